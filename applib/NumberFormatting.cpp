@@ -1,0 +1,77 @@
+#include "NumberFormatting.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "NumberText.h"
+
+namespace {
+QString g_displayLanguage = QStringLiteral("de");
+}
+
+void SetDisplayLanguage(const QString& languageCode)
+{
+    g_displayLanguage = languageCode;
+}
+
+QString DisplayLanguage()
+{
+    return g_displayLanguage;
+}
+
+char DecimalSeparatorOf(const QString& languageCode)
+{
+    return languageCode == QLatin1String("de") ? ',' : '.';
+}
+
+QString FormatDouble(double value)
+{
+    return FormatDouble(value, DecimalSeparatorOf(g_displayLanguage));
+}
+
+QString FormatDouble(double value, char decimalSeparator)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    std::string text = WithDecimalSeparator(FormatFixed(value, 6), decimalSeparator);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && !std::isdigit(static_cast<unsigned char>(text.back())))
+        text.push_back('0');
+    return QString::fromLatin1(text.c_str());
+}
+
+double RoundSignificant(double value, int digits)
+{
+    if (value == 0.0)
+        return 0.0;
+    if (!std::isfinite(value))
+        return value;
+    const double sign = value < 0 ? -1.0 : 1.0;
+    double magnitude = std::fabs(value);
+
+    double limit = 1.0;
+    for (int i = 1; i <= digits - 1; ++i)
+        limit *= 10.0;
+
+    int exponent = 0;
+    while (magnitude < limit) {
+        magnitude *= 10.0;
+        ++exponent;
+    }
+    while (10.0 * limit < magnitude) {
+        magnitude /= 10.0;
+        --exponent;
+    }
+
+    const double integerPart = std::trunc(magnitude + 0.5000000000001);
+
+    double factor = 1.0;
+    for (; exponent < 0; ++exponent)
+        factor *= 10.0;
+    for (; exponent > 0; --exponent)
+        factor /= 10.0;
+    return integerPart * factor * sign;
+}

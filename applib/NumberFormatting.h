@@ -1,0 +1,18 @@
+#pragma once
+// Numbers as the user interface shows them.
+
+#include <QString>
+
+// The language whose decimal separator the screen shows: "de" (",") or "en" (".").
+// Set by the application base when the program language changes; the process-wide C
+// locale is never switched.
+void SetDisplayLanguage(const QString& languageCode);
+QString DisplayLanguage();
+char DecimalSeparatorOf(const QString& languageCode);
+
+// "NaN", "INF", "-INF", otherwise "%0.6f" with trailing zeros removed down to one decimal.
+QString FormatDouble(double value);
+QString FormatDouble(double value, char decimalSeparator);
+
+// Rounds to a number of significant digits; halves round away from zero.
+double RoundSignificant(double value, int digits);

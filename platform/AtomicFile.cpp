@@ -1,0 +1,99 @@
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool Fail(QString* error, const QString& what)
+{
+    if (error)
+        *error = what + ": " + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+mode_t ModeOf(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    if (permissions & QFileDevice::ReadOwner) mode |= S_IRUSR;
+    if (permissions & QFileDevice::WriteOwner) mode |= S_IWUSR;
+    if (permissions & QFileDevice::ExeOwner) mode |= S_IXUSR;
+    if (permissions & QFileDevice::ReadGroup) mode |= S_IRGRP;
+    if (permissions & QFileDevice::WriteGroup) mode |= S_IWGRP;
+    if (permissions & QFileDevice::ExeGroup) mode |= S_IXGRP;
+    if (permissions & QFileDevice::ReadOther) mode |= S_IROTH;
+    if (permissions & QFileDevice::WriteOther) mode |= S_IWOTH;
+    if (permissions & QFileDevice::ExeOther) mode |= S_IXOTH;
+    return mode;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error,
+                         std::optional<QFileDevice::Permissions> permissions)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return Fail(error, "cannot create a temporary file beside " + path);
+
+    auto discard = [&](const QString& what) {
+        const bool result = Fail(error, what);
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return result;
+    };
+
+    mode_t mode = 0644;
+    struct stat existing{};
+    if (permissions)
+        mode = ModeOf(*permissions);
+    else if (::stat(target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return discard("cannot set the permissions of " + path);
+
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return discard("cannot write " + path);
+        }
+        at += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0)
+        return discard("cannot write " + path);
+    if (::close(fd) != 0) {
+        ::unlink(temporary.constData());
+        return Fail(error, "cannot write " + path);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const bool result = Fail(error, "cannot replace " + path);
+        ::unlink(temporary.constData());
+        return result;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}

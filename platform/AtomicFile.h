@@ -1,0 +1,16 @@
+#pragma once
+// Files the suite writes whole go to a temporary file in the same folder, which is then
+// renamed over the old one: a failed write never destroys what was there.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <optional>
+
+// permissions: when given, the new file gets exactly these (for example owner-only for
+// files that hold a password); otherwise an existing file's are kept.
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Reads a whole file; nullopt when it cannot be opened.
+std::optional<QByteArray> ReadWholeFile(const QString& path);

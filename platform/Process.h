@@ -1,0 +1,25 @@
+#pragma once
+// Processes are started with an argument list, never through a shell.
+
+#include <QString>
+#include <QStringList>
+
+// Starts a program that runs on by itself; false when it could not be started.
+bool StartDetachedProcess(const QString& program, const QStringList& arguments,
+                          const QString& workingFolder = {}, qint64* processId = nullptr,
+                          QString* error = nullptr);
+
+struct ProcessOutcome
+{
+    bool started = false;
+    bool finished = false; // false: it did not end within the time given and was killed
+    int exitCode = -1;
+    QByteArray output;     // standard output and standard error together
+};
+
+// Runs a program and waits at most timeoutMs for it to end.
+ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
+                          const QString& workingFolder = {});
+
+// Opens a document or address with the desktop's handler (xdg-open).
+bool OpenWithDesktop(const QString& target);

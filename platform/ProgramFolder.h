@@ -1,0 +1,18 @@
+#pragma once
+// Where the running program lies. Paths keep their case; folders end in "/".
+
+#include <QString>
+#include <QStringList>
+
+// Full path of the running executable.
+QString GetExecutablePath();
+// Folder of the running executable, ending in "/".
+QString GetExecutableFolder();
+// Removes a trailing build folder (for example "debug/" or "release/") from a folder,
+// comparing without case; each suffix is tried once, in the order given.
+QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffixes);
+// Appends "/" when the folder does not end in one.
+QString WithTrailingSeparator(const QString& folder);
+
+// Tests stand in for another executable (the folder layout of an installation).
+void OverrideExecutablePathForTesting(const QString& path);
