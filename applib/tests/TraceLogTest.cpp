@@ -10,6 +10,14 @@
 
 namespace {
 
+// Tests run in parallel processes: each log gets a lock of its own.
+QByteArray UniqueMutexName()
+{
+    static int counter = 0;
+    return "osr-test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(++counter)
+           + " LoggingMutex";
+}
+
 QList<QByteArray> Lines(const QByteArray& content)
 {
     QList<QByteArray> lines = content.split('\n');
@@ -21,7 +29,8 @@ QList<QByteArray> Lines(const QByteArray& content)
 struct LogFixture
 {
     CTestFolder folder;
-    CTraceLog log{"osr-test LoggingMutex"};
+    QByteArray mutexName = UniqueMutexName();
+    CTraceLog log{mutexName.constData()};
     QString path = folder.File("test.log");
 
     void Open(int level)
@@ -94,7 +103,7 @@ TEST(TraceLog, SettingsFileGivesLevelAndHeader)
 {
     CTestFolder folder;
     folder.Write("p.cfg", "[Settings]\r\nLogLevel=20\r\n");
-    CTraceLog log("osr-test LoggingMutex");
+    CTraceLog log(UniqueMutexName().constData());
     log.ReadConfig(folder.File("p.cfg").toLocal8Bit().constData());
     EXPECT_EQ(log.GetLevel(), 20);
     ASSERT_TRUE(log.Open(folder.File("p.log").toLocal8Bit().constData()));
@@ -105,7 +114,7 @@ TEST(TraceLog, SettingsFileGivesLevelAndHeader)
     EXPECT_EQ(lines[0], "#TraceLog gestartet von '" + GetExecutablePath().toLocal8Bit() + "' Version 1.0.0.0\r");
     EXPECT_EQ(lines[1], "written\r");
 
-    CTraceLog missing("osr-test LoggingMutex");
+    CTraceLog missing(UniqueMutexName().constData());
     missing.ReadConfig(folder.File("none.cfg").toLocal8Bit().constData());
     EXPECT_EQ(missing.GetLevel(), LOGLEVEL_OFF);
 }
@@ -114,7 +123,7 @@ TEST(TraceLog, OpenWithoutAppendEmptiesWithAppendKeeps)
 {
     CTestFolder folder;
     folder.Write("a.log", "old\r\n");
-    CTraceLog log("osr-test LoggingMutex");
+    CTraceLog log(UniqueMutexName().constData());
     log.SetAppend(true);
     ASSERT_TRUE(log.Open(folder.File("a.log").toLocal8Bit().constData()));
     log.SetLevel(0);
@@ -132,7 +141,7 @@ TEST(TraceLog, BusyLockDropsTheLineAfterAtMost500ms)
 {
     LogFixture f;
     f.Open(0);
-    CNamedMutex other("osr-test LoggingMutex");
+    CNamedMutex other(QString::fromLatin1(f.mutexName));
     ASSERT_TRUE(other.Lock(100));
     const auto start = std::chrono::steady_clock::now();
     f.log.Error("dropped");
@@ -157,7 +166,7 @@ TEST(TraceLog, ViewerWindowGetsACopyOfEachLine)
             return true;
         }
     } viewer;
-    CTraceLog log("osr-test LoggingMutex");
+    CTraceLog log(UniqueMutexName().constData());
     log.SetLevel(0);
     log.SetViewerWindow(&viewer);
     log.Trace("to the viewer %d", 7);
