@@ -1,0 +1,277 @@
+#include "DataLink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "AtomicFile.h"
+#include "ConnectionString.h"
+#include "TextCodec.h"
+
+namespace {
+
+enum class Engine { Unknown, Sqlite, PostgreSql, Odbc };
+
+Engine EngineOfProvider(const QString& provider)
+{
+    const QString name = provider.trimmed();
+    if (name.isEmpty() || name.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0)
+        return Engine::Sqlite;
+    if (name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return Engine::PostgreSql;
+    if (name.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+        return Engine::Odbc;
+    return Engine::Unknown;
+}
+
+// "Read", "ReadWrite", "Read|Share Deny Write" or the numeric form (1 read, 2 write, 3 both).
+bool ModeIsReadOnly(const QString& mode)
+{
+    bool numeric = false;
+    const int value = mode.trimmed().toInt(&numeric, 0);
+    if (numeric)
+        return (value & 3) == 1;
+    bool read = false;
+    for (const QString& part : mode.split('|')) {
+        const QString token = part.trimmed();
+        if (token.compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0)
+            read = true;
+        else if (token.compare(QLatin1String("ReadWrite"), Qt::CaseInsensitive) == 0
+                 || token.compare(QLatin1String("Write"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return read;
+}
+
+QString DecodeDataLinkText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return FromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// Adds a Qt connection, hands it to the caller's object when it opened.
+struct PendingConnection
+{
+    explicit PendingConnection(const QString& driver) : name(CDatabaseConnection::NewConnectionName())
+    {
+        QSqlDatabase::addDatabase(driver, name);
+    }
+    ~PendingConnection()
+    {
+        if (!name.isEmpty()) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    QSqlDatabase Database() const { return QSqlDatabase::database(name, false); }
+    void HandTo(CDatabaseConnection& connection, bool readOnly)
+    {
+        connection.Adopt(name, readOnly);
+        name.clear();
+    }
+    QString name;
+};
+
+HRESULT OpenSqlite(const CConnectionString& settings, bool readOnly, const DataLinkOptions& options,
+                   CDatabaseConnection& connection)
+{
+    QString path = settings.Value(QStringLiteral("Data Source")).trimmed();
+    if (path.isEmpty())
+        return STG_E_FILENOTFOUND;
+    if (QFileInfo(path).isRelative() && !options.baseFolder.isEmpty())
+        path = QDir(options.baseFolder).filePath(path);
+    const QFileInfo file(path);
+    if (file.isDir())
+        return STG_E_FILENOTFOUND;
+    if (!file.exists() && (readOnly || !options.createMissingFile))
+        return STG_E_FILENOTFOUND;
+    if (file.exists() && !file.isReadable())
+        return E_ACCESSDENIED;
+
+    PendingConnection pending(QStringLiteral("QSQLITE"));
+    QSqlDatabase database = pending.Database();
+    database.setDatabaseName(path);
+    if (readOnly)
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!database.open())
+        return CDataLink::HResultFromSqlError(database.lastError());
+    // SQLite reads the file header only on the first statement.
+    {
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return CDataLink::HResultFromSqlError(probe.lastError());
+    }
+    pending.HandTo(connection, readOnly);
+    return S_OK;
+}
+
+HRESULT OpenServer(const QString& driver, const CConnectionString& settings, bool readOnly,
+                   CDatabaseConnection& connection)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return REGDB_E_CLASSNOTREG;
+    PendingConnection pending(driver);
+    QSqlDatabase database = pending.Database();
+    QStringList connectOptions;
+    if (driver == QLatin1String("QPSQL")) {
+        database.setHostName(settings.Value(QStringLiteral("Data Source")));
+        database.setDatabaseName(settings.Value(QStringLiteral("Initial Catalog")));
+        const QString port = settings.Value(QStringLiteral("Port"));
+        if (!port.isEmpty()) {
+            bool valid = false;
+            const int number = port.toInt(&valid);
+            if (!valid || number <= 0 || number > 65535)
+                return E_INVALIDARG;
+            database.setPort(number);
+        }
+        const QString timeout = settings.Value(QStringLiteral("Connect Timeout"));
+        if (!timeout.isEmpty() && timeout.toInt() > 0)
+            connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout.toInt());
+        if (readOnly)
+            connectOptions << QStringLiteral("options='-c default_transaction_read_only=on'");
+    } else {
+        const QString extended = settings.Value(QStringLiteral("Extended Properties"));
+        database.setDatabaseName(extended.isEmpty() ? settings.Value(QStringLiteral("Data Source")) : extended);
+        if (readOnly)
+            connectOptions << QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
+    }
+    database.setUserName(settings.Value(QStringLiteral("User ID")));
+    database.setPassword(settings.Value(QStringLiteral("Password")));
+    database.setConnectOptions(connectOptions.join(';'));
+    if (!database.open())
+        return CDataLink::HResultFromSqlError(database.lastError());
+    pending.HandTo(connection, readOnly);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CDataLink::ReadFile(const QString& path, QString* connectionString)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return STG_E_FILENOTFOUND;
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return E_ACCESSDENIED;
+    const QString text = DecodeDataLinkText(*bytes);
+    for (const QString& rawLine : text.split('\n')) {
+        QString line = rawLine;
+        line.remove(QChar(0));
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || (line.startsWith('[') && line.endsWith(']')))
+            continue;
+        if (connectionString)
+            *connectionString = line;
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+bool CDataLink::WriteFile(const QString& path, const QString& connectionString)
+{
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+        + connectionString + QStringLiteral("\r\n");
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    const QByteArray bytes = QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
+    return WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+HRESULT CDataLink::OpenFile(const QString& dataLinkPath, CDatabaseConnection& connection, DataLinkOptions options)
+{
+    connection.Close();
+    QString connectionString;
+    const HRESULT hr = ReadFile(dataLinkPath, &connectionString);
+    if (FAILED(hr))
+        return hr;
+    if (options.baseFolder.isEmpty())
+        options.baseFolder = QFileInfo(dataLinkPath).absolutePath();
+    return Open(connectionString, connection, options);
+}
+
+HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& connection, const DataLinkOptions& options)
+{
+    connection.Close();
+    CConnectionString settings;
+    if (!settings.Parse(connectionString))
+        return E_INVALIDARG;
+    const bool readOnly = options.readOnly || ModeIsReadOnly(settings.Value(QStringLiteral("Mode")));
+    switch (EngineOfProvider(settings.Value(QStringLiteral("Provider")))) {
+    case Engine::Sqlite:
+        return OpenSqlite(settings, readOnly, options, connection);
+    case Engine::PostgreSql:
+        return OpenServer(QStringLiteral("QPSQL"), settings, readOnly, connection);
+    case Engine::Odbc:
+        return OpenServer(QStringLiteral("QODBC"), settings, readOnly, connection);
+    case Engine::Unknown:
+        break;
+    }
+    return REGDB_E_CLASSNOTREG;
+}
+
+QString CDataLink::JetConnectionString(const QString& databasePath, const QString& mode, const QString& password)
+{
+    CConnectionString settings;
+    settings.Set(QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    settings.Set(QStringLiteral("Data Source"), databasePath);
+    settings.Set(QStringLiteral("Mode"), mode);
+    settings.Set(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+    settings.Set(QStringLiteral("Jet OLEDB:Database Password"), password);
+    return settings.ToString();
+}
+
+HRESULT CDataLink::OpenReadOnlyWithJetFallback(const QString& dataLinkPath, const QString& jetDatabasePath,
+                                               const QString& password, CDatabaseConnection& connection)
+{
+    DataLinkOptions readOnly;
+    readOnly.readOnly = true;
+    HRESULT hr = OpenFile(dataLinkPath, connection, readOnly);
+    if (SUCCEEDED(hr))
+        return hr;
+    for (const char* mode : {"Read", "Read|Share Deny Read|Share Deny Write"}) {
+        hr = Open(JetConnectionString(jetDatabasePath, QString::fromLatin1(mode), password), connection, readOnly);
+        if (SUCCEEDED(hr))
+            return hr;
+    }
+    return hr;
+}
+
+HRESULT CDataLink::HResultFromSqlError(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText().toLower() + ' ' + error.driverText().toLower();
+    // PostgreSQL reports SQLSTATE codes.
+    if (code == QLatin1String("42P01"))
+        return DB_E_NOTABLE;
+    if (code == QLatin1String("42703"))
+        return DB_E_PARAMNOTOPTIONAL;
+    if (code == QLatin1String("42601"))
+        return DB_E_ERRORSINCOMMAND;
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000"))
+        return DB_SEC_E_AUTH_FAILED;
+    // SQLite reports its result codes and says more in the text.
+    if (code == QLatin1String("26") || text.contains(QLatin1String("file is not a database")))
+        return STG_E_INVALIDHEADER;
+    if (text.contains(QLatin1String("no such table")))
+        return DB_E_NOTABLE;
+    if (text.contains(QLatin1String("no such column")))
+        return DB_E_PARAMNOTOPTIONAL;
+    if (text.contains(QLatin1String("syntax error")))
+        return DB_E_ERRORSINCOMMAND;
+    if (text.contains(QLatin1String("authentication failed")))
+        return DB_SEC_E_AUTH_FAILED;
+    return E_FAIL;
+}
