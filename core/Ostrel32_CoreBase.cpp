@@ -1,0 +1,1264 @@
+#include "Ostrel32_CoreBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "CoreDescriptionLookup.h"
+#include "CoreModuleState.h"
+#include "FileVersion.h"
+#include "FlowTable.h"
+#include "ProgramFolder.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+#include "VNumberList.h"
+
+namespace {
+
+// The physics constants of the calculation, as the device data were made with them.
+constexpr double kStandardPressure = 1.013;          // bar
+constexpr double kStandardTemperature = 273.0;       // K
+constexpr double kReciprocalStandardTemperature = 0.003663003663003663;
+constexpr double kReciprocalStandardPressure = 0.987166831194472;
+constexpr double kRuppelFactor = 0.319;
+constexpr double kFlowFactor = 11.273957158962796;   // 1 / 0.0887
+constexpr double kAlphaFactor = 0.0887;
+constexpr double kDensityMargin = 0.5;               // kg/l
+constexpr double kPressureDropLowFactor = 0.002;
+constexpr double kPressureDropGasFactor = 0.005;
+constexpr double kStandardMinFlowFraction = 0.01;
+constexpr double kStandardQminFraction = 0.1;
+constexpr double kReferenceTemperatureLow = 292.999;
+constexpr double kReferenceTemperatureHigh = 293.001;
+constexpr double kCorrectionBaseTemperature = 293.0;
+constexpr double kCorrectionMinTemperature = 323.0;
+constexpr double kAirDensityLow = 0.001292999;
+constexpr double kAirDensityHigh = 0.001293001;
+constexpr double kDefaultTurndownRatio = 10.0;
+constexpr double kNearestTolerance = 0.01;
+
+// A family whose output list leads back to itself would branch without end.
+constexpr int kMaxBranchDepth = 8;
+
+bool Within(double value, double low, double high)
+{
+    return low <= value && value <= high;
+}
+
+double Interpolate(double x, double x0, double x1, double y0, double y1)
+{
+    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+}
+
+// An alpha-Ru table with the counts it can really be read with.
+struct AruTableView
+{
+    const AruTableRecord* table = nullptr;
+    int rows = 0;
+    int columns = 0;
+
+    double At(int row, int column) const { return table->Rows[row][column]; }
+    double Delta(int row) const { return At(row, 0); }
+    double HeaderRu(int column) const { return At(0, column); }
+};
+
+AruTableView ViewOf(const AruTableRecord& table)
+{
+    AruTableView view;
+    view.table = &table;
+    view.rows = std::min<int>(table.RowCount, static_cast<int>(table.Rows.size()));
+    view.columns = table.ColumnCount;
+    for (int row = 0; row < view.rows; ++row)
+        view.columns = std::min<int>(view.columns, static_cast<int>(table.Rows[row].size()));
+    return view;
+}
+
+// The pair of Ruppel columns around Ru: (i, i) when Ru equals column i's header value or i
+// is the first column, else (i - 1, i). False when no column reaches Ru.
+bool FindRuColumns(const AruTableView& view, double ruppel, int& first, int& second)
+{
+    for (int i = 1; i < view.columns; ++i) {
+        const double header = view.HeaderRu(i);
+        if (header >= ruppel) {
+            second = i;
+            first = (header == ruppel || i == 1) ? i : i - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Alpha of one row at Ru, between the pair of columns.
+double AlphaAtRu(const AruTableView& view, int row, double ruppel, int first, int second)
+{
+    const double a0 = view.At(row, first);
+    if (first == second)
+        return a0;
+    const double a1 = view.At(row, second);
+    if (a0 == a1)
+        return a0;
+    return Interpolate(ruppel, view.HeaderRu(first), view.HeaderRu(second), a0, a1);
+}
+
+QString ServerVersionText()
+{
+    const FileVersionNumbers parts = ReadFileVersion(GetExecutablePath()).value_or(FileVersionNumbers{0, 0, 0, 0});
+    return QStringLiteral("OSR(exe) %1.%2.%3.%4; ").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]);
+}
+
+} // namespace
+
+// Counts the object as a running calculation while the device tables are read, so that
+// no update clears them meanwhile. Nested counts are fine.
+class COstrel32_CoreBase::CActiveCalculation
+{
+public:
+    CActiveCalculation() : m_start(CCoreModuleState::Instance().BeginCalculation()) {}
+    ~CActiveCalculation()
+    {
+        if (Counted())
+            CCoreModuleState::Instance().EndCalculation();
+    }
+    CActiveCalculation(const CActiveCalculation&) = delete;
+    CActiveCalculation& operator=(const CActiveCalculation&) = delete;
+
+    bool Counted() const { return m_start == CCoreModuleState::CalculationCounted; }
+    // The row error code when not counted: 1 tables not loaded, 2 update running.
+    std::int32_t ErrorCode() const { return static_cast<std::int32_t>(m_start); }
+
+private:
+    CCoreModuleState::CalculationStart m_start;
+};
+
+COstrel32_CoreBase::COstrel32_CoreBase(CCoreTables& tables) : m_tables(tables) {}
+
+// ---------------------------------------------------------------------------------------
+// Inputs
+
+namespace {
+
+enum class InputKind { Bool, Int, Double, Density, String, FloatLookup, FloatMaterialLookup, ConeLookup };
+
+struct InputVariable
+{
+    const char* name;
+    InputKind kind;
+    std::int32_t CoreInputs::*intMember = nullptr;
+    double CoreInputs::*doubleMember = nullptr;
+    QString CoreInputs::*stringMember = nullptr;
+};
+
+const InputVariable kInputVariables[] = {
+    {.name = "IsLiquid", .kind = InputKind::Bool, .intMember = &CoreInputs::IsLiquid},
+    {.name = "IsVolumeFlow", .kind = InputKind::Bool, .intMember = &CoreInputs::IsVolumeFlow},
+    {.name = "IsStandardVolumeFlow", .kind = InputKind::Bool, .intMember = &CoreInputs::IsStandardVolumeFlow},
+    {.name = "Qmax", .kind = InputKind::Double, .doubleMember = &CoreInputs::Qmax},
+    {.name = "QmaxTransformed", .kind = InputKind::Double, .doubleMember = &CoreInputs::QmaxTransformed},
+    {.name = "rho", .kind = InputKind::Density},
+    {.name = "IsRhoStandard", .kind = InputKind::Bool, .intMember = &CoreInputs::IsRhoStandard},
+    {.name = "eta", .kind = InputKind::Double, .doubleMember = &CoreInputs::eta},
+    {.name = "p", .kind = InputKind::Double, .doubleMember = &CoreInputs::p},
+    {.name = "T", .kind = InputKind::Double, .doubleMember = &CoreInputs::T},
+    {.name = "kappa", .kind = InputKind::Double, .doubleMember = &CoreInputs::kappa},
+    {.name = "QFactor", .kind = InputKind::Double, .doubleMember = &CoreInputs::QFactor},
+    {.name = "DeviceId", .kind = InputKind::String, .stringMember = &CoreInputs::DeviceId},
+    {.name = "DeviceName", .kind = InputKind::String, .stringMember = &CoreInputs::DeviceId},
+    {.name = "FloatId", .kind = InputKind::FloatLookup, .intMember = &CoreInputs::FloatDbId},
+    {.name = "FloatName", .kind = InputKind::FloatLookup, .intMember = &CoreInputs::FloatDbId},
+    {.name = "FloatDbId", .kind = InputKind::Int, .intMember = &CoreInputs::FloatDbId},
+    {.name = "FloatMaterialId", .kind = InputKind::FloatMaterialLookup, .intMember = &CoreInputs::FloatMaterialDbId},
+    {.name = "FloatMaterialName", .kind = InputKind::FloatMaterialLookup, .intMember = &CoreInputs::FloatMaterialDbId},
+    {.name = "FloatMaterialDbId", .kind = InputKind::Int, .intMember = &CoreInputs::FloatMaterialDbId},
+    {.name = "ConeId", .kind = InputKind::ConeLookup, .intMember = &CoreInputs::ConeDbId},
+    {.name = "ConeName", .kind = InputKind::ConeLookup, .intMember = &CoreInputs::ConeDbId},
+    {.name = "ConeDbId", .kind = InputKind::Int, .intMember = &CoreInputs::ConeDbId},
+    {.name = "IsStandardSubstance", .kind = InputKind::Bool, .intMember = &CoreInputs::IsStandardSubstance},
+    {.name = "UseStandardFloat", .kind = InputKind::Bool, .intMember = &CoreInputs::UseStandardFloat},
+    {.name = "UseStandardARU", .kind = InputKind::Bool, .intMember = &CoreInputs::UseStandardARU},
+    {.name = "AlphaRuTable", .kind = InputKind::String, .stringMember = &CoreInputs::AlphaRuTable},
+    {.name = "FloatDensity", .kind = InputKind::Double, .doubleMember = &CoreInputs::FloatDensity},
+    {.name = "FloatDiameter", .kind = InputKind::Double, .doubleMember = &CoreInputs::FloatDiameter},
+    {.name = "FloatMass", .kind = InputKind::Double, .doubleMember = &CoreInputs::FloatMass},
+    {.name = "WantErrors", .kind = InputKind::Bool, .intMember = &CoreInputs::WantErrors},
+    {.name = "OverrideRuMax", .kind = InputKind::Bool, .intMember = &CoreInputs::OverrideRuMax},
+    {.name = "OverrideRuMin", .kind = InputKind::Bool, .intMember = &CoreInputs::OverrideRuMin},
+    {.name = "OverrideRuTableMin", .kind = InputKind::Bool, .intMember = &CoreInputs::OverrideRuTableMin},
+    {.name = "Language", .kind = InputKind::String, .stringMember = &CoreInputs::Language},
+    {.name = "MaxDeviation", .kind = InputKind::Double, .doubleMember = &CoreInputs::MaxDeviation},
+};
+
+bool TagFits(InputKind kind, VARTYPE vt)
+{
+    switch (kind) {
+    case InputKind::Bool:
+        return vt == VT_BOOL;
+    case InputKind::Int:
+        return vt == VT_I4 || vt == VT_INT;
+    case InputKind::Double:
+    case InputKind::Density:
+        return vt == VT_R8;
+    case InputKind::String:
+    case InputKind::FloatLookup:
+    case InputKind::FloatMaterialLookup:
+    case InputKind::ConeLookup:
+        return vt == VT_BSTR;
+    }
+    return false;
+}
+
+} // namespace
+
+HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
+{
+    const auto found = std::find_if(std::begin(kInputVariables), std::end(kInputVariables),
+                                    [&szVar](const InputVariable& input) { return szVar == QLatin1StringView(input.name); });
+    if (found == std::end(kInputVariables)) {
+        OSR_WARNING("COstrel32_CoreBase::SetInputVariable unknown name '%s'", ToCp1252(szVar).c_str());
+        return E_FAIL;
+    }
+    if (var == nullptr || !TagFits(found->kind, var->vt())) {
+        OSR_WARNING("COstrel32_CoreBase::SetInputVariable '%s' of type %d refused", found->name,
+                    var ? static_cast<int>(var->vt()) : -1);
+        return E_INVALIDARG;
+    }
+
+    switch (found->kind) {
+    case InputKind::Bool:
+        m_inputs.*found->intMember = var->boolVal();
+        break;
+    case InputKind::Int:
+        m_inputs.*found->intMember = var->i4();
+        break;
+    case InputKind::Double: {
+        const double value = var->r8();
+        // A zero divisor would make the conversions infinite and the rounding loop forever.
+        const bool divisor = found->doubleMember == &CoreInputs::kappa || found->doubleMember == &CoreInputs::QFactor;
+        if (divisor && value == 0.0) {
+            OSR_WARNING("COstrel32_CoreBase::SetInputVariable '%s' = 0 refused", found->name);
+            return E_FAIL;
+        }
+        m_inputs.*found->doubleMember = value;
+        break;
+    }
+    case InputKind::Density:
+        m_inputs.rhoGiven = var->r8();
+        m_inputs.rho = m_inputs.rhoGiven;
+        break;
+    case InputKind::String:
+        m_inputs.*found->stringMember = var->bstr();
+        break;
+    case InputKind::FloatLookup:
+        m_inputs.*found->intMember = LookupFloatDbId(var->bstr());
+        break;
+    case InputKind::ConeLookup:
+        m_inputs.*found->intMember = LookupConeDbId(var->bstr());
+        break;
+    case InputKind::FloatMaterialLookup: {
+        QString language;
+        m_inputs.*found->intMember = LookupFloatMaterialDbId(var->bstr(), language);
+        language = language.toLower();
+        if (m_inputs.Language != language && m_inputs.Language.size() < 2)
+            m_inputs.Language = language;
+        break;
+    }
+    }
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::ClearResults(Variant* /*var*/)
+{
+    m_inputs = CoreInputs();
+    m_rhoStandard = 0.0;
+    m_results.clear();
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Single device
+
+HRESULT COstrel32_CoreBase::InitCalculation(Variant* /*var*/)
+{
+    const CoreInputs& in = m_inputs;
+    // Always from the density as given, so that a second call gives the same result.
+    double rho = in.rhoGiven;
+    double rhoStandard = in.rhoGiven;
+    if (in.IsLiquid == 0) {
+        if (in.IsRhoStandard == 0)
+            rhoStandard = kStandardPressure / in.p * (in.T * kReciprocalStandardTemperature) * in.kappa * in.rhoGiven;
+        else
+            rho = (1.0 / in.kappa) * (kStandardTemperature / in.T) * (in.p * kReciprocalStandardPressure) * in.rhoGiven;
+    }
+
+    double qmax = in.Qmax;
+    double qmaxTransformed = in.QmaxTransformed;
+    if (qmaxTransformed != 0.0) {
+        qmax = qmaxTransformed;
+    } else if (in.IsLiquid == 0 && in.IsVolumeFlow != 0) {
+        qmaxTransformed = qmax;
+        if (in.IsRhoStandard != 0 && in.IsStandardVolumeFlow == 0)
+            qmaxTransformed = qmax / rhoStandard * rho;
+        else if (in.IsRhoStandard == 0 && in.IsStandardVolumeFlow != 0)
+            qmaxTransformed = qmax / rho * rhoStandard;
+        qmax = qmaxTransformed;
+    }
+
+    if (!std::isfinite(rho) || !std::isfinite(rhoStandard) || !std::isfinite(qmax) || !std::isfinite(qmaxTransformed)) {
+        OSR_WARNING("COstrel32_CoreBase::InitCalculation densities or Qmax not finite (p %g, T %g, rho %g)", in.p, in.T,
+                    in.rhoGiven);
+        return E_INVALIDARG;
+    }
+
+    m_inputs.rho = rho;
+    m_rhoStandard = rhoStandard;
+    m_inputs.Qmax = qmax;
+    m_inputs.QmaxTransformed = qmaxTransformed;
+
+    // Water or air at reference conditions: the calibration medium of standard devices.
+    if (IsReferenceTemperature() && in.QFactor == 1.0) {
+        const bool water = in.IsLiquid == 1 && m_rhoStandard == 1.0 && in.eta == 1.0;
+        const bool air = in.IsLiquid != 1 && Within(in.p, 1.1999, 1.2001) &&
+                         Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
+        if (water || air)
+            m_inputs.IsStandardSubstance = 1;
+    }
+    return S_OK;
+}
+
+bool COstrel32_CoreBase::IsReferenceTemperature() const
+{
+    return Within(m_inputs.T, kReferenceTemperatureLow, kReferenceTemperatureHigh);
+}
+
+double COstrel32_CoreBase::FloatTerm(const CoreDeviceRecord* device) const
+{
+    const bool standard = m_inputs.UseStandardFloat != 0 && device != nullptr;
+    const double mass = standard ? device->FloatMass : m_inputs.FloatMass;
+    const double floatDensity = standard ? device->FloatDensity : m_inputs.FloatDensity;
+    const double rho = m_inputs.rho;
+    return std::sqrt(mass * (1.0 - rho / floatDensity) * rho);
+}
+
+double COstrel32_CoreBase::FloatDiameter(const CoreDeviceRecord* device) const
+{
+    if (m_inputs.UseStandardFloat == 0)
+        return m_inputs.FloatDiameter;
+    return device != nullptr ? device->FloatDiameter : 0.0;
+}
+
+double COstrel32_CoreBase::FlowFromAlpha(const CoreDeviceRecord* device, double alpha, double floatTerm) const
+{
+    return alpha * FloatDiameter(device) * floatTerm * kFlowFactor;
+}
+
+CalculationResult COstrel32_CoreBase::CalculateDevice(std::int32_t deviceId)
+{
+    return CalculateDevice(deviceId, true);
+}
+
+CalculationResult COstrel32_CoreBase::CalculateDevice(std::int32_t deviceId, bool standardShortcut)
+{
+    CalculationResult row;
+    row.DeviceDbId = deviceId;
+
+    CActiveCalculation active;
+    if (!active.Counted()) {
+        row.ErrorCode = active.ErrorCode();
+        return row;
+    }
+    const CoreDeviceRecord* device = m_tables.FindDevice(deviceId);
+    if (device == nullptr)
+        CalculateFree(row);
+    else
+        CalculateAt(static_cast<int>(device - m_tables.Devices.data()), row, standardShortcut);
+    return row;
+}
+
+void COstrel32_CoreBase::CalculateFree(CalculationResult& row) const
+{
+    if (m_inputs.UseStandardARU != 0 || m_inputs.UseStandardFloat != 0) {
+        row.ErrorCode = InvalidDeviceId;
+        return;
+    }
+    row.IsStandardDevice = 0;
+    row.RhoOperation = m_inputs.rho;
+    row.ConeDbId = -1;
+    row.FloatDbId = -1;
+    row.FloatMaterialDbId = -1;
+    // A float no denser than the medium has no float term; the root would be NaN.
+    if (!(m_inputs.FloatDensity > m_inputs.rho)) {
+        row.ErrorCode = DensityTooHigh;
+        return;
+    }
+    row.FloatTerm = FloatTerm(nullptr);
+    row.Ruppel = m_inputs.eta * kRuppelFactor / row.FloatTerm;
+    row.Valid = 1;
+}
+
+void COstrel32_CoreBase::CalculateAt(int position, CalculationResult& row, bool standardShortcut) const
+{
+    const CoreDeviceRecord& device = m_tables.Devices[position];
+    row.DevicePosition = position;
+    row.RhoOperation = m_inputs.rho;
+    row.PressureDrop = device.PressureDrop;
+    row.VNumber = device.V_Number;
+    row.ConeDbId = device.ConeId;
+    row.FloatDbId = device.FloatId;
+    row.FloatMaterialDbId = device.FloatMaterialId;
+
+    if (standardShortcut && m_inputs.IsStandardSubstance != 0 && device.Standard != 0) {
+        const double v = device.StandardVF;
+        row.IsStandardDevice = 1;
+        row.Valid = 1;
+        row.MaxMaxFlow = v;
+        row.MaxMinFlow = v;
+        row.MinFlow = v * kStandardMinFlowFraction;
+        row.Qmax = v;
+        row.Qmin = v * kStandardQminFraction;
+        return;
+    }
+
+    row.IsStandardDevice = 0;
+    row.FloatTerm = FloatTerm(&device);
+    row.Ruppel = m_inputs.eta * kRuppelFactor / row.FloatTerm;
+    row.MaxMaxDelta = device.D_Max_Max;
+    row.MaxMinDelta = device.D_Max_Min;
+    row.MinDelta = device.D_Min;
+
+    CheckLimits(device, row);
+    if (row.ErrorCode == NoError)
+        row.MaxMinAlpha = AlphaFromDelta(device.D_Max_Min, row.Ruppel, &device, row.ErrorCode);
+    if (row.ErrorCode == NoError)
+        row.MaxMaxAlpha = AlphaFromDelta(device.D_Max_Max, row.Ruppel, &device, row.ErrorCode);
+    if (row.ErrorCode == NoError)
+        row.MinAlpha = AlphaFromDelta(device.D_Min, row.Ruppel, &device, row.ErrorCode);
+    if (row.ErrorCode == NoError && (row.MaxMinAlpha == 0.0 || row.MaxMaxAlpha == 0.0 || row.MinAlpha == 0.0))
+        row.ErrorCode = NoAlphaRuData;
+    if (row.ErrorCode != NoError)
+        return;
+
+    row.Valid = 1;
+    row.MaxMaxFlow = FlowFromAlpha(&device, row.MaxMaxAlpha, row.FloatTerm);
+    row.MaxMinFlow = FlowFromAlpha(&device, row.MaxMinAlpha, row.FloatTerm);
+    row.MinFlow = FlowFromAlpha(&device, row.MinAlpha, row.FloatTerm);
+}
+
+void COstrel32_CoreBase::CheckLimits(const CoreDeviceRecord& device, CalculationResult& row) const
+{
+    const DeviceFamilyRecord* family = m_tables.FindDeviceFamily(device.DeviceFamily);
+    if (family == nullptr) {
+        row.ErrorCode = InvalidDeviceId;
+        return;
+    }
+    const CoreInputs& in = m_inputs;
+
+    if (in.T < family->T_MinMax)
+        row.WarningCode |= in.T < family->T_MinMin ? TemperatureTooLow : TemperaturePossiblyTooLow;
+    else if (in.T > family->T_MaxMin)
+        row.WarningCode |= in.T > family->T_MaxMax ? TemperatureTooHigh : TemperaturePossiblyTooHigh;
+
+    // Water and air at their calibration pressure need no pressure check.
+    const bool referenceWater = in.IsLiquid == 1 && m_rhoStandard == 1.0 && in.eta == 1.0 && Within(in.p, 2.0129, 2.0131);
+    const bool referenceAir = in.IsLiquid != 1 && Within(in.p, 1.0129, 1.0131) &&
+                              Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
+    if (!(IsReferenceTemperature() && (referenceWater || referenceAir))) {
+        const double gauge = in.p - kStandardPressure;
+        const double drop = device.PressureDrop;
+        if (gauge < drop * kPressureDropLowFactor)
+            row.WarningCode |= PressureTooLow;
+        else if (in.IsLiquid == 0 && gauge < drop * kPressureDropGasFactor)
+            row.WarningCode |= PressureTooLowForGas;
+        else if (gauge > family->P_MaxMax)
+            row.WarningCode |= PressureTooHigh;
+        else if (gauge > family->P_MaxMin)
+            row.WarningCode |= PressurePossiblyTooHigh;
+    }
+
+    const double floatDensity = in.UseStandardFloat != 0 ? device.FloatDensity : in.FloatDensity;
+    if (floatDensity < in.rho + kDensityMargin)
+        row.ErrorCode = DensityTooHigh;
+}
+
+const AruTableRecord* COstrel32_CoreBase::AruTableFor(const CoreDeviceRecord* device, std::int32_t& errorCode) const
+{
+    const QString& name = (m_inputs.UseStandardARU != 0 && device != nullptr) ? device->ARU_Table : m_inputs.AlphaRuTable;
+    const AruTableRecord* table = m_tables.FindAruTable(name);
+    if (table == nullptr || table->RowCount <= 0 || table->Rows.empty()) {
+        errorCode = AlphaRuTableError;
+        return nullptr;
+    }
+    return table;
+}
+
+double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
+                                          std::int32_t& errorCode) const
+{
+    const AruTableRecord* table = AruTableFor(device, errorCode);
+    if (table == nullptr)
+        return 0.0;
+    const AruTableView view = ViewOf(*table);
+    const CoreInputs& in = m_inputs;
+
+    if (device != nullptr) {
+        if (ruppel < device->Ru_Min && in.OverrideRuMin == 0) {
+            errorCode = RuMinTooSmall;
+            return 0.0;
+        }
+        if (ruppel > device->Ru_Max && in.OverrideRuMax == 0) {
+            errorCode = RuMaxTooBig;
+            return 0.0;
+        }
+    }
+    if (view.columns < 2) {
+        errorCode = RuOutOfTable;
+        return 0.0;
+    }
+    if (ruppel < view.HeaderRu(1) && in.OverrideRuTableMin == 0) {
+        errorCode = RuMinOutOfTable;
+        return 0.0;
+    }
+    if (ruppel > view.HeaderRu(view.columns - 1)) {
+        errorCode = RuMaxOutOfTable;
+        return 0.0;
+    }
+    int firstColumn = 0;
+    int secondColumn = 0;
+    if (!FindRuColumns(view, ruppel, firstColumn, secondColumn)) {
+        errorCode = RuOutOfTable;
+        return 0.0;
+    }
+    if (view.rows < 2) {
+        errorCode = DeltaOutOfTable;
+        return 0.0;
+    }
+    if (delta < view.Delta(1)) {
+        errorCode = DeltaMinOutOfTable;
+        return 0.0;
+    }
+    if (delta > view.Delta(view.rows - 1)) {
+        errorCode = DeltaMaxOutOfTable;
+        return 0.0;
+    }
+
+    int row = 1;
+    while (row < view.rows && !(view.Delta(row) >= delta))
+        ++row;
+    if (row >= view.rows || (row == 1 && view.Delta(row) != delta)) {
+        errorCode = DeltaOutOfTable;
+        return 0.0;
+    }
+    const bool exactRow = view.Delta(row) == delta;
+
+    auto alphaInColumn = [&](int column) {
+        if (exactRow)
+            return view.At(row, column);
+        return Interpolate(delta, view.Delta(row - 1), view.Delta(row), view.At(row - 1, column), view.At(row, column));
+    };
+    const double alpha0 = alphaInColumn(firstColumn);
+    if (firstColumn == secondColumn)
+        return alpha0;
+    const double alpha1 = alphaInColumn(secondColumn);
+    if (alpha0 == alpha1)
+        return alpha0;
+    return Interpolate(ruppel, view.HeaderRu(firstColumn), view.HeaderRu(secondColumn), alpha0, alpha1);
+}
+
+double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
+                                          std::int32_t& errorCode) const
+{
+    const AruTableRecord* table = AruTableFor(device, errorCode);
+    if (table == nullptr)
+        return 0.0;
+    const AruTableView view = ViewOf(*table);
+    const CoreInputs& in = m_inputs;
+
+    if (device != nullptr) {
+        if (ruppel < device->Ru_Min && in.OverrideRuMin == 0) {
+            errorCode = RuMinTooSmall;
+            return 0.0;
+        }
+        if (ruppel > device->Ru_Max && in.OverrideRuMax == 0) {
+            errorCode = RuMaxTooBig;
+            return 0.0;
+        }
+    }
+    if (view.columns < 2) {
+        errorCode = RuOutOfTable;
+        return 0.0;
+    }
+    if (ruppel < view.HeaderRu(1) && in.OverrideRuTableMin == 0) {
+        errorCode = RuMinOutOfTable;
+        return 0.0;
+    }
+    if (ruppel > view.HeaderRu(view.columns - 1)) {
+        errorCode = RuMaxOutOfTable;
+        return 0.0;
+    }
+    int firstColumn = 0;
+    int secondColumn = 0;
+    if (!FindRuColumns(view, ruppel, firstColumn, secondColumn)) {
+        errorCode = RuOutOfTable;
+        return 0.0;
+    }
+    if (view.rows < 2) {
+        errorCode = DeltaOutOfTable;
+        return 0.0;
+    }
+
+    int row = 1;
+    double alphaHere = 0.0;
+    for (; row < view.rows; ++row) {
+        alphaHere = AlphaAtRu(view, row, ruppel, firstColumn, secondColumn);
+        if (alphaHere >= alpha)
+            break;
+    }
+    if (row >= view.rows) {
+        errorCode = AlphaMaxOutOfTable;
+        return 0.0;
+    }
+    if (alphaHere == alpha)
+        return view.Delta(row);
+    if (row == 1) {
+        errorCode = AlphaMinOutOfTable;
+        return 0.0;
+    }
+    const double alphaBefore = AlphaAtRu(view, row - 1, ruppel, firstColumn, secondColumn);
+    return Interpolate(alpha, alphaBefore, alphaHere, view.Delta(row - 1), view.Delta(row));
+}
+
+HRESULT COstrel32_CoreBase::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant* /*var*/)
+{
+    const CalculationResult row = CalculateDevice(iDeviceId);
+    if (row.Valid == 0 && m_inputs.WantErrors == 0)
+        return E_FAIL;
+    if (append == 0)
+        m_results.clear();
+    m_results.push_back(row);
+    if (m_inputs.WantErrors == 0)
+        RemoveInvalid();
+    CheckRatio(kDefaultTurndownRatio);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Device families and filters
+
+HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var)
+{
+    std::vector<int> branchPath;
+    return CalculateRaw(var, 0, branchPath);
+}
+
+HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<int>& branchPath)
+{
+    {
+        // Family and device tables are read only while this run counts itself active.
+        CActiveCalculation active;
+        if (active.Counted()) {
+            const QString& deviceId = m_inputs.DeviceId;
+            int familyIndex = -1;
+            std::int32_t familyFilter = 0;
+            for (int i = 0; i < m_tables.DeviceFamilyCount(); ++i) {
+                const DeviceFamilyRecord& family = m_tables.DeviceFamilies[i];
+                if (family.DeviceFamily != 0 && VNumberMaskMatches(family.VNumberMask, deviceId)) {
+                    familyIndex = i;
+                    familyFilter = family.DeviceFamily;
+                    break;
+                }
+            }
+
+            const QString outputList =
+                (deviceId.isEmpty() || familyIndex < 0) ? QString() : m_tables.DeviceFamilies[familyIndex].Output;
+            if (outputList.contains(u';')) {
+                const bool onPath = std::find(branchPath.begin(), branchPath.end(), familyIndex) != branchPath.end();
+                if (depth >= kMaxBranchDepth || onPath) {
+                    OSR_WARNING("COstrel32_CoreBase::CalculateRaw branching of '%s' stopped at depth %d",
+                                ToCp1252(deviceId).c_str(), depth);
+                    return E_FAIL;
+                }
+                branchPath.push_back(familyIndex);
+                HRESULT hr = S_OK;
+                QString token;
+                for (int n = 0; GetListToken(outputList, n, token); ++n) {
+                    m_inputs.DeviceId = token;
+                    hr = CalculateRaw(var, depth + 1, branchPath);
+                    if (FAILED(hr))
+                        break;
+                }
+                branchPath.pop_back();
+                return FAILED(hr) ? hr : ResultCount();
+            }
+
+            const CoreInputs& in = m_inputs;
+            for (int position = 0; position < m_tables.DeviceCount(); ++position) {
+                const CoreDeviceRecord& device = m_tables.Devices[position];
+                if ((device.Liquid == 0) != (in.IsLiquid == 0))
+                    continue;
+                if (in.IsStandardSubstance == 0 && device.Standard != 0)
+                    continue;
+                if (!deviceId.isEmpty() && device.DeviceFamily != familyFilter)
+                    continue;
+                if (in.ConeDbId >= 0 && in.ConeDbId != device.ConeId)
+                    continue;
+                if (in.FloatDbId >= 0 && in.FloatDbId != device.FloatId)
+                    continue;
+                if (in.FloatMaterialDbId >= 0 && in.FloatMaterialDbId != device.FloatMaterialId)
+                    continue;
+                // The selected record itself, so that the row and the selection agree.
+                CalculationResult row;
+                row.DeviceDbId = device.Id;
+                CalculateAt(position, row, true);
+                m_results.push_back(std::move(row));
+            }
+        }
+    }
+
+    if (m_inputs.MaxDeviation <= 0.0)
+        NearestValues();
+    RemoveInvalid();
+    CheckRatio(kDefaultTurndownRatio);
+    ExpandOutputFamilies(QString());
+    if (m_inputs.MaxDeviation > 0.0)
+        MaxDeviation(m_inputs.MaxDeviation);
+    return ResultCount();
+}
+
+double COstrel32_CoreBase::WantedFlowFor(const CalculationResult& row) const
+{
+    const CoreInputs& in = m_inputs;
+    if (row.IsStandardDevice == 0 || in.IsVolumeFlow == 0)
+        return in.Qmax;
+    return in.Qmax / (in.IsStandardVolumeFlow != 0 ? m_rhoStandard : in.rho);
+}
+
+void COstrel32_CoreBase::NearestValues()
+{
+    int larger = -1;
+    int smaller = -1;
+    int fitting = 0;
+    for (int i = 0; i < static_cast<int>(m_results.size()); ++i) {
+        CalculationResult& row = m_results[i];
+        if (row.Valid == 0)
+            continue;
+        row.Valid = 0;
+        if (row.MaxMaxFlow == 0.0 || row.MaxMinFlow == 0.0 || row.MinFlow == 0.0)
+            continue;
+        const double wanted = WantedFlowFor(row);
+        if (wanted < row.MaxMinFlow) {
+            // Too large: keep the one with the smallest full scale, the first on a tie.
+            if (larger < 0 || m_results[larger].MaxMinFlow > row.MaxMinFlow) {
+                if (larger >= 0)
+                    m_results[larger].Valid = 0;
+                larger = i;
+            }
+        } else if (wanted > row.MaxMaxFlow) {
+            // Too small: keep the one with the largest full scale, the first on a tie.
+            if (smaller < 0 || row.MaxMaxFlow > m_results[smaller].MaxMaxFlow) {
+                if (smaller >= 0)
+                    m_results[smaller].Valid = 0;
+                smaller = i;
+            }
+        } else {
+            row.Valid = 1;
+            row.Fitting = 1;
+            ++fitting;
+        }
+    }
+
+    if (fitting > 0) {
+        if (larger >= 0)
+            m_results[larger].Valid = 0;
+        if (smaller >= 0)
+            m_results[smaller].Valid = 0;
+        return;
+    }
+
+    auto near = [this](const CalculationResult& row, int candidate) {
+        if (candidate < 0)
+            return false;
+        const double reference = m_results[candidate].MaxMaxFlow;
+        return row.MaxMaxFlow >= reference * (1.0 - kNearestTolerance) &&
+               row.MaxMaxFlow <= reference * (1.0 + kNearestTolerance);
+    };
+    for (CalculationResult& row : m_results) {
+        if (row.MaxMaxFlow == 0.0 || row.MaxMinFlow == 0.0 || row.MinFlow == 0.0)
+            continue;
+        if (near(row, smaller) || near(row, larger))
+            row.Valid = 1;
+    }
+}
+
+void COstrel32_CoreBase::RemoveInvalid()
+{
+    const bool keepErrors = m_inputs.WantErrors != 0;
+    std::erase_if(m_results, [keepErrors](const CalculationResult& row) {
+        return row.Valid == 0 && !(keepErrors && row.ErrorCode != NoError);
+    });
+}
+
+void COstrel32_CoreBase::CheckRatio(double ratio)
+{
+    for (CalculationResult& row : m_results) {
+        if (row.IsStandardDevice != 0)
+            continue;
+        double qmax = m_inputs.Qmax;
+        if (qmax < row.MaxMinFlow)
+            qmax = row.MaxMinFlow;
+        if (qmax > row.MaxMaxFlow)
+            qmax = row.MaxMaxFlow;
+        row.Qmax = qmax;
+        // ApplyTurndownRatio
+        row.Qmin = row.Qmax / ratio;
+        if (row.Qmin < row.MinFlow) {
+            row.Qmin = row.MinFlow;
+            const double widened = row.MinFlow * ratio;
+            if (Within(widened, row.MaxMinFlow, row.MaxMaxFlow))
+                row.Qmax = widened;
+        }
+    }
+}
+
+QString COstrel32_CoreBase::MergeVNumberMask(const QString& vNumber, const QString& token)
+{
+    if (!vNumber.contains(u'?'))
+        return vNumber;
+    QString merged = vNumber;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (merged[i] == u'?' && token.size() > i)
+            merged[i] = token[i];
+    }
+    return merged;
+}
+
+void COstrel32_CoreBase::ExpandOutputFamilies(const QString& list)
+{
+    std::vector<CalculationResult> expanded;
+    expanded.reserve(m_results.size());
+    QString token;
+    for (const CalculationResult& row : m_results) {
+        for (int n = 0; GetListToken(list, n, token); ++n) {
+            CalculationResult copy = row;
+            copy.VNumber = MergeVNumberMask(row.VNumber, token);
+            expanded.push_back(std::move(copy));
+        }
+    }
+    m_results.swap(expanded);
+}
+
+void COstrel32_CoreBase::MaxDeviation(double percent)
+{
+    if (!(percent >= 0.0))
+        return;
+    const double tolerance = percent * 0.01 * m_inputs.Qmax;
+    std::erase_if(m_results, [this, tolerance](const CalculationResult& row) {
+        const double wanted = WantedFlowFor(row);
+        return row.Qmax > wanted + tolerance || row.Qmax < wanted - tolerance;
+    });
+}
+
+const CoreDeviceRecord* COstrel32_CoreBase::DeviceOfRow(const CalculationResult& row) const
+{
+    if (row.DevicePosition < 0)
+        return nullptr;
+    return m_tables.FindDevice(row.DeviceDbId);
+}
+
+double COstrel32_CoreBase::TemperatureCorrectionFactor(std::int32_t curveType, double delta, std::int32_t& errorCode) const
+{
+    const TemperatureCorrectionCurve* curve = m_tables.FindCurve(curveType);
+    if (curve == nullptr) {
+        errorCode = WrongTemperatureCorrectionIndex;
+        return 0.0;
+    }
+    const int points = std::min({curve->PointCount, static_cast<int>(curve->Delta.size()),
+                                 static_cast<int>(curve->CorrectionFactor.size())});
+    if (points < 2) {
+        errorCode = DeltaMaxOutOfTcTable;
+        return 0.0;
+    }
+    // The first point is only the lower end of the second segment.
+    for (int k = 1; k < points; ++k) {
+        if (curve->Delta[k] >= delta) {
+            if (curve->Delta[k] == delta)
+                return curve->CorrectionFactor[k] * 0.01;
+            if (k == 1) {
+                errorCode = DeltaMinOutOfTcTable;
+                return 0.0;
+            }
+            return Interpolate(delta, curve->Delta[k - 1], curve->Delta[k], curve->CorrectionFactor[k - 1],
+                               curve->CorrectionFactor[k]) *
+                   0.01;
+        }
+    }
+    errorCode = DeltaMaxOutOfTcTable;
+    return 0.0;
+}
+
+HRESULT COstrel32_CoreBase::TemperatureCorrection()
+{
+    const double t = m_inputs.T;
+    if (!(t >= kCorrectionMinTemperature))
+        return ResultCount();
+    CActiveCalculation active;
+    if (!active.Counted())
+        return ResultCount();
+    for (CalculationResult& row : m_results) {
+        if (row.ErrorCode != NoError)
+            continue;
+        const CoreDeviceRecord* device = DeviceOfRow(row);
+        if (device == nullptr || device->TemperatureCorrectionTypeId == 0 || device->TemperatureCorrection == 0)
+            continue;
+        const std::pair<double*, double> points[] = {
+            {&row.MinFlow, row.MinDelta}, {&row.MaxMinFlow, row.MaxMinDelta}, {&row.MaxMaxFlow, row.MaxMaxDelta}};
+        for (const auto& [flow, delta] : points) {
+            const double factor = TemperatureCorrectionFactor(device->TemperatureCorrectionTypeId, delta, row.ErrorCode);
+            *flow = *flow - (t - kCorrectionBaseTemperature) * *flow * factor;
+        }
+    }
+    return ResultCount();
+}
+
+HRESULT COstrel32_CoreBase::FilterResults(const QString& szFilterType, Variant* var)
+{
+    const QString filter = szFilterType.toLower();
+    if (filter == u"nearestvalues") {
+        NearestValues();
+        return S_OK;
+    }
+    if (filter == u"removeinvalid") {
+        RemoveInvalid();
+        return S_OK;
+    }
+    if (filter == u"temperaturecorrection")
+        return TemperatureCorrection();
+
+    const bool needsDouble = filter == u"checkratio" || filter == u"maxdeviation";
+    const bool needsList = filter == u"expandoutputfamilies";
+    if (!needsDouble && !needsList) {
+        OSR_WARNING("COstrel32_CoreBase::FilterResults unknown filter '%s'", ToCp1252(szFilterType).c_str());
+        return E_INVALIDARG;
+    }
+    if (var == nullptr || var->vt() != (needsDouble ? VT_R8 : VT_BSTR)) {
+        OSR_WARNING("COstrel32_CoreBase::FilterResults '%s' without its argument", ToCp1252(szFilterType).c_str());
+        return E_INVALIDARG;
+    }
+    if (filter == u"checkratio") {
+        if (!(var->r8() > 0.0))
+            return E_INVALIDARG;
+        CheckRatio(var->r8());
+    } else if (filter == u"maxdeviation") {
+        MaxDeviation(var->r8());
+    } else {
+        ExpandOutputFamilies(var->bstr());
+    }
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::ApplyMaxDeviation(Variant* var)
+{
+    const HRESULT hr = FilterResults(QStringLiteral("MaxDeviation"), var);
+    return FAILED(hr) ? hr : ResultCount();
+}
+
+HRESULT COstrel32_CoreBase::ConvertToCustom(Variant* /*var*/)
+{
+    const CoreInputs& in = m_inputs;
+    for (CalculationResult& row : m_results) {
+        if (row.IsStandardDevice != 0)
+            continue;
+        for (double* value : {&row.Qmin, &row.Qmax, &row.MinFlow, &row.MaxMinFlow, &row.MaxMaxFlow}) {
+            if (in.IsVolumeFlow != 0)
+                *value /= in.IsStandardVolumeFlow != 0 ? m_rhoStandard : in.rho;
+            *value /= in.QFactor;
+        }
+    }
+    return ResultCount();
+}
+
+namespace {
+
+// One unit of the third significant digit; 0 where there is none (0, negative or not finite).
+double ThirdDigitStep(double x)
+{
+    if (!(x > 0.0) || !std::isfinite(x))
+        return 0.0;
+    double step = 1.0;
+    if (x < 100.0) {
+        do {
+            step *= 0.1;
+        } while (x < 100.0 * step);
+    } else if (x > 100.0) {
+        while (100.0 * step < x)
+            step *= 10.0;
+        step *= 0.1;
+    }
+    return step;
+}
+
+} // namespace
+
+double COstrel32_CoreBase::RoundSignificant(double x, int d)
+{
+    if (x == 0.0 || !std::isfinite(x))
+        return x == 0.0 ? 0.0 : x;
+    const double sign = x < 0.0 ? -1.0 : 1.0;
+    double a = std::fabs(x);
+    double lower = 1.0;
+    for (int i = 1; i < d; ++i)
+        lower *= 10.0;
+    const double upper = lower * 10.0;
+    int n = 0;
+    while (a < lower) {
+        a *= 10.0;
+        ++n;
+    }
+    while (a > upper) {
+        a *= 0.1;
+        --n;
+    }
+    a = std::trunc(a + 0.5000000000001);
+    for (; n < 0; ++n)
+        a *= 10.0;
+    for (; n > 0; --n)
+        a *= 0.1;
+    return a * sign;
+}
+
+HRESULT COstrel32_CoreBase::RoundResults(Variant* /*var*/)
+{
+    for (CalculationResult& row : m_results) {
+        double half = 0.0;
+        int direction = 0;
+        double qmax = row.Qmax;
+        if (row.Qmax > 0.0) {
+            half = ThirdDigitStep(row.Qmax) * 0.5;
+            qmax = RoundSignificant(row.Qmax, 3);
+            if (row.MaxMaxFlow < qmax) {
+                qmax = RoundSignificant(row.Qmax - half, 3);
+                direction = -1;
+            }
+            if (qmax < row.MaxMinFlow) {
+                qmax = RoundSignificant(row.Qmax + half, 3);
+                direction = 1;
+            }
+        }
+        double qmin = row.Qmin;
+        if (row.Qmin > 0.0) {
+            half = ThirdDigitStep(row.Qmin) * 0.5;
+            qmin = RoundSignificant(row.Qmin + direction * half, 3);
+        }
+        if (qmin < row.MinFlow) {
+            qmin = RoundSignificant(row.Qmin, 3);
+            if (qmin < row.MinFlow)
+                qmin = RoundSignificant(row.Qmin + half, 3);
+        }
+        row.Qmin = qmin;
+        row.Qmax = qmax;
+    }
+    return ResultCount();
+}
+
+// ---------------------------------------------------------------------------------------
+// Single flow and flow tables
+
+HRESULT COstrel32_CoreBase::CalculateSingleFlow(int iDeviceId, double flow, Variant* var)
+{
+    if (var == nullptr || var->vt() != VT_BSTR)
+        return E_INVALIDARG;
+    const QString mode = var->bstr().toLower();
+    const bool flowMode = mode == u"flow";
+    if (!flowMode && mode != u"delta") {
+        OSR_WARNING("COstrel32_CoreBase::CalculateSingleFlow unknown mode '%s'", ToCp1252(var->bstr()).c_str());
+        return E_INVALIDARG;
+    }
+
+    // Held over the whole point, so that the device found stays where it is.
+    CActiveCalculation active;
+    CalculationResult row;
+    if (active.Counted()) {
+        // A standard device gets its points calculated like any other.
+        row = CalculateDevice(iDeviceId, false);
+    } else {
+        row.DeviceDbId = iDeviceId;
+        row.ErrorCode = active.ErrorCode();
+    }
+    if (row.Valid == 0 && m_inputs.WantErrors == 0)
+        return E_FAIL;
+
+    const std::int32_t kept = row.ErrorCode;
+    if (kept != DatabaseNotInitialized && kept != DatabaseUpdateInProgress && kept != InvalidDeviceId &&
+        kept != DensityTooHigh) {
+        row.ErrorCode = NoError;
+        const CoreDeviceRecord* device = row.DevicePosition >= 0 ? &m_tables.Devices[row.DevicePosition] : nullptr;
+        if (flowMode) {
+            const double alpha = flow * kAlphaFactor / (row.FloatTerm * FloatDiameter(device));
+            row.MaxMinDelta = DeltaFromAlpha(alpha, row.Ruppel, device, row.ErrorCode);
+            row.MaxMinFlow = flow;
+            row.MaxMinAlpha = alpha;
+        } else {
+            row.MaxMinDelta = flow;
+            row.MaxMinAlpha = AlphaFromDelta(flow, row.Ruppel, device, row.ErrorCode);
+            row.MaxMinFlow = FlowFromAlpha(device, row.MaxMinAlpha, row.FloatTerm);
+        }
+    }
+    m_results.clear();
+    m_results.push_back(std::move(row));
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::PerformCalculation(const QString& szCalculationType, Variant* var)
+{
+    if (var == nullptr || szCalculationType.toLower() != u"temperaturecorrection")
+        return E_INVALIDARG;
+    CFlowTable table;
+    if (var->vt() != VT_BYTE_ARRAY || !table.FromBytes(var->bytes()) || table.Count() == 1) {
+        OSR_WARNING("COstrel32_CoreBase::PerformCalculation flow table refused (type %d, %lld bytes)",
+                    static_cast<int>(var->vt()), static_cast<long long>(var->bytes().size()));
+        return E_INVALIDARG;
+    }
+    // Column D: the value at A of the polyline through the points (B, C), each point using
+    // the segment that ends at it (the first point the first segment).
+    for (int i = 0; i < table.Count(); ++i) {
+        const int j = std::max(i, 1);
+        const double run = table.B[j] - table.B[j - 1];
+        if (table.A[i] == table.B[i] || run == 0.0)
+            table.D[i] = table.C[i];
+        else
+            table.D[i] = table.C[i] + (table.A[i] - table.B[i]) * (table.C[j] - table.C[j - 1]) / run;
+    }
+    *var = Variant::FromBytes(table.ToBytes());
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------
+// Results, status and database
+
+HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Variant* var)
+{
+    using Self = COstrel32_CoreBase;
+    using Getter = Variant (*)(const Self&, const CalculationResult&);
+    struct ResultVariable
+    {
+        const char* name;
+        bool readsRow;
+        Getter get;
+    };
+    static const CalculationResult kNoRow;
+    static const ResultVariable kResultVariables[] = {
+        {"Qmin", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.Qmin); }},
+        {"Qmax", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.Qmax); }},
+        {"QmaxTransformed", false,
+         [](const Self& s, const CalculationResult&) { return Variant::FromDouble(s.m_inputs.QmaxTransformed); }},
+        {"DeviceId", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
+        {"DeviceName", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
+        {"DeviceDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.DeviceDbId); }},
+        {"DeviceTypeDbId", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromI4(LookupDeviceTypeDbId(r.DeviceDbId)); }},
+        {"FloatId", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+         }},
+        {"FloatName", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+         }},
+        {"FloatDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatDbId); }},
+        {"FloatMaterialId", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+         }},
+        {"FloatMaterialName", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+         }},
+        {"FloatMaterialDbId", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatMaterialDbId); }},
+        {"ConeSizeDbId", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromI4(LookupConeSizeDbId(r.FloatDbId)); }},
+        {"ConeId", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+         }},
+        {"ConeName", true,
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromString(LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+         }},
+        {"ConeDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.ConeDbId); }},
+        {"MaxMaxFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxFlow); }},
+        {"MaxMinFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinFlow); }},
+        {"MinFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinFlow); }},
+        {"MaxMaxAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxAlpha); }},
+        {"MaxMinAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinAlpha); }},
+        {"MinAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinAlpha); }},
+        {"MaxMaxDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxDelta); }},
+        {"MaxMinDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinDelta); }},
+        {"MinDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinDelta); }},
+        {"Ruppel", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.Ruppel); }},
+        {"Version", false,
+         [](const Self&, const CalculationResult&) {
+             static const QString version = ServerVersionText();
+             return Variant::FromString(version);
+         }},
+        {"PressureDrop", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.PressureDrop); }},
+        {"rhoOperation", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.RhoOperation); }},
+        {"AlphaM", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             const double divisor = r.FloatTerm * s.FloatDiameter(device);
+             const double alphaM = divisor != 0.0 ? kAlphaFactor / divisor : 0.0;
+             return Variant::FromDouble(std::isfinite(alphaM) ? alphaM : 0.0);
+         }},
+        {"ErrorCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.ErrorCode); }},
+        {"DbVersion", false, [](const Self&, const CalculationResult&) { return Variant::FromString(DatabaseRevision()); }},
+        {"IsStandardDevice", true,
+         [](const Self&, const CalculationResult& r) {
+             return Variant::FromBool(static_cast<VARIANT_BOOL>(r.IsStandardDevice));
+         }},
+        {"WarningCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.WarningCode); }},
+        {"Preferred", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             return Variant::FromInt(device != nullptr ? device->Prefer : 0);
+         }},
+    };
+
+    const auto found =
+        std::find_if(std::begin(kResultVariables), std::end(kResultVariables),
+                     [&szVar](const ResultVariable& result) { return szVar == QLatin1StringView(result.name); });
+    if (found == std::end(kResultVariables)) {
+        OSR_WARNING("COstrel32_CoreBase::GetResultVariable unknown name '%s'", ToCp1252(szVar).c_str());
+        return E_FAIL;
+    }
+    if (var == nullptr)
+        return E_INVALIDARG;
+    const bool inRange = iIdx >= 0 && iIdx < static_cast<int>(m_results.size());
+    if (found->readsRow && !inRange) {
+        OSR_WARNING("COstrel32_CoreBase::GetResultVariable '%s' of row %d of %d", found->name, iIdx,
+                    static_cast<int>(m_results.size()));
+        return E_INVALIDARG;
+    }
+    *var = found->get(*this, inRange ? m_results[iIdx] : kNoRow);
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::GetActiveCalculationsCount(Variant* var)
+{
+    if (var == nullptr)
+        return E_INVALIDARG;
+    *var = Variant::FromInt(CCoreModuleState::Instance().ActiveCalculationsCount());
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::GetDatabaseStatus(Variant* var)
+{
+    if (var == nullptr)
+        return E_INVALIDARG;
+    *var = Variant::FromInt(CCoreModuleState::Instance().DatabaseStatus());
+    return S_OK;
+}
+
+HRESULT COstrel32_CoreBase::UpdateDatabase(Variant* /*var*/)
+{
+    return UpdateCoreTables(m_tables);
+}
