@@ -198,13 +198,14 @@ protected:
         ASSERT_EQ(m_core.SetInputVariable(QString::fromUtf8(name), &value), S_OK) << name;
     }
 
-    // Water at 20 degrees C, 1 mPa s, 1 kg/l, 3 bar: not the calibration condition.
+    // Water at 22 degrees C, 1 mPa s, 1 kg/l, 3 bar: not the calibration condition (that
+    // needs 293 K).
     void SetWater()
     {
         Set("IsLiquid", Bool(1));
         Set("rho", Real(1.0));
         Set("eta", Real(1.0));
-        Set("T", Real(293.0));
+        Set("T", Real(295.0));
         Set("p", Real(3.0));
     }
 

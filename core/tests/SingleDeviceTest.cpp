@@ -73,7 +73,7 @@ TEST_F(SingleDeviceTest, WaterThroughAGlassDeviceGivesItsThreeFlows)
 TEST_F(SingleDeviceTest, WaterAtReferenceConditionsThroughAStandardDevice)
 {
     SetWater();
-    Set("p", Real(2.013));
+    Set("T", Real(293.0));
     ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
     ASSERT_EQ(m_core.Inputs().IsStandardSubstance, 1);
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassStandard, 0, nullptr), S_OK);
@@ -91,6 +91,7 @@ TEST_F(SingleDeviceTest, WaterAtReferenceConditionsThroughAStandardDevice)
     // The same water passed with the automation "true" is not the calibration medium.
     m_core.ClearResults(nullptr);
     SetWater();
+    Set("T", Real(293.0));
     Set("IsLiquid", Bool(VARIANT_TRUE));
     ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
     EXPECT_EQ(m_core.Inputs().IsStandardSubstance, 0);
@@ -215,9 +216,10 @@ TEST_F(SingleDeviceTest, EveryWarningBitIsReachedByInputs)
 TEST_F(SingleDeviceTest, NoPressureCheckForWaterAtItsCalibrationPressure)
 {
     m_tables.Devices[0].PressureDrop = 1000.0; // 0.002 * 1000 = 2 bar needed
-    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.013)}}).second, 0);
-    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.5)}}).second, PressureTooLow);
-    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.013)}, {"eta", Real(1.1)}}).second, PressureTooLow);
+    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.013)}, {"T", Real(293.0)}}).second, 0);
+    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.5)}, {"T", Real(293.0)}}).second, PressureTooLow);
+    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.013)}, {"T", Real(293.0)}, {"eta", Real(1.1)}}).second, PressureTooLow);
+    EXPECT_EQ(Codes(kGlassWater, {{"p", Real(2.013)}}).second, PressureTooLow);
 }
 
 TEST_F(SingleDeviceTest, WarningBitsStayWhenTheFloatIsTooLight)
