@@ -1,0 +1,549 @@
+#include "CoreDatabase.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "DataLink.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+namespace {
+
+const QString kCoreKey = QStringLiteral("SOFTWARE\\DORWIG\\OSR32-Core");
+const QString kDataLinkFileName = QStringLiteral("OSR32DB.udl");
+const QString kJetFileName = QStringLiteral("OSR32DB.mdb");
+// The password of the delivered database, the default of the setting.
+const QString kDefaultDatabasePassword = QStringLiteral("mtx46%galbreno");
+constexpr int kRevisionWidth = 15;
+
+const QString kDeviceQuery = QStringLiteral(
+    " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
+    "\t\tOSR_DEVICE_DATA.DeviceFamily, \t\tOSR_DEVICE_DATA.V_Number, \t\tOSR_DEVICE_DATA.ConeId, "
+    "\t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId, "
+    "\t\tOSR_FLOAT_DATA.FloatDiameter, \t\tOSR_FLOAT_DATA.FloatMass, \t\tOSR_FLOAT_DATA.FloatDensity, "
+    "\t\tOSR_FloatMaterial_Extra_Data.TemperatureCorrectionTypeId, \t\tOSR_Float_Extra_Data.TemperatureCorrection, "
+    "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
+    "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
+    "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
+    "\t\tOSR_DEVICE_DATA.Ru_Max, \t\tOSR_DEVICE_DATA.Prefer \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA, "
+    "OSR_Float_Extra_Data, OSR_FloatMaterial_Extra_Data \t\tWHERE 1 \t\tAND OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId "
+    "\t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId \t\tAND "
+    "OSR_Float_Extra_Data.OSR_ID=OSR_DEVICE_DATA.FloatId \t\tAND "
+    "OSR_FloatMaterial_Extra_Data.FloatMaterialId=OSR_DEVICE_DATA.FloatMaterialId \t\tORDER BY "
+    "\t\tOSR_DEVICE_DATA.Liquid, \t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.V_Number, "
+    "\t\tOSR_DEVICE_DATA.ConeId, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId");
+
+const QString kTableListQuery = QStringLiteral(" \tSELECT \t\tTableName, \t\tDescription  \t\tFROM OSR_ARU_TABLES");
+
+const QString kFamilyQuery = QStringLiteral(
+    " \tSELECT [OSR_DEVICE_FAMILIES].[DeviceFamily], [OSR_DEVICE_FAMILIES].[VNumberMask], "
+    "[OSR_DEVICE_FAMILIES].[Output], \t[OSR_Type_Extra_Data].[T_MinMin], [OSR_Type_Extra_Data].[T_MinMax], "
+    "[OSR_Type_Extra_Data].[T_MaxMin], \t[OSR_Type_Extra_Data].[T_MaxMax], [OSR_Type_Extra_Data].[P_MaxMin], "
+    "[OSR_Type_Extra_Data].[P_MaxMax] \tFROM [OSR_DEVICE_FAMILIES] \tLEFT JOIN [OSR_Type_Extra_Data] ON "
+    "[OSR_DEVICE_FAMILIES].[FK_Type] = [OSR_Type_Extra_Data].[Id] \tORDER BY [OSR_DEVICE_FAMILIES].[SortOrder]");
+
+const QString kCurveQuery = QStringLiteral(
+    " \tSELECT \t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta, "
+    "\t\tOSR_TEMPERATURE_CORRECTION.CorrectionFactor \t\tFROM OSR_TEMPERATURE_CORRECTION \t\tWHERE 1 \t\tORDER BY "
+    "\t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta");
+
+const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM OSR_REVISIONS ORDER BY RevisionDate DESC");
+
+// The identifier is bound, not formatted into the text.
+const QString kDeviceTypeQuery = QStringLiteral(
+    "SELECT [OSR_DEVICE_VARIANTS].[TypeId] FROM [OSR_DEVICE_VARIANTS] \t\t\t\tWHERE [OSR_DEVICE_VARIANTS].[DeviceDataId]=?");
+const QString kConeSizeQuery = QStringLiteral(
+    "SELECT [OSR_Pipesize_Float].[FK_Pipesize] FROM [OSR_Pipesize_Float] \t\t\t\tWHERE [OSR_Pipesize_Float].[FK_Float]=?");
+
+// Description tables: the entry table and its language-text table (fixed names only).
+struct DescriptionTables
+{
+    const char* entries;
+    const char* texts;
+};
+constexpr DescriptionTables kFloatTables{"OSR_Float", "Mas_Float"};
+constexpr DescriptionTables kConeTables{"OSR_Cone", "Mas_Cone"};
+constexpr DescriptionTables kFloatMaterialTables{"OSR_FloatMaterial", "Mas_FloatMaterial"};
+
+QString IdByDescriptionQuery(const DescriptionTables& t)
+{
+    return QStringLiteral("SELECT %1.OSR_ID FROM %1, %2 WHERE %2.ID = %1.FK_Description AND %2.Description LIKE ?")
+        .arg(QLatin1String(t.entries), QLatin1String(t.texts));
+}
+
+QString DescriptionByIdQuery(const DescriptionTables& t)
+{
+    return QStringLiteral("SELECT %2.Description FROM %2, %1, Mas_Language WHERE %1.OSR_ID = ? "
+                          "AND %2.ID = %1.FK_Description AND %1.FK_Language = Mas_Language.ID "
+                          "AND Mas_Language.Description = ?")
+        .arg(QLatin1String(t.entries), QLatin1String(t.texts));
+}
+
+std::int32_t Int(const QSqlQuery& query, int column)
+{
+    return query.value(column).toInt();
+}
+
+double Double(const QSqlQuery& query, int column)
+{
+    return query.value(column).toDouble();
+}
+
+// Boolean columns are kept sign-extended, as a 16-bit boolean true (-1).
+std::int32_t Boolean(const QSqlQuery& query, int column)
+{
+    return query.value(column).toInt() != 0 ? -1 : 0;
+}
+
+QString Text(const QSqlQuery& query, int column, int width)
+{
+    return query.value(column).toString().left(width);
+}
+
+// Runs the query from its first row and hands each row to visit until stop says the row
+// ends the table (the end of the result counts as such a row) or visit returns false.
+// false when the query cannot run.
+template <typename Stop, typename Visit>
+bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
+{
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        if (stop(query) || !visit(query))
+            break;
+    }
+    query.finish();
+    return true;
+}
+
+bool IsPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+// Name of column k (from 1) of an alpha-Ru table: "Delta", then "001", "002", ...
+QString AruColumnName(int column)
+{
+    return column == 0 ? QStringLiteral("Delta") : QStringLiteral("%1").arg(column, 3, 10, QLatin1Char('0'));
+}
+
+enum class AruLoad { Loaded, NotOpened, WrongColumnName };
+
+AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTables, AruTableRecord& record)
+{
+    const QString& name = record.TableName;
+    if (!IsPlainIdentifier(name) || !existingTables.contains(name, Qt::CaseInsensitive)) {
+        OSR_WARNING("alpha-Ru table '%s' not found", ToCp1252(name).c_str());
+        return AruLoad::NotOpened;
+    }
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY Delta").arg(name);
+    if (!query.exec(sql)) {
+        OSR_WARNING("alpha-Ru table '%s' cannot be opened: 0x%08X", ToCp1252(name).c_str(),
+                    static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())));
+        return AruLoad::NotOpened;
+    }
+    const QSqlRecord columns = query.record();
+    record.ColumnCount = columns.count();
+    for (int column = 0; column < record.ColumnCount; ++column) {
+        if (columns.fieldName(column) != AruColumnName(column)) {
+            OSR_ERROR("alpha-Ru table '%s': column %d is named '%s'", ToCp1252(name).c_str(), column + 1,
+                      ToCp1252(columns.fieldName(column)).c_str());
+            return AruLoad::WrongColumnName;
+        }
+    }
+    // A table ends at the first row whose Delta and "001" are both 0 or less.
+    const bool hasRuColumn = record.ColumnCount > 1;
+    const auto isEnd = [hasRuColumn](const QSqlQuery& row) {
+        return !(Double(row, 0) > 0.0 || (hasRuColumn && Double(row, 1) > 0.0));
+    };
+    int rowCount = 0;
+    ForEachRow(query, isEnd, [&rowCount](const QSqlQuery&) { ++rowCount; return true; });
+    record.Rows.assign(rowCount, std::vector<double>(record.ColumnCount, 0.0));
+    int filled = 0;
+    ForEachRow(query, isEnd, [&](const QSqlQuery& row) {
+        if (filled == rowCount)
+            return false;
+        std::vector<double>& values = record.Rows[filled++];
+        for (int column = 0; column < record.ColumnCount; ++column)
+            values[column] = Double(row, column);
+        return true;
+    });
+    record.Rows.resize(filled);
+    record.RowCount = filled;
+    return AruLoad::Loaded;
+}
+
+// The first row of a statement with bound values; nullopt when it fails or gives no row.
+std::optional<QSqlRecord> FirstRow(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
+{
+    if (!database.isOpen())
+        return std::nullopt;
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return std::nullopt;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.record();
+}
+
+std::int32_t FirstInteger(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
+{
+    const auto row = FirstRow(database, sql, values);
+    return row ? row->value(0).toInt() : -1;
+}
+
+QString FirstText(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
+{
+    const auto row = FirstRow(database, sql, values);
+    return row ? row->value(0).toString() : QString();
+}
+
+} // namespace
+
+CCoreDatabase::CCoreDatabase() = default;
+
+CCoreDatabase::~CCoreDatabase()
+{
+    Close();
+}
+
+QString CCoreDatabase::ProgramFolder()
+{
+    return StripBuildFolderSuffixes(
+        GetExecutableFolder(),
+        {QStringLiteral("debug"), QStringLiteral("release"), QStringLiteral("releas~1"), QStringLiteral("releasemindependency")});
+}
+
+QString CCoreDatabase::DataLinkPath()
+{
+    const auto coreFolder = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("Path"));
+    if (coreFolder && !coreFolder->isEmpty())
+        return WithTrailingSeparator(*coreFolder) + kDataLinkFileName;
+    return ProgramFolder() + kDataLinkFileName;
+}
+
+QString CCoreDatabase::DatabasePassword()
+{
+    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("DatabasePassword"));
+    return password ? *password : kDefaultDatabasePassword;
+}
+
+QString CCoreDatabase::OpenFailureText(HRESULT hr)
+{
+    switch (static_cast<std::uint32_t>(hr)) {
+    case 0x80030002u:
+        return QStringLiteral("Could not open the Database!\nConfiguration-File not found!");
+    case 0x800300FBu:
+        return QStringLiteral("Could not open the Database!\nOne of the DataTables has a wrong structure!");
+    case 0x80040E10u:
+        return QStringLiteral("Could not open the Database!\nTable-Structure is not up to date!");
+    case 0x80040E14u:
+        return QStringLiteral("Could not open the Database!\nError in SQL-Statement!");
+    case 0x80040E37u:
+        return QStringLiteral("Could not open the Database!\nA table seems to be missing!");
+    default:
+        return QStringLiteral("Could not open the Database!\nError: %1\nCheck the DB-Configuration file!")
+            .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0'));
+    }
+}
+
+HRESULT CCoreDatabase::Open()
+{
+    Close();
+    const QString jetFile = ProgramFolder() + kJetFileName;
+    HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection);
+    if (FAILED(hr)) {
+        OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
+        return hr;
+    }
+    ReadRevision();
+    hr = ExecuteFixedQueries();
+    if (FAILED(hr)) {
+        OSR_ERROR("device database queries failed: 0x%08X", static_cast<unsigned>(hr));
+        Close();
+        return hr;
+    }
+    return S_OK;
+}
+
+void CCoreDatabase::Close()
+{
+    // Queries go before the connection they run on.
+    m_deviceQuery.reset();
+    m_tableListQuery.reset();
+    m_familyQuery.reset();
+    m_curveQuery.reset();
+    m_connection.Close();
+}
+
+bool CCoreDatabase::IsOpen() const
+{
+    return m_connection.IsOpen() && m_curveQuery;
+}
+
+void CCoreDatabase::ReadRevision()
+{
+    m_revision.clear();
+    QSqlQuery query(m_connection.Database());
+    query.setForwardOnly(true);
+    if (query.exec(kRevisionQuery) && query.next())
+        m_revision = query.value(0).toString().left(kRevisionWidth);
+    else
+        m_revision = QStringLiteral("?");
+}
+
+HRESULT CCoreDatabase::ExecuteFixedQueries()
+{
+    const std::pair<std::unique_ptr<QSqlQuery>*, const QString*> queries[] = {
+        {&m_deviceQuery, &kDeviceQuery},
+        {&m_tableListQuery, &kTableListQuery},
+        {&m_familyQuery, &kFamilyQuery},
+        {&m_curveQuery, &kCurveQuery},
+    };
+    for (const auto& [query, sql] : queries) {
+        auto opened = std::make_unique<QSqlQuery>(m_connection.Database());
+        opened->setForwardOnly(true);
+        if (!opened->prepare(*sql) || !opened->exec())
+            return CDataLink::HResultFromSqlError(opened->lastError());
+        opened->finish();
+        *query = std::move(opened);
+    }
+    return S_OK;
+}
+
+HRESULT CCoreDatabase::UpdateDatabase()
+{
+    return UpdateDatabase(GetCoreTables(), CCoreModuleState::Instance());
+}
+
+HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& state)
+{
+    if (!state.BeginUpdate())
+        return E_ABORT;
+    tables.Clear();
+    const bool complete = IsOpen() && LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables)
+        && LoadCurves(tables);
+    state.EndUpdate(complete);
+    if (!complete) {
+        OSR_ERROR("device tables not loaded completely");
+        return CORE_E_DATABASE_INCOMPLETE;
+    }
+    return S_OK;
+}
+
+bool CCoreDatabase::LoadDevices(CCoreTables& tables)
+{
+    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) <= 0; };
+    int count = 0;
+    if (!ForEachRow(*m_deviceQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
+        return false;
+    tables.Devices.resize(count);
+    int filled = 0;
+    const bool read = ForEachRow(*m_deviceQuery, isEnd, [&](const QSqlQuery& row) {
+        if (filled == count)
+            return false;
+        CoreDeviceRecord& device = tables.Devices[filled++];
+        device.Id = Int(row, 0);
+        device.Standard = Boolean(row, 1);
+        device.Liquid = Boolean(row, 2);
+        device.DeviceFamily = Int(row, 3);
+        device.V_Number = Text(row, 4, kVNumberWidth);
+        device.ConeId = Int(row, 5);
+        device.StandardVF = Double(row, 6);
+        device.FloatId = Int(row, 7);
+        device.FloatMaterialId = Int(row, 8);
+        device.FloatDiameter = Double(row, 9);
+        device.FloatMass = Double(row, 10);
+        device.FloatDensity = Double(row, 11);
+        device.TemperatureCorrectionTypeId = Int(row, 12);
+        device.TemperatureCorrection = Boolean(row, 13);
+        device.PressureDrop = Double(row, 14);
+        device.ARU_Table = Text(row, 15, kAruTableNameWidth);
+        device.D_Max_Max_Percent = Double(row, 16);
+        device.D_Max_Max = Double(row, 17);
+        device.D_Max_Min_Percent = Double(row, 18);
+        device.D_Max_Min = Double(row, 19);
+        device.D_Min_Percent = Double(row, 20);
+        device.D_Min = Double(row, 21);
+        device.Ru_Min = Double(row, 22);
+        device.Ru_Max = Double(row, 23);
+        device.Prefer = Int(row, 24);
+        return true;
+    });
+    tables.Devices.resize(filled);
+    return read;
+}
+
+bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
+{
+    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) == 0; };
+    int count = 0;
+    if (!ForEachRow(*m_familyQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
+        return false;
+    tables.DeviceFamilies.resize(count);
+    int filled = 0;
+    const bool read = ForEachRow(*m_familyQuery, isEnd, [&](const QSqlQuery& row) {
+        if (filled == count)
+            return false;
+        DeviceFamilyRecord& family = tables.DeviceFamilies[filled++];
+        family.DeviceFamily = Int(row, 0);
+        family.VNumberMask = Text(row, 1, kVNumberMaskWidth);
+        family.Output = Text(row, 2, kFamilyOutputWidth);
+        // The database holds degrees Celsius; a family without limits gets 0 + 273.0.
+        family.T_MinMin = Double(row, 3) + kCelsiusToKelvinOffset;
+        family.T_MinMax = Double(row, 4) + kCelsiusToKelvinOffset;
+        family.T_MaxMin = Double(row, 5) + kCelsiusToKelvinOffset;
+        family.T_MaxMax = Double(row, 6) + kCelsiusToKelvinOffset;
+        family.P_MaxMin = Double(row, 7);
+        family.P_MaxMax = Double(row, 8);
+        return true;
+    });
+    tables.DeviceFamilies.resize(filled);
+    return read;
+}
+
+bool CCoreDatabase::LoadAruTables(CCoreTables& tables)
+{
+    const auto isEnd = [](const QSqlQuery& row) { return row.value(0).toString().isEmpty(); };
+    int count = 0;
+    if (!ForEachRow(*m_tableListQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
+        return false;
+    tables.AruTables.resize(count);
+    const QSqlDatabase database = m_connection.Database();
+    const QStringList existingTables = database.tables();
+    int loaded = 0;
+    bool wrongColumnName = false;
+    const bool read = ForEachRow(*m_tableListQuery, isEnd, [&](const QSqlQuery& row) {
+        if (loaded == count)
+            return false;
+        AruTableRecord& record = tables.AruTables[loaded++];
+        record.TableName = Text(row, 0, kAruTableNameWidth);
+        wrongColumnName = LoadAruTable(database, existingTables, record) == AruLoad::WrongColumnName;
+        return !wrongColumnName;
+    });
+    return read && !wrongColumnName && loaded == count;
+}
+
+bool CCoreDatabase::LoadCurves(CCoreTables& tables)
+{
+    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) <= 0; };
+    // First pass: the number of curves; each change of the type starts one.
+    int curveCount = 0;
+    std::int32_t previousType = 0;
+    if (!ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
+            if (curveCount == 0 || Int(row, 0) != previousType)
+                ++curveCount;
+            previousType = Int(row, 0);
+            return true;
+        }))
+        return false;
+    tables.Curves.resize(curveCount);
+
+    // Second pass: the points of each curve.
+    int curve = -1;
+    const bool counted = ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
+        if (curve < 0 || Int(row, 0) != previousType) {
+            if (++curve == curveCount)
+                return false;
+        }
+        previousType = Int(row, 0);
+        ++tables.Curves[curve].PointCount;
+        return true;
+    });
+    for (TemperatureCorrectionCurve& c : tables.Curves) {
+        c.Delta.assign(c.PointCount, 0.0);
+        c.CorrectionFactor.assign(c.PointCount, 0.0);
+    }
+
+    // Third pass: the points in row order.
+    int filledCurves = 0;
+    int point = 0;
+    const bool read = counted && ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
+        const std::int32_t type = Int(row, 0);
+        if (filledCurves == 0 || type != previousType) {
+            if (filledCurves == curveCount)
+                return false;
+            ++filledCurves;
+            point = 0;
+        }
+        previousType = type;
+        TemperatureCorrectionCurve& c = tables.Curves[filledCurves - 1];
+        c.TemperatureCorrectionTypeId = type;
+        if (point < c.PointCount) {
+            c.Delta[point] = Double(row, 1);
+            c.CorrectionFactor[point] = Double(row, 2);
+            ++point;
+        }
+        return true;
+    });
+    return read && filledCurves == curveCount;
+}
+
+std::int32_t CCoreDatabase::LookupFloatDbId(const QString& description) const
+{
+    return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kFloatTables), {description + '%'});
+}
+
+std::int32_t CCoreDatabase::LookupConeDbId(const QString& description) const
+{
+    return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kConeTables), {description + '%'});
+}
+
+std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, QString& language) const
+{
+    const QString sql = QStringLiteral(
+        "SELECT OSR_FloatMaterial.OSR_ID, Mas_Language.Description FROM Mas_FloatMaterial, OSR_FloatMaterial, "
+        "Mas_Language WHERE Mas_FloatMaterial.ID = OSR_FloatMaterial.FK_Description AND "
+        "OSR_FloatMaterial.FK_Language = Mas_Language.ID AND Mas_FloatMaterial.Description LIKE ?");
+    const auto row = FirstRow(m_connection.Database(), sql, {description + '%'});
+    if (!row)
+        return -1;
+    const QString found = row->value(1).toString().toLower();
+    if (found != language && language.size() < 2)
+        language = found;
+    return row->value(0).toInt();
+}
+
+std::int32_t CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId) const
+{
+    return FirstInteger(m_connection.Database(), kDeviceTypeQuery, {deviceDbId});
+}
+
+std::int32_t CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId) const
+{
+    return FirstInteger(m_connection.Database(), kConeSizeQuery, {floatDbId});
+}
+
+QString CCoreDatabase::LookupFloatDescription(std::int32_t floatDbId, const QString& language) const
+{
+    return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatTables), {floatDbId, language.toUpper()});
+}
+
+QString CCoreDatabase::LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language) const
+{
+    return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables),
+                     {floatMaterialDbId, language.toUpper()});
+}
+
+QString CCoreDatabase::LookupConeDescription(std::int32_t coneDbId, const QString& language) const
+{
+    return FirstText(m_connection.Database(), DescriptionByIdQuery(kConeTables), {coneDbId, language.toUpper()});
+}
+
+CCoreDatabase& GetCoreDatabase()
+{
+    static CCoreDatabase database;
+    return database;
+}

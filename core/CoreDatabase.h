@@ -1,0 +1,91 @@
+#pragma once
+// The core's connection to the read-only device database. Open runs once at server start:
+// the data link file "OSR32DB.udl" (in the folder of the machine-wide registry value "Path"
+// when set, else in the program folder), else the Jet file "OSR32DB.mdb" of the program
+// folder; then the revision and the four fixed queries. UpdateDatabase reloads the device
+// tables from those queries. The description look-ups of the input and result names run
+// on the same connection. One object per process (GetCoreDatabase()); tests may make
+// their own.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "CoreModuleState.h"
+#include "CoreTables.h"
+#include "DatabaseConnection.h"
+#include "HResult.h"
+
+class QSqlQuery;
+
+class CCoreDatabase
+{
+public:
+    CCoreDatabase();
+    ~CCoreDatabase();
+    CCoreDatabase(const CCoreDatabase&) = delete;
+    CCoreDatabase& operator=(const CCoreDatabase&) = delete;
+
+    // Opens the database as described above; on failure everything is closed again and
+    // the code is the one OpenFailureText turns into the start-up message.
+    HRESULT Open();
+    // Closes the queries and the connection (before the application object goes away).
+    void Close();
+    bool IsOpen() const;
+
+    // The revision read at Open, at most 15 characters; "?" when the revision query failed
+    // or gave no row.
+    QString Revision() const { return m_revision; }
+
+    // Reloads the tables: S_OK; E_ABORT while a calculation counts itself active or another
+    // update runs (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
+    // be loaded completely (status stays 0; what was loaded stays until the next update).
+    HRESULT UpdateDatabase(CCoreTables& tables, CCoreModuleState& state);
+    // The same on the process's tables and state.
+    HRESULT UpdateDatabase();
+
+    // Identifier of the first float, cone or float material whose description (in any
+    // language) begins with the text; -1 when none or the query fails.
+    std::int32_t LookupFloatDbId(const QString& description) const;
+    std::int32_t LookupConeDbId(const QString& description) const;
+    // language is the object's "Language" input: when the language of the material found,
+    // in lower case, differs from it and it holds fewer than two characters, it is replaced.
+    std::int32_t LookupFloatMaterialDbId(const QString& description, QString& language) const;
+    // Type identifier of a device (OSR_DEVICE_VARIANTS) and pipe size of a float; -1 when none.
+    std::int32_t LookupDeviceTypeDbId(std::int32_t deviceDbId) const;
+    std::int32_t LookupConeSizeDbId(std::int32_t floatDbId) const;
+    // Description of an identifier in a language (compared in upper case); empty when none.
+    QString LookupFloatDescription(std::int32_t floatDbId, const QString& language) const;
+    QString LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language) const;
+    QString LookupConeDescription(std::int32_t coneDbId, const QString& language) const;
+
+    // The executable's folder without a trailing build folder ("debug", "release",
+    // "releas~1", "releasemindependency", compared without case); ends in "/".
+    static QString ProgramFolder();
+    // The data link file Open tries first.
+    static QString DataLinkPath();
+    // The database password of the Jet fallback: machine-wide registry value
+    // "DatabasePassword" under the core's key, with the delivered database's password as
+    // default. It only ever goes into the connection string.
+    static QString DatabasePassword();
+    // The text of the start-up message box for an Open failure.
+    static QString OpenFailureText(HRESULT hr);
+
+private:
+    HRESULT ExecuteFixedQueries();
+    void ReadRevision();
+    bool LoadDevices(CCoreTables& tables);
+    bool LoadDeviceFamilies(CCoreTables& tables);
+    bool LoadAruTables(CCoreTables& tables);
+    bool LoadCurves(CCoreTables& tables);
+
+    CDatabaseConnection m_connection;
+    QString m_revision = QStringLiteral("?");
+    std::unique_ptr<QSqlQuery> m_deviceQuery;
+    std::unique_ptr<QSqlQuery> m_tableListQuery;
+    std::unique_ptr<QSqlQuery> m_familyQuery;
+    std::unique_ptr<QSqlQuery> m_curveQuery;
+};
+
+// The connection of this process.
+CCoreDatabase& GetCoreDatabase();
