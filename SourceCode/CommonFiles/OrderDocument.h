@@ -1,0 +1,87 @@
+#pragma once
+// The in-memory order: the only store of order data. Pages fill their controls from it
+// and write them back; the calculation writes its results into the current conversion.
+// Each program holds one, g_orderDocument; plug-ins get a pointer to the host's.
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+#include "OrderRecords.h"
+
+class CUserUnits;
+class TiXmlDocument;
+class TiXmlElement;
+
+enum AccessLevels : int {
+    ACCESS_NORMAL = 0,
+    ACCESS_EXPERT = 1,
+    ACCESS_ADMINISTRATOR = 2,
+};
+
+class COrderDocument
+{
+public:
+    COrderDocument() = default;
+    virtual ~COrderDocument();
+    COrderDocument(const COrderDocument&) = default;
+    COrderDocument& operator=(const COrderDocument&) = default;
+
+    // Empties header, device, conversions and revisions; the user only when clearUser is
+    // set. The overrides and the user-unit link stay.
+    void Reset(bool clearUser);
+    // The File New document: one standard conversion, current 0; user and overrides stay.
+    // The sub-position is the last digit of today's year.
+    void New(const QDate& today = QDate::currentDate());
+
+    // Appends a conversion (a copy of from, else an initialised one) and returns its index;
+    // -1 when memory runs out (nothing changed). CurrentCalculation is not changed.
+    int AddCalculation(const CalculationRecord* from = nullptr);
+    // Zeroed; Concentration 100 and CompressibilityFactor 1 for both media.
+    static void InitCalculationRecord(CalculationRecord& record);
+    // Water and air as the standard media; a null record does nothing.
+    static void SetStandardLiquidDefaults(CalculationRecord* record, int medium);
+    static void SetStandardGasDefaults(CalculationRecord* record, int medium);
+
+    // Appends a copy of from, else an entry for the user, now and the program's file
+    // version; returns its index or -1 when memory runs out.
+    int AddRevision(const RevisionEntry* from = nullptr);
+
+    // The order file. SaveXml with addRevision appends a revision first (it stays in the
+    // document also when the write fails). LoadXml: false for a file that cannot be read
+    // (error box, document unchanged) or that is not an order file (no box; the document
+    // is reset and may be partly filled; callers make a new one).
+    bool SaveXml(const QString& path, bool addRevision);
+    bool LoadXml(const QString& path);
+    // Reads an order file's content as LoadXml does (the fuzz target).
+    bool LoadXmlBuffer(const std::string& content);
+    static void WriteValueXml(TiXmlElement* element, const char* name, const PhysicalValue& value);
+    static bool ReadValueXml(const TiXmlElement* element, PhysicalValue* value);
+
+    // Adds the user-defined units of all values of all conversions to UserUnits.
+    void RegisterUserUnits();
+    void RegisterUserUnit(const PhysicalValue& value, QuantityKind kind);
+
+    int CalculationCount() const { return static_cast<int>(Calculations.size()); }
+    int RevisionCount() const { return static_cast<int>(Revisions.size()); }
+    // The conversion CurrentCalculation names, null when there is none.
+    CalculationRecord* GetCurrentCalculation();
+    const CalculationRecord* GetCurrentCalculation() const;
+
+    OrderHeader Header;
+    DeviceSelection Device;
+    int CurrentCalculation = -1;
+    std::vector<CalculationRecord> Calculations;
+    // Kept by New and Reset; replaced only by loading an order and by the results page.
+    SecurityOverrides Security;
+    std::vector<RevisionEntry> Revisions;
+    char UserName[64] = {};
+    int AccessLevel = ACCESS_NORMAL; // AccessLevels
+    // Not owned; start-up links it to g_userUnits.
+    CUserUnits* UserUnits = nullptr;
+
+private:
+    bool ReadOrder(const TiXmlDocument& document);
+};
+
+extern COrderDocument g_orderDocument;

@@ -1,0 +1,169 @@
+#pragma once
+// The records of an order. Field order and widths are shared with the transmitter
+// plug-ins (one declaration for host and plug-in). Texts are Windows-1252 bytes in fixed
+// arrays (FixedText.h); containers own their contents, so copies are deep.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PhysicalValue.h"
+#include "SystemTime.h"
+
+enum AggregateState : int {
+    AGGREGATE_LIQUID = 1,
+    AGGREGATE_GAS = 2,
+    AGGREGATE_STANDARD = 4, // bit: a standard medium
+    AGGREGATE_STANDARD_LIQUID = 5,
+    AGGREGATE_STANDARD_GAS = 6,
+};
+
+// Order data of the device (XML "Comission").
+struct OrderHeader
+{
+    char ComissionNo[32] = {};
+    char PositionNo[8] = {};
+    char SubPositionNo[8] = {};
+    char RevisionIndex[8] = {};
+    char SerialNo[64] = {}; // key of the production database
+    char TagNo[16] = {};
+    char Remarks[512] = {};
+};
+
+// The device chosen from the device database (XML "Device"). A feature id of -1 and a
+// DeviceDataId of 0 mean nothing is chosen.
+struct DeviceSelection
+{
+    int DeviceTypeId = 0;
+    int ConeSize = 0;
+    int ConeId = 0;
+    int FloatId = 0;
+    int FloatMaterialId = 0;
+    int IndicatorId = 0;
+    int OutputSignalId = 0;
+    int DeviceDataId = 0;
+    int TenPercentScale = 0; // 0 or 1
+    int UseStandardData = 0; // 0 or 1
+    char AlphaRuTable[64] = {};
+    double FloatDiameter = 0.0;
+    double FloatMass = 0.0;
+    double FloatDensity = 0.0;
+    double PressureDrop = 0.0; // production database only, not in the order file
+};
+
+// One medium; index 0 the operating medium (XML "Substance"), 1 the reference (XML "Reference").
+struct SubstanceData
+{
+    char Name[64] = {};
+    char Formula[32] = {};
+    double Concentration = 0.0; // percent
+    int Aggregate = 0;          // AggregateState
+    PhysicalValue Temperature;
+    PhysicalValue Pressure;
+    int PressureReference = 0; // 1 gauge, 2 absolute
+    PhysicalValue Density;
+    int DensityReference = 0; // 1 at normal conditions, 2 at operating conditions
+    PhysicalValue Viscosity;
+    double CompressibilityFactor = 0.0;
+};
+
+struct FlowData
+{
+    PhysicalValue MaxFlow;
+    int FlowType = 0;        // 1 mass flow, 2 volume flow
+    int VolumeReference = 0; // 1 normal volume, 2 operating volume
+
+    QuantityKind MaxFlowKind() const { return FlowType == 1 ? QuantityKind::MassFlow : QuantityKind::VolumeFlow; }
+};
+
+struct CalculationResults
+{
+    double Ruppel[2] = {}; // index 0 operating, 1 reference medium
+    double AlphaM[2] = {};
+    // Number of support points; each per-point array holds exactly NumData values
+    // (Allocate and Free keep them so).
+    int NumData = 0;
+    int ScaleType = 0;
+    int ErrorCode = 0;   // CoreErrorCode
+    int WarningCode = 0; // CoreWarningFlags
+    // Flows in the unit of the medium's MaxFlow.
+    std::vector<double> FlowSubstance;
+    std::vector<double> FlowSubstanceCorrected;
+    std::vector<double> FlowReference;
+    std::vector<double> FlowReferenceUncorrected;
+    std::vector<double> Delta;
+    std::vector<double> AlphaSubstance;
+    std::vector<double> AlphaReference;
+    std::vector<double> OutputMa;
+
+    // The eight per-point arrays in their order, for loops over all of them.
+    static constexpr std::vector<double> CalculationResults::*kPointArrays[] = {
+        &CalculationResults::FlowSubstance,  &CalculationResults::FlowSubstanceCorrected,
+        &CalculationResults::FlowReference,  &CalculationResults::FlowReferenceUncorrected,
+        &CalculationResults::Delta,          &CalculationResults::AlphaSubstance,
+        &CalculationResults::AlphaReference, &CalculationResults::OutputMa,
+    };
+
+    // NumData := count and every per-point array count zeros (none for 0 or less). False,
+    // with the results freed, when memory runs out.
+    bool Allocate(int count);
+    // NumData 0 and empty arrays; a null pointer does nothing.
+    static void Free(CalculationResults* results);
+};
+
+// One slot of a scale series entry (XML "scaledata"); Q and Skt pair by index.
+struct ScaleData
+{
+    int Calculation = 0;  // conversion that supplies the flows, -1 none
+    int Subdivisions = 0; // -1 none
+    std::vector<double> Q;
+    std::vector<double> Skt;
+};
+
+// One scale of a conversion's scale series (the scale subsystem gives it its meaning).
+struct ScaleSeriesEntry
+{
+    char ScaleDefinitionFile[128] = {};
+    // Name to value, Windows-1252 bytes.
+    std::map<std::string, std::string> Variables;
+    ScaleData Data[2];
+
+    // Empty file name and variables; both slots without conversion and subdivisions (-1).
+    static void Init(ScaleSeriesEntry* entry);
+    // Everything emptied and zeroed.
+    static void Free(ScaleSeriesEntry* entry);
+    // Frees every entry and empties the series; a null pointer does nothing.
+    static void FreeArray(std::vector<ScaleSeriesEntry>* series);
+};
+
+// One conversion calculation.
+struct CalculationRecord
+{
+    char Name[64] = {};
+    char Version[16] = {}; // program that last calculated it, "%d.%d.%d.%d"
+    char CoreVersion[16] = {};
+    char DbVersion[16] = {};
+    char SubstDbVersion[16] = {};
+    SubstanceData Media[2];
+    FlowData Flows[2];
+    CalculationResults Results;
+    std::vector<ScaleSeriesEntry> Scales;
+
+    int ScaleCount() const { return static_cast<int>(Scales.size()); }
+};
+
+// The three Ru overrides of the results page (XML "Security"), 0 or 1 each.
+struct SecurityOverrides
+{
+    int OverrideRuMin = 0;
+    int OverrideRuMax = 0;
+    int OverrideRuTableMin = 0;
+};
+
+// One save of the order.
+struct RevisionEntry
+{
+    char User[64] = {};
+    SYSTEMTIME Date;
+    char Version[32] = {}; // program file version
+};

@@ -1,0 +1,416 @@
+// The order file: the one file form of an order, written by the calibration and the
+// selection programs and read by the calibration program.
+
+#include <tinyxml.h>
+
+#include "FixedText.h"
+#include "OrderDocument.h"
+#include "TraceLog.h"
+#include "XmlFile.h"
+
+namespace {
+
+constexpr const char* kRootName = "Ostrel32";
+constexpr const char* kMediumElements[2] = {"Substance", "Reference"};
+
+// No order has more support points; a larger count in a file is not allocated.
+constexpr int kMaxResultPoints = 100000;
+
+struct PointColumn
+{
+    const char* attribute;
+    std::vector<double> CalculationResults::*array;
+};
+
+// The per-point arrays the file holds, in attribute order.
+constexpr PointColumn kPointColumns[] = {
+    {"FlowSubstance", &CalculationResults::FlowSubstance},
+    {"FlowReference", &CalculationResults::FlowReference},
+    {"Delta", &CalculationResults::Delta},
+    {"AlphaSubstance", &CalculationResults::AlphaSubstance},
+    {"AlphaReference", &CalculationResults::AlphaReference},
+    {"OutputMa", &CalculationResults::OutputMa},
+};
+
+int AsBoolean(int value)
+{
+    return value != 0 ? 1 : 0;
+}
+
+TiXmlElement* AddElement(TiXmlNode* parent, const char* name)
+{
+    auto* element = new TiXmlElement(name);
+    parent->LinkEndChild(element);
+    return element;
+}
+
+template <std::size_t N>
+void SetXmlField(TiXmlElement* element, const char* name, const char (&field)[N])
+{
+    SetXmlText(element, name, FixedTextBytes(field));
+}
+
+template <std::size_t N>
+void ReadXmlField(const TiXmlElement* element, const char* name, char (&field)[N])
+{
+    CopyFixedText(field, XmlText(element, name));
+}
+
+TiXmlElement* WriteValue(TiXmlElement* parent, const char* name, const PhysicalValue& value)
+{
+    TiXmlElement* element = AddElement(parent, name);
+    COrderDocument::WriteValueXml(element, name, value);
+    return element;
+}
+
+void WriteMedium(TiXmlElement* calculation, const CalculationRecord& record, int medium)
+{
+    const SubstanceData& substance = record.Media[medium];
+    const FlowData& flow = record.Flows[medium];
+    TiXmlElement* element = AddElement(calculation, kMediumElements[medium]);
+    SetXmlInt(element, "Aggregate", substance.Aggregate);
+    SetXmlField(element, "Name", substance.Name);
+    SetXmlField(element, "Formula", substance.Formula);
+    SetXmlDouble(element, "Concentration", substance.Concentration);
+    SetXmlDouble(element, "CompressibilityFactor", substance.CompressibilityFactor);
+    SetXmlInt(element, "FlowType", flow.FlowType);
+    SetXmlInt(element, "VolumeReference", flow.VolumeReference);
+    SetXmlDouble(element, "Ruppel", record.Results.Ruppel[medium]);
+    SetXmlDouble(element, "AlphaM", record.Results.AlphaM[medium]);
+    WriteValue(element, "Temperature", substance.Temperature);
+    SetXmlInt(WriteValue(element, "Pressure", substance.Pressure), "Reference", substance.PressureReference);
+    SetXmlInt(WriteValue(element, "Density", substance.Density), "Reference", substance.DensityReference);
+    WriteValue(element, "Viscosity", substance.Viscosity);
+    WriteValue(element, "MaxFlow", flow.MaxFlow);
+}
+
+void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
+{
+    TiXmlElement* element = AddElement(calculation, "Results");
+    SetXmlInt(element, "NumData", results.NumData);
+    SetXmlInt(element, "ScaleType", results.ScaleType);
+    SetXmlInt(element, "ErrorCode", results.ErrorCode);
+    SetXmlInt(element, "WarningCode", results.WarningCode);
+    for (int point = 0; point < results.NumData; ++point) {
+        TiXmlElement* data = AddElement(element, "ResultData");
+        for (const PointColumn& column : kPointColumns) {
+            const std::vector<double>& array = results.*column.array;
+            const auto index = static_cast<std::size_t>(point);
+            SetXmlDouble(data, column.attribute, index < array.size() ? array[index] : 0.0);
+        }
+    }
+}
+
+void WriteScales(TiXmlElement* calculation, const std::vector<ScaleSeriesEntry>& series)
+{
+    TiXmlElement* element = AddElement(calculation, "scales");
+    for (const ScaleSeriesEntry& entry : series) {
+        TiXmlElement* scale = AddElement(element, "scale");
+        SetXmlField(scale, "scaledefinitionfile", entry.ScaleDefinitionFile);
+        TiXmlElement* variables = AddElement(scale, "scalevariables");
+        for (const auto& [name, value] : entry.Variables) {
+            TiXmlElement* variable = AddElement(variables, "variable");
+            SetXmlText(variable, "name", name);
+            SetXmlText(variable, "value", value);
+        }
+        for (int slot = 0; slot < 2; ++slot) {
+            const ScaleData& data = entry.Data[slot];
+            TiXmlElement* scaleData = AddElement(scale, "scaledata");
+            SetXmlInt(scaleData, "idx", slot);
+            SetXmlInt(scaleData, "calculation", data.Calculation);
+            SetXmlInt(scaleData, "subdivisions", data.Subdivisions);
+            for (std::size_t i = 0; i < data.Q.size() && i < data.Skt.size(); ++i) {
+                TiXmlElement* point = AddElement(scaleData, "point");
+                SetXmlDouble(point, "q", data.Q[i]);
+                SetXmlDouble(point, "skt", data.Skt[i]);
+            }
+        }
+    }
+}
+
+// False at the first missing medium or value element; what was read before stays.
+bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium)
+{
+    const TiXmlElement* element = calculation->FirstChildElement(kMediumElements[medium]);
+    if (!element)
+        return false;
+    SubstanceData& substance = record.Media[medium];
+    FlowData& flow = record.Flows[medium];
+    substance.Aggregate = XmlInt(element, "Aggregate");
+    ReadXmlField(element, "Name", substance.Name);
+    ReadXmlField(element, "Formula", substance.Formula);
+    substance.Concentration = XmlDouble(element, "Concentration");
+    if (!COrderDocument::ReadValueXml(element->FirstChildElement("Temperature"), &substance.Temperature))
+        return false;
+    const TiXmlElement* pressure = element->FirstChildElement("Pressure");
+    if (!COrderDocument::ReadValueXml(pressure, &substance.Pressure))
+        return false;
+    substance.PressureReference = XmlInt(pressure, "Reference");
+    const TiXmlElement* density = element->FirstChildElement("Density");
+    if (!COrderDocument::ReadValueXml(density, &substance.Density))
+        return false;
+    substance.DensityReference = XmlInt(density, "Reference");
+    if (!COrderDocument::ReadValueXml(element->FirstChildElement("Viscosity"), &substance.Viscosity))
+        return false;
+    substance.CompressibilityFactor = XmlDouble(element, "CompressibilityFactor");
+    flow.FlowType = XmlInt(element, "FlowType");
+    flow.VolumeReference = XmlInt(element, "VolumeReference");
+    if (!COrderDocument::ReadValueXml(element->FirstChildElement("MaxFlow"), &flow.MaxFlow))
+        return false;
+    record.Results.Ruppel[medium] = XmlDouble(element, "Ruppel");
+    record.Results.AlphaM[medium] = XmlDouble(element, "AlphaM");
+    return true;
+}
+
+void ReadResults(const TiXmlElement* element, CalculationResults& results)
+{
+    if (!element)
+        return;
+    const int count = XmlInt(element, "NumData");
+    results.ScaleType = XmlInt(element, "ScaleType");
+    results.ErrorCode = XmlInt(element, "ErrorCode");
+    results.WarningCode = XmlInt(element, "WarningCode");
+    if (count > kMaxResultPoints) {
+        OSR_WARNING("COrderDocument::LoadXml NumData %d ignored", count);
+        return;
+    }
+    if (!results.Allocate(count))
+        return;
+    int point = 0;
+    for (const TiXmlElement* data = element->FirstChildElement("ResultData"); data && point < results.NumData;
+         data = data->NextSiblingElement("ResultData"), ++point)
+        for (const PointColumn& column : kPointColumns)
+            (results.*column.array)[static_cast<std::size_t>(point)] = XmlDouble(data, column.attribute);
+}
+
+void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)
+{
+    ScaleSeriesEntry::Init(&entry);
+    ReadXmlField(element, "scaledefinitionfile", entry.ScaleDefinitionFile);
+    if (const TiXmlElement* variables = element->FirstChildElement("scalevariables"))
+        for (const TiXmlElement* variable = variables->FirstChildElement("variable"); variable;
+             variable = variable->NextSiblingElement("variable"))
+            entry.Variables[XmlText(variable, "name")] = XmlText(variable, "value");
+    for (const TiXmlElement* scaleData = element->FirstChildElement("scaledata"); scaleData;
+         scaleData = scaleData->NextSiblingElement("scaledata")) {
+        const int slot = XmlInt(scaleData, "idx");
+        if (slot != 0 && slot != 1)
+            continue;
+        ScaleData& data = entry.Data[slot];
+        data.Calculation = XmlInt(scaleData, "calculation");
+        data.Subdivisions = XmlInt(scaleData, "subdivisions");
+        for (const TiXmlElement* point = scaleData->FirstChildElement("point"); point;
+             point = point->NextSiblingElement("point")) {
+            data.Q.push_back(XmlDouble(point, "q"));
+            data.Skt.push_back(XmlDouble(point, "skt"));
+        }
+    }
+}
+
+void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& series)
+{
+    if (!element)
+        return;
+    std::size_t count = 0;
+    for (const TiXmlElement* scale = element->FirstChildElement("scale"); scale;
+         scale = scale->NextSiblingElement("scale"))
+        ++count;
+    series.resize(count);
+    std::size_t index = 0;
+    for (const TiXmlElement* scale = element->FirstChildElement("scale"); scale;
+         scale = scale->NextSiblingElement("scale"))
+        ReadScale(scale, series[index++]);
+}
+
+} // namespace
+
+void COrderDocument::WriteValueXml(TiXmlElement* element, const char* name, const PhysicalValue& value)
+{
+    element->SetValue(name);
+    SetXmlDouble(element, "Value", value.Value);
+    SetXmlDouble(element, "NormValue", value.NormValue);
+    SetXmlField(element, "UnitName", value.UnitName);
+    SetXmlInt(element, "UnitIndex", value.UnitIndex);
+    SetXmlInt(element, "ConversionFlags", value.ConversionFlags);
+    SetXmlDouble(element, "ConversionFactor", value.ConversionFactor);
+    SetXmlDouble(element, "ConversionOffset", value.ConversionOffset);
+}
+
+bool COrderDocument::ReadValueXml(const TiXmlElement* element, PhysicalValue* value)
+{
+    if (!element)
+        return false;
+    value->Value = XmlDouble(element, "Value");
+    value->NormValue = XmlDouble(element, "NormValue");
+    ReadXmlField(element, "UnitName", value->UnitName);
+    value->UnitIndex = XmlInt(element, "UnitIndex");
+    value->ConversionFlags = XmlInt(element, "ConversionFlags");
+    value->ConversionFactor = XmlDouble(element, "ConversionFactor");
+    value->ConversionOffset = XmlDouble(element, "ConversionOffset");
+    return true;
+}
+
+bool COrderDocument::SaveXml(const QString& path, bool addRevision)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = AddElement(&document, kRootName);
+    root->SetAttribute("Version", kXmlFileVersion);
+
+    TiXmlElement* comission = AddElement(root, "Comission");
+    SetXmlField(comission, "ComissionNo", Header.ComissionNo);
+    SetXmlField(comission, "PositionNo", Header.PositionNo);
+    SetXmlField(comission, "SubPositionNo", Header.SubPositionNo);
+    SetXmlField(comission, "RevisionIndex", Header.RevisionIndex);
+    SetXmlField(comission, "SerialNo", Header.SerialNo);
+    SetXmlField(comission, "TagNo", Header.TagNo);
+    if (Header.Remarks[0])
+        comission->LinkEndChild(new TiXmlText(ProtectHexReferences(FixedTextBytes(Header.Remarks)).c_str()));
+
+    for (const CalculationRecord& record : Calculations) {
+        TiXmlElement* calculation = AddElement(root, "Calculation");
+        SetXmlField(calculation, "Name", record.Name);
+        SetXmlField(calculation, "Version", record.Version);
+        SetXmlField(calculation, "CoreVersion", record.CoreVersion);
+        SetXmlField(calculation, "DbVersion", record.DbVersion);
+        SetXmlField(calculation, "SubstDbVersion", record.SubstDbVersion);
+        WriteMedium(calculation, record, 0);
+        WriteMedium(calculation, record, 1);
+        WriteResults(calculation, record.Results);
+        WriteScales(calculation, record.Scales);
+    }
+
+    TiXmlElement* device = AddElement(root, "Device");
+    SetXmlInt(device, "DeviceTypeId", Device.DeviceTypeId);
+    SetXmlInt(device, "ConeSize", Device.ConeSize);
+    SetXmlInt(device, "ConeId", Device.ConeId);
+    SetXmlInt(device, "FloatId", Device.FloatId);
+    SetXmlInt(device, "FloatMaterialId", Device.FloatMaterialId);
+    SetXmlInt(device, "IndicatorId", Device.IndicatorId);
+    SetXmlInt(device, "OutputSignalId", Device.OutputSignalId);
+    SetXmlInt(device, "DeviceDataId", Device.DeviceDataId);
+    SetXmlInt(device, "TenPercentScale", AsBoolean(Device.TenPercentScale));
+    SetXmlInt(device, "UseStandardData", AsBoolean(Device.UseStandardData));
+    SetXmlField(device, "AlphaRuTable", Device.AlphaRuTable);
+    SetXmlDouble(device, "FloatDiameter", Device.FloatDiameter);
+    SetXmlDouble(device, "FloatMass", Device.FloatMass);
+    SetXmlDouble(device, "FloatDensity", Device.FloatDensity);
+
+    // The new revision is part of the written file and of the document.
+    if (addRevision)
+        AddRevision();
+
+    TiXmlElement* security = AddElement(root, "Security");
+    SetXmlInt(security, "OverrideRuMin", AsBoolean(Security.OverrideRuMin));
+    SetXmlInt(security, "OverrideRuMax", AsBoolean(Security.OverrideRuMax));
+    SetXmlInt(security, "OverrideRuTableMin", AsBoolean(Security.OverrideRuTableMin));
+    for (const RevisionEntry& entry : Revisions) {
+        TiXmlElement* revision = AddElement(security, "Revision");
+        SetXmlField(revision, "User", entry.User);
+        SetXmlText(revision, "Date", FormatSystemTime(entry.Date));
+        SetXmlField(revision, "Version", entry.Version);
+    }
+
+    if (!SaveXmlFile(path, document)) {
+        OSR_ERROR("COrderDocument::SaveXml FAILED");
+        return false;
+    }
+    return true;
+}
+
+bool COrderDocument::LoadXml(const QString& path)
+{
+    TiXmlDocument document;
+    if (!LoadXmlFile(path, &document)) {
+        ShowInvalidFileFormatBox();
+        return false;
+    }
+    return ReadOrder(document);
+}
+
+bool COrderDocument::LoadXmlBuffer(const std::string& content)
+{
+    TiXmlDocument document;
+    if (!ParseXmlBuffer(content, &document)) {
+        ShowInvalidFileFormatBox();
+        return false;
+    }
+    return ReadOrder(document);
+}
+
+bool COrderDocument::ReadOrder(const TiXmlDocument& document)
+{
+    // From here on the previous order is gone.
+    Reset(false);
+    const TiXmlElement* root = document.FirstChildElement(kRootName);
+    if (!root || !IsReadableFileVersion(root->Attribute("Version")))
+        return false;
+
+    const TiXmlElement* comission = root->FirstChildElement("Comission");
+    if (!comission)
+        return false;
+    ReadXmlField(comission, "ComissionNo", Header.ComissionNo);
+    ReadXmlField(comission, "PositionNo", Header.PositionNo);
+    ReadXmlField(comission, "SubPositionNo", Header.SubPositionNo);
+    ReadXmlField(comission, "RevisionIndex", Header.RevisionIndex);
+    ReadXmlField(comission, "SerialNo", Header.SerialNo);
+    ReadXmlField(comission, "TagNo", Header.TagNo);
+    if (const TiXmlNode* first = comission->FirstChild(); first && first->ToText())
+        CopyFixedText(Header.Remarks, first->Value());
+
+    for (const TiXmlElement* element = root->FirstChildElement("Calculation"); element;
+         element = element->NextSiblingElement("Calculation")) {
+        const int index = AddCalculation();
+        if (index < 0)
+            break;
+        CalculationRecord& record = Calculations[static_cast<std::size_t>(index)];
+        ReadXmlField(element, "Name", record.Name);
+        ReadXmlField(element, "Version", record.Version);
+        ReadXmlField(element, "CoreVersion", record.CoreVersion);
+        ReadXmlField(element, "DbVersion", record.DbVersion);
+        ReadXmlField(element, "SubstDbVersion", record.SubstDbVersion);
+        // A broken conversion ends the list; it stays as far as it was read.
+        if (!ReadMedium(element, record, 0) || !ReadMedium(element, record, 1))
+            break;
+        ReadResults(element->FirstChildElement("Results"), record.Results);
+        ReadScales(element->FirstChildElement("scales"), record.Scales);
+    }
+    if (CalculationCount() > 0)
+        CurrentCalculation = 0;
+
+    const TiXmlElement* device = root->FirstChildElement("Device");
+    if (!device)
+        return false;
+    Device.DeviceTypeId = XmlInt(device, "DeviceTypeId");
+    Device.ConeSize = XmlInt(device, "ConeSize");
+    Device.ConeId = XmlInt(device, "ConeId");
+    Device.FloatId = XmlInt(device, "FloatId");
+    Device.FloatMaterialId = XmlInt(device, "FloatMaterialId");
+    Device.IndicatorId = XmlInt(device, "IndicatorId");
+    Device.OutputSignalId = XmlInt(device, "OutputSignalId");
+    Device.DeviceDataId = XmlInt(device, "DeviceDataId");
+    Device.TenPercentScale = AsBoolean(XmlInt(device, "TenPercentScale"));
+    Device.UseStandardData = AsBoolean(XmlInt(device, "UseStandardData"));
+    ReadXmlField(device, "AlphaRuTable", Device.AlphaRuTable);
+    Device.FloatDiameter = XmlDouble(device, "FloatDiameter");
+    Device.FloatMass = XmlDouble(device, "FloatMass");
+    Device.FloatDensity = XmlDouble(device, "FloatDensity");
+
+    const TiXmlElement* security = root->FirstChildElement("Security");
+    if (!security)
+        return false;
+    Security.OverrideRuMin = AsBoolean(XmlInt(security, "OverrideRuMin"));
+    Security.OverrideRuMax = AsBoolean(XmlInt(security, "OverrideRuMax"));
+    Security.OverrideRuTableMin = AsBoolean(XmlInt(security, "OverrideRuTableMin"));
+    for (const TiXmlElement* element = security->FirstChildElement("Revision"); element;
+         element = element->NextSiblingElement("Revision")) {
+        RevisionEntry entry;
+        ReadXmlField(element, "User", entry.User);
+        ParseSystemTime(XmlText(element, "Date"), &entry.Date);
+        ReadXmlField(element, "Version", entry.Version);
+        if (AddRevision(&entry) < 0)
+            break;
+    }
+
+    RegisterUserUnits();
+    return true;
+}

@@ -1,0 +1,656 @@
+#include "OsrProductionDb.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "FixedText.h"
+#include "OrderDocument.h"
+#include "ProductionCatalog.h"
+#include "DataLink.h"
+#include "ProductionValues.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+OsrProductionDb g_productionDb;
+
+namespace {
+
+enum ProductionTable : int {
+    TABLE_ORDERS,
+    TABLE_DEVICE,
+    TABLE_SECURITY,
+    TABLE_REVISIONS,
+    TABLE_CALCULATIONS,
+    TABLE_PHYSICAL_DATA,
+    TABLE_PHYSICAL_VALUES,
+    TABLE_FLOW_DATA,
+    TABLE_RESULT_DATA,
+    TABLE_RESULT_VALUES,
+};
+
+// The fetch result when a rowset has no (further) row.
+constexpr HRESULT DB_S_ENDOFROWSET = 0x00040EC6;
+
+// Longest data link path, terminator included.
+constexpr int MAX_DATA_LINK_PATH = 2048;
+
+std::string Bytes(const QString& text) { return ToCp1252(text); }
+
+template <std::size_t N>
+QVariant Text(const char (&field)[N])
+{
+    return QByteArray(FixedTextBytes(field).data(), static_cast<qsizetype>(FixedTextBytes(field).size()));
+}
+
+int IntColumn(const QSqlQuery& row, const char* name) { return LoadedInt(row.value(name)); }
+double DoubleColumn(const QSqlQuery& row, const char* name) { return LoadedDouble(row.value(name)); }
+
+template <std::size_t N>
+void TextColumn(const QSqlQuery& row, const char* name, char (&field)[N])
+{
+    CopyFixedText(field, OsrProductionDb::GetStringColumn(row, name));
+}
+
+bool IsSqlite(const QSqlDatabase& db) { return db.driverName() == "QSQLITE"; }
+bool IsPostgres(const QSqlDatabase& db) { return db.driverName() == "QPSQL"; }
+
+} // namespace
+
+OsrProductionDb::OsrProductionDb() : m_schema(BuildProductionSchema()) {}
+
+OsrProductionDb::~OsrProductionDb() { Close(); }
+
+HRESULT OsrProductionDb::Open(const QString& dataLinkPath)
+{
+    Close();
+    if (dataLinkPath.size() >= MAX_DATA_LINK_PATH) {
+        OSR_ERROR("Open FAILED 0x%08X data link path too long", static_cast<unsigned>(E_INVALIDARG));
+        return E_INVALIDARG;
+    }
+    // A data link file naming an SQLite file that does not exist yet makes a new, empty
+    // database, in which the tables can then be created.
+    DataLinkOptions options;
+    options.createMissingFile = true;
+    const HRESULT hr = CDataLink::OpenFile(dataLinkPath, m_connection, options);
+    if (FAILED(hr))
+        OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(dataLinkPath).c_str());
+    return hr;
+}
+
+void OsrProductionDb::Close() { m_connection.Close(); }
+
+bool OsrProductionDb::IsOpen() const { return m_connection.IsOpen(); }
+
+QSqlDatabase OsrProductionDb::Database() const { return m_connection.Database(); }
+
+bool OsrProductionDb::CheckStructure()
+{
+    const QSqlDatabase db = Database();
+    for (const ProductionTableDef& table : m_schema) {
+        std::vector<CatalogColumn> found;
+        const HRESULT hr = ReadTableColumns(db, table.Name, found);
+        if (FAILED(hr) || hr == DB_E_NOTABLE) {
+            OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr == S_OK ? DB_E_NOTABLE : hr),
+                      Bytes(table.Name).c_str());
+            return false;
+        }
+        for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+            const ProductionColumnDef& defined = table.Columns[i];
+            const int ordinal = static_cast<int>(i) + 1;
+            const CatalogColumn column = i < found.size() ? found[i] : CatalogColumn{};
+            if (column.Name != defined.Name) {
+                OSR_ERROR("Wrong Name %d %s expected:%s found:%s", ordinal, Bytes(table.Name).c_str(),
+                          Bytes(defined.Name).c_str(), Bytes(column.Name).c_str());
+                return false;
+            }
+            bool typeOk = column.DbType == defined.DbType;
+            if (defined.DbType == PDB_TYPE_STR)
+                typeOk = column.DbType == PDB_TYPE_STR || column.DbType == PDB_TYPE_WSTR;
+            else if (defined.DbType == PDB_TYPE_DATE)
+                typeOk = column.DbType == PDB_TYPE_DATE || column.DbType == PDB_TYPE_DBDATE;
+            if (!typeOk) {
+                OSR_ERROR("Wrong Type Field:%s Table:%s Type:%d Expected:%d", Bytes(defined.Name).c_str(),
+                          Bytes(table.Name).c_str(), column.DbType, defined.DbType);
+                return false;
+            }
+            if (defined.DbType != PDB_TYPE_STR)
+                continue;
+            if (column.Width < static_cast<std::uint32_t>(defined.Length)) {
+                OSR_ERROR("Wrong Length Field:%s Table:%s Length:%u Expected:%d", Bytes(defined.Name).c_str(),
+                          Bytes(table.Name).c_str(), column.Width, defined.Length);
+                return false;
+            }
+            if (column.Width > static_cast<std::uint32_t>(defined.Length))
+                OSR_WARNING("Wrong Length Field:%s Table:%s Length:%u Expected:%d (continuing)",
+                            Bytes(defined.Name).c_str(), Bytes(table.Name).c_str(), column.Width, defined.Length);
+        }
+    }
+    return true;
+}
+
+bool OsrProductionDb::CreateTables()
+{
+    if (!BeginTransaction(TransactionKind::Schema))
+        return false;
+    for (const ProductionTableDef& table : m_schema) {
+        QSqlQuery query(Database());
+        if (!Execute(query, CreateTableStatement(table)))
+            return EndTransaction(false);
+    }
+    return EndTransaction(true);
+}
+
+bool OsrProductionDb::BeginTransaction(TransactionKind kind)
+{
+    const QSqlDatabase db = Database();
+    QStringList statements;
+    if (IsSqlite(db)) {
+        // A writer takes the write lock at once, so concurrent saves wait for each other
+        // instead of failing on a lock upgrade.
+        statements << (kind == TransactionKind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } else if (IsPostgres(db)) {
+        if (kind == TransactionKind::Write) {
+            // This lock mode conflicts with itself: saves and deletes run one after the other,
+            // while reads go on.
+            statements << "BEGIN" << "LOCK TABLE " + QuoteIdentifier(m_schema[TABLE_ORDERS].Name)
+                                             + " IN SHARE ROW EXCLUSIVE MODE";
+        } else if (kind == TransactionKind::Read) {
+            // One snapshot for all the reads of a load.
+            statements << "BEGIN ISOLATION LEVEL REPEATABLE READ";
+        } else {
+            statements << "BEGIN";
+        }
+    } else {
+        QSqlDatabase handle = db;
+        if (handle.transaction())
+            return true;
+        OSR_ERROR("Open FAILED 0x%08X\n%s\n", static_cast<unsigned>(CDataLink::HResultFromSqlError(handle.lastError())),
+                  "BEGIN");
+        return false;
+    }
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!Execute(query, statement)) {
+            if (statement != statements.first())
+                EndTransaction(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OsrProductionDb::EndTransaction(bool commit)
+{
+    QSqlDatabase db = Database();
+    if (!IsSqlite(db) && !IsPostgres(db)) {
+        if (commit ? db.commit() : db.rollback())
+            return commit;
+        OSR_ERROR("Open FAILED 0x%08X\n%s\n", static_cast<unsigned>(CDataLink::HResultFromSqlError(db.lastError())),
+                  commit ? "COMMIT" : "ROLLBACK");
+        if (commit)
+            db.rollback();
+        return false;
+    }
+    QSqlQuery query(db);
+    if (Execute(query, commit ? "COMMIT" : "ROLLBACK"))
+        return commit;
+    if (commit) {
+        // A failed commit may leave the transaction open (SQLite when readers hold it up).
+        QSqlQuery rollback(db);
+        rollback.exec("ROLLBACK");
+    }
+    return false;
+}
+
+bool OsrProductionDb::Execute(QSqlQuery& query, const QString& statement, const std::vector<QVariant>& values)
+{
+    // PostgreSQL prepares only queries and data changes, not table definitions or
+    // transaction control; statements without values run directly.
+    bool ok = values.empty() ? query.exec(statement) : query.prepare(statement);
+    if (ok && !values.empty()) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        OSR_ERROR("Open FAILED 0x%08X\n%s\n", static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())),
+                  Bytes(statement).c_str());
+        OSR_LOG(LOGLEVEL_DEBUG, "%s", Bytes(query.lastError().text()).c_str());
+    }
+    return ok;
+}
+
+bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& values)
+{
+    const ProductionTableDef& def = m_schema[table];
+    QStringList names;
+    QStringList marks;
+    std::vector<QVariant> bound;
+    for (const auto& [name, value] : values) {
+        const ProductionColumnDef& column = def.Columns[def.ColumnIndex(name)];
+        names << QuoteIdentifier(column.Name);
+        marks << "?";
+        switch (column.DbType) {
+        case PDB_TYPE_STR: {
+            bool cut = false;
+            const QByteArray bytes = value.toByteArray();
+            bound.push_back(StoredText(std::string_view(bytes.constData(), bytes.size()), column.Length, &cut));
+            if (cut)
+                OSR_WARNING("Text cut to %d characters Field:%s Table:%s", column.Length, name,
+                            Bytes(def.Name).c_str());
+            break;
+        }
+        case PDB_TYPE_R8: bound.push_back(StoredDouble(value.toDouble())); break;
+        case PDB_TYPE_DATE: bound.push_back(StoredDate(value.toDateTime())); break;
+        default: bound.push_back(value.toInt()); break;
+        }
+    }
+    QSqlQuery query(Database());
+    return Execute(query,
+                   QString("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(QuoteIdentifier(def.Name), names.join(", "), marks.join(", ")),
+                   bound);
+}
+
+bool OsrProductionDb::ReadRows(int table, const std::vector<ColumnValue>& keys, const char* orderBy, bool expectRow,
+                               const RowReader& reader)
+{
+    const ProductionTableDef& def = m_schema[table];
+    QStringList columns;
+    for (const ProductionColumnDef& column : def.Columns)
+        columns << QuoteIdentifier(column.Name);
+    QStringList conditions;
+    std::vector<QVariant> bound;
+    for (const auto& [name, value] : keys) {
+        conditions << QuoteIdentifier(name) + " = ?";
+        bound.push_back(value);
+    }
+    QString statement = QString("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(", "), QuoteIdentifier(def.Name), conditions.join(" AND "));
+    if (orderBy)
+        statement += " ORDER BY " + QuoteIdentifier(orderBy);
+
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!Execute(query, statement, bound))
+        return false;
+    bool any = false;
+    while (query.next()) {
+        any = true;
+        if (!reader(query))
+            return false;
+    }
+    if (expectRow && !any) {
+        OSR_ERROR("MoveNext FAILED 0x%08X\n%s\n", static_cast<unsigned>(DB_S_ENDOFROWSET), Bytes(statement).c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string OsrProductionDb::GetStringColumn(const QSqlQuery& rowset, const char* columnName)
+{
+    const int index = rowset.record().indexOf(columnName);
+    return index < 0 ? std::string() : LoadedText(rowset.value(index));
+}
+
+bool OsrProductionDb::SetPhysicalValue(const char* serialNo, int valueId, const PhysicalValue& value)
+{
+    const bool ok = InsertRow(TABLE_PHYSICAL_VALUES, {
+                                                         {"SerialNo", QByteArray(serialNo ? serialNo : "")},
+                                                         {"ValueId", valueId},
+                                                         {"ValueValue", value.Value},
+                                                         {"NormValue", value.NormValue},
+                                                         {"UnitIdx", value.UnitIndex},
+                                                         {"StdConversionFactor", value.ConversionFactor},
+                                                         {"StdConversionOffset", value.ConversionOffset},
+                                                         {"StdConversionFlags", value.ConversionFlags},
+                                                         {"UnitName", Text(value.UnitName)},
+                                                     });
+    if (!ok)
+        OSR_ERROR("SetPhysicalValue FAILED");
+    return ok;
+}
+
+bool OsrProductionDb::GetPhysicalValue(const char* serialNo, int valueId, PhysicalValue* value)
+{
+    const bool ok = value && ReadRows(TABLE_PHYSICAL_VALUES,
+                                      {{"SerialNo", StoredText(serialNo ? serialNo : "", 0)}, {"ValueId", valueId}},
+                                      nullptr, true, [value](const QSqlQuery& row) {
+                                          value->Value = DoubleColumn(row, "ValueValue");
+                                          value->NormValue = DoubleColumn(row, "NormValue");
+                                          value->UnitIndex = IntColumn(row, "UnitIdx");
+                                          value->ConversionFactor = DoubleColumn(row, "StdConversionFactor");
+                                          value->ConversionOffset = DoubleColumn(row, "StdConversionOffset");
+                                          value->ConversionFlags = IntColumn(row, "StdConversionFlags");
+                                          TextColumn(row, "UnitName", value->UnitName);
+                                          return true;
+                                      });
+    if (!ok)
+        OSR_ERROR("GetPhysicalValue FAILED");
+    return ok;
+}
+
+bool OsrProductionDb::DeleteRows(const QString& serialNo)
+{
+    for (const ProductionTableDef& table : m_schema) {
+        QSqlQuery query(Database());
+        if (!Execute(query, QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(table.Name), QuoteIdentifier("SerialNo")),
+                     {serialNo}))
+            return false;
+    }
+    return true;
+}
+
+bool OsrProductionDb::DeleteOrder(const COrderDocument* document)
+{
+    if (!document)
+        return false;
+    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
+    if (serialNo.isEmpty()) {
+        OSR_ERROR("Empty SerialNo");
+        return false;
+    }
+    if (!BeginTransaction(TransactionKind::Write))
+        return false;
+    return EndTransaction(DeleteRows(serialNo));
+}
+
+bool OsrProductionDb::SaveOrder(const COrderDocument* document)
+{
+    if (!document)
+        return false;
+    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
+    if (serialNo.isEmpty()) {
+        OSR_ERROR("Empty SerialNo");
+        return false;
+    }
+    return DeleteRows(serialNo) && WriteOrder(*document);
+}
+
+bool OsrProductionDb::WriteOrder(const COrderDocument& document)
+{
+    const QByteArray serial = Text(document.Header.SerialNo).toByteArray();
+    const OrderHeader& header = document.Header;
+    const DeviceSelection& device = document.Device;
+    const SecurityOverrides& security = document.Security;
+    if (!InsertRow(TABLE_ORDERS, {{"ComissionNo", Text(header.ComissionNo)},
+                                  {"PosNo", Text(header.PositionNo)},
+                                  {"SubPosNo", Text(header.SubPositionNo)},
+                                  {"RevisionIdx", Text(header.RevisionIndex)},
+                                  {"SerialNo", serial},
+                                  {"TagNo", Text(header.TagNo)},
+                                  {"Remarks", Text(header.Remarks)}})
+        || !InsertRow(TABLE_DEVICE, {{"SerialNo", serial},
+                                     {"DeviceFamilyId", device.DeviceTypeId},
+                                     {"ConeSizeId", device.ConeSize},
+                                     {"ConeTypeId", device.ConeId},
+                                     {"FloatShapeId", device.FloatId},
+                                     {"FloatMaterialId", device.FloatMaterialId},
+                                     {"DisplayTypeId", device.IndicatorId},
+                                     {"TransmitterTypeId", device.OutputSignalId},
+                                     {"DeviceDataId", device.DeviceDataId},
+                                     {"TenPercentScale", device.TenPercentScale},
+                                     {"UseStandardData", device.UseStandardData},
+                                     {"AruTable", Text(device.AlphaRuTable)},
+                                     {"FloatDiameter", device.FloatDiameter},
+                                     {"FloatMass", device.FloatMass},
+                                     {"FloatDensity", device.FloatDensity},
+                                     {"PressureDrop", device.PressureDrop}})
+        || !InsertRow(TABLE_SECURITY, {{"SerialNo", serial},
+                                       {"OverrideRuMin", security.OverrideRuMin},
+                                       {"OverrideRuMax", security.OverrideRuMax},
+                                       {"OverrideRuTableMin", security.OverrideRuTableMin}}))
+        return false;
+
+    for (int i = 0; i < document.RevisionCount(); ++i) {
+        const RevisionEntry& revision = document.Revisions[i];
+        if (!InsertRow(TABLE_REVISIONS, {{"SerialNo", serial},
+                                         {"RevisionNo", i},
+                                         {"RevisionName", Text(revision.User)},
+                                         {"RevisionDate", FromSystemTime(revision.Date)},
+                                         {"RevisionVersion", Text(revision.Version)}}))
+            return false;
+    }
+
+    int valueId = 1;
+    for (int c = 0; c < document.CalculationCount(); ++c) {
+        const CalculationRecord& record = document.Calculations[c];
+        if (!InsertRow(TABLE_CALCULATIONS, {{"SerialNo", serial},
+                                            {"CalculationNo", c},
+                                            {"CalculationName", Text(record.Name)},
+                                            {"ProgramVersion", Text(record.Version)},
+                                            {"CoreVersion", Text(record.CoreVersion)},
+                                            {"DbVersion", Text(record.DbVersion)},
+                                            {"SubstDbVersion", Text(record.SubstDbVersion)}}))
+            return false;
+        for (int m = 0; m < 2; ++m, valueId += 5) {
+            const FlowData& flow = record.Flows[m];
+            const SubstanceData& medium = record.Media[m];
+            if (!InsertRow(TABLE_FLOW_DATA, {{"SerialNo", serial},
+                                             {"CalculationNo", c},
+                                             {"FlowNo", m},
+                                             {"FlowValueId", valueId},
+                                             {"FlowType", flow.FlowType},
+                                             {"VolumeReference", flow.VolumeReference}})
+                || !SetPhysicalValue(serial.constData(), valueId, flow.MaxFlow)
+                || !InsertRow(TABLE_PHYSICAL_DATA, {{"SerialNo", serial},
+                                                    {"CalculationNo", c},
+                                                    {"SubstanceNo", m},
+                                                    {"SubstanceName", Text(medium.Name)},
+                                                    {"SubstanceFormula", Text(medium.Formula)},
+                                                    {"Concentration", medium.Concentration},
+                                                    {"Aggregate", medium.Aggregate},
+                                                    {"TemperatureId", valueId + 1},
+                                                    {"PressureId", valueId + 2},
+                                                    {"PressureReference", medium.PressureReference},
+                                                    {"DensityId", valueId + 3},
+                                                    {"DensityReference", medium.DensityReference},
+                                                    {"ViscosityId", valueId + 4},
+                                                    {"CompressibilityFactor", medium.CompressibilityFactor}})
+                || !SetPhysicalValue(serial.constData(), valueId + 1, medium.Temperature)
+                || !SetPhysicalValue(serial.constData(), valueId + 2, medium.Pressure)
+                || !SetPhysicalValue(serial.constData(), valueId + 3, medium.Density)
+                || !SetPhysicalValue(serial.constData(), valueId + 4, medium.Viscosity))
+                return false;
+        }
+        const CalculationResults& results = record.Results;
+        if (!InsertRow(TABLE_RESULT_DATA, {{"SerialNo", serial},
+                                           {"CalculationNo", c},
+                                           {"RuppelSubstance", results.Ruppel[0]},
+                                           {"RuppelReference", results.Ruppel[1]},
+                                           {"AlphaMSubstance", results.AlphaM[0]},
+                                           {"AlphaMReference", results.AlphaM[1]},
+                                           {"ScaleType", results.ScaleType}}))
+            return false;
+        const auto point = [](const std::vector<double>& values, int k) {
+            return k < static_cast<int>(values.size()) ? values[k] : 0.0;
+        };
+        for (int k = 0; k < results.NumData; ++k) {
+            if (!InsertRow(TABLE_RESULT_VALUES, {{"SerialNo", serial},
+                                                 {"CalculationNo", c},
+                                                 {"ResultNo", k},
+                                                 {"FlowSubstance", point(results.FlowSubstance, k)},
+                                                 {"FlowReference", point(results.FlowReference, k)},
+                                                 {"Delta", point(results.Delta, k)},
+                                                 {"AlphaSubstance", point(results.AlphaSubstance, k)},
+                                                 {"AlphaReference", point(results.AlphaReference, k)},
+                                                 {"MA", point(results.OutputMa, k)}}))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool OsrProductionDb::LoadOrder(COrderDocument* document)
+{
+    if (!document)
+        return false;
+    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
+    if (serialNo.isEmpty()) {
+        OSR_ERROR("Empty SerialNo");
+        return false;
+    }
+    // Read into a copy, so a failure leaves the caller's document as it was.
+    COrderDocument loaded(*document);
+    loaded.Reset(false);
+    if (!BeginTransaction(TransactionKind::Read))
+        return false;
+    const bool ok = ReadOrder(loaded, serialNo);
+    EndTransaction(false);
+    if (!ok)
+        return false;
+    *document = std::move(loaded);
+    document->RegisterUserUnits();
+    return true;
+}
+
+bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialNo)
+{
+    const std::vector<ColumnValue> serialKey = {{"SerialNo", serialNo}};
+    const QByteArray serial = Bytes(serialNo).c_str();
+    OrderHeader& header = document.Header;
+    DeviceSelection& device = document.Device;
+    SecurityOverrides& security = document.Security;
+    if (!ReadRows(TABLE_ORDERS, serialKey, nullptr, true,
+                  [&](const QSqlQuery& row) {
+                      TextColumn(row, "ComissionNo", header.ComissionNo);
+                      TextColumn(row, "PosNo", header.PositionNo);
+                      TextColumn(row, "SubPosNo", header.SubPositionNo);
+                      TextColumn(row, "RevisionIdx", header.RevisionIndex);
+                      TextColumn(row, "SerialNo", header.SerialNo);
+                      TextColumn(row, "TagNo", header.TagNo);
+                      TextColumn(row, "Remarks", header.Remarks);
+                      return true;
+                  })
+        || !ReadRows(TABLE_DEVICE, serialKey, nullptr, true,
+                     [&](const QSqlQuery& row) {
+                         device.DeviceTypeId = IntColumn(row, "DeviceFamilyId");
+                         device.ConeSize = IntColumn(row, "ConeSizeId");
+                         device.ConeId = IntColumn(row, "ConeTypeId");
+                         device.FloatId = IntColumn(row, "FloatShapeId");
+                         device.FloatMaterialId = IntColumn(row, "FloatMaterialId");
+                         device.IndicatorId = IntColumn(row, "DisplayTypeId");
+                         device.OutputSignalId = IntColumn(row, "TransmitterTypeId");
+                         device.DeviceDataId = IntColumn(row, "DeviceDataId");
+                         device.TenPercentScale = IntColumn(row, "TenPercentScale");
+                         device.UseStandardData = IntColumn(row, "UseStandardData");
+                         TextColumn(row, "AruTable", device.AlphaRuTable);
+                         device.FloatDiameter = DoubleColumn(row, "FloatDiameter");
+                         device.FloatMass = DoubleColumn(row, "FloatMass");
+                         device.FloatDensity = DoubleColumn(row, "FloatDensity");
+                         device.PressureDrop = DoubleColumn(row, "PressureDrop");
+                         return true;
+                     })
+        || !ReadRows(TABLE_SECURITY, serialKey, nullptr, true,
+                     [&](const QSqlQuery& row) {
+                         security.OverrideRuMin = IntColumn(row, "OverrideRuMin");
+                         security.OverrideRuMax = IntColumn(row, "OverrideRuMax");
+                         security.OverrideRuTableMin = IntColumn(row, "OverrideRuTableMin");
+                         return true;
+                     })
+        || !ReadRows(TABLE_REVISIONS, serialKey, "RevisionNo", false, [&](const QSqlQuery& row) {
+               RevisionEntry revision;
+               TextColumn(row, "RevisionName", revision.User);
+               const QDateTime date = LoadedDate(row.value("RevisionDate"));
+               if (date.isValid())
+                   revision.Date = ToSystemTime(date);
+               TextColumn(row, "RevisionVersion", revision.Version);
+               document.Revisions.push_back(revision);
+               return true;
+           }))
+        return false;
+
+    // The stored conversion numbers tie a conversion's rows together; they need not run
+    // 0, 1, 2 ...
+    std::vector<int> numbers;
+    if (!ReadRows(TABLE_CALCULATIONS, serialKey, "CalculationNo", false, [&](const QSqlQuery& row) {
+            CalculationRecord record;
+            COrderDocument::InitCalculationRecord(record);
+            TextColumn(row, "CalculationName", record.Name);
+            TextColumn(row, "ProgramVersion", record.Version);
+            TextColumn(row, "CoreVersion", record.CoreVersion);
+            TextColumn(row, "DbVersion", record.DbVersion);
+            TextColumn(row, "SubstDbVersion", record.SubstDbVersion);
+            document.Calculations.push_back(std::move(record));
+            numbers.push_back(IntColumn(row, "CalculationNo"));
+            return true;
+        }))
+        return false;
+
+    for (std::size_t c = 0; c < numbers.size(); ++c) {
+        CalculationRecord& record = document.Calculations[c];
+        const std::vector<ColumnValue> calculationKey = {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}};
+        for (int m = 0; m < 2; ++m) {
+            FlowData& flow = record.Flows[m];
+            SubstanceData& medium = record.Media[m];
+            int ids[5] = {};
+            if (!ReadRows(TABLE_FLOW_DATA, {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"FlowNo", m}},
+                          nullptr, true,
+                          [&](const QSqlQuery& row) {
+                              ids[0] = IntColumn(row, "FlowValueId");
+                              flow.FlowType = IntColumn(row, "FlowType");
+                              flow.VolumeReference = IntColumn(row, "VolumeReference");
+                              return true;
+                          })
+                || !GetPhysicalValue(serial.constData(), ids[0], &flow.MaxFlow)
+                || !ReadRows(TABLE_PHYSICAL_DATA,
+                             {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"SubstanceNo", m}}, nullptr,
+                             true,
+                             [&](const QSqlQuery& row) {
+                                 TextColumn(row, "SubstanceName", medium.Name);
+                                 TextColumn(row, "SubstanceFormula", medium.Formula);
+                                 medium.Concentration = DoubleColumn(row, "Concentration");
+                                 medium.Aggregate = IntColumn(row, "Aggregate");
+                                 medium.PressureReference = IntColumn(row, "PressureReference");
+                                 medium.DensityReference = IntColumn(row, "DensityReference");
+                                 medium.CompressibilityFactor = DoubleColumn(row, "CompressibilityFactor");
+                                 ids[1] = IntColumn(row, "TemperatureId");
+                                 ids[2] = IntColumn(row, "PressureId");
+                                 ids[3] = IntColumn(row, "DensityId");
+                                 ids[4] = IntColumn(row, "ViscosityId");
+                                 return true;
+                             })
+                || !GetPhysicalValue(serial.constData(), ids[1], &medium.Temperature)
+                || !GetPhysicalValue(serial.constData(), ids[2], &medium.Pressure)
+                || !GetPhysicalValue(serial.constData(), ids[3], &medium.Density)
+                || !GetPhysicalValue(serial.constData(), ids[4], &medium.Viscosity))
+                return false;
+        }
+        CalculationResults& results = record.Results;
+        if (!ReadRows(TABLE_RESULT_DATA, calculationKey, nullptr, true, [&](const QSqlQuery& row) {
+                results.Ruppel[0] = DoubleColumn(row, "RuppelSubstance");
+                results.Ruppel[1] = DoubleColumn(row, "RuppelReference");
+                results.AlphaM[0] = DoubleColumn(row, "AlphaMSubstance");
+                results.AlphaM[1] = DoubleColumn(row, "AlphaMReference");
+                results.ScaleType = IntColumn(row, "ScaleType");
+                return true;
+            }))
+            return false;
+        struct Point
+        {
+            double Values[6];
+        };
+        std::vector<Point> points;
+        if (!ReadRows(TABLE_RESULT_VALUES, calculationKey, "ResultNo", false, [&](const QSqlQuery& row) {
+                points.push_back({{DoubleColumn(row, "FlowSubstance"), DoubleColumn(row, "FlowReference"),
+                                   DoubleColumn(row, "Delta"), DoubleColumn(row, "AlphaSubstance"),
+                                   DoubleColumn(row, "AlphaReference"), DoubleColumn(row, "MA")}});
+                return true;
+            }))
+            return false;
+        if (!points.empty()) {
+            if (!results.Allocate(static_cast<int>(points.size())))
+                return false;
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                results.FlowSubstance[k] = points[k].Values[0];
+                results.FlowReference[k] = points[k].Values[1];
+                results.Delta[k] = points[k].Values[2];
+                results.AlphaSubstance[k] = points[k].Values[3];
+                results.AlphaReference[k] = points[k].Values[4];
+                results.OutputMa[k] = points[k].Values[5];
+            }
+        }
+    }
+    document.CurrentCalculation = document.Calculations.empty() ? -1 : 0;
+    return true;
+}

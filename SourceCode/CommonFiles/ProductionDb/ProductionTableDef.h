@@ -1,0 +1,56 @@
+#pragma once
+// The built-in schema of the production database: ten tables tied together by SerialNo.
+// The column order is part of the schema; the structure check compares by position.
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Column type codes as the structure check expects them (OLE DB numbering).
+enum ProductionDbType : std::uint16_t {
+    PDB_TYPE_EMPTY = 0,
+    PDB_TYPE_I2 = 2,
+    PDB_TYPE_I4 = 3,
+    PDB_TYPE_R4 = 4,
+    PDB_TYPE_R8 = 5,
+    PDB_TYPE_DATE = 7,
+    PDB_TYPE_BOOL = 11,
+    PDB_TYPE_I8 = 20,
+    PDB_TYPE_STR = 129,
+    PDB_TYPE_WSTR = 130,
+    PDB_TYPE_NUMERIC = 131,
+    PDB_TYPE_DBDATE = 133,
+    PDB_TYPE_DBTIME = 134,
+    PDB_TYPE_DBTIMESTAMP = 135,
+};
+
+struct ProductionColumnDef
+{
+    QString Name;
+    // Type text of the CREATE TABLE statement; "%d" stands for Length.
+    QString SqlType;
+    std::uint16_t DbType = PDB_TYPE_EMPTY;
+    // Width in characters of a CHAR column, 0 for the other types.
+    int Length = 0;
+};
+
+struct ProductionTableDef
+{
+    QString Name;
+    // Key clause copied unchanged into the CREATE TABLE statement.
+    QString PrimaryKey;
+    std::vector<ProductionColumnDef> Columns;
+
+    // Index of the named column, -1 when the table has none.
+    int ColumnIndex(const QString& name) const;
+};
+
+// The ten tables, "osr_orders" first.
+std::vector<ProductionTableDef> BuildProductionSchema();
+
+// "CREATE TABLE ..." for one table. Names are quoted, so mixed-case column names keep their
+// case on servers that fold unquoted names; the types are valid on SQLite and PostgreSQL.
+QString CreateTableStatement(const ProductionTableDef& table);
+
+// A schema name as a quoted SQL identifier.
+QString QuoteIdentifier(const QString& name);

@@ -1,0 +1,35 @@
+#pragma once
+// How values travel between the order document and the production tables, the same on every
+// database engine.
+//
+// Doubles are stored rounded to six decimal places; a non-zero value that would round to 0
+// is stored as it is, so small conversion factors survive. Values that are not finite numbers
+// follow one rule on every engine: NaN is stored as NULL and a NULL reads back as NaN;
+// +/-infinity are stored and read back as themselves.
+//
+// Texts are Windows-1252 bytes in the document and Unicode in the database; a text longer
+// than its column is cut to the column's width before it is bound.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <string>
+#include <string_view>
+
+QVariant StoredDouble(double value);
+double LoadedDouble(const QVariant& value);
+
+// Whole seconds, written as "yyyy-MM-dd hh:mm:ss" (a text every engine converts into its
+// date-and-time column without a time zone).
+QVariant StoredDate(const QDateTime& value);
+// The stored date and time as they stand, whatever form the driver returns; an invalid
+// QDateTime for NULL or an unreadable value.
+QDateTime LoadedDate(const QVariant& value);
+
+// Windows-1252 bytes as Unicode, cut to width characters (width 0: no limit). cut tells
+// whether anything was removed.
+QString StoredText(std::string_view bytes, int width, bool* cut = nullptr);
+// Windows-1252 bytes without trailing blanks; NULL reads as an empty text.
+std::string LoadedText(const QVariant& value);
+
+int LoadedInt(const QVariant& value);

@@ -1,0 +1,306 @@
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+#include "FixedText.h"
+#include "ProductionDbFixture.h"
+#include "ProductionDbTestSupport.h"
+#include "UserUnits.h"
+
+namespace {
+
+using ProductionOrderTest = ProductionDbTest;
+
+const char* const SERIAL = "SN 4711'A\\b";
+
+struct TableRows
+{
+    const char* Table;
+    int Rows;
+};
+
+// Loads the order of serialNo into a document that has a logged-in user.
+COrderDocument Load(OsrProductionDb& db, const char* serialNo, bool* ok)
+{
+    COrderDocument document;
+    CopyFixedText(document.UserName, "Meier");
+    document.AccessLevel = ACCESS_ADMINISTRATOR;
+    CopyFixedText(document.Header.SerialNo, serialNo);
+    *ok = db.LoadOrder(&document);
+    return document;
+}
+
+TEST_P(ProductionOrderTest, FullOrderRoundTrip)
+{
+    OpenDatabase();
+    const COrderDocument order = MakeTestOrder(SERIAL, 1, 2, 5);
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+
+    const TableRows expected[] = {
+        {"osr_orders", 1},           {"osr_orders_device", 1},        {"osr_orders_security", 1},
+        {"osr_orders_revisions", 2}, {"osr_orders_calculations", 2},  {"osr_orders_physical_data", 4},
+        {"osr_orders_physical_values", 20}, {"osr_orders_flow_data", 4}, {"osr_orders_result_data", 2},
+        {"osr_orders_result_values", 10},
+    };
+    for (const TableRows& table : expected)
+        EXPECT_EQ(CountRows(table.Table, SERIAL), table.Rows) << table.Table;
+    QSqlQuery ids(m_direct.Database());
+    ASSERT_TRUE(ids.exec(R"(SELECT MIN("ValueId"), MAX("ValueId") FROM "osr_orders_physical_values")"));
+    ASSERT_TRUE(ids.next());
+    EXPECT_EQ(ids.value(0).toInt(), 1);
+    EXPECT_EQ(ids.value(1).toInt(), 20);
+
+    CUserUnits units;
+    COrderDocument loaded;
+    loaded.UserUnits = &units;
+    CopyFixedText(loaded.UserName, "Meier");
+    loaded.AccessLevel = ACCESS_EXPERT;
+    CopyFixedText(loaded.Header.SerialNo, SERIAL);
+    ASSERT_TRUE(m_db.LoadOrder(&loaded));
+    EXPECT_EQ(StoredOrderDifference(order, loaded), "");
+    EXPECT_EQ(std::string(FixedTextBytes(loaded.UserName)), "Meier");
+    EXPECT_EQ(loaded.AccessLevel, ACCESS_EXPERT);
+    // The first conversion's operating medium carries five user-defined units.
+    EXPECT_EQ(units.GetCount(), 5);
+    EXPECT_GE(units.FindUnit("* gal/min", QuantityKind::MassFlow, order.Calculations[0].Flows[0].MaxFlow.ConversionFactor,
+                             order.Calculations[0].Flows[0].MaxFlow.ConversionOffset,
+                             order.Calculations[0].Flows[0].MaxFlow.ConversionFlags),
+              0);
+    EXPECT_FALSE(LogText().contains("FAILED")) << LogText().toStdString();
+}
+
+TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
+{
+    OpenDatabase();
+    COrderDocument order = MakeTestOrder(SERIAL, 2, 1, 1, 1);
+    order.Calculations[0].Results.Ruppel[0] = 0.12345678;
+    order.Calculations[0].Media[1].Density.ConversionFactor = 2.5e-9; // would round to 0
+    order.Device.FloatMass = -1234567.8912345;
+    order.Revisions[0].Date.wMilliseconds = 789;
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+
+    bool ok = false;
+    const COrderDocument loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(loaded.Calculations[0].Results.Ruppel[0], 0.123457);
+    EXPECT_EQ(loaded.Calculations[0].Media[1].Density.ConversionFactor, 2.5e-9);
+    EXPECT_EQ(loaded.Device.FloatMass, -1234567.891235);
+    EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
+    EXPECT_EQ(loaded.Revisions[0].Date.wMilliseconds, 0);
+}
+
+TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
+{
+    OpenDatabase();
+    const double inf = std::numeric_limits<double>::infinity();
+    COrderDocument order = MakeTestOrder(SERIAL, 3, 1, 2, 0);
+    CalculationRecord& record = order.Calculations[0];
+    record.Results.Ruppel[1] = std::numeric_limits<double>::quiet_NaN();
+    record.Results.Delta[1] = -inf;
+    record.Flows[0].MaxFlow.Value = inf;
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    EXPECT_EQ(CountRows("osr_orders_result_data", SERIAL), 1);
+    QSqlQuery nulls(m_direct.Database());
+    ASSERT_TRUE(nulls.exec(R"(SELECT COUNT(*) FROM "osr_orders_result_data" WHERE "RuppelReference" IS NULL)"));
+    ASSERT_TRUE(nulls.next());
+    EXPECT_EQ(nulls.value(0).toInt(), 1);
+
+    bool ok = false;
+    COrderDocument loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(StoredOrderDifference(order, loaded), "");
+    EXPECT_TRUE(std::isnan(loaded.Calculations[0].Results.Ruppel[1]));
+    EXPECT_EQ(loaded.Calculations[0].Results.Delta[1], -inf);
+    EXPECT_EQ(loaded.Calculations[0].Flows[0].MaxFlow.Value, inf);
+
+    // NULLs another program left behind: numbers read as NaN or 0, texts as empty.
+    Exec(R"(UPDATE "osr_orders_device" SET "FloatMass" = NULL, "ConeSizeId" = NULL, "AruTable" = NULL)");
+    loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(std::isnan(loaded.Device.FloatMass));
+    EXPECT_EQ(loaded.Device.ConeSize, 0);
+    EXPECT_EQ(std::string(FixedTextBytes(loaded.Device.AlphaRuTable)), "");
+}
+
+TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)
+{
+    OpenDatabase();
+    const COrderDocument empty = MakeTestOrder("EMPTY", 4, 0, 0, 0);
+    ASSERT_TRUE(m_db.SaveOrder(&empty));
+    int rows = 0;
+    for (const ProductionTableDef& table : m_db.Schema())
+        rows += CountRows(table.Name, "EMPTY");
+    EXPECT_EQ(rows, 3);
+    bool ok = false;
+    COrderDocument loaded = Load(m_db, "EMPTY", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(StoredOrderDifference(empty, loaded), "");
+    EXPECT_EQ(loaded.CurrentCalculation, -1);
+
+    const COrderDocument noPoints = MakeTestOrder("NOPOINTS", 5, 1, 0, 1);
+    ASSERT_TRUE(m_db.SaveOrder(&noPoints));
+    EXPECT_EQ(CountRows("osr_orders_result_values", "NOPOINTS"), 0);
+    loaded = Load(m_db, "NOPOINTS", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(StoredOrderDifference(noPoints, loaded), "");
+    EXPECT_EQ(loaded.Calculations[0].Results.NumData, 0);
+    EXPECT_TRUE(loaded.Calculations[0].Results.FlowSubstance.empty());
+}
+
+TEST_P(ProductionOrderTest, SavingAgainReplacesTheStoredOrder)
+{
+    OpenDatabase();
+    const COrderDocument bigger = MakeTestOrder(SERIAL, 6, 3, 4, 3);
+    const COrderDocument smaller = MakeTestOrder(SERIAL, 7, 1, 2, 1);
+    const COrderDocument neighbour = MakeTestOrder("NEIGHBOUR", 8, 2, 2, 1);
+    ASSERT_TRUE(m_db.SaveOrder(&neighbour));
+    ASSERT_TRUE(m_db.SaveOrder(&bigger));
+    ASSERT_TRUE(m_db.SaveOrder(&smaller));
+    ASSERT_TRUE(m_db.SaveOrder(&smaller));
+
+    EXPECT_EQ(CountRows("osr_orders_calculations", SERIAL), 1);
+    EXPECT_EQ(CountRows("osr_orders_physical_values", SERIAL), 10);
+    EXPECT_EQ(CountRows("osr_orders_result_values", SERIAL), 2);
+    EXPECT_EQ(CountRows("osr_orders_revisions", SERIAL), 1);
+    bool ok = false;
+    EXPECT_EQ(StoredOrderDifference(smaller, Load(m_db, SERIAL, &ok)), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(StoredOrderDifference(neighbour, Load(m_db, "NEIGHBOUR", &ok)), "");
+    EXPECT_TRUE(ok);
+}
+
+TEST_P(ProductionOrderTest, FailedSaveKeepsTheOldOrderWhole)
+{
+    OpenDatabase();
+    // The fifth table refuses one conversion name: the save fails after rows went into
+    // every other table.
+    Exec(R"(DROP TABLE "osr_orders_calculations")");
+    Exec(R"(CREATE TABLE "osr_orders_calculations" ("SerialNo" CHAR(64) NOT NULL, "CalculationNo" INT NOT NULL,
+            "CalculationName" CHAR(64) CHECK ("CalculationName" <> 'Gift'), "ProgramVersion" CHAR(16),
+            "CoreVersion" CHAR(16), "DbVersion" CHAR(16), "SubstDbVersion" CHAR(16),
+            PRIMARY KEY ("SerialNo", "CalculationNo")))");
+    ASSERT_TRUE(m_db.CheckStructure());
+
+    const COrderDocument old = MakeTestOrder(SERIAL, 1, 2, 3);
+    ASSERT_TRUE(m_db.SaveOrder(&old));
+    COrderDocument poisoned = MakeTestOrder(SERIAL, 2, 3, 6);
+    CopyFixedText(poisoned.Calculations[2].Name, "Gift");
+    EXPECT_FALSE(m_db.SaveOrder(&poisoned));
+    EXPECT_TRUE(LogText().contains("Open FAILED 0x")) << LogText().toStdString();
+
+    EXPECT_EQ(CountRows("osr_orders_calculations", SERIAL), 2);
+    EXPECT_EQ(CountRows("osr_orders_result_values", SERIAL), 6);
+    EXPECT_EQ(CountRows("osr_orders_physical_values", SERIAL), 20);
+    bool ok = false;
+    EXPECT_EQ(StoredOrderDifference(old, Load(m_db, SERIAL, &ok)), "");
+    EXPECT_TRUE(ok);
+
+    // A new serial number that fails leaves no rows at all.
+    CopyFixedText(poisoned.Header.SerialNo, "NEW");
+    EXPECT_FALSE(m_db.SaveOrder(&poisoned));
+    for (const ProductionTableDef& table : m_db.Schema())
+        EXPECT_EQ(CountRows(table.Name, "NEW"), 0) << table.Name.toStdString();
+    // The connection goes on working after the failure.
+    const COrderDocument next = MakeTestOrder("NEXT", 3, 1, 1);
+    EXPECT_TRUE(m_db.SaveOrder(&next));
+}
+
+TEST_P(ProductionOrderTest, FailedLoadLeavesTheDocumentAsItWas)
+{
+    OpenDatabase();
+    const COrderDocument stored = MakeTestOrder(SERIAL, 1, 1, 2);
+    ASSERT_TRUE(m_db.SaveOrder(&stored));
+
+    COrderDocument document = MakeTestOrder("UNKNOWN", 9, 2, 3);
+    CopyFixedText(document.UserName, "Schulz");
+    document.AccessLevel = ACCESS_EXPERT;
+    const COrderDocument before = document;
+    EXPECT_FALSE(m_db.LoadOrder(&document));
+    EXPECT_EQ(StoredOrderDifference(before, document), "");
+    EXPECT_EQ(std::string(FixedTextBytes(document.UserName)), "Schulz");
+    EXPECT_TRUE(LogText().contains("MoveNext FAILED 0x00040EC6")) << LogText().toStdString();
+
+    // An order whose rows are incomplete fails part-way: still nothing changes.
+    Exec(R"(DELETE FROM "osr_orders_physical_values" WHERE "ValueId" = 4)");
+    CopyFixedText(document.Header.SerialNo, SERIAL);
+    const COrderDocument partial = document;
+    EXPECT_FALSE(m_db.LoadOrder(&document));
+    EXPECT_EQ(StoredOrderDifference(partial, document), "");
+    EXPECT_TRUE(LogText().contains("GetPhysicalValue FAILED"));
+}
+
+TEST_P(ProductionOrderTest, EmptySerialNumberOrNoDocumentIsRefused)
+{
+    OpenDatabase();
+    COrderDocument document = MakeTestOrder("", 1, 1, 1);
+    EXPECT_FALSE(m_db.SaveOrder(&document));
+    EXPECT_FALSE(m_db.LoadOrder(&document));
+    EXPECT_FALSE(m_db.DeleteOrder(&document));
+    EXPECT_EQ(LogText().count("Empty SerialNo"), 3);
+    EXPECT_FALSE(m_db.SaveOrder(nullptr));
+    EXPECT_FALSE(m_db.LoadOrder(nullptr));
+    EXPECT_FALSE(m_db.DeleteOrder(nullptr));
+    EXPECT_EQ(CountRows("osr_orders"), 0);
+}
+
+TEST_P(ProductionOrderTest, DeleteRemovesEveryRowOfTheSerialNumberOnly)
+{
+    OpenDatabase();
+    const COrderDocument first = MakeTestOrder(SERIAL, 1, 2, 3);
+    const COrderDocument second = MakeTestOrder("SECOND", 2, 1, 2);
+    ASSERT_TRUE(m_db.SaveOrder(&first));
+    ASSERT_TRUE(m_db.SaveOrder(&second));
+    EXPECT_TRUE(m_db.DeleteOrder(&first));
+    for (const ProductionTableDef& table : m_db.Schema())
+        EXPECT_EQ(CountRows(table.Name, SERIAL), 0) << table.Name.toStdString();
+    bool ok = false;
+    EXPECT_EQ(StoredOrderDifference(second, Load(m_db, "SECOND", &ok)), "");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(m_db.DeleteOrder(&first)) << "no rows to delete is no failure";
+}
+
+TEST_P(ProductionOrderTest, LoadFollowsTheStoredNumbers)
+{
+    OpenDatabase();
+    const COrderDocument order = MakeTestOrder(SERIAL, 1, 3, 4, 3);
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    // Another program numbered the conversions 0, 5, 9 and left gaps in the lists.
+    for (const char* table : {"osr_orders_calculations", "osr_orders_physical_data", "osr_orders_flow_data",
+                              "osr_orders_result_data", "osr_orders_result_values"}) {
+        Exec(QString(R"(UPDATE "%1" SET "CalculationNo" = 9 WHERE "CalculationNo" = 2)").arg(table));
+        Exec(QString(R"(UPDATE "%1" SET "CalculationNo" = 5 WHERE "CalculationNo" = 1)").arg(table));
+    }
+    Exec(R"(UPDATE "osr_orders_result_values" SET "ResultNo" = "ResultNo" * 3 + 100)");
+    Exec(R"(UPDATE "osr_orders_revisions" SET "RevisionNo" = "RevisionNo" * 10 + 100)");
+    bool ok = false;
+    EXPECT_EQ(StoredOrderDifference(order, Load(m_db, SERIAL, &ok)), "");
+    EXPECT_TRUE(ok);
+}
+
+TEST_P(ProductionOrderTest, LongTextsAreCutToTheirColumnsAndTrailingBlanksDropped)
+{
+    OpenDatabase();
+    COrderDocument order = MakeTestOrder(SERIAL, 1, 1, 1);
+    const std::string remarks = std::string(300, '\xE4') + std::string(211, 'x');
+    CopyFixedText(order.Header.Remarks, remarks);
+    CopyFixedText(order.Calculations[0].Media[0].Density.UnitName, "* kg/Kubikmeter\xB3xy");
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    EXPECT_TRUE(LogText().contains("Text cut to 255 characters Field:Remarks Table:osr_orders"));
+    EXPECT_TRUE(LogText().contains("Text cut to 16 characters Field:UnitName Table:osr_orders_physical_values"));
+
+    bool ok = false;
+    COrderDocument loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::string(FixedTextBytes(loaded.Header.Remarks)), std::string(255, '\xE4'));
+    EXPECT_EQ(std::string(FixedTextBytes(loaded.Calculations[0].Media[0].Density.UnitName)), "* kg/Kubikmeter\xB3");
+
+    Exec(R"(UPDATE "osr_orders" SET "Remarks" = 'mit Leerzeichen   ')");
+    loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::string(FixedTextBytes(loaded.Header.Remarks)), "mit Leerzeichen");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionOrderTest, testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL),
+                         EngineName);
+
+} // namespace

@@ -1,0 +1,154 @@
+#include <QFile>
+#include <QSqlDatabase>
+
+#include "DataLink.h"
+#include "ProductionDbFixture.h"
+
+namespace {
+
+using ProductionStructureTest = ProductionDbTest;
+
+const char* const SECURITY_KEY = R"(, PRIMARY KEY ("SerialNo")))";
+const char* const REVISIONS_KEY = R"(, PRIMARY KEY ("SerialNo", "RevisionNo")))";
+
+struct StructureCase
+{
+    const char* Name;
+    bool ServerOnly;
+    const char* Table;
+    // The table's replacement; empty: the table is dropped.
+    QString Definition;
+    bool Passes;
+    const char* LogLine;
+};
+
+QString Security(const char* columns)
+{
+    return QString(R"(CREATE TABLE "osr_orders_security" ("SerialNo" CHAR(64) NOT NULL, %1)").arg(columns) + SECURITY_KEY;
+}
+
+QString Revisions(const char* columns)
+{
+    return QString(R"(CREATE TABLE "osr_orders_revisions" ("SerialNo" CHAR(64) NOT NULL, "RevisionNo" INT NOT NULL, %1)")
+               .arg(columns)
+        + REVISIONS_KEY;
+}
+
+const StructureCase STRUCTURE_CASES[] = {
+    {"MissingColumn", false, "osr_orders_security", Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT)"), false,
+     "Wrong Name 4 osr_orders_security expected:OverrideRuTableMin found:\r\n"},
+    {"ColumnsSwapped", false, "osr_orders_security",
+     Security(R"("OverrideRuMax" INT, "OverrideRuMin" INT, "OverrideRuTableMin" INT)"), false,
+     "Wrong Name 2 osr_orders_security expected:OverrideRuMin found:OverrideRuMax\r\n"},
+    {"ColumnAddedAfterTheDefinedOnes", false, "osr_orders_security",
+     Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT, "OverrideRuTableMin" INT, "Extra" CHAR(3))"), true, ""},
+    {"SmallIntForInt", false, "osr_orders_security",
+     Security(R"("OverrideRuMin" SMALLINT, "OverrideRuMax" INT, "OverrideRuTableMin" INT)"), false,
+     "Wrong Type Field:OverrideRuMin Table:osr_orders_security Type:2 Expected:3\r\n"},
+    {"DoubleForInt", false, "osr_orders_security",
+     Security(R"("OverrideRuMin" INT, "OverrideRuMax" DOUBLE PRECISION, "OverrideRuTableMin" INT)"), false,
+     "Wrong Type Field:OverrideRuMax Table:osr_orders_security Type:5 Expected:3\r\n"},
+    {"WiderTextPassesWithAWarning", false, "osr_orders_revisions",
+     Revisions(R"("RevisionName" CHAR(80), "RevisionDate" TIMESTAMP, "RevisionVersion" CHAR(32))"), true,
+     "Wrong Length Field:RevisionName Table:osr_orders_revisions Length:80 Expected:64 (continuing)\r\n"},
+    {"NarrowerTextFails", false, "osr_orders_revisions",
+     Revisions(R"("RevisionName" CHAR(40), "RevisionDate" TIMESTAMP, "RevisionVersion" CHAR(32))"), false,
+     "Wrong Length Field:RevisionName Table:osr_orders_revisions Length:40 Expected:64\r\n"},
+    {"VaryingTextAndDateOnlyPass", false, "osr_orders_revisions",
+     Revisions(R"("RevisionName" VARCHAR(64), "RevisionDate" DATE, "RevisionVersion" CHAR(32))"), true, ""},
+    {"DateWithTimeZoneFails", true, "osr_orders_revisions",
+     Revisions(R"("RevisionName" CHAR(64), "RevisionDate" TIMESTAMP WITH TIME ZONE, "RevisionVersion" CHAR(32))"),
+     false, "Wrong Type Field:RevisionDate Table:osr_orders_revisions Type:135 Expected:7\r\n"},
+    {"NamesFoldedToLowerCaseFail", true, "osr_orders_security",
+     R"(CREATE TABLE osr_orders_security (SerialNo CHAR(64) NOT NULL, OverrideRuMin INT, OverrideRuMax INT,
+        OverrideRuTableMin INT, PRIMARY KEY (SerialNo)))",
+     false, "Wrong Name 1 osr_orders_security expected:SerialNo found:serialno\r\n"},
+    {"MissingTable", false, "osr_orders_result_values", QString(), false,
+     "Open FAILED 0x80040E37 osr_orders_result_values\r\n"},
+};
+
+TEST_P(ProductionStructureTest, TablesMadeByCreateTablesPassTheCheck)
+{
+    OpenDatabase();
+    EXPECT_TRUE(m_db.CheckStructure());
+    for (const ProductionTableDef& table : m_db.Schema())
+        EXPECT_EQ(CountRows(table.Name), 0) << table.Name.toStdString();
+    EXPECT_FALSE(LogText().contains("FAILED")) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains("Wrong")) << LogText().toStdString();
+}
+
+TEST_P(ProductionStructureTest, CheckComparesNamesTypesAndWidthsInOrder)
+{
+    OpenDatabase(false);
+    for (const StructureCase& c : STRUCTURE_CASES) {
+        SCOPED_TRACE(c.Name);
+        if (c.ServerOnly && GetParam() != TestEngine::PostgreSQL)
+            continue;
+        ASSERT_TRUE(m_db.CreateTables());
+        Exec(QString("DROP TABLE \"%1\"").arg(c.Table));
+        if (!c.Definition.isEmpty())
+            Exec(c.Definition);
+        const qsizetype logged = LogText().size();
+        EXPECT_EQ(m_db.CheckStructure(), c.Passes);
+        const QByteArray lines = LogText().mid(logged);
+        if (*c.LogLine) {
+            EXPECT_TRUE(lines.contains(QByteArray("] ") + c.LogLine)) << lines.toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.toStdString();
+        }
+        // Back to the schema's tables for the next case.
+        for (const ProductionTableDef& table : m_db.Schema())
+            Exec(QString("DROP TABLE IF EXISTS \"%1\"").arg(table.Name));
+    }
+}
+
+TEST_P(ProductionStructureTest, CreateTablesMakesAllTablesOrNone)
+{
+    OpenDatabase(false);
+    Exec(R"(CREATE TABLE "osr_orders_security" ("SerialNo" CHAR(64) NOT NULL))");
+    EXPECT_FALSE(m_db.CreateTables());
+    EXPECT_TRUE(LogText().contains("Open FAILED 0x")) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains("CREATE TABLE \"osr_orders_security\""));
+    QStringList tables = m_direct.Database().tables();
+    tables.sort();
+    EXPECT_EQ(tables, QStringList{"osr_orders_security"});
+    EXPECT_FALSE(m_db.CheckStructure());
+
+    Exec(R"(DROP TABLE "osr_orders_security")");
+    EXPECT_TRUE(m_db.CreateTables());
+    EXPECT_TRUE(m_db.CheckStructure());
+    EXPECT_FALSE(m_db.CreateTables()) << "the tables exist already";
+    EXPECT_TRUE(m_db.CheckStructure());
+}
+
+TEST_P(ProductionStructureTest, OpenFailuresLeaveTheObjectClosedAndNeverLogThePassword)
+{
+    EXPECT_EQ(m_db.Open(m_folder.File("Missing.udl")), STG_E_FILENOTFOUND);
+    EXPECT_FALSE(m_db.IsOpen());
+    EXPECT_EQ(m_db.Open(m_folder.File(QString(2100, 'x') + ".udl")), E_INVALIDARG);
+    EXPECT_FALSE(m_db.IsOpen());
+
+    const QString secret = "Geheim'Wort;42";
+    QString connection = m_database->ConnectionString(secret);
+    if (GetParam() == TestEngine::SQLite)
+        connection.replace(m_folder.File("production.sqlite"), m_folder.Path()); // a folder is no database
+    const QString path = m_folder.File("Secret.udl");
+    ASSERT_TRUE(CDataLink::WriteFile(path, connection));
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(FAILED(m_db.Open(path)));
+    EXPECT_FALSE(m_db.IsOpen());
+    EXPECT_TRUE(LogText().contains("Open FAILED")) << LogText().toStdString();
+    EXPECT_FALSE(LogText().contains("Geheim")) << LogText().toStdString();
+
+    OpenDatabase();
+    m_db.Close();
+    m_db.Close();
+    EXPECT_FALSE(m_db.IsOpen());
+    EXPECT_FALSE(m_db.CheckStructure());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionStructureTest,
+                         testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL), EngineName);
+
+} // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ProductionCatalog.h"
+#include "ProductionTableDef.h"
+#include "ProductionValues.h"
+
+namespace {
+
+TEST(ProductionValues, DoublesRoundToSixDecimalsExceptWhatWouldBecomeZero)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double In;
+        double Stored;
+    } cases[] = {
+        {0.12345678, 0.123457}, {-2.0000005, -2.000001}, {1e-7, 1e-7}, {-4e-7, -4e-7},
+        {6e-7, 0.000001},       {0.0, 0.0},              {inf, inf},   {-inf, -inf},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoredDouble(c.In).toDouble(), c.Stored) << c.In;
+        EXPECT_EQ(LoadedDouble(StoredDouble(c.In)), c.Stored) << c.In;
+    }
+    const QVariant nan = StoredDouble(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(nan.isNull());
+    EXPECT_TRUE(std::isnan(LoadedDouble(nan)));
+    EXPECT_EQ(LoadedDouble(QVariant(QString("-Infinity"))), -inf);
+    EXPECT_EQ(LoadedDouble(QVariant(QString("Infinity"))), inf);
+}
+
+TEST(ProductionValues, TextsAreCutAtTheColumnWidthAndLoadedWithoutTrailingBlanks)
+{
+    bool cut = true;
+    EXPECT_EQ(StoredText("abc", 3, &cut), "abc");
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(StoredText("ab\xB3" "d", 3, &cut), QString::fromUtf8("ab³"));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(StoredText(std::string_view("ab\0cd", 5), 0, &cut), "ab");
+    EXPECT_EQ(LoadedText(QString::fromUtf8("m³/h   ")), "m\xB3/h");
+    EXPECT_EQ(LoadedText(QVariant()), "");
+}
+
+TEST(ProductionValues, DatesKeepTheirFieldsWhateverTheDriverReturns)
+{
+    const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
+    EXPECT_EQ(StoredDate(stamp).toString(), "2026-03-04 05:06:07");
+    const QDateTime whole(QDate(2026, 3, 4), QTime(5, 6, 7));
+    EXPECT_EQ(LoadedDate(QVariant("2026-03-04 05:06:07")), whole);
+    EXPECT_EQ(LoadedDate(QVariant("2026-03-04T05:06:07.000")), whole);
+    EXPECT_EQ(LoadedDate(QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC))), whole);
+    EXPECT_FALSE(LoadedDate(QVariant()).isValid());
+}
+
+TEST(ProductionCatalog, DeclaredTypesMapToTheCodesTheCheckCompares)
+{
+    struct Case
+    {
+        const char* Type;
+        bool Postgres;
+        std::uint16_t DbType;
+        std::uint32_t Width;
+    } cases[] = {
+        {"CHAR(64)", false, PDB_TYPE_STR, 64},
+        {"varchar ( 20 )", false, PDB_TYPE_STR, 20},
+        {"NVARCHAR(10)", false, PDB_TYPE_WSTR, 10},
+        {"TEXT", false, PDB_TYPE_STR, UNLIMITED_WIDTH},
+        {"INT", false, PDB_TYPE_I4, 0},
+        {"integer", false, PDB_TYPE_I4, 0},
+        {"SMALLINT", false, PDB_TYPE_I2, 0},
+        {"DOUBLE", false, PDB_TYPE_R8, 0},
+        {"DOUBLE PRECISION", false, PDB_TYPE_R8, 0},
+        {"DATE", false, PDB_TYPE_DATE, 0},
+        {"TIMESTAMP", false, PDB_TYPE_DATE, 0},
+        {"", false, PDB_TYPE_EMPTY, 0},
+        {"BLOB", false, PDB_TYPE_EMPTY, 0},
+        {"character(64)", true, PDB_TYPE_STR, 64},
+        {"character varying", true, PDB_TYPE_STR, UNLIMITED_WIDTH},
+        {"integer", true, PDB_TYPE_I4, 0},
+        {"real", true, PDB_TYPE_R4, 0},
+        {"double precision", true, PDB_TYPE_R8, 0},
+        {"timestamp without time zone", true, PDB_TYPE_DATE, 0},
+        {"date", true, PDB_TYPE_DBDATE, 0},
+        {"timestamp with time zone", true, PDB_TYPE_DBTIMESTAMP, 0},
+    };
+    for (const Case& c : cases) {
+        const CatalogColumn column = ClassifyColumnType(c.Type, c.Postgres);
+        EXPECT_EQ(column.DbType, c.DbType) << c.Type;
+        EXPECT_EQ(column.Width, c.Width) << c.Type;
+    }
+}
+
+TEST(ProductionSchema, CreateStatementQuotesNamesAndFillsWidths)
+{
+    const std::vector<ProductionTableDef> schema = BuildProductionSchema();
+    ASSERT_EQ(schema.size(), 10u);
+    EXPECT_EQ(CreateTableStatement(schema[0]),
+              R"(CREATE TABLE "osr_orders" ("ComissionNo" CHAR(32), "PosNo" CHAR(8), "SubPosNo" CHAR(8), )"
+              R"("RevisionIdx" CHAR(8), "SerialNo" CHAR(64) NOT NULL, "TagNo" CHAR(16), "Remarks" CHAR(255), )"
+              R"(PRIMARY KEY ("SerialNo")))");
+    for (const ProductionTableDef& table : schema) {
+        EXPECT_GE(table.ColumnIndex("SerialNo"), 0) << table.Name.toStdString();
+        EXPECT_EQ(table.ColumnIndex("SerialNo"), table.Name == "osr_orders" ? 4 : 0);
+    }
+    EXPECT_EQ(schema[9].Name, "osr_orders_result_values");
+    EXPECT_EQ(schema[9].Columns.back().Name, "MA");
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "ProgramConfig.h"
+
+#include <QLocale>
+#include <tinyxml.h>
+
+#include "ProgramFolder.h"
+#include "ResourceStrings.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+#include "XmlFile.h"
+
+CProgramConfig g_programConfig;
+
+namespace {
+
+constexpr unsigned kIdsNoDbConnection = 238;
+constexpr const char* kRootName = "ostrel32-settings";
+
+// The string table is empty while the globals are constructed; no text then.
+QString NoConnectionText()
+{
+    const CStringTable& module = CurrentResourceModule();
+    return module.Contains(kIdsNoDbConnection) ? module.Get(kIdsNoDbConnection) : QString();
+}
+
+AlignCode ReadXAlign(const std::string& text)
+{
+    const QString word = FromCp1252(text).toUpper();
+    return word == "CENTER" ? AlignCode::CENTER : word == "RIGHT" ? AlignCode::RIGHT : AlignCode::LEFT;
+}
+
+AlignCode ReadYAlign(const std::string& text)
+{
+    const QString word = FromCp1252(text).toUpper();
+    return word == "CENTER" ? AlignCode::CENTER : word == "TOP" ? AlignCode::TOP : AlignCode::BOTTOM;
+}
+
+const char* XAlignWord(AlignCode code)
+{
+    return code == AlignCode::RIGHT ? "RIGHT" : code == AlignCode::CENTER ? "CENTER" : "LEFT";
+}
+
+const char* YAlignWord(AlignCode code)
+{
+    return code == AlignCode::TOP ? "TOP" : code == AlignCode::CENTER ? "CENTER" : "BOTTOM";
+}
+
+} // namespace
+
+CProgramConfig::CProgramConfig()
+{
+    SetDefaults();
+}
+
+CProgramConfig::~CProgramConfig() = default;
+
+QString CProgramConfig::DefaultPath()
+{
+    return GetExecutableFolder() + QStringLiteral("Ostrel32.cfg");
+}
+
+void CProgramConfig::SetDefaults()
+{
+    const QString language = QLocale::languageToString(QLocale::system().language()).toLower();
+    Language = language == QStringLiteral("german") ? QStringLiteral("de") : QStringLiteral("en");
+    DbConnection = NoConnectionText();
+    FobaXOffset = -8750;
+    FobaYOffset = -8750;
+    FobaXSize = 17500;
+    FobaYSize = 17500;
+    FobaXAlign = AlignCode::LEFT;
+    FobaYAlign = AlignCode::BOTTOM;
+    GdiXOffset = 0;
+    GdiYOffset = 0;
+}
+
+bool CProgramConfig::Load(const QString& path)
+{
+    SetDefaults();
+    TiXmlDocument document;
+    if (!LoadXmlFile(path.isEmpty() ? DefaultPath() : path, &document))
+        return false;
+    const TiXmlElement* root = document.FirstChildElement(kRootName);
+    if (!root)
+        return false;
+    if (const TiXmlElement* osr = root->FirstChildElement("osr")) {
+        Language = FromCp1252(XmlText(osr, "language"));
+        DbConnection = FromCp1252(XmlText(osr, "dbconnection"));
+    }
+    if (const TiXmlElement* foba = root->FirstChildElement("fobarenderer")) {
+        FobaXOffset = XmlInt(foba, "xoffset");
+        FobaYOffset = XmlInt(foba, "yoffset");
+        FobaXSize = XmlInt(foba, "xsize");
+        FobaYSize = XmlInt(foba, "ysize");
+        FobaXAlign = ReadXAlign(XmlText(foba, "xalign"));
+        FobaYAlign = ReadYAlign(XmlText(foba, "yalign"));
+    }
+    if (const TiXmlElement* gdi = root->FirstChildElement("gdirenderer")) {
+        GdiXOffset = XmlInt(gdi, "xoffset");
+        GdiYOffset = XmlInt(gdi, "yoffset");
+    }
+    return true;
+}
+
+bool CProgramConfig::Save(const QString& path) const
+{
+    TiXmlDocument document;
+    auto* root = new TiXmlElement(kRootName);
+    document.LinkEndChild(root);
+    auto* osr = new TiXmlElement("osr");
+    root->LinkEndChild(osr);
+    SetXmlText(osr, "language", ToCp1252(Language));
+    SetXmlText(osr, "dbconnection", ToCp1252(DbConnection));
+    auto* foba = new TiXmlElement("fobarenderer");
+    root->LinkEndChild(foba);
+    SetXmlInt(foba, "xoffset", FobaXOffset);
+    SetXmlInt(foba, "yoffset", FobaYOffset);
+    SetXmlText(foba, "xalign", XAlignWord(FobaXAlign));
+    SetXmlText(foba, "yalign", YAlignWord(FobaYAlign));
+    SetXmlInt(foba, "xsize", FobaXSize);
+    SetXmlInt(foba, "ysize", FobaYSize);
+    auto* gdi = new TiXmlElement("gdirenderer");
+    root->LinkEndChild(gdi);
+    SetXmlInt(gdi, "xoffset", GdiXOffset);
+    SetXmlInt(gdi, "yoffset", GdiYOffset);
+    return SaveXmlFile(path.isEmpty() ? DefaultPath() : path, document);
+}
+
+bool CProgramConfig::IsPlainConnectionName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith('.') || name.contains('/') || name.contains('\\') ||
+        name.contains(QStringLiteral("..")))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
+            return false;
+    return true;
+}
+
+QString CProgramConfig::GetDbConnectionFile() const
+{
+    if (DbConnection.isEmpty() || DbConnection == LoadResString(kIdsNoDbConnection))
+        return QString();
+    if (!IsPlainConnectionName(DbConnection)) {
+        // Control characters would break the log line.
+        QString shown = DbConnection;
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = '?';
+        OSR_ERROR("CProgramConfig::GetDbConnectionFile no plain name '%s'", ToCp1252(shown).c_str());
+        return QString();
+    }
+    return GetExecutableFolder() + DbConnection + QStringLiteral(".udl");
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The calibration program's settings in "Ostrel32.cfg" in the program folder: language,
+// production database connection and the placement of the two scale renderers.
+
+#include <QString>
+
+enum class AlignCode : int {
+    LEFT = 0,
+    RIGHT = 1,
+    TOP = 2,
+    BOTTOM = 3,
+    CENTER = 4,
+};
+
+class CProgramConfig
+{
+public:
+    CProgramConfig();
+    virtual ~CProgramConfig();
+
+    // Language from the user's locale ("de" for German, else "en"); no database connection
+    // (text 238 once the string table has it, empty before); renderer defaults.
+    void SetDefaults();
+    // Empty path: the program folder's "Ostrel32.cfg". A missing or unreadable file, or one
+    // with another root, gives false and the defaults. A missing element keeps the
+    // defaults of its fields; a missing attribute reads as "" or 0.
+    bool Load(const QString& path = QString());
+    bool Save(const QString& path = QString()) const;
+
+    // The data link file of the configured production database, empty when there is no
+    // connection: no name, text 238, or a name that is no plain file name (logged).
+    QString GetDbConnectionFile() const;
+    // A name without folders: no "/", "\", "..", leading "." or control characters.
+    static bool IsPlainConnectionName(const QString& name);
+    static QString DefaultPath();
+
+    QString Language;
+    QString DbConnection;
+    // Laser renderer, hundredths of a millimetre (XML "fobarenderer").
+    int FobaXOffset = 0;
+    int FobaYOffset = 0;
+    AlignCode FobaXAlign = AlignCode::LEFT; // LEFT, RIGHT or CENTER
+    AlignCode FobaYAlign = AlignCode::LEFT; // TOP, BOTTOM or CENTER
+    int FobaXSize = 0;
+    int FobaYSize = 0;
+    // Printer renderer, hundredths of a millimetre (XML "gdirenderer").
+    int GdiXOffset = 0;
+    int GdiYOffset = 0;
+};
+
+extern CProgramConfig g_programConfig;

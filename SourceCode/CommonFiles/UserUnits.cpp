@@ -1,0 +1,164 @@
+#include "UserUnits.h"
+
+#include <array>
+#include <cstring>
+#include <tinyxml.h>
+
+#include "FixedText.h"
+#include "OrderDocument.h"
+#include "ProgramFolder.h"
+#include "XmlFile.h"
+
+CUserUnits g_userUnits;
+
+namespace {
+
+constexpr const char* kRootName = "Ostrel32-Units";
+
+// The kinds in file order, each with its element name.
+constexpr std::array<std::pair<QuantityKind, const char*>, 6> kKindElements = {{
+    {QuantityKind::VolumeFlow, "VolumeFlow"},
+    {QuantityKind::MassFlow, "MassFlow"},
+    {QuantityKind::Temperature, "Temperature"},
+    {QuantityKind::Pressure, "Pressure"},
+    {QuantityKind::Density, "Density"},
+    {QuantityKind::Viscosity, "Viscosity"},
+}};
+
+UserUnitEntry MakeEntry(std::string_view name, QuantityKind kind, double factor, double offset, int flags)
+{
+    UserUnitEntry entry;
+    CopyFixedText(entry.UnitName, CUserUnits::NormaliseName(name));
+    entry.Kind = kind;
+    entry.ConversionFactor = factor;
+    entry.ConversionOffset = offset;
+    entry.ConversionFlags = flags;
+    return entry;
+}
+
+} // namespace
+
+bool operator==(const UserUnitEntry& left, const UserUnitEntry& right)
+{
+    return FixedTextBytes(left.UnitName) == FixedTextBytes(right.UnitName) && left.Kind == right.Kind &&
+           left.ConversionFactor == right.ConversionFactor && left.ConversionOffset == right.ConversionOffset &&
+           left.ConversionFlags == right.ConversionFlags;
+}
+
+CUserUnits::~CUserUnits() = default;
+
+std::string CUserUnits::NormaliseName(std::string_view name)
+{
+    while (!name.empty() && (name.front() == '*' || name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    std::string normalised = "* ";
+    normalised.append(name);
+    if (normalised.size() > sizeof(UserUnitEntry::UnitName) - 1)
+        normalised.resize(sizeof(UserUnitEntry::UnitName) - 1);
+    return normalised;
+}
+
+QString CUserUnits::DefaultPath()
+{
+    return GetExecutableFolder() + QStringLiteral("UserUnits.xml");
+}
+
+void CUserUnits::RemoveAll()
+{
+    Entries.clear();
+}
+
+int CUserUnits::Find(const UserUnitEntry& entry) const
+{
+    const UserUnitEntry wanted = MakeEntry(FixedTextBytes(entry.UnitName), entry.Kind, entry.ConversionFactor,
+                                           entry.ConversionOffset, entry.ConversionFlags);
+    for (std::size_t i = 0; i < Entries.size(); ++i)
+        if (Entries[i] == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CUserUnits::FindUnit(std::string_view name, QuantityKind kind, double factor, double offset, int flags) const
+{
+    return Find(MakeEntry(name, kind, factor, offset, flags));
+}
+
+int CUserUnits::Add(const UserUnitEntry& entry)
+{
+    const int found = Find(entry);
+    if (found >= 0)
+        return found;
+    const std::string_view name = FixedTextBytes(entry.UnitName);
+    // A name of nothing but the prefix characters is empty too.
+    if (NormaliseName(name).size() <= 2 || (entry.ConversionFactor == 0.0 && entry.ConversionOffset == 0.0))
+        return -1;
+    Entries.push_back(MakeEntry(name, entry.Kind, entry.ConversionFactor, entry.ConversionOffset,
+                                entry.ConversionFlags));
+    return GetCount() - 1;
+}
+
+int CUserUnits::AddUnit(std::string_view name, QuantityKind kind, double factor, double offset, int flags)
+{
+    UserUnitEntry entry;
+    CopyFixedText(entry.UnitName, name);
+    entry.Kind = kind;
+    entry.ConversionFactor = factor;
+    entry.ConversionOffset = offset;
+    entry.ConversionFlags = flags;
+    return Add(entry);
+}
+
+UserUnitEntry CUserUnits::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return UserUnitEntry{};
+    return Entries[static_cast<std::size_t>(index)];
+}
+
+bool CUserUnits::Load(const QString& path)
+{
+    TiXmlDocument document;
+    if (!LoadXmlFile(path.isEmpty() ? DefaultPath() : path, &document)) {
+        ShowInvalidFileFormatBox();
+        return false;
+    }
+    RemoveAll();
+    const TiXmlElement* root = document.FirstChildElement(kRootName);
+    if (!root || !IsReadableFileVersion(root->Attribute("Version")))
+        return false;
+    for (const auto& [kind, elementName] : kKindElements) {
+        const TiXmlElement* parent = root->FirstChildElement(elementName);
+        if (!parent)
+            continue;
+        for (const TiXmlElement* unit = parent->FirstChildElement("Unit"); unit;
+             unit = unit->NextSiblingElement("Unit"))
+            Entries.push_back(MakeEntry(XmlText(unit, "UnitName"), kind, XmlDouble(unit, "ConversionFactor"),
+                                        XmlDouble(unit, "ConversionOffset"), XmlInt(unit, "ConversionFlags")));
+    }
+    if (Document)
+        Document->RegisterUserUnits();
+    return true;
+}
+
+bool CUserUnits::Save(const QString& path) const
+{
+    TiXmlDocument document;
+    auto* root = new TiXmlElement(kRootName);
+    document.LinkEndChild(root);
+    root->SetAttribute("Version", kXmlFileVersion);
+    for (const auto& [kind, elementName] : kKindElements) {
+        auto* parent = new TiXmlElement(elementName);
+        root->LinkEndChild(parent);
+        for (const UserUnitEntry& entry : Entries) {
+            if (entry.Kind != kind)
+                continue;
+            auto* unit = new TiXmlElement("Unit");
+            parent->LinkEndChild(unit);
+            SetXmlText(unit, "UnitName", FixedTextBytes(entry.UnitName));
+            SetXmlDouble(unit, "ConversionFactor", entry.ConversionFactor);
+            SetXmlDouble(unit, "ConversionOffset", entry.ConversionOffset);
+            SetXmlInt(unit, "ConversionFlags", entry.ConversionFlags);
+        }
+    }
+    return SaveXmlFile(path.isEmpty() ? DefaultPath() : path, document);
+}

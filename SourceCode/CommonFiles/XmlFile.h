@@ -1,0 +1,42 @@
+#pragma once
+// What the XML files of the order document, the user units, the configuration and the
+// external-programs list share: single-byte Windows-1252 text without a declaration,
+// numbers with "." whatever the locale, a Version attribute compared as text, and files
+// written whole through a temporary file.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+// The Version the files carry; a file with a missing, empty or greater one (as text) is refused.
+inline constexpr const char* kXmlFileVersion = "0.1";
+bool IsReadableFileVersion(const char* version);
+
+// Parses a whole file. False when it cannot be read or is no well-formed XML.
+bool LoadXmlFile(const QString& path, TiXmlDocument* document);
+// Parses a buffer the same way (the file readers and the fuzz target).
+bool ParseXmlBuffer(const std::string& buffer, TiXmlDocument* document);
+// Writes the tree to a temporary file beside the path and renames it over the old file.
+bool SaveXmlFile(const QString& path, const TiXmlDocument& document);
+
+// A missing attribute reads as an empty text, 0 or 0.0 (atoi/atof in the C locale).
+std::string XmlText(const TiXmlElement* element, const char* name);
+int XmlInt(const TiXmlElement* element, const char* name);
+double XmlDouble(const TiXmlElement* element, const char* name);
+
+void SetXmlText(TiXmlElement* element, const char* name, std::string_view bytes);
+// TinyXML writes a text "&#x..." unescaped, so it would read back as the character it
+// names; this turns the "&" into a reference of its own. For every text given to TinyXML.
+std::string ProtectHexReferences(std::string_view bytes);
+void SetXmlInt(TiXmlElement* element, const char* name, long long value);
+void SetXmlDouble(TiXmlElement* element, const char* name, double value);
+
+// "%f"; a non-zero number whose "%f" text would read back as 0 is written so that it reads
+// back exactly.
+std::string FormatXmlDouble(double value);
+
+// The load error box of the user-unit, external-programs and order files (texts 176 and 138).
+void ShowInvalidFileFormatBox();

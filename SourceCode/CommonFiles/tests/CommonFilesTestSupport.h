@@ -1,0 +1,34 @@
+#pragma once
+// Shared pieces of the module's tests: a full order, a field-by-field comparison and a
+// way to make file writes fail.
+
+#include <QByteArray>
+#include <QString>
+#include <sys/resource.h>
+
+#include "Notifier.h"
+#include "OrderDocument.h"
+
+// Every field of an order filled: two conversions with results and scales, user-defined
+// units, Windows-1252 texts and two revisions.
+COrderDocument MakeFullOrder();
+
+// Compares what the order file keeps (everything but PressureDrop, the two per-point arrays
+// the file does not hold, the user and the user-unit link).
+void ExpectSameStoredOrder(const COrderDocument& expected, const COrderDocument& actual);
+
+// Writes of more than the given number of bytes fail while the object lives (EFBIG).
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes);
+    ~CFileSizeLimit();
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
+// Files written by hand as test data.
+QByteArray ReadTestData(const QString& name);

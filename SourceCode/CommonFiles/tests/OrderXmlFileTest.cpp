@@ -1,0 +1,325 @@
+#include <QDir>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "CommonFilesTestSupport.h"
+#include "FixedText.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "TestSupport.h"
+#include "UserUnits.h"
+#include "XmlFile.h"
+
+namespace {
+
+class OrderXmlFile : public testing::Test
+{
+protected:
+    // A minimal order file around the given pieces.
+    static QByteArray OrderFile(const QByteArray& version, const QByteArray& calculations = QByteArray(),
+                                bool device = true, bool security = true)
+    {
+        QByteArray text = "<Ostrel32" + version + ">\n<Comission SerialNo=\"S1\" />\n" + calculations;
+        if (device)
+            text += "<Device DeviceDataId=\"12\" TenPercentScale=\"7\" />\n";
+        if (security)
+            text += "<Security OverrideRuMax=\"-3\"><Revision User=\"u\" Date=\"2026-01-02 03:04:05\" Version=\"1.0.0.0\"/></Security>\n";
+        return text + "</Ostrel32>\n";
+    }
+
+    bool Load(const QByteArray& content)
+    {
+        m_folder.Write("order.xml", content);
+        return m_document.LoadXml(m_folder.File("order.xml"));
+    }
+
+    CTestFolder m_folder;
+    CRecordingNotifier m_notifier;
+    CScopedNotifier m_scopedNotifier{&m_notifier};
+    COrderDocument m_document;
+};
+
+const QByteArray kMedia =
+    "<Substance Aggregate=\"1\" Name=\"Oel\"><Temperature Value=\"20.0\"/><Pressure Value=\"1\" Reference=\"2\"/>"
+    "<Density Value=\"0.9\" Reference=\"1\"/><Viscosity Value=\"3\"/><MaxFlow Value=\"100\"/></Substance>"
+    "<Reference Aggregate=\"5\"><Temperature/><Pressure/><Density/><Viscosity/><MaxFlow/></Reference>";
+
+} // namespace
+
+TEST_F(OrderXmlFile, FullOrderRoundTrip)
+{
+    COrderDocument original = MakeFullOrder();
+    ASSERT_TRUE(original.SaveXml(m_folder.File("full.xml"), false));
+
+    CUserUnits units;
+    m_document.UserUnits = &units;
+    CopyFixedText(m_document.UserName, "keeper");
+    m_document.AccessLevel = ACCESS_EXPERT;
+    ASSERT_TRUE(m_document.LoadXml(m_folder.File("full.xml")));
+
+    // The two arrays the file does not hold come back as zeros, PressureDrop is not stored.
+    for (CalculationRecord& record : original.Calculations) {
+        std::fill(record.Results.FlowSubstanceCorrected.begin(), record.Results.FlowSubstanceCorrected.end(), 0.0);
+        std::fill(record.Results.FlowReferenceUncorrected.begin(), record.Results.FlowReferenceUncorrected.end(), 0.0);
+    }
+    ExpectSameStoredOrder(original, m_document);
+    EXPECT_EQ(m_document.Calculations[0].Results.FlowSubstanceCorrected, std::vector<double>(3, 0.0));
+    EXPECT_EQ(FixedTextBytes(m_document.UserName), "keeper");
+    EXPECT_EQ(m_document.AccessLevel, ACCESS_EXPERT);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    // The user-defined units of the order came along: °F, kg/m³, cSt, t/h, m3/h.
+    EXPECT_EQ(units.GetCount(), 5);
+    EXPECT_GE(units.FindUnit("\xB0" "F", QuantityKind::Temperature, 0.555556, 255.372222, 0), 0);
+    EXPECT_GE(units.FindUnit("cSt", QuantityKind::Viscosity, 1.0, 0.0, 1), 0);
+    EXPECT_GE(units.FindUnit("t/h", QuantityKind::MassFlow, 1000.0, 0.0, 0), 0);
+    EXPECT_GE(units.FindUnit("m3/h", QuantityKind::VolumeFlow, 1000.0, 0.0, 0), 0);
+
+    // Writing what was read gives the same bytes.
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
+    EXPECT_EQ(m_folder.Read("again.xml"), m_folder.Read("full.xml"));
+}
+
+TEST_F(OrderXmlFile, WritesWindows1252WithoutDeclarationAndNumbersWithPoint)
+{
+    COrderDocument document = MakeFullOrder();
+    ASSERT_TRUE(document.SaveXml(m_folder.File("order.xml"), false));
+    const QByteArray bytes = m_folder.Read("order.xml");
+    EXPECT_TRUE(bytes.startsWith("<Ostrel32 Version=\"0.1\">"));
+    EXPECT_FALSE(bytes.contains("<?xml"));
+    EXPECT_TRUE(bytes.contains("Heiz\xF6l &quot;leicht&quot; &amp; &lt;Zusatz&gt;"));
+    EXPECT_TRUE(bytes.contains("UnitName=\"* kg/m\xB3\""));
+    EXPECT_TRUE(bytes.contains("Ma\xDF" "e in mm\xB3"));
+    EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8
+    EXPECT_TRUE(bytes.contains("Concentration=\"97.500000\""));
+    EXPECT_TRUE(bytes.contains("Value=\"4.500000\""));
+    EXPECT_TRUE(bytes.contains("Date=\"2026-12-14 09:05:07\""));
+    // A factor too small for six decimals still reads back as itself.
+    EXPECT_TRUE(bytes.contains("FloatMass=\"1e-07\""));
+    EXPECT_FALSE(bytes.contains("PressureDrop"));
+}
+
+TEST_F(OrderXmlFile, SavingWithRevisionAppendsOneEachTime)
+{
+    m_document.New();
+    CopyFixedText(m_document.UserName, "Anna");
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("order.xml"), true));
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("order.xml"), true));
+    ASSERT_EQ(m_document.RevisionCount(), 2);
+
+    COrderDocument loaded;
+    ASSERT_TRUE(loaded.LoadXml(m_folder.File("order.xml")));
+    ASSERT_EQ(loaded.RevisionCount(), 2);
+    for (const RevisionEntry& entry : loaded.Revisions) {
+        EXPECT_EQ(FixedTextBytes(entry.User), "Anna");
+        EXPECT_EQ(FixedTextBytes(entry.Version), "1.0.0.0");
+        EXPECT_NE(entry.Date.wYear, 0);
+    }
+
+    // A new order: one conversion with an empty scale list and no result points; only
+    // Pressure and Density carry a Reference.
+    TiXmlDocument file;
+    ASSERT_TRUE(LoadXmlFile(m_folder.File("order.xml"), &file));
+    const TiXmlElement* root = file.FirstChildElement("Ostrel32");
+    const TiXmlElement* calculation = root->FirstChildElement("Calculation");
+    ASSERT_NE(calculation, nullptr);
+    EXPECT_EQ(calculation->NextSiblingElement("Calculation"), nullptr);
+    const TiXmlElement* scales = calculation->FirstChildElement("scales");
+    ASSERT_NE(scales, nullptr);
+    EXPECT_EQ(scales->FirstChild(), nullptr);
+    const TiXmlElement* results = calculation->FirstChildElement("Results");
+    EXPECT_STREQ(results->Attribute("NumData"), "0");
+    EXPECT_EQ(results->FirstChildElement("ResultData"), nullptr);
+    const TiXmlElement* substance = calculation->FirstChildElement("Substance");
+    EXPECT_EQ(substance->FirstChildElement("Viscosity")->Attribute("Reference"), nullptr);
+    EXPECT_EQ(substance->FirstChildElement("Temperature")->Attribute("Reference"), nullptr);
+    EXPECT_STREQ(substance->FirstChildElement("Pressure")->Attribute("Reference"), "1");
+    EXPECT_STREQ(substance->FirstChildElement("Density")->Attribute("Reference"), "2");
+}
+
+TEST_F(OrderXmlFile, VersionsAndRequiredElements)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray content;
+        bool loads;
+    } cases[] = {
+        {"0.1", OrderFile(" Version=\"0.1\""), true},
+        {"0.09 is less as text", OrderFile(" Version=\"0.09\""), true},
+        {"0.2", OrderFile(" Version=\"0.2\""), false},
+        {"1.0", OrderFile(" Version=\"1.0\""), false},
+        {"0.1 with more text", OrderFile(" Version=\"0.1a\""), false},
+        {"empty version", OrderFile(" Version=\"\""), false},
+        {"no version", OrderFile(""), false},
+        {"other root", "<Ostrel33 Version=\"0.1\"><Comission/><Device/><Security/></Ostrel33>", false},
+        {"root names are case-sensitive", "<ostrel32 Version=\"0.1\"><Comission/><Device/><Security/></ostrel32>", false},
+        {"no Comission", "<Ostrel32 Version=\"0.1\"><Device/><Security/></Ostrel32>", false},
+        {"no Device", OrderFile(" Version=\"0.1\"", "<Calculation>" + kMedia + "</Calculation>", false), false},
+        {"no Security", OrderFile(" Version=\"0.1\"", QByteArray(), true, false), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        m_document.New();
+        CopyFixedText(m_document.UserName, "kept");
+        EXPECT_EQ(Load(test.content), test.loads);
+        EXPECT_EQ(FixedTextBytes(m_document.UserName), "kept");
+        if (test.loads) {
+            EXPECT_EQ(FixedTextBytes(m_document.Header.SerialNo), "S1");
+            EXPECT_EQ(m_document.Device.TenPercentScale, 1);
+            EXPECT_EQ(m_document.Security.OverrideRuMax, 1);
+            ASSERT_EQ(m_document.RevisionCount(), 1);
+            EXPECT_EQ(FormatSystemTime(m_document.Revisions[0].Date), "2026-01-02 03:04:05");
+            EXPECT_EQ(m_document.CalculationCount(), 0);
+            EXPECT_EQ(m_document.CurrentCalculation, -1);
+        } else {
+            EXPECT_EQ(m_document.RevisionCount(), 0); // the previous order is gone
+        }
+    }
+    // Refusals of a parsed file show no box; a missing Device keeps what was read before.
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", "<Calculation>" + kMedia + "</Calculation>", false)));
+    EXPECT_EQ(m_document.CalculationCount(), 1);
+    EXPECT_EQ(m_document.CurrentCalculation, 0);
+}
+
+TEST_F(OrderXmlFile, UnreadableFileShowsTheFormatBoxAndKeepsTheDocument)
+{
+    for (const QByteArray& content : {QByteArray("<Ostrel32 Version=\"0.1\"><Comission>"), QByteArray(""),
+                                      QByteArray("no xml at all")}) {
+        m_notifier.boxes.clear();
+        m_document.New();
+        EXPECT_FALSE(Load(content));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text,
+                  QString::fromUtf8("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist."));
+        EXPECT_EQ(m_notifier.boxes[0].caption, "Fehler");
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(m_document.CalculationCount(), 1); // unchanged
+    }
+    EXPECT_FALSE(m_document.LoadXml(m_folder.File("missing.xml")));
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+}
+
+TEST_F(OrderXmlFile, BrokenPartsOfConversions)
+{
+    const QByteArray results =
+        "<Results NumData=\"3\" ScaleType=\"2\"><ResultData FlowSubstance=\"1.5\" OutputMa=\"4\"/>"
+        "<ResultData FlowSubstance=\"2.5\" OutputMa=\"20\"/></Results>";
+    const QByteArray scales =
+        "<scales><scale scaledefinitionfile=\"a.ska\"><scalevariables><variable name=\"n\" value=\"1\"/>"
+        "<variable name=\"n\" value=\"2\"/></scalevariables>"
+        "<scaledata idx=\"2\" calculation=\"9\"><point q=\"9\" skt=\"9\"/></scaledata>"
+        "<scaledata idx=\"1\" subdivisions=\"4\"><point q=\"1\" skt=\"10\"/><point q=\"2\"/></scaledata>"
+        "</scale></scales>";
+    const QByteArray broken = "<Calculation Name=\"broken\">" + kMedia.left(kMedia.indexOf("<Reference")) +
+                              "<Reference><Temperature/></Reference></Calculation>";
+    ASSERT_TRUE(Load(OrderFile(" Version=\"0.1\"", "<Calculation Name=\"first\">" + kMedia + results + scales +
+                                                        "</Calculation>" + broken +
+                                                        "<Calculation Name=\"ignored\">" + kMedia + "</Calculation>")));
+    ASSERT_EQ(m_document.CalculationCount(), 2);
+    const CalculationRecord& first = m_document.Calculations[0];
+    ASSERT_EQ(first.Results.NumData, 3);
+    EXPECT_EQ(first.Results.FlowSubstance, (std::vector<double>{1.5, 2.5, 0.0}));
+    EXPECT_EQ(first.Results.OutputMa, (std::vector<double>{4.0, 20.0, 0.0}));
+    EXPECT_EQ(first.Results.FlowSubstanceCorrected, std::vector<double>(3, 0.0));
+    EXPECT_EQ(first.Results.ScaleType, 2);
+    EXPECT_EQ(first.Media[0].PressureReference, 2);
+    EXPECT_EQ(first.Media[0].DensityReference, 1);
+    EXPECT_EQ(first.Media[0].Concentration, 0.0); // missing attribute
+    ASSERT_EQ(first.ScaleCount(), 1);
+    const ScaleSeriesEntry& scale = first.Scales[0];
+    EXPECT_EQ(scale.Variables.at("n"), "2");
+    EXPECT_EQ(scale.Data[0].Calculation, -1); // untouched slot keeps Init's values
+    EXPECT_TRUE(scale.Data[0].Q.empty());
+    EXPECT_EQ(scale.Data[1].Calculation, 0);
+    EXPECT_EQ(scale.Data[1].Subdivisions, 4);
+    EXPECT_EQ(scale.Data[1].Q, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(scale.Data[1].Skt, (std::vector<double>{10.0, 0.0}));
+
+    // The broken conversion stays as far as it was read; the one after it is ignored.
+    const CalculationRecord& second = m_document.Calculations[1];
+    EXPECT_EQ(FixedTextBytes(second.Name), "broken");
+    EXPECT_EQ(second.Flows[0].MaxFlow.Value, 100.0);
+    EXPECT_EQ(second.Media[1].Aggregate, 0);
+    EXPECT_EQ(second.Results.NumData, 0);
+}
+
+TEST_F(OrderXmlFile, TextsAreCutToTheirFieldsAtByteBoundaries)
+{
+    const QByteArray longRemarks(600, 'r');
+    const QByteArray umlauts(40, '\xE4');
+    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission ComissionNo=\"" + umlauts + "\" TagNo=\"" + umlauts +
+                     "\">" + longRemarks + "</Comission><Device/><Security/></Ostrel32>"));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), std::string(511, 'r'));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.ComissionNo), std::string(31, '\xE4'));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), std::string(15, '\xE4'));
+
+    // From the screen: one byte per character, unknown characters become "?".
+    SetFixedText(m_document.Header.TagNo, QString::fromUtf8("Größe³€✓ÄÖÜäöüßxyz"));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "Gr\xF6\xDF" "e\xB3\x80?\xC4\xD6\xDC\xE4\xF6\xFC\xDF");
+    EXPECT_EQ(GetFixedText(m_document.Header.TagNo), QString::fromUtf8("Größe³€?ÄÖÜäöüß"));
+}
+
+TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
+{
+    // Written by hand as the Windows programs write it: CRLF, tab indentation, Windows-1252.
+    const QByteArray content = ReadTestData("order_windows_form.xml");
+    ASSERT_TRUE(content.contains("\r\n"));
+    CUserUnits units;
+    m_document.UserUnits = &units;
+    ASSERT_TRUE(Load(content));
+
+    EXPECT_EQ(GetFixedText(m_document.Header.ComissionNo), QString::fromUtf8("Müller-Ölwerke 4711"));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "Bitte 2\xD7 pr\xFC" "fen.\r\nTemperatur \xB0" "C");
+    ASSERT_EQ(m_document.CalculationCount(), 1);
+    const CalculationRecord& record = m_document.Calculations[0];
+    EXPECT_EQ(GetFixedText(record.Media[0].Name), QString::fromUtf8("Säure"));
+    EXPECT_EQ(record.Media[0].Density.Value, 1.84);
+    EXPECT_EQ(GetFixedText(record.Media[0].Density.UnitName), QString::fromUtf8("g/cm³"));
+    EXPECT_EQ(GetFixedText(record.Flows[0].MaxFlow.UnitName), QString::fromUtf8("* m³/h"));
+    EXPECT_EQ(record.Results.NumData, 2);
+    EXPECT_EQ(record.Results.Delta, (std::vector<double>{0.5, 1.25}));
+    EXPECT_EQ(record.ScaleCount(), 1);
+    EXPECT_EQ(m_document.Device.FloatDensity, 8.02);
+    ASSERT_EQ(m_document.RevisionCount(), 2);
+    EXPECT_EQ(FormatSystemTime(m_document.Revisions[0].Date), "2004-05-17 14:03:22");
+    EXPECT_EQ(GetFixedText(m_document.Revisions[1].User), QString::fromUtf8("Jörg"));
+    EXPECT_EQ(FormatSystemTime(m_document.Revisions[1].Date), "0000-00-00 00:00:00"); // unreadable date
+    ASSERT_EQ(units.GetCount(), 1);
+    EXPECT_EQ(GetFixedText(units.GetAt(0).UnitName), QString::fromUtf8("* m³/h"));
+}
+
+TEST_F(OrderXmlFile, AFailedWriteLeavesTheOldFile)
+{
+    COrderDocument document = MakeFullOrder();
+    ASSERT_TRUE(document.SaveXml(m_folder.File("order.xml"), false));
+    const QByteArray before = m_folder.Read("order.xml");
+    ASSERT_GT(before.size(), 1000);
+
+    CopyFixedText(document.Header.SerialNo, "changed");
+    {
+        CFileSizeLimit limit(512);
+        EXPECT_FALSE(document.SaveXml(m_folder.File("order.xml"), true));
+    }
+    EXPECT_EQ(document.RevisionCount(), 3); // the revision stays in the document
+    EXPECT_EQ(m_folder.Read("order.xml"), before);
+    EXPECT_EQ(QDir(m_folder.Path()).entryList(QDir::Files), QStringList{"order.xml"});
+    EXPECT_FALSE(document.SaveXml(m_folder.File("no-such-folder/order.xml"), false));
+}
+
+TEST_F(OrderXmlFile, EveryKeptFuzzInputLoadsWithoutHarm)
+{
+    const QDir folder(QString::fromUtf8(COMMONFILES_TEST_DATA_DIR) + "/fuzz");
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        CUserUnits units;
+        COrderDocument document;
+        document.UserUnits = &units;
+        if (document.LoadXml(folder.filePath(name))) {
+            EXPECT_TRUE(document.SaveXml(m_folder.File("out.xml"), true));
+        }
+    }
+}
