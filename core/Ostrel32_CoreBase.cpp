@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "CoreDescriptionLookup.h"
 #include "CoreModuleState.h"
 #include "FileVersion.h"
 #include "FlowTable.h"
@@ -130,7 +129,10 @@ private:
     CCoreModuleState::CalculationStart m_start;
 };
 
-COstrel32_CoreBase::COstrel32_CoreBase(CCoreTables& tables) : m_tables(tables) {}
+COstrel32_CoreBase::COstrel32_CoreBase(CCoreTables& tables, CCoreDatabase& database)
+    : m_tables(tables), m_database(database)
+{
+}
 
 // ---------------------------------------------------------------------------------------
 // Inputs
@@ -248,19 +250,15 @@ HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
         m_inputs.*found->stringMember = var->bstr();
         break;
     case InputKind::FloatLookup:
-        m_inputs.*found->intMember = LookupFloatDbId(var->bstr());
+        m_inputs.*found->intMember = m_database.LookupFloatDbId(var->bstr());
         break;
     case InputKind::ConeLookup:
-        m_inputs.*found->intMember = LookupConeDbId(var->bstr());
+        m_inputs.*found->intMember = m_database.LookupConeDbId(var->bstr());
         break;
-    case InputKind::FloatMaterialLookup: {
-        QString language;
-        m_inputs.*found->intMember = LookupFloatMaterialDbId(var->bstr(), language);
-        language = language.toLower();
-        if (m_inputs.Language != language && m_inputs.Language.size() < 2)
-            m_inputs.Language = language;
+    case InputKind::FloatMaterialLookup:
+        // Fills an empty "Language" with the language of the material found.
+        m_inputs.*found->intMember = m_database.LookupFloatMaterialDbId(var->bstr(), m_inputs.Language);
         break;
-    }
     }
     return S_OK;
 }
@@ -1152,35 +1150,35 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"DeviceName", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
         {"DeviceDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.DeviceDbId); }},
         {"DeviceTypeDbId", true,
-         [](const Self&, const CalculationResult& r) { return Variant::FromI4(LookupDeviceTypeDbId(r.DeviceDbId)); }},
+         [](const Self& s, const CalculationResult& r) { return Variant::FromI4(s.m_database.LookupDeviceTypeDbId(r.DeviceDbId)); }},
         {"FloatId", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
          }},
         {"FloatName", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
          }},
         {"FloatDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatDbId); }},
         {"FloatMaterialId", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
         {"FloatMaterialName", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
         {"FloatMaterialDbId", true,
          [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatMaterialDbId); }},
         {"ConeSizeDbId", true,
-         [](const Self&, const CalculationResult& r) { return Variant::FromI4(LookupConeSizeDbId(r.FloatDbId)); }},
+         [](const Self& s, const CalculationResult& r) { return Variant::FromI4(s.m_database.LookupConeSizeDbId(r.FloatDbId)); }},
         {"ConeId", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
          }},
         {"ConeName", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+             return Variant::FromString(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
          }},
         {"ConeDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.ConeDbId); }},
         {"MaxMaxFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxFlow); }},
@@ -1209,7 +1207,8 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
              return Variant::FromDouble(std::isfinite(alphaM) ? alphaM : 0.0);
          }},
         {"ErrorCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.ErrorCode); }},
-        {"DbVersion", false, [](const Self&, const CalculationResult&) { return Variant::FromString(DatabaseRevision()); }},
+        {"DbVersion", false,
+         [](const Self& s, const CalculationResult&) { return Variant::FromString(s.m_database.Revision()); }},
         {"IsStandardDevice", true,
          [](const Self&, const CalculationResult& r) {
              return Variant::FromBool(static_cast<VARIANT_BOOL>(r.IsStandardDevice));
@@ -1260,5 +1259,5 @@ HRESULT COstrel32_CoreBase::GetDatabaseStatus(Variant* var)
 
 HRESULT COstrel32_CoreBase::UpdateDatabase(Variant* /*var*/)
 {
-    return UpdateCoreTables(m_tables);
+    return m_database.UpdateDatabase(m_tables, CCoreModuleState::Instance());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CalculationResult.h"
+#include "CoreDatabase.h"
 #include "CoreInputs.h"
 #include "CoreTables.h"
 #include "HResult.h"
@@ -19,9 +20,10 @@
 class COstrel32_CoreBase
 {
 public:
-    // The tables default to those of the process; benchmarks and tests may pass their own.
-    // The database status and the count of active calculations are always the process's.
-    explicit COstrel32_CoreBase(CCoreTables& tables = GetCoreTables());
+    // The tables and the database connection default to those of the process; benchmarks
+    // and tests may pass their own. The database status and the count of active
+    // calculations are always the process's.
+    explicit COstrel32_CoreBase(CCoreTables& tables = GetCoreTables(), CCoreDatabase& database = GetCoreDatabase());
 
     HRESULT SetInputVariable(const QString& szVar, Variant* var);
     HRESULT GetResultVariable(int iIdx, const QString& szVar, Variant* var);
@@ -85,6 +87,7 @@ private:
     HRESULT ResultCount() const { return static_cast<HRESULT>(m_results.size()); }
 
     CCoreTables& m_tables;
+    CCoreDatabase& m_database;
     CoreInputs m_inputs;
     double m_rhoStandard = 0.0;
     std::vector<CalculationResult> m_results;
