@@ -45,3 +45,41 @@ function(osr_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OSR_BIN_DIR="${OSR_BIN_DIR}")
 endfunction()
+
+# osr_add_string_module(<program> <lang> <table.txt> [OUTPUT_DIR <dir>])
+# The language string module "<program>_<lang>.lng" (in bin/ unless told otherwise), built
+# from a string table text (StringModule.h tells the format) and carrying the suite's
+# version, so the program accepts it.
+function(osr_add_string_module program lang source)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${OSR_BIN_DIR})
+  endif()
+  get_filename_component(source_path ${source} ABSOLUTE)
+  set(output ${ARG_OUTPUT_DIR}/${program}_${lang}.lng)
+  add_custom_command(OUTPUT ${output}
+    COMMAND osr_string_tool module ${OSR_VERSION_TEXT} ${source_path} ${output}
+    DEPENDS osr_string_tool ${source_path}
+    COMMENT "Building string module ${program}_${lang}.lng"
+    VERBATIM)
+  add_custom_target(${program}_strings_${lang} ALL DEPENDS ${output})
+  if(TARGET ${program})
+    add_dependencies(${program} ${program}_strings_${lang})
+  endif()
+endfunction()
+
+# osr_add_builtin_strings(<target> <table.txt>)
+# Builds a string table text into the target: its strings join BuiltinStringTable() before
+# main() runs.
+function(osr_add_builtin_strings target source)
+  get_filename_component(source_path ${source} ABSOLUTE)
+  get_filename_component(name ${source} NAME_WE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_builtin.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND osr_string_tool builtin ${source_path} ${output}
+    DEPENDS osr_string_tool ${source_path}
+    COMMENT "Building the built-in strings of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+  target_link_libraries(${target} PRIVATE applib)
+endfunction()

@@ -1,0 +1,66 @@
+#include "PageHost.h"
+
+CPageHost::CPageHost(PageSwitchOrder order, QObject* parent) : QObject(parent), m_order(order)
+{
+}
+
+LRESULT CPageHost::ShowPage(CDialogPage* page)
+{
+    if (!page || page == m_current)
+        return 0;
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    CDialogPage* old = m_current;
+    if (old) {
+        switch (m_order) {
+        case PageSwitchOrder::PostData:
+            old->hide();
+            PostWindowMessage(old, WM_PAGE_GETDATA);
+            break;
+        case PageSwitchOrder::SendDataPostEnter: {
+            const LRESULT stored = SendWindowMessage(old, WM_PAGE_GETDATA);
+            const LRESULT mayLeave = SendWindowMessage(old, ids.testLeave);
+            if (stored != 0 || mayLeave != 0) {
+                Q_EMIT PageChecked(old);
+                return stored != 0 ? stored : mayLeave;
+            }
+            SendWindowMessage(old, ids.leave);
+            old->hide();
+            break;
+        }
+        case PageSwitchOrder::TestAndEnter:
+            if (const LRESULT answer = SendWindowMessage(old, ids.testLeave); answer != 0)
+                return answer;
+            if (const LRESULT answer = SendWindowMessage(page, ids.testEnter); answer != 0)
+                return answer;
+            SendWindowMessage(old, ids.leave);
+            old->hide();
+            break;
+        }
+    } else if (m_order == PageSwitchOrder::TestAndEnter) {
+        if (const LRESULT answer = SendWindowMessage(page, ids.testEnter); answer != 0)
+            return answer;
+    }
+    Enter(page);
+    return 0;
+}
+
+void CPageHost::Enter(CDialogPage* page)
+{
+    m_current = page;
+    page->show();
+    page->setFocus();
+    switch (m_order) {
+    case PageSwitchOrder::PostData:
+        PostWindowMessage(page, WM_PAGE_SETDATA);
+        break;
+    case PageSwitchOrder::SendDataPostEnter:
+        PostWindowMessage(page, WM_PAGE_SETDATA);
+        PostWindowMessage(page, DialogPageMessages().enter);
+        break;
+    case PageSwitchOrder::TestAndEnter:
+        SendWindowMessage(page, DialogPageMessages().enter);
+        break;
+    }
+    if (m_order != PageSwitchOrder::TestAndEnter)
+        Q_EMIT PageChecked(page);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Shows one of several pages in the same place and switches between them in one of the
+// three orders hosts use. The pages stay children of their host for its whole life; only
+// their visibility changes.
+
+#include <QObject>
+#include <QPointer>
+
+#include "DialogPage.h"
+
+enum class PageSwitchOrder {
+    // Main windows: the old page is hidden and gets WM_PAGE_GETDATA posted (its answer is
+    // not looked at); the new one is shown, focused and gets WM_PAGE_SETDATA posted.
+    PostData,
+    // Pages hosting plug-in pages: WM_PAGE_GETDATA and "DIALOGE_PAGE_TEST_LEAVE" are sent
+    // to the old page, which stays when either answers non-zero; then it gets
+    // "DIALOGE_PAGE_LEAVE" sent and is hidden; the new page is shown, focused and gets
+    // WM_PAGE_SETDATA and "DIALOGE_PAGE_ENTER" posted.
+    SendDataPostEnter,
+    // Pages hosting their own sub-pages: "DIALOGE_PAGE_TEST_LEAVE" to the old page and
+    // "DIALOGE_PAGE_TEST_ENTER" to the new one (a non-zero answer ends the switch and is
+    // returned), "DIALOGE_PAGE_LEAVE" to the old page, which is hidden, and
+    // "DIALOGE_PAGE_ENTER" to the new one once it is shown and focused.
+    TestAndEnter,
+};
+
+class CPageHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CPageHost(PageSwitchOrder order, QObject* parent = nullptr);
+
+    CDialogPage* CurrentPage() const { return m_current; }
+    // 0 when the new page is current afterwards (or was already); otherwise the answer
+    // that kept the old page.
+    LRESULT ShowPage(CDialogPage* page);
+
+Q_SIGNALS:
+    // The page whose button is to be checked: the new page, or the old one that stayed.
+    void PageChecked(CDialogPage* page);
+
+private:
+    void Enter(CDialogPage* page);
+
+    PageSwitchOrder m_order;
+    QPointer<CDialogPage> m_current;
+};

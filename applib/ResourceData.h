@@ -1,0 +1,8 @@
+#pragma once
+// Data resources built into a program, as Qt resources named by type and id:
+// ":/rcdata/<id>" for raw data and ":/bitmap/<id>" for ".bmp" files.
+
+#include <QByteArray>
+#include <optional>
+
+std::optional<QByteArray> LoadResourceData(const char* type, unsigned id);

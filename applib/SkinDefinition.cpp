@@ -1,0 +1,163 @@
+#include "SkinDefinition.h"
+
+#include <tinyxml.h>
+
+#include "DibSection.h"
+#include "KeyColorRegion.h"
+
+namespace {
+
+constexpr const char* kPieceNames[SKIN_PIECE_COUNT] = {"TOPLEFT", "TOPRIGHT", "BOTTOMLEFT", "BOTTOMRIGHT",
+                                                       "LEFT",    "RIGHT",    "TOP",        "BOTTOM"};
+constexpr const char* kButtonNames[SKIN_BUTTON_COUNT] = {"ICON",    "CLOSE", "MIN",  "MAX",
+                                                         "RESTORE", "PIN1",  "PIN2", "ROLLUP"};
+
+QString Text(const TiXmlElement& element, const char* name)
+{
+    const char* value = element.Attribute(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+int Number(const TiXmlElement& element, const char* name)
+{
+    int value = 0;
+    return element.QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : 0;
+}
+
+QRect ImageRect(const TiXmlElement& element, const char* xName, const char* yName, int width, int height)
+{
+    return QRect(Number(element, xName), Number(element, yName), width, height);
+}
+
+template <std::size_t N>
+int IndexOf(const char* const (&names)[N], const QString& name)
+{
+    const QByteArray upper = name.toUpper().toLatin1();
+    for (std::size_t i = 0; i < N; ++i)
+        if (upper == names[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Sizes and corners come from the file: every image must lie within the bitmap.
+bool InsideBitmap(const QImage& bitmap, std::initializer_list<QRect> rects)
+{
+    for (const QRect& rect : rects)
+        if (rect.width() < 0 || rect.height() < 0 || (!rect.isEmpty() && !bitmap.rect().contains(rect)))
+            return false;
+    return true;
+}
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+QRgb SkinDefinition::ParseColor(const QString& text)
+{
+    QString value = text;
+    while (!value.isEmpty() && (value.front() == '#' || value.front() == ' '))
+        value.remove(0, 1);
+    value = value.trimmed().toLower();
+    if (value.size() != 6)
+        return qRgb(0, 0, 0);
+    auto digit = [](QChar c) {
+        if (c >= '0' && c <= '9')
+            return c.unicode() - '0';
+        if (c >= 'a' && c <= 'f')
+            return c.unicode() - 'a' + 10;
+        return 0;
+    };
+    int bytes[3];
+    for (int i = 0; i < 3; ++i)
+        bytes[i] = digit(value[2 * i]) * 16 + digit(value[2 * i + 1]);
+    return qRgb(bytes[0], bytes[1], bytes[2]);
+}
+
+std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const BitmapLoader& loadBitmap, QString* error)
+{
+    TiXmlDocument document;
+    const std::string text(xml.constData(), static_cast<std::size_t>(xml.size()));
+    document.Parse(text.c_str());
+    if (document.Error()) {
+        Fail(error, QStringLiteral("XML: %1").arg(QString::fromUtf8(document.ErrorDesc())));
+        return std::nullopt;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (!root || root->ValueStr() != "skindefinition") {
+        Fail(error, QStringLiteral("root element is not skindefinition"));
+        return std::nullopt;
+    }
+
+    SkinDefinition skin;
+    skin.bitmapFileName = Text(*root, "bmpfile");
+    skin.activeCaption = ParseColor(Text(*root, "activecaption"));
+    skin.shadeCaption = ParseColor(Text(*root, "shadecaption"));
+    skin.inactiveCaption = ParseColor(Text(*root, "inactivecaption"));
+    skin.captionOffsetX = Number(*root, "captionoffsetx");
+    skin.captionOffsetY = Number(*root, "captionoffsety");
+    skin.captionFont.setFamily(Text(*root, "captionfont"));
+    skin.captionFont.setStyleHint(QFont::SansSerif);
+    if (const int pixels = Number(*root, "captionfontsizepx"); pixels > 0)
+        skin.captionFont.setPixelSize(pixels);
+    skin.captionFont.setWeight(Text(*root, "captionbold").toUpper() == QLatin1String("TRUE") ? QFont::Bold : QFont::Normal);
+
+    const std::optional<QByteArray> file = loadBitmap(skin.bitmapFileName);
+    if (!file || file->size() <= kBitmapFileHeaderSize || !file->startsWith("BM")) {
+        Fail(error, QStringLiteral("bitmap '%1' is missing or no bitmap file").arg(skin.bitmapFileName));
+        return std::nullopt;
+    }
+    CDibSection dib;
+    if (!dib.LoadBmpData(*file)) {
+        Fail(error, QStringLiteral("bitmap '%1' is damaged").arg(skin.bitmapFileName));
+        return std::nullopt;
+    }
+    skin.bitmapData = file->mid(kBitmapFileHeaderSize);
+    skin.bitmap = dib.ToImage();
+
+    for (const TiXmlElement* element = root->FirstChildElement("borderelement"); element;
+         element = element->NextSiblingElement("borderelement")) {
+        const int index = IndexOf(kPieceNames, Text(*element, "name"));
+        if (index < 0)
+            continue;
+        SkinBorderPiece& piece = skin.pieces[static_cast<std::size_t>(index)];
+        piece.width = Number(*element, "width");
+        piece.height = Number(*element, "height");
+        piece.active = ImageRect(*element, "activex", "activey", piece.width, piece.height);
+        piece.inactive = ImageRect(*element, "inactivex", "inactivey", piece.width, piece.height);
+        if (!InsideBitmap(skin.bitmap, {piece.active, piece.inactive})) {
+            Fail(error, QStringLiteral("borderelement %1 lies outside the bitmap").arg(kPieceNames[index]));
+            return std::nullopt;
+        }
+        piece.region = KeyColorRegion(skin.bitmap.copy(piece.active), kSkinTransparentColor);
+    }
+
+    for (const TiXmlElement* element = root->FirstChildElement("button"); element;
+         element = element->NextSiblingElement("button")) {
+        const int index = IndexOf(kButtonNames, Text(*element, "name"));
+        if (index < 0)
+            continue;
+        SkinButtonImages& button = skin.buttons[static_cast<std::size_t>(index)];
+        button.alignLeft = Text(*element, "align").toUpper() == QLatin1String("LEFT");
+        button.offsetX = Number(*element, "offsetx");
+        button.offsetY = Number(*element, "offsety");
+        button.width = Number(*element, "width");
+        button.height = Number(*element, "height");
+        auto state = [&](const char* xName, const char* yName) {
+            return Number(*element, xName) < 0 ? QRect() : ImageRect(*element, xName, yName, button.width, button.height);
+        };
+        button.active = state("activex", "activey");
+        button.inactive = state("inactivex", "inactivey");
+        button.hover = state("hooverx", "hoovery");
+        button.pressed = state("pressedx", "pressedy");
+        if (!InsideBitmap(skin.bitmap, {button.active, button.inactive, button.hover, button.pressed})) {
+            Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
+            return std::nullopt;
+        }
+    }
+    return skin;
+}

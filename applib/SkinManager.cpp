@@ -1,0 +1,126 @@
+#include "SkinManager.h"
+
+#include "AtomicFile.h"
+#include "ResourceData.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+namespace {
+CSkinManager*& Instance()
+{
+    static CSkinManager* manager = nullptr;
+    return manager;
+}
+} // namespace
+
+CSkinManager& CSkinManager::GetInstance()
+{
+    if (!Instance())
+        Instance() = new CSkinManager;
+    return *Instance();
+}
+
+void CSkinManager::DestroyInstance()
+{
+    if (!Instance())
+        return;
+    Instance()->RemoveAllSkins();
+    delete Instance();
+    Instance() = nullptr;
+}
+
+BOOL CSkinManager::StoreSkin(const QString& name, const QByteArray& xml, const SkinDefinition::BitmapLoader& loadBitmap)
+{
+    QString error;
+    std::optional<SkinDefinition> skin = SkinDefinition::Read(xml, loadBitmap, &error);
+    if (!skin) {
+        OSR_WARNING("Skin '%s' nicht geladen: %s", ToCp1252(name).c_str(), ToCp1252(error).c_str());
+        return FALSE;
+    }
+    m_skins.insert(name, std::make_shared<const SkinDefinition>(std::move(*skin)));
+    return TRUE;
+}
+
+BOOL CSkinManager::LoadSkinResource(const QString& name, unsigned definitionId, unsigned bitmapId)
+{
+    RemoveSkin(name);
+    const std::optional<QByteArray> xml = LoadResourceData("rcdata", definitionId);
+    if (!xml) {
+        OSR_WARNING("Skin '%s': Definition %u fehlt", ToCp1252(name).c_str(), definitionId);
+        return FALSE;
+    }
+    return StoreSkin(name, *xml, [bitmapId](const QString&) {
+        std::optional<QByteArray> bitmap = LoadResourceData("bitmap", bitmapId);
+        return bitmap ? bitmap : LoadResourceData("rcdata", bitmapId);
+    });
+}
+
+BOOL CSkinManager::LoadSkinFile(const QString& name, const QString& definitionPath)
+{
+    RemoveSkin(name);
+    const std::optional<QByteArray> xml = ReadWholeFile(definitionPath);
+    if (!xml) {
+        OSR_WARNING("Skin '%s': '%s' nicht lesbar", ToCp1252(name).c_str(), ToCp1252(definitionPath).c_str());
+        return FALSE;
+    }
+    const qsizetype slash = definitionPath.lastIndexOf('/');
+    const QString folder = slash > 0 ? definitionPath.left(slash + 1) : QString();
+    return StoreSkin(name, *xml, [folder](const QString& bitmapFile) { return ReadWholeFile(folder + bitmapFile); });
+}
+
+void CSkinManager::RemoveSkin(const QString& name)
+{
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        if (it->skinName == name)
+            it = m_windows.erase(it);
+        else
+            ++it;
+    }
+    m_skins.remove(name);
+}
+
+void CSkinManager::RemoveAllSkins()
+{
+    const QStringList names = m_skins.keys();
+    for (const QString& name : names)
+        RemoveSkin(name);
+}
+
+const SkinDefinition* CSkinManager::GetSkin(const QString& name) const
+{
+    const auto found = m_skins.constFind(name);
+    return found == m_skins.constEnd() ? nullptr : found->get();
+}
+
+BOOL CSkinManager::AddWindow(QWidget* window, const QString& skinName, bool pinButtons, bool rollUpButton)
+{
+    RemoveWindow(window);
+    if (!window)
+        return FALSE;
+    if (!m_skins.contains(skinName)) {
+        OSR_WARNING("Fenster behaelt seinen Rahmen: Skin '%s' ist nicht geladen", ToCp1252(skinName).c_str());
+        return FALSE;
+    }
+    SkinWindowState state;
+    state.skinName = skinName;
+    state.pinButtons = pinButtons;
+    state.rollUpButton = rollUpButton;
+    m_windows.insert(window, state);
+    connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+    return TRUE;
+}
+
+BOOL CSkinManager::RemoveWindow(QWidget* window)
+{
+    if (!window || !m_windows.contains(window))
+        return FALSE;
+    m_windows.remove(window);
+    disconnect(window, &QObject::destroyed, this, nullptr);
+    return TRUE;
+}
+
+const SkinWindowState* CSkinManager::GetWindowState(QWidget* window) const
+{
+    const auto found = m_windows.constFind(window);
+    return found == m_windows.constEnd() ? nullptr : &*found;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The application base of the programs and the plug-in: a plain object beside the
+// QApplication (main() makes the QApplication first). Adds the splash window and the skin
+// operations to the window-free base.
+
+#include <QRgb>
+#include <memory>
+
+#include "WinAppBase.h"
+
+class CSplashScreen;
+class QWidget;
+
+class CWinAppEx : public CWinAppBase
+{
+public:
+    CWinAppEx();
+    ~CWinAppEx() override;
+
+    // Also removes all skins and destroys the skin manager.
+    void Cleanup() override;
+
+    void ShowSplash();
+    void HideSplash();
+    bool SetSplashBitmap(unsigned resourceId);
+    void SetSplashVersionPos(int x, int y);
+    void SetSplashVersionColor(QRgb color);
+    void SetSplashStatusPos(int x, int y);
+    void SetSplashStatusColor(QRgb color);
+    void SetSplashStatusText(const QString& text, int line = 0);
+    // Made on first use; the update component shows its progress in it.
+    CSplashScreen* GetSplash();
+
+    BOOL LoadSkinFile(const QString& name, const QString& definitionPath);
+    BOOL LoadSkinResource(const QString& name, unsigned definitionId, unsigned bitmapId);
+    void RemoveSkin(const QString& name);
+    void RemoveAllSkins();
+    BOOL SkinWindow(QWidget* window, const QString& skinName, bool pinButtons, bool rollUpButton);
+    BOOL UnskinWindow(QWidget* window);
+
+private:
+    std::unique_ptr<CSplashScreen> m_splash;
+};

@@ -1,0 +1,243 @@
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "DialogPage.h"
+#include "PageHost.h"
+#include "Registry.h"
+#include "WindowPlacement.h"
+
+namespace {
+
+// A page that writes down every page message it gets and answers as told.
+class CRecordingPage : public CDialogPage
+{
+public:
+    explicit CRecordingPage(const QString& name, QWidget* parent = nullptr) : CDialogPage(0, parent), m_name(name) {}
+
+    QStringList calls;
+    LRESULT getDataAnswer = 0;
+    LRESULT testLeaveAnswer = 0;
+    LRESULT testEnterAnswer = 0;
+
+    LRESULT OnTestLeave(WPARAM, LPARAM) override { return Record("testLeave", testLeaveAnswer); }
+    LRESULT OnTestEnter(WPARAM, LPARAM) override { return Record("testEnter", testEnterAnswer); }
+    LRESULT OnLeave(WPARAM, LPARAM) override { return Record("leave", 0); }
+    LRESULT OnEnter(WPARAM, LPARAM) override { return Record("enter", 0); }
+    LRESULT setData() override { return Record("setData", 0); }
+    LRESULT getData() override { return Record("getData", getDataAnswer); }
+
+private:
+    LRESULT Record(const char* call, LRESULT answer)
+    {
+        calls.append(QString::fromLatin1(call));
+        return answer;
+    }
+    QString m_name;
+};
+
+// A host window with two pages in the same place.
+struct HostFixture
+{
+    explicit HostFixture(PageSwitchOrder order) : host(order)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&first);
+        layout->addWidget(&second);
+        first.hide();
+        second.hide();
+        window.resize(300, 200);
+        window.show();
+    }
+    void ClearCalls()
+    {
+        QCoreApplication::processEvents();
+        first.calls.clear();
+        second.calls.clear();
+    }
+    QWidget window;
+    CRecordingPage first{"first", &window};
+    CRecordingPage second{"second", &window};
+    CPageHost host;
+};
+
+} // namespace
+
+TEST(DialogPage, RegisteredMessagesAreSharedByName)
+{
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    const UINT all[] = {ids.testLeave, ids.testEnter, ids.leave, ids.enter};
+    for (UINT id : all)
+        EXPECT_GE(id, 0xC000u);
+    EXPECT_EQ(QSet<UINT>(std::begin(all), std::end(all)).size(), 4);
+    // A plug-in registers the same names itself and gets the same numbers.
+    EXPECT_EQ(RegisterWindowMessage("DIALOGE_PAGE_TEST_LEAVE"), ids.testLeave);
+    EXPECT_EQ(RegisterWindowMessage("DIALOGE_PAGE_ENTER"), ids.enter);
+    EXPECT_NE(RegisterWindowMessage("SOME_OTHER_MESSAGE"), ids.enter);
+    EXPECT_EQ(WM_PAGE_SETDATA, 1056u);
+    EXPECT_EQ(WM_PAGE_GETDATA, 1057u);
+
+    CDialogPage page;
+    EXPECT_EQ(page.GetPageName("de"), "DialogPage");
+    EXPECT_EQ(page.GetPageName("en"), "DialogPage");
+    EXPECT_EQ(SendWindowMessage(&page, ids.testLeave), 0);
+    EXPECT_EQ(page.GetPageInfo().commandId, 0);
+}
+
+TEST(DialogPage, PostedMessagesArriveInOrderAndSentOnesAnswer)
+{
+    CRecordingPage page("page");
+    page.getDataAnswer = 7;
+    EXPECT_EQ(SendWindowMessage(&page, WM_PAGE_GETDATA), 7);
+    PostWindowMessage(&page, WM_PAGE_SETDATA);
+    PostWindowMessage(&page, DialogPageMessages().enter);
+    PostWindowMessage(&page, WM_PAGE_GETDATA);
+    EXPECT_EQ(page.calls, QStringList{"getData"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.calls, (QStringList{"getData", "setData", "enter", "getData"}));
+
+    // A page that is gone before its queued messages arrive takes them with it.
+    auto* doomed = new CRecordingPage("doomed");
+    PostWindowMessage(doomed, WM_PAGE_SETDATA);
+    delete doomed;
+    QCoreApplication::processEvents();
+}
+
+TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
+{
+    HostFixture fixture(PageSwitchOrder::PostData);
+    QSignalSpy checked(&fixture.host, &CPageHost::PageChecked);
+    fixture.host.ShowPage(&fixture.first);
+    fixture.ClearCalls();
+    fixture.first.getDataAnswer = 1;
+
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    // Posted: nothing has arrived yet.
+    EXPECT_TRUE(fixture.first.calls.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
+    EXPECT_EQ(fixture.second.calls, QStringList{"setData"});
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.second);
+    EXPECT_FALSE(fixture.first.isVisible());
+    EXPECT_TRUE(fixture.second.isVisible());
+    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.second);
+
+    // Showing the current page again does nothing.
+    fixture.ClearCalls();
+    fixture.host.ShowPage(&fixture.second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.second.calls.isEmpty());
+}
+
+TEST(DialogPage, PluginHostKeepsAPageThatAnswersNonZero)
+{
+    HostFixture fixture(PageSwitchOrder::SendDataPostEnter);
+    QSignalSpy checked(&fixture.host, &CPageHost::PageChecked);
+    fixture.host.ShowPage(&fixture.first);
+    fixture.ClearCalls();
+
+    fixture.first.getDataAnswer = 1;
+    EXPECT_NE(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+    EXPECT_TRUE(fixture.first.isVisible());
+    EXPECT_FALSE(fixture.second.isVisible());
+    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.first);
+
+    fixture.ClearCalls();
+    fixture.first.getDataAnswer = 0;
+    fixture.first.testLeaveAnswer = 1;
+    EXPECT_NE(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "testLeave"}));
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+
+    fixture.ClearCalls();
+    fixture.first.testLeaveAnswer = 0;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "testLeave", "leave"}));
+    EXPECT_FALSE(fixture.first.isVisible());
+    EXPECT_TRUE(fixture.second.isVisible());
+    EXPECT_TRUE(fixture.second.calls.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.second.calls, (QStringList{"setData", "enter"}));
+    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.second);
+}
+
+TEST(DialogPage, SubPageHostReturnsTheRefusal)
+{
+    HostFixture fixture(PageSwitchOrder::TestAndEnter);
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.first), 0);
+    EXPECT_EQ(fixture.first.calls, (QStringList{"testEnter", "enter"}));
+    fixture.ClearCalls();
+
+    fixture.first.testLeaveAnswer = 1;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 1);
+    EXPECT_TRUE(fixture.second.calls.isEmpty());
+
+    fixture.first.testLeaveAnswer = 0;
+    fixture.second.testEnterAnswer = 3;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 3);
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+
+    fixture.ClearCalls();
+    fixture.second.testEnterAnswer = 0;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.first.calls, (QStringList{"testLeave", "leave"}));
+    EXPECT_EQ(fixture.second.calls, (QStringList{"testEnter", "enter"}));
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.second);
+    EXPECT_FALSE(fixture.first.isVisible());
+}
+
+TEST(DialogPage, EnterMovesTheFocusAndEscapeDoesNothing)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new CDialogPage(0, &dialog);
+    layout->addWidget(page);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* name = new QLineEdit(page);
+    auto* remark = new QPlainTextEdit(page);
+    auto* number = new QLineEdit(page);
+    pageLayout->addWidget(name);
+    pageLayout->addWidget(remark);
+    pageLayout->addWidget(number);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(remark->hasFocus());
+    // A multi-line field keeps Enter for its line breaks.
+    QTest::keyClicks(remark, "a");
+    QTest::keyClick(remark, Qt::Key_Return);
+    EXPECT_TRUE(remark->hasFocus());
+    EXPECT_EQ(remark->toPlainText(), "a\n");
+
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+}
+
+TEST(WindowPlacement, SavedSizeAndPositionComeBack)
+{
+    const QString key = QStringLiteral("Software\\telquist\\applib_tests\\Placement");
+    QWidget window;
+    window.setGeometry(40, 50, 320, 240);
+    window.show();
+    ASSERT_TRUE(CWindowPlacement::Save(window, key, "Demo"));
+
+    QWidget again;
+    EXPECT_FALSE(CWindowPlacement::Restore(again, key, "Unknown"));
+    ASSERT_TRUE(CWindowPlacement::Restore(again, key, "Demo"));
+    EXPECT_EQ(again.size(), QSize(320, 240));
+
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, key, "Damaged", "not a placement"));
+    EXPECT_FALSE(CWindowPlacement::Restore(again, key, "Damaged"));
+    EXPECT_EQ(again.size(), QSize(320, 240));
+}
