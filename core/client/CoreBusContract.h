@@ -1,0 +1,36 @@
+#pragma once
+// The calculation core's bus contract, shared by the server and every client: the names on
+// the session bus and the form in which a var travels. Scripts and other programs rely on it,
+// so none of it may change.
+//
+//   name       "Ostrel32_Core.Ostrel32_CoreBase"
+//   factory    object "/Ostrel32_CoreBase", interface "Ostrel32_Core.ClassFactory",
+//              CreateInstance() -> o (the new object's path, under "/Ostrel32_CoreBase/")
+//   object     interface "Ostrel32_Core.IOstrel32_CoreBase": the 15 operations, each taking its
+//              own arguments and then the var, answering (i hr, (qv) var); Release() -> i hr
+//   var        struct (qv): the VT tag, then the value as the tag says
+
+#include <QString>
+#include <QVariant>
+
+#include "Variant.h"
+
+namespace CoreBus {
+
+inline const QString ServiceName = QStringLiteral("Ostrel32_Core.Ostrel32_CoreBase");
+inline const QString FactoryPath = QStringLiteral("/Ostrel32_CoreBase");
+inline const QString FactoryInterface = QStringLiteral("Ostrel32_Core.ClassFactory");
+inline const QString ObjectInterface = QStringLiteral("Ostrel32_Core.IOstrel32_CoreBase");
+inline const QString CreateInstanceMethod = QStringLiteral("CreateInstance");
+inline const QString ReleaseMethod = QStringLiteral("Release");
+// The D-Bus signature of a var.
+inline constexpr char VarSignature[] = "(qv)";
+
+// The bus form of a var: a QDBusArgument holding the struct (qv).
+QVariant VariantToBus(const Variant& var);
+
+// Reads a var from a message argument. False when the argument is no (qv) struct, the tag
+// is not one the core knows or the value does not have the tag's type; var is then unchanged.
+bool VariantFromBus(const QVariant& argument, Variant& var);
+
+} // namespace CoreBus

@@ -1,0 +1,125 @@
+#include "CoreClassFactory.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QStringList>
+
+#include "CoreBusContract.h"
+#include "CoreInterfaceDescription.h"
+#include "CoreObjectAdaptor.h"
+#include "CoreServerModule.h"
+
+// The bus library holds a lock on its object tree while it hands a message to an object,
+// so registering and unregistering objects waits for the event loop.
+
+CCoreClassFactory::CCoreClassFactory(CCoreServerModule& module, const QDBusConnection& bus)
+    : m_module(module)
+    , m_bus(bus)
+    , m_clients(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
+{
+    QObject::connect(&m_clients, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& client) {
+        QMetaObject::invokeMethod(this, [this, client] { ClientVanished(client); }, Qt::QueuedConnection);
+    });
+}
+
+CCoreClassFactory::~CCoreClassFactory()
+{
+    Revoke();
+}
+
+bool CCoreClassFactory::Register()
+{
+    m_registered = m_bus.registerVirtualObject(CoreBus::FactoryPath, this);
+    return m_registered;
+}
+
+void CCoreClassFactory::Revoke()
+{
+    if (m_registered)
+        m_bus.unregisterObject(CoreBus::FactoryPath);
+    m_registered = false;
+    for (const auto& [path, object] : m_objects)
+        m_bus.unregisterObject(path);
+    m_objects.clear();
+}
+
+QString CCoreClassFactory::introspect(const QString&) const
+{
+    return CoreFactoryInterfaceXml();
+}
+
+bool CCoreClassFactory::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage || message.member() != CoreBus::CreateInstanceMethod)
+        return false;
+    if (!message.interface().isEmpty() && message.interface() != CoreBus::FactoryInterface)
+        return false;
+    if (!message.signature().isEmpty()) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("CreateInstance takes no arguments")));
+        return true;
+    }
+    // Locked at once: a creation that reaches a core whose last object has just gone keeps
+    // it from ending before the object exists.
+    m_module.Lock();
+    QMetaObject::invokeMethod(this, [this, message] { CreateInstance(message); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
+{
+    const QString creator = message.service();
+    const QString path = CoreBus::FactoryPath + '/' + QString::number(m_nextObjectNumber++);
+    auto object = std::make_unique<CCoreObjectAdaptor>(*this, path, creator);
+    if (!m_bus.registerVirtualObject(path, object.get())) {
+        m_bus.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("the object path is taken")));
+        m_module.Unlock();
+        return;
+    }
+    const bool watched = HasObjectsOf(creator);
+    m_objects.emplace(path, std::move(object));
+    m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+
+    if (!watched) {
+        m_clients.addWatchedService(creator);
+        // A client that left before the watch was in place sends no signal any more.
+        if (!m_bus.interface()->isServiceRegistered(creator).value())
+            ClientVanished(creator);
+    }
+}
+
+void CCoreClassFactory::ReleaseObject(const QString& path)
+{
+    QMetaObject::invokeMethod(this, [this, path] { DestroyObject(path); }, Qt::QueuedConnection);
+}
+
+void CCoreClassFactory::DestroyObject(const QString& path)
+{
+    const auto found = m_objects.find(path);
+    if (found == m_objects.end())
+        return;
+    const QString creator = found->second->Creator();
+    m_bus.unregisterObject(path);
+    m_objects.erase(found);
+    if (!HasObjectsOf(creator))
+        m_clients.removeWatchedService(creator);
+    m_module.Unlock();
+}
+
+void CCoreClassFactory::ClientVanished(const QString& client)
+{
+    QStringList paths;
+    for (const auto& [path, object] : m_objects)
+        if (object->Creator() == client)
+            paths.append(path);
+    for (const QString& path : paths)
+        DestroyObject(path);
+}
+
+bool CCoreClassFactory::HasObjectsOf(const QString& client) const
+{
+    for (const auto& [path, object] : m_objects)
+        if (object->Creator() == client)
+            return true;
+    return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The class object of the core on the bus: CreateInstance makes one calculation object per
+// call, registers it under its own path and locks the module for it; releasing the object,
+// or its creator leaving the bus, unregisters it and unlocks the module again.
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QString>
+#include <map>
+#include <memory>
+
+class CCoreObjectAdaptor;
+class CCoreServerModule;
+
+class CCoreClassFactory : public QDBusVirtualObject
+{
+public:
+    CCoreClassFactory(CCoreServerModule& module, const QDBusConnection& bus);
+    ~CCoreClassFactory() override;
+
+    // Puts the class object on the bus; false when its path is taken.
+    bool Register();
+    // Takes the class object and every remaining calculation object off the bus.
+    void Revoke();
+
+    // The object goes once the current message has been answered.
+    void ReleaseObject(const QString& path);
+    int ObjectCount() const { return static_cast<int>(m_objects.size()); }
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    void CreateInstance(const QDBusMessage& message);
+    void DestroyObject(const QString& path);
+    void ClientVanished(const QString& client);
+    bool HasObjectsOf(const QString& client) const;
+
+    CCoreServerModule& m_module;
+    QDBusConnection m_bus;
+    QDBusServiceWatcher m_clients;
+    std::map<QString, std::unique_ptr<CCoreObjectAdaptor>> m_objects;
+    quint64 m_nextObjectNumber = 1;
+    bool m_registered = false;
+};

@@ -1,0 +1,74 @@
+#include "CoreObjectAdaptor.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include "CoreBusContract.h"
+#include "CoreClassFactory.h"
+#include "CoreInterfaceDescription.h"
+#include "CoreOperations.h"
+
+CCoreObjectAdaptor::CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator)
+    : m_factory(factory)
+    , m_path(path)
+    , m_creator(creator)
+{
+}
+
+QString CCoreObjectAdaptor::introspect(const QString&) const
+{
+    return CoreObjectInterfaceXml();
+}
+
+bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    // Introspection and the standard interfaces are answered by the bus library.
+    if (!message.interface().isEmpty() && message.interface() != CoreBus::ObjectInterface)
+        return false;
+
+    if (message.member() == CoreBus::ReleaseMethod) {
+        if (!message.signature().isEmpty()) {
+            connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Release takes no arguments")));
+            return true;
+        }
+        if (message.service() != m_creator) {
+            connection.send(message.createReply(QVariant(E_ACCESSDENIED)));
+            return true;
+        }
+        connection.send(message.createReply(QVariant(S_OK)));
+        m_factory.ReleaseObject(m_path);
+        return true;
+    }
+    if (!FindCoreOperation(message.member())) {
+        if (message.interface().isEmpty())
+            return false;
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod,
+                                                 QStringLiteral("%1 has no method %2").arg(CoreBus::ObjectInterface, message.member())));
+        return true;
+    }
+    CallOperation(message, connection);
+    return true;
+}
+
+void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    const CoreOperation& operation = *FindCoreOperation(message.member());
+    if (message.signature() != operation.CallSignature()) {
+        connection.send(message.createErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1 takes (%2), not (%3)").arg(message.member(), operation.CallSignature(), message.signature())));
+        return;
+    }
+    QVariantList arguments = message.arguments();
+    Variant var;
+    if (!CoreBus::VariantFromBus(arguments.takeLast(), var)) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                 QStringLiteral("var holds a type tag the core does not know "
+                                                                "or a value that does not fit its tag")));
+        return;
+    }
+    const HRESULT hr = message.service() == m_creator ? operation.invoke(m_object, arguments, &var) : E_ACCESSDENIED;
+    connection.send(message.createReply(QVariantList{hr, CoreBus::VariantToBus(var)}));
+}

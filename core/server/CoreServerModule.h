@@ -1,0 +1,60 @@
+#pragma once
+// The process around the core's class: the lock count that ends the process, the service
+// flag, event logging, and the run loop that serves the class on the session bus.
+
+#include <QDBusConnection>
+#include <QEventLoop>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class CCoreServerModule : public QObject
+{
+    Q_OBJECT
+public:
+    CCoreServerModule();
+
+    // Loads the service name; the process counts as a service until the start says otherwise.
+    void Init();
+
+    const QString& ServiceName() const { return m_serviceName; }
+    bool IsService() const { return m_service; }
+    void SetService(bool service) { m_service = service; }
+
+    // Each calculation object holds one lock. When the last one goes and the process is no
+    // service, the bus name is given up at once and the run loop ends.
+    long Lock();
+    long Unlock();
+    long LockCount() const { return m_lockCount.load(); }
+
+    // Information entry: the journal in service mode, else standard output.
+    void LogEvent(const QString& text) const;
+    // Error entry: the journal in service mode, else standard error.
+    void LogError(const QString& text) const;
+
+    // Serves the class on the bus until the last object is released (or, as a service,
+    // until a stop request); the exit code. Fails with 1 when the class cannot be put on
+    // the bus or its name is owned by another process.
+    int RunLoop(const QDBusConnection& bus);
+    // Runs as a service: installs the stop handler (SIGTERM), runs the loop and logs the
+    // stop. The exit code.
+    int RunService(const QDBusConnection& bus);
+
+    // The stop request of the service manager.
+    void Stop();
+
+private Q_SLOTS:
+    void BusDisconnected();
+
+private:
+    void QuitWhenIdle();
+    void GiveUpName();
+
+    QString m_serviceName;
+    bool m_service = false;
+    std::atomic<long> m_lockCount{0};
+    QDBusConnection m_bus{QString()};
+    bool m_nameHeld = false;
+    int m_exitCode = 0;
+    QEventLoop m_loop;
+};

@@ -1,0 +1,405 @@
+// The core program on a bus of the test's own: registration by the program, activation by
+// the bus, objects per client, lifetime and the bus contract as other clients see it.
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "CoreBusContract.h"
+#include "CoreClient.h"
+#include "CoreDatabase.h"
+#include "CoreRegistration.h"
+#include "PrivateBus.h"
+#include "Process.h"
+#include "Registry.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(CORE_PROGRAM);
+const QString kExternalClient = QStringLiteral(EXTERNAL_CLIENT);
+
+class CoreServerTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bus.IsRunning()); }
+
+    static ProcessOutcome RunCore(const QStringList& arguments, const QString& program = kProgram)
+    {
+        return RunProcess(program, arguments, 30000);
+    }
+
+    static QString ProgramFolder() { return QFileInfo(kProgram).absolutePath(); }
+
+    void Register() { ASSERT_EQ(RunCore({"-RegServer"}).exitCode, 0); }
+
+    qint64 CorePid() { return m_bus.OwnerProcess(CoreBus::ServiceName); }
+
+    // A call on an object as an arbitrary client composes it.
+    static QDBusMessage ObjectCall(const CoreClient& client, const QString& member, const QVariantList& arguments)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(client.CoreBusName(), client.ObjectPath(),
+                                                           CoreBus::ObjectInterface, member);
+        call.setArguments(arguments);
+        return call;
+    }
+
+    static Variant VarOf(const QDBusMessage& reply)
+    {
+        Variant var;
+        EXPECT_TRUE(reply.arguments().size() == 2 && CoreBus::VariantFromBus(reply.arguments().at(1), var));
+        return var;
+    }
+
+    CPrivateBus m_bus;
+};
+
+bool SameVariant(const Variant& a, const Variant& b)
+{
+    return a == b && a.vt() == b.vt();
+}
+
+} // namespace
+
+TEST_F(CoreServerTest, ClientRegistersTheCoreTheBusStartsItAndItEndsWithTheLastRelease)
+{
+    QDBusConnection connection = m_bus.Connect();
+    CoreClient client(connection);
+    ASSERT_TRUE(client.CreateRegistering(ProgramFolder())) << client.LastTransportError().toStdString();
+    EXPECT_TRUE(client.HasRegisteredCore());
+    EXPECT_TRUE(QFileInfo::exists(CCoreRegistration::ActivationFilePath()));
+    const qint64 pid = CorePid();
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+    EXPECT_TRUE(client.ObjectPath().startsWith("/Ostrel32_CoreBase/"));
+
+    Variant version;
+    EXPECT_EQ(client.GetResultVariable(0, "Version", version), S_OK);
+    EXPECT_EQ(version.vt(), VT_BSTR);
+    EXPECT_EQ(version.bstr(), "OSR(exe) 1.0.0.0; ");
+    Variant status;
+    EXPECT_EQ(client.GetDatabaseStatus(status), S_OK);
+    EXPECT_EQ(status.vt(), VT_INT);
+    EXPECT_EQ(status.i4(), 0);
+
+    client.Release();
+    EXPECT_FALSE(client.IsCreated());
+    EXPECT_FALSE(QFileInfo::exists(CCoreRegistration::ActivationFilePath()));
+    EXPECT_FALSE(CRegistry::KeyExists(RegistryRoot::ClassesRoot, "CLSID\\" + CCoreRegistration::ClassId));
+    EXPECT_TRUE(CPrivateBus::WaitFor([&] { return !CPrivateBus::ProcessAlive(pid); }));
+    EXPECT_EQ(CorePid(), 0);
+    Variant var;
+    EXPECT_EQ(client.ClearResults(var), RPC_E_DISCONNECTED);
+}
+
+TEST_F(CoreServerTest, RegisteredCoreIsCreatedWithoutRegisteringAgain)
+{
+    Register();
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.CreateRegistering(ProgramFolder()));
+    EXPECT_FALSE(client.HasRegisteredCore());
+    client.Release();
+    EXPECT_TRUE(QFileInfo::exists(CCoreRegistration::ActivationFilePath()));
+}
+
+TEST_F(CoreServerTest, UnregisteredCoreCannotBeCreated)
+{
+    CoreClient client(m_bus.Connect());
+    EXPECT_FALSE(client.Create());
+    EXPECT_FALSE(client.LastTransportError().isEmpty());
+    Variant var;
+    EXPECT_EQ(client.ClearResults(var), RPC_E_DISCONNECTED);
+    EXPECT_TRUE(IsTransportFailure(RPC_E_DISCONNECTED));
+    EXPECT_FALSE(IsTransportFailure(E_FAIL));
+}
+
+TEST_F(CoreServerTest, TwoClientsKeepTheirOwnInputsAndRowsAndShareOneTableLoad)
+{
+    Register();
+    CoreClient first(m_bus.Connect());
+    CoreClient second(m_bus.Connect());
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    EXPECT_EQ(first.CoreBusName(), second.CoreBusName());
+    EXPECT_NE(first.ObjectPath(), second.ObjectPath());
+
+    Variant var;
+    ASSERT_EQ(first.UpdateDatabase(var), S_OK);
+    EXPECT_EQ(second.GetDatabaseStatus(var), S_OK);
+    EXPECT_EQ(var.i4(), 1) << "the second client sees the tables the first one loaded";
+
+    // Water at 20 °C through two devices, with different wanted flows.
+    const struct
+    {
+        CoreClient* client;
+        int device;
+        double qmax;
+    } runs[] = {{&first, 201, 800.0}, {&second, 202, 1500.0}};
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.client->ClearResults(var), S_OK);
+        const std::pair<const char*, Variant> inputs[] = {
+            {"IsLiquid", Variant::FromBool(1)}, {"rho", Variant::FromDouble(0.9982)}, {"eta", Variant::FromDouble(1.002)},
+            {"p", Variant::FromDouble(1.013)},  {"T", Variant::FromDouble(293.15)},   {"Qmax", Variant::FromDouble(run.qmax)},
+        };
+        for (const auto& [name, value] : inputs) {
+            Variant in = value;
+            ASSERT_EQ(run.client->SetInputVariable(name, in), S_OK) << name;
+        }
+    }
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.client->InitCalculation(var), S_OK);
+        ASSERT_EQ(run.client->CalculateSingleDevice(run.device, 0, var), S_OK);
+    }
+    EXPECT_EQ(first.GetResultVariable(0, "DeviceId", var), S_OK);
+    EXPECT_EQ(var.bstr(), "MA25-K1-S");
+    EXPECT_EQ(second.GetResultVariable(0, "DeviceId", var), S_OK);
+    EXPECT_EQ(var.bstr(), "MA25-K1-L");
+    // Each object kept the wanted flow of its own client.
+    EXPECT_EQ(first.GetResultVariable(0, "Qmax", var), S_OK);
+    const double firstQmax = var.r8();
+    EXPECT_EQ(second.GetResultVariable(0, "Qmax", var), S_OK);
+    EXPECT_NE(firstQmax, var.r8());
+
+    ASSERT_EQ(second.ClearResults(var), S_OK);
+    EXPECT_EQ(second.GetResultVariable(0, "DeviceId", var), E_INVALIDARG);
+    EXPECT_EQ(first.GetResultVariable(0, "DeviceId", var), S_OK) << "clearing one object leaves the other's rows";
+    EXPECT_EQ(var.bstr(), "MA25-K1-S");
+}
+
+TEST_F(CoreServerTest, AnObjectAnswersOnlyItsCreator)
+{
+    Register();
+    CoreClient owner(m_bus.Connect());
+    ASSERT_TRUE(owner.Create());
+    QDBusConnection stranger = m_bus.Connect();
+
+    const Variant sent = Variant::FromDouble(5.0);
+    const QDBusMessage reply = stranger.call(ObjectCall(owner, "SetInputVariable", {"Qmax", CoreBus::VariantToBus(sent)}));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().at(0).toInt(), E_ACCESSDENIED);
+    EXPECT_TRUE(SameVariant(VarOf(reply), sent));
+
+    const QDBusMessage release = stranger.call(ObjectCall(owner, "Release", {}));
+    ASSERT_EQ(release.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(release.arguments().at(0).toInt(), E_ACCESSDENIED);
+
+    Variant var;
+    EXPECT_EQ(owner.ClearResults(var), S_OK) << "the object is still there for its creator";
+}
+
+TEST_F(CoreServerTest, KilledClientReleasesItsObjectAndTheCoreEnds)
+{
+    Register();
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/python3"), {kExternalClient, m_bus.Address(), "hold"});
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    EXPECT_TRUE(holder.readLine().startsWith("/Ostrel32_CoreBase/"));
+    const qint64 pid = CorePid();
+    ASSERT_GT(pid, 0);
+
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(CPrivateBus::WaitFor([&] { return !CPrivateBus::ProcessAlive(pid); }));
+    EXPECT_EQ(CorePid(), 0);
+}
+
+TEST_F(CoreServerTest, CreationRightAfterTheLastReleaseFindsACore)
+{
+    Register();
+    CoreClient first(m_bus.Connect());
+    CoreClient second(m_bus.Connect());
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(first.Create()) << round;
+        first.Release();
+        // The core that served the first client is ending now, or has ended.
+        ASSERT_TRUE(second.Create()) << round << ": " << second.LastTransportError().toStdString();
+        Variant var;
+        EXPECT_EQ(second.ClearResults(var), S_OK) << round;
+        second.Release();
+    }
+}
+
+TEST_F(CoreServerTest, AVarComesBackAsSentWithItsTag)
+{
+    Register();
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    const Variant vars[] = {
+        Variant(),
+        Variant::FromI2(-5),
+        Variant::FromI4(70000),
+        Variant::FromInt(-9),
+        Variant::FromDouble(1.5e-300),
+        Variant::FromString(QStringLiteral("Grüße µ")),
+        Variant::FromBool(VARIANT_TRUE),
+        Variant::FromBool(1),
+        Variant::FromBytes(QByteArray("\x00\x01\xff", 3)),
+    };
+    for (const Variant& sent : vars) {
+        Variant var = sent;
+        EXPECT_EQ(client.ClearResults(var), S_OK);
+        EXPECT_TRUE(SameVariant(var, sent)) << "tag " << sent.vt();
+    }
+}
+
+TEST_F(CoreServerTest, MalformedCallsGetBusErrors)
+{
+    Register();
+    QDBusConnection connection = m_bus.Connect();
+    CoreClient client(connection);
+    ASSERT_TRUE(client.Create());
+
+    QDBusArgument unknownTag;
+    unknownTag.beginStructure();
+    unknownTag << quint16(99) << QDBusVariant(QVariant(1));
+    unknownTag.endStructure();
+    QDBusArgument wrongValue;
+    wrongValue.beginStructure();
+    wrongValue << quint16(VT_R8) << QDBusVariant(QVariant(QStringLiteral("1.5")));
+    wrongValue.endStructure();
+
+    const struct
+    {
+        const char* member;
+        QVariantList arguments;
+        const char* error;
+    } cases[] = {
+        {"SetInputVariable", {42, CoreBus::VariantToBus(Variant())}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"ClearResults", {}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"ClearResults", {QVariant::fromValue(unknownTag)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"ClearResults", {QVariant::fromValue(wrongValue)}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"Release", {1}, "org.freedesktop.DBus.Error.InvalidArgs"},
+        {"NoSuchOperation", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+    };
+    for (const auto& c : cases) {
+        const QDBusMessage reply = connection.call(ObjectCall(client, c.member, c.arguments));
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.member;
+        EXPECT_EQ(reply.errorName(), c.error) << c.member;
+    }
+    Variant var;
+    EXPECT_EQ(client.ClearResults(var), S_OK);
+}
+
+TEST_F(CoreServerTest, TheInterfaceCanBeIntrospected)
+{
+    Register();
+    QDBusConnection connection = m_bus.Connect();
+    CoreClient client(connection);
+    ASSERT_TRUE(client.Create());
+    const QDBusMessage reply = connection.call(QDBusMessage::createMethodCall(
+        client.CoreBusName(), client.ObjectPath(), "org.freedesktop.DBus.Introspectable", "Introspect"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    const QString xml = reply.arguments().at(0).toString();
+    EXPECT_TRUE(xml.contains("<interface name=\"Ostrel32_Core.IOstrel32_CoreBase\">"));
+    for (const char* method : {"SetInputVariable", "GetResultVariable", "UpdateDatabase", "CalculateRaw", "ConvertToCustom",
+                               "RoundResults", "GetActiveCalculationsCount", "ClearResults", "GetDatabaseStatus",
+                               "ApplyMaxDeviation", "InitCalculation", "CalculateSingleFlow", "CalculateSingleDevice",
+                               "FilterResults", "PerformCalculation", "Release"})
+        EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\">").arg(method))) << method;
+    EXPECT_TRUE(xml.contains("<arg name=\"append\" type=\"n\" direction=\"in\"/>"));
+
+    // Another bus library reads the class object's description too.
+    const ProcessOutcome gdbus = RunProcess(QStringLiteral("gdbus"),
+                                            {"introspect", "--address", m_bus.Address(), "--dest", CoreBus::ServiceName,
+                                             "--object-path", CoreBus::FactoryPath},
+                                            30000);
+    EXPECT_EQ(gdbus.exitCode, 0) << gdbus.output.constData();
+    EXPECT_TRUE(gdbus.output.contains("CreateInstance(out o object)")) << gdbus.output.constData();
+}
+
+TEST_F(CoreServerTest, AClientOfAnotherBusLibraryCalculatesAFlow)
+{
+    Register();
+    const ProcessOutcome run = RunProcess(QStringLiteral("/usr/bin/python3"), {kExternalClient, m_bus.Address(), "201"}, 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.output.constData();
+    // "tag=5 flow=<kg/h> error=0"
+    const QList<QByteArray> fields = run.output.trimmed().split(' ');
+    ASSERT_EQ(fields.size(), 3) << run.output.constData();
+    EXPECT_EQ(fields[0], "tag=5");
+    const double flow = fields[1].mid(5).toDouble();
+    EXPECT_GT(flow, 100.0) << run.output.constData();
+    EXPECT_LT(flow, 10000.0) << run.output.constData();
+    EXPECT_EQ(fields[2], "error=0");
+}
+
+TEST_F(CoreServerTest, UnregisteredCoreEndsWithTheRegistryErrorAndNeverTakesTheName)
+{
+    const ProcessOutcome run = RunCore({});
+    EXPECT_EQ(run.exitCode, 2) << run.output.constData();
+    EXPECT_FALSE(run.output.contains("Dienst gestartet"));
+    // A switch followed by more text starts the server, which then ends the same way.
+    EXPECT_EQ(RunCore({"-RegServer", "now"}).exitCode, 2);
+}
+
+TEST_F(CoreServerTest, MissingDatabaseShowsTheBoxAndEndsWithMinusOne)
+{
+    // A copy of the program in a folder without a database or data link file.
+    CTestFolder folder;
+    const QString copy = folder.File("Ostrel32_Core");
+    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    ASSERT_EQ(RunCore({"-RegServer"}, copy).exitCode, 0);
+
+    const ProcessOutcome run = RunCore({}, copy);
+    EXPECT_EQ(run.exitCode, 255) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("Ostrel32-Core: " + CCoreDatabase::OpenFailureText(STG_E_FILENOTFOUND).toUtf8()))
+        << run.output.constData();
+    EXPECT_FALSE(run.output.contains("Dienst gestartet"));
+    EXPECT_EQ(CorePid(), 0);
+
+    // The bus cannot create it either.
+    CoreClient client(m_bus.Connect());
+    EXPECT_FALSE(client.Create());
+}
+
+TEST_F(CoreServerTest, AServiceOutlivesItsLastObjectUntilStopped)
+{
+    ASSERT_EQ(RunCore({"-Service"}).exitCode, 0);
+    QProcess service;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(CCoreRegistration::ServiceEnvironmentVariable, "1");
+    service.setProcessEnvironment(environment);
+    service.start(kProgram, {});
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() == service.processId(); }));
+
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    client.Release();
+    EXPECT_FALSE(service.waitForFinished(500)) << "a service does not end with its last object";
+    EXPECT_EQ(CorePid(), service.processId());
+
+    ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
+    ASSERT_TRUE(service.waitForFinished(10000));
+    EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(service.exitCode(), 0);
+    EXPECT_EQ(CorePid(), 0);
+}
+
+TEST_F(CoreServerTest, AServiceRegistrationStartedByHandRunsAsALocalServer)
+{
+    ASSERT_EQ(RunCore({"-Service"}).exitCode, 0);
+    QProcess server;
+    server.start(kProgram, {});
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() == server.processId(); }));
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    client.Release();
+    ASSERT_TRUE(server.waitForFinished(10000));
+    EXPECT_EQ(server.exitCode(), 0);
+    EXPECT_TRUE(server.readAllStandardOutput().contains("Dienst gestartet\n"));
+}
+
+TEST_F(CoreServerTest, TheCoreEndsWhenItsBusGoesAway)
+{
+    Register();
+    QProcess server;
+    server.start(kProgram, {});
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() == server.processId(); }));
+    m_bus.Kill();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
