@@ -89,9 +89,8 @@ bool OsrProductionDb::CheckStructure()
     for (const ProductionTableDef& table : m_schema) {
         std::vector<CatalogColumn> found;
         const HRESULT hr = ReadTableColumns(db, table.Name, found);
-        if (FAILED(hr) || hr == DB_E_NOTABLE) {
-            OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr == S_OK ? DB_E_NOTABLE : hr),
-                      Bytes(table.Name).c_str());
+        if (FAILED(hr)) {
+            OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(table.Name).c_str());
             return false;
         }
         for (std::size_t i = 0; i < table.Columns.size(); ++i) {
@@ -364,7 +363,9 @@ bool OsrProductionDb::SaveOrder(const COrderDocument* document)
         OSR_ERROR("Empty SerialNo");
         return false;
     }
-    return DeleteRows(serialNo) && WriteOrder(*document);
+    if (!BeginTransaction(TransactionKind::Write))
+        return false;
+    return EndTransaction(DeleteRows(serialNo) && WriteOrder(*document));
 }
 
 bool OsrProductionDb::WriteOrder(const COrderDocument& document)
