@@ -145,8 +145,7 @@ AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTa
     }
     QSqlQuery query(database);
     query.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY Delta").arg(name);
-    if (!query.exec(sql)) {
+    if (!query.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY Delta").arg(name)) || !query.exec()) {
         OSR_WARNING("alpha-Ru table '%s' cannot be opened: 0x%08X", ToCp1252(name).c_str(),
                     static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())));
         return AruLoad::NotOpened;
@@ -160,6 +159,7 @@ AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTa
             return AruLoad::WrongColumnName;
         }
     }
+    query.finish();
     // A table ends at the first row whose Delta and "001" are both 0 or less.
     const bool hasRuColumn = record.ColumnCount > 1;
     const auto isEnd = [hasRuColumn](const QSqlQuery& row) {
