@@ -129,6 +129,14 @@ private:
     CCoreModuleState::CalculationStart m_start;
 };
 
+// The table and its pair of Ruppel columns for one Ruppel number.
+struct COstrel32_CoreBase::AruLookup
+{
+    AruTableView view;
+    int firstColumn = 0;
+    int secondColumn = 0;
+};
+
 COstrel32_CoreBase::COstrel32_CoreBase(CCoreTables& tables, CCoreDatabase& database)
     : m_tables(tables), m_database(database)
 {
@@ -423,12 +431,15 @@ void COstrel32_CoreBase::CalculateAt(int position, CalculationResult& row, bool 
     row.MinDelta = device.D_Min;
 
     CheckLimits(device, row);
-    if (row.ErrorCode == NoError)
-        row.MaxMinAlpha = AlphaFromDelta(device.D_Max_Min, row.Ruppel, &device, row.ErrorCode);
-    if (row.ErrorCode == NoError)
-        row.MaxMaxAlpha = AlphaFromDelta(device.D_Max_Max, row.Ruppel, &device, row.ErrorCode);
-    if (row.ErrorCode == NoError)
-        row.MinAlpha = AlphaFromDelta(device.D_Min, row.Ruppel, &device, row.ErrorCode);
+    // The three points share the table and its Ruppel columns.
+    AruLookup lookup;
+    if (row.ErrorCode == NoError && FindAruColumns(&device, row.Ruppel, lookup, row.ErrorCode)) {
+        row.MaxMinAlpha = AlphaAtDelta(lookup, device.D_Max_Min, row.Ruppel, row.ErrorCode);
+        if (row.ErrorCode == NoError)
+            row.MaxMaxAlpha = AlphaAtDelta(lookup, device.D_Max_Max, row.Ruppel, row.ErrorCode);
+        if (row.ErrorCode == NoError)
+            row.MinAlpha = AlphaAtDelta(lookup, device.D_Min, row.Ruppel, row.ErrorCode);
+    }
     if (row.ErrorCode == NoError && (row.MaxMinAlpha == 0.0 || row.MaxMaxAlpha == 0.0 || row.MinAlpha == 0.0))
         row.ErrorCode = NoAlphaRuData;
     if (row.ErrorCode != NoError)
@@ -487,47 +498,53 @@ const AruTableRecord* COstrel32_CoreBase::AruTableFor(const CoreDeviceRecord* de
     return table;
 }
 
-double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
-                                          std::int32_t& errorCode) const
+bool COstrel32_CoreBase::FindAruColumns(const CoreDeviceRecord* device, double ruppel, AruLookup& lookup,
+                                        std::int32_t& errorCode) const
 {
     const AruTableRecord* table = AruTableFor(device, errorCode);
     if (table == nullptr)
-        return 0.0;
-    const AruTableView view = ViewOf(*table);
+        return false;
+    const AruTableView& view = lookup.view = ViewOf(*table);
     const CoreInputs& in = m_inputs;
 
+    // Free calculations have no device limits.
     if (device != nullptr) {
         if (ruppel < device->Ru_Min && in.OverrideRuMin == 0) {
             errorCode = RuMinTooSmall;
-            return 0.0;
+            return false;
         }
         if (ruppel > device->Ru_Max && in.OverrideRuMax == 0) {
             errorCode = RuMaxTooBig;
-            return 0.0;
+            return false;
         }
     }
+    // Checked before the header row and the data rows are read.
     if (view.columns < 2) {
         errorCode = RuOutOfTable;
-        return 0.0;
+        return false;
     }
     if (ruppel < view.HeaderRu(1) && in.OverrideRuTableMin == 0) {
         errorCode = RuMinOutOfTable;
-        return 0.0;
+        return false;
     }
     if (ruppel > view.HeaderRu(view.columns - 1)) {
         errorCode = RuMaxOutOfTable;
-        return 0.0;
+        return false;
     }
-    int firstColumn = 0;
-    int secondColumn = 0;
-    if (!FindRuColumns(view, ruppel, firstColumn, secondColumn)) {
+    if (!FindRuColumns(view, ruppel, lookup.firstColumn, lookup.secondColumn)) {
         errorCode = RuOutOfTable;
-        return 0.0;
+        return false;
     }
     if (view.rows < 2) {
         errorCode = DeltaOutOfTable;
-        return 0.0;
+        return false;
     }
+    return true;
+}
+
+double COstrel32_CoreBase::AlphaAtDelta(const AruLookup& lookup, double delta, double ruppel, std::int32_t& errorCode)
+{
+    const AruTableView& view = lookup.view;
     if (delta < view.Delta(1)) {
         errorCode = DeltaMinOutOfTable;
         return 0.0;
@@ -551,61 +568,22 @@ double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const Cor
             return view.At(row, column);
         return Interpolate(delta, view.Delta(row - 1), view.Delta(row), view.At(row - 1, column), view.At(row, column));
     };
-    const double alpha0 = alphaInColumn(firstColumn);
-    if (firstColumn == secondColumn)
+    const double alpha0 = alphaInColumn(lookup.firstColumn);
+    if (lookup.firstColumn == lookup.secondColumn)
         return alpha0;
-    const double alpha1 = alphaInColumn(secondColumn);
+    const double alpha1 = alphaInColumn(lookup.secondColumn);
     if (alpha0 == alpha1)
         return alpha0;
-    return Interpolate(ruppel, view.HeaderRu(firstColumn), view.HeaderRu(secondColumn), alpha0, alpha1);
+    return Interpolate(ruppel, view.HeaderRu(lookup.firstColumn), view.HeaderRu(lookup.secondColumn), alpha0, alpha1);
 }
 
-double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
-                                          std::int32_t& errorCode) const
+double COstrel32_CoreBase::DeltaAtAlpha(const AruLookup& lookup, double alpha, double ruppel, std::int32_t& errorCode)
 {
-    const AruTableRecord* table = AruTableFor(device, errorCode);
-    if (table == nullptr)
-        return 0.0;
-    const AruTableView view = ViewOf(*table);
-    const CoreInputs& in = m_inputs;
-
-    if (device != nullptr) {
-        if (ruppel < device->Ru_Min && in.OverrideRuMin == 0) {
-            errorCode = RuMinTooSmall;
-            return 0.0;
-        }
-        if (ruppel > device->Ru_Max && in.OverrideRuMax == 0) {
-            errorCode = RuMaxTooBig;
-            return 0.0;
-        }
-    }
-    if (view.columns < 2) {
-        errorCode = RuOutOfTable;
-        return 0.0;
-    }
-    if (ruppel < view.HeaderRu(1) && in.OverrideRuTableMin == 0) {
-        errorCode = RuMinOutOfTable;
-        return 0.0;
-    }
-    if (ruppel > view.HeaderRu(view.columns - 1)) {
-        errorCode = RuMaxOutOfTable;
-        return 0.0;
-    }
-    int firstColumn = 0;
-    int secondColumn = 0;
-    if (!FindRuColumns(view, ruppel, firstColumn, secondColumn)) {
-        errorCode = RuOutOfTable;
-        return 0.0;
-    }
-    if (view.rows < 2) {
-        errorCode = DeltaOutOfTable;
-        return 0.0;
-    }
-
+    const AruTableView& view = lookup.view;
     int row = 1;
     double alphaHere = 0.0;
     for (; row < view.rows; ++row) {
-        alphaHere = AlphaAtRu(view, row, ruppel, firstColumn, secondColumn);
+        alphaHere = AlphaAtRu(view, row, ruppel, lookup.firstColumn, lookup.secondColumn);
         if (alphaHere >= alpha)
             break;
     }
@@ -619,8 +597,26 @@ double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const Cor
         errorCode = AlphaMinOutOfTable;
         return 0.0;
     }
-    const double alphaBefore = AlphaAtRu(view, row - 1, ruppel, firstColumn, secondColumn);
+    const double alphaBefore = AlphaAtRu(view, row - 1, ruppel, lookup.firstColumn, lookup.secondColumn);
     return Interpolate(alpha, alphaBefore, alphaHere, view.Delta(row - 1), view.Delta(row));
+}
+
+double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
+                                          std::int32_t& errorCode) const
+{
+    AruLookup lookup;
+    if (!FindAruColumns(device, ruppel, lookup, errorCode))
+        return 0.0;
+    return AlphaAtDelta(lookup, delta, ruppel, errorCode);
+}
+
+double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
+                                          std::int32_t& errorCode) const
+{
+    AruLookup lookup;
+    if (!FindAruColumns(device, ruppel, lookup, errorCode))
+        return 0.0;
+    return DeltaAtAlpha(lookup, alpha, ruppel, errorCode);
 }
 
 HRESULT COstrel32_CoreBase::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant* /*var*/)

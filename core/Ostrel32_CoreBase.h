@@ -57,6 +57,7 @@ public:
 
 private:
     class CActiveCalculation;
+    struct AruLookup;
 
     CalculationResult CalculateDevice(std::int32_t deviceId, bool standardShortcut);
     void CalculateFree(CalculationResult& row) const;
@@ -65,6 +66,9 @@ private:
     double FloatDiameter(const CoreDeviceRecord* device) const;
     double FlowFromAlpha(const CoreDeviceRecord* device, double alpha, double floatTerm) const;
     const AruTableRecord* AruTableFor(const CoreDeviceRecord* device, std::int32_t& errorCode) const;
+    bool FindAruColumns(const CoreDeviceRecord* device, double ruppel, AruLookup& lookup, std::int32_t& errorCode) const;
+    static double AlphaAtDelta(const AruLookup& lookup, double delta, double ruppel, std::int32_t& errorCode);
+    static double DeltaAtAlpha(const AruLookup& lookup, double alpha, double ruppel, std::int32_t& errorCode);
     double AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
                           std::int32_t& errorCode) const;
     double DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
