@@ -223,11 +223,11 @@ HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
     const auto found = std::find_if(std::begin(kInputVariables), std::end(kInputVariables),
                                     [&szVar](const InputVariable& input) { return szVar == QLatin1StringView(input.name); });
     if (found == std::end(kInputVariables)) {
-        OSR_WARNING("COstrel32_CoreBase::SetInputVariable unknown name '%s'", ToCp1252(szVar).c_str());
+        OSR_ERROR("COstrel32_CoreBase::SetInputVariable unknown name '%s'", ToCp1252(szVar).c_str());
         return E_FAIL;
     }
     if (var == nullptr || !TagFits(found->kind, var->vt())) {
-        OSR_WARNING("COstrel32_CoreBase::SetInputVariable '%s' of type %d refused", found->name,
+        OSR_ERROR("COstrel32_CoreBase::SetInputVariable '%s' of type %d refused", found->name,
                     var ? static_cast<int>(var->vt()) : -1);
         return E_INVALIDARG;
     }
@@ -244,7 +244,7 @@ HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
         // A zero divisor would make the conversions infinite and the rounding loop forever.
         const bool divisor = found->doubleMember == &CoreInputs::kappa || found->doubleMember == &CoreInputs::QFactor;
         if (divisor && value == 0.0) {
-            OSR_WARNING("COstrel32_CoreBase::SetInputVariable '%s' = 0 refused", found->name);
+            OSR_ERROR("COstrel32_CoreBase::SetInputVariable '%s' = 0 refused", found->name);
             return E_FAIL;
         }
         m_inputs.*found->doubleMember = value;
@@ -309,7 +309,7 @@ HRESULT COstrel32_CoreBase::InitCalculation(Variant* /*var*/)
     }
 
     if (!std::isfinite(rho) || !std::isfinite(rhoStandard) || !std::isfinite(qmax) || !std::isfinite(qmaxTransformed)) {
-        OSR_WARNING("COstrel32_CoreBase::InitCalculation densities or Qmax not finite (p %g, T %g, rho %g)", in.p, in.T,
+        OSR_ERROR("COstrel32_CoreBase::InitCalculation densities or Qmax not finite (p %g, T %g, rho %g)", in.p, in.T,
                     in.rhoGiven);
         return E_INVALIDARG;
     }
@@ -665,7 +665,7 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
             if (outputList.contains(u';')) {
                 const bool onPath = std::find(branchPath.begin(), branchPath.end(), familyIndex) != branchPath.end();
                 if (depth >= kMaxBranchDepth || onPath) {
-                    OSR_WARNING("COstrel32_CoreBase::CalculateRaw branching of '%s' stopped at depth %d",
+                    OSR_ERROR("COstrel32_CoreBase::CalculateRaw branching of '%s' stopped at depth %d",
                                 ToCp1252(deviceId).c_str(), depth);
                     return E_FAIL;
                 }
@@ -928,11 +928,11 @@ HRESULT COstrel32_CoreBase::FilterResults(const QString& szFilterType, Variant* 
     const bool needsDouble = filter == u"checkratio" || filter == u"maxdeviation";
     const bool needsList = filter == u"expandoutputfamilies";
     if (!needsDouble && !needsList) {
-        OSR_WARNING("COstrel32_CoreBase::FilterResults unknown filter '%s'", ToCp1252(szFilterType).c_str());
+        OSR_ERROR("COstrel32_CoreBase::FilterResults unknown filter '%s'", ToCp1252(szFilterType).c_str());
         return E_INVALIDARG;
     }
     if (var == nullptr || var->vt() != (needsDouble ? VT_R8 : VT_BSTR)) {
-        OSR_WARNING("COstrel32_CoreBase::FilterResults '%s' without its argument", ToCp1252(szFilterType).c_str());
+        OSR_ERROR("COstrel32_CoreBase::FilterResults '%s' without its argument", ToCp1252(szFilterType).c_str());
         return E_INVALIDARG;
     }
     if (filter == u"checkratio") {
@@ -1061,7 +1061,7 @@ HRESULT COstrel32_CoreBase::CalculateSingleFlow(int iDeviceId, double flow, Vari
     const QString mode = var->bstr().toLower();
     const bool flowMode = mode == u"flow";
     if (!flowMode && mode != u"delta") {
-        OSR_WARNING("COstrel32_CoreBase::CalculateSingleFlow unknown mode '%s'", ToCp1252(var->bstr()).c_str());
+        OSR_ERROR("COstrel32_CoreBase::CalculateSingleFlow unknown mode '%s'", ToCp1252(var->bstr()).c_str());
         return E_INVALIDARG;
     }
 
@@ -1105,7 +1105,7 @@ HRESULT COstrel32_CoreBase::PerformCalculation(const QString& szCalculationType,
         return E_INVALIDARG;
     CFlowTable table;
     if (var->vt() != VT_BYTE_ARRAY || !table.FromBytes(var->bytes()) || table.Count() == 1) {
-        OSR_WARNING("COstrel32_CoreBase::PerformCalculation flow table refused (type %d, %lld bytes)",
+        OSR_ERROR("COstrel32_CoreBase::PerformCalculation flow table refused (type %d, %lld bytes)",
                     static_cast<int>(var->vt()), static_cast<long long>(var->bytes().size()));
         return E_INVALIDARG;
     }
@@ -1222,14 +1222,14 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         std::find_if(std::begin(kResultVariables), std::end(kResultVariables),
                      [&szVar](const ResultVariable& result) { return szVar == QLatin1StringView(result.name); });
     if (found == std::end(kResultVariables)) {
-        OSR_WARNING("COstrel32_CoreBase::GetResultVariable unknown name '%s'", ToCp1252(szVar).c_str());
+        OSR_ERROR("COstrel32_CoreBase::GetResultVariable unknown name '%s'", ToCp1252(szVar).c_str());
         return E_FAIL;
     }
     if (var == nullptr)
         return E_INVALIDARG;
     const bool inRange = iIdx >= 0 && iIdx < static_cast<int>(m_results.size());
     if (found->readsRow && !inRange) {
-        OSR_WARNING("COstrel32_CoreBase::GetResultVariable '%s' of row %d of %d", found->name, iIdx,
+        OSR_ERROR("COstrel32_CoreBase::GetResultVariable '%s' of row %d of %d", found->name, iIdx,
                     static_cast<int>(m_results.size()));
         return E_INVALIDARG;
     }
