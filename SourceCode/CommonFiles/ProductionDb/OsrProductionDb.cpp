@@ -226,7 +226,12 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
     QStringList marks;
     std::vector<QVariant> bound;
     for (const auto& [name, value] : values) {
-        const ProductionColumnDef& column = def.Columns[def.ColumnIndex(name)];
+        const int index = def.ColumnIndex(name);
+        if (index < 0) {
+            OSR_ERROR("Unknown column %s Table:%s", name, Bytes(def.Name).c_str());
+            return false;
+        }
+        const ProductionColumnDef& column = def.Columns[index];
         names << QuoteIdentifier(column.Name);
         marks << "?";
         switch (column.DbType) {

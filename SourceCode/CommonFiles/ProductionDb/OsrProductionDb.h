@@ -60,10 +60,10 @@ public:
     static std::string GetStringColumn(const QSqlQuery& rowset, const char* columnName);
 
     const std::vector<ProductionTableDef>& Schema() const { return m_schema; }
-    // The open connection (invalid when closed).
-    QSqlDatabase Database() const;
 
 private:
+    // The open connection (invalid when closed).
+    QSqlDatabase Database() const;
     // A column value for an insert or a key.
     using ColumnValue = std::pair<const char*, QVariant>;
     using RowReader = std::function<bool(const QSqlQuery&)>;

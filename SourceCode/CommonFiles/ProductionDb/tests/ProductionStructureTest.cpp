@@ -11,10 +11,13 @@ using ProductionStructureTest = ProductionDbTest;
 const char* const SECURITY_KEY = R"(, PRIMARY KEY ("SerialNo")))";
 const char* const REVISIONS_KEY = R"(, PRIMARY KEY ("SerialNo", "RevisionNo")))";
 
+enum class Only { Nothing, SQLite, PostgreSQL };
+
 struct StructureCase
 {
     const char* Name;
-    bool ServerOnly;
+    // A case for one engine's own types.
+    Only Engine;
     const char* Table;
     // The table's replacement; empty: the table is dropped.
     QString Definition;
@@ -35,35 +38,40 @@ QString Revisions(const char* columns)
 }
 
 const StructureCase STRUCTURE_CASES[] = {
-    {"MissingColumn", false, "osr_orders_security", Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT)"), false,
+    {"MissingColumn", Only::Nothing, "osr_orders_security", Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT)"), false,
      "Wrong Name 4 osr_orders_security expected:OverrideRuTableMin found:\r\n"},
-    {"ColumnsSwapped", false, "osr_orders_security",
+    {"ColumnsSwapped", Only::Nothing, "osr_orders_security",
      Security(R"("OverrideRuMax" INT, "OverrideRuMin" INT, "OverrideRuTableMin" INT)"), false,
      "Wrong Name 2 osr_orders_security expected:OverrideRuMin found:OverrideRuMax\r\n"},
-    {"ColumnAddedAfterTheDefinedOnes", false, "osr_orders_security",
+    {"ColumnAddedAfterTheDefinedOnes", Only::Nothing, "osr_orders_security",
      Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT, "OverrideRuTableMin" INT, "Extra" CHAR(3))"), true, ""},
-    {"SmallIntForInt", false, "osr_orders_security",
+    {"SmallIntForInt", Only::Nothing, "osr_orders_security",
      Security(R"("OverrideRuMin" SMALLINT, "OverrideRuMax" INT, "OverrideRuTableMin" INT)"), false,
      "Wrong Type Field:OverrideRuMin Table:osr_orders_security Type:2 Expected:3\r\n"},
-    {"DoubleForInt", false, "osr_orders_security",
+    {"DoubleForInt", Only::Nothing, "osr_orders_security",
      Security(R"("OverrideRuMin" INT, "OverrideRuMax" DOUBLE PRECISION, "OverrideRuTableMin" INT)"), false,
      "Wrong Type Field:OverrideRuMax Table:osr_orders_security Type:5 Expected:3\r\n"},
-    {"WiderTextPassesWithAWarning", false, "osr_orders_revisions",
+    {"WiderTextPassesWithAWarning", Only::Nothing, "osr_orders_revisions",
      Revisions(R"("RevisionName" CHAR(80), "RevisionDate" TIMESTAMP, "RevisionVersion" CHAR(32))"), true,
      "Wrong Length Field:RevisionName Table:osr_orders_revisions Length:80 Expected:64 (continuing)\r\n"},
-    {"NarrowerTextFails", false, "osr_orders_revisions",
+    {"NarrowerTextFails", Only::Nothing, "osr_orders_revisions",
      Revisions(R"("RevisionName" CHAR(40), "RevisionDate" TIMESTAMP, "RevisionVersion" CHAR(32))"), false,
      "Wrong Length Field:RevisionName Table:osr_orders_revisions Length:40 Expected:64\r\n"},
-    {"VaryingTextAndDateOnlyPass", false, "osr_orders_revisions",
+    {"VaryingTextAndDateOnlyPass", Only::Nothing, "osr_orders_revisions",
      Revisions(R"("RevisionName" VARCHAR(64), "RevisionDate" DATE, "RevisionVersion" CHAR(32))"), true, ""},
-    {"DateWithTimeZoneFails", true, "osr_orders_revisions",
+    {"DateWithTimeZoneFails", Only::PostgreSQL, "osr_orders_revisions",
      Revisions(R"("RevisionName" CHAR(64), "RevisionDate" TIMESTAMP WITH TIME ZONE, "RevisionVersion" CHAR(32))"),
      false, "Wrong Type Field:RevisionDate Table:osr_orders_revisions Type:135 Expected:7\r\n"},
-    {"NamesFoldedToLowerCaseFail", true, "osr_orders_security",
+    {"NamesFoldedToLowerCaseFail", Only::PostgreSQL, "osr_orders_security",
      R"(CREATE TABLE osr_orders_security (SerialNo CHAR(64) NOT NULL, OverrideRuMin INT, OverrideRuMax INT,
         OverrideRuTableMin INT, PRIMARY KEY (SerialNo)))",
      false, "Wrong Name 1 osr_orders_security expected:SerialNo found:serialno\r\n"},
-    {"MissingTable", false, "osr_orders_result_values", QString(), false,
+    {"WideTextPasses", Only::SQLite, "osr_orders_revisions",
+     Revisions(R"("RevisionName" NVARCHAR(64), "RevisionDate" DATETIME, "RevisionVersion" NCHAR(32))"), true, ""},
+    {"UntypedColumnFails", Only::SQLite, "osr_orders_security",
+     Security(R"("OverrideRuMin" INT, "OverrideRuMax", "OverrideRuTableMin" INT)"), false,
+     "Wrong Type Field:OverrideRuMax Table:osr_orders_security Type:0 Expected:3\r\n"},
+    {"MissingTable", Only::Nothing, "osr_orders_result_values", QString(), false,
      "Open FAILED 0x80040E37 osr_orders_result_values\r\n"},
 };
 
@@ -82,7 +90,8 @@ TEST_P(ProductionStructureTest, CheckComparesNamesTypesAndWidthsInOrder)
     OpenDatabase(false);
     for (const StructureCase& c : STRUCTURE_CASES) {
         SCOPED_TRACE(c.Name);
-        if (c.ServerOnly && GetParam() != TestEngine::PostgreSQL)
+        if ((c.Engine == Only::SQLite && GetParam() != TestEngine::SQLite)
+            || (c.Engine == Only::PostgreSQL && GetParam() != TestEngine::PostgreSQL))
             continue;
         ASSERT_TRUE(m_db.CreateTables());
         Exec(QString("DROP TABLE \"%1\"").arg(c.Table));
