@@ -115,8 +115,6 @@ TEST_F(DeviceFamilyTest, DeviceFiltersAndAnEmptyDeviceId)
     EXPECT_EQ(VNumbers(), "GA26");
 
     // No V-number: every liquid device; errors removed.
-    Set("ConeDbId", Variant::FromInt(-1));
-    Set("Qmax", Real(850.0));
     m_core.ClearResults(nullptr);
     SetWater();
     Set("Qmax", Real(850.0));
