@@ -83,6 +83,23 @@ private:
     bool m_previous;
 };
 
+// Line ends as TinyXML's own file loading leaves them: CR LF and a lone CR become LF.
+std::string NormaliseLineEnds(const std::string& buffer)
+{
+    std::string text;
+    text.reserve(buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        if (buffer[i] != '\r') {
+            text += buffer[i];
+            continue;
+        }
+        text += '\n';
+        if (i + 1 < buffer.size() && buffer[i + 1] == '\n')
+            ++i;
+    }
+    return text;
+}
+
 } // namespace
 
 bool IsReadableFileVersion(const char* version)
@@ -93,10 +110,11 @@ bool IsReadableFileVersion(const char* version)
 bool ParseXmlBuffer(const std::string& buffer, TiXmlDocument* document)
 {
     document->Clear();
-    if (!NestingWithinLimit(buffer))
+    const std::string text = NormaliseLineEnds(buffer);
+    if (!NestingWithinLimit(text))
         return false;
     CKeepWhiteSpace keep;
-    document->Parse(buffer.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     return !document->Error();
 }
 

@@ -323,3 +323,27 @@ TEST_F(OrderXmlFile, EveryKeptFuzzInputLoadsWithoutHarm)
         }
     }
 }
+
+TEST_F(OrderXmlFile, HostileFilesAreBounded)
+{
+    // Nesting deeper than any order file is refused before the parser recurses into it.
+    QByteArray deep = "<Ostrel32 Version=\"0.1\"><Comission>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    EXPECT_FALSE(Load(deep));
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+
+    // A point count that no order has is not allocated.
+    ASSERT_TRUE(Load(OrderFile(" Version=\"0.1\"", "<Calculation>" + kMedia +
+                                                       "<Results NumData=\"2000000000\" ScaleType=\"4\"><ResultData/>"
+                                                       "</Results></Calculation>")));
+    ASSERT_EQ(m_document.CalculationCount(), 1);
+    EXPECT_EQ(m_document.Calculations[0].Results.NumData, 0);
+    EXPECT_TRUE(m_document.Calculations[0].Results.FlowSubstance.empty());
+    EXPECT_EQ(m_document.Calculations[0].Results.ScaleType, 4);
+
+    // Raw line ends read as TinyXML's own file loading reads them.
+    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission TagNo=\"a\r\nb\rc\">x\r\ny</Comission><Device/><Security/></Ostrel32>"));
+    EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "a\nb\nc");
+    EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "x\ny");
+}
