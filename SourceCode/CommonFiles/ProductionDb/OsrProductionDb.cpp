@@ -3,10 +3,10 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "DataLink.h"
 #include "FixedText.h"
 #include "OrderDocument.h"
 #include "ProductionCatalog.h"
-#include "DataLink.h"
 #include "ProductionValues.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -338,8 +338,9 @@ bool OsrProductionDb::DeleteRows(const QString& serialNo)
 {
     for (const ProductionTableDef& table : m_schema) {
         QSqlQuery query(Database());
-        if (!Execute(query, QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(table.Name), QuoteIdentifier("SerialNo")),
-                     {serialNo}))
+        const QString statement =
+            QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(table.Name), QuoteIdentifier("SerialNo"));
+        if (!Execute(query, statement, {serialNo}))
             return false;
     }
     return true;
