@@ -28,7 +28,7 @@ function(osr_add_test name)
   target_compile_definitions(${name} PRIVATE
     OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OSR_BIN_DIR="${OSR_BIN_DIR}"
-    OSR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    OSR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
