@@ -73,6 +73,24 @@ TEST_P(ProductionProcessTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewOrderW
     }
 }
 
+TEST_P(ProductionProcessTest, LoadsBesideARunningSaveSeeOneWholeOrder)
+{
+    OpenDatabase();
+    QProcess writer;
+    writer.start(PRODUCTIONDB_WRITER, WriterArguments(m_database->DataLinkPath(), 3, 4, 0));
+    ASSERT_TRUE(writer.waitForStarted());
+    while (!writer.readAllStandardOutput().contains("saved") && writer.state() == QProcess::Running)
+        writer.waitForReadyRead(100);
+    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+    for (int attempt = 0; attempt < 40 && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("load " + std::to_string(attempt));
+        ExpectOneWholeOrder(m_db, {3, 4});
+        QThread::usleep(QRandomGenerator::global()->bounded(0, 5000));
+    }
+    writer.kill();
+    writer.waitForFinished(10000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProductionProcessTest,
                          testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL), EngineName);
 
