@@ -193,6 +193,27 @@ TEST_F(CoreServerTest, AnObjectAnswersOnlyItsCreator)
     EXPECT_EQ(owner.ClearResults(var), S_OK) << "the object is still there for its creator";
 }
 
+TEST_F(CoreServerTest, ACoreThatIsGoneIsATransportFailureNotAResult)
+{
+    Register();
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    const qint64 pid = CorePid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return !CPrivateBus::ProcessAlive(pid); }));
+
+    Variant var = Variant::FromDouble(2.0);
+    const HRESULT hr = client.SetInputVariable("Qmax", var);
+    EXPECT_EQ(hr, RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_TRUE(IsTransportFailure(hr));
+    EXPECT_FALSE(client.LastTransportError().isEmpty());
+    EXPECT_EQ(var.r8(), 2.0);
+    // Later calls do not start another core behind the client's back.
+    EXPECT_EQ(client.ClearResults(var), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(CorePid(), 0);
+}
+
 TEST_F(CoreServerTest, KilledClientReleasesItsObjectAndTheCoreEnds)
 {
     Register();
