@@ -1,8 +1,43 @@
 #include "CoreBusContract.h"
 
 #include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QMetaType>
+
+namespace {
+
+// The var as it is written into a message: marshalled straight into the message being
+// sent, without an intermediate QDBusArgument.
+struct BusVar
+{
+    quint16 vt = VT_EMPTY;
+    QDBusVariant value;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BusVar& var)
+{
+    argument.beginStructure();
+    argument << var.vt << var.value;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BusVar& var)
+{
+    argument.beginStructure();
+    argument >> var.vt >> var.value;
+    argument.endStructure();
+    return argument;
+}
+
+void RegisterBusVar()
+{
+    static const int registered = qDBusRegisterMetaType<BusVar>().id();
+    Q_UNUSED(registered);
+}
+
+} // namespace
 
 namespace CoreBus {
 
@@ -35,11 +70,8 @@ QVariant VariantToBus(const Variant& var)
         value = QVariant::fromValue<int>(0);
         break;
     }
-    QDBusArgument argument;
-    argument.beginStructure();
-    argument << static_cast<quint16>(vt) << QDBusVariant(value);
-    argument.endStructure();
-    return QVariant::fromValue(argument);
+    RegisterBusVar();
+    return QVariant::fromValue(BusVar{vt, QDBusVariant(value)});
 }
 
 bool VariantFromBus(const QVariant& argument, Variant& var)

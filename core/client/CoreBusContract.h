@@ -26,7 +26,7 @@ inline const QString ReleaseMethod = QStringLiteral("Release");
 // The D-Bus signature of a var.
 inline constexpr char VarSignature[] = "(qv)";
 
-// The bus form of a var: a QDBusArgument holding the struct (qv).
+// The bus form of a var, for a message's argument list: the struct (qv).
 QVariant VariantToBus(const Variant& var);
 
 // Reads a var from a message argument. False when the argument is no (qv) struct, the tag
