@@ -8,6 +8,8 @@ class CGridCell : public QTableWidgetItem
 {
 public:
     explicit CGridCell(const QString& text = QString());
+    // Takes over text, format and flags of a plain table item.
+    explicit CGridCell(const QTableWidgetItem& other) : QTableWidgetItem(other) {}
 
     virtual void SetIntegerMode(bool on) { m_integerMode = on; }
     virtual void SetDecimalMode(bool on) { m_decimalMode = on; }

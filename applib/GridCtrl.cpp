@@ -43,7 +43,7 @@ CGridCell* CGridCtrl::GetCell(int row, int column)
         return nullptr;
     if (auto* cell = dynamic_cast<CGridCell*>(item(row, column)))
         return cell;
-    auto* cell = new CGridCell(item(row, column) ? item(row, column)->text() : QString());
+    auto* cell = item(row, column) ? new CGridCell(*item(row, column)) : new CGridCell;
     setItem(row, column, cell);
     return cell;
 }

@@ -180,22 +180,24 @@ TEST(DibSection, StandardPaletteSizes)
     EXPECT_EQ(CDibSection::BytesPerRow(9, 1), 4);
 }
 
-// Mutated files never crash the reader nor make it read outside its buffer; every input
-// that once did is kept under tests/data/bmp-regressions.
+// Mutated files never crash the reader nor make it read outside its buffer. The folder
+// tests/data/bmp-fuzz holds the fuzzer's seed files and keeps every input that ever failed.
 TEST(DibSection, FuzzedFilesAreReadSafely)
 {
     QList<QByteArray> inputs;
-    const QDir regressions(QStringLiteral(OSR_TEST_DATA_DIR "/bmp-regressions"));
+    const QDir regressions(QStringLiteral(OSR_TEST_DATA_DIR "/bmp-fuzz"));
     for (const QString& name : regressions.entryList(QDir::Files))
         inputs.append(ReadWholeFile(regressions.filePath(name)).value_or(QByteArray()));
 
-    const QByteArray seeds[] = {MakeBmp({.width = 7, .height = 5, .bitCount = 8, .colorsUsed = 20}),
+    QList<QByteArray> seeds = inputs;
+    seeds += {MakeBmp({.width = 7, .height = 5, .bitCount = 8, .colorsUsed = 20}),
                                 MakeBmp({.width = 6, .height = -4, .bitCount = 24}),
                                 MakeBmp({.width = 5, .height = 3, .bitCount = 32, .compression = BI_BITFIELDS}),
                                 MakeBmp({.width = 17, .height = 2, .bitCount = 4})};
+    ASSERT_GE(seeds.size(), 10);
     QRandomGenerator random(20261214);
     for (int round = 0; round < 4000; ++round) {
-        QByteArray data = seeds[round % 4];
+        QByteArray data = seeds[round % seeds.size()];
         const int edits = 1 + static_cast<int>(random.bounded(6));
         for (int e = 0; e < edits; ++e) {
             switch (random.bounded(4)) {
