@@ -103,6 +103,7 @@ TEST_F(WinAppExTest, SwitchesBetweenBuiltInGermanAndTheEnglishModule)
     EXPECT_EQ(LoadResString(9001), "Fehler");
     EXPECT_EQ(LoadResString(9002), "Zeile eins\nZeile zwei");
     EXPECT_EQ(LoadResString(9003), "Nur im Programm");
+    EXPECT_EQ(LoadResString(9004), QStringLiteral("Ger\u00e4t"));
     EXPECT_EQ(FormatDouble(1.5), "1,5");
 }
 
