@@ -1,5 +1,21 @@
 #include "PageHost.h"
 
+namespace {
+// The first control of the page that takes the focus with Tab; the page itself when none.
+void FocusFirstControl(CDialogPage* page)
+{
+    // The focus chain runs through the whole window and comes back to the page.
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+            && widget->isVisibleTo(page)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 CPageHost::CPageHost(PageSwitchOrder order, QObject* parent) : QObject(parent), m_order(order)
 {
 }
@@ -48,7 +64,7 @@ void CPageHost::Enter(CDialogPage* page)
 {
     m_current = page;
     page->show();
-    page->setFocus();
+    FocusFirstControl(page);
     switch (m_order) {
     case PageSwitchOrder::PostData:
         PostWindowMessage(page, WM_PAGE_SETDATA);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -49,10 +50,15 @@ struct HostFixture
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(&first);
         layout->addWidget(&second);
-        first.hide();
-        second.hide();
+        for (CRecordingPage* page : {&first, &second}) {
+            auto* pageLayout = new QVBoxLayout(page);
+            pageLayout->addWidget(new QLabel("Label", page));
+            pageLayout->addWidget(new QLineEdit(page));
+            page->hide();
+        }
         window.resize(300, 200);
         window.show();
+        QApplication::setActiveWindow(&window);
     }
     void ClearCalls()
     {
@@ -190,6 +196,8 @@ TEST(DialogPage, SubPageHostReturnsTheRefusal)
     EXPECT_EQ(fixture.second.calls, (QStringList{"testEnter", "enter"}));
     EXPECT_EQ(fixture.host.CurrentPage(), &fixture.second);
     EXPECT_FALSE(fixture.first.isVisible());
+    // The new page's first control has the focus.
+    EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
 }
 
 TEST(DialogPage, EnterMovesTheFocusAndEscapeDoesNothing)
