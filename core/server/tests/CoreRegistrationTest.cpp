@@ -123,7 +123,7 @@ TEST_F(CoreRegistrationTest, ServiceWritesTheUnitAndRegServerTakesItBack)
     ASSERT_EQ(m_registration.RegisterServer(false), S_OK);
     EXPECT_FALSE(m_registration.IsInstalled());
     EXPECT_FALSE(CRegistry::ReadString(kClasses, kAppIdKey, "LocalService").has_value());
-    // The Part removes only "LocalService".
+    // Only "LocalService" goes; "ServiceParameters" stays as it was.
     EXPECT_EQ(Read(kAppIdKey, "ServiceParameters"), "-Service");
     EXPECT_FALSE(FileText(CCoreRegistration::ActivationFilePath()).contains("SystemdService"));
 
