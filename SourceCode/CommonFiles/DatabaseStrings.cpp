@@ -1,0 +1,30 @@
+#include "DatabaseStrings.h"
+
+#include "ResourceStrings.h"
+
+void RegisterDatabaseStrings()
+{
+    static const struct
+    {
+        unsigned id;
+        const char* text; // UTF-8
+    } kStrings[] = {
+        {133, "flüssig"},
+        {134, "gasförmig"},
+        {135, "flüssig (Standard)"},
+        {136, "gasförmig (Standard)"},
+        {138, "Fehler"},
+        {139, "über"},
+        {140, "abs."},
+        {141, "normal"},
+        {142, "betrieb"},
+        {143, "Massedurchfluss"},
+        {144, "Volumendurchfluss"},
+        {145, "normal"},
+        {146, "betrieb"},
+        {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
+        {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
+    };
+    for (const auto& string : kStrings)
+        BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
+}

@@ -1,0 +1,170 @@
+#include "DeviceDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <iterator>
+
+#include "DataLink.h"
+#include "Notifier.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+#include "ResourceStrings.h"
+#include "SchemaNames.h"
+#include "TraceLog.h"
+
+CDeviceDatabase g_osrDb;
+
+namespace {
+
+const QString kCoreKey = QStringLiteral("SOFTWARE\\DORWIG\\OSR32-Core");
+const QString kDataLinkFileName = QStringLiteral("OSR32DB.udl");
+const QString kDatabaseFileName = QStringLiteral("OSR32DB.mdb");
+// The delivered database's password: the default of the setting.
+const QString kDefaultPassword = QStringLiteral("mtx46%galbreno");
+constexpr int kDescriptionWidth = 50;
+
+// Unit tables by quantity kind 1 to 6; both flow kinds share one.
+const char* const kUnitTables[] = {
+    "OSR_ElectricOutputSignal_FlowUnits",     "OSR_ElectricOutputSignal_FlowUnits",
+    "OSR_ElectricOutputSignal_TemperatureUnits", "OSR_ElectricOutputSignal_PressureUnits",
+    "OSR_ElectricOutputSignal_DensityUnits",  "OSR_ElectricOutputSignal_ViscosityUnits",
+};
+
+const QString kOutputTypeQuery = QStringLiteral(
+    "SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM OSR_ElectricOutputSignal_Extra_Data "
+    "WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=?");
+
+HRESULT QueryFailure(const QSqlQuery& query)
+{
+    return CDataLink::HResultFromSqlError(query.lastError());
+}
+
+void ShowUnitNotFound(bool showErrors)
+{
+    if (showErrors)
+        GetNotifier().MessageBox(LoadResString(222), LoadResString(138), MB_OK | MB_ICONSTOP);
+}
+
+} // namespace
+
+CDeviceDatabase::~CDeviceDatabase()
+{
+    Close();
+}
+
+QString CDeviceDatabase::ProgramFolder()
+{
+    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
+}
+
+QString CDeviceDatabase::DataLinkPath()
+{
+    const auto coreFolder = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("Path"));
+    if (coreFolder && !coreFolder->isEmpty())
+        return WithTrailingSeparator(*coreFolder) + kDataLinkFileName;
+    return ProgramFolder() + kDataLinkFileName;
+}
+
+QString CDeviceDatabase::DatabasePassword(const QString& valueName, const QString& defaultValue)
+{
+    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, valueName);
+    return password ? *password : defaultValue;
+}
+
+HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& password,
+                                      CDatabaseConnection& connection)
+{
+    return CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), ProgramFolder() + databaseFileName, password,
+                                                  connection);
+}
+
+HRESULT CDeviceDatabase::Open()
+{
+    Close();
+    const HRESULT hr =
+        OpenReadOnly(kDatabaseFileName, DatabasePassword(QStringLiteral("DatabasePassword"), kDefaultPassword),
+                     m_connection);
+    if (FAILED(hr)) {
+        OSR_ERROR("CDeviceDatabase::Open failed 0x%08X", static_cast<unsigned>(hr));
+        m_connection.Close();
+    }
+    return hr;
+}
+
+void CDeviceDatabase::Close()
+{
+    m_connection.Close();
+}
+
+QString CDeviceDatabase::GetTranslation(const QString& table, const QString& languageTable, int id,
+                                        const QString& languageCode) const
+{
+    const QString language = languageCode.toUpper();
+    const QSqlDatabase database = GetSession();
+    HRESULT hr = E_FAIL;
+    const QString quotedTable = QuotedSchemaTable(database, table);
+    const QString quotedLanguageTable = QuotedSchemaTable(database, languageTable);
+    if (!quotedTable.isEmpty() && !quotedLanguageTable.isEmpty()) {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        const QString statement =
+            QStringLiteral("SELECT DISTINCT %2.Description FROM %1, %2, Mas_Language WHERE %1.OSR_ID=? AND "
+                           "%2.Id=%1.FK_Description AND %1.FK_Language=Mas_Language.Id AND "
+                           "Mas_Language.Description=?")
+                .arg(quotedTable, quotedLanguageTable);
+        if (query.prepare(statement)) {
+            query.addBindValue(id);
+            query.addBindValue(language);
+            if (query.exec())
+                return query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
+        }
+        hr = QueryFailure(query);
+    } else {
+        hr = DB_E_NOTABLE;
+    }
+    OSR_ERROR("GetTranslation(table=%s, langTable=%s, id=%d, language=%s)=0x%08X", qUtf8Printable(table),
+              qUtf8Printable(languageTable), id, qUtf8Printable(languageCode), static_cast<unsigned>(hr));
+    return QStringLiteral("?");
+}
+
+bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bool showErrors) const
+{
+    if (kind < 1 || kind > static_cast<int>(std::size(kUnitTables))) {
+        OSR_ERROR("wrong unitType=%d", kind);
+        ShowUnitNotFound(showErrors);
+        return false;
+    }
+    const QSqlDatabase database = GetSession();
+
+    QSqlQuery typeQuery(database);
+    typeQuery.setForwardOnly(true);
+    if (!typeQuery.prepare(kOutputTypeQuery) || (typeQuery.addBindValue(outputSignalId), !typeQuery.exec())) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputTypeQuery),
+                  static_cast<unsigned>(QueryFailure(typeQuery)));
+        ShowUnitNotFound(showErrors);
+        return false;
+    }
+    const int outputType = typeQuery.next() ? typeQuery.value(0).toInt() : -1;
+    if (outputType < 0) {
+        OSR_ERROR("wrong eosType=%d", outputType);
+        ShowUnitNotFound(showErrors);
+        return false;
+    }
+    if (outputType == 0)
+        return true; // this output accepts every unit
+
+    const QString unitStatement =
+        QStringLiteral("SELECT * FROM %1 WHERE OSR_EOS_TYPE=? AND UnitId=?")
+            .arg(QuoteIdentifier(database, QString::fromLatin1(kUnitTables[kind - 1])));
+    QSqlQuery unitQuery(database);
+    unitQuery.setForwardOnly(true);
+    if (!unitQuery.prepare(unitStatement)
+        || (unitQuery.addBindValue(outputType), unitQuery.addBindValue(unitId), !unitQuery.exec())) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement),
+                  static_cast<unsigned>(QueryFailure(unitQuery)));
+        ShowUnitNotFound(showErrors);
+        return false;
+    }
+    return unitQuery.next();
+}

@@ -1,0 +1,338 @@
+#include "SubstanceDb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "DataLink.h"
+#include "DeviceDatabase.h"
+#include "FixedText.h"
+#include "SchemaNames.h"
+#include "TraceLog.h"
+
+CSubstanceDb g_substanceDb;
+
+namespace {
+
+const QString kDatabaseFileName = QStringLiteral("Messstoffdatenbank.mdb");
+// The delivered database's password: the default of the setting.
+const QString kDefaultPassword = QStringLiteral("pavlot%dunwerth");
+constexpr int kRevisionWidth = 15;
+constexpr int kTextWidth = 255;
+
+const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM MDB_REVISIONS ORDER BY RevisionDate DESC");
+
+// Statements of the unit-factor tables, by quantity kind 1 to 6; columns by position:
+// ID, a, factor, Dimension, then Aggregate (density), MultiDensity (viscosity) or
+// Aggregate and FlowType (flow).
+const QString kFlowUnitQuery = QStringLiteral(
+    " \tSELECT \t\tID, \t\ta, \t\tFactor_UFlowRate, \t\tDimension, \t\tAggregate, \t\tFlowType \t\tFROM "
+    "Key_MDB_Factor_UFlowRate \t\tWHERE Ostrel=TRUE ORDER BY Order_ID");
+const QString kUnitQueries[] = {
+    kFlowUnitQuery,
+    kFlowUnitQuery,
+    QStringLiteral(" \tSELECT \t\tID, \t\ta, \t\tb, \t\tDimension \t\tFROM Key_MDB_Factor_UTemperature \t\tWHERE "
+                   "Ostrel=TRUE ORDER BY Order_ID"),
+    QStringLiteral(" \tSELECT \t\tID, \t\ta, \t\tFactor_UPress, \t\tDimension \t\tFROM Key_MDB_Factor_UPressure "
+                   "\t\tWHERE Ostrel=TRUE ORDER BY Order_ID"),
+    QStringLiteral(" \tSELECT \t\tID, \t\ta, \t\tFactor_UDensity, \t\tDimension, \t\tAggregate \t\tFROM "
+                   "Key_MDB_Factor_UDensity \t\tWHERE Ostrel=TRUE ORDER BY Order_ID"),
+    QStringLiteral(" \tSELECT \t\tID, \t\ta, \t\tFactor_UViscosity, \t\tDimension, \t\tMultiDensity \t\tFROM "
+                   "Key_MDB_Factor_UViscosity \t\tWHERE Ostrel=TRUE ORDER BY Order_ID"),
+};
+
+const QString kSubstanceListQuery = QStringLiteral(
+    "SELECT Key_MDB_Master.*, Mas_MDB_Medium.Description AS [Medium] FROM (Key_MDB_Master LEFT JOIN "
+    "Mas_Language ON Key_MDB_Master.FK_Language = Mas_Language.ID) LEFT JOIN Mas_MDB_Medium ON "
+    "Key_MDB_Master.FK_Medium = Mas_MDB_Medium.ID WHERE (((Mas_Language.Description)=?)) ORDER BY ");
+
+const QString kLimitsQuery = QStringLiteral(
+    "SELECT Key_MDB_MinMaxValues.*, Mas_MDB_Medium.Description FROM Key_MDB_MinMaxValues INNER JOIN "
+    "Mas_MDB_Medium ON Key_MDB_MinMaxValues.FK_Medium = Mas_MDB_Medium.ID WHERE Mas_MDB_Medium.Description=?");
+
+// The key columns of the property tables.
+const QString kKeyColumns[] = {QStringLiteral("gew_vol"), QStringLiteral("temp"), QStringLiteral("druck")};
+
+bool IsKeyColumn(const QString& column)
+{
+    for (const QString& key : kKeyColumns) {
+        if (key == column)
+            return true;
+    }
+    return false;
+}
+
+int KindIndex(QuantityKind kind)
+{
+    const int value = static_cast<int>(kind);
+    return IsQuantityKind(value) ? value - 1 : -1;
+}
+
+UnitFactorRecord ReadUnitRow(const QSqlQuery& query, QuantityKind kind)
+{
+    UnitFactorRecord unit;
+    unit.Id = query.value(0).toInt();
+    unit.Offset = query.value(1).toInt();
+    unit.Factor = query.value(2).toDouble();
+    unit.Dimension = query.value(3).toString().left(50);
+    switch (kind) {
+    case QuantityKind::Density:
+        unit.Aggregate = query.value(4).toString().left(50);
+        break;
+    case QuantityKind::Viscosity:
+        unit.MultiDensity = query.value(4).toInt() != 0;
+        break;
+    case QuantityKind::VolumeFlow:
+    case QuantityKind::MassFlow:
+        unit.Aggregate = query.value(4).toString().left(50);
+        unit.FlowType = query.value(5).toString().left(50);
+        break;
+    default:
+        break;
+    }
+    return unit;
+}
+
+// The provider's code of a failed statement, never a success code.
+HRESULT FailureOf(const QSqlQuery& query)
+{
+    const HRESULT hr = CDataLink::HResultFromSqlError(query.lastError());
+    return FAILED(hr) ? hr : E_FAIL;
+}
+
+void LogFailure(const QString& statement, const QSqlQuery& query)
+{
+    OSR_ERROR("g_substanceDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
+              static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())));
+}
+
+} // namespace
+
+CSubstanceDb::~CSubstanceDb()
+{
+    Close();
+}
+
+HRESULT CSubstanceDb::Open()
+{
+    Close();
+    const HRESULT hr = CDeviceDatabase::OpenReadOnly(
+        kDatabaseFileName, CDeviceDatabase::DatabasePassword(QStringLiteral("SubstanceDatabasePassword"), kDefaultPassword),
+        m_connection);
+    if (FAILED(hr)) {
+        OSR_ERROR("CSubstanceDb::Open failed 0x%08X", static_cast<unsigned>(hr));
+        m_connection.Close();
+    }
+    return hr;
+}
+
+void CSubstanceDb::Close()
+{
+    m_connection.Close();
+}
+
+QString CSubstanceDb::GetRevision()
+{
+    if (!m_revisionCache.isEmpty())
+        return m_revisionCache;
+    QSqlQuery query(GetSession());
+    query.setForwardOnly(true);
+    if (!query.exec(kRevisionQuery)) {
+        LogFailure(kRevisionQuery, query);
+        return QStringLiteral("?");
+    }
+    if (!query.next())
+        return QStringLiteral("?");
+    const QString revision = query.value(0).toString().left(kTextWidth);
+    m_revisionCache = revision.left(kRevisionWidth);
+    return revision;
+}
+
+HRESULT CSubstanceDb::ListUnits(QuantityKind kind, std::vector<UnitFactorRecord>* units) const
+{
+    units->clear();
+    const int index = KindIndex(kind);
+    if (index < 0)
+        return E_INVALIDARG;
+    QSqlQuery query(GetSession());
+    query.setForwardOnly(true);
+    if (!query.exec(kUnitQueries[index])) {
+        LogFailure(kUnitQueries[index], query);
+        return FailureOf(query);
+    }
+    while (query.next()) {
+        UnitFactorRecord unit = ReadUnitRow(query, kind);
+        if (unit.Id <= 0)
+            break;
+        units->push_back(std::move(unit));
+    }
+    return S_OK;
+}
+
+std::optional<UnitFactorRecord> CSubstanceDb::LookupUnit(QuantityKind kind, int unitId) const
+{
+    const int index = KindIndex(kind);
+    if (index < 0)
+        return std::nullopt;
+    const QString statement =
+        QString(kUnitQueries[index]).replace(QLatin1String("ORDER BY"), QLatin1String("AND ID=? ORDER BY"));
+    QSqlQuery query(GetSession());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement) || (query.addBindValue(unitId), !query.exec())) {
+        LogFailure(statement, query);
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    UnitFactorRecord unit = ReadUnitRow(query, kind);
+    if (unit.Id != unitId)
+        return std::nullopt;
+    return unit;
+}
+
+void CSubstanceDb::ApplyUnit(QuantityKind kind, int unitId, PhysicalValue* value) const
+{
+    value->UnitIndex = unitId;
+    value->ConversionFactor = 0.0;
+    value->ConversionOffset = 0.0;
+    value->ConversionFlags = 0;
+    CopyFixedText(value->UnitName, "");
+    if (const auto unit = LookupUnit(kind, unitId)) {
+        value->ConversionFactor = unit->Factor;
+        value->ConversionOffset = unit->Offset;
+        value->ConversionFlags = unit->ConversionFlags();
+        SetFixedText(value->UnitName, unit->Dimension);
+    }
+}
+
+QString CSubstanceDb::UnitTableTitle(QuantityKind kind)
+{
+    switch (kind) {
+    case QuantityKind::Temperature:
+        return QStringLiteral("Temperature");
+    case QuantityKind::Pressure:
+        return QStringLiteral("Pressure");
+    case QuantityKind::Density:
+        return QStringLiteral("Density");
+    case QuantityKind::Viscosity:
+        return QStringLiteral("Viscosity");
+    default:
+        return QStringLiteral("Flow");
+    }
+}
+
+HRESULT CSubstanceDb::ListSubstances(const QString& languageCode, const QString& searchColumn,
+                                     std::vector<SubstanceListEntry>* substances) const
+{
+    substances->clear();
+    QString order;
+    if (searchColumn == QLatin1String("Medium"))
+        order = QStringLiteral("[Mas_MDB_Medium].[Description]");
+    else if (searchColumn == QLatin1String("Chem_Formel"))
+        order = QStringLiteral("[Chem_Formel]");
+    else
+        return E_INVALIDARG;
+    const QString statement = kSubstanceListQuery + order;
+    QSqlQuery query(GetSession());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement) || (query.addBindValue(languageCode.toUpper()), !query.exec())) {
+        LogFailure(statement, query);
+        return FailureOf(query);
+    }
+    const QSqlRecord record = query.record();
+    const int mediumColumn = record.indexOf(QStringLiteral("Medium"));
+    const int formulaColumn = record.indexOf(QStringLiteral("Chem_Formel"));
+    const int aggregateColumn = record.indexOf(QStringLiteral("FK_Aggregate"));
+    while (query.next()) {
+        SubstanceListEntry entry;
+        entry.Medium = query.value(mediumColumn).toString().left(kTextWidth);
+        entry.Formula = query.value(formulaColumn).toString().left(kTextWidth);
+        entry.AggregateId = query.value(aggregateColumn).toInt();
+        substances->push_back(std::move(entry));
+    }
+    return S_OK;
+}
+
+HRESULT CSubstanceDb::FindSubstanceLimits(const QString& name, SubstanceLimits* limits) const
+{
+    *limits = SubstanceLimits();
+    QSqlQuery query(GetSession());
+    query.setForwardOnly(true);
+    if (!query.prepare(kLimitsQuery) || (query.addBindValue(name), !query.exec())) {
+        LogFailure(kLimitsQuery, query);
+        return FailureOf(query);
+    }
+    if (!query.next())
+        return S_FALSE;
+    const QSqlRecord record = query.record();
+    const auto number = [&](const char* column) { return query.value(record.indexOf(QLatin1String(column))).toDouble(); };
+    limits->AggregateId = query.value(record.indexOf(QStringLiteral("FK_Aggregate"))).toInt();
+    limits->MinPress = number("MinPress");
+    limits->MaxPress = number("MaxPress");
+    limits->MinCon = number("MinCon");
+    limits->MaxCon = number("MaxCon");
+    limits->MinTemp = number("MinTemp");
+    limits->MaxTemp = number("MaxTemp");
+    limits->TableName = query.value(record.indexOf(QStringLiteral("Table_Name"))).toString().left(kTextWidth);
+    return S_OK;
+}
+
+std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString& column, double value, bool lower) const
+{
+    const QSqlDatabase database = GetSession();
+    const QString quotedTable = QuotedSchemaTable(database, table);
+    if (quotedTable.isEmpty() || !IsKeyColumn(column)) {
+        OSR_ERROR("g_substanceDb unknown table or key column: %s.%s", qUtf8Printable(table), qUtf8Printable(column));
+        return std::nullopt;
+    }
+    const QString quotedColumn = QuoteIdentifier(database, column);
+    const QString statement = QStringLiteral("SELECT %2 FROM %1 WHERE (%2%3?) ORDER BY %2 %4")
+                                  .arg(quotedTable, quotedColumn, lower ? QStringLiteral("<=") : QStringLiteral(">="),
+                                       lower ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement) || (query.addBindValue(value), !query.exec())) {
+        LogFailure(statement, query);
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toDouble();
+}
+
+std::optional<double> CSubstanceDb::FindLowerKey(const QString& table, const QString& column, double value) const
+{
+    return FindKey(table, column, value, true);
+}
+
+std::optional<double> CSubstanceDb::FindUpperKey(const QString& table, const QString& column, double value) const
+{
+    return FindKey(table, column, value, false);
+}
+
+std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& table, const QString& xColumn, double x,
+                                                               const QString& yColumn, double y) const
+{
+    const QSqlDatabase database = GetSession();
+    const QString quotedTable = QuotedSchemaTable(database, table);
+    if (quotedTable.isEmpty() || !IsKeyColumn(xColumn) || !IsKeyColumn(yColumn)) {
+        OSR_ERROR("g_substanceDb unknown table or key column: %s", qUtf8Printable(table));
+        return std::nullopt;
+    }
+    const QString statement = QStringLiteral("SELECT dichte, viscos, kom_faktor FROM %1 WHERE (%2=?) AND (%3=?)")
+                                  .arg(quotedTable, QuoteIdentifier(database, xColumn), QuoteIdentifier(database, yColumn));
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement) || (query.addBindValue(x), query.addBindValue(y), !query.exec())) {
+        LogFailure(statement, query);
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    SubstanceProperties properties;
+    properties.Density = query.value(0).toDouble();
+    properties.Viscosity = query.value(1).toDouble();
+    properties.Compressibility = query.value(2).toDouble();
+    return properties;
+}

@@ -1,0 +1,599 @@
+#include "UnitComboSet.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "FixedText.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "NumberText.h"
+#include "ResourceStrings.h"
+#include "SubstanceDb.h"
+#include "UnitComboBox.h"
+#include "UserUnits.h"
+
+namespace {
+
+constexpr int kUserUnitBit = static_cast<int>(0x80000000u);
+// Normal conditions of the gas density conversions.
+constexpr double kNormalPressure = 1.013; // bar
+constexpr double kNormalTemperature = 273.0; // K
+// Unit ids the lists fall back to.
+constexpr int kCelsius = 1, kBar = 2, kKilogramPerLitre = 27, kKilogramPerCubicMetre = 29, kMilliPascalSecond = 1;
+constexpr int kLiquidVolumeFlowUnit = 2, kGasVolumeFlowUnit = 7, kMassFlowUnit = 74;
+
+struct FixedItem
+{
+    unsigned stringId;
+    int data;
+};
+
+void FillFixed(QComboBox* combo, std::initializer_list<FixedItem> items, const QString& prefix = QString())
+{
+    if (!combo)
+        return;
+    combo->clear();
+    for (const FixedItem& item : items)
+        combo->addItem(prefix + LoadResString(item.stringId), item.data);
+    combo->setCurrentIndex(-1);
+}
+
+int ItemDataAt(const QComboBox* combo, int index)
+{
+    return combo->itemData(index).toInt();
+}
+
+// The selected item's data; 0 without a combo or a selection.
+int SelectedData(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return 0;
+    return ItemDataAt(combo, combo->currentIndex());
+}
+
+int FindData(const QComboBox* combo, int data)
+{
+    if (!combo)
+        return -1;
+    for (int index = 0; index < combo->count(); ++index) {
+        if (ItemDataAt(combo, index) == data)
+            return index;
+    }
+    return -1;
+}
+
+int SelectData(QComboBox* combo, int data)
+{
+    const int index = FindData(combo, data);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    return index;
+}
+
+void SetVisible(QWidget* widget, bool visible)
+{
+    if (widget)
+        widget->setVisible(visible);
+}
+
+void SetEnabled(QWidget* widget, bool enabled)
+{
+    if (widget)
+        widget->setEnabled(enabled);
+}
+
+bool HasText(const QLineEdit* edit)
+{
+    return edit && !edit->text().isEmpty();
+}
+
+// The number of an edit as the C runtime reads it in the program's language: its leading
+// number, 0 for an empty or non-numeric text.
+double ReadNumber(const QLineEdit* edit)
+{
+    if (!edit)
+        return 0.0;
+    QString text = edit->text();
+    text.replace(QLatin1Char(DecimalSeparatorOf(DisplayLanguage())), QLatin1Char('.'));
+    return LeadingDouble(text.toStdString());
+}
+
+// "%f" in the program's language.
+QString FormatFixedForScreen(double value)
+{
+    return QString::fromStdString(WithDecimalSeparator(FormatFixed(value, 6), DecimalSeparatorOf(DisplayLanguage())));
+}
+
+bool MatchesKind(QuantityKind comboKind, QuantityKind entryKind)
+{
+    if (comboKind == QuantityKind::VolumeFlow || comboKind == QuantityKind::MassFlow)
+        return entryKind == QuantityKind::VolumeFlow || entryKind == QuantityKind::MassFlow;
+    return comboKind == entryKind;
+}
+
+} // namespace
+
+CUnitComboSet::~CUnitComboSet() = default;
+
+int CUnitComboSet::UserUnitItemData(int registryIndex)
+{
+    return registryIndex | kUserUnitBit;
+}
+
+std::vector<QWidget*> CUnitComboSet::Controls() const
+{
+    return {AggregateCombo,       NameEdit,          FormulaEdit,         TemperatureUnitCombo,
+            TemperatureNormText,  TemperatureEdit,   PressureReferenceCombo, PressureUnitCombo,
+            PressureNormText,     PressureEdit,      DensityDisplayCombo, DensityReferenceCombo,
+            DensityUnitCombo,     DensityNormText,   DensityEdit,         ViscosityUnitCombo,
+            ViscosityNormText,    ViscosityEdit,     FlowTypeCombo,       FlowUnitCombo,
+            FlowNormText,         MaxFlowEdit,       VolumeReferenceLabel, VolumeReferenceCombo,
+            CompressibilityLabel, CompressibilityNormText, CompressibilityEdit};
+}
+
+void CUnitComboSet::FillAggregateCombo()
+{
+    FillFixed(AggregateCombo, {{133, AGGREGATE_LIQUID}, {134, AGGREGATE_GAS}, {135, AGGREGATE_STANDARD_LIQUID},
+                               {136, AGGREGATE_STANDARD_GAS}});
+}
+
+void CUnitComboSet::FillPressureReference()
+{
+    FillFixed(PressureReferenceCombo, {{139, kGauge}, {140, kAbsolute}});
+}
+
+void CUnitComboSet::FillDensityReference()
+{
+    FillFixed(DensityReferenceCombo, {{141, kNormal}, {142, kOperating}});
+}
+
+void CUnitComboSet::FillDensityDisplay()
+{
+    FillFixed(DensityDisplayCombo, {{141, kNormal}, {142, kOperating}}, QStringLiteral("kg/l "));
+}
+
+void CUnitComboSet::FillFlowType()
+{
+    FillFixed(FlowTypeCombo, {{143, kMassFlow}, {144, kVolumeFlow}});
+}
+
+void CUnitComboSet::FillVolumeReference()
+{
+    FillFixed(VolumeReferenceCombo, {{145, kNormal}, {146, kOperating}});
+}
+
+int CUnitComboSet::SelectedAggregate() const
+{
+    return AggregateCombo ? SelectedData(AggregateCombo) : Medium.Aggregate;
+}
+
+// Lists the rows of the kind's table that the filter of the kind lets through.
+bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
+{
+    if (!combo)
+        return false;
+    combo->clear();
+    std::vector<UnitFactorRecord> units;
+    if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
+        GetNotifier().MessageBox(LoadResString(148).replace(QLatin1String("%s"), CSubstanceDb::UnitTableTitle(kind)),
+                                 LoadResString(225) + QStringLiteral(": ") + LoadResString(138), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    const bool liquid = SelectedAggregate() & AGGREGATE_LIQUID;
+    const QString aggregateLetter = liquid ? QStringLiteral("L") : QStringLiteral("G");
+    const QString flowLetter = SelectedData(FlowTypeCombo) == kVolumeFlow ? QStringLiteral("V") : QStringLiteral("M");
+    for (const UnitFactorRecord& unit : units) {
+        if (kind == QuantityKind::Density && !unit.Aggregate.contains(aggregateLetter))
+            continue;
+        if ((kind == QuantityKind::VolumeFlow || kind == QuantityKind::MassFlow)
+            && (!unit.Aggregate.contains(aggregateLetter) || !unit.FlowType.contains(flowLetter)))
+            continue;
+        combo->addItem(unit.Dimension, unit.Id);
+    }
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
+bool CUnitComboSet::FillTemperatureUnits()
+{
+    if (!FillUnits(TemperatureUnitCombo, QuantityKind::Temperature))
+        return false;
+    TemperatureUnitCombo->setCurrentIndex(TemperatureUnitCombo->count() > 0 ? 0 : -1);
+    return true;
+}
+
+bool CUnitComboSet::FillPressureUnits()
+{
+    if (!FillUnits(PressureUnitCombo, QuantityKind::Pressure))
+        return false;
+    PressureUnitCombo->setCurrentIndex(PressureUnitCombo->count() > 0 ? 0 : -1);
+    return true;
+}
+
+bool CUnitComboSet::FillViscosityUnits()
+{
+    if (!FillUnits(ViscosityUnitCombo, QuantityKind::Viscosity))
+        return false;
+    ViscosityUnitCombo->setCurrentIndex(ViscosityUnitCombo->count() > 0 ? 0 : -1);
+    return true;
+}
+
+bool CUnitComboSet::FillDensityUnits()
+{
+    if (!FillUnits(DensityUnitCombo, QuantityKind::Density))
+        return false;
+    SelectData(DensityUnitCombo, (SelectedAggregate() & AGGREGATE_LIQUID) ? kKilogramPerLitre : kKilogramPerCubicMetre);
+    return true;
+}
+
+bool CUnitComboSet::FillFlowUnits()
+{
+    if (!FlowUnitCombo)
+        return false;
+    const int remembered = SelectedData(FlowUnitCombo);
+    if (!FillUnits(FlowUnitCombo, QuantityKind::VolumeFlow))
+        return false;
+    if (remembered != 0)
+        SelectData(FlowUnitCombo, remembered);
+    if (FlowUnitCombo->currentIndex() < 0) {
+        int fallback = kMassFlowUnit;
+        if (SelectedData(FlowTypeCombo) == kVolumeFlow)
+            fallback = (SelectedAggregate() & AGGREGATE_LIQUID) ? kLiquidVolumeFlowUnit : kGasVolumeFlowUnit;
+        if (SelectData(FlowUnitCombo, fallback) < 0 && FlowUnitCombo->count() > 0)
+            FlowUnitCombo->setCurrentIndex(0);
+    }
+    return true;
+}
+
+void CUnitComboSet::RemoveUserUnitItems()
+{
+    for (CUnitComboBox* combo : {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
+        if (!combo)
+            continue;
+        // A removed selection leaves the list without one (Qt would move it to a neighbour).
+        if (combo->currentIndex() >= 0 && combo->ItemData(combo->currentIndex()) < 0)
+            combo->setCurrentIndex(-1);
+        for (int index = combo->count() - 1; index >= 0; --index) {
+            if (combo->ItemData(index) < 0)
+                combo->removeItem(index);
+        }
+    }
+}
+
+void CUnitComboSet::AddUserUnitItems()
+{
+    RemoveUserUnitItems();
+    struct Target
+    {
+        CUnitComboBox* combo;
+        QuantityKind kind;
+        int remembered;
+    };
+    const int flowType = SelectedData(FlowTypeCombo);
+    Target targets[] = {
+        {TemperatureUnitCombo, QuantityKind::Temperature, 0},
+        {PressureUnitCombo, QuantityKind::Pressure, 0},
+        {DensityUnitCombo, QuantityKind::Density, 0},
+        {ViscosityUnitCombo, QuantityKind::Viscosity, 0},
+        {FlowUnitCombo, flowType == kVolumeFlow ? QuantityKind::VolumeFlow : QuantityKind::MassFlow, 0},
+    };
+    for (Target& target : targets)
+        target.remembered = target.combo && target.combo->currentIndex() >= 0 ? SelectedData(target.combo) : 0;
+    for (int index = 0; index < g_userUnits.GetCount(); ++index) {
+        const UserUnitEntry entry = g_userUnits.GetAt(index);
+        if (entry.Kind == QuantityKind::VolumeFlow && flowType != kVolumeFlow)
+            continue;
+        if (entry.Kind == QuantityKind::MassFlow && flowType != kMassFlow)
+            continue;
+        for (const Target& target : targets) {
+            if (target.combo && MatchesKind(target.kind, entry.Kind))
+                target.combo->addItem(GetFixedText(entry.UnitName), UserUnitItemData(index));
+        }
+    }
+    for (const Target& target : targets) {
+        if (target.combo && target.remembered != 0)
+            SelectData(target.combo, target.remembered);
+    }
+}
+
+int CUnitComboSet::SelectAggregate(int data) { return SelectData(AggregateCombo, data); }
+int CUnitComboSet::SelectTemperatureUnit(int data) { return SelectData(TemperatureUnitCombo, data); }
+int CUnitComboSet::SelectPressureUnit(int data) { return SelectData(PressureUnitCombo, data); }
+int CUnitComboSet::SelectPressureReference(int data) { return SelectData(PressureReferenceCombo, data); }
+int CUnitComboSet::SelectDensityUnit(int data) { return SelectData(DensityUnitCombo, data); }
+int CUnitComboSet::SelectDensityReference(int data) { return SelectData(DensityReferenceCombo, data); }
+int CUnitComboSet::SelectDensityDisplay(int data) { return SelectData(DensityDisplayCombo, data); }
+int CUnitComboSet::SelectViscosityUnit(int data) { return SelectData(ViscosityUnitCombo, data); }
+int CUnitComboSet::SelectFlowUnit(int data) { return SelectData(FlowUnitCombo, data); }
+int CUnitComboSet::SelectFlowType(int data) { return SelectData(FlowTypeCombo, data); }
+int CUnitComboSet::SelectVolumeReference(int data) { return SelectData(VolumeReferenceCombo, data); }
+
+bool CUnitComboSet::OnAggregateChanged(bool recompute)
+{
+    const int aggregate = SelectedAggregate();
+    const int flowType = SelectedData(FlowTypeCombo);
+    const bool liquid = aggregate & AGGREGATE_LIQUID;
+    const bool gas = aggregate & AGGREGATE_GAS;
+    if (liquid) {
+        for (QWidget* widget : {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
+                                static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo),
+                                static_cast<QWidget*>(VolumeReferenceCombo), static_cast<QWidget*>(VolumeReferenceLabel)})
+            SetVisible(widget, false);
+        SetEnabled(DensityDisplayCombo, false);
+        SelectDensityReference(kOperating);
+        SelectVolumeReference(kOperating);
+    }
+    if (gas) {
+        for (QWidget* widget : {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
+                                static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo)})
+            SetVisible(widget, true);
+        SetEnabled(DensityDisplayCombo, true);
+        SetVisible(VolumeReferenceCombo, flowType != kMassFlow);
+        SetVisible(VolumeReferenceLabel, flowType != kMassFlow);
+        SelectDensityReference(kNormal);
+        SelectVolumeReference(kNormal);
+    }
+    if (liquid || gas) {
+        SelectDensityDisplay(kOperating);
+        if (FlowUnitCombo)
+            FlowUnitCombo->setCurrentIndex(-1);
+        FillFlowUnits();
+        FillDensityUnits();
+        AddUserUnitItems();
+    }
+    if (aggregate & AGGREGATE_STANDARD) {
+        const auto fill = [](QLineEdit* edit, double value) {
+            if (edit) {
+                edit->setText(FormatFixedForScreen(value));
+                edit->setEnabled(false);
+            }
+        };
+        const auto choose = [](QComboBox* combo, int data) {
+            if (combo) {
+                SelectData(combo, data);
+                combo->setEnabled(false);
+            }
+        };
+        fill(TemperatureEdit, 20.0);
+        choose(TemperatureUnitCombo, kCelsius);
+        fill(PressureEdit, liquid ? 1.0 : 1.013);
+        choose(PressureUnitCombo, kBar);
+        choose(PressureReferenceCombo, liquid ? kGauge : kAbsolute);
+        fill(DensityEdit, liquid ? 1.0 : 1.293);
+        choose(DensityUnitCombo, liquid ? kKilogramPerLitre : kKilogramPerCubicMetre);
+        choose(DensityReferenceCombo, liquid ? kOperating : kNormal);
+        fill(ViscosityEdit, liquid ? 1.0 : 0.0181);
+        choose(ViscosityUnitCombo, kMilliPascalSecond);
+        fill(CompressibilityEdit, 1.0);
+        const bool german = DisplayLanguage() == QLatin1String("de");
+        if (NameEdit) {
+            NameEdit->setText(liquid ? (german ? QStringLiteral("Wasser") : QStringLiteral("Water"))
+                                     : (german ? QStringLiteral("Luft") : QStringLiteral("Air")));
+            NameEdit->setEnabled(false);
+        }
+        if (FormulaEdit) {
+            FormulaEdit->setText(liquid ? QStringLiteral("H2O") : QString());
+            FormulaEdit->setEnabled(false);
+        }
+        if (MaxFlowEdit)
+            MaxFlowEdit->setFocus();
+    } else if (AggregateCombo && AggregateCombo->isEnabled()) {
+        EnableControls(true);
+    }
+    if (recompute) {
+        ReadControls();
+        ComputeNormValues();
+    }
+    return liquid || gas;
+}
+
+void CUnitComboSet::OnDensityReferenceChanged(bool recompute)
+{
+    if (SelectedAggregate() & AGGREGATE_GAS)
+        SelectDensityDisplay(SelectedData(DensityReferenceCombo) == kOperating ? kNormal : kOperating);
+    if (recompute) {
+        ReadControls();
+        ComputeNormValues();
+    }
+}
+
+void CUnitComboSet::OnDensityDisplayChanged()
+{
+    if (!DensityNormText)
+        return;
+    if (!HasText(DensityEdit)) {
+        DensityNormText->setText(QString());
+        return;
+    }
+    const bool operating = SelectedData(DensityDisplayCombo) == kOperating;
+    DensityNormText->setText(FormatDouble(operating ? OperatingDensity : NormalDensity));
+}
+
+void CUnitComboSet::OnFlowTypeChanged(bool recompute)
+{
+    const bool gasVolume = SelectedData(FlowTypeCombo) == kVolumeFlow && (SelectedAggregate() & AGGREGATE_GAS);
+    SetVisible(VolumeReferenceLabel, gasVolume);
+    SetVisible(VolumeReferenceCombo, gasVolume);
+    SelectVolumeReference(gasVolume ? kOperating : kNormal);
+    FillFlowUnits();
+    AddUserUnitItems();
+    if (recompute) {
+        ReadControls();
+        ComputeNormValues();
+    }
+}
+
+void CUnitComboSet::ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const
+{
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    const int data = combo->ItemData(combo->currentIndex());
+    if (data >= 0) {
+        g_substanceDb.ApplyUnit(kind, data, value);
+        return;
+    }
+    const UserUnitEntry entry = g_userUnits.GetAt(data & ~kUserUnitBit);
+    if (!MatchesKind(kind, entry.Kind))
+        return;
+    value->UnitIndex = 0;
+    value->ConversionFactor = entry.ConversionFactor;
+    value->ConversionOffset = entry.ConversionOffset;
+    value->ConversionFlags = entry.ConversionFlags;
+    CopyFixedText(value->UnitName, FixedTextBytes(entry.UnitName));
+}
+
+void CUnitComboSet::ReadControls()
+{
+    const double concentration = Medium.Concentration;
+    Medium = SubstanceData();
+    Medium.Concentration = concentration;
+    Flow = FlowData();
+
+    if (NameEdit)
+        SetFixedText(Medium.Name, NameEdit->text());
+    if (FormulaEdit)
+        SetFixedText(Medium.Formula, FormulaEdit->text());
+    Medium.Temperature.Value = ReadNumber(TemperatureEdit);
+    Medium.Pressure.Value = ReadNumber(PressureEdit);
+    Medium.Density.Value = ReadNumber(DensityEdit);
+    Medium.Viscosity.Value = ReadNumber(ViscosityEdit);
+    Flow.MaxFlow.Value = ReadNumber(MaxFlowEdit);
+    Medium.CompressibilityFactor = ReadNumber(CompressibilityEdit);
+
+    Medium.Aggregate = SelectedData(AggregateCombo);
+    Medium.PressureReference = SelectedData(PressureReferenceCombo);
+    Medium.DensityReference = SelectedData(DensityReferenceCombo);
+    Flow.FlowType = SelectedData(FlowTypeCombo);
+    Flow.VolumeReference = SelectedData(VolumeReferenceCombo);
+
+    ReadUnit(TemperatureUnitCombo, QuantityKind::Temperature, &Medium.Temperature);
+    ReadUnit(PressureUnitCombo, QuantityKind::Pressure, &Medium.Pressure);
+    ReadUnit(DensityUnitCombo, QuantityKind::Density, &Medium.Density);
+    ReadUnit(ViscosityUnitCombo, QuantityKind::Viscosity, &Medium.Viscosity);
+    ReadUnit(FlowUnitCombo, Flow.MaxFlowKind(), &Flow.MaxFlow);
+}
+
+void CUnitComboSet::WriteValue(QLineEdit* edit, double value)
+{
+    // An empty field stays empty for a value of 0.
+    if (edit && !(value == 0.0 && edit->text().isEmpty()))
+        edit->setText(FormatDouble(value));
+}
+
+void CUnitComboSet::WriteUnit(CUnitComboBox* combo, QuantityKind kind, const PhysicalValue& value)
+{
+    if (!combo)
+        return;
+    if (value.UnitIndex != 0) {
+        SelectData(combo, value.UnitIndex);
+        return;
+    }
+    const int index = g_userUnits.FindUnit(FixedTextBytes(value.UnitName), kind, value.ConversionFactor,
+                                           value.ConversionOffset, value.ConversionFlags);
+    if (index >= 0)
+        SelectData(combo, UserUnitItemData(index));
+}
+
+void CUnitComboSet::WriteControls()
+{
+    // Copies first: the handlers below read the controls into the record.
+    const SubstanceData medium = Medium;
+    const FlowData flow = Flow;
+    SelectAggregate(medium.Aggregate);
+    OnAggregateChanged(false);
+    SelectFlowType(flow.FlowType);
+    OnFlowTypeChanged(false);
+    Medium = medium;
+    Flow = flow;
+
+    if (NameEdit)
+        NameEdit->setText(GetFixedText(Medium.Name));
+    if (FormulaEdit)
+        FormulaEdit->setText(GetFixedText(Medium.Formula));
+    if (CompressibilityEdit)
+        CompressibilityEdit->setText(FormatDouble(Medium.CompressibilityFactor));
+    WriteValue(TemperatureEdit, Medium.Temperature.Value);
+    WriteValue(PressureEdit, Medium.Pressure.Value);
+    WriteValue(DensityEdit, Medium.Density.Value);
+    WriteValue(ViscosityEdit, Medium.Viscosity.Value);
+    WriteValue(MaxFlowEdit, Flow.MaxFlow.Value);
+
+    WriteUnit(TemperatureUnitCombo, QuantityKind::Temperature, Medium.Temperature);
+    WriteUnit(PressureUnitCombo, QuantityKind::Pressure, Medium.Pressure);
+    WriteUnit(DensityUnitCombo, QuantityKind::Density, Medium.Density);
+    WriteUnit(ViscosityUnitCombo, QuantityKind::Viscosity, Medium.Viscosity);
+    WriteUnit(FlowUnitCombo, Flow.MaxFlowKind(), Flow.MaxFlow);
+
+    SelectPressureReference(Medium.PressureReference);
+    SelectDensityReference(Medium.DensityReference);
+    SelectVolumeReference(Flow.VolumeReference);
+    ComputeNormValues();
+}
+
+void CUnitComboSet::SetNormText(QLabel* text, const QLineEdit* edit, double value)
+{
+    if (text)
+        text->setText(HasText(edit) ? FormatDouble(value) : QString());
+}
+
+void CUnitComboSet::ComputeNormValues()
+{
+    Medium.Density.NormValue = Medium.Density.ComputeNormValue();
+    Medium.Pressure.NormValue =
+        Medium.Pressure.ComputeNormValue() + (Medium.PressureReference == kGauge ? kNormalPressure : 0.0);
+    Medium.Temperature.NormValue = Medium.Temperature.ComputeNormValue();
+    Flow.MaxFlow.NormValue = Flow.MaxFlow.ComputeNormValue();
+
+    const double density = Medium.Density.NormValue;
+    if (!(Medium.Aggregate & AGGREGATE_GAS)) {
+        NormalDensity = OperatingDensity = density;
+    } else if (Medium.DensityReference == kNormal) {
+        NormalDensity = density;
+        OperatingDensity = GasDensityToOperating(density, Medium.Pressure.NormValue, Medium.Temperature.NormValue,
+                                                 Medium.CompressibilityFactor);
+    } else {
+        OperatingDensity = density;
+        NormalDensity = GasDensityToNormal(density, Medium.Pressure.NormValue, Medium.Temperature.NormValue,
+                                           Medium.CompressibilityFactor);
+    }
+    if (Flow.FlowType == kVolumeFlow)
+        Flow.MaxFlow.NormValue *= Flow.VolumeReference == kNormal ? NormalDensity : OperatingDensity;
+    Medium.Viscosity.NormValue = Medium.Viscosity.ComputeNormValue(OperatingDensity);
+
+    SetNormText(TemperatureNormText, TemperatureEdit, Medium.Temperature.NormValue);
+    SetNormText(PressureNormText, PressureEdit, Medium.Pressure.NormValue);
+    SetNormText(ViscosityNormText, ViscosityEdit, Medium.Viscosity.NormValue);
+    SetNormText(FlowNormText, MaxFlowEdit, Flow.MaxFlow.NormValue);
+    SetNormText(CompressibilityNormText, CompressibilityEdit, Medium.CompressibilityFactor);
+    const bool operating = DensityDisplayCombo && SelectedData(DensityDisplayCombo) == kOperating;
+    SetNormText(DensityNormText, DensityEdit, operating ? OperatingDensity : NormalDensity);
+}
+
+void CUnitComboSet::EnableControls(bool enable)
+{
+    for (QWidget* control : Controls())
+        SetEnabled(control, enable);
+}
+
+void CUnitComboSet::ClearValues()
+{
+    Medium = SubstanceData();
+    Medium.Concentration = 100.0;
+    Medium.CompressibilityFactor = 1.0;
+    Flow = FlowData();
+    for (QLineEdit* edit : {NameEdit, FormulaEdit, TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit}) {
+        if (edit)
+            edit->clear();
+    }
+}
+
+double CUnitComboSet::GasDensityToOperating(double density, double pressure, double temperature, double compressibility)
+{
+    return density * (pressure / kNormalPressure) * (kNormalTemperature / temperature) * (1.0 / compressibility);
+}
+
+double CUnitComboSet::GasDensityToNormal(double density, double pressure, double temperature, double compressibility)
+{
+    return density * (kNormalPressure / pressure) * (temperature / kNormalTemperature) * compressibility;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The logic behind the medium controls of a substance page: binds up to 27 controls to
+// one SubstanceData and one FlowData record, fills the unit lists from the substance
+// database's unit-factor tables and the user-defined units, moves values between the
+// record and the controls, and computes the standardised values with the gas density
+// conversions. A page derives from it and binds its controls; every operation skips a
+// control that is not bound (null). The set never touches the order document.
+
+#include <QString>
+#include <vector>
+
+#include "OrderRecords.h"
+
+class CUnitComboBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+class CUnitComboSet
+{
+public:
+    CUnitComboSet() = default;
+    virtual ~CUnitComboSet();
+    CUnitComboSet(const CUnitComboSet&) = delete;
+    CUnitComboSet& operator=(const CUnitComboSet&) = delete;
+
+    // Bound controls, in binding order.
+    QComboBox* AggregateCombo = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* FormulaEdit = nullptr;
+    CUnitComboBox* TemperatureUnitCombo = nullptr;
+    QLabel* TemperatureNormText = nullptr;
+    QLineEdit* TemperatureEdit = nullptr;
+    QComboBox* PressureReferenceCombo = nullptr;
+    CUnitComboBox* PressureUnitCombo = nullptr;
+    QLabel* PressureNormText = nullptr;
+    QLineEdit* PressureEdit = nullptr;
+    QComboBox* DensityDisplayCombo = nullptr; // which standardised density is shown
+    QComboBox* DensityReferenceCombo = nullptr;
+    CUnitComboBox* DensityUnitCombo = nullptr;
+    QLabel* DensityNormText = nullptr;
+    QLineEdit* DensityEdit = nullptr;
+    CUnitComboBox* ViscosityUnitCombo = nullptr;
+    QLabel* ViscosityNormText = nullptr;
+    QLineEdit* ViscosityEdit = nullptr;
+    QComboBox* FlowTypeCombo = nullptr;
+    CUnitComboBox* FlowUnitCombo = nullptr;
+    QLabel* FlowNormText = nullptr;
+    QLineEdit* MaxFlowEdit = nullptr;
+    QLabel* VolumeReferenceLabel = nullptr;
+    QComboBox* VolumeReferenceCombo = nullptr;
+    QLabel* CompressibilityLabel = nullptr;
+    QLabel* CompressibilityNormText = nullptr;
+    QLineEdit* CompressibilityEdit = nullptr;
+
+    SubstanceData Medium;
+    double NormalDensity = 0.0;    // kg/l at normal conditions
+    double OperatingDensity = 0.0; // kg/l at operating conditions
+    FlowData Flow;
+
+    // Item data of the fixed lists.
+    static constexpr int kGauge = 1, kAbsolute = 2;
+    static constexpr int kNormal = 1, kOperating = 2;
+    static constexpr int kMassFlow = 1, kVolumeFlow = 2;
+    // A user-defined unit's item data: its registry index with the top bit set.
+    static int UserUnitItemData(int registryIndex);
+
+    // The fixed lists (each emptied first, left without selection).
+    void FillAggregateCombo();
+    void FillPressureReference();
+    void FillDensityReference();
+    void FillDensityDisplay();
+    void FillFlowType();
+    void FillVolumeReference();
+    // The unit lists from the unit-factor tables; false (message box, list empty) when the
+    // table cannot be read.
+    bool FillTemperatureUnits();
+    bool FillPressureUnits();
+    bool FillViscosityUnits();
+    // Units of the selected aggregate state; selects kg/l (27) for liquids, kg/m³ (29) for gases.
+    bool FillDensityUnits();
+    // Units of the aggregate state and flow type; keeps the selected unit when listed, else
+    // selects 2 (liquid volume), 7 (gas volume) or 74 (mass), else the first.
+    bool FillFlowUnits();
+    // Replaces the user-defined units in the five unit lists by those of g_userUnits
+    // (volume-flow units only for volume flows, mass-flow units only for mass flows).
+    void AddUserUnitItems();
+    void RemoveUserUnitItems();
+
+    // Select the first item with the item data; its index, or -1 (selection unchanged).
+    int SelectAggregate(int data);
+    int SelectTemperatureUnit(int data);
+    int SelectPressureUnit(int data);
+    int SelectPressureReference(int data);
+    int SelectDensityUnit(int data);
+    int SelectDensityReference(int data);
+    int SelectDensityDisplay(int data);
+    int SelectViscosityUnit(int data);
+    int SelectFlowUnit(int data);
+    int SelectFlowType(int data);
+    int SelectVolumeReference(int data);
+
+    // Change handlers; "recompute" means ReadControls followed by ComputeNormValues.
+    // OnAggregateChanged answers whether the state is liquid or gas.
+    bool OnAggregateChanged(bool recompute);
+    void OnDensityReferenceChanged(bool recompute);
+    void OnDensityDisplayChanged();
+    void OnFlowTypeChanged(bool recompute);
+
+    void ReadControls();
+    void WriteControls();
+    void ComputeNormValues();
+    void EnableControls(bool enable);
+    // Medium all zero but Concentration 100 and CompressibilityFactor 1, Flow all zero, the
+    // value edits emptied.
+    void ClearValues();
+
+    // Gas densities between normal (1.013 bar, 273 K) and operating conditions; pressure in
+    // bar absolute, temperature in K, densities in kg/l.
+    static double GasDensityToOperating(double density, double pressure, double temperature, double compressibility);
+    static double GasDensityToNormal(double density, double pressure, double temperature, double compressibility);
+
+private:
+    bool FillUnits(CUnitComboBox* combo, QuantityKind kind);
+    int SelectedAggregate() const;
+    void ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
+    void WriteUnit(CUnitComboBox* combo, QuantityKind kind, const PhysicalValue& value);
+    void WriteValue(QLineEdit* edit, double value);
+    void SetNormText(QLabel* text, const QLineEdit* edit, double value);
+    std::vector<QWidget*> Controls() const;
+};

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "DataLink.h"
+#include "DatabaseStrings.h"
+#include "DatabaseTestSupport.h"
+#include "Notifier.h"
+#include "Registry.h"
+#include "ResourceStrings.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QString kCoreKey = QStringLiteral("SOFTWARE\\DORWIG\\OSR32-Core");
+
+class DeviceDatabaseTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterDatabaseStrings();
+        LiveInBinFolder();
+        ASSERT_EQ(m_database.Open(), S_OK);
+    }
+
+    CDeviceDatabase m_database;
+};
+
+} // namespace
+
+TEST_F(DeviceDatabaseTest, OpensTheSampleFileReadOnly)
+{
+    EXPECT_TRUE(m_database.IsOpen());
+    QSqlQuery query(m_database.GetSession());
+    EXPECT_FALSE(query.exec(QStringLiteral("DELETE FROM Mas_Language")));
+    m_database.Close();
+    EXPECT_FALSE(m_database.IsOpen());
+}
+
+TEST_F(DeviceDatabaseTest, TranslationsInBothLanguages)
+{
+    const struct
+    {
+        const char* table;
+        const char* languageTable;
+        int id;
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"OSR_Type", "Mas_Type", 1, "de", "Glas-Schwebekörper-Durchflussmesser GA"},
+        {"OSR_Type", "Mas_Type", 1, "EN", "Glass tube variable-area flowmeter GA"},
+        {"OSR_Pipesize", "Mas_Pipesize", 3, "de", "DN50"},
+        {"OSR_Cone", "Mas_Cone", 2, "en", "Metering cone K15-2 wide"},
+        {"OSR_Float", "Mas_Float", 21, "de", "Schwebekörper S25 schwer"},
+        {"OSR_FloatMaterial", "Mas_FloatMaterial", 1, "en", "Stainless steel 1.4404"},
+        {"OSR_Indicator", "Mas_Indicator", 2, "de", "Zeigeranzeige"},
+        {"OSR_Indicator", "Mas_Indicator", 3, "en", "Digital LCD display"},
+        {"OSR_ElectricOutputSignal", "Mas_ElectricOutputSignal", 3, "de", "Transmitter 4-20 mA HART, eigensicher"},
+        {"OSR_ElectricOutputSignal", "Mas_ElectricOutputSignal", 1, "en", "without transmitter"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_database.GetTranslation(c.table, c.languageTable, c.id, c.language), QString::fromUtf8(c.text))
+            << c.table << " " << c.id << " " << c.language;
+    }
+}
+
+TEST_F(DeviceDatabaseTest, MissingTextIsEmptyAndAFailureIsAQuestionMark)
+{
+    EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type", 99, "de"), QString());
+    EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type", 1, "fr"), QString());
+    EXPECT_EQ(m_database.GetTranslation("OSR_Nothing", "Mas_Type", 1, "de"), "?");
+    // Names that are no table of the database never reach a statement.
+    EXPECT_EQ(m_database.GetTranslation("OSR_Type, Mas_Language --", "Mas_Type", 1, "de"), "?");
+    EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type WHERE 1=1 --", 1, "de"), "?");
+    // The language is a value: a quote in it finds nothing and breaks nothing.
+    EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type", 1, "de' OR '1'='1"), QString());
+}
+
+TEST_F(DeviceDatabaseTest, AllowedAndRefusedUnits)
+{
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    const struct
+    {
+        int outputSignal;
+        int kind;
+        int unit;
+        bool allowed;
+    } cases[] = {
+        {1, 4, 9, true},    // no transmitter: every unit
+        {1, 7, 1, false},   // ... but not a kind outside 1 to 6
+        {2, 3, 1, true},    // HART: C
+        {2, 3, 3, true},    //        F
+        {3, 4, 5, true},    // HART, other output of the same type: psi
+        {2, 5, 32, false},  // a density unit not listed
+        {4, 4, 1, false},   // 0-20 mA: no mbar
+        {4, 4, 2, true},    //          bar
+        {4, 6, 4, false},   //          no cSt
+        {4, 1, 2, true},    // volume flow m³/h
+        {4, 2, 74, true},   // mass flow reads the flow units as well
+        {4, 2, 73, false},  //           t/h is not listed
+        {99, 3, 1, false},  // an output signal without extra data
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_database.IsUnitAllowed(c.outputSignal, c.kind, c.unit, false), c.allowed)
+            << c.outputSignal << " " << c.kind << " " << c.unit;
+    }
+    EXPECT_TRUE(notifier.boxes.empty());
+}
+
+TEST_F(DeviceDatabaseTest, RefusalsShowTheMessageOnlyWhenAsked)
+{
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    EXPECT_FALSE(m_database.IsUnitAllowed(99, 3, 1, true));
+    EXPECT_FALSE(m_database.IsUnitAllowed(2, 0, 1, true));
+    ASSERT_EQ(notifier.boxes.size(), 2u);
+    EXPECT_EQ(notifier.boxes[0].text, "Die Einheit konnte in der Datenbank nicht gefunden werden.");
+    EXPECT_EQ(notifier.boxes[0].caption, "Fehler");
+    EXPECT_EQ(notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    // A unit that the type does not list is a plain no, without a message.
+    EXPECT_FALSE(m_database.IsUnitAllowed(4, 4, 1, true));
+    EXPECT_EQ(notifier.boxes.size(), 2u);
+}
+
+TEST_F(DeviceDatabaseTest, OutputSignalsCarryTheirCurrentRange)
+{
+    QSqlQuery query(m_database.GetSession());
+    ASSERT_TRUE(query.exec("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=2"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toDouble(), 4.0);
+    EXPECT_EQ(query.value(1).toDouble(), 20.0);
+    // Every variant names an indicator and an output signal that have texts.
+    ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM OSR_DEVICE_VARIANTS WHERE IndicatorId NOT IN (SELECT OSR_ID FROM "
+                           "OSR_Indicator) OR EosId NOT IN (SELECT OSR_ID FROM OSR_ElectricOutputSignal_Extra_Data)"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+    ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM OSR_Type_Extra_Data WHERE SortOrder IS NULL OR "
+                           "instr(Picture, CAST('BM' AS BLOB)) = 0"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
+TEST(DeviceDatabaseOpenTest, MissingFileFailsAndCreatesNothing)
+{
+    CTestFolder folder;
+    OverrideExecutablePathForTesting(folder.File("release/ostrel"));
+    QDir().mkpath(folder.File("release"));
+    EXPECT_EQ(CDeviceDatabase::DataLinkPath(), folder.File("OSR32DB.udl"));
+    CDeviceDatabase database;
+    EXPECT_TRUE(FAILED(database.Open()));
+    EXPECT_FALSE(database.IsOpen());
+    EXPECT_FALSE(QFile::exists(folder.File("OSR32DB.mdb")));
+    EXPECT_FALSE(QFile::exists(folder.File("release/OSR32DB.mdb")));
+    CSubstanceDb substances;
+    EXPECT_TRUE(FAILED(substances.Open()));
+    EXPECT_FALSE(QFile::exists(folder.File("Messstoffdatenbank.mdb")));
+}
+
+TEST(DeviceDatabaseOpenTest, TheDataLinkOfTheCoreFolderServesBothDatabases)
+{
+    CTestFolder core;
+    CTestFolder program;
+    OverrideExecutablePathForTesting(program.File("ostrel"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), core.File("device.db")));
+    ASSERT_TRUE(CDataLink::WriteFile(core.File("OSR32DB.udl"), "Provider=SQLite;Data Source=device.db;Mode=Read;"));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, kCoreKey, "Path", core.Path().chopped(1)));
+
+    CDeviceDatabase devices;
+    CSubstanceDb substances;
+    EXPECT_EQ(CDeviceDatabase::DataLinkPath(), core.File("OSR32DB.udl"));
+    EXPECT_EQ(devices.Open(), S_OK);
+    EXPECT_EQ(substances.Open(), S_OK);
+    EXPECT_EQ(devices.GetSession().databaseName(), substances.GetSession().databaseName());
+    EXPECT_EQ(devices.GetTranslation("OSR_Type", "Mas_Type", 2, "en"), "Metal tube variable-area flowmeter MA");
+    CRegistry::DeleteValue(RegistryRoot::LocalMachine, kCoreKey, "Path");
+}

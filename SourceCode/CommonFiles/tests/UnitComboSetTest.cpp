@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "DatabaseStrings.h"
+#include "DatabaseTestSupport.h"
+#include "FixedText.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "UnitComboBox.h"
+#include "UnitComboSet.h"
+#include "UserUnits.h"
+
+namespace {
+
+// A medium page as a substance page builds one: the controls bound in slot order, the
+// lists filled, and the change notifications wired to the set.
+class CMediumPage : public QWidget, public CUnitComboSet
+{
+public:
+    CMediumPage()
+    {
+        auto* layout = new QVBoxLayout(this);
+        const auto add = [&](auto* widget) {
+            layout->addWidget(widget);
+            return widget;
+        };
+        AggregateCombo = add(new QComboBox);
+        NameEdit = add(new QLineEdit);
+        FormulaEdit = add(new QLineEdit);
+        TemperatureUnitCombo = add(new CUnitComboBox);
+        TemperatureNormText = add(new QLabel);
+        TemperatureEdit = add(new QLineEdit);
+        PressureReferenceCombo = add(new QComboBox);
+        PressureUnitCombo = add(new CUnitComboBox);
+        PressureNormText = add(new QLabel);
+        PressureEdit = add(new QLineEdit);
+        DensityDisplayCombo = add(new QComboBox);
+        DensityReferenceCombo = add(new QComboBox);
+        DensityUnitCombo = add(new CUnitComboBox);
+        DensityNormText = add(new QLabel);
+        DensityEdit = add(new QLineEdit);
+        ViscosityUnitCombo = add(new CUnitComboBox);
+        ViscosityNormText = add(new QLabel);
+        ViscosityEdit = add(new QLineEdit);
+        FlowTypeCombo = add(new QComboBox);
+        FlowUnitCombo = add(new CUnitComboBox);
+        FlowNormText = add(new QLabel);
+        MaxFlowEdit = add(new QLineEdit);
+        VolumeReferenceLabel = add(new QLabel("Volumenreferenz:"));
+        VolumeReferenceCombo = add(new QComboBox);
+        CompressibilityLabel = add(new QLabel("Kompr. Faktor:"));
+        CompressibilityNormText = add(new QLabel);
+        CompressibilityEdit = add(new QLineEdit);
+        TemperatureUnitCombo->Kind = 3;
+        PressureUnitCombo->Kind = 4;
+        DensityUnitCombo->Kind = 5;
+        ViscosityUnitCombo->Kind = 6;
+        FlowUnitCombo->Kind = 1;
+
+        FillAggregateCombo();
+        FillTemperatureUnits();
+        FillPressureUnits();
+        FillPressureReference();
+        FillDensityReference();
+        FillDensityDisplay();
+        FillViscosityUnits();
+        FillFlowType();
+        FillVolumeReference();
+        FillFlowUnits();
+        SelectPressureReference(kGauge);
+        SelectFlowType(kVolumeFlow);
+        SelectVolumeReference(kNormal);
+        SelectAggregate(AGGREGATE_LIQUID);
+        OnAggregateChanged(true);
+
+        const auto recompute = [this] {
+            ReadControls();
+            ComputeNormValues();
+        };
+        QObject::connect(AggregateCombo, &QComboBox::activated, this, [this] { OnAggregateChanged(true); });
+        for (QComboBox* combo : {static_cast<QComboBox*>(TemperatureUnitCombo), static_cast<QComboBox*>(PressureUnitCombo),
+                                 static_cast<QComboBox*>(DensityUnitCombo), static_cast<QComboBox*>(ViscosityUnitCombo),
+                                 static_cast<QComboBox*>(FlowUnitCombo), PressureReferenceCombo, VolumeReferenceCombo})
+            QObject::connect(combo, &QComboBox::activated, this, recompute);
+        QObject::connect(DensityReferenceCombo, &QComboBox::activated, this, [this] { OnDensityReferenceChanged(true); });
+        QObject::connect(DensityDisplayCombo, &QComboBox::activated, this, [this] { OnDensityDisplayChanged(); });
+        QObject::connect(FlowTypeCombo, &QComboBox::activated, this, [this] { OnFlowTypeChanged(true); });
+        for (QLineEdit* edit : {TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit, CompressibilityEdit})
+            QObject::connect(edit, &QLineEdit::editingFinished, this, recompute);
+    }
+};
+
+// Picks the item with the text from the open list, with the mouse.
+void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << qPrintable(text);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QApplication::processEvents();
+    ASSERT_EQ(combo->currentIndex(), index) << qPrintable(text);
+}
+
+// Types a value and confirms it with Enter.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int index = 0; index < combo->count(); ++index)
+        items << combo->itemText(index);
+    return items;
+}
+
+class UnitComboSetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterDatabaseStrings();
+        SetDisplayLanguage("de");
+        LiveInBinFolder();
+        ASSERT_EQ(g_substanceDb.Open(), S_OK);
+        ASSERT_EQ(g_osrDb.Open(), S_OK);
+        g_userUnits.RemoveAll();
+        g_orderDocument.Device.OutputSignalId = 0;
+        m_page = std::make_unique<CMediumPage>();
+        m_page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+
+    void TearDown() override
+    {
+        m_page.reset();
+        g_userUnits.RemoveAll();
+        g_orderDocument.Device.OutputSignalId = 0;
+        g_osrDb.Close();
+        g_substanceDb.Close();
+    }
+
+    std::unique_ptr<CMediumPage> m_page;
+};
+
+} // namespace
+
+TEST_F(UnitComboSetTest, FillsTheListsForALiquid)
+{
+    CMediumPage& page = *m_page;
+    EXPECT_EQ(Items(page.AggregateCombo),
+              QStringList({QString::fromUtf8("flüssig"), QString::fromUtf8("gasförmig"), QString::fromUtf8("flüssig (Standard)"),
+                           QString::fromUtf8("gasförmig (Standard)")}));
+    EXPECT_EQ(Items(page.DensityDisplayCombo), QStringList({"kg/l normal", "kg/l betrieb"}));
+    EXPECT_EQ(Items(page.TemperatureUnitCombo), QStringList({"C", "K", "F"}));
+    EXPECT_EQ(page.TemperatureUnitCombo->currentText(), "C");
+    EXPECT_EQ(page.PressureUnitCombo->currentText(), "bar");
+    EXPECT_EQ(Items(page.DensityUnitCombo), QStringList({"kg/l", QString::fromUtf8("g/cm³"), QString::fromUtf8("kg/m³"), "g/l",
+                                                         QString::fromUtf8("lb/ft³")}));
+    EXPECT_EQ(page.DensityUnitCombo->ItemData(page.DensityUnitCombo->currentIndex()), 27);
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 2); // liquid volume flow
+    EXPECT_FALSE(page.CompressibilityEdit->isVisible());
+    EXPECT_FALSE(page.DensityReferenceCombo->isVisible());
+    EXPECT_FALSE(page.VolumeReferenceCombo->isVisible());
+}
+
+TEST_F(UnitComboSetTest, LiquidValuesAreStandardised)
+{
+    CMediumPage& page = *m_page;
+    Type(page.TemperatureEdit, "20");
+    Type(page.PressureEdit, "2");
+    Choose(page.PressureReferenceCombo, QString::fromUtf8("über"));
+    Type(page.DensityEdit, "0,8");
+    Choose(page.ViscosityUnitCombo, "cSt");
+    Type(page.ViscosityEdit, "2,5");
+    Type(page.MaxFlowEdit, "1,5");
+
+    EXPECT_DOUBLE_EQ(page.Medium.Temperature.NormValue, 293.0);
+    EXPECT_DOUBLE_EQ(page.Medium.Pressure.NormValue, 3.013); // 2 bar gauge
+    EXPECT_EQ(page.PressureNormText->text(), "3,013");
+    EXPECT_EQ(page.Medium.Density.UnitIndex, 27);
+    EXPECT_EQ(page.NormalDensity, 0.8); // a liquid has one density for both references
+    EXPECT_EQ(page.OperatingDensity, 0.8);
+    EXPECT_EQ(page.Medium.Viscosity.UnitIndex, 4);
+    EXPECT_EQ(page.Medium.Viscosity.ConversionFlags, 1);
+    EXPECT_DOUBLE_EQ(page.Medium.Viscosity.NormValue, 2.0); // cSt times kg/l
+    EXPECT_EQ(page.Flow.FlowType, CUnitComboSet::kVolumeFlow);
+    EXPECT_EQ(page.Flow.MaxFlow.UnitIndex, 2);
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 1200.0); // 1.5 m³/h of 0.8 kg/l in kg/h
+    EXPECT_EQ(page.FlowNormText->text(), "1200,0");
+    EXPECT_EQ(GetFixedText(page.Flow.MaxFlow.UnitName), QString::fromUtf8("m³/h"));
+}
+
+TEST_F(UnitComboSetTest, GasDensitiesAtNormalAndOperatingConditions)
+{
+    CMediumPage& page = *m_page;
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig"));
+    EXPECT_TRUE(page.CompressibilityEdit->isVisible());
+    EXPECT_TRUE(page.DensityReferenceCombo->isVisible());
+    EXPECT_TRUE(page.VolumeReferenceCombo->isVisible());
+    EXPECT_FALSE(Items(page.DensityUnitCombo).contains("kg/l"));
+    EXPECT_EQ(page.DensityUnitCombo->ItemData(page.DensityUnitCombo->currentIndex()), 29);
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 7); // gas volume flow
+
+    Choose(page.TemperatureUnitCombo, "K");
+    Type(page.TemperatureEdit, "273");
+    Choose(page.PressureReferenceCombo, "abs.");
+    Type(page.PressureEdit, "1,013");
+    Type(page.CompressibilityEdit, "1");
+    Type(page.DensityEdit, "1,293");
+    EXPECT_EQ(page.Medium.DensityReference, CUnitComboSet::kNormal);
+    EXPECT_DOUBLE_EQ(page.NormalDensity, 0.001293);
+    EXPECT_DOUBLE_EQ(page.OperatingDensity, 0.001293);
+
+    // At 2.026 bar abs. and 546 K the operating density is the same; at 4.052 bar twice it.
+    Type(page.PressureEdit, "4,052");
+    EXPECT_DOUBLE_EQ(page.OperatingDensity, 0.001293 * 4);
+    Choose(page.DensityDisplayCombo, "kg/l betrieb");
+    EXPECT_EQ(page.DensityNormText->text(), "0,005172");
+    // Entering the operating density shows the normal one.
+    Choose(page.DensityReferenceCombo, "betrieb");
+    EXPECT_EQ(page.DensityDisplayCombo->currentText(), "kg/l normal");
+    EXPECT_DOUBLE_EQ(page.OperatingDensity, 0.001293);
+    EXPECT_DOUBLE_EQ(page.NormalDensity, 0.001293 / 4);
+}
+
+TEST_F(UnitComboSetTest, GasVolumeFlowUsesTheDensityOfItsReference)
+{
+    CMediumPage& page = *m_page;
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig"));
+    Choose(page.PressureReferenceCombo, "abs.");
+    Type(page.PressureEdit, "2,026");
+    Choose(page.TemperatureUnitCombo, "K");
+    Type(page.TemperatureEdit, "273");
+    Type(page.CompressibilityEdit, "1");
+    Choose(page.DensityUnitCombo, QString::fromUtf8("kg/m³"));
+    Type(page.DensityEdit, "1,2");
+    Choose(page.FlowUnitCombo, "l/h");
+    Type(page.MaxFlowEdit, "100");
+    EXPECT_EQ(page.Flow.VolumeReference, CUnitComboSet::kNormal);
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 0.12);
+    Choose(page.VolumeReferenceCombo, "betrieb");
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 0.24);
+}
+
+TEST_F(UnitComboSetTest, SwitchingTheFlowTypeKeepsOnlyUnitsListedForIt)
+{
+    CMediumPage& page = *m_page;
+    Choose(page.FlowTypeCombo, "Massedurchfluss");
+    // 74 is the gases' kg/h: a liquid mass flow starts with the first unit, its own kg/h.
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 27);
+    EXPECT_FALSE(page.VolumeReferenceCombo->isVisible());
+    Choose(page.FlowUnitCombo, "t/h");
+    Type(page.MaxFlowEdit, "2");
+    EXPECT_EQ(page.Flow.FlowType, CUnitComboSet::kMassFlow);
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 2000.0);
+
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig"));
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 74);
+    EXPECT_FALSE(page.VolumeReferenceCombo->isVisible()); // mass flow of a gas
+    Choose(page.FlowTypeCombo, "Volumendurchfluss");
+    EXPECT_TRUE(page.VolumeReferenceCombo->isVisible());
+    EXPECT_EQ(page.VolumeReferenceCombo->currentText(), "betrieb");
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 7);
+    Choose(page.FlowUnitCombo, "l/min");
+    Choose(page.FlowTypeCombo, "Massedurchfluss");
+    EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 74);
+}
+
+TEST_F(UnitComboSetTest, UserUnitsAreChosenAndReadBack)
+{
+    CMediumPage& page = *m_page;
+    const int density = g_userUnits.AddUnit("g/ml", QuantityKind::Density, 1.0, 0.0, 0);
+    const int massFlow = g_userUnits.AddUnit("kg/d", QuantityKind::MassFlow, 1.0 / 24, 0.0, 0);
+    const int volumeFlow = g_userUnits.AddUnit("hl/h", QuantityKind::VolumeFlow, 100.0, 0.0, 0);
+    page.AddUserUnitItems();
+    EXPECT_TRUE(Items(page.DensityUnitCombo).contains("* g/ml"));
+    EXPECT_TRUE(Items(page.FlowUnitCombo).contains("* hl/h"));
+    EXPECT_FALSE(Items(page.FlowUnitCombo).contains("* kg/d")); // only while the flow is a mass flow
+
+    Choose(page.DensityUnitCombo, "* g/ml");
+    Type(page.DensityEdit, "1,2");
+    EXPECT_EQ(page.Medium.Density.UnitIndex, 0);
+    EXPECT_EQ(GetFixedText(page.Medium.Density.UnitName), "* g/ml");
+    EXPECT_DOUBLE_EQ(page.NormalDensity, 1.2);
+    Choose(page.FlowUnitCombo, "* hl/h");
+    Type(page.MaxFlowEdit, "3");
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 360.0);
+
+    // A user density unit is offered for gases too; the flow list swaps its user units.
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig"));
+    EXPECT_TRUE(Items(page.DensityUnitCombo).contains("* g/ml"));
+    Choose(page.FlowTypeCombo, "Massedurchfluss");
+    EXPECT_TRUE(Items(page.FlowUnitCombo).contains("* kg/d"));
+    EXPECT_FALSE(Items(page.FlowUnitCombo).contains("* hl/h"));
+    EXPECT_EQ(page.FlowUnitCombo->itemData(page.FlowUnitCombo->findText("* kg/d")).toInt(),
+              CUnitComboSet::UserUnitItemData(massFlow));
+    (void)density;
+    (void)volumeFlow;
+
+    // The record shows again as it was stored.
+    Choose(page.FlowUnitCombo, "* kg/d");
+    Type(page.MaxFlowEdit, "48");
+    const SubstanceData medium = page.Medium;
+    const FlowData flow = page.Flow;
+    page.ClearValues();
+    page.Medium = medium;
+    page.Flow = flow;
+    page.WriteControls();
+    EXPECT_EQ(page.FlowUnitCombo->currentText(), "* kg/d");
+    EXPECT_EQ(page.MaxFlowEdit->text(), "48,0");
+    EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 2.0);
+}
+
+TEST_F(UnitComboSetTest, WriteControlsShowsAStoredMedium)
+{
+    CMediumPage& page = *m_page;
+    CalculationRecord record;
+    COrderDocument::InitCalculationRecord(record);
+    COrderDocument::SetStandardGasDefaults(&record, 1);
+    record.Media[1].Aggregate = AGGREGATE_GAS;
+    record.Media[1].Viscosity.Value = 0.0; // stays empty
+    page.ClearValues();
+    page.Medium = record.Media[1];
+    page.Flow = record.Flows[1];
+    page.WriteControls();
+    EXPECT_EQ(page.AggregateCombo->currentText(), QString::fromUtf8("gasförmig"));
+    EXPECT_EQ(page.DensityUnitCombo->currentText(), QString::fromUtf8("kg/m³"));
+    EXPECT_EQ(page.DensityEdit->text(), "1,293");
+    EXPECT_EQ(page.ViscosityEdit->text(), "");
+    EXPECT_EQ(page.ViscosityNormText->text(), "");
+    EXPECT_EQ(page.PressureReferenceCombo->currentText(), "abs.");
+    EXPECT_EQ(page.VolumeReferenceCombo->currentText(), "normal");
+    EXPECT_DOUBLE_EQ(page.NormalDensity, 0.001293);
+    EXPECT_DOUBLE_EQ(page.OperatingDensity, 0.001293 * 1.013 / 1.013 * 273 / 293);
+    EXPECT_EQ(page.PressureNormText->text(), "1,013");
+    EXPECT_EQ(page.TemperatureNormText->text(), "293,0");
+}
+
+TEST_F(UnitComboSetTest, StandardMediaFillAndLockTheirValues)
+{
+    CMediumPage& page = *m_page;
+    Choose(page.AggregateCombo, QString::fromUtf8("flüssig (Standard)"));
+    EXPECT_EQ(page.NameEdit->text(), "Wasser");
+    EXPECT_EQ(page.FormulaEdit->text(), "H2O");
+    EXPECT_EQ(page.PressureEdit->text(), "1,000000");
+    EXPECT_FALSE(page.PressureEdit->isEnabled());
+    EXPECT_FALSE(page.DensityUnitCombo->isEnabled());
+    EXPECT_TRUE(page.MaxFlowEdit->isEnabled());
+    EXPECT_DOUBLE_EQ(page.Medium.Pressure.NormValue, 2.013);
+    EXPECT_DOUBLE_EQ(page.Medium.Density.NormValue, 1.0);
+
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig (Standard)"));
+    EXPECT_EQ(page.NameEdit->text(), "Luft");
+    EXPECT_EQ(page.FormulaEdit->text(), "");
+    EXPECT_EQ(page.DensityUnitCombo->ItemData(page.DensityUnitCombo->currentIndex()), 29);
+    EXPECT_DOUBLE_EQ(page.NormalDensity, 0.001293);
+    EXPECT_DOUBLE_EQ(page.Medium.Viscosity.NormValue, 0.0181);
+
+    Choose(page.AggregateCombo, QString::fromUtf8("flüssig"));
+    EXPECT_TRUE(page.PressureEdit->isEnabled());
+    EXPECT_TRUE(page.DensityUnitCombo->isEnabled());
+}
+
+TEST_F(UnitComboSetTest, UnitsTheOutputSignalRefusesAreRed)
+{
+    CMediumPage& page = *m_page;
+    CUnitComboBox* pressure = page.PressureUnitCombo;
+    const int mbar = pressure->findText("mbar");
+    const int bar = pressure->findText("bar");
+    const QColor normal = pressure->ItemTextColor(mbar, false);
+    EXPECT_NE(normal, QColor(CUnitComboBox::kRefusedUnitColor)); // no output signal chosen
+    g_orderDocument.Device.OutputSignalId = 4; // 0-20 mA: SI units only
+    EXPECT_EQ(pressure->ItemTextColor(mbar, false), QColor(CUnitComboBox::kRefusedUnitColor));
+    EXPECT_EQ(pressure->ItemTextColor(bar, false), normal);
+    g_userUnits.AddUnit("at", QuantityKind::Pressure, 0.980665, 0.0, 0);
+    page.AddUserUnitItems();
+    EXPECT_FALSE(pressure->IsItemAllowed(pressure->findText("* at")));
+    g_orderDocument.Device.OutputSignalId = 1; // no transmitter: every unit
+    EXPECT_TRUE(pressure->IsItemAllowed(mbar));
+    EXPECT_TRUE(pressure->IsItemAllowed(pressure->findText("* at")));
+    EXPECT_EQ(pressure->ItemHeight(), pressure->fontMetrics().boundingRect(QString::fromUtf8("kg/m³|")).height());
+    // Painting the closed box and the open list goes through the same colours.
+    g_orderDocument.Device.OutputSignalId = 4;
+    Choose(pressure, "mbar");
+    EXPECT_FALSE(pressure->grab().isNull());
+}
+
+TEST_F(UnitComboSetTest, AnUnreadableUnitTableIsReported)
+{
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    g_substanceDb.Close();
+    EXPECT_FALSE(m_page->FillTemperatureUnits());
+    EXPECT_EQ(m_page->TemperatureUnitCombo->count(), 0);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].text, "Die Tabelle \"Temperature\" konnte nicht geöffnet werden.");
+    EXPECT_TRUE(notifier.boxes[0].caption.endsWith(": Fehler"));
+}
+
+TEST(UnitComboSetMathTest, GasDensityConversions)
+{
+    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToOperating(0.001293, 1.013, 273.0, 1.0), 0.001293);
+    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToNormal(0.001293, 1.013, 273.0, 1.0), 0.001293);
+    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToOperating(1.0, 2.026, 546.0, 0.5), 2.0);
+    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToNormal(2.0, 2.026, 546.0, 0.5), 1.0);
+    EXPECT_EQ(FormatDouble(CUnitComboSet::GasDensityToOperating(1.0, 1.0, 0.0, 1.0)), "INF");
+    EXPECT_EQ(FormatDouble(CUnitComboSet::GasDensityToNormal(0.0, 0.0, 273.0, 1.0)), "NaN");
+}
