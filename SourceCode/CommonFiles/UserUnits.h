@@ -3,6 +3,7 @@
 // their unit along, so loading an order registers the units it uses here.
 
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
