@@ -63,12 +63,19 @@ QString ScratchFile(const char* name)
     return QDir::tempPath() + QStringLiteral("/osr_orderfile_fuzz_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
 }
 
+void RemoveScratchFiles()
+{
+    QFile::remove(ScratchFile("first.xml"));
+    QFile::remove(ScratchFile("second.xml"));
+}
+
 void RunOne(const std::string& input)
 {
     static CSilentNotifier notifier;
     static const bool initialised = [] {
         SetNotifier(&notifier);
         RegisterCommonFilesStrings();
+        std::atexit(RemoveScratchFiles);
         return true;
     }();
     (void)initialised;
@@ -222,8 +229,6 @@ int main(int argc, char** argv)
             break;
         RunOne(Mutate(seeds[random() % seeds.size()], seeds, random));
     }
-    QFile::remove(ScratchFile("first.xml"));
-    QFile::remove(ScratchFile("second.xml"));
     std::printf("order file fuzz: %lld inputs without a fault\n", done + static_cast<long long>(seeds.size()));
     return 0;
 }
