@@ -170,6 +170,18 @@ TEST_F(CoreServerTest, TwoClientsKeepTheirOwnInputsAndRowsAndShareOneTableLoad)
     EXPECT_EQ(second.GetResultVariable(0, "DeviceId", var), E_INVALIDARG);
     EXPECT_EQ(first.GetResultVariable(0, "DeviceId", var), S_OK) << "clearing one object leaves the other's rows";
     EXPECT_EQ(var.bstr(), "MA25-K1-S");
+    EXPECT_EQ(second.GetActiveCalculationsCount(var), S_OK);
+    EXPECT_EQ(var.vt(), VT_INT);
+    EXPECT_EQ(var.i4(), 0) << "between calls no calculation runs";
+
+    // A row count travels as the result itself.
+    Variant mask = Variant::FromString(QStringLiteral("MA25-*"));
+    ASSERT_EQ(first.SetInputVariable("DeviceId", mask), S_OK);
+    ASSERT_EQ(first.InitCalculation(var), S_OK);
+    const HRESULT rows = first.CalculateRaw(var);
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(first.GetResultVariable(rows - 1, "DeviceId", var), S_OK);
+    EXPECT_TRUE(var.bstr().startsWith("MA25-")) << var.bstr().toStdString();
 }
 
 TEST_F(CoreServerTest, AnObjectAnswersOnlyItsCreator)
