@@ -1,6 +1,5 @@
 #include "DeviceDatabase.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <iterator>
@@ -10,7 +9,7 @@
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
-#include "SchemaNames.h"
+#include "SqlHelpers.h"
 #include "TraceLog.h"
 
 CDeviceDatabase g_osrDb;
@@ -34,11 +33,6 @@ const char* const kUnitTables[] = {
 const QString kOutputTypeQuery = QStringLiteral(
     "SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM OSR_ElectricOutputSignal_Extra_Data "
     "WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=?");
-
-HRESULT QueryFailure(const QSqlQuery& query)
-{
-    return CDataLink::HResultFromSqlError(query.lastError());
-}
 
 void ShowUnitNotFound(bool showErrors)
 {
@@ -107,19 +101,14 @@ QString CDeviceDatabase::GetTranslation(const QString& table, const QString& lan
     const QString quotedLanguageTable = QuotedSchemaTable(database, languageTable);
     if (!quotedTable.isEmpty() && !quotedLanguageTable.isEmpty()) {
         QSqlQuery query(database);
-        query.setForwardOnly(true);
         const QString statement =
             QStringLiteral("SELECT DISTINCT %2.Description FROM %1, %2, Mas_Language WHERE %1.OSR_ID=? AND "
                            "%2.Id=%1.FK_Description AND %1.FK_Language=Mas_Language.Id AND "
                            "Mas_Language.Description=?")
                 .arg(quotedTable, quotedLanguageTable);
-        if (query.prepare(statement)) {
-            query.addBindValue(id);
-            query.addBindValue(language);
-            if (query.exec())
-                return query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
-        }
-        hr = QueryFailure(query);
+        if (ExecuteBound(query, statement, {id, language}))
+            return query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
+        hr = FailureOf(query);
     } else {
         hr = DB_E_NOTABLE;
     }
@@ -138,10 +127,9 @@ bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bo
     const QSqlDatabase database = GetSession();
 
     QSqlQuery typeQuery(database);
-    typeQuery.setForwardOnly(true);
-    if (!typeQuery.prepare(kOutputTypeQuery) || (typeQuery.addBindValue(outputSignalId), !typeQuery.exec())) {
+    if (!ExecuteBound(typeQuery, kOutputTypeQuery, {outputSignalId})) {
         OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputTypeQuery),
-                  static_cast<unsigned>(QueryFailure(typeQuery)));
+                  static_cast<unsigned>(FailureOf(typeQuery)));
         ShowUnitNotFound(showErrors);
         return false;
     }
@@ -158,11 +146,9 @@ bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bo
         QStringLiteral("SELECT * FROM %1 WHERE OSR_EOS_TYPE=? AND UnitId=?")
             .arg(QuoteIdentifier(database, QString::fromLatin1(kUnitTables[kind - 1])));
     QSqlQuery unitQuery(database);
-    unitQuery.setForwardOnly(true);
-    if (!unitQuery.prepare(unitStatement)
-        || (unitQuery.addBindValue(outputType), unitQuery.addBindValue(unitId), !unitQuery.exec())) {
+    if (!ExecuteBound(unitQuery, unitStatement, {outputType, unitId})) {
         OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement),
-                  static_cast<unsigned>(QueryFailure(unitQuery)));
+                  static_cast<unsigned>(FailureOf(unitQuery)));
         ShowUnitNotFound(showErrors);
         return false;
     }

@@ -8,7 +8,7 @@
 #include "DataLink.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
-#include "SchemaNames.h"
+#include "SqlHelpers.h"
 #include "TraceLog.h"
 
 CSubstanceDb g_substanceDb;
@@ -94,13 +94,6 @@ UnitFactorRecord ReadUnitRow(const QSqlQuery& query, QuantityKind kind)
     return unit;
 }
 
-// The provider's code of a failed statement, never a success code.
-HRESULT FailureOf(const QSqlQuery& query)
-{
-    const HRESULT hr = CDataLink::HResultFromSqlError(query.lastError());
-    return FAILED(hr) ? hr : E_FAIL;
-}
-
 void LogFailure(const QString& statement, const QSqlQuery& query)
 {
     OSR_ERROR("g_substanceDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
@@ -178,8 +171,7 @@ std::optional<UnitFactorRecord> CSubstanceDb::LookupUnit(QuantityKind kind, int 
     const QString statement =
         QString(kUnitQueries[index]).replace(QLatin1String("ORDER BY"), QLatin1String("AND ID=? ORDER BY"));
     QSqlQuery query(GetSession());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement) || (query.addBindValue(unitId), !query.exec())) {
+    if (!ExecuteBound(query, statement, {unitId})) {
         LogFailure(statement, query);
         return std::nullopt;
     }
@@ -235,8 +227,7 @@ HRESULT CSubstanceDb::ListSubstances(const QString& languageCode, const QString&
         return E_INVALIDARG;
     const QString statement = kSubstanceListQuery + order;
     QSqlQuery query(GetSession());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement) || (query.addBindValue(languageCode.toUpper()), !query.exec())) {
+    if (!ExecuteBound(query, statement, {languageCode.toUpper()})) {
         LogFailure(statement, query);
         return FailureOf(query);
     }
@@ -258,8 +249,7 @@ HRESULT CSubstanceDb::FindSubstanceLimits(const QString& name, SubstanceLimits* 
 {
     *limits = SubstanceLimits();
     QSqlQuery query(GetSession());
-    query.setForwardOnly(true);
-    if (!query.prepare(kLimitsQuery) || (query.addBindValue(name), !query.exec())) {
+    if (!ExecuteBound(query, kLimitsQuery, {name})) {
         LogFailure(kLimitsQuery, query);
         return FailureOf(query);
     }
@@ -291,8 +281,7 @@ std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString&
                                   .arg(quotedTable, quotedColumn, lower ? QStringLiteral("<=") : QStringLiteral(">="),
                                        lower ? QStringLiteral("DESC") : QStringLiteral("ASC"));
     QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement) || (query.addBindValue(value), !query.exec())) {
+    if (!ExecuteBound(query, statement, {value})) {
         LogFailure(statement, query);
         return std::nullopt;
     }
@@ -323,8 +312,7 @@ std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& ta
     const QString statement = QStringLiteral("SELECT dichte, viscos, kom_faktor FROM %1 WHERE (%2=?) AND (%3=?)")
                                   .arg(quotedTable, QuoteIdentifier(database, xColumn), QuoteIdentifier(database, yColumn));
     QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(statement) || (query.addBindValue(x), query.addBindValue(y), !query.exec())) {
+    if (!ExecuteBound(query, statement, {x, y})) {
         LogFailure(statement, query);
         return std::nullopt;
     }

@@ -178,3 +178,29 @@ TEST(DeviceDatabaseOpenTest, TheDataLinkOfTheCoreFolderServesBothDatabases)
     EXPECT_EQ(devices.GetTranslation("OSR_Type", "Mas_Type", 2, "en"), "Metal tube variable-area flowmeter MA");
     CRegistry::DeleteValue(RegistryRoot::LocalMachine, kCoreKey, "Path");
 }
+
+TEST(SharedUnitIdsTest, EveryUnitTheOutputSignalsNameIsAUnitOfTheSubstanceDatabase)
+{
+    LiveInBinFolder();
+    CDeviceDatabase devices;
+    CSubstanceDb substances;
+    ASSERT_EQ(devices.Open(), S_OK);
+    ASSERT_EQ(substances.Open(), S_OK);
+    const std::pair<const char*, QuantityKind> tables[] = {
+        {"OSR_ElectricOutputSignal_FlowUnits", QuantityKind::VolumeFlow},
+        {"OSR_ElectricOutputSignal_TemperatureUnits", QuantityKind::Temperature},
+        {"OSR_ElectricOutputSignal_PressureUnits", QuantityKind::Pressure},
+        {"OSR_ElectricOutputSignal_DensityUnits", QuantityKind::Density},
+        {"OSR_ElectricOutputSignal_ViscosityUnits", QuantityKind::Viscosity},
+    };
+    for (const auto& [table, kind] : tables) {
+        QSqlQuery query(devices.GetSession());
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT DISTINCT UnitId FROM %1").arg(table)));
+        int units = 0;
+        while (query.next()) {
+            ++units;
+            EXPECT_TRUE(substances.LookupUnit(kind, query.value(0).toInt())) << table << " " << query.value(0).toInt();
+        }
+        EXPECT_GT(units, 0) << table;
+    }
+}

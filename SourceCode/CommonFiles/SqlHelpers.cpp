@@ -1,6 +1,9 @@
-#include "SchemaNames.h"
+#include "SqlHelpers.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
+
+#include "DataLink.h"
 
 QString FindSchemaTable(const QSqlDatabase& database, const QString& name)
 {
@@ -25,4 +28,20 @@ QString QuotedSchemaTable(const QSqlDatabase& database, const QString& name)
 {
     const QString table = FindSchemaTable(database, name);
     return table.isEmpty() ? QString() : QuoteIdentifier(database, table);
+}
+
+bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+HRESULT FailureOf(const QSqlQuery& query)
+{
+    const HRESULT hr = CDataLink::HResultFromSqlError(query.lastError());
+    return FAILED(hr) ? hr : E_FAIL;
 }
