@@ -13,6 +13,7 @@ void RegisterDatabaseStrings()
         {134, "gasförmig"},
         {135, "flüssig (Standard)"},
         {136, "gasförmig (Standard)"},
+        {137, "Die Messstoff-Datenbank konnte nicht geöffnet werden.\nDas Programm wird beendet."},
         {138, "Fehler"},
         {139, "über"},
         {140, "abs."},
@@ -22,6 +23,7 @@ void RegisterDatabaseStrings()
         {144, "Volumendurchfluss"},
         {145, "normal"},
         {146, "betrieb"},
+        {147, "Die Programm-Datenbank konnte nicht geöffnet werden.\nDas Programm wird beendet."},
         {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
         {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
     };
