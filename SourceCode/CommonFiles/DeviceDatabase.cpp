@@ -1,5 +1,6 @@
 #include "DeviceDatabase.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
 #include <iterator>
@@ -38,6 +39,13 @@ void ShowUnitNotFound(bool showErrors)
 {
     if (showErrors)
         GetNotifier().MessageBox(LoadResString(222), LoadResString(138), MB_OK | MB_ICONSTOP);
+}
+
+// Qt's connection list is gone by the time globals are destroyed: the program's global
+// connection is closed while the application object goes away, whoever forgot to close it.
+void CloseGlobalConnection()
+{
+    g_osrDb.Close();
 }
 
 } // namespace
@@ -82,7 +90,10 @@ HRESULT CDeviceDatabase::Open()
     if (FAILED(hr)) {
         OSR_ERROR("CDeviceDatabase::Open failed 0x%08X", static_cast<unsigned>(hr));
         m_connection.Close();
+        return hr;
     }
+    static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
+    (void)closedAtExit;
     return hr;
 }
 

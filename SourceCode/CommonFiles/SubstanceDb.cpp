@@ -1,6 +1,7 @@
 #include "SubstanceDb.h"
 
 #include <QSqlError>
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -100,6 +101,13 @@ void LogFailure(const QString& statement, const QSqlQuery& query)
               static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())));
 }
 
+// Qt's connection list is gone by the time globals are destroyed: the program's global
+// connection is closed while the application object goes away, whoever forgot to close it.
+void CloseGlobalConnection()
+{
+    g_substanceDb.Close();
+}
+
 } // namespace
 
 CSubstanceDb::~CSubstanceDb()
@@ -116,7 +124,10 @@ HRESULT CSubstanceDb::Open()
     if (FAILED(hr)) {
         OSR_ERROR("CSubstanceDb::Open failed 0x%08X", static_cast<unsigned>(hr));
         m_connection.Close();
+        return hr;
     }
+    static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
+    (void)closedAtExit;
     return hr;
 }
 
