@@ -204,3 +204,13 @@ TEST(SharedUnitIdsTest, EveryUnitTheOutputSignalsNameIsAUnitOfTheSubstanceDataba
         EXPECT_GT(units, 0) << table;
     }
 }
+
+// The program's global connections may still be open when the process ends (CTest runs
+// each test in a process of its own, so the end of this one is the check).
+TEST(GlobalDatabasesTest, MayStayOpenUntilTheProcessEnds)
+{
+    LiveInBinFolder();
+    ASSERT_EQ(g_osrDb.Open(), S_OK);
+    ASSERT_EQ(g_substanceDb.Open(), S_OK);
+    EXPECT_EQ(g_osrDb.GetTranslation("OSR_Indicator", "Mas_Indicator", 1, "de"), "Skala auf dem Messglas");
+}
