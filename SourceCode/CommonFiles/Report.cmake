@@ -1,0 +1,52 @@
+# Report printing. The variable engine and the page drawing need only Qt Gui and join
+# commonfiles; the print job on printers and PDF files (Qt PrintSupport, print dialog) is
+# commonfiles_report. The shipped templates and their logo go to bin/Reports/.
+
+target_sources(commonfiles PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OsrReport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportStrings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReportVariables.cpp)
+
+add_library(commonfiles_report STATIC ${CMAKE_CURRENT_LIST_DIR}/ReportPrinter.cpp)
+target_include_directories(commonfiles_report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(commonfiles_report PUBLIC commonfiles Qt6::PrintSupport Qt6::Widgets)
+
+# The templates of the calibration program, one per language.
+set(OSR_REPORTS_DIR ${OSR_BIN_DIR}/Reports)
+set(report_templates "")
+foreach(template ostrel_Report_de.xml ostrel_Report_en.xml)
+  add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/${template}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/reports/${template} ${OSR_REPORTS_DIR}/${template}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/reports/${template}
+    VERBATIM)
+  list(APPEND report_templates ${OSR_REPORTS_DIR}/${template})
+endforeach()
+
+# Their logo, drawn at build time.
+add_executable(make_report_logo ${CMAKE_CURRENT_LIST_DIR}/tools/MakeReportLogo.cpp)
+target_link_libraries(make_report_logo PRIVATE applib Qt6::Gui)
+set_target_properties(make_report_logo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/ostrel_logo.bmp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
+  COMMAND make_report_logo ${OSR_REPORTS_DIR}/ostrel_logo.bmp
+  DEPENDS make_report_logo
+  COMMENT "Drawing the report logo"
+  VERBATIM)
+add_custom_target(report_templates ALL DEPENDS ${report_templates} ${OSR_REPORTS_DIR}/ostrel_logo.bmp)
+
+osr_add_test(commonfiles_report_tests
+  SOURCES
+    tests/ReportTestSupport.cpp
+    tests/ReportVariablesTest.cpp
+    tests/ReportPrintTest.cpp
+  LIBS commonfiles_report Qt6::Test)
+if(TARGET commonfiles_report_tests)
+  add_dependencies(commonfiles_report_tests sample_databases report_templates)
+  # The English strings of the report as a program's string module.
+  osr_add_string_module(report_tests en ${CMAKE_CURRENT_LIST_DIR}/ReportStrings_en.txt OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(commonfiles_report_tests report_tests_strings_en)
+  target_compile_definitions(commonfiles_report_tests PRIVATE
+    REPORT_STRINGS_EN="${CMAKE_BINARY_DIR}/tests/report_tests_en.lng"
+    OSR_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+endif()

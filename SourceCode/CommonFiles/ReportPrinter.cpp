@@ -1,0 +1,91 @@
+#include "ReportPrinter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "FixedText.h"
+#include "OsrReport.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+namespace {
+
+constexpr int kPdfResolution = 600;
+
+// The report's page on a painter that is active on the job's device.
+bool PrintReport(QPainter& painter, const COrderDocument& document, int calcIdx, const QString& language)
+{
+    COsrReport report;
+    report.SetDocument(&document);
+    report.SetLanguage(language);
+    report.SetDC(&painter);
+    return report.Print(calcIdx);
+}
+
+} // namespace
+
+bool CReportPrinter::PrintToPrinter(QPrinter& printer, const COrderDocument& document, int calcIdx,
+                                    const QString& language)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        OSR_ERROR("CReportPrinter::PrintToPrinter() Drucker '%s' nicht bereit", ToCp1252(printer.printerName()).c_str());
+        return false;
+    }
+    if (!PrintReport(painter, document, calcIdx, language)) {
+        printer.abort();
+        painter.end();
+        return false;
+    }
+    return painter.end();
+}
+
+bool CReportPrinter::PrintToPdf(const QString& path, const COrderDocument& document, int calcIdx,
+                                const QString& language)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        OSR_ERROR("CReportPrinter::PrintToPdf('%s') %s", ToCp1252(path).c_str(), ToCp1252(file.errorString()).c_str());
+        return false;
+    }
+    bool printed = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setCreator(QStringLiteral("ostrel"));
+        if (calcIdx >= 0 && calcIdx < document.CalculationCount())
+            writer.setTitle(GetFixedText(document.Header.SerialNo));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            OSR_ERROR("CReportPrinter::PrintToPdf('%s') kein Zeichenbeginn", ToCp1252(path).c_str());
+        } else {
+            printed = PrintReport(painter, document, calcIdx, language);
+            painter.end();
+        }
+    }
+    if (!printed) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        OSR_ERROR("CReportPrinter::PrintToPdf('%s') %s", ToCp1252(path).c_str(), ToCp1252(file.errorString()).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CReportPrinter::PrintWithDialog(QWidget* parent, const COrderDocument& document, int calcIdx,
+                                     const QString& language)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return PrintToPrinter(printer, document, calcIdx, language);
+}

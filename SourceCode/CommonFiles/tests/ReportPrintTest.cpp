@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include "DibSection.h"
+#include "Notifier.h"
+#include "OsrReport.h"
+#include "Process.h"
+#include "ReportPrinter.h"
+#include "ReportTestSupport.h"
+
+namespace {
+
+const QByteArray kAllSections = "<Fonts/><Bitmaps/><Lines/><Texts/><Columns/>";
+
+QByteArray Template(const QByteArray& body)
+{
+    return "<Ostrel32-Report Version=\"0.1\" LeftBorder=\"0\" TopBorder=\"0\">" + body + "</Ostrel32-Report>";
+}
+
+// A page where one pixel is one tenth of a millimetre.
+QImage TenthMillimetrePage()
+{
+    QImage page(2000, 1200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(10000);
+    page.setDotsPerMeterY(10000);
+    page.fill(Qt::white);
+    return page;
+}
+
+bool PrintOn(QImage& page, COsrReport& report, int calcIdx)
+{
+    QPainter painter(&page);
+    report.SetDC(&painter);
+    const bool printed = report.Print(calcIdx);
+    painter.end();
+    report.SetDC(nullptr);
+    return printed;
+}
+
+class ReportPrintTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_document = MakeSampleReportOrder();
+        m_report.SetDocument(&m_document);
+        m_report.SetLanguage("en");
+    }
+
+    // Writes the template the report of language "en" opens.
+    void WriteTemplate(const QByteArray& content) { m_folder.WriteReport("ostrel_Report_en.xml", content); }
+    QString Log() const { return m_folder.LogText(); }
+
+    CReportProgramFolder m_folder;
+    COrderDocument m_document;
+    COsrReport m_report;
+};
+
+} // namespace
+
+TEST_F(ReportPrintTest, TemplatePathFollowsProgramAndLanguage)
+{
+    EXPECT_EQ(m_report.TemplatePath(), m_folder.ReportsPath() + "ostrel_Report_en.xml");
+    m_report.SetLanguage("de");
+    EXPECT_EQ(m_report.TemplatePath(), m_folder.ReportsPath() + "ostrel_Report_de.xml");
+}
+
+TEST_F(ReportPrintTest, EverySectionMustBePresent)
+{
+    const struct
+    {
+        const char* section;
+        const char* logLine;
+    } cases[] = {
+        {"<Lines/>", "COsrReport::LoadLines() FAILED"},     {"<Texts/>", "COsrReport::LoadTexts() FAILED"},
+        {"<Columns/>", "COsrReport::LoadColumns() FAILED"}, {"<Fonts/>", "COsrReport::LoadFonts() FAILED"},
+        {"<Bitmaps/>", "COsrReport::LoadBitmaps() FAILED"},
+    };
+    for (const auto& c : cases) {
+        WriteTemplate(Template(QByteArray(kAllSections).replace(c.section, "")));
+        QImage page = TenthMillimetrePage();
+        EXPECT_FALSE(PrintOn(page, m_report, 0)) << c.section;
+        EXPECT_TRUE(Log().contains(c.logLine)) << c.logLine;
+        EXPECT_FALSE(m_report.IsReportOpen());
+        EXPECT_TRUE(m_report.Fonts().empty());
+    }
+    // Empty sections in any order print.
+    WriteTemplate(Template("<Columns/><Texts/><Lines/><Bitmaps/><Fonts/>"));
+    QImage page = TenthMillimetrePage();
+    EXPECT_TRUE(PrintOn(page, m_report, 0));
+}
+
+TEST_F(ReportPrintTest, UnreadableTemplateShowsTheParserError)
+{
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    WriteTemplate("<Ostrel32-Report><Fonts></Ostrel32-Report>");
+    QImage page = TenthMillimetrePage();
+    EXPECT_FALSE(PrintOn(page, m_report, 0));
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    const auto& box = notifier.boxes[0];
+    EXPECT_EQ(box.caption, "OSTREL: Fehler");
+    EXPECT_EQ(box.flags, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("Der Bericht konnte nicht geladen werden")));
+    EXPECT_TRUE(box.text.contains("\n\n" + m_report.TemplatePath() + "\n\n")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Error")) << box.text.toStdString();
+    EXPECT_TRUE(Log().contains("OpenReport('" + m_report.TemplatePath() + "')="));
+    EXPECT_TRUE(Log().contains("COsrReport::OpenReport() FAILED"));
+    EXPECT_FALSE(m_report.IsReportOpen());
+
+    // A missing template is the same; a file of another root element fails without a box.
+    m_report.SetLanguage("fr");
+    EXPECT_FALSE(PrintOn(page, m_report, 0));
+    EXPECT_EQ(notifier.boxes.size(), 2u);
+    m_report.SetLanguage("en");
+    WriteTemplate("<Other/>");
+    EXPECT_FALSE(PrintOn(page, m_report, 0));
+    EXPECT_EQ(notifier.boxes.size(), 2u);
+}
+
+TEST_F(ReportPrintTest, ConversionIndexOutsideTheDocument)
+{
+    WriteTemplate(Template(kAllSections));
+    QImage page = TenthMillimetrePage();
+    EXPECT_FALSE(PrintOn(page, m_report, 1));
+    EXPECT_TRUE(Log().contains("COsrReport::Print(1) wrong calcIdx"));
+    EXPECT_FALSE(PrintOn(page, m_report, -1));
+    EXPECT_TRUE(Log().contains("COsrReport::Print(-1) wrong calcIdx"));
+    COsrReport withoutPainter;
+    withoutPainter.SetDocument(&m_document);
+    EXPECT_FALSE(withoutPainter.Print(0));
+}
+
+TEST_F(ReportPrintTest, LineColours)
+{
+    WriteTemplate(Template("<Fonts/><Bitmaps/><Texts/><Columns/><Lines>"
+                           "<Line x1=\"100\" y1=\"100\" x2=\"600\" y2=\"100\" Thickness=\"20\" Color=\"FF0000\"/>"
+                           "<Line x1=\"100\" y1=\"200\" x2=\"600\" y2=\"200\" Thickness=\"20\" Color=\"F00\"/>"
+                           "<Line x1=\"100\" y1=\"300\" x2=\"600\" y2=\"300\" Thickness=\"20\" Color=\"GG00FF\"/>"
+                           "<Line x1=\"100\" y1=\"400\" x2=\"600\" y2=\"400\" Thickness=\"20\" Color=\"00a0ff\"/>"
+                           "</Lines>"));
+    QImage page = TenthMillimetrePage();
+    ASSERT_TRUE(PrintOn(page, m_report, 0));
+    EXPECT_EQ(page.pixel(300, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(300, 200), qRgb(0, 0, 0)) << "three digits";
+    EXPECT_EQ(page.pixel(300, 300), qRgb(0, 0, 0)) << "not hexadecimal";
+    EXPECT_EQ(page.pixel(300, 400), qRgb(0, 0xa0, 0xff));
+    EXPECT_EQ(page.pixel(300, 130), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(50, 100), qRgb(255, 255, 255));
+}
+
+TEST_F(ReportPrintTest, BordersMoveThePage)
+{
+    WriteTemplate("<Ostrel32-Report Version=\"7\" LeftBorder=\"200\" TopBorder=\"150\"><Fonts/><Bitmaps/><Texts/>"
+                  "<Columns/><Lines><Line x1=\"0\" y1=\"0\" x2=\"100\" y2=\"0\" Thickness=\"10\" Color=\"0000FF\"/>"
+                  "</Lines></Ostrel32-Report>");
+    QImage page = TenthMillimetrePage();
+    ASSERT_TRUE(PrintOn(page, m_report, 0));
+    EXPECT_EQ(page.pixel(250, 150), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(50, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(m_report.ToPageY(100), 1200 - 100 - 150);
+}
+
+TEST_F(ReportPrintTest, BitmapsInsideTheReportsFolderOnly)
+{
+    QImage green(300, 150, QImage::Format_RGB32);
+    green.fill(qRgb(0, 160, 0));
+    CDibSection bitmap;
+    ASSERT_TRUE(bitmap.SetBitmapFromImage(green));
+    ASSERT_TRUE(bitmap.SaveBmpFile(m_folder.ReportsPath() + "green.bmp"));
+    ASSERT_TRUE(bitmap.SaveBmpFile(m_folder.Path() + "outside.bmp"));
+    QDir().mkpath(m_folder.ReportsPath() + "logos");
+    ASSERT_TRUE(bitmap.SaveBmpFile(m_folder.ReportsPath() + "logos/small.bmp"));
+
+    WriteTemplate(Template(
+        "<Fonts/><Lines/><Texts/><Columns/><Bitmaps>"
+        "<Bitmap FileName=\"green.bmp\" DPI=\"300\" x=\"1900\" y=\"400\" AlignX=\"Right\" AlignY=\"BOTTOM\"/>"
+        "<Bitmap FileName=\"green.bmp\" DPI=\"0\" x=\"0\" y=\"500\" AlignX=\"left\" AlignY=\"top\"/>"
+        "<Bitmap FileName=\"logos/../logos/small.bmp\" DPI=\"600\" x=\"1500\" y=\"800\" AlignX=\"center\" AlignY=\"center\"/>"
+        "<Bitmap FileName=\"nothing.bmp\" DPI=\"300\" x=\"1200\" y=\"1000\"/>"
+        "<Bitmap FileName=\"../outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
+        "<Bitmap FileName=\"..\\outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
+        "<Bitmap FileName=\"" + m_folder.Path().toUtf8() + "outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
+        "</Bitmaps>"));
+    QImage page = TenthMillimetrePage();
+    ASSERT_TRUE(PrintOn(page, m_report, 0));
+    const QRgb green160 = qRgb(0, 160, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    // 25.4 mm x 12.7 mm with the bottom-right corner at (1900, 400).
+    EXPECT_EQ(page.pixel(1900 - 250, 400 - 125), green160);
+    EXPECT_EQ(page.pixel(1898, 398), green160);
+    EXPECT_EQ(page.pixel(1900 - 258, 380), white);
+    EXPECT_EQ(page.pixel(1880, 400 - 131), white);
+    EXPECT_EQ(page.pixel(1905, 405), white);
+    // DPI 0 draws as 72 dots per inch: 105.8 mm x 52.9 mm from (0, 500).
+    EXPECT_EQ(page.pixel(1050, 1020), green160);
+    EXPECT_EQ(page.pixel(1066, 700), white);
+    EXPECT_EQ(page.pixel(500, 1035), white);
+    // Centred on (1500, 800): 12.7 mm x 6.35 mm.
+    EXPECT_EQ(page.pixel(1500 - 60, 800 - 28), green160);
+    EXPECT_EQ(page.pixel(1500 + 70, 800), white);
+    // Nothing from outside the folder.
+    EXPECT_EQ(page.pixel(1300, 650), white);
+    EXPECT_EQ(Log().count("liegt nicht im Berichtsordner"), 3) << Log().toStdString();
+    EXPECT_TRUE(Log().contains("nothing.bmp"));
+}
+
+TEST(ReportBitmapPath, ResolvesInsideTheFolderOnly)
+{
+    CReportProgramFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* resolved; // relative to Reports/, nullptr: refused
+    } cases[] = {
+        {"logo.bmp", "logo.bmp"},
+        {"sub\\logo.bmp", "sub/logo.bmp"},
+        {"sub/../logo.bmp", "logo.bmp"},
+        {"../logo.bmp", nullptr},
+        {"sub/../../logo.bmp", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\\\server\\share\\logo.bmp", nullptr},
+        {"C:\\logo.bmp", nullptr},
+        {"", nullptr},
+        {".", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString path = COsrReport::ResolveBitmapPath(QString::fromUtf8(c.name));
+        EXPECT_EQ(path, c.resolved ? folder.ReportsPath() + c.resolved : QString()) << c.name;
+    }
+    // A link inside the folder that leads out of it.
+    ASSERT_TRUE(QFile::link("/etc/hostname", folder.ReportsPath() + "link.bmp"));
+    EXPECT_EQ(COsrReport::ResolveBitmapPath("link.bmp"), QString());
+}
+
+TEST_F(ReportPrintTest, FontsAndTextsFromTheTemplate)
+{
+    WriteTemplate(Template("<Bitmaps/><Lines/><Columns/><Fonts>"
+                           "<Font FontName=\"Big\" TypeFace=\"DejaVu Sans\" Size=\"80\" Bold=\"1\" Italic=\"2\"/>"
+                           "<Font FontName=\"big\" TypeFace=\"DejaVu Serif\" Size=\"40\" Bold=\"0\"/></Fonts>"
+                           "<Texts><Text x=\"1\" y=\"2\" FontName=\"Big\" Text=\"a\" Align=\"RIGHT\" Color=\"123456\"/>"
+                           "<Text x=\"3\" y=\"4\" Text=\"b\" Align=\"Center\"/><Text Align=\"middle\"/></Texts>"));
+    QImage page = TenthMillimetrePage();
+    QPainter painter(&page);
+    m_report.SetDC(&painter);
+    ASSERT_TRUE(m_report.OpenReport());
+    ASSERT_TRUE(m_report.LoadFonts());
+    ASSERT_TRUE(m_report.LoadTexts());
+    ASSERT_EQ(m_report.Fonts().size(), 2u);
+    const ReportFont* big = m_report.FindFont("Big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->Font.bold());
+    EXPECT_TRUE(big->Font.italic());
+    EXPECT_EQ(m_report.FindFont("big")->Font.family(), "DejaVu Serif");
+    EXPECT_EQ(m_report.FindFont("BIG"), nullptr);
+    // The cell height (ascent and descent) is the template's size.
+    EXPECT_NEAR(QFontMetricsF(big->Font).height(), 80, 2);
+    ASSERT_EQ(m_report.Texts().size(), 3u);
+    EXPECT_EQ(m_report.Texts()[0].Alignment, TA_RIGHT);
+    EXPECT_EQ(m_report.Texts()[0].Color, qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(m_report.Texts()[1].Alignment, TA_CENTER);
+    EXPECT_EQ(m_report.Texts()[1].Color, qRgb(0, 0, 0));
+    EXPECT_EQ(m_report.Texts()[2].Alignment, TA_LEFT);
+    m_report.CloseReport();
+    EXPECT_FALSE(m_report.LoadTexts()) << "needs a template";
+}
+
+TEST_F(ReportPrintTest, TextsAndColumnsInThePdf)
+{
+    CalculationResults& results = m_document.Calculations[0].Results;
+    ASSERT_TRUE(results.Allocate(12));
+    for (int k = 0; k < 12; ++k) {
+        results.FlowSubstance[k] = k % 2 ? 12.5 : 12;
+        results.FlowReference[k] = 12;
+        results.Delta[k] = k + 0.5;
+        results.OutputMa[k] = 4 + k;
+    }
+    const QByteArray body =
+        "<Bitmaps/><Lines/><Fonts><Font FontName=\"F\" TypeFace=\"DejaVu Sans\" Size=\"35\"/></Fonts>"
+        "<Texts><Text x=\"0\" y=\"0\" FontName=\"F\" Text=\"Serial $SERIAL_NO $NOTHING!\"/>"
+        "<Text x=\"0\" y=\"100\" FontName=\"F\" Text=\"First line\\nSecond line\"/></Texts>"
+        "<Columns>"
+        "<Column x=\"0\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"S=&amp;SUB_FLOW\"/>"
+        "<Column x=\"400\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"R=&amp;REF_FLOW $SUB_FLOW_UNI\"/>"
+        "<Column x=\"1000\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"D=&amp;DELTA\"/>"
+        "<Column x=\"1500\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"M=&amp;ESK_MA\" Align=\"right\"/>"
+        "<Column x=\"1500\" y1=\"1100\" y2=\"2000\" LineHeight=\"50\" FontName=\"F\" Text=\"no placeholder\"/>"
+        "</Columns>";
+    for (const char* language : {"en", "de"}) {
+        m_folder.WriteReport(QStringLiteral("ostrel_Report_%1.xml").arg(language), Template(body));
+        const QString pdf = m_folder.Path() + "columns.pdf";
+        ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, language));
+        const QString text = PdfText(pdf);
+        const bool german = QByteArray(language) == "de";
+        const auto has = [&text](const QString& token) {
+            return text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(token) + "(\\s|$)"));
+        };
+        EXPECT_TRUE(has("Serial SN-2026-004711 !")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("First line\\s*\\n\\s*Second line"))) << text.toStdString();
+        EXPECT_TRUE(has("S=12"));
+        EXPECT_TRUE(has(german ? "S=12,5" : "S=12.5"));
+        EXPECT_TRUE(has(german ? "R=12,0 l/h" : "R=12.0 l/h"));
+        EXPECT_TRUE(has(german ? "M=4,00" : "M=4.00"));
+        EXPECT_FALSE(text.contains("no placeholder"));
+        // Rows 500, 550, ... 950: ten of the twelve points.
+        for (int k = 0; k < 12; ++k) {
+            const QString delta = "D=" + QString::number(k) + (german ? ',' : '.') + "5000";
+            EXPECT_EQ(has(delta), k < 10) << delta.toStdString();
+        }
+        EXPECT_EQ(text.count(QRegularExpression("S=12")), 10);
+    }
+}
+
+TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
+{
+    const struct
+    {
+        const char* language;
+        std::vector<const char*> expected;
+    } cases[] = {
+        {"de",
+         {"Kalibrierprotokoll", "SN-2026-004711", "M. Weber", "Metall-Schwebekörper-Durchflussmesser MA",
+          "Messkonus K25-1", "Schwebekörper S25 schwer", "Edelstahl 1.4404", "23,5 mm", "28,0 g / 8,0 kg/l",
+          "ARU-25-1", "Ethanol (C2H5OH) 96,0 %", "Wasser (H2O)", "40,0 °C", "6,5 bar über", "1,01325 bar abs.",
+          "0,7893 kg/l betrieb", "Volumendurchfluss", "160,0 ... 1600,0 l/h", "12,5 / 0,0321", "1600", "1415,0",
+          "0,1000", "20,00", "0,475", "Bitte Prüfen:", "Temperatur zu niedrig", "Temperatur möglicherweise zu hoch",
+          "2.3.1.7", "2026.11", "Ethanol, Stützpunkte 1-6"}},
+        {"en",
+         {"Calibration Report", "SN-2026-004711", "M. Weber", "Metal tube variable-area flowmeter MA",
+          "Metering cone K25-1", "Float S25 heavy", "Stainless steel 1.4404", "23.5 mm", "28.0 g / 8.0 kg/l",
+          "Ethanol (C2H5OH) 96.0 %", "40.0 °C", "6.5 bar gauge", "1.01325 bar abs.", "0.7893 kg/l operating",
+          "Volume flow", "141.5 ... 1415.0 l/h", "9.75 / 0.0298", "1600", "1415.0", "0.1000", "20.00", "0.474",
+          "Please check:", "Temperature too low", "Temperature possibly too high", "2.3.1.7", "4.2"}},
+    };
+    const QString artifacts = QStringLiteral(OSR_ARTIFACT_DIR);
+    ASSERT_TRUE(QDir().mkpath(artifacts));
+    for (const auto& c : cases) {
+        const QString pdf = artifacts + QStringLiteral("/report-sample-%1.pdf").arg(c.language);
+        ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, c.language)) << c.language;
+        const QString text = PdfText(pdf);
+        for (const char* value : c.expected)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << c.language << ": " << value << "\n" << text.toStdString();
+        // One page, and its picture for a person to look at.
+        const ProcessOutcome png = RunProcess("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
+                                                           artifacts + QStringLiteral("/report-sample-%1").arg(c.language)}, 30000);
+        EXPECT_EQ(png.exitCode, 0) << png.output.toStdString();
+        const QImage first(artifacts + QStringLiteral("/report-sample-%1.png").arg(c.language));
+        EXPECT_NEAR(first.width(), 661, 2); // A4 at 80 dots per inch
+        EXPECT_NEAR(first.height(), 935, 2);
+    }
+    EXPECT_FALSE(Log().contains("FAILED")) << Log().toStdString();
+}
+
+TEST_F(ReportPrintTest, PrinterJobAndFailures)
+{
+    const QString pdf = m_folder.Path() + "printer.pdf";
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ASSERT_TRUE(CReportPrinter::PrintToPrinter(printer, m_document, 0, "en"));
+    }
+    const QString printed = PdfText(pdf);
+    EXPECT_TRUE(printed.contains("Metal tube variable-area flowmeter MA")) << printed.toStdString();
+
+    // A failing report aborts the job and leaves an earlier PDF file as it was.
+    const QByteArray before = [&] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_FALSE(CReportPrinter::PrintToPdf(pdf, m_document, 5, "en"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(m_folder.Path()).entryList({"*.pdf*"}, QDir::Files), QStringList{"printer.pdf"});
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_folder.Path() + "aborted.pdf");
+    EXPECT_FALSE(CReportPrinter::PrintToPrinter(printer, m_document, 1, "en"));
+}
