@@ -21,6 +21,7 @@ const QString CCoreRegistration::VersionIndependentProgId = QStringLiteral("Ostr
 const QString CCoreRegistration::ClassDescription = QStringLiteral("Ostrel32_CoreBase Class");
 const QString CCoreRegistration::ServiceName = QStringLiteral("Ostrel32_Core");
 const char CCoreRegistration::ServiceEnvironmentVariable[] = "OSR_CORE_SERVICE";
+const char CCoreRegistration::ServiceManagerVariable[] = "OSR_SYSTEMCTL";
 
 namespace {
 
@@ -122,6 +123,15 @@ void ServiceBox(const QString& text)
 QString UnitName()
 {
     return CCoreRegistration::ServiceName + QStringLiteral(".service");
+}
+
+// Tells the user's service manager something about the unit. A folder moved for a test
+// must never reach the user's own manager, so the control program can be replaced.
+void RunServiceManager(const QStringList& arguments)
+{
+    const QString standIn = qEnvironmentVariable(CCoreRegistration::ServiceManagerVariable);
+    const QString program = standIn.isEmpty() ? QStringLiteral("systemctl") : standIn;
+    RunProcess(program, QStringList{QStringLiteral("--user")} + arguments, kServiceManagerTimeoutMs);
 }
 
 } // namespace
@@ -288,8 +298,7 @@ bool CCoreRegistration::Uninstall()
 {
     if (!IsInstalled())
         return true;
-    RunProcess(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("stop"), UnitName()},
-               kServiceManagerTimeoutMs);
+    RunServiceManager({QStringLiteral("stop"), UnitName()});
     if (!QFile::remove(ServiceUnitPath())) {
         ServiceBox(QStringLiteral("Löschen des Dienstes nicht möglich"));
         return false;
@@ -301,6 +310,5 @@ bool CCoreRegistration::Uninstall()
 void CCoreRegistration::ReloadServiceManager() const
 {
     // Without a user service manager (a plain session) there is nothing to tell.
-    RunProcess(QStringLiteral("systemctl"), {QStringLiteral("--user"), QStringLiteral("daemon-reload")},
-               kServiceManagerTimeoutMs);
+    RunServiceManager({QStringLiteral("daemon-reload")});
 }

@@ -21,6 +21,9 @@ public:
     // The environment variable the unit sets, so that the server knows the service manager
     // started it.
     static const char ServiceEnvironmentVariable[];
+    // The program run in place of "systemctl" when set; tests set it so that they never
+    // stop or reload anything in the user's own service manager.
+    static const char ServiceManagerVariable[];
 
     // serverPath: the full path of the server program that the bus and the unit start.
     explicit CCoreRegistration(const QString& serverPath);

@@ -6,6 +6,7 @@
 #include "CoreRegistration.h"
 #include "Notifier.h"
 #include "Registry.h"
+#include "ServiceManagerStandIn.h"
 #include "TestSupport.h"
 
 namespace {
@@ -43,6 +44,7 @@ protected:
     }
 
     CTestFolder m_home;
+    CServiceManagerStandIn m_serviceManager;
     CRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
     CCoreRegistration m_registration{kServerPath};
@@ -131,6 +133,11 @@ TEST_F(CoreRegistrationTest, ServiceWritesTheUnitAndRegServerTakesItBack)
     EXPECT_EQ(m_registration.UnregisterServer(), S_OK);
     EXPECT_FALSE(m_registration.IsInstalled());
     EXPECT_FALSE(CRegistry::KeyExists(kClasses, kAppIdKey));
+
+    // The service manager heard of each change of the unit, and only the stand-in did.
+    const QStringList install = {"--user daemon-reload"};
+    const QStringList removal = {"--user stop Ostrel32_Core.service", "--user daemon-reload"};
+    EXPECT_EQ(m_serviceManager.Calls(), install + removal + install + removal);
 }
 
 TEST_F(CoreRegistrationTest, ServiceThatCannotBeInstalledFailsAfterRegisteringTheClass)

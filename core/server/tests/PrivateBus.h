@@ -4,7 +4,8 @@
 // are exercised for real and tests running side by side never meet on one bus. The test
 // process's XDG_DATA_HOME, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS point at it while
 // the object lives, so the core programs the test starts (and the bus starts) use it too.
-// The daemon is killed when the object goes, and also when the test process dies.
+// The daemon is killed when the object goes, and also when the test process dies. The core
+// programs talk to a stand-in service manager meanwhile.
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "ServiceManagerStandIn.h"
 #include "TestSupport.h"
 
 class CPrivateBus
@@ -44,6 +46,7 @@ public:
 
 private:
     CTestFolder m_folder;
+    CServiceManagerStandIn m_serviceManager;
     QProcess m_daemon;
     QString m_address;
     QDBusConnection m_control{QString()};
