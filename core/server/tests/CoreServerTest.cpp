@@ -28,7 +28,13 @@ const QString kExternalClient = QStringLiteral(EXTERNAL_CLIENT);
 class CoreServerTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_bus.IsRunning()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.IsRunning());
+        // The registry folder belongs to the test process, so a registration of an earlier
+        // test would still be there.
+        CRegistry::DeleteKey(RegistryRoot::ClassesRoot, QString());
+    }
 
     static ProcessOutcome RunCore(const QStringList& arguments, const QString& program = kProgram)
     {
