@@ -50,8 +50,7 @@ QString CWinAppBase::LanguageCodeFor(const QString& name)
 
 int CWinAppBase::SetLanguage(const QString& name)
 {
-    const QString given = name.isEmpty() ? QLocale::languageToString(QLocale::system().language()).left(128) : name;
-    m_language = LanguageCodeFor(given);
+    m_language = LanguageCodeFor(name.isNull() ? UserLanguageName() : name);
     const QString modulePath = LanguageModulePath(m_language);
     SetDisplayLanguage(m_language);
     FreeLanguageModule();
@@ -72,6 +71,11 @@ int CWinAppBase::SetLanguage(const QString& name)
     m_languageModule = std::move(module);
     SetCurrentResourceModule(m_languageModule.get());
     return 0;
+}
+
+QString CWinAppBase::UserLanguageName() const
+{
+    return QLocale::languageToString(QLocale::system().language()).left(128);
 }
 
 void CWinAppBase::FreeLanguageModule()

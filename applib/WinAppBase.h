@@ -29,8 +29,9 @@ public:
     void SetBuiltinLanguage(const QString& code) { m_builtinLanguage = code.left(3); }
     QString GetBuiltinLanguage() const { return m_builtinLanguage; }
     QString GetLanguage() const { return m_language; }
-    // "de"/"german" (trimmed, any case) selects German, anything else English; an empty
-    // name takes the user's locale. The screen's decimal separator follows at once.
+    // "de"/"german" (trimmed, any case) selects German, anything else (an empty text too)
+    // English; no name (a null text) takes the user's language. The screen's decimal
+    // separator follows at once.
     // 0, ERROR_FILE_NOT_FOUND (no string module) or ERROR_BAD_FORMAT (module of another
     // version, or no string module at all); after a failure the built-in strings are
     // current while the language code is already the new one.
@@ -54,6 +55,10 @@ public:
     static QStringList SplitCommandLine(const QString& commandLine);
 
     QStringList m_arguments;
+
+protected:
+    // The English name of the user's language ("German", "English", ...).
+    virtual QString UserLanguageName() const;
 
 private:
     void FreeLanguageModule();

@@ -46,6 +46,23 @@ TEST_F(WinAppExTest, LanguageNamesMapToGermanOrEnglish)
         EXPECT_EQ(CWinAppBase::LanguageCodeFor(name), code) << name;
 }
 
+TEST_F(WinAppExTest, NoNameTakesTheUsersLanguageAnEmptyOneEnglish)
+{
+    // A user whose desktop speaks German.
+    struct CGermanUserApp : CWinAppEx
+    {
+        QString UserLanguageName() const override { return QStringLiteral("German"); }
+    } app;
+    app.SetBuiltinLanguage("de");
+    app.SetModuleName("noSuchProgram");
+    EXPECT_EQ(app.SetLanguage(), 0);
+    EXPECT_EQ(app.GetLanguage(), "de");
+    EXPECT_EQ(app.SetLanguage(QStringLiteral("")), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(app.GetLanguage(), "en");
+    EXPECT_EQ(app.SetLanguage(QString()), 0);
+    EXPECT_EQ(app.GetLanguage(), "de");
+}
+
 TEST_F(WinAppExTest, CommandLineSplitsAtBlanksAndQuotes)
 {
     const std::pair<const char*, QStringList> cases[] = {
