@@ -1,7 +1,11 @@
+#include <QDir>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "DibSection.h"
+#include "ResourceData.h"
+#include "SkinManager.h"
 #include "SplashScreen.h"
 #include "WinAppEx.h"
 
@@ -97,4 +101,28 @@ TEST(SplashScreen, TextsAppearOnlyWhereTheirPositionIsSet)
     EXPECT_TRUE(inkIn(QRect(5, 57, 100, 13)));
     QTest::keyClick(&splash, Qt::Key_Escape);
     EXPECT_TRUE(splash.isVisible());
+}
+
+// The splash window as a person sees it, with the built-in skin's bitmap standing in for a
+// program's picture; saved with the bitmap itself, four times enlarged, for a person to look at.
+TEST(SplashScreen, ScreenshotWithTheBuiltInSkinBitmap)
+{
+    CDibSection bitmap;
+    ASSERT_TRUE(bitmap.LoadBmpData(LoadResourceData("rcdata", IDR_SKIN_XPBLUE_BITMAP).value_or(QByteArray())));
+    CWinAppEx app;
+    CSplashScreen* splash = app.GetSplash();
+    splash->SetBitmapImage(bitmap.ToImage());
+    app.SetSplashVersionPos(4, 16);
+    app.SetSplashVersionColor(qRgb(64, 64, 255));
+    app.SetSplashStatusPos(4, 130);
+    app.SetSplashStatusColor(qRgb(32, 32, 128));
+    app.SetSplashStatusText("Starte Anwendung...", 0);
+    app.ShowSplash();
+    app.SetSplashStatusText("Datenbank", 1);
+    EXPECT_EQ(splash->size(), QSize(119, 147));
+
+    const QImage shot = splash->grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(OSR_ARTIFACT_DIR "/splash-xpblue.png")));
+    EXPECT_TRUE(bitmap.ToImage().scaled(119 * 4, 147 * 4).save(QStringLiteral(OSR_ARTIFACT_DIR "/xpblue-bitmap-4x.png")));
 }
