@@ -146,6 +146,8 @@ TEST_F(SampleDatabaseCalculationTest, ErrorCodesReachedByNamedInputs)
         {"position below the table", {}, kMetalSteel, 2.0, "delta", DeltaMinOutOfTable},
         {"position above the table", {}, kMetalSteel, 120.0, "delta", DeltaMaxOutOfTable},
         {"no row for an undefined position", {}, kMetalSteel, NAN, "delta", DeltaOutOfTable},
+        {"D_Min on the seat of the seat cone", {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_MA25_SEAT")}},
+         kMetalSteel, 0.0, nullptr, NoAlphaRuData},
         {"flow below the table", {}, kMetalSteel, 1.0, "flow", AlphaMinOutOfTable},
         {"flow above the table", {}, kMetalSteel, 1.0e6, "flow", AlphaMaxOutOfTable},
         {"medium almost as dense as the float", {{"rho", Real(7.6)}}, kMetalSteel, 0.0, nullptr, DensityTooHigh},
