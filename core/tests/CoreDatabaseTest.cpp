@@ -10,6 +10,7 @@
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ protected:
         m_database.Close();
         OverrideExecutablePathForTesting({});
         CRegistry::DeleteValue(RegistryRoot::LocalMachine, kCoreKey, "Path");
+        CRegistry::DeleteValue(RegistryRoot::LocalMachine, kCoreKey, "DatabasePassword");
     }
     static void UseProgramFolder(const QString& folder) { OverrideExecutablePathForTesting(folder + "Ostrel32_Core"); }
     QString Folder(const QString& name) const
@@ -297,6 +299,30 @@ TEST_F(CoreDatabaseTest, RegistryPathNamesTheDataLinkFolder)
     // An empty value counts as none.
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, kCoreKey, "Path", ""));
     EXPECT_EQ(CCoreDatabase::DataLinkPath(), m_folder.File("OSR32DB.udl"));
+}
+
+TEST_F(CoreDatabaseTest, DatabasePasswordIsASettingAndNeverLogged)
+{
+    EXPECT_EQ(CCoreDatabase::DatabasePassword(), "mtx46%galbreno");
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, kCoreKey, "DatabasePassword", "jet;secret"));
+    EXPECT_EQ(CCoreDatabase::DatabasePassword(), "jet;secret");
+
+    // Everything the opening logs, through a data link file that fails, the Jet fallback
+    // that fails, and a good open whose update fails.
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    ASSERT_TRUE(g_traceLog.Open(m_folder.File("core.log").toLocal8Bit().constData()));
+    ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"),
+                                     "Provider=SQLite;Data Source=missing.db;User ID=admin;Password=link-secret"));
+    EXPECT_EQ(m_database.Open(), STG_E_FILENOTFOUND);
+    MakeFixture("ALTER TABLE ARU_ONE RENAME COLUMN \"002\" TO \"003\"");
+    EXPECT_EQ(OpenAndUpdate(), CORE_E_DATABASE_INCOMPLETE);
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+
+    const QString log = QString::fromUtf8(m_folder.Read("core.log"));
+    EXPECT_TRUE(log.contains("80030002")) << log.toStdString();
+    for (const char* secret : {"jet;secret", "link-secret", "Provider=", "Data Source", "Password"})
+        EXPECT_FALSE(log.contains(secret, Qt::CaseInsensitive)) << secret;
 }
 
 TEST_F(CoreDatabaseTest, BuildFolderSuffixIsTheParentFolder)
