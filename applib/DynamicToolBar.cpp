@@ -11,13 +11,16 @@ CDynamicToolBar::CDynamicToolBar(QWidget* parent) : QToolBar(parent)
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
-void CDynamicToolBar::SetButtons(const QList<ToolBarButtonInfo>& buttons, bool vertical)
+void CDynamicToolBar::SetButtons(const QList<ToolBarButtonInfo>& buttons, int, int, bool vertical)
 {
     setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
     // Images are button width × (button height + 2), the icon drawn one pixel down.
     const QSize imageSize(m_buttonWidth, m_buttonHeight + 2);
     setIconSize(imageSize);
+    // The old buttons belong to the tool bar; clear() would only take them off it.
+    const QList<QAction*> old = actions();
     clear();
+    qDeleteAll(old);
     delete m_checkGroup;
     m_checkGroup = new QActionGroup(this);
     m_checkGroup->setExclusive(true);

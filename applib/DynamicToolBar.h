@@ -32,8 +32,9 @@ public:
 
     explicit CDynamicToolBar(QWidget* parent = nullptr);
 
-    // Replaces all buttons; vertical stacks them top to bottom.
-    void SetButtons(const QList<ToolBarButtonInfo>& buttons, bool vertical = false);
+    // Replaces all buttons; vertical stacks them top to bottom. The caller's command range
+    // (first, last) is accepted and not used.
+    void SetButtons(const QList<ToolBarButtonInfo>& buttons, int firstCommandId, int lastCommandId, bool vertical);
 
     // The button of a command; nullptr when there is none.
     QAction* GetButton(int commandId) const;

@@ -55,7 +55,8 @@ TEST(DynamicToolBar, ButtonsComeFromTheDescriptors)
     CDynamicToolBar bar;
     bar.show();
     QSignalSpy commands(&bar, &CDynamicToolBar::CommandTriggered);
-    bar.SetButtons({Button(100, "Device", true), Button(101, "Output"), Button(102, "Output", true, false)});
+    bar.SetButtons({Button(100, "Device", true), Button(101, "Output"), Button(102, "Output", true, false)}, 100, 199,
+                   false);
     EXPECT_EQ(Shown(bar), (QStringList{"|", "Device", "Output", "|", "Output"}));
     // The same label is added once and shown on both buttons.
     EXPECT_EQ(bar.GetLabels(), (QStringList{"Device", "Output"}));
@@ -73,10 +74,12 @@ TEST(DynamicToolBar, ButtonsComeFromTheDescriptors)
     EXPECT_FALSE(bar.GetButton(100)->isChecked());
 
     // A second call with fewer descriptors leaves only the new buttons.
-    bar.SetButtons({Button(200, "Log")}, true);
+    bar.SetButtons({Button(200, "Log")}, 200, 299, true);
     EXPECT_EQ(Shown(bar), QStringList{"Log"});
     EXPECT_EQ(bar.orientation(), Qt::Vertical);
     EXPECT_EQ(bar.GetButton(100), nullptr);
+    // The old buttons are gone, not only hidden from the bar.
+    EXPECT_EQ(bar.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size(), bar.actions().size() + 1);
 }
 
 TEST(DynamicToolBar, ButtonsPastTheImageStripHaveNoImage)
@@ -85,7 +88,7 @@ TEST(DynamicToolBar, ButtonsPastTheImageStripHaveNoImage)
     QList<ToolBarButtonInfo> buttons;
     for (int i = 0; i < 22; ++i)
         buttons.append(Button(300 + i, QString::number(i)));
-    bar.SetButtons(buttons);
+    bar.SetButtons(buttons, 300, 399, false);
     EXPECT_FALSE(bar.GetButton(300)->icon().isNull());
     EXPECT_FALSE(bar.GetButton(319)->icon().isNull());
     EXPECT_TRUE(bar.GetButton(320)->icon().isNull());
@@ -101,7 +104,8 @@ TEST(DemoPage, ScreenshotWithGridToolBarAndNumericFields)
     page.setWindowTitle("Demo");
     auto* layout = new QGridLayout(&page);
     auto* toolBar = new CDynamicToolBar(&page);
-    toolBar->SetButtons({Button(1, "Gerät"), Button(2, "Ausgang"), Button(3, "Linear", true), Button(4, "Test")});
+    toolBar->SetButtons({Button(1, "Gerät"), Button(2, "Ausgang"), Button(3, "Linear", true), Button(4, "Test")}, 1, 4,
+                        false);
     toolBar->CheckButton(1);
     layout->addWidget(toolBar, 0, 0, 1, 2);
 
