@@ -31,6 +31,13 @@ const char* const kUnitTables[] = {
     "OSR_ElectricOutputSignal_DensityUnits",  "OSR_ElectricOutputSignal_ViscosityUnits",
 };
 
+// The look-up of a language text, without its tabs: "[ID]" and "[Language]" become bound
+// values, "[Table]" and "[LangTable]" the quoted names the schema has.
+const QString kTranslationQuery = QStringLiteral(
+    " \tSELECT DISTINCT \t\t[LangTable].Description \t\tFROM [Table], [LangTable], Mas_Language \t\tWHERE "
+    "[Table].OSR_ID=[ID] AND \t\t[LangTable].Id=[Table].FK_Description AND \t\t[Table].FK_Language=Mas_Language.Id "
+    "AND \t\tMas_Language.Description=[Language]");
+
 const QString kOutputTypeQuery = QStringLiteral(
     "SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM OSR_ElectricOutputSignal_Extra_Data "
     "WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=?");
@@ -112,11 +119,12 @@ QString CDeviceDatabase::GetTranslation(const QString& table, const QString& lan
     const QString quotedLanguageTable = QuotedSchemaTable(database, languageTable);
     if (!quotedTable.isEmpty() && !quotedLanguageTable.isEmpty()) {
         QSqlQuery query(database);
-        const QString statement =
-            QStringLiteral("SELECT DISTINCT %2.Description FROM %1, %2, Mas_Language WHERE %1.OSR_ID=? AND "
-                           "%2.Id=%1.FK_Description AND %1.FK_Language=Mas_Language.Id AND "
-                           "Mas_Language.Description=?")
-                .arg(quotedTable, quotedLanguageTable);
+        const QString statement = QString(kTranslationQuery)
+                                      .remove(QLatin1Char('\t'))
+                                      .replace(QLatin1String("[ID]"), QLatin1String("?"))
+                                      .replace(QLatin1String("[Language]"), QLatin1String("?"))
+                                      .replace(QLatin1String("[LangTable]"), quotedLanguageTable)
+                                      .replace(QLatin1String("[Table]"), quotedTable);
         if (ExecuteBound(query, statement, {id, language}))
             return query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
         hr = FailureOf(query);
@@ -154,8 +162,7 @@ bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bo
         return true; // this output accepts every unit
 
     const QString unitStatement =
-        QStringLiteral("SELECT * FROM %1 WHERE OSR_EOS_TYPE=? AND UnitId=?")
-            .arg(QuoteIdentifier(database, QString::fromLatin1(kUnitTables[kind - 1])));
+        QStringLiteral("SELECT * FROM [%1] WHERE [OSR_EOS_TYPE]=? AND [UnitId]=?").arg(QLatin1String(kUnitTables[kind - 1]));
     QSqlQuery unitQuery(database);
     if (!ExecuteBound(unitQuery, unitStatement, {outputType, unitId})) {
         OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement),
