@@ -26,6 +26,7 @@ void RegisterDatabaseStrings()
         {147, "Die Programm-Datenbank konnte nicht geöffnet werden.\nDas Programm wird beendet."},
         {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
         {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
+        {225, "OSTREL"},
     };
     for (const auto& string : kStrings)
         BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
