@@ -263,7 +263,6 @@ void CUnitComboSet::RemoveUserUnitItems()
 
 void CUnitComboSet::AddUserUnitItems()
 {
-    RemoveUserUnitItems();
     struct Target
     {
         CUnitComboBox* combo;
@@ -278,8 +277,10 @@ void CUnitComboSet::AddUserUnitItems()
         {ViscosityUnitCombo, QuantityKind::Viscosity, 0},
         {FlowUnitCombo, flowType == kVolumeFlow ? QuantityKind::VolumeFlow : QuantityKind::MassFlow, 0},
     };
+    // Remembered before the user units go, so that a chosen user unit stays chosen.
     for (Target& target : targets)
         target.remembered = target.combo && target.combo->currentIndex() >= 0 ? SelectedData(target.combo) : 0;
+    RemoveUserUnitItems();
     for (int index = 0; index < g_userUnits.GetCount(); ++index) {
         const UserUnitEntry entry = g_userUnits.GetAt(index);
         if (entry.Kind == QuantityKind::VolumeFlow && flowType != kVolumeFlow)

@@ -327,6 +327,26 @@ TEST_F(UnitComboSetTest, UserUnitsAreChosenAndReadBack)
     EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 2.0);
 }
 
+TEST_F(UnitComboSetTest, AChosenUserUnitStaysChosenWhenTheListsChange)
+{
+    CMediumPage& page = *m_page;
+    g_userUnits.AddUnit("at", QuantityKind::Pressure, 0.980665, 0.0, 0);
+    page.AddUserUnitItems();
+    Choose(page.PressureReferenceCombo, "abs.");
+    Choose(page.PressureUnitCombo, "* at");
+    Type(page.PressureEdit, "2");
+    EXPECT_DOUBLE_EQ(page.Medium.Pressure.NormValue, 1.96133);
+
+    // Another aggregate state or flow type refills the user units of every list.
+    Choose(page.AggregateCombo, QString::fromUtf8("gasförmig"));
+    EXPECT_EQ(page.PressureUnitCombo->currentText(), "* at");
+    Choose(page.FlowTypeCombo, "Massedurchfluss");
+    EXPECT_EQ(page.PressureUnitCombo->currentText(), "* at");
+    EXPECT_EQ(page.PressureUnitCombo->findText("* at"), page.PressureUnitCombo->count() - 1) << "listed once";
+    EXPECT_DOUBLE_EQ(page.Medium.Pressure.ConversionFactor, 0.980665);
+    EXPECT_DOUBLE_EQ(page.Medium.Pressure.NormValue, 1.96133);
+}
+
 TEST_F(UnitComboSetTest, WriteControlsShowsAStoredMedium)
 {
     CMediumPage& page = *m_page;
@@ -410,7 +430,8 @@ TEST_F(UnitComboSetTest, AnUnreadableUnitTableIsReported)
     EXPECT_EQ(m_page->TemperatureUnitCombo->count(), 0);
     ASSERT_EQ(notifier.boxes.size(), 1u);
     EXPECT_EQ(notifier.boxes[0].text, "Die Tabelle \"Temperature\" konnte nicht geöffnet werden.");
-    EXPECT_TRUE(notifier.boxes[0].caption.endsWith(": Fehler"));
+    EXPECT_EQ(notifier.boxes[0].caption, "OSTREL: Fehler");
+    EXPECT_EQ(notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
 }
 
 TEST(UnitComboSetMathTest, GasDensityConversions)
