@@ -82,7 +82,9 @@ void CNumericEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     // Only characters are filtered; shortcuts (copy, paste, select all) and keys without a
     // character pass as the line edit knows them.
-    const bool isCharacter = typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    // A character outside the 16-bit range comes as two units; its first unit is never an
+    // allowed one, so the filter judges it by that.
+    const bool isCharacter = !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
                              && (typed[0] == kBackspace || (typed[0].unicode() >= 32 && typed[0].unicode() != 127));
     if (!isCharacter) {
         QLineEdit::keyPressEvent(event);
@@ -96,7 +98,7 @@ void CNumericEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (*accepted == typed[0]) {
+    if (*accepted == typed[0] || typed.size() > 1) {
         QLineEdit::keyPressEvent(event);
         return;
     }

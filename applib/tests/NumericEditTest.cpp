@@ -49,6 +49,11 @@ TEST(NumericEdit, IntegerModeTakesOneLeadingSign)
     fixture.Type("+");
     EXPECT_EQ(fixture.edit->text(), "+");
 
+    // A character beyond the 16-bit range is one key press too.
+    QTest::sendKeyEvent(QTest::Click, fixture.edit.get(), Qt::Key_unknown, QString::fromUtf8("\xF0\x9F\x98\x80"),
+                        Qt::NoModifier);
+    EXPECT_EQ(fixture.edit->text(), "+");
+
     fixture.edit->SetIntegerMode(false);
     fixture.Type("x,y");
     EXPECT_EQ(fixture.edit->text(), "+x,y");
