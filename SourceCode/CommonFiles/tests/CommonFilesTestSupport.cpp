@@ -261,6 +261,6 @@ CFileSizeLimit::~CFileSizeLimit()
 
 QByteArray ReadTestData(const QString& name)
 {
-    QFile file(QString::fromUtf8(COMMONFILES_TEST_DATA_DIR) + "/" + name);
+    QFile file(QString::fromUtf8(OSR_TEST_DATA_DIR) + "/" + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

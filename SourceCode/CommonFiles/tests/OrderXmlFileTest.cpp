@@ -310,7 +310,7 @@ TEST_F(OrderXmlFile, AFailedWriteLeavesTheOldFile)
 
 TEST_F(OrderXmlFile, EveryKeptFuzzInputLoadsWithoutHarm)
 {
-    const QDir folder(QString::fromUtf8(COMMONFILES_TEST_DATA_DIR) + "/fuzz");
+    const QDir folder(QString::fromUtf8(OSR_TEST_DATA_DIR) + "/fuzz");
     const QStringList files = folder.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
