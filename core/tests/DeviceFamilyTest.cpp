@@ -82,6 +82,24 @@ TEST_F(DeviceFamilyTest, WithoutAFitTheNearestLargerAndSmallerRemain)
     EXPECT_EQ(VNumbers(), "GA25,GA24");
 }
 
+TEST_F(DeviceFamilyTest, OfTwoEquallyNearLargerDevicesTheFirstIsTheCandidate)
+{
+    // Same smallest full scale as GA25, but a largest full scale about 4 % above it, so
+    // only the candidate's own 1 % window decides which of the two stays.
+    CoreDeviceRecord twin = m_tables.Devices[0];
+    twin.Id = 106;
+    twin.V_Number = QStringLiteral("GA23");
+    twin.D_Max_Max = 100.0;
+    m_tables.Devices.push_back(twin);
+    EXPECT_EQ(Raw("GA2", 100.0), 1);
+    EXPECT_EQ(VNumbers(), "GA25");
+
+    m_tables.Devices.pop_back();
+    m_tables.Devices.insert(m_tables.Devices.begin(), twin);
+    EXPECT_EQ(Raw("GA2", 100.0), 1);
+    EXPECT_EQ(VNumbers(), "GA23");
+}
+
 TEST_F(DeviceFamilyTest, MasksSelectTheFamily)
 {
     struct Case
