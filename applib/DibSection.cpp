@@ -352,8 +352,13 @@ bool CDibSection::CreatePalette()
     if (IsEmpty())
         return false;
     m_palette.clear();
-    if (m_colorCount == 0 || m_info.bmiHeader.biBitCount > 8) {
+    if (m_colorCount == 0) {
         m_palette = StandardPalette(256);
+        return true;
+    }
+    // The three bit-field masks are no colours: the standard palette of that count.
+    if (m_info.bmiHeader.biBitCount > 8) {
+        m_palette = StandardPalette(m_colorCount);
         return true;
     }
     for (int i = 0; i < m_colorCount; ++i)

@@ -85,6 +85,7 @@ TEST(DibSection, ColourTableFollowsColoursUsedAndThePixelOffset)
     EXPECT_EQ(dib.ToImage().pixel(7, 0), qRgb(0, 0, 0));
     ASSERT_TRUE(dib.LoadBmpData(MakeBmp({.width = 2, .height = 1, .bitCount = 16, .compression = BI_BITFIELDS})));
     EXPECT_EQ(dib.GetColorCount(), 3);
+    EXPECT_EQ(dib.GetPalette().size(), 16);
     ASSERT_TRUE(dib.LoadBmpData(MakeBmp({.width = 2, .height = -2, .bitCount = 32})));
     EXPECT_EQ(dib.GetSize(), QSize(2, 2));
     EXPECT_EQ(dib.ToImage().pixel(0, 0), qRgb(2, 1, 0));
