@@ -70,12 +70,12 @@ BOOL CSkinManager::LoadSkinFile(const QString& name, const QString& definitionPa
 
 void CSkinManager::RemoveSkin(const QString& name)
 {
-    for (auto it = m_windows.begin(); it != m_windows.end();) {
+    QList<QWidget*> users;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
         if (it->skinName == name)
-            it = m_windows.erase(it);
-        else
-            ++it;
-    }
+            users.append(it.key());
+    for (QWidget* window : users)
+        RemoveWindow(window);
     m_skins.remove(name);
 }
 
