@@ -280,6 +280,8 @@ TEST_F(ReportPrintTest, TextsAndColumnsInThePdf)
         results.FlowReference[k] = 12;
         results.Delta[k] = k + 0.5;
         results.OutputMa[k] = 4 + k;
+        results.AlphaSubstance[k] = 0.4123377;
+        results.AlphaReference[k] = 0.4054718;
     }
     const QByteArray body =
         "<Bitmaps/><Lines/><Fonts><Font FontName=\"F\" TypeFace=\"DejaVu Sans\" Size=\"35\"/></Fonts>"
@@ -290,6 +292,8 @@ TEST_F(ReportPrintTest, TextsAndColumnsInThePdf)
         "<Column x=\"400\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"R=&amp;REF_FLOW $SUB_FLOW_UNI\"/>"
         "<Column x=\"1000\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"D=&amp;DELTA\"/>"
         "<Column x=\"1500\" y1=\"500\" y2=\"1000\" LineHeight=\"50\" FontName=\"F\" Text=\"M=&amp;ESK_MA\" Align=\"right\"/>"
+        "<Column x=\"1600\" y1=\"500\" y2=\"600\" LineHeight=\"50\" FontName=\"F\" Text=\"A=&amp;SUB_ALPHA\"/>"
+        "<Column x=\"1600\" y1=\"600\" y2=\"700\" LineHeight=\"50\" FontName=\"F\" Text=\"B=&amp;REF_ALPHA\"/>"
         "<Column x=\"1500\" y1=\"1100\" y2=\"2000\" LineHeight=\"50\" FontName=\"F\" Text=\"no placeholder\"/>"
         "</Columns>";
     for (const char* language : {"en", "de"}) {
@@ -308,6 +312,8 @@ TEST_F(ReportPrintTest, TextsAndColumnsInThePdf)
         EXPECT_TRUE(has(german ? "R=12,0 l/h" : "R=12.0 l/h"));
         EXPECT_TRUE(has(german ? "M=4,00" : "M=4.00"));
         EXPECT_FALSE(text.contains("no placeholder"));
+        EXPECT_TRUE(has(german ? "A=0,412338" : "A=0.412338")) << text.toStdString();
+        EXPECT_TRUE(has(german ? "B=0,405472" : "B=0.405472")) << text.toStdString();
         // Rows 500, 550, ... 950: ten of the twelve points.
         for (int k = 0; k < 12; ++k) {
             const QString delta = "D=" + QString::number(k) + (german ? ',' : '.') + "5000";
@@ -328,15 +334,13 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
          {"Kalibrierprotokoll", "SN-2026-004711", "M. Weber", "Metall-Schwebekörper-Durchflussmesser MA",
           "Messkonus K25-1", "Schwebekörper S25 schwer", "Edelstahl 1.4404", "23,5 mm", "28,0 g / 8,0 kg/l",
           "ARU-25-1", "Ethanol (C2H5OH) 96,0 %", "Wasser (H2O)", "40,0 °C", "6,5 bar über", "1,01325 bar abs.",
-          "0,7893 kg/l betrieb", "Volumendurchfluss", "160,0 ... 1600,0 l/h", "12,5 / 0,0321", "1600", "1415,0",
-          "0,1000", "20,00", "0,475", "Bitte Prüfen:", "Temperatur zu niedrig", "Temperatur möglicherweise zu hoch",
+          "0,7893 kg/l betrieb", "Volumendurchfluss", "160,0 ... 1600,0 l/h", "12,5 / 0,0321", "Bitte Prüfen:", "Temperatur zu niedrig", "Temperatur möglicherweise zu hoch",
           "2.3.1.7", "2026.11", "Ethanol, Stützpunkte 1-6"}},
         {"en",
          {"Calibration Report", "SN-2026-004711", "M. Weber", "Metal tube variable-area flowmeter MA",
           "Metering cone K25-1", "Float S25 heavy", "Stainless steel 1.4404", "23.5 mm", "28.0 g / 8.0 kg/l",
           "Ethanol (C2H5OH) 96.0 %", "40.0 °C", "6.5 bar gauge", "1.01325 bar abs.", "0.7893 kg/l operating",
-          "Volume flow", "141.5 ... 1415.0 l/h", "9.75 / 0.0298", "1600", "1415.0", "0.1000", "20.00", "0.474",
-          "Please check:", "Temperature too low", "Temperature possibly too high", "2.3.1.7", "4.2"}},
+          "Volume flow", "141.5 ... 1415.0 l/h", "9.75 / 0.0298", "Please check:", "Temperature too low", "Temperature possibly too high", "2.3.1.7", "4.2"}},
     };
     const QString artifacts = QStringLiteral(OSR_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(artifacts));
@@ -346,6 +350,18 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
         const QString text = PdfText(pdf);
         for (const char* value : c.expected)
             EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << c.language << ": " << value << "\n" << text.toStdString();
+        // The support points, one row each: flows, float position and current, every column
+        // with the same number of decimals in each row.
+        const bool german = QByteArray(c.language) == "de";
+        const char* const rows[] = {"160 141.5 0.1000 4.00",  "400 353.8 0.2500 6.40",   "640 566.0 0.4000 10.40",
+                                    "960 849.1 0.6000 13.60", "1280 1132.0 0.8000 16.80", "1600 1415.0 1.0000 20.00"};
+        for (const char* row : rows) {
+            QString pattern = QRegularExpression::escape(QString::fromLatin1(row)).replace("\\ ", "\\s+");
+            if (german)
+                pattern.replace("\\.", ",");
+            EXPECT_TRUE(text.contains(QRegularExpression("(^|\\n)\\s*" + pattern + "\\s*(\\n|$)")))
+                << c.language << ": " << row << "\n" << text.toStdString();
+        }
         // One page, and its picture for a person to look at.
         const ProcessOutcome png = RunProcess("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
                                                            artifacts + QStringLiteral("/report-sample-%1").arg(c.language)}, 30000);

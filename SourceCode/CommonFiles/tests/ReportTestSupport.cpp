@@ -85,11 +85,13 @@ COrderDocument MakeSampleReportOrder()
     EXPECT_TRUE(results.Allocate(6));
     results.FlowSubstance = {160, 400, 640, 960, 1280, 1600};
     results.FlowSubstanceCorrected = results.FlowSubstance;
-    results.FlowReference = {141.5, 353.75, 566, 849, 1132, 1415};
+    // As a calculation stores them: reference flows to 4 significant digits, the alpha
+    // factors as the core answers them.
+    results.FlowReference = {141.5, 353.8, 566.0, 849.1, 1132, 1415};
     results.FlowReferenceUncorrected = results.FlowReference;
     results.Delta = {0.1, 0.25, 0.4, 0.6, 0.8, 1.0};
-    results.AlphaSubstance = {0.412, 0.438, 0.451, 0.463, 0.47, 0.475};
-    results.AlphaReference = {0.405, 0.431, 0.447, 0.46, 0.468, 0.474};
+    results.AlphaSubstance = {0.4123377, 0.4381925, 0.4512802, 0.4630117, 0.4700264, 0.4751583};
+    results.AlphaReference = {0.4054718, 0.4310396, 0.4471152, 0.4602275, 0.4683109, 0.4740521};
     results.OutputMa = {4.0, 6.4, 10.4, 13.6, 16.8, 20.0};
     return document;
 }
