@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
+#include <vector>
 
 #include "CoreBusContract.h"
 #include "CoreClient.h"
@@ -119,6 +122,41 @@ void BM_CoreCallSetInputVariable(benchmark::State& state)
         benchmark::DoNotOptimize(g_bus->client->SetInputVariable(QStringLiteral("Qmax"), var));
 }
 BENCHMARK(BM_CoreCallSetInputVariable)->UseRealTime();
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + values.size() / 2;
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A Ping and a core call in turn, so that a machine whose speed drifts moves both alike;
+// "ratio" is the median core call over the median Ping (the goal: at most 1.5).
+void BM_CoreCallAgainstPing(benchmark::State& state)
+{
+    if (Skip(state))
+        return;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> pings;
+    std::vector<double> calls;
+    Variant var;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        g_bus->Ping();
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(g_bus->client->GetDatabaseStatus(var));
+        const auto end = Clock::now();
+        pings.push_back(std::chrono::duration<double, std::micro>(middle - start).count());
+        calls.push_back(std::chrono::duration<double, std::micro>(end - middle).count());
+    }
+    const double ping = Median(pings);
+    state.counters["ping_us"] = ping;
+    state.counters["call_us"] = Median(calls);
+    state.counters["ratio"] = ping > 0.0 ? Median(calls) / ping : 0.0;
+}
+BENCHMARK(BM_CoreCallAgainstPing)->UseRealTime();
 
 // Calls that failed in the last run; a run with failures measures something else.
 int g_failedCalls = 0;
