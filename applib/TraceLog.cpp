@@ -12,6 +12,7 @@
 #include "FileVersion.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "TextCodec.h"
 
 CTraceLog g_traceLog;
 
@@ -93,7 +94,7 @@ BOOL CTraceLog::Open(const char* fileName)
     if (m_fd < 0)
         return FALSE;
     const auto version = ReadFileVersion(GetExecutablePath()).value_or(FileVersionNumbers{0, 0, 0, 0});
-    Log(LOGLEVEL_INFO, "#TraceLog gestartet von '%s' Version %d.%d.%d.%d", GetExecutablePath().toLocal8Bit().constData(),
+    Log(LOGLEVEL_INFO, "#TraceLog gestartet von '%s' Version %d.%d.%d.%d", ToCp1252(GetExecutablePath()).c_str(),
         version[0], version[1], version[2], version[3]);
     return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include "ProgramFolder.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 #include "TraceLog.h"
 
 namespace {
@@ -112,6 +113,13 @@ TEST(TraceLog, SettingsFileGivesLevelAndHeader)
     const auto lines = Lines(folder.Read("p.log"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "#TraceLog gestartet von '" + GetExecutablePath().toLocal8Bit() + "' Version 1.0.0.0\r");
+
+    // The log holds Windows-1252 text like every other line: so does the path in the header.
+    OverrideExecutablePathForTesting(folder.File("Gerät"));
+    ASSERT_TRUE(log.Open(folder.File("p.log").toLocal8Bit().constData()));
+    OverrideExecutablePathForTesting(QString());
+    EXPECT_EQ(Lines(folder.Read("p.log")).value(0),
+              "#TraceLog gestartet von '" + QByteArray::fromStdString(ToCp1252(folder.File("Gerät"))) + "' Version 0.0.0.0\r");
     EXPECT_EQ(lines[1], "written\r");
 
     CTraceLog missing(UniqueMutexName().constData());
