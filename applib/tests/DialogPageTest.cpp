@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QGridLayout>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "DialogPage.h"
+#include "DynamicToolBar.h"
+#include "NumericEdit.h"
 #include "PageHost.h"
 #include "Registry.h"
 #include "WindowPlacement.h"
@@ -230,6 +235,93 @@ TEST(DialogPage, EnterMovesTheFocusAndEscapeDoesNothing)
     QTest::keyClick(number, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
+}
+
+// A page hosting plug-in pages as a person uses it: a vertical tool bar built from the
+// pages' own button descriptions, and clicks on its buttons. Saved as a picture for a
+// person to look at.
+TEST(DialogPage, ToolBarClicksSwitchPagesAndARefusingPageKeepsItsButton)
+{
+    struct CDescribedPage : CRecordingPage
+    {
+        CDescribedPage(int commandId, const QString& label, QColor color, QWidget* parent)
+            : CRecordingPage(label, parent)
+        {
+            QPixmap image(32, 32);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setBrush(color);
+            painter.drawEllipse(2, 2, 28, 28);
+            painter.end();
+            m_pageInfo.commandId = commandId;
+            m_pageInfo.text = label;
+            m_pageInfo.icon = QIcon(image);
+            m_pageInfo.checkGroup = 1;
+            auto* layout = new QGridLayout(this);
+            layout->addWidget(new QLabel(label + " [mA]", this), 0, 0);
+            auto* field = new CNumericEdit(this);
+            field->SetDecimalMode(true);
+            layout->addWidget(field, 0, 1);
+            layout->setRowStretch(1, 1);
+        }
+    };
+    QWidget window;
+    auto* layout = new QGridLayout(&window);
+    auto* toolBar = new CDynamicToolBar(&window);
+    CDescribedPage device(0x3F01, "Gerät", QColor(230, 180, 60), &window);
+    CDescribedPage output(0x3F02, "Ausgang", QColor(90, 200, 120), &window);
+    layout->addWidget(toolBar, 0, 0);
+    layout->addWidget(&device, 0, 1);
+    layout->addWidget(&output, 0, 1);
+    device.hide();
+    output.hide();
+
+    QList<ToolBarButtonInfo> buttons;
+    for (CDialogPage* page : {static_cast<CDialogPage*>(&device), static_cast<CDialogPage*>(&output)}) {
+        const DialogPageInfo info = page->GetPageInfo();
+        buttons.append({page, info.commandId, info.text, info.icon, info.text, info.checkGroup, info.separatorBefore});
+    }
+    toolBar->SetButtons(buttons, 0x3F01, 0x3F02, true);
+    CPageHost host(PageSwitchOrder::SendDataPostEnter);
+    QObject::connect(toolBar, &CDynamicToolBar::CommandTriggered, &host, [&](int commandId) {
+        for (const ToolBarButtonInfo& button : buttons)
+            if (button.commandId == commandId)
+                host.ShowPage(static_cast<CDialogPage*>(button.data));
+    });
+    QObject::connect(&host, &CPageHost::PageChecked, toolBar,
+                     [&](CDialogPage* page) { toolBar->CheckButton(page->GetPageInfo().commandId); });
+    window.resize(360, 220);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto click = [&](int commandId) {
+        QTest::mouseClick(toolBar->widgetForAction(toolBar->GetButton(commandId)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+
+    click(0x3F01);
+    EXPECT_EQ(host.CurrentPage(), &device);
+    EXPECT_EQ(device.calls, (QStringList{"setData", "enter"}));
+    EXPECT_TRUE(toolBar->GetButton(0x3F01)->isChecked());
+
+    // The device page will not let go: its button is pressed again.
+    device.getDataAnswer = 1;
+    click(0x3F02);
+    EXPECT_EQ(host.CurrentPage(), &device);
+    EXPECT_TRUE(toolBar->GetButton(0x3F01)->isChecked());
+    EXPECT_FALSE(toolBar->GetButton(0x3F02)->isChecked());
+    EXPECT_TRUE(output.calls.isEmpty());
+
+    device.getDataAnswer = 0;
+    click(0x3F02);
+    EXPECT_EQ(host.CurrentPage(), &output);
+    EXPECT_TRUE(output.isVisible());
+    EXPECT_FALSE(device.isVisible());
+    EXPECT_TRUE(toolBar->GetButton(0x3F02)->isChecked());
+    EXPECT_EQ(output.calls, (QStringList{"setData", "enter"}));
+    EXPECT_EQ(QApplication::focusWidget(), output.findChild<CNumericEdit*>());
+
+    ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
+    EXPECT_TRUE(window.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/page-host.png")));
 }
 
 TEST(WindowPlacement, SavedSizeAndPositionComeBack)
