@@ -287,10 +287,9 @@ std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString&
         OSR_ERROR("g_substanceDb unknown table or key column: %s.%s", qUtf8Printable(table), qUtf8Printable(column));
         return std::nullopt;
     }
-    const QString quotedColumn = QuoteIdentifier(database, column);
-    const QString statement = QStringLiteral("SELECT %2 FROM %1 WHERE (%2%3?) ORDER BY %2 %4")
-                                  .arg(quotedTable, quotedColumn, lower ? QStringLiteral("<=") : QStringLiteral(">="),
-                                       lower ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    const QString statement = QString(lower ? QStringLiteral("SELECT * FROM %1 WHERE (%2<=?) ORDER BY %2 DESC")
+                                            : QStringLiteral("SELECT * FROM %1 WHERE (%2>=?) ORDER BY %2 ASC"))
+                                  .arg(quotedTable, QuoteIdentifier(database, column));
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, {value})) {
         LogFailure(statement, query);
@@ -298,7 +297,7 @@ std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString&
     }
     if (!query.next())
         return std::nullopt;
-    return query.value(0).toDouble();
+    return query.value(column).toDouble();
 }
 
 std::optional<double> CSubstanceDb::FindLowerKey(const QString& table, const QString& column, double value) const
@@ -320,7 +319,7 @@ std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& ta
         OSR_ERROR("g_substanceDb unknown table or key column: %s", qUtf8Printable(table));
         return std::nullopt;
     }
-    const QString statement = QStringLiteral("SELECT dichte, viscos, kom_faktor FROM %1 WHERE (%2=?) AND (%3=?)")
+    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE (%2=?) AND (%3=?)")
                                   .arg(quotedTable, QuoteIdentifier(database, xColumn), QuoteIdentifier(database, yColumn));
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, {x, y})) {
@@ -330,8 +329,8 @@ std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& ta
     if (!query.next())
         return std::nullopt;
     SubstanceProperties properties;
-    properties.Density = query.value(0).toDouble();
-    properties.Viscosity = query.value(1).toDouble();
-    properties.Compressibility = query.value(2).toDouble();
+    properties.Density = query.value(QStringLiteral("dichte")).toDouble();
+    properties.Viscosity = query.value(QStringLiteral("viscos")).toDouble();
+    properties.Compressibility = query.value(QStringLiteral("kom_faktor")).toDouble();
     return properties;
 }
