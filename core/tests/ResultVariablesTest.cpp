@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "CoreCalculationFixture.h"
 
@@ -20,13 +21,17 @@ protected:
     }
 };
 
-const char* const kResultNames[] = {
-    "Qmin",          "Qmax",           "QmaxTransformed",   "DeviceId",    "DeviceName",  "DeviceDbId",
-    "DeviceTypeDbId", "FloatId",       "FloatName",         "FloatDbId",   "FloatMaterialId", "FloatMaterialName",
-    "FloatMaterialDbId", "ConeSizeDbId", "ConeId",          "ConeName",    "ConeDbId",    "MaxMaxFlow",
-    "MaxMinFlow",    "MinFlow",        "MaxMaxAlpha",       "MaxMinAlpha", "MinAlpha",    "MaxMaxDelta",
-    "MaxMinDelta",   "MinDelta",       "Ruppel",            "Version",     "PressureDrop", "rhoOperation",
-    "AlphaM",        "ErrorCode",      "DbVersion",         "IsStandardDevice", "WarningCode", "Preferred",
+// Every result name with the type its value travels in.
+const std::pair<const char*, VARTYPE> kResultNames[] = {
+    {"Qmin", VT_R8},           {"Qmax", VT_R8},          {"QmaxTransformed", VT_R8},    {"DeviceId", VT_BSTR},
+    {"DeviceName", VT_BSTR},   {"DeviceDbId", VT_I4},    {"DeviceTypeDbId", VT_I4},     {"FloatId", VT_BSTR},
+    {"FloatName", VT_BSTR},    {"FloatDbId", VT_I4},     {"FloatMaterialId", VT_BSTR},  {"FloatMaterialName", VT_BSTR},
+    {"FloatMaterialDbId", VT_I4}, {"ConeSizeDbId", VT_I4}, {"ConeId", VT_BSTR},         {"ConeName", VT_BSTR},
+    {"ConeDbId", VT_I4},       {"MaxMaxFlow", VT_R8},    {"MaxMinFlow", VT_R8},         {"MinFlow", VT_R8},
+    {"MaxMaxAlpha", VT_R8},    {"MaxMinAlpha", VT_R8},   {"MinAlpha", VT_R8},           {"MaxMaxDelta", VT_R8},
+    {"MaxMinDelta", VT_R8},    {"MinDelta", VT_R8},      {"Ruppel", VT_R8},             {"Version", VT_BSTR},
+    {"PressureDrop", VT_R8},   {"rhoOperation", VT_R8},  {"AlphaM", VT_R8},             {"ErrorCode", VT_INT},
+    {"DbVersion", VT_BSTR},    {"IsStandardDevice", VT_BOOL}, {"WarningCode", VT_INT},  {"Preferred", VT_INT},
 };
 
 } // namespace
@@ -35,10 +40,10 @@ TEST_F(ResultVariablesTest, EveryNameAnswersWithItsType)
 {
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
     ASSERT_EQ(std::size(kResultNames), 36u);
-    for (const char* name : kResultNames) {
+    for (const auto& [name, type] : kResultNames) {
         Variant var;
         EXPECT_EQ(m_core.GetResultVariable(0, name, &var), S_OK) << name;
-        EXPECT_NE(var.vt(), VT_EMPTY) << name;
+        EXPECT_EQ(var.vt(), type) << name;
     }
     EXPECT_EQ(Result(0, "Qmax"), Real(800.0));
     EXPECT_EQ(Result(0, "DeviceId"), Text("GA25"));
