@@ -11,13 +11,11 @@ bool operator==(const SYSTEMTIME& left, const SYSTEMTIME& right)
     return std::memcmp(&left, &right, sizeof(SYSTEMTIME)) == 0;
 }
 
-SYSTEMTIME ToSystemTime(const QDateTime& time)
+SYSTEMTIME ToSystemTime(const QDate& date, const QTime& clock)
 {
     SYSTEMTIME result;
-    if (!time.isValid())
+    if (!date.isValid() || !clock.isValid())
         return result;
-    const QDate date = time.date();
-    const QTime clock = time.time();
     result.wYear = static_cast<WORD>(date.year());
     result.wMonth = static_cast<WORD>(date.month());
     result.wDayOfWeek = static_cast<WORD>(date.dayOfWeek() % 7);
@@ -29,6 +27,11 @@ SYSTEMTIME ToSystemTime(const QDateTime& time)
     return result;
 }
 
+SYSTEMTIME ToSystemTime(const QDateTime& time)
+{
+    return time.isValid() ? ToSystemTime(time.date(), time.time()) : SYSTEMTIME{};
+}
+
 SYSTEMTIME GetLocalSystemTime()
 {
     return ToSystemTime(QDateTime::currentDateTime());
@@ -37,7 +40,7 @@ SYSTEMTIME GetLocalSystemTime()
 QDateTime FromSystemTime(const SYSTEMTIME& time)
 {
     return QDateTime(QDate(time.wYear, time.wMonth, time.wDay),
-                     QTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds));
+                     QTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds), Qt::UTC);
 }
 
 std::string FormatSystemTime(const SYSTEMTIME& time)
@@ -73,10 +76,11 @@ bool ParseWrittenForm(std::string_view text, SYSTEMTIME* time)
         *time = SYSTEMTIME{};
         return true;
     }
-    const QDateTime parsed(QDate(year, month, day), QTime(hour, minute, second));
-    if (!parsed.date().isValid() || !parsed.time().isValid())
+    const QDate date(year, month, day);
+    const QTime clock(hour, minute, second);
+    if (!date.isValid() || !clock.isValid())
         return false;
-    *time = ToSystemTime(parsed);
+    *time = ToSystemTime(date, clock);
     return true;
 }
 

@@ -21,9 +21,13 @@ struct SYSTEMTIME
 
 bool operator==(const SYSTEMTIME& left, const SYSTEMTIME& right);
 
+// The record holds a wall-clock date and time without a time zone. It never passes through the
+// local time zone, whose rules would refuse or move an hour that the clock skips.
 SYSTEMTIME GetLocalSystemTime();
+// The fields of date and time as they stand; all zero when either is invalid.
+SYSTEMTIME ToSystemTime(const QDate& date, const QTime& time);
 SYSTEMTIME ToSystemTime(const QDateTime& time);
-// Invalid for an all-zero record.
+// The fields as a date and time in UTC (so every hour exists); invalid for an all-zero record.
 QDateTime FromSystemTime(const SYSTEMTIME& time);
 
 // "%Y-%m-%d %H:%M:%S", the form of the order file.

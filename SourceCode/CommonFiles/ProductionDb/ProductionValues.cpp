@@ -44,17 +44,16 @@ QDateTime LoadedDate(const QVariant& value)
 {
     if (value.isNull())
         return {};
+    // The fields as stored, held in UTC: no local time zone can refuse or move them.
     if (value.typeId() == QMetaType::QDateTime) {
-        // Keep the fields as stored: no conversion between time zones.
         const QDateTime stored = value.toDateTime();
-        return QDateTime(stored.date(), stored.time());
+        return QDateTime(stored.date(), stored.time(), Qt::UTC);
     }
     QString text = value.toString().trimmed();
     text.replace('T', ' ');
-    const QDateTime parsed = QDateTime::fromString(text.left(19), "yyyy-MM-dd hh:mm:ss");
-    if (parsed.isValid())
-        return parsed;
-    return QDateTime(QDate::fromString(text.left(10), "yyyy-MM-dd"), QTime(0, 0));
+    const QDate date = QDate::fromString(text.left(10), "yyyy-MM-dd");
+    const QTime time = QTime::fromString(text.mid(11, 8), "hh:mm:ss");
+    return date.isValid() ? QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC) : QDateTime();
 }
 
 QString StoredText(std::string_view bytes, int width, bool* cut)

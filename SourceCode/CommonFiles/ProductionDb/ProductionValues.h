@@ -19,11 +19,11 @@
 QVariant StoredDouble(double value);
 double LoadedDouble(const QVariant& value);
 
-// Whole seconds, written as "yyyy-MM-dd hh:mm:ss" (a text every engine converts into its
-// date-and-time column without a time zone).
+// Whole seconds of the value's own date and time, written as "yyyy-MM-dd hh:mm:ss" (a text
+// every engine converts into its date-and-time column without a time zone).
 QVariant StoredDate(const QDateTime& value);
-// The stored date and time as they stand, whatever form the driver returns; an invalid
-// QDateTime for NULL or an unreadable value.
+// The stored date and time as they stand, in UTC, whatever form the driver returns; an
+// invalid QDateTime for NULL or an unreadable value.
 QDateTime LoadedDate(const QVariant& value);
 
 // Windows-1252 bytes as Unicode, cut to width characters (width 0: no limit). cut tells

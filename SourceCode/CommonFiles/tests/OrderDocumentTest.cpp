@@ -169,9 +169,10 @@ TEST(OrderDocument, AddRevisionRecordsUserTimeAndProgramVersion)
     EXPECT_EQ(FixedTextBytes(entry.User), "M\xFCller");
     EXPECT_EQ(GetFixedText(entry.Version), FileVersionText(GetExecutablePath()));
     EXPECT_EQ(GetFixedText(entry.Version), "1.0.0.0");
+    // The record keeps the local wall clock's fields.
     const QDateTime stamped = FromSystemTime(entry.Date);
-    EXPECT_GE(stamped, before);
-    EXPECT_LE(stamped, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_GE(stamped, FromSystemTime(ToSystemTime(before)));
+    EXPECT_LE(stamped, FromSystemTime(ToSystemTime(QDateTime::currentDateTime().addSecs(1))));
 }
 
 TEST(OrderDocument, RegistersOnlyUserDefinedUnitsOfTheRightKind)

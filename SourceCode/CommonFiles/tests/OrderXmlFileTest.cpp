@@ -6,6 +6,7 @@
 #include "FixedText.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 #include "UserUnits.h"
 #include "XmlFile.h"
@@ -346,4 +347,19 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission TagNo=\"a\r\nb\rc\">x\r\ny</Comission><Device/><Security/></Ostrel32>"));
     EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "a\nb\nc");
     EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "x\ny");
+}
+
+TEST_F(OrderXmlFile, RevisionDatesKeepTheirFieldsInEveryTimeZone)
+{
+    // An hour the local clock skips (written where it exists) is still a date, not "unreadable".
+    CScopedTimeZone zone(kZoneWithSummerTime);
+    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission/><Device/><Security>"
+                     "<Revision User=\"a\" Date=\"2026-03-29 02:30:00\"/>"
+                     "<Revision User=\"b\" Date=\"2026-10-25 02:30:00\"/></Security></Ostrel32>"));
+    ASSERT_EQ(m_document.RevisionCount(), 2);
+    EXPECT_EQ(FormatSystemTime(m_document.Revisions[0].Date), "2026-03-29 02:30:00");
+    EXPECT_EQ(m_document.Revisions[0].Date.wDayOfWeek, 0); // a Sunday
+    EXPECT_EQ(FormatSystemTime(m_document.Revisions[1].Date), "2026-10-25 02:30:00");
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
+    EXPECT_TRUE(m_folder.Read("again.xml").contains("Date=\"2026-03-29 02:30:00\""));
 }

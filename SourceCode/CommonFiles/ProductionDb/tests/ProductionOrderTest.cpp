@@ -5,6 +5,7 @@
 #include "FixedText.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
+#include "../../tests/ScopedTimeZone.h"
 #include "UserUnits.h"
 
 namespace {
@@ -87,6 +88,24 @@ TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
     EXPECT_EQ(loaded.Device.FloatMass, -1234567.891235);
     EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
     EXPECT_EQ(loaded.Revisions[0].Date.wMilliseconds, 0);
+}
+
+TEST_P(ProductionOrderTest, RevisionDatesKeepTheirFieldsInEveryTimeZone)
+{
+    // The hour the local clock skips and the hour it runs twice are stored and read back as
+    // they stand.
+    CScopedTimeZone zone(kZoneWithSummerTime);
+    OpenDatabase();
+    COrderDocument order = MakeTestOrder(SERIAL, 1, 0, 0, 2);
+    order.Revisions[0].Date = SYSTEMTIME{2026, 3, 0, 29, 2, 30, 15, 0};
+    order.Revisions[1].Date = SYSTEMTIME{2026, 10, 0, 25, 2, 30, 15, 0};
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    bool ok = false;
+    const COrderDocument loaded = Load(m_db, SERIAL, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(loaded.RevisionCount(), 2);
+    EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), "2026-03-29 02:30:15");
+    EXPECT_EQ(FormatSystemTime(loaded.Revisions[1].Date), "2026-10-25 02:30:15");
 }
 
 TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)

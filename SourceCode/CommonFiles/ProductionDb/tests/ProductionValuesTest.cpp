@@ -47,11 +47,14 @@ TEST(ProductionValues, DatesKeepTheirFieldsWhateverTheDriverReturns)
 {
     const QDateTime stamp(QDate(2026, 3, 4), QTime(5, 6, 7, 890));
     EXPECT_EQ(StoredDate(stamp).toString(), "2026-03-04 05:06:07");
-    const QDateTime whole(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QDateTime whole(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
     EXPECT_EQ(LoadedDate(QVariant("2026-03-04 05:06:07")), whole);
     EXPECT_EQ(LoadedDate(QVariant("2026-03-04T05:06:07.000")), whole);
     EXPECT_EQ(LoadedDate(QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC))), whole);
+    EXPECT_EQ(LoadedDate(QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)))), whole);
+    EXPECT_EQ(LoadedDate(QVariant("2026-03-04")), QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(LoadedDate(QVariant()).isValid());
+    EXPECT_FALSE(LoadedDate(QVariant("gestern")).isValid());
 }
 
 TEST(ProductionCatalog, DeclaredTypesMapToTheCodesTheCheckCompares)
