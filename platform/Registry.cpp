@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <functional>
 
 namespace {
 
@@ -49,6 +50,20 @@ QString KeyPath(const QString& key)
     while (path.endsWith('/'))
         path.chop(1);
     return path;
+}
+
+// What a listing gives at a key in each store the root reads, each name once.
+QStringList NamesAtKey(RegistryRoot root, const QString& key, const std::function<QStringList(const QSettings&)>& list)
+{
+    QStringList names;
+    for (Store store : ReadStores(root)) {
+        QSettings settings(StoreFile(store, root), QSettings::IniFormat);
+        settings.beginGroup(KeyPath(key));
+        for (const QString& name : list(settings))
+            if (!names.contains(name))
+                names.append(name);
+    }
+    return names;
 }
 
 QString ValueKey(const QString& key, const QString& valueName)
@@ -142,39 +157,20 @@ bool CRegistry::DeleteKey(RegistryRoot root, const QString& key)
 
 bool CRegistry::KeyExists(RegistryRoot root, const QString& key)
 {
-    for (Store store : ReadStores(root)) {
-        QSettings settings(StoreFile(store, root), QSettings::IniFormat);
-        settings.beginGroup(KeyPath(key));
-        if (!settings.allKeys().isEmpty())
-            return true;
-    }
-    return false;
+    return !NamesAtKey(root, key, [](const QSettings& settings) { return settings.allKeys(); }).isEmpty();
 }
 
 QStringList CRegistry::ValueNames(RegistryRoot root, const QString& key)
 {
-    QStringList names;
-    for (Store store : ReadStores(root)) {
-        QSettings settings(StoreFile(store, root), QSettings::IniFormat);
-        settings.beginGroup(KeyPath(key));
-        for (const QString& name : settings.childKeys()) {
-            const QString shown = name == "(default)" ? QString() : name;
-            if (!names.contains(shown))
-                names.append(shown);
-        }
-    }
-    return names;
+    return NamesAtKey(root, key, [](const QSettings& settings) {
+        QStringList shown;
+        for (const QString& name : settings.childKeys())
+            shown.append(name == "(default)" ? QString() : name);
+        return shown;
+    });
 }
 
 QStringList CRegistry::SubKeys(RegistryRoot root, const QString& key)
 {
-    QStringList keys;
-    for (Store store : ReadStores(root)) {
-        QSettings settings(StoreFile(store, root), QSettings::IniFormat);
-        settings.beginGroup(KeyPath(key));
-        for (const QString& name : settings.childGroups())
-            if (!keys.contains(name))
-                keys.append(name);
-    }
-    return keys;
+    return NamesAtKey(root, key, [](const QSettings& settings) { return settings.childGroups(); });
 }
