@@ -39,6 +39,20 @@ int IndexOf(const char* const (&names)[N], const QString& name)
     return -1;
 }
 
+// Calls read for each child of that name whose "name" attribute (in any case) is one of
+// names, in document order; other children are skipped. False once read fails.
+template <std::size_t N, typename Read>
+bool ForEachNamedChild(const TiXmlElement& root, const char* childName, const char* const (&names)[N], Read read)
+{
+    for (const TiXmlElement* element = root.FirstChildElement(childName); element;
+         element = element->NextSiblingElement(childName)) {
+        const int index = IndexOf(names, Text(*element, "name"));
+        if (index >= 0 && !read(*element, index))
+            return false;
+    }
+    return true;
+}
+
 // Sizes and corners come from the file: every image must lie within the bitmap.
 bool InsideBitmap(const QImage& bitmap, std::initializer_list<QRect> rects)
 {
@@ -119,45 +133,38 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
     skin.bitmapData = file->mid(kBitmapFileHeaderSize);
     skin.bitmap = dib.ToImage();
 
-    for (const TiXmlElement* element = root->FirstChildElement("borderelement"); element;
-         element = element->NextSiblingElement("borderelement")) {
-        const int index = IndexOf(kPieceNames, Text(*element, "name"));
-        if (index < 0)
-            continue;
+    auto readPiece = [&](const TiXmlElement& element, int index) {
         SkinBorderPiece& piece = skin.pieces[static_cast<std::size_t>(index)];
-        piece.width = Number(*element, "width");
-        piece.height = Number(*element, "height");
-        piece.active = ImageRect(*element, "activex", "activey", piece.width, piece.height);
-        piece.inactive = ImageRect(*element, "inactivex", "inactivey", piece.width, piece.height);
-        if (!InsideBitmap(skin.bitmap, {piece.active, piece.inactive})) {
-            Fail(error, QStringLiteral("borderelement %1 lies outside the bitmap").arg(kPieceNames[index]));
-            return std::nullopt;
-        }
+        piece.width = Number(element, "width");
+        piece.height = Number(element, "height");
+        piece.active = ImageRect(element, "activex", "activey", piece.width, piece.height);
+        piece.inactive = ImageRect(element, "inactivex", "inactivey", piece.width, piece.height);
+        if (!InsideBitmap(skin.bitmap, {piece.active, piece.inactive}))
+            return Fail(error, QStringLiteral("borderelement %1 lies outside the bitmap").arg(kPieceNames[index]));
         piece.region = KeyColorRegion(skin.bitmap.copy(piece.active), kSkinTransparentColor);
-    }
-
-    for (const TiXmlElement* element = root->FirstChildElement("button"); element;
-         element = element->NextSiblingElement("button")) {
-        const int index = IndexOf(kButtonNames, Text(*element, "name"));
-        if (index < 0)
-            continue;
+        return true;
+    };
+    auto readButton = [&](const TiXmlElement& element, int index) {
         SkinButtonImages& button = skin.buttons[static_cast<std::size_t>(index)];
-        button.alignLeft = Text(*element, "align").toUpper() == QLatin1String("LEFT");
-        button.offsetX = Number(*element, "offsetx");
-        button.offsetY = Number(*element, "offsety");
-        button.width = Number(*element, "width");
-        button.height = Number(*element, "height");
+        button.alignLeft = Text(element, "align").toUpper() == QLatin1String("LEFT");
+        button.offsetX = Number(element, "offsetx");
+        button.offsetY = Number(element, "offsety");
+        button.width = Number(element, "width");
+        button.height = Number(element, "height");
         auto state = [&](const char* xName, const char* yName) {
-            return Number(*element, xName) < 0 ? QRect() : ImageRect(*element, xName, yName, button.width, button.height);
+            return Number(element, xName) < 0 ? QRect()
+                                              : ImageRect(element, xName, yName, button.width, button.height);
         };
         button.active = state("activex", "activey");
         button.inactive = state("inactivex", "inactivey");
         button.hover = state("hooverx", "hoovery");
         button.pressed = state("pressedx", "pressedy");
-        if (!InsideBitmap(skin.bitmap, {button.active, button.inactive, button.hover, button.pressed})) {
-            Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
-            return std::nullopt;
-        }
-    }
+        if (!InsideBitmap(skin.bitmap, {button.active, button.inactive, button.hover, button.pressed}))
+            return Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
+        return true;
+    };
+    if (!ForEachNamedChild(*root, "borderelement", kPieceNames, readPiece)
+        || !ForEachNamedChild(*root, "button", kButtonNames, readButton))
+        return std::nullopt;
     return skin;
 }

@@ -71,10 +71,18 @@ struct HostFixture
         first.calls.clear();
         second.calls.clear();
     }
+    // The first page is current and has had its messages.
+    void StartOnFirst()
+    {
+        host.ShowPage(&first);
+        ClearCalls();
+    }
+    CDialogPage* LastChecked() const { return checked.last().at(0).value<CDialogPage*>(); }
     QWidget window;
     CRecordingPage first{"first", &window};
     CRecordingPage second{"second", &window};
     CPageHost host;
+    QSignalSpy checked{&host, &CPageHost::PageChecked};
 };
 
 } // namespace
@@ -122,9 +130,7 @@ TEST(DialogPage, PostedMessagesArriveInOrderAndSentOnesAnswer)
 TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
 {
     HostFixture fixture(PageSwitchOrder::PostData);
-    QSignalSpy checked(&fixture.host, &CPageHost::PageChecked);
-    fixture.host.ShowPage(&fixture.first);
-    fixture.ClearCalls();
+    fixture.StartOnFirst();
     fixture.first.getDataAnswer = 1;
 
     EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
@@ -136,7 +142,7 @@ TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
     EXPECT_EQ(fixture.host.CurrentPage(), &fixture.second);
     EXPECT_FALSE(fixture.first.isVisible());
     EXPECT_TRUE(fixture.second.isVisible());
-    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.second);
+    EXPECT_EQ(fixture.LastChecked(), &fixture.second);
 
     // Showing the current page again does nothing.
     fixture.ClearCalls();
@@ -148,16 +154,14 @@ TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
 TEST(DialogPage, PluginHostKeepsAPageThatAnswersNonZero)
 {
     HostFixture fixture(PageSwitchOrder::SendDataPostEnter);
-    QSignalSpy checked(&fixture.host, &CPageHost::PageChecked);
-    fixture.host.ShowPage(&fixture.first);
-    fixture.ClearCalls();
+    fixture.StartOnFirst();
 
     fixture.first.getDataAnswer = 1;
     EXPECT_NE(fixture.host.ShowPage(&fixture.second), 0);
     EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
     EXPECT_TRUE(fixture.first.isVisible());
     EXPECT_FALSE(fixture.second.isVisible());
-    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.first);
+    EXPECT_EQ(fixture.LastChecked(), &fixture.first);
 
     fixture.ClearCalls();
     fixture.first.getDataAnswer = 0;
@@ -175,7 +179,7 @@ TEST(DialogPage, PluginHostKeepsAPageThatAnswersNonZero)
     EXPECT_TRUE(fixture.second.calls.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.second.calls, (QStringList{"setData", "enter"}));
-    EXPECT_EQ(checked.last().at(0).value<CDialogPage*>(), &fixture.second);
+    EXPECT_EQ(fixture.LastChecked(), &fixture.second);
 }
 
 TEST(DialogPage, SubPageHostReturnsTheRefusal)
