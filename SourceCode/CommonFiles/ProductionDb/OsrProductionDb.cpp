@@ -51,6 +51,17 @@ void TextColumn(const QSqlQuery& row, const char* name, char (&field)[N])
     CopyFixedText(field, OsrProductionDb::GetStringColumn(row, name));
 }
 
+// The key of the document's order; empty for no document, and logged for an empty one.
+QString SerialNumberOf(const COrderDocument* document)
+{
+    if (!document)
+        return {};
+    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
+    if (serialNo.isEmpty())
+        OSR_ERROR("Empty SerialNo");
+    return serialNo;
+}
+
 bool IsSqlite(const QSqlDatabase& db) { return db.driverName() == "QSQLITE"; }
 bool IsPostgres(const QSqlDatabase& db) { return db.driverName() == "QPSQL"; }
 
@@ -348,28 +359,16 @@ bool OsrProductionDb::DeleteRows(const QString& serialNo)
 
 bool OsrProductionDb::DeleteOrder(const COrderDocument* document)
 {
-    if (!document)
-        return false;
-    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
-    if (serialNo.isEmpty()) {
-        OSR_ERROR("Empty SerialNo");
-        return false;
-    }
-    if (!BeginTransaction(TransactionKind::Write))
+    const QString serialNo = SerialNumberOf(document);
+    if (serialNo.isEmpty() || !BeginTransaction(TransactionKind::Write))
         return false;
     return EndTransaction(DeleteRows(serialNo));
 }
 
 bool OsrProductionDb::SaveOrder(const COrderDocument* document)
 {
-    if (!document)
-        return false;
-    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
-    if (serialNo.isEmpty()) {
-        OSR_ERROR("Empty SerialNo");
-        return false;
-    }
-    if (!BeginTransaction(TransactionKind::Write))
+    const QString serialNo = SerialNumberOf(document);
+    if (serialNo.isEmpty() || !BeginTransaction(TransactionKind::Write))
         return false;
     return EndTransaction(DeleteRows(serialNo) && WriteOrder(*document));
 }
@@ -490,13 +489,9 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
 
 bool OsrProductionDb::LoadOrder(COrderDocument* document)
 {
-    if (!document)
+    const QString serialNo = SerialNumberOf(document);
+    if (serialNo.isEmpty())
         return false;
-    const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
-    if (serialNo.isEmpty()) {
-        OSR_ERROR("Empty SerialNo");
-        return false;
-    }
     // Read into a copy, so a failure leaves the caller's document as it was.
     COrderDocument loaded(*document);
     loaded.Reset(false);

@@ -45,51 +45,55 @@ const TypeName POSTGRES_TYPES[] = {
 
 bool IsTextType(std::uint16_t type) { return type == PDB_TYPE_STR || type == PDB_TYPE_WSTR; }
 
-HRESULT ReadSqliteColumns(const QSqlDatabase& db, const QString& table, std::vector<CatalogColumn>& columns)
+// The catalogue queries of one engine; each takes the table name as its one parameter.
+struct CatalogQueries
 {
-    QSqlQuery exists(db);
-    exists.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-    exists.addBindValue(table);
-    if (!exists.exec())
-        return CDataLink::HResultFromSqlError(exists.lastError());
-    if (!exists.next())
-        return DB_E_NOTABLE;
+    // A row when the table exists.
+    const char* Table;
+    // Name, declared type and (or NULL) maximum characters of each column, in table order.
+    const char* Columns;
+    bool IsPostgres;
+};
 
-    QSqlQuery info(db);
-    info.prepare("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
-    info.addBindValue(table);
-    if (!info.exec())
-        return CDataLink::HResultFromSqlError(info.lastError());
-    while (info.next()) {
-        CatalogColumn column = ClassifyColumnType(info.value(1).toString(), false);
-        column.Name = info.value(0).toString();
-        columns.push_back(column);
-    }
-    return S_OK;
+const CatalogQueries SQLITE_CATALOG = {
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+    "SELECT name, type, NULL FROM pragma_table_info(?) ORDER BY cid",
+    false,
+};
+
+const CatalogQueries POSTGRES_CATALOG = {
+    "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?",
+    "SELECT column_name, data_type, character_maximum_length FROM information_schema.columns "
+    "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position",
+    true,
+};
+
+HRESULT QueryCatalog(QSqlQuery& query, const char* statement, const QString& table)
+{
+    query.prepare(statement);
+    query.addBindValue(table);
+    return query.exec() ? S_OK : CDataLink::HResultFromSqlError(query.lastError());
 }
 
-HRESULT ReadPostgresColumns(const QSqlDatabase& db, const QString& table, std::vector<CatalogColumn>& columns)
+HRESULT ReadCatalogColumns(const QSqlDatabase& db, const CatalogQueries& queries, const QString& table,
+                           std::vector<CatalogColumn>& columns)
 {
     QSqlQuery exists(db);
-    exists.prepare("SELECT table_name FROM information_schema.tables "
-                   "WHERE table_schema = current_schema() AND table_name = ?");
-    exists.addBindValue(table);
-    if (!exists.exec())
-        return CDataLink::HResultFromSqlError(exists.lastError());
+    HRESULT hr = QueryCatalog(exists, queries.Table, table);
+    if (FAILED(hr))
+        return hr;
     if (!exists.next())
         return DB_E_NOTABLE;
 
     QSqlQuery info(db);
-    info.prepare("SELECT column_name, data_type, character_maximum_length FROM information_schema.columns "
-                 "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position");
-    info.addBindValue(table);
-    if (!info.exec())
-        return CDataLink::HResultFromSqlError(info.lastError());
+    hr = QueryCatalog(info, queries.Columns, table);
+    if (FAILED(hr))
+        return hr;
     while (info.next()) {
         QString type = info.value(1).toString();
         if (!info.value(2).isNull())
             type += QString("(%1)").arg(info.value(2).toLongLong());
-        CatalogColumn column = ClassifyColumnType(type, true);
+        CatalogColumn column = ClassifyColumnType(type, queries.IsPostgres);
         column.Name = info.value(0).toString();
         columns.push_back(column);
     }
@@ -156,8 +160,8 @@ HRESULT ReadTableColumns(const QSqlDatabase& db, const QString& table, std::vect
     if (!db.isOpen())
         return E_UNEXPECTED;
     if (db.driverName() == "QSQLITE")
-        return ReadSqliteColumns(db, table, columns);
+        return ReadCatalogColumns(db, SQLITE_CATALOG, table, columns);
     if (db.driverName() == "QPSQL")
-        return ReadPostgresColumns(db, table, columns);
+        return ReadCatalogColumns(db, POSTGRES_CATALOG, table, columns);
     return ReadDriverColumns(db, table, columns);
 }
