@@ -75,32 +75,28 @@ QString CDeviceDatabase::DataLinkPath()
     return ProgramFolder() + kDataLinkFileName;
 }
 
-QString CDeviceDatabase::DatabasePassword(const QString& valueName, const QString& defaultValue)
+HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
+                                      const QString& defaultPassword, CDatabaseConnection& connection)
 {
-    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, valueName);
-    return password ? *password : defaultValue;
-}
-
-HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& password,
-                                      CDatabaseConnection& connection)
-{
-    return CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), ProgramFolder() + databaseFileName, password,
-                                                  connection);
+    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, passwordValueName);
+    const HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), ProgramFolder() + databaseFileName,
+                                                              password ? *password : defaultPassword, connection);
+    if (FAILED(hr)) {
+        OSR_ERROR("CDeviceDatabase::OpenReadOnly('%s') failed 0x%08X", qUtf8Printable(databaseFileName),
+                  static_cast<unsigned>(hr));
+        connection.Close();
+    }
+    return hr;
 }
 
 HRESULT CDeviceDatabase::Open()
 {
     Close();
-    const HRESULT hr =
-        OpenReadOnly(kDatabaseFileName, DatabasePassword(QStringLiteral("DatabasePassword"), kDefaultPassword),
-                     m_connection);
-    if (FAILED(hr)) {
-        OSR_ERROR("CDeviceDatabase::Open failed 0x%08X", static_cast<unsigned>(hr));
-        m_connection.Close();
-        return hr;
+    const HRESULT hr = OpenReadOnly(kDatabaseFileName, QStringLiteral("DatabasePassword"), kDefaultPassword, m_connection);
+    if (SUCCEEDED(hr)) {
+        static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
+        (void)closedAtExit;
     }
-    static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
-    (void)closedAtExit;
     return hr;
 }
 

@@ -44,12 +44,12 @@ public:
     static QString ProgramFolder();
     // The data link file both databases try first.
     static QString DataLinkPath();
-    // The open order above for a database file of the program folder.
-    static HRESULT OpenReadOnly(const QString& databaseFileName, const QString& password,
-                                CDatabaseConnection& connection);
-    // A setting of the machine (under the core's key) with the delivered database's
-    // password as default; it only ever goes into the connection string.
-    static QString DatabasePassword(const QString& valueName, const QString& defaultValue);
+    // The open order above for a database file of the program folder. The password is a
+    // setting of the machine (the value of that name under the core's key) with the
+    // delivered database's password as default; it only ever goes into the connection
+    // string. A failure is logged and leaves the connection closed.
+    static HRESULT OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
+                                const QString& defaultPassword, CDatabaseConnection& connection);
 
 private:
     CDatabaseConnection m_connection;

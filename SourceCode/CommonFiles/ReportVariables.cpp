@@ -51,11 +51,6 @@ QString Translation(const VariableContext& c, const char* table, const char* lan
                                   c.report.GetLanguage());
 }
 
-QString ProgramFolder()
-{
-    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
-}
-
 QString ApplicationName()
 {
     return QFileInfo(GetExecutablePath()).completeBaseName();
@@ -90,7 +85,7 @@ QString COsrReport::LoadReportString(unsigned id) const
             if (m_languageStringsCode != code) {
                 m_languageStringsCode = code;
                 m_languageStrings = std::make_unique<CStringTable>();
-                const QString path = ProgramFolder() + ApplicationName() + '_' + code + CStringModule::kFileSuffix;
+                const QString path = CDeviceDatabase::ProgramFolder() + ApplicationName() + '_' + code + CStringModule::kFileSuffix;
                 const int result = CStringModule::Load(path, *m_languageStrings);
                 if (result != 0) {
                     // As the program does when a module is missing: the built-in strings stay.
@@ -291,7 +286,7 @@ QString COsrReport::WrapText(const QString& text, int width)
 
 QString COsrReport::ReportsFolder()
 {
-    return ProgramFolder() + QStringLiteral("Reports/");
+    return CDeviceDatabase::ProgramFolder() + QStringLiteral("Reports/");
 }
 
 QString COsrReport::TemplatePath() const

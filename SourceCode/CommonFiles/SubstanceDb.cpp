@@ -118,16 +118,12 @@ CSubstanceDb::~CSubstanceDb()
 HRESULT CSubstanceDb::Open()
 {
     Close();
-    const HRESULT hr = CDeviceDatabase::OpenReadOnly(
-        kDatabaseFileName, CDeviceDatabase::DatabasePassword(QStringLiteral("SubstanceDatabasePassword"), kDefaultPassword),
-        m_connection);
-    if (FAILED(hr)) {
-        OSR_ERROR("CSubstanceDb::Open failed 0x%08X", static_cast<unsigned>(hr));
-        m_connection.Close();
-        return hr;
+    const HRESULT hr = CDeviceDatabase::OpenReadOnly(kDatabaseFileName, QStringLiteral("SubstanceDatabasePassword"),
+                                                     kDefaultPassword, m_connection);
+    if (SUCCEEDED(hr)) {
+        static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
+        (void)closedAtExit;
     }
-    static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
-    (void)closedAtExit;
     return hr;
 }
 

@@ -195,28 +195,27 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     return true;
 }
 
+bool CUnitComboSet::FillUnitsSelectFirst(CUnitComboBox* combo, QuantityKind kind)
+{
+    if (!FillUnits(combo, kind))
+        return false;
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    return true;
+}
+
 bool CUnitComboSet::FillTemperatureUnits()
 {
-    if (!FillUnits(TemperatureUnitCombo, QuantityKind::Temperature))
-        return false;
-    TemperatureUnitCombo->setCurrentIndex(TemperatureUnitCombo->count() > 0 ? 0 : -1);
-    return true;
+    return FillUnitsSelectFirst(TemperatureUnitCombo, QuantityKind::Temperature);
 }
 
 bool CUnitComboSet::FillPressureUnits()
 {
-    if (!FillUnits(PressureUnitCombo, QuantityKind::Pressure))
-        return false;
-    PressureUnitCombo->setCurrentIndex(PressureUnitCombo->count() > 0 ? 0 : -1);
-    return true;
+    return FillUnitsSelectFirst(PressureUnitCombo, QuantityKind::Pressure);
 }
 
 bool CUnitComboSet::FillViscosityUnits()
 {
-    if (!FillUnits(ViscosityUnitCombo, QuantityKind::Viscosity))
-        return false;
-    ViscosityUnitCombo->setCurrentIndex(ViscosityUnitCombo->count() > 0 ? 0 : -1);
-    return true;
+    return FillUnitsSelectFirst(ViscosityUnitCombo, QuantityKind::Viscosity);
 }
 
 bool CUnitComboSet::FillDensityUnits()

@@ -123,6 +123,7 @@ public:
 
 private:
     bool FillUnits(CUnitComboBox* combo, QuantityKind kind);
+    bool FillUnitsSelectFirst(CUnitComboBox* combo, QuantityKind kind);
     int SelectedAggregate() const;
     void ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
     void WriteUnit(CUnitComboBox* combo, QuantityKind kind, const PhysicalValue& value);
