@@ -61,7 +61,8 @@ int CWinAppBase::SetLanguage(const QString& name)
     const int result = CStringModule::Load(modulePath, *module);
     if (result != 0) {
         OSR_WARNING("Sprachmodul '%s' nicht geladen (%d)", ToCp1252(modulePath).c_str(), result);
-        return result;
+        // A damaged file cannot be loaded like a missing one; only the version check gives 11.
+        return ERROR_FILE_NOT_FOUND;
     }
     if (GetFileVersion(modulePath) != GetFileVersion()) {
         OSR_WARNING("Sprachmodul '%s' hat Version %s statt %s", ToCp1252(modulePath).c_str(),

@@ -32,9 +32,9 @@ public:
     // "de"/"german" (trimmed, any case) selects German, anything else (an empty text too)
     // English; no name (a null text) takes the user's language. The screen's decimal
     // separator follows at once.
-    // 0, ERROR_FILE_NOT_FOUND (no string module) or ERROR_BAD_FORMAT (module of another
-    // version, or no string module at all); after a failure the built-in strings are
-    // current while the language code is already the new one.
+    // 0, ERROR_FILE_NOT_FOUND (no string module that can be read) or ERROR_BAD_FORMAT (a
+    // module of another version); after a failure the built-in strings are current while
+    // the language code is already the new one.
     int SetLanguage(const QString& name = QString());
 
     // The folder of the executable, ending in "/", without a trailing "debug/" or

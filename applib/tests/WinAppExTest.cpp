@@ -141,7 +141,7 @@ TEST_F(WinAppExTest, MissingModuleGives2AndKeepsTheNewLanguage)
     EXPECT_EQ(plugin.SetLanguage("de"), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(WinAppExTest, ModuleOfAnotherVersionOrFormatGives11)
+TEST_F(WinAppExTest, ModuleOfAnotherVersionGives11AndADamagedOne2)
 {
     ProgramFolderFixture program;
     CWinAppEx app;
@@ -154,8 +154,12 @@ TEST_F(WinAppExTest, ModuleOfAnotherVersionOrFormatGives11)
     EXPECT_EQ(app.SetLanguage("en"), ERROR_BAD_FORMAT);
     EXPECT_EQ(LoadResString(9001), "Fehler");
 
-    program.folder.Write("prog_en.lng", "MZ\x90\x00 not a string module");
-    EXPECT_EQ(app.SetLanguage("en"), ERROR_BAD_FORMAT);
+    // Not a string module: it cannot be loaded, which the program reports as for a missing one.
+    program.folder.Write("prog_en.lng", "MZ\x90 not a string module");
+    EXPECT_EQ(app.SetLanguage("en"), ERROR_FILE_NOT_FOUND);
+    program.folder.Write("prog_en.lng", CStringModule::Build(table, "1.0.0.0").replace("\tError", " Error"));
+    EXPECT_EQ(app.SetLanguage("en"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(LoadResString(9001), "Fehler");
 
     program.folder.Write("prog_en.lng", CStringModule::Build(table, "1.0.0.0"));
     EXPECT_EQ(app.SetLanguage("en"), 0);
