@@ -52,13 +52,11 @@ ExternalProgram CExternalProgramList::GetAt(int index) const
 bool CExternalProgramList::Load(const QString& path)
 {
     TiXmlDocument document;
-    if (!LoadXmlFile(path.isEmpty() ? DefaultPath() : path, &document)) {
-        ShowInvalidFileFormatBox();
+    if (!LoadXmlFileOrShowError(path.isEmpty() ? DefaultPath() : path, &document))
         return false;
-    }
     RemoveAll();
-    const TiXmlElement* root = document.FirstChildElement(kRootName);
-    if (!root || !IsReadableFileVersion(root->Attribute("Version")))
+    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    if (!root)
         return false;
     for (const TiXmlElement* element = root->FirstChildElement("ExternalProgram"); element;
          element = element->NextSiblingElement("ExternalProgram")) {
@@ -75,12 +73,9 @@ bool CExternalProgramList::Load(const QString& path)
 bool CExternalProgramList::Save(const QString& path) const
 {
     TiXmlDocument document;
-    auto* root = new TiXmlElement(kRootName);
-    document.LinkEndChild(root);
-    root->SetAttribute("Version", kXmlFileVersion);
+    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
     for (const ExternalProgram& entry : m_entries) {
-        auto* element = new TiXmlElement("ExternalProgram");
-        root->LinkEndChild(element);
+        TiXmlElement* element = AddXmlElement(root, "ExternalProgram");
         SetXmlText(element, "Name", FixedTextBytes(entry.Name));
         SetXmlText(element, "Command", FixedTextBytes(entry.Command));
         SetXmlText(element, "Path", FixedTextBytes(entry.Path));

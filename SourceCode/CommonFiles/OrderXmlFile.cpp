@@ -37,13 +37,6 @@ int AsBoolean(int value)
     return value != 0 ? 1 : 0;
 }
 
-TiXmlElement* AddElement(TiXmlNode* parent, const char* name)
-{
-    auto* element = new TiXmlElement(name);
-    parent->LinkEndChild(element);
-    return element;
-}
-
 template <std::size_t N>
 void SetXmlField(TiXmlElement* element, const char* name, const char (&field)[N])
 {
@@ -58,7 +51,7 @@ void ReadXmlField(const TiXmlElement* element, const char* name, char (&field)[N
 
 TiXmlElement* WriteValue(TiXmlElement* parent, const char* name, const PhysicalValue& value)
 {
-    TiXmlElement* element = AddElement(parent, name);
+    TiXmlElement* element = AddXmlElement(parent, name);
     COrderDocument::WriteValueXml(element, name, value);
     return element;
 }
@@ -67,7 +60,7 @@ void WriteMedium(TiXmlElement* calculation, const CalculationRecord& record, int
 {
     const SubstanceData& substance = record.Media[medium];
     const FlowData& flow = record.Flows[medium];
-    TiXmlElement* element = AddElement(calculation, kMediumElements[medium]);
+    TiXmlElement* element = AddXmlElement(calculation, kMediumElements[medium]);
     SetXmlInt(element, "Aggregate", substance.Aggregate);
     SetXmlField(element, "Name", substance.Name);
     SetXmlField(element, "Formula", substance.Formula);
@@ -86,13 +79,13 @@ void WriteMedium(TiXmlElement* calculation, const CalculationRecord& record, int
 
 void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
 {
-    TiXmlElement* element = AddElement(calculation, "Results");
+    TiXmlElement* element = AddXmlElement(calculation, "Results");
     SetXmlInt(element, "NumData", results.NumData);
     SetXmlInt(element, "ScaleType", results.ScaleType);
     SetXmlInt(element, "ErrorCode", results.ErrorCode);
     SetXmlInt(element, "WarningCode", results.WarningCode);
     for (int point = 0; point < results.NumData; ++point) {
-        TiXmlElement* data = AddElement(element, "ResultData");
+        TiXmlElement* data = AddXmlElement(element, "ResultData");
         for (const PointColumn& column : kPointColumns) {
             const std::vector<double>& array = results.*column.array;
             const auto index = static_cast<std::size_t>(point);
@@ -103,24 +96,24 @@ void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
 
 void WriteScales(TiXmlElement* calculation, const std::vector<ScaleSeriesEntry>& series)
 {
-    TiXmlElement* element = AddElement(calculation, "scales");
+    TiXmlElement* element = AddXmlElement(calculation, "scales");
     for (const ScaleSeriesEntry& entry : series) {
-        TiXmlElement* scale = AddElement(element, "scale");
+        TiXmlElement* scale = AddXmlElement(element, "scale");
         SetXmlField(scale, "scaledefinitionfile", entry.ScaleDefinitionFile);
-        TiXmlElement* variables = AddElement(scale, "scalevariables");
+        TiXmlElement* variables = AddXmlElement(scale, "scalevariables");
         for (const auto& [name, value] : entry.Variables) {
-            TiXmlElement* variable = AddElement(variables, "variable");
+            TiXmlElement* variable = AddXmlElement(variables, "variable");
             SetXmlText(variable, "name", name);
             SetXmlText(variable, "value", value);
         }
         for (int slot = 0; slot < 2; ++slot) {
             const ScaleData& data = entry.Data[slot];
-            TiXmlElement* scaleData = AddElement(scale, "scaledata");
+            TiXmlElement* scaleData = AddXmlElement(scale, "scaledata");
             SetXmlInt(scaleData, "idx", slot);
             SetXmlInt(scaleData, "calculation", data.Calculation);
             SetXmlInt(scaleData, "subdivisions", data.Subdivisions);
             for (std::size_t i = 0; i < data.Q.size() && i < data.Skt.size(); ++i) {
-                TiXmlElement* point = AddElement(scaleData, "point");
+                TiXmlElement* point = AddXmlElement(scaleData, "point");
                 SetXmlDouble(point, "q", data.Q[i]);
                 SetXmlDouble(point, "skt", data.Skt[i]);
             }
@@ -253,10 +246,9 @@ bool COrderDocument::ReadValueXml(const TiXmlElement* element, PhysicalValue* va
 bool COrderDocument::SaveXml(const QString& path, bool addRevision)
 {
     TiXmlDocument document;
-    TiXmlElement* root = AddElement(&document, kRootName);
-    root->SetAttribute("Version", kXmlFileVersion);
+    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
 
-    TiXmlElement* comission = AddElement(root, "Comission");
+    TiXmlElement* comission = AddXmlElement(root, "Comission");
     SetXmlField(comission, "ComissionNo", Header.ComissionNo);
     SetXmlField(comission, "PositionNo", Header.PositionNo);
     SetXmlField(comission, "SubPositionNo", Header.SubPositionNo);
@@ -267,7 +259,7 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
         comission->LinkEndChild(new TiXmlText(ProtectHexReferences(FixedTextBytes(Header.Remarks)).c_str()));
 
     for (const CalculationRecord& record : Calculations) {
-        TiXmlElement* calculation = AddElement(root, "Calculation");
+        TiXmlElement* calculation = AddXmlElement(root, "Calculation");
         SetXmlField(calculation, "Name", record.Name);
         SetXmlField(calculation, "Version", record.Version);
         SetXmlField(calculation, "CoreVersion", record.CoreVersion);
@@ -279,7 +271,7 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
         WriteScales(calculation, record.Scales);
     }
 
-    TiXmlElement* device = AddElement(root, "Device");
+    TiXmlElement* device = AddXmlElement(root, "Device");
     SetXmlInt(device, "DeviceTypeId", Device.DeviceTypeId);
     SetXmlInt(device, "ConeSize", Device.ConeSize);
     SetXmlInt(device, "ConeId", Device.ConeId);
@@ -299,12 +291,12 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
     if (addRevision)
         AddRevision();
 
-    TiXmlElement* security = AddElement(root, "Security");
+    TiXmlElement* security = AddXmlElement(root, "Security");
     SetXmlInt(security, "OverrideRuMin", AsBoolean(Security.OverrideRuMin));
     SetXmlInt(security, "OverrideRuMax", AsBoolean(Security.OverrideRuMax));
     SetXmlInt(security, "OverrideRuTableMin", AsBoolean(Security.OverrideRuTableMin));
     for (const RevisionEntry& entry : Revisions) {
-        TiXmlElement* revision = AddElement(security, "Revision");
+        TiXmlElement* revision = AddXmlElement(security, "Revision");
         SetXmlField(revision, "User", entry.User);
         SetXmlText(revision, "Date", FormatSystemTime(entry.Date));
         SetXmlField(revision, "Version", entry.Version);
@@ -320,10 +312,8 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
 bool COrderDocument::LoadXml(const QString& path)
 {
     TiXmlDocument document;
-    if (!LoadXmlFile(path, &document)) {
-        ShowInvalidFileFormatBox();
+    if (!LoadXmlFileOrShowError(path, &document))
         return false;
-    }
     return ReadOrder(document);
 }
 
@@ -341,8 +331,8 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
 {
     // From here on the previous order is gone.
     Reset(false);
-    const TiXmlElement* root = document.FirstChildElement(kRootName);
-    if (!root || !IsReadableFileVersion(root->Attribute("Version")))
+    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    if (!root)
         return false;
 
     const TiXmlElement* comission = root->FirstChildElement("Comission");

@@ -105,22 +105,18 @@ bool CProgramConfig::Load(const QString& path)
 bool CProgramConfig::Save(const QString& path) const
 {
     TiXmlDocument document;
-    auto* root = new TiXmlElement(kRootName);
-    document.LinkEndChild(root);
-    auto* osr = new TiXmlElement("osr");
-    root->LinkEndChild(osr);
+    TiXmlElement* root = AddXmlElement(&document, kRootName);
+    TiXmlElement* osr = AddXmlElement(root, "osr");
     SetXmlText(osr, "language", ToCp1252(Language));
     SetXmlText(osr, "dbconnection", ToCp1252(DbConnection));
-    auto* foba = new TiXmlElement("fobarenderer");
-    root->LinkEndChild(foba);
+    TiXmlElement* foba = AddXmlElement(root, "fobarenderer");
     SetXmlInt(foba, "xoffset", FobaXOffset);
     SetXmlInt(foba, "yoffset", FobaYOffset);
     SetXmlText(foba, "xalign", XAlignWord(FobaXAlign));
     SetXmlText(foba, "yalign", YAlignWord(FobaYAlign));
     SetXmlInt(foba, "xsize", FobaXSize);
     SetXmlInt(foba, "ysize", FobaYSize);
-    auto* gdi = new TiXmlElement("gdirenderer");
-    root->LinkEndChild(gdi);
+    TiXmlElement* gdi = AddXmlElement(root, "gdirenderer");
     SetXmlInt(gdi, "xoffset", GdiXOffset);
     SetXmlInt(gdi, "yoffset", GdiYOffset);
     return SaveXmlFile(path.isEmpty() ? DefaultPath() : path, document);

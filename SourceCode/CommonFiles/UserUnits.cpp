@@ -118,13 +118,11 @@ UserUnitEntry CUserUnits::GetAt(int index) const
 bool CUserUnits::Load(const QString& path)
 {
     TiXmlDocument document;
-    if (!LoadXmlFile(path.isEmpty() ? DefaultPath() : path, &document)) {
-        ShowInvalidFileFormatBox();
+    if (!LoadXmlFileOrShowError(path.isEmpty() ? DefaultPath() : path, &document))
         return false;
-    }
     RemoveAll();
-    const TiXmlElement* root = document.FirstChildElement(kRootName);
-    if (!root || !IsReadableFileVersion(root->Attribute("Version")))
+    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    if (!root)
         return false;
     for (const auto& [kind, elementName] : kKindElements) {
         const TiXmlElement* parent = root->FirstChildElement(elementName);
@@ -143,17 +141,13 @@ bool CUserUnits::Load(const QString& path)
 bool CUserUnits::Save(const QString& path) const
 {
     TiXmlDocument document;
-    auto* root = new TiXmlElement(kRootName);
-    document.LinkEndChild(root);
-    root->SetAttribute("Version", kXmlFileVersion);
+    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
     for (const auto& [kind, elementName] : kKindElements) {
-        auto* parent = new TiXmlElement(elementName);
-        root->LinkEndChild(parent);
+        TiXmlElement* parent = AddXmlElement(root, elementName);
         for (const UserUnitEntry& entry : Entries) {
             if (entry.Kind != kind)
                 continue;
-            auto* unit = new TiXmlElement("Unit");
-            parent->LinkEndChild(unit);
+            TiXmlElement* unit = AddXmlElement(parent, "Unit");
             SetXmlText(unit, "UnitName", FixedTextBytes(entry.UnitName));
             SetXmlDouble(unit, "ConversionFactor", entry.ConversionFactor);
             SetXmlDouble(unit, "ConversionOffset", entry.ConversionOffset);

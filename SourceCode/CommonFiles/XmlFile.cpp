@@ -128,6 +128,34 @@ bool LoadXmlFile(const QString& path, TiXmlDocument* document)
     return ParseXmlBuffer(std::string(content->constData(), static_cast<std::size_t>(content->size())), document);
 }
 
+bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document)
+{
+    if (LoadXmlFile(path, document))
+        return true;
+    ShowInvalidFileFormatBox();
+    return false;
+}
+
+const TiXmlElement* VersionedRoot(const TiXmlDocument& document, const char* rootName)
+{
+    const TiXmlElement* root = document.FirstChildElement(rootName);
+    return root && IsReadableFileVersion(root->Attribute("Version")) ? root : nullptr;
+}
+
+TiXmlElement* AddVersionedRoot(TiXmlDocument* document, const char* rootName)
+{
+    TiXmlElement* root = AddXmlElement(document, rootName);
+    root->SetAttribute("Version", kXmlFileVersion);
+    return root;
+}
+
+TiXmlElement* AddXmlElement(TiXmlNode* parent, const char* name)
+{
+    auto* element = new TiXmlElement(name);
+    parent->LinkEndChild(element);
+    return element;
+}
+
 bool SaveXmlFile(const QString& path, const TiXmlDocument& document)
 {
     TiXmlPrinter printer;

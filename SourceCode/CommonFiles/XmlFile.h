@@ -10,6 +10,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class TiXmlNode;
 
 // The Version the files carry; a file with a missing, empty or greater one (as text) is refused.
 inline constexpr const char* kXmlFileVersion = "0.1";
@@ -17,10 +18,19 @@ bool IsReadableFileVersion(const char* version);
 
 // Parses a whole file. False when it cannot be read or is no well-formed XML.
 bool LoadXmlFile(const QString& path, TiXmlDocument* document);
+// The same; a file that cannot be read or parsed also shows the format error box.
+bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document);
 // Parses a buffer the same way (the file readers and the fuzz target).
 bool ParseXmlBuffer(const std::string& buffer, TiXmlDocument* document);
 // Writes the tree to a temporary file beside the path and renames it over the old file.
 bool SaveXmlFile(const QString& path, const TiXmlDocument& document);
+
+// The root element of that name when its Version is one this build reads; else null.
+const TiXmlElement* VersionedRoot(const TiXmlDocument& document, const char* rootName);
+// Adds the root element of that name with the Version this build writes.
+TiXmlElement* AddVersionedRoot(TiXmlDocument* document, const char* rootName);
+// Appends a new, empty child element.
+TiXmlElement* AddXmlElement(TiXmlNode* parent, const char* name);
 
 // A missing attribute reads as an empty text, 0 or 0.0 (atoi/atof in the C locale).
 std::string XmlText(const TiXmlElement* element, const char* name);
