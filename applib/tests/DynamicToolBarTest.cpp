@@ -10,6 +10,7 @@
 
 #include "DialogPage.h"
 #include "DynamicToolBar.h"
+#include "GridCellEdit.h"
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
 #include "NumericEdit.h"
@@ -147,4 +148,15 @@ TEST(DemoPage, ScreenshotWithGridToolBarAndNumericFields)
     ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(OSR_ARTIFACT_DIR "/demo-page.png")));
     EXPECT_EQ(grid->GetItemText(4, 1), "1250,5");
+
+    // The same page while a cell is being edited in place.
+    grid->setFocus();
+    grid->setCurrentCell(2, 1);
+    QTest::keyClicks(grid, "6");
+    auto* editor = grid->findChild<CGridCellEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "25.5");
+    EXPECT_EQ(editor->text(), "625,5");
+    EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(page.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/demo-page-editing.png")));
 }
