@@ -85,6 +85,8 @@ void MD5::update(const unsigned char* bytes, std::size_t count)
         std::fputs("MD5::update:  Can't update a finalized digest!\n", stderr);
         return;
     }
+    if (count == 0)
+        return;
     std::size_t index = (m_count[0] >> 3) & 0x3F;
     const std::uint64_t bits = (static_cast<std::uint64_t>(m_count[1]) << 32 | m_count[0]) + (static_cast<std::uint64_t>(count) << 3);
     m_count[0] = static_cast<std::uint32_t>(bits);
@@ -104,6 +106,8 @@ void MD5::update(const unsigned char* bytes, std::size_t count)
 
 void MD5::update(std::FILE* file)
 {
+    if (!file)
+        return;
     unsigned char block[1024];
     std::size_t read;
     while ((read = std::fread(block, 1, sizeof block, file)) > 0)

@@ -59,6 +59,8 @@ TEST(MD5, MisuseIsRefusedAndChangesNothing)
     MD5 md5;
     EXPECT_EQ(md5.hex_digest(), "");
     EXPECT_EQ(md5.raw_digest(), "");
+    md5.update(nullptr, 0);
+    md5.update(static_cast<std::FILE*>(nullptr));
     md5.finalize();
     const unsigned char more[] = "x";
     md5.update(more, 1);
