@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 #include "FixedText.h"
 #include "NumberText.h"
@@ -27,45 +26,6 @@ PhysicalValue MakeValue(int seed, int unitIndex, const char* unitName)
     CopyFixedText(value.UnitName, unitName);
     return value;
 }
-
-class CDifference
-{
-public:
-    template <typename T>
-    void Same(const std::string& what, const T& expected, const T& actual)
-    {
-        if (!m_text.empty() || expected == actual)
-            return;
-        std::ostringstream out;
-        out << what << ": expected " << expected << ", found " << actual;
-        m_text = out.str();
-    }
-    void Same(const std::string& what, double expected, double actual)
-    {
-        if (std::isnan(expected) && std::isnan(actual))
-            return;
-        Same<double>(what, expected, actual);
-    }
-    template <std::size_t N>
-    void Text(const std::string& what, const char (&expected)[N], const char (&actual)[N])
-    {
-        Same<std::string>(what, std::string(FixedTextBytes(expected)), std::string(FixedTextBytes(actual)));
-    }
-    void Value(const std::string& what, const PhysicalValue& expected, const PhysicalValue& actual)
-    {
-        Same(what + ".Value", expected.Value, actual.Value);
-        Same(what + ".NormValue", expected.NormValue, actual.NormValue);
-        Same(what + ".UnitIndex", expected.UnitIndex, actual.UnitIndex);
-        Same(what + ".ConversionFactor", expected.ConversionFactor, actual.ConversionFactor);
-        Same(what + ".ConversionOffset", expected.ConversionOffset, actual.ConversionOffset);
-        Same(what + ".ConversionFlags", expected.ConversionFlags, actual.ConversionFlags);
-        Text(what + ".UnitName", expected.UnitName, actual.UnitName);
-    }
-    const std::string& Result() const { return m_text; }
-
-private:
-    std::string m_text;
-};
 
 } // namespace
 
@@ -160,108 +120,6 @@ COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions,
     }
     order.CurrentCalculation = conversions > 0 ? 0 : -1;
     return order;
-}
-
-std::string StoredOrderDifference(const COrderDocument& expected, const COrderDocument& actual)
-{
-    CDifference d;
-    const OrderHeader& eh = expected.Header;
-    const OrderHeader& ah = actual.Header;
-    d.Text("ComissionNo", eh.ComissionNo, ah.ComissionNo);
-    d.Text("PositionNo", eh.PositionNo, ah.PositionNo);
-    d.Text("SubPositionNo", eh.SubPositionNo, ah.SubPositionNo);
-    d.Text("RevisionIndex", eh.RevisionIndex, ah.RevisionIndex);
-    d.Text("SerialNo", eh.SerialNo, ah.SerialNo);
-    d.Text("TagNo", eh.TagNo, ah.TagNo);
-    d.Text("Remarks", eh.Remarks, ah.Remarks);
-
-    const DeviceSelection& ed = expected.Device;
-    const DeviceSelection& ad = actual.Device;
-    d.Same("DeviceTypeId", ed.DeviceTypeId, ad.DeviceTypeId);
-    d.Same("ConeSize", ed.ConeSize, ad.ConeSize);
-    d.Same("ConeId", ed.ConeId, ad.ConeId);
-    d.Same("FloatId", ed.FloatId, ad.FloatId);
-    d.Same("FloatMaterialId", ed.FloatMaterialId, ad.FloatMaterialId);
-    d.Same("IndicatorId", ed.IndicatorId, ad.IndicatorId);
-    d.Same("OutputSignalId", ed.OutputSignalId, ad.OutputSignalId);
-    d.Same("DeviceDataId", ed.DeviceDataId, ad.DeviceDataId);
-    d.Same("TenPercentScale", ed.TenPercentScale, ad.TenPercentScale);
-    d.Same("UseStandardData", ed.UseStandardData, ad.UseStandardData);
-    d.Text("AlphaRuTable", ed.AlphaRuTable, ad.AlphaRuTable);
-    d.Same("FloatDiameter", ed.FloatDiameter, ad.FloatDiameter);
-    d.Same("FloatMass", ed.FloatMass, ad.FloatMass);
-    d.Same("FloatDensity", ed.FloatDensity, ad.FloatDensity);
-    d.Same("PressureDrop", ed.PressureDrop, ad.PressureDrop);
-
-    d.Same("OverrideRuMin", expected.Security.OverrideRuMin, actual.Security.OverrideRuMin);
-    d.Same("OverrideRuMax", expected.Security.OverrideRuMax, actual.Security.OverrideRuMax);
-    d.Same("OverrideRuTableMin", expected.Security.OverrideRuTableMin, actual.Security.OverrideRuTableMin);
-
-    d.Same("RevisionCount", expected.RevisionCount(), actual.RevisionCount());
-    for (int r = 0; d.Result().empty() && r < expected.RevisionCount(); ++r) {
-        const std::string at = "Revision " + std::to_string(r);
-        d.Text(at + ".User", expected.Revisions[r].User, actual.Revisions[r].User);
-        d.Same(at + ".Date", FormatSystemTime(expected.Revisions[r].Date), FormatSystemTime(actual.Revisions[r].Date));
-        d.Text(at + ".Version", expected.Revisions[r].Version, actual.Revisions[r].Version);
-    }
-
-    d.Same("CalculationCount", expected.CalculationCount(), actual.CalculationCount());
-    d.Same("CurrentCalculation", expected.CurrentCalculation, actual.CurrentCalculation);
-    for (int c = 0; d.Result().empty() && c < expected.CalculationCount(); ++c) {
-        const CalculationRecord& e = expected.Calculations[c];
-        const CalculationRecord& a = actual.Calculations[c];
-        const std::string at = "Calculation " + std::to_string(c);
-        d.Text(at + ".Name", e.Name, a.Name);
-        d.Text(at + ".Version", e.Version, a.Version);
-        d.Text(at + ".CoreVersion", e.CoreVersion, a.CoreVersion);
-        d.Text(at + ".DbVersion", e.DbVersion, a.DbVersion);
-        d.Text(at + ".SubstDbVersion", e.SubstDbVersion, a.SubstDbVersion);
-        for (int m = 0; m < 2; ++m) {
-            const std::string mat = at + ".Media[" + std::to_string(m) + "]";
-            const SubstanceData& em = e.Media[m];
-            const SubstanceData& am = a.Media[m];
-            d.Text(mat + ".Name", em.Name, am.Name);
-            d.Text(mat + ".Formula", em.Formula, am.Formula);
-            d.Same(mat + ".Concentration", em.Concentration, am.Concentration);
-            d.Same(mat + ".Aggregate", em.Aggregate, am.Aggregate);
-            d.Value(mat + ".Temperature", em.Temperature, am.Temperature);
-            d.Value(mat + ".Pressure", em.Pressure, am.Pressure);
-            d.Same(mat + ".PressureReference", em.PressureReference, am.PressureReference);
-            d.Value(mat + ".Density", em.Density, am.Density);
-            d.Same(mat + ".DensityReference", em.DensityReference, am.DensityReference);
-            d.Value(mat + ".Viscosity", em.Viscosity, am.Viscosity);
-            d.Same(mat + ".CompressibilityFactor", em.CompressibilityFactor, am.CompressibilityFactor);
-            const std::string fat = at + ".Flows[" + std::to_string(m) + "]";
-            d.Value(fat + ".MaxFlow", e.Flows[m].MaxFlow, a.Flows[m].MaxFlow);
-            d.Same(fat + ".FlowType", e.Flows[m].FlowType, a.Flows[m].FlowType);
-            d.Same(fat + ".VolumeReference", e.Flows[m].VolumeReference, a.Flows[m].VolumeReference);
-        }
-        const CalculationResults& er = e.Results;
-        const CalculationResults& ar = a.Results;
-        for (int m = 0; m < 2; ++m) {
-            d.Same(at + ".Ruppel[" + std::to_string(m) + "]", er.Ruppel[m], ar.Ruppel[m]);
-            d.Same(at + ".AlphaM[" + std::to_string(m) + "]", er.AlphaM[m], ar.AlphaM[m]);
-        }
-        d.Same(at + ".ScaleType", er.ScaleType, ar.ScaleType);
-        d.Same(at + ".ErrorCode", 0, ar.ErrorCode);
-        d.Same(at + ".WarningCode", 0, ar.WarningCode);
-        d.Same(at + ".ScaleCount", 0, a.ScaleCount());
-        d.Same(at + ".NumData", er.NumData, ar.NumData);
-        for (auto array : CalculationResults::kPointArrays)
-            d.Same(at + " array size", static_cast<std::size_t>(er.NumData), (ar.*array).size());
-        for (int k = 0; d.Result().empty() && k < er.NumData; ++k) {
-            const std::string pat = at + " point " + std::to_string(k);
-            d.Same(pat + ".FlowSubstance", er.FlowSubstance[k], ar.FlowSubstance[k]);
-            d.Same(pat + ".FlowReference", er.FlowReference[k], ar.FlowReference[k]);
-            d.Same(pat + ".Delta", er.Delta[k], ar.Delta[k]);
-            d.Same(pat + ".AlphaSubstance", er.AlphaSubstance[k], ar.AlphaSubstance[k]);
-            d.Same(pat + ".AlphaReference", er.AlphaReference[k], ar.AlphaReference[k]);
-            d.Same(pat + ".OutputMa", er.OutputMa[k], ar.OutputMa[k]);
-            d.Same(pat + ".FlowSubstanceCorrected", 0.0, ar.FlowSubstanceCorrected[k]);
-            d.Same(pat + ".FlowReferenceUncorrected", 0.0, ar.FlowReferenceUncorrected[k]);
-        }
-    }
-    return d.Result();
 }
 
 COrderDocument MakeWriterOrder(const char* serialNo, int variant)

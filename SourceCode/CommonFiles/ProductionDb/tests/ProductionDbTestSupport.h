@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "OrderComparison.h"
 #include "OrderDocument.h"
 
 // A full order: every stored field set, values already at six decimal places, texts with
@@ -11,9 +12,11 @@
 COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions, int points, int revisions = 2);
 
 // The first difference between two orders in what the production database stores, or an
-// empty text when they agree. Doubles compare exactly (NaN equals NaN). The arrays that are
-// not stored must be zeros in actual.
-std::string StoredOrderDifference(const COrderDocument& expected, const COrderDocument& actual);
+// empty text when they agree.
+inline std::string StoredOrderDifference(const COrderDocument& expected, const COrderDocument& actual)
+{
+    return OrderDifference(expected, actual, OrderStore::ProductionDatabase);
+}
 
 // The orders the writer process saves: each variant has its own size.
 COrderDocument MakeWriterOrder(const char* serialNo, int variant);
