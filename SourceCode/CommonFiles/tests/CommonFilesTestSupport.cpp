@@ -7,6 +7,7 @@
 
 #include "CommonFilesStrings.h"
 #include "FixedText.h"
+#include "OrderComparison.h"
 
 namespace {
 
@@ -130,118 +131,9 @@ COrderDocument MakeFullOrder()
     return document;
 }
 
-namespace {
-
-void ExpectSameValue(const PhysicalValue& expected, const PhysicalValue& actual, const std::string& where)
-{
-    SCOPED_TRACE(where);
-    EXPECT_EQ(expected.Value, actual.Value);
-    EXPECT_EQ(expected.NormValue, actual.NormValue);
-    EXPECT_EQ(expected.UnitIndex, actual.UnitIndex);
-    EXPECT_EQ(expected.ConversionFactor, actual.ConversionFactor);
-    EXPECT_EQ(expected.ConversionOffset, actual.ConversionOffset);
-    EXPECT_EQ(expected.ConversionFlags, actual.ConversionFlags);
-    EXPECT_EQ(FixedTextBytes(expected.UnitName), FixedTextBytes(actual.UnitName));
-}
-
-} // namespace
-
 void ExpectSameStoredOrder(const COrderDocument& expected, const COrderDocument& actual)
 {
-    const OrderHeader& h1 = expected.Header;
-    const OrderHeader& h2 = actual.Header;
-    EXPECT_EQ(FixedTextBytes(h1.ComissionNo), FixedTextBytes(h2.ComissionNo));
-    EXPECT_EQ(FixedTextBytes(h1.PositionNo), FixedTextBytes(h2.PositionNo));
-    EXPECT_EQ(FixedTextBytes(h1.SubPositionNo), FixedTextBytes(h2.SubPositionNo));
-    EXPECT_EQ(FixedTextBytes(h1.RevisionIndex), FixedTextBytes(h2.RevisionIndex));
-    EXPECT_EQ(FixedTextBytes(h1.SerialNo), FixedTextBytes(h2.SerialNo));
-    EXPECT_EQ(FixedTextBytes(h1.TagNo), FixedTextBytes(h2.TagNo));
-    EXPECT_EQ(FixedTextBytes(h1.Remarks), FixedTextBytes(h2.Remarks));
-
-    const DeviceSelection& d1 = expected.Device;
-    const DeviceSelection& d2 = actual.Device;
-    EXPECT_EQ(d1.DeviceTypeId, d2.DeviceTypeId);
-    EXPECT_EQ(d1.ConeSize, d2.ConeSize);
-    EXPECT_EQ(d1.ConeId, d2.ConeId);
-    EXPECT_EQ(d1.FloatId, d2.FloatId);
-    EXPECT_EQ(d1.FloatMaterialId, d2.FloatMaterialId);
-    EXPECT_EQ(d1.IndicatorId, d2.IndicatorId);
-    EXPECT_EQ(d1.OutputSignalId, d2.OutputSignalId);
-    EXPECT_EQ(d1.DeviceDataId, d2.DeviceDataId);
-    EXPECT_EQ(d1.TenPercentScale, d2.TenPercentScale);
-    EXPECT_EQ(d1.UseStandardData, d2.UseStandardData);
-    EXPECT_EQ(FixedTextBytes(d1.AlphaRuTable), FixedTextBytes(d2.AlphaRuTable));
-    EXPECT_EQ(d1.FloatDiameter, d2.FloatDiameter);
-    EXPECT_EQ(d1.FloatMass, d2.FloatMass);
-    EXPECT_EQ(d1.FloatDensity, d2.FloatDensity);
-
-    EXPECT_EQ(expected.CurrentCalculation, actual.CurrentCalculation);
-    ASSERT_EQ(expected.CalculationCount(), actual.CalculationCount());
-    for (int c = 0; c < expected.CalculationCount(); ++c) {
-        SCOPED_TRACE("conversion " + std::to_string(c));
-        const CalculationRecord& r1 = expected.Calculations[static_cast<std::size_t>(c)];
-        const CalculationRecord& r2 = actual.Calculations[static_cast<std::size_t>(c)];
-        EXPECT_EQ(FixedTextBytes(r1.Name), FixedTextBytes(r2.Name));
-        EXPECT_EQ(FixedTextBytes(r1.Version), FixedTextBytes(r2.Version));
-        EXPECT_EQ(FixedTextBytes(r1.CoreVersion), FixedTextBytes(r2.CoreVersion));
-        EXPECT_EQ(FixedTextBytes(r1.DbVersion), FixedTextBytes(r2.DbVersion));
-        EXPECT_EQ(FixedTextBytes(r1.SubstDbVersion), FixedTextBytes(r2.SubstDbVersion));
-        for (int m = 0; m < 2; ++m) {
-            const SubstanceData& s1 = r1.Media[m];
-            const SubstanceData& s2 = r2.Media[m];
-            EXPECT_EQ(FixedTextBytes(s1.Name), FixedTextBytes(s2.Name));
-            EXPECT_EQ(FixedTextBytes(s1.Formula), FixedTextBytes(s2.Formula));
-            EXPECT_EQ(s1.Concentration, s2.Concentration);
-            EXPECT_EQ(s1.Aggregate, s2.Aggregate);
-            ExpectSameValue(s1.Temperature, s2.Temperature, "Temperature");
-            ExpectSameValue(s1.Pressure, s2.Pressure, "Pressure");
-            EXPECT_EQ(s1.PressureReference, s2.PressureReference);
-            ExpectSameValue(s1.Density, s2.Density, "Density");
-            EXPECT_EQ(s1.DensityReference, s2.DensityReference);
-            ExpectSameValue(s1.Viscosity, s2.Viscosity, "Viscosity");
-            EXPECT_EQ(s1.CompressibilityFactor, s2.CompressibilityFactor);
-            ExpectSameValue(r1.Flows[m].MaxFlow, r2.Flows[m].MaxFlow, "MaxFlow");
-            EXPECT_EQ(r1.Flows[m].FlowType, r2.Flows[m].FlowType);
-            EXPECT_EQ(r1.Flows[m].VolumeReference, r2.Flows[m].VolumeReference);
-            EXPECT_EQ(r1.Results.Ruppel[m], r2.Results.Ruppel[m]);
-            EXPECT_EQ(r1.Results.AlphaM[m], r2.Results.AlphaM[m]);
-        }
-        EXPECT_EQ(r1.Results.NumData, r2.Results.NumData);
-        EXPECT_EQ(r1.Results.ScaleType, r2.Results.ScaleType);
-        EXPECT_EQ(r1.Results.ErrorCode, r2.Results.ErrorCode);
-        EXPECT_EQ(r1.Results.WarningCode, r2.Results.WarningCode);
-        EXPECT_EQ(r1.Results.FlowSubstance, r2.Results.FlowSubstance);
-        EXPECT_EQ(r1.Results.FlowReference, r2.Results.FlowReference);
-        EXPECT_EQ(r1.Results.Delta, r2.Results.Delta);
-        EXPECT_EQ(r1.Results.AlphaSubstance, r2.Results.AlphaSubstance);
-        EXPECT_EQ(r1.Results.AlphaReference, r2.Results.AlphaReference);
-        EXPECT_EQ(r1.Results.OutputMa, r2.Results.OutputMa);
-        ASSERT_EQ(r1.ScaleCount(), r2.ScaleCount());
-        for (int i = 0; i < r1.ScaleCount(); ++i) {
-            const ScaleSeriesEntry& e1 = r1.Scales[static_cast<std::size_t>(i)];
-            const ScaleSeriesEntry& e2 = r2.Scales[static_cast<std::size_t>(i)];
-            EXPECT_EQ(FixedTextBytes(e1.ScaleDefinitionFile), FixedTextBytes(e2.ScaleDefinitionFile));
-            EXPECT_EQ(e1.Variables, e2.Variables);
-            for (int slot = 0; slot < 2; ++slot) {
-                EXPECT_EQ(e1.Data[slot].Calculation, e2.Data[slot].Calculation);
-                EXPECT_EQ(e1.Data[slot].Subdivisions, e2.Data[slot].Subdivisions);
-                EXPECT_EQ(e1.Data[slot].Q, e2.Data[slot].Q);
-                EXPECT_EQ(e1.Data[slot].Skt, e2.Data[slot].Skt);
-            }
-        }
-    }
-
-    EXPECT_EQ(expected.Security.OverrideRuMin, actual.Security.OverrideRuMin);
-    EXPECT_EQ(expected.Security.OverrideRuMax, actual.Security.OverrideRuMax);
-    EXPECT_EQ(expected.Security.OverrideRuTableMin, actual.Security.OverrideRuTableMin);
-    ASSERT_EQ(expected.RevisionCount(), actual.RevisionCount());
-    for (int i = 0; i < expected.RevisionCount(); ++i) {
-        const RevisionEntry& v1 = expected.Revisions[static_cast<std::size_t>(i)];
-        const RevisionEntry& v2 = actual.Revisions[static_cast<std::size_t>(i)];
-        EXPECT_EQ(FixedTextBytes(v1.User), FixedTextBytes(v2.User));
-        EXPECT_EQ(FormatSystemTime(v1.Date), FormatSystemTime(v2.Date));
-        EXPECT_EQ(FixedTextBytes(v1.Version), FixedTextBytes(v2.Version));
-    }
+    EXPECT_EQ(OrderDifference(expected, actual, OrderStore::OrderFile), "");
 }
 
 CFileSizeLimit::CFileSizeLimit(rlim_t bytes)

@@ -3,6 +3,7 @@
 #include "CommonFilesTestSupport.h"
 #include "FileVersion.h"
 #include "FixedText.h"
+#include "OrderComparison.h"
 #include "OrderDocument.h"
 #include "ProgramFolder.h"
 #include "UserUnits.h"
@@ -132,7 +133,7 @@ TEST(OrderDocument, CopiesAreDeep)
         copy.AddCalculation(&copy.Calculations[0]);
         EXPECT_EQ(copy.Calculations[2].Results.FlowSubstance[0], -1.0);
     }
-    ExpectSameStoredOrder(MakeFullOrder(), original);
+    EXPECT_EQ(OrderDifference(MakeFullOrder(), original, OrderStore::Memory), "");
 }
 
 TEST(OrderDocument, ResultArraysFollowNumData)

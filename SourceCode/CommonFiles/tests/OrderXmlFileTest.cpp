@@ -59,10 +59,6 @@ TEST_F(OrderXmlFile, FullOrderRoundTrip)
     ASSERT_TRUE(m_document.LoadXml(m_folder.File("full.xml")));
 
     // The two arrays the file does not hold come back as zeros, PressureDrop is not stored.
-    for (CalculationRecord& record : original.Calculations) {
-        std::fill(record.Results.FlowSubstanceCorrected.begin(), record.Results.FlowSubstanceCorrected.end(), 0.0);
-        std::fill(record.Results.FlowReferenceUncorrected.begin(), record.Results.FlowReferenceUncorrected.end(), 0.0);
-    }
     ExpectSameStoredOrder(original, m_document);
     EXPECT_EQ(m_document.Calculations[0].Results.FlowSubstanceCorrected, std::vector<double>(3, 0.0));
     EXPECT_EQ(FixedTextBytes(m_document.UserName), "keeper");
