@@ -11,6 +11,7 @@
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -77,6 +78,29 @@ TEST_F(DeviceDatabaseTest, MissingTextIsEmptyAndAFailureIsAQuestionMark)
     EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type WHERE 1=1 --", 1, "de"), "?");
     // The language is a value: a quote in it finds nothing and breaks nothing.
     EXPECT_EQ(m_database.GetTranslation("OSR_Type", "Mas_Type", 1, "de' OR '1'='1"), QString());
+}
+
+TEST_F(DeviceDatabaseTest, FailuresAreLoggedWithTheirStatement)
+{
+    CTestFolder folder;
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(folder.File("device.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_ERROR);
+    EXPECT_EQ(m_database.GetTranslation("OSR_Nothing", "Mas_Type", 7, "de"), "?");
+    EXPECT_FALSE(m_database.IsUnitAllowed(99, 3, 1, false));
+    EXPECT_FALSE(m_database.IsUnitAllowed(2, 9, 1, false));
+    m_database.Close();
+    EXPECT_FALSE(m_database.IsUnitAllowed(2, 3, 1, false));
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+
+    const QString log = QString::fromLatin1(folder.Read("device.log"));
+    for (const char* line : {"GetTranslation(table=OSR_Nothing, langTable=Mas_Type, id=7, language=de)=0x80040E37",
+                             "wrong eosType=-1", "wrong unitType=9",
+                             "g_osrDb OpenSql=SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM "
+                             "OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=? "
+                             "result=0x"})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line << "\n" << log.toStdString();
 }
 
 TEST_F(DeviceDatabaseTest, AllowedAndRefusedUnits)
