@@ -1,14 +1,10 @@
 #include "DatabaseStrings.h"
 
-#include "ResourceStrings.h"
+#include "BuiltinStrings.h"
 
 void RegisterDatabaseStrings()
 {
-    static const struct
-    {
-        unsigned id;
-        const char* text; // UTF-8
-    } kStrings[] = {
+    SetBuiltinStrings({
         {133, "flüssig"},
         {134, "gasförmig"},
         {135, "flüssig (Standard)"},
@@ -27,7 +23,5 @@ void RegisterDatabaseStrings()
         {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
         {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
         {225, "OSTREL"},
-    };
-    for (const auto& string : kStrings)
-        BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
+    });
 }
