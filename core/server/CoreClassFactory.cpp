@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
+#include <QThread>
 
 #include "CoreBusContract.h"
 #include "CoreInterfaceDescription.h"
@@ -12,6 +13,21 @@
 
 // The bus library holds a lock on its object tree while it hands a message to an object,
 // so registering and unregistering objects waits for the event loop.
+//
+// The class object lives in the module's thread; each calculation object in the thread that
+// receives its calls, which is also the one thread that uses the database. An object is
+// therefore deleted in its own thread, after the call it may be serving there.
+
+void CCoreClassFactory::ObjectDeleter::operator()(CCoreObjectAdaptor* object) const
+{
+    // The object is off the bus already. The bus library's own note of an object's end
+    // waits for its thread, which is the object's thread here and would wait for itself.
+    QObject::disconnect(object, &QObject::destroyed, nullptr, nullptr);
+    if (object->thread() == QThread::currentThread())
+        delete object;
+    else
+        object->deleteLater();
+}
 
 CCoreClassFactory::CCoreClassFactory(CCoreServerModule& module, const QDBusConnection& bus)
     : m_module(module)
@@ -70,7 +86,8 @@ void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
 {
     const QString creator = message.service();
     const QString path = CoreBus::FactoryPath + '/' + QString::number(m_nextObjectNumber++);
-    auto object = std::make_unique<CCoreObjectAdaptor>(*this, path, creator);
+    ObjectPointer object(new CCoreObjectAdaptor(*this, path, creator));
+    object->moveToThread(CCoreServerModule::BusThread(m_bus));
     if (!m_bus.registerVirtualObject(path, object.get())) {
         m_bus.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("the object path is taken")));
         m_module.Unlock();

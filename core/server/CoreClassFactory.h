@@ -40,7 +40,13 @@ private:
     CCoreServerModule& m_module;
     QDBusConnection m_bus;
     QDBusServiceWatcher m_clients;
-    std::map<QString, std::unique_ptr<CCoreObjectAdaptor>> m_objects;
+    struct ObjectDeleter
+    {
+        void operator()(CCoreObjectAdaptor* object) const;
+    };
+    using ObjectPointer = std::unique_ptr<CCoreObjectAdaptor, ObjectDeleter>;
+
+    std::map<QString, ObjectPointer> m_objects;
     quint64 m_nextObjectNumber = 1;
     bool m_registered = false;
 };

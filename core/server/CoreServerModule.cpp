@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QSocketNotifier>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -148,6 +149,21 @@ int CCoreServerModule::RunService(const QDBusConnection& bus)
 void CCoreServerModule::Stop()
 {
     QMetaObject::invokeMethod(&m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+QThread* CCoreServerModule::BusThread(const QDBusConnection& bus)
+{
+    // The bus library's own objects of a connection live in its dispatching thread.
+    return bus.isConnected() ? bus.interface()->thread() : QThread::currentThread();
+}
+
+void CCoreServerModule::RunInBusThread(const QDBusConnection& bus, const std::function<void()>& work)
+{
+    if (BusThread(bus) == QThread::currentThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(bus.interface(), work, Qt::BlockingQueuedConnection);
 }
 
 void CCoreServerModule::BusDisconnected()

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
+
+class QThread;
 
 class CCoreServerModule : public QObject
 {
@@ -42,6 +45,14 @@ public:
 
     // The stop request of the service manager.
     void Stop();
+
+    // The thread where the bus library dispatches the calls that arrive on the connection
+    // (this thread when it is not connected). The calculation objects live there, so that a
+    // call is served where it arrives, without a hand-over to another thread; the database
+    // connection they use is opened, used and closed there too, by that one thread.
+    static QThread* BusThread(const QDBusConnection& bus);
+    // Runs work in that thread and waits for it.
+    static void RunInBusThread(const QDBusConnection& bus, const std::function<void()>& work);
 
 private Q_SLOTS:
     void BusDisconnected();

@@ -42,17 +42,19 @@ int StartServer(CCoreServerModule& module)
     module.SetService(
         CRegistry::ReadString(RegistryRoot::ClassesRoot, appIdKey, QStringLiteral("LocalService")).has_value());
 
+    // The database is opened, used and closed in the thread that serves the calls.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
     CCoreDatabase& database = GetCoreDatabase();
-    const HRESULT hr = database.Open();
+    HRESULT hr = S_OK;
+    CCoreServerModule::RunInBusThread(bus, [&] { hr = database.Open(); });
     if (FAILED(hr)) {
         ReportDatabaseFailure(hr);
         return -1;
     }
     if (module.IsService() && !StartedByServiceManager())
         module.SetService(false);
-    const QDBusConnection bus = QDBusConnection::sessionBus();
     const int exitCode = module.IsService() ? module.RunService(bus) : module.RunLoop(bus);
-    database.Close();
+    CCoreServerModule::RunInBusThread(bus, [&] { database.Close(); });
     return exitCode;
 }
 

@@ -87,7 +87,10 @@ TEST_F(CoreClassFactoryTest, EachObjectHoldsOneLockUntilReleasedOrItsClientLeave
 TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACalculation)
 {
     OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"));
-    ASSERT_EQ(GetCoreDatabase().Open(), S_OK);
+    // Where the objects serve their calls, as in the core program.
+    HRESULT opened = E_FAIL;
+    CCoreServerModule::RunInBusThread(m_server, [&] { opened = GetCoreDatabase().Open(); });
+    ASSERT_EQ(opened, S_OK);
     QDBusConnection client = m_bus.Connect();
     const QString path = Create(client);
 
@@ -104,5 +107,5 @@ TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACal
     EXPECT_EQ(Operation(client, path, "GetDatabaseStatus").second.i4(), 1) << "a refused update changes nothing";
     state.EndCalculation();
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
-    GetCoreDatabase().Close();
+    CCoreServerModule::RunInBusThread(m_server, [] { GetCoreDatabase().Close(); });
 }
