@@ -4,56 +4,33 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 #include <vector>
 
 #include "CoreBusContract.h"
 #include "CoreClient.h"
 #include "FlowTable.h"
+#include "PrivateBus.h"
 #include "Process.h"
 
 namespace {
 
-// A dbus-daemon with the core registered for activation, and one client with an object.
+// A bus of the benchmark's own with the core registered for activation, and one client with
+// an object.
 class CBenchmarkBus
 {
 public:
     CBenchmarkBus()
     {
-        const QString services = m_folder.path() + "/data/dbus-1/services";
-        QDir().mkpath(services);
-        qputenv("OSR_REGISTRY_ROOT", (m_folder.path() + "/registry").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (m_folder.path() + "/data").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (m_folder.path() + "/config").toLocal8Bit());
-        QFile config(m_folder.path() + "/bus.conf");
-        config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                                    "<servicedir>%1</servicedir><policy context=\"default\">"
-                                    "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                    "<allow own=\"*\"/></policy></busconfig>")
-                         .arg(services)
-                         .toUtf8());
-        config.close();
-        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
-        m_daemon.waitForReadyRead(5000);
-        const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+        if (!m_bus.IsRunning())
+            return;
         RunProcess(QStringLiteral(CORE_PROGRAM), {"-RegServer"}, 30000);
-
-        m_bus = QDBusConnection::connectToBus(address, QStringLiteral("benchmark"));
-        client = std::make_unique<CoreClient>(m_bus);
+        m_connection = m_bus.Connect();
+        client = std::make_unique<CoreClient>(m_connection);
         if (!client->Create())
             return;
         Variant var;
@@ -62,24 +39,24 @@ public:
                                                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     }
 
-    ~CBenchmarkBus()
-    {
-        client.reset();
-        m_bus = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(QStringLiteral("benchmark"));
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
+    ~CBenchmarkBus() { client.reset(); }
 
     bool Ready() const { return client && client->IsCreated(); }
-    bool Ping() { return m_bus.call(m_ping).type() == QDBusMessage::ReplyMessage; }
+    bool Ping() { return m_connection.call(m_ping).type() == QDBusMessage::ReplyMessage; }
 
     std::unique_ptr<CoreClient> client;
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QDBusConnection m_bus{QString()};
+    static bool MoveRegistry(const CTestFolder& folder)
+    {
+        return qputenv("OSR_REGISTRY_ROOT", folder.Path().toLocal8Bit());
+    }
+
+    // The registry moves before the bus starts, so the cores the bus starts find it too.
+    CTestFolder m_registry;
+    bool m_registryMoved = MoveRegistry(m_registry);
+    CPrivateBus m_bus;
+    QDBusConnection m_connection{QString()};
     QDBusMessage m_ping;
 };
 
