@@ -157,13 +157,16 @@ QThread* CCoreServerModule::BusThread(const QDBusConnection& bus)
     return bus.isConnected() ? bus.interface()->thread() : QThread::currentThread();
 }
 
-void CCoreServerModule::RunInBusThread(const QDBusConnection& bus, const std::function<void()>& work)
+void CCoreServerModule::RunInThread(QThread* thread, const std::function<void()>& work)
 {
-    if (BusThread(bus) == QThread::currentThread()) {
+    if (thread == QThread::currentThread()) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(bus.interface(), work, Qt::BlockingQueuedConnection);
+    // Only a call to the context happens there; it is gone by the time the context is.
+    QObject context;
+    context.moveToThread(thread);
+    QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
 }
 
 void CCoreServerModule::BusDisconnected()

@@ -51,8 +51,8 @@ public:
     // call is served where it arrives, without a hand-over to another thread; the database
     // connection they use is opened, used and closed there too, by that one thread.
     static QThread* BusThread(const QDBusConnection& bus);
-    // Runs work in that thread and waits for it.
-    static void RunInBusThread(const QDBusConnection& bus, const std::function<void()>& work);
+    // Runs work in a thread that runs an event loop, and waits for it.
+    static void RunInThread(QThread* thread, const std::function<void()>& work);
 
 private Q_SLOTS:
     void BusDisconnected();

@@ -1,6 +1,7 @@
 #include "CoreStartup.h"
 
 #include <QDBusConnection>
+#include <QThread>
 #include <syslog.h>
 
 #include "CoreCommandLine.h"
@@ -42,11 +43,13 @@ int StartServer(CCoreServerModule& module)
     module.SetService(
         CRegistry::ReadString(RegistryRoot::ClassesRoot, appIdKey, QStringLiteral("LocalService")).has_value());
 
-    // The database is opened, used and closed in the thread that serves the calls.
+    // The database is opened, used and closed in the thread that serves the calls (also
+    // when the bus has gone away by the end).
     const QDBusConnection bus = QDBusConnection::sessionBus();
+    QThread* const callThread = CCoreServerModule::BusThread(bus);
     CCoreDatabase& database = GetCoreDatabase();
     HRESULT hr = S_OK;
-    CCoreServerModule::RunInBusThread(bus, [&] { hr = database.Open(); });
+    CCoreServerModule::RunInThread(callThread, [&] { hr = database.Open(); });
     if (FAILED(hr)) {
         ReportDatabaseFailure(hr);
         return -1;
@@ -54,7 +57,7 @@ int StartServer(CCoreServerModule& module)
     if (module.IsService() && !StartedByServiceManager())
         module.SetService(false);
     const int exitCode = module.IsService() ? module.RunService(bus) : module.RunLoop(bus);
-    CCoreServerModule::RunInBusThread(bus, [&] { database.Close(); });
+    CCoreServerModule::RunInThread(callThread, [&] { database.Close(); });
     return exitCode;
 }
 

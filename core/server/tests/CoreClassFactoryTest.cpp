@@ -89,7 +89,7 @@ TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACal
     OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"));
     // Where the objects serve their calls, as in the core program.
     HRESULT opened = E_FAIL;
-    CCoreServerModule::RunInBusThread(m_server, [&] { opened = GetCoreDatabase().Open(); });
+    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_server), [&] { opened = GetCoreDatabase().Open(); });
     ASSERT_EQ(opened, S_OK);
     QDBusConnection client = m_bus.Connect();
     const QString path = Create(client);
@@ -107,5 +107,5 @@ TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACal
     EXPECT_EQ(Operation(client, path, "GetDatabaseStatus").second.i4(), 1) << "a refused update changes nothing";
     state.EndCalculation();
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
-    CCoreServerModule::RunInBusThread(m_server, [] { GetCoreDatabase().Close(); });
+    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_server), [] { GetCoreDatabase().Close(); });
 }

@@ -433,12 +433,21 @@ TEST_F(CoreServerTest, AServiceRegistrationStartedByHandRunsAsALocalServer)
     EXPECT_TRUE(server.readAllStandardOutput().contains("Dienst gestartet\n"));
 }
 
-TEST_F(CoreServerTest, TheCoreEndsWhenItsBusGoesAway)
+TEST_F(CoreServerTest, TheCoreEndsWhenItsBusGoesAwayAndClosesTheDatabaseWhereItUsedIt)
 {
     Register();
     QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(kProgram, {});
     ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() == server.processId(); }));
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    Variant var;
+    ASSERT_EQ(client.UpdateDatabase(var), S_OK);
+
     m_bus.Kill();
     EXPECT_TRUE(server.waitForFinished(10000));
+    // The database library complains of a connection used from a thread that did not open it.
+    const QByteArray output = server.readAll();
+    EXPECT_FALSE(output.contains("thread")) << output.constData();
 }
