@@ -153,6 +153,21 @@ TEST_F(CoreRegistrationTest, ServiceThatCannotBeInstalledFailsAfterRegisteringTh
     EXPECT_TRUE(QFileInfo::exists(CCoreRegistration::ActivationFilePath()));
 }
 
+TEST_F(CoreRegistrationTest, ServiceThatCannotBeRemovedShowsTheBoxAndFailsTheUnregistration)
+{
+    ASSERT_EQ(m_registration.RegisterServer(true), S_OK);
+    // Something that cannot be removed like a file stands where the unit is.
+    QFile::remove(CCoreRegistration::ServiceUnitPath());
+    QDir().mkpath(CCoreRegistration::ServiceUnitPath() + "/inside");
+    EXPECT_TRUE(FAILED(m_registration.UnregisterServer()));
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, "Löschen des Dienstes nicht möglich");
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Ostrel32_Core");
+    // The rest is removed all the same.
+    EXPECT_FALSE(CRegistry::KeyExists(kClasses, kClassKey));
+    EXPECT_FALSE(QFileInfo::exists(CCoreRegistration::ActivationFilePath()));
+}
+
 TEST_F(CoreRegistrationTest, UnregistrationThatLeavesAFileBehindFails)
 {
     ASSERT_EQ(m_registration.RegisterServer(false), S_OK);

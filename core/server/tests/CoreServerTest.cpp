@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -365,6 +366,17 @@ TEST_F(CoreServerTest, AClientOfAnotherBusLibraryCalculatesAFlow)
     EXPECT_GT(flow, 100.0) << run.output.constData();
     EXPECT_LT(flow, 10000.0) << run.output.constData();
     EXPECT_EQ(fields[2], "error=0");
+}
+
+TEST_F(CoreServerTest, AnUnregistrationThatFailsEndsWithAFailureCode)
+{
+    Register();
+    // Something that cannot be removed like a file stands where the activation file is.
+    QFile::remove(CCoreRegistration::ActivationFilePath());
+    QDir().mkpath(CCoreRegistration::ActivationFilePath() + "/inside");
+    EXPECT_NE(RunCore({"-UnregServer"}).exitCode, 0);
+    QDir(CCoreRegistration::ActivationFilePath()).removeRecursively();
+    EXPECT_EQ(RunCore({"/unregserver"}).exitCode, 0);
 }
 
 TEST_F(CoreServerTest, UnregisteredCoreEndsWithTheRegistryErrorAndNeverTakesTheName)
