@@ -15,13 +15,24 @@
 
 namespace {
 
-// The stop request arrives as a signal; its handler only writes to this pair.
+// The requests of the service manager arrive as signals: SIGTERM stops; SIGHUP, SIGUSR1 and
+// SIGUSR2, which a user can send the unit as well, are requests the service does not know
+// and leave it running. The handler only writes the signal to this pair.
 int g_stopPipe[2] = {-1, -1};
+constexpr int kServiceSignals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
 
-void StopSignalHandler(int)
+void ServiceSignalHandler(int signal)
 {
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_stopPipe[1], &byte, 1);
+}
+
+bool SetServiceSignalHandlers(void (*handler)(int))
+{
+    for (const int signal : kServiceSignals)
+        if (std::signal(signal, handler) == SIG_ERR)
+            return false;
+    return true;
 }
 
 void WriteJournal(int priority, const QString& ident, const QString& text)
@@ -130,18 +141,23 @@ int CCoreServerModule::RunLoop(const QDBusConnection& bus)
 int CCoreServerModule::RunService(const QDBusConnection& bus)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_stopPipe) != 0
-        || std::signal(SIGTERM, StopSignalHandler) == SIG_ERR) {
+        || !SetServiceSignalHandlers(ServiceSignalHandler)) {
+        SetServiceSignalHandlers(SIG_DFL);
         LogEvent(QStringLiteral("Handler not installed"));
         return m_exitCode;
     }
-    QSocketNotifier stopRequests(g_stopPipe[0], QSocketNotifier::Read);
-    connect(&stopRequests, &QSocketNotifier::activated, this, [this] {
+    QSocketNotifier requests(g_stopPipe[0], QSocketNotifier::Read);
+    connect(&requests, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_stopPipe[0], &byte, 1);
-        Stop();
+        if (::read(g_stopPipe[0], &byte, 1) != 1)
+            return;
+        if (byte == SIGTERM)
+            Stop();
+        else
+            LogEvent(QStringLiteral("Fehlerhafte Dienstanforderung"));
     });
     const int exitCode = RunLoop(bus);
-    std::signal(SIGTERM, SIG_DFL);
+    SetServiceSignalHandlers(SIG_DFL);
     LogEvent(QStringLiteral("Dienst angehalten"));
     return exitCode;
 }

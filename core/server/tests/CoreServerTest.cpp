@@ -423,6 +423,11 @@ TEST_F(CoreServerTest, AServiceOutlivesItsLastObjectUntilStopped)
     client.Release();
     EXPECT_FALSE(service.waitForFinished(500)) << "a service does not end with its last object";
     EXPECT_EQ(CorePid(), service.processId());
+    // A request the service does not know is noted and changes nothing.
+    ::kill(static_cast<pid_t>(service.processId()), SIGUSR1);
+    EXPECT_FALSE(service.waitForFinished(500));
+    ASSERT_TRUE(client.Create());
+    client.Release();
 
     ::kill(static_cast<pid_t>(service.processId()), SIGTERM);
     ASSERT_TRUE(service.waitForFinished(10000));
