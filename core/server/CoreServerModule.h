@@ -39,7 +39,8 @@ public:
     // until a stop request); the exit code. Fails with 1 when the class cannot be put on
     // the bus or its name is owned by another process.
     int RunLoop(const QDBusConnection& bus);
-    // Runs as a service: installs the stop handler (SIGTERM), runs the loop and logs the
+    // Runs as a service: installs the handler of the service manager's requests (SIGTERM
+    // stops; SIGHUP, SIGUSR1 and SIGUSR2 are logged as unknown), runs the loop and logs the
     // stop. The exit code.
     int RunService(const QDBusConnection& bus);
 
