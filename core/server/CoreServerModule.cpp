@@ -170,7 +170,8 @@ void CCoreServerModule::Stop()
 QThread* CCoreServerModule::BusThread(const QDBusConnection& bus)
 {
     // The bus library's own objects of a connection live in its dispatching thread.
-    return bus.isConnected() ? bus.interface()->thread() : QThread::currentThread();
+    const QObject* const busObject = bus.isConnected() ? bus.interface() : nullptr;
+    return busObject ? busObject->thread() : QThread::currentThread();
 }
 
 void CCoreServerModule::RunInThread(QThread* thread, const std::function<void()>& work)
