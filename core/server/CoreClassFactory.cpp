@@ -42,6 +42,9 @@ CCoreClassFactory::CCoreClassFactory(CCoreServerModule& module, const QDBusConne
 CCoreClassFactory::~CCoreClassFactory()
 {
     Revoke();
+    // A call that an object is serving in its own thread right now may still turn to the
+    // factory (a release); it ends before the factory does.
+    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_bus), [] {});
 }
 
 bool CCoreClassFactory::Register()
