@@ -8,18 +8,14 @@
 #include <optional>
 
 #include "DataLink.h"
+#include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
-#include "Registry.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
 namespace {
 
-const QString kCoreKey = QStringLiteral("SOFTWARE\\DORWIG\\OSR32-Core");
-const QString kDataLinkFileName = QStringLiteral("OSR32DB.udl");
 const QString kJetFileName = QStringLiteral("OSR32DB.mdb");
-// The password of the delivered database, the default of the setting.
-const QString kDefaultDatabasePassword = QStringLiteral("mtx46%galbreno");
 constexpr int kRevisionWidth = 15;
 
 const QString kDeviceQuery = QStringLiteral(
@@ -228,16 +224,13 @@ QString CCoreDatabase::ProgramFolder()
 
 QString CCoreDatabase::DataLinkPath()
 {
-    const auto coreFolder = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("Path"));
-    if (coreFolder && !coreFolder->isEmpty())
-        return WithTrailingSeparator(*coreFolder) + kDataLinkFileName;
-    return ProgramFolder() + kDataLinkFileName;
+    return DeviceDatabaseSettings::DataLinkPath(ProgramFolder());
 }
 
 QString CCoreDatabase::DatabasePassword()
 {
-    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("DatabasePassword"));
-    return password ? *password : kDefaultDatabasePassword;
+    return DeviceDatabaseSettings::Password(DeviceDatabaseSettings::kDevicePasswordValue,
+                                            DeviceDatabaseSettings::kDeliveredDevicePassword);
 }
 
 QString CCoreDatabase::OpenFailureText(HRESULT hr)

@@ -7,8 +7,8 @@
 
 #include "DataLink.h"
 #include "Notifier.h"
+#include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
-#include "Registry.h"
 #include "ResourceStrings.h"
 #include "SqlHelpers.h"
 #include "TraceLog.h"
@@ -17,11 +17,7 @@ CDeviceDatabase g_osrDb;
 
 namespace {
 
-const QString kCoreKey = QStringLiteral("SOFTWARE\\DORWIG\\OSR32-Core");
-const QString kDataLinkFileName = QStringLiteral("OSR32DB.udl");
 const QString kDatabaseFileName = QStringLiteral("OSR32DB.mdb");
-// The delivered database's password: the default of the setting.
-const QString kDefaultPassword = QStringLiteral("mtx46%galbreno");
 constexpr int kDescriptionWidth = 50;
 
 // Unit tables by quantity kind 1 to 6; both flow kinds share one.
@@ -69,18 +65,15 @@ QString CDeviceDatabase::ProgramFolder()
 
 QString CDeviceDatabase::DataLinkPath()
 {
-    const auto coreFolder = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, QStringLiteral("Path"));
-    if (coreFolder && !coreFolder->isEmpty())
-        return WithTrailingSeparator(*coreFolder) + kDataLinkFileName;
-    return ProgramFolder() + kDataLinkFileName;
+    return DeviceDatabaseSettings::DataLinkPath(ProgramFolder());
 }
 
 HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
                                       const QString& defaultPassword, CDatabaseConnection& connection)
 {
-    const auto password = CRegistry::ReadString(RegistryRoot::LocalMachine, kCoreKey, passwordValueName);
     const HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), ProgramFolder() + databaseFileName,
-                                                              password ? *password : defaultPassword, connection);
+                                                              DeviceDatabaseSettings::Password(passwordValueName, defaultPassword),
+                                                              connection);
     if (FAILED(hr)) {
         OSR_ERROR("CDeviceDatabase::OpenReadOnly('%s') failed 0x%08X", qUtf8Printable(databaseFileName),
                   static_cast<unsigned>(hr));
@@ -92,7 +85,8 @@ HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QSt
 HRESULT CDeviceDatabase::Open()
 {
     Close();
-    const HRESULT hr = OpenReadOnly(kDatabaseFileName, QStringLiteral("DatabasePassword"), kDefaultPassword, m_connection);
+    const HRESULT hr = OpenReadOnly(kDatabaseFileName, DeviceDatabaseSettings::kDevicePasswordValue,
+                                    DeviceDatabaseSettings::kDeliveredDevicePassword, m_connection);
     if (SUCCEEDED(hr)) {
         static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
         (void)closedAtExit;

@@ -1,0 +1,22 @@
+#pragma once
+// Where the read-only device and substance databases are found, and their passwords: the
+// core's machine-wide installation key, shared by the core and every program that reads
+// these databases.
+
+#include <QString>
+
+namespace DeviceDatabaseSettings {
+
+// HKEY_LOCAL_MACHINE key of the core's installation ("Path" names the core's folder).
+QString CoreKey();
+// "OSR32DB.udl" in the core's folder when "Path" is set, else in the given program folder.
+QString DataLinkPath(const QString& programFolder);
+// A database password: the machine-wide setting of that name under the core's key, or the
+// delivered database's password. Never log or show it.
+QString Password(const QString& valueName, const QString& deliveredPassword);
+
+// The device database's password setting and its delivered value.
+inline const QString kDevicePasswordValue = QStringLiteral("DatabasePassword");
+inline const QString kDeliveredDevicePassword = QStringLiteral("mtx46%galbreno");
+
+} // namespace DeviceDatabaseSettings
