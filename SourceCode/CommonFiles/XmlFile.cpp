@@ -187,6 +187,15 @@ double XmlDouble(const TiXmlElement* element, const char* name)
 
 std::string ProtectHexReferences(std::string_view bytes)
 {
+    // Builds of TinyXML that escape every "&" (Debian's) need no help; protecting there
+    // would write the reference itself, and each save would add one more.
+    static const bool writesHexReferencesAsTheyStand = [] {
+        TIXML_STRING written;
+        TiXmlBase::EncodeString(TIXML_STRING("&#x41;"), &written);
+        return std::string_view(written.c_str()) == "&#x41;";
+    }();
+    if (!writesHexReferencesAsTheyStand)
+        return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {

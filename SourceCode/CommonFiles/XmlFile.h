@@ -38,8 +38,9 @@ int XmlInt(const TiXmlElement* element, const char* name);
 double XmlDouble(const TiXmlElement* element, const char* name);
 
 void SetXmlText(TiXmlElement* element, const char* name, std::string_view bytes);
-// TinyXML writes a text "&#x..." unescaped, so it would read back as the character it
-// names; this turns the "&" into a reference of its own. For every text given to TinyXML.
+// Upstream TinyXML writes a text "&#x..." unescaped, so it would read back as the character
+// it names; there this turns the "&" into a reference of its own. For every text given to
+// TinyXML.
 std::string ProtectHexReferences(std::string_view bytes);
 void SetXmlInt(TiXmlElement* element, const char* name, long long value);
 void SetXmlDouble(TiXmlElement* element, const char* name, double value);

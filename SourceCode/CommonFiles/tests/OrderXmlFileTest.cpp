@@ -77,6 +77,27 @@ TEST_F(OrderXmlFile, FullOrderRoundTrip)
     EXPECT_EQ(m_folder.Read("again.xml"), m_folder.Read("full.xml"));
 }
 
+TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
+{
+    // Typed text, in the remarks and in attributes; saving again must not grow it.
+    for (const std::string text : {"&#x41;", "a&&#x0A;b", "&#x26;#x0A;", "&#x"}) {
+        SCOPED_TRACE(text);
+        COrderDocument original = MakeFullOrder();
+        CopyFixedText(original.Header.Remarks, text);
+        CopyFixedText(original.Header.TagNo, text);
+        ASSERT_TRUE(original.SaveXml(m_folder.File("first.xml"), false));
+
+        CUserUnits units;
+        COrderDocument loaded;
+        loaded.UserUnits = &units;
+        ASSERT_TRUE(loaded.LoadXml(m_folder.File("first.xml")));
+        EXPECT_EQ(FixedTextBytes(loaded.Header.Remarks), text);
+        EXPECT_EQ(FixedTextBytes(loaded.Header.TagNo), text);
+        ASSERT_TRUE(loaded.SaveXml(m_folder.File("second.xml"), false));
+        EXPECT_EQ(m_folder.Read("second.xml"), m_folder.Read("first.xml"));
+    }
+}
+
 TEST_F(OrderXmlFile, WritesWindows1252WithoutDeclarationAndNumbersWithPoint)
 {
     COrderDocument document = MakeFullOrder();
