@@ -118,6 +118,27 @@ bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
     return true;
 }
 
+// The counting and the reading pass of one table: the first pass counts the rows up to the
+// end row, the second reads at most that many into records (the table may change between
+// the passes; records then holds what was read). false when the query cannot run.
+template <typename Record, typename Stop, typename Read>
+bool ReadCountedRows(QSqlQuery& query, Stop stop, std::vector<Record>& records, Read read)
+{
+    int count = 0;
+    if (!ForEachRow(query, stop, [&count](const QSqlQuery&) { ++count; return true; }))
+        return false;
+    records.assign(count, Record{});
+    int filled = 0;
+    const bool ran = ForEachRow(query, stop, [&](const QSqlQuery& row) {
+        if (filled == count)
+            return false;
+        read(row, records[filled++]);
+        return true;
+    });
+    records.resize(filled);
+    return ran;
+}
+
 bool IsPlainIdentifier(const QString& name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -161,20 +182,12 @@ AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTa
     const auto isEnd = [hasRuColumn](const QSqlQuery& row) {
         return !(Double(row, 0) > 0.0 || (hasRuColumn && Double(row, 1) > 0.0));
     };
-    int rowCount = 0;
-    ForEachRow(query, isEnd, [&rowCount](const QSqlQuery&) { ++rowCount; return true; });
-    record.Rows.assign(rowCount, std::vector<double>(record.ColumnCount, 0.0));
-    int filled = 0;
-    ForEachRow(query, isEnd, [&](const QSqlQuery& row) {
-        if (filled == rowCount)
-            return false;
-        std::vector<double>& values = record.Rows[filled++];
+    ReadCountedRows(query, isEnd, record.Rows, [&record](const QSqlQuery& row, std::vector<double>& values) {
+        values.resize(record.ColumnCount);
         for (int column = 0; column < record.ColumnCount; ++column)
             values[column] = Double(row, column);
-        return true;
     });
-    record.Rows.resize(filled);
-    record.RowCount = filled;
+    record.RowCount = static_cast<int>(record.Rows.size());
     return AruLoad::Loaded;
 }
 
@@ -339,15 +352,7 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
 bool CCoreDatabase::LoadDevices(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) <= 0; };
-    int count = 0;
-    if (!ForEachRow(*m_deviceQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
-        return false;
-    tables.Devices.resize(count);
-    int filled = 0;
-    const bool read = ForEachRow(*m_deviceQuery, isEnd, [&](const QSqlQuery& row) {
-        if (filled == count)
-            return false;
-        CoreDeviceRecord& device = tables.Devices[filled++];
+    return ReadCountedRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
         device.Id = Int(row, 0);
         device.Standard = Boolean(row, 1);
         device.Liquid = Boolean(row, 2);
@@ -373,24 +378,13 @@ bool CCoreDatabase::LoadDevices(CCoreTables& tables)
         device.Ru_Min = Double(row, 22);
         device.Ru_Max = Double(row, 23);
         device.Prefer = Int(row, 24);
-        return true;
     });
-    tables.Devices.resize(filled);
-    return read;
 }
 
 bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) == 0; };
-    int count = 0;
-    if (!ForEachRow(*m_familyQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
-        return false;
-    tables.DeviceFamilies.resize(count);
-    int filled = 0;
-    const bool read = ForEachRow(*m_familyQuery, isEnd, [&](const QSqlQuery& row) {
-        if (filled == count)
-            return false;
-        DeviceFamilyRecord& family = tables.DeviceFamilies[filled++];
+    return ReadCountedRows(*m_familyQuery, isEnd, tables.DeviceFamilies, [](const QSqlQuery& row, DeviceFamilyRecord& family) {
         family.DeviceFamily = Int(row, 0);
         family.VNumberMask = Text(row, 1, kVNumberMaskWidth);
         family.Output = Text(row, 2, kFamilyOutputWidth);
@@ -401,10 +395,7 @@ bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
         family.T_MaxMax = Double(row, 6) + kCelsiusToKelvinOffset;
         family.P_MaxMin = Double(row, 7);
         family.P_MaxMax = Double(row, 8);
-        return true;
     });
-    tables.DeviceFamilies.resize(filled);
-    return read;
 }
 
 bool CCoreDatabase::LoadAruTables(CCoreTables& tables)
