@@ -15,6 +15,11 @@ void RegisterCommonFilesStrings()
         {238, "keine Datenbankverbindung"},
         {247, "Die Daten konnten nicht gespeichert werden."},
         {248, "Die Daten konnten nicht geladen werden."},
+        // Serial numbers the production database would not store as typed.
+        {60001, "Die Seriennummer ist leer."},
+        {60002, "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
+        {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
+        {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
     };
     for (const auto& string : kStrings)
         BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
