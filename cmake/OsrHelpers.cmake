@@ -83,3 +83,63 @@ function(osr_add_builtin_strings target source)
   target_sources(${target} PRIVATE ${output})
   target_link_libraries(${target} PRIVATE applib)
 endfunction()
+
+# osr_add_fuzz_target(<reader> SOURCES <entry.cpp> [reader sources...] LIBS ...
+#                     [ITERATIONS n] [SECONDS s] [MAX_SIZE bytes])
+# Fuzzing of one file reader through its entry point LLVMFuzzerTestOneInput (FuzzTarget.h).
+# Seeds, and every input that once failed, live in tests/data/fuzz/<reader>/; the tokens of the
+# format in tests/data/fuzz/<reader>.dict (libFuzzer's dictionary form), if present.
+# - fuzz_<reader>: the shared mutation driver around the entry, SOURCES compiled with the
+#   address and undefined-behaviour sanitizers; CTest runs it for a short bounded while (test
+#   fuzz_<reader>, label fuzz). Run longer by hand with --seconds N; a failing input lands in
+#   fuzz-crashes/<reader> of the build folder.
+# - libfuzzer_<reader> (clang and OSR_BUILD_FUZZERS): the same entry under libFuzzer, to run with
+#   the seed folder and -dict=.
+function(osr_add_fuzz_target reader)
+  if(NOT OSR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "ITERATIONS;SECONDS;MAX_SIZE" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_ITERATIONS)
+    set(ARG_ITERATIONS 4000)
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  if(NOT ARG_MAX_SIZE)
+    set(ARG_MAX_SIZE 524288)
+  endif()
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz/${reader})
+  set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz/${reader}.dict)
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "osr_add_fuzz_target(${reader}): no seed folder ${corpus}")
+  endif()
+  set(driver_arguments --iterations ${ARG_ITERATIONS} --seconds ${ARG_SECONDS} --max-size ${ARG_MAX_SIZE}
+      --crash-dir ${CMAKE_BINARY_DIR}/fuzz-crashes/${reader})
+  if(EXISTS ${dictionary})
+    list(APPEND driver_arguments --dict ${dictionary})
+  endif()
+
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_executable(fuzz_${reader} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/tests/FuzzDriver.cpp)
+  set_target_properties(fuzz_${reader} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(fuzz_${reader} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/tests)
+  target_compile_options(fuzz_${reader} PRIVATE ${sanitizers} -fno-omit-frame-pointer)
+  target_link_options(fuzz_${reader} PRIVATE ${sanitizers})
+  target_link_libraries(fuzz_${reader} PRIVATE ${ARG_LIBS})
+  add_test(NAME fuzz_${reader} COMMAND fuzz_${reader} ${driver_arguments} ${corpus})
+  # Memory is bounded by the sanitizer's malloc limit: a small file must never cost gigabytes.
+  set_tests_properties(fuzz_${reader} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:malloc_limit_mb=1024:hard_rss_limit_mb=3072;UBSAN_OPTIONS=print_stacktrace=1"
+    LABELS fuzz TIMEOUT 180)
+
+  if(OSR_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(libfuzzer_${reader} ${ARG_SOURCES})
+    set_target_properties(libfuzzer_${reader} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(libfuzzer_${reader} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/tests)
+    target_compile_definitions(libfuzzer_${reader} PRIVATE OSR_LIBFUZZER)
+    target_compile_options(libfuzzer_${reader} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+    target_link_options(libfuzzer_${reader} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(libfuzzer_${reader} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include "AtomicFile.h"
@@ -179,51 +178,4 @@ TEST(DibSection, StandardPaletteSizes)
     EXPECT_EQ(CDibSection::ColorCountFor(24, BI_RGB, 16), 0);
     EXPECT_EQ(CDibSection::BytesPerRow(3, 24), 12);
     EXPECT_EQ(CDibSection::BytesPerRow(9, 1), 4);
-}
-
-// Mutated files never crash the reader nor make it read outside its buffer. The folder
-// tests/data/bmp-fuzz holds the fuzzer's seed files and keeps every input that ever failed.
-TEST(DibSection, FuzzedFilesAreReadSafely)
-{
-    QList<QByteArray> inputs;
-    const QDir regressions(QStringLiteral(OSR_TEST_DATA_DIR "/bmp-fuzz"));
-    for (const QString& name : regressions.entryList(QDir::Files))
-        inputs.append(ReadWholeFile(regressions.filePath(name)).value_or(QByteArray()));
-
-    QList<QByteArray> seeds = inputs;
-    seeds += {MakeBmp({.width = 7, .height = 5, .bitCount = 8, .colorsUsed = 20}),
-                                MakeBmp({.width = 6, .height = -4, .bitCount = 24}),
-                                MakeBmp({.width = 5, .height = 3, .bitCount = 32, .compression = BI_BITFIELDS}),
-                                MakeBmp({.width = 17, .height = 2, .bitCount = 4})};
-    ASSERT_GE(seeds.size(), 10);
-    QRandomGenerator random(20261214);
-    for (int round = 0; round < 4000; ++round) {
-        QByteArray data = seeds[round % seeds.size()];
-        const int edits = 1 + static_cast<int>(random.bounded(6));
-        for (int e = 0; e < edits; ++e) {
-            switch (random.bounded(4)) {
-            case 0: data[random.bounded(static_cast<int>(data.size()))] = static_cast<char>(random.bounded(256)); break;
-            case 1: data.truncate(random.bounded(static_cast<int>(data.size()) + 1)); break;
-            case 2: // header fields are where the trouble lies
-                if (data.size() >= 54)
-                    PutLe(data, 2 + 4 * static_cast<int>(random.bounded(13)), random.generate(), 4);
-                break;
-            default: data.append(QByteArray(static_cast<int>(random.bounded(64)), static_cast<char>(random.bounded(256)))); break;
-            }
-            if (data.isEmpty())
-                break;
-        }
-        inputs.append(data);
-    }
-    for (const QByteArray& input : inputs) {
-        CDibSection dib;
-        if (!dib.LoadBmpData(input)) {
-            EXPECT_TRUE(dib.IsEmpty());
-            continue;
-        }
-        const QSize size = dib.GetSize();
-        EXPECT_EQ(static_cast<std::int64_t>(dib.GetBitsSize()), CDibSection::BytesPerRow(size.width(), dib.GetBitCount()) * size.height());
-        EXPECT_EQ(dib.ToImage().size(), size);
-        EXPECT_FALSE(dib.SaveBmpData().isEmpty());
-    }
 }
