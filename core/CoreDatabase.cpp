@@ -269,7 +269,20 @@ HRESULT CCoreDatabase::Open()
 {
     Close();
     const QString jetFile = ProgramFolder() + kJetFileName;
-    HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection);
+    return PrepareOpened(
+        CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
+}
+
+HRESULT CCoreDatabase::Open(const QString& connectionString)
+{
+    Close();
+    DataLinkOptions options;
+    options.readOnly = true;
+    return PrepareOpened(CDataLink::Open(connectionString, m_connection, options));
+}
+
+HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
+{
     if (FAILED(hr)) {
         OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
         return hr;

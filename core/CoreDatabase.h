@@ -29,6 +29,9 @@ public:
     // Opens the database as described above; on failure everything is closed again and
     // the code is the one OpenFailureText turns into the start-up message.
     HRESULT Open();
+    // The same on the database a connection string names, read-only (the fake core of the
+    // tests runs on a database of its own).
+    HRESULT Open(const QString& connectionString);
     // Closes the queries and the connection (before the application object goes away).
     void Close();
     bool IsOpen() const;
@@ -72,6 +75,8 @@ public:
     static QString OpenFailureText(HRESULT hr);
 
 private:
+    // The rest of Open once the connection is made (hr is how that went).
+    HRESULT PrepareOpened(HRESULT hr);
     HRESULT ExecuteFixedQueries();
     void ReadRevision();
     bool LoadDevices(CCoreTables& tables);

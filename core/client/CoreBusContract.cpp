@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QHash>
 #include <QMetaType>
 
 namespace {
@@ -35,6 +36,54 @@ void RegisterBusVar()
 {
     static const int registered = qDBusRegisterMetaType<BusVar>().id();
     Q_UNUSED(registered);
+}
+
+QString Text(const QVariantList& arguments, int index)
+{
+    return arguments.at(index).toString();
+}
+
+int Integer(const QVariantList& arguments, int index)
+{
+    return arguments.at(index).toInt();
+}
+
+const std::vector<CoreBus::Operation>& Table()
+{
+    using Core = IOstrel32_CoreBase;
+    using Arguments = QVariantList;
+    using enum CoreBus::OperationId;
+    static const std::vector<CoreBus::Operation> table = {
+        {SetInputVariable, "SetInputVariable", {{"szVar", "s"}},
+         [](Core& c, const Arguments& a, Variant& v) { return c.SetInputVariable(Text(a, 0), v); }},
+        {GetResultVariable, "GetResultVariable", {{"iIdx", "i"}, {"szVar", "s"}},
+         [](Core& c, const Arguments& a, Variant& v) { return c.GetResultVariable(Integer(a, 0), Text(a, 1), v); }},
+        {UpdateDatabase, "UpdateDatabase", {}, [](Core& c, const Arguments&, Variant& v) { return c.UpdateDatabase(v); }},
+        {CalculateRaw, "CalculateRaw", {}, [](Core& c, const Arguments&, Variant& v) { return c.CalculateRaw(v); }},
+        {ConvertToCustom, "ConvertToCustom", {}, [](Core& c, const Arguments&, Variant& v) { return c.ConvertToCustom(v); }},
+        {RoundResults, "RoundResults", {}, [](Core& c, const Arguments&, Variant& v) { return c.RoundResults(v); }},
+        {GetActiveCalculationsCount, "GetActiveCalculationsCount", {},
+         [](Core& c, const Arguments&, Variant& v) { return c.GetActiveCalculationsCount(v); }},
+        {ClearResults, "ClearResults", {}, [](Core& c, const Arguments&, Variant& v) { return c.ClearResults(v); }},
+        {GetDatabaseStatus, "GetDatabaseStatus", {},
+         [](Core& c, const Arguments&, Variant& v) { return c.GetDatabaseStatus(v); }},
+        {ApplyMaxDeviation, "ApplyMaxDeviation", {},
+         [](Core& c, const Arguments&, Variant& v) { return c.ApplyMaxDeviation(v); }},
+        {InitCalculation, "InitCalculation", {}, [](Core& c, const Arguments&, Variant& v) { return c.InitCalculation(v); }},
+        {CalculateSingleFlow, "CalculateSingleFlow", {{"iDeviceId", "i"}, {"flow", "d"}},
+         [](Core& c, const Arguments& a, Variant& v) {
+             return c.CalculateSingleFlow(Integer(a, 0), a.at(1).toDouble(), v);
+         }},
+        {CalculateSingleDevice, "CalculateSingleDevice", {{"iDeviceId", "i"}, {"append", "n"}},
+         [](Core& c, const Arguments& a, Variant& v) {
+             return c.CalculateSingleDevice(Integer(a, 0), a.at(1).value<short>(), v);
+         }},
+        {FilterResults, "FilterResults", {{"szFilterType", "s"}},
+         [](Core& c, const Arguments& a, Variant& v) { return c.FilterResults(Text(a, 0), v); }},
+        {PerformCalculation, "PerformCalculation", {{"szCalculationType", "s"}},
+         [](Core& c, const Arguments& a, Variant& v) { return c.PerformCalculation(Text(a, 0), v); }},
+    };
+    return table;
 }
 
 } // namespace
@@ -129,6 +178,37 @@ bool VariantFromBus(const QVariant& argument, Variant& var)
     default:
         return false;
     }
+}
+
+QString Operation::CallSignature() const
+{
+    QString signature;
+    for (const OperationArgument& argument : arguments)
+        signature += QLatin1String(argument.signature);
+    return signature + QLatin1String(VarSignature);
+}
+
+const std::vector<Operation>& Operations()
+{
+    return Table();
+}
+
+const Operation& OperationOf(OperationId id)
+{
+    const Operation& operation = Table().at(static_cast<std::size_t>(id));
+    Q_ASSERT(operation.id == id);
+    return operation;
+}
+
+const Operation* FindOperation(const QString& name)
+{
+    static const QHash<QString, const Operation*> byName = [] {
+        QHash<QString, const Operation*> map;
+        for (const Operation& operation : Table())
+            map.insert(QString::fromLatin1(operation.name), &operation);
+        return map;
+    }();
+    return byName.value(name, nullptr);
 }
 
 } // namespace CoreBus

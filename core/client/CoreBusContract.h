@@ -12,7 +12,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <vector>
 
+#include "IOstrel32_CoreBase.h"
 #include "Variant.h"
 
 namespace CoreBus {
@@ -32,5 +35,53 @@ QVariant VariantToBus(const Variant& var);
 // Reads a var from a message argument. False when the argument is no (qv) struct, the tag
 // is not one the core knows or the value does not have the tag's type; var is then unchanged.
 bool VariantFromBus(const QVariant& argument, Variant& var);
+
+// The 15 operations in interface order; the values index Operations().
+enum class OperationId : int {
+    SetInputVariable,
+    GetResultVariable,
+    UpdateDatabase,
+    CalculateRaw,
+    ConvertToCustom,
+    RoundResults,
+    GetActiveCalculationsCount,
+    ClearResults,
+    GetDatabaseStatus,
+    ApplyMaxDeviation,
+    InitCalculation,
+    CalculateSingleFlow,
+    CalculateSingleDevice,
+    FilterResults,
+    PerformCalculation,
+};
+
+struct OperationArgument
+{
+    const char* name;
+    const char* signature; // D-Bus type
+};
+
+// One operation as it appears on the bus, and its call on any implementation of the
+// interface. The server's interface description and adaptor and every client's calls are
+// built from this one table.
+struct Operation
+{
+    OperationId id;
+    const char* name;
+    // Without the var, which always follows them.
+    std::vector<OperationArgument> arguments;
+    // The arguments have the types of their signatures already (i int, d double, n short,
+    // s QString), as the bus delivers them and OperationCaller packs them.
+    HRESULT (*invoke)(IOstrel32_CoreBase& core, const QVariantList& arguments, Variant& var);
+
+    // The message signature of a call: the arguments, then the var.
+    QString CallSignature() const;
+};
+
+// In interface order.
+const std::vector<Operation>& Operations();
+const Operation& OperationOf(OperationId id);
+// nullptr for a name the interface does not have.
+const Operation* FindOperation(const QString& name);
 
 } // namespace CoreBus

@@ -14,11 +14,6 @@ constexpr int kRegistrationTimeoutMs = 30000;
 constexpr int kCreateTimeoutMs = 60000;
 } // namespace
 
-bool IsTransportFailure(HRESULT hr)
-{
-    return hr == RPC_E_DISCONNECTED || hr == RPC_S_SERVER_UNAVAILABLE;
-}
-
 CoreClient::CoreClient(const QDBusConnection& bus)
     : m_bus(bus)
 {
@@ -62,8 +57,8 @@ bool CoreClient::CreateRegistering(const QString& programFolder)
 {
     if (Create())
         return true;
-    m_programFolder = WithTrailingSeparator(programFolder);
-    RunCoreProgram(QStringLiteral("-RegServer"));
+    m_programFolder = programFolder;
+    RunCoreProgram(m_programFolder, QStringLiteral("-RegServer"));
     m_registered = true;
     return Create();
 }
@@ -80,24 +75,28 @@ void CoreClient::Release()
     }
     if (m_registered) {
         m_registered = false;
-        RunCoreProgram(QStringLiteral("-UnregServer"));
+        RunCoreProgram(m_programFolder, QStringLiteral("-UnregServer"));
     }
 }
 
-void CoreClient::RunCoreProgram(const QString& programSwitch) const
+bool CoreClient::RunCoreProgram(const QString& programFolder, const QString& programSwitch)
 {
-    // Neither the start nor the exit code decides anything; the next creation does.
-    RunProcess(m_programFolder + CoreProgramName(), {programSwitch}, kRegistrationTimeoutMs);
+    // The exit code decides nothing; the next creation does.
+    const ProcessOutcome outcome =
+        RunProcess(WithTrailingSeparator(programFolder) + CoreProgramName(), {programSwitch}, kRegistrationTimeoutMs);
+    return outcome.started && outcome.finished;
 }
 
-HRESULT CoreClient::Call(const QString& operation, QVariantList arguments, Variant& var)
+HRESULT CoreClient::Call(const CoreBus::Operation& operation, const QVariantList& operationArguments, Variant& var)
 {
     if (!IsCreated()) {
         m_lastTransportError = QStringLiteral("no core object");
         return RPC_E_DISCONNECTED;
     }
+    QVariantList arguments = operationArguments;
     arguments.append(CoreBus::VariantToBus(var));
-    QDBusMessage call = QDBusMessage::createMethodCall(m_coreName, m_objectPath, CoreBus::ObjectInterface, operation);
+    const QString name = QLatin1String(operation.name);
+    QDBusMessage call = QDBusMessage::createMethodCall(m_coreName, m_objectPath, CoreBus::ObjectInterface, name);
     call.setArguments(arguments);
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -108,84 +107,36 @@ HRESULT CoreClient::Call(const QString& operation, QVariantList arguments, Varia
     Variant result;
     if (answer.size() != 2 || answer.front().metaType() != QMetaType::fromType<int>()
         || !CoreBus::VariantFromBus(answer.back(), result)) {
-        m_lastTransportError = operation + QStringLiteral(" answered with signature ") + reply.signature();
+        m_lastTransportError = name + QStringLiteral(" answered with signature ") + reply.signature();
         return RPC_S_SERVER_UNAVAILABLE;
     }
     var = result;
     return answer.front().toInt();
 }
 
-HRESULT CoreClient::SetInputVariable(const QString& szVar, Variant& var)
+CCoreClientCreator::CCoreClientCreator(const QDBusConnection& bus)
+    : m_bus(bus)
 {
-    return Call(QStringLiteral("SetInputVariable"), {szVar}, var);
 }
 
-HRESULT CoreClient::GetResultVariable(int iIdx, const QString& szVar, Variant& var)
+std::unique_ptr<IOstrel32_CoreBase> CCoreClientCreator::Create()
 {
-    return Call(QStringLiteral("GetResultVariable"), {iIdx, szVar}, var);
+    auto client = std::make_unique<CoreClient>(m_bus);
+    client->SetCallTimeout(m_timeoutMs);
+    if (!client->Create()) {
+        m_lastError = client->LastTransportError();
+        return nullptr;
+    }
+    m_lastError.clear();
+    return client;
 }
 
-HRESULT CoreClient::UpdateDatabase(Variant& var)
+bool CCoreClientCreator::RegisterCore(const QString& programFolder)
 {
-    return Call(QStringLiteral("UpdateDatabase"), {}, var);
+    return CoreClient::RunCoreProgram(programFolder, QStringLiteral("-RegServer"));
 }
 
-HRESULT CoreClient::CalculateRaw(Variant& var)
+bool CCoreClientCreator::UnregisterCore(const QString& programFolder)
 {
-    return Call(QStringLiteral("CalculateRaw"), {}, var);
-}
-
-HRESULT CoreClient::ConvertToCustom(Variant& var)
-{
-    return Call(QStringLiteral("ConvertToCustom"), {}, var);
-}
-
-HRESULT CoreClient::RoundResults(Variant& var)
-{
-    return Call(QStringLiteral("RoundResults"), {}, var);
-}
-
-HRESULT CoreClient::GetActiveCalculationsCount(Variant& var)
-{
-    return Call(QStringLiteral("GetActiveCalculationsCount"), {}, var);
-}
-
-HRESULT CoreClient::ClearResults(Variant& var)
-{
-    return Call(QStringLiteral("ClearResults"), {}, var);
-}
-
-HRESULT CoreClient::GetDatabaseStatus(Variant& var)
-{
-    return Call(QStringLiteral("GetDatabaseStatus"), {}, var);
-}
-
-HRESULT CoreClient::ApplyMaxDeviation(Variant& var)
-{
-    return Call(QStringLiteral("ApplyMaxDeviation"), {}, var);
-}
-
-HRESULT CoreClient::InitCalculation(Variant& var)
-{
-    return Call(QStringLiteral("InitCalculation"), {}, var);
-}
-
-HRESULT CoreClient::CalculateSingleFlow(int iDeviceId, double flow, Variant& var)
-{
-    return Call(QStringLiteral("CalculateSingleFlow"), {iDeviceId, flow}, var);
-}
-
-HRESULT CoreClient::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant& var)
-{
-    return Call(QStringLiteral("CalculateSingleDevice"), {iDeviceId, QVariant::fromValue<short>(append)}, var);
-}
-
-HRESULT CoreClient::FilterResults(const QString& szFilterType, Variant& var)
-{
-    return Call(QStringLiteral("FilterResults"), {szFilterType}, var);
-}
-
-HRESULT CoreClient::PerformCalculation(const QString& szCalculationType, Variant& var)
-{
-    return Call(QStringLiteral("PerformCalculation"), {szCalculationType}, var);
+    return CoreClient::RunCoreProgram(programFolder, QStringLiteral("-UnregServer"));
 }

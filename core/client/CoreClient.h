@@ -1,33 +1,26 @@
 #pragma once
 // A client's proxy for one object of the calculation core on the session bus: creates the
-// object (optionally registering the core first), wraps the 15 operations with typed
-// arguments and releases the object again.
+// object (optionally registering the core first), carries the 15 operations of the core
+// interface over the bus and releases the object again.
 //
 // Every operation returns the core's HRESULT. When the call never reached the core or no
 // answer came back (no object, core gone, malformed answer, time-out), it returns one of the
-// two transport codes below instead, which the core itself never answers;
-// LastTransportError() then holds the bus's error text.
+// two transport codes of the interface instead; LastTransportError() then holds the bus's
+// error text.
 
 #include <QDBusConnection>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
-#include "HResult.h"
-#include "Variant.h"
+#include "CoreOperationCaller.h"
+#include "IOstrel32_CoreCreator.h"
 
-// No object: never created, creation failed, or already released.
-constexpr HRESULT RPC_E_DISCONNECTED = MakeHResult(0x80010108u);
-// The call failed on the bus: the core is not there, did not answer in time or answered
-// with something other than the contract.
-constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = MakeHResult(0x800706BAu);
-
-bool IsTransportFailure(HRESULT hr);
-
-class CoreClient
+class CoreClient : public CCoreOperationCaller
 {
 public:
     explicit CoreClient(const QDBusConnection& bus = QDBusConnection::sessionBus());
-    ~CoreClient();
+    ~CoreClient() override;
     CoreClient(const CoreClient&) = delete;
     CoreClient& operator=(const CoreClient&) = delete;
 
@@ -49,29 +42,16 @@ public:
     // Longest wait for one answer; the bus's default when not set.
     void SetCallTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
-    HRESULT SetInputVariable(const QString& szVar, Variant& var);
-    HRESULT GetResultVariable(int iIdx, const QString& szVar, Variant& var);
-    HRESULT UpdateDatabase(Variant& var);
-    HRESULT CalculateRaw(Variant& var);
-    HRESULT ConvertToCustom(Variant& var);
-    HRESULT RoundResults(Variant& var);
-    HRESULT GetActiveCalculationsCount(Variant& var);
-    HRESULT ClearResults(Variant& var);
-    HRESULT GetDatabaseStatus(Variant& var);
-    HRESULT ApplyMaxDeviation(Variant& var);
-    HRESULT InitCalculation(Variant& var);
-    HRESULT CalculateSingleFlow(int iDeviceId, double flow, Variant& var);
-    HRESULT CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant& var);
-    HRESULT FilterResults(const QString& szFilterType, Variant& var);
-    HRESULT PerformCalculation(const QString& szCalculationType, Variant& var);
-
     // The core program's file name in its folder.
     static QString CoreProgramName();
+    // Runs the core program of a folder with a switch ("-RegServer", "-UnregServer") and
+    // waits for it at most 30 s; false when it could not start or did not end in time.
+    static bool RunCoreProgram(const QString& programFolder, const QString& programSwitch);
+
+protected:
+    HRESULT Call(const CoreBus::Operation& operation, const QVariantList& arguments, Variant& var) override;
 
 private:
-    HRESULT Call(const QString& operation, QVariantList arguments, Variant& var);
-    void RunCoreProgram(const QString& programSwitch) const;
-
     QDBusConnection m_bus;
     QString m_coreName;
     QString m_objectPath;
@@ -79,4 +59,24 @@ private:
     bool m_registered = false;
     int m_timeoutMs = -1;
     QString m_lastTransportError;
+};
+
+// The programs' creator: core objects on a bus through CoreClient.
+class CCoreClientCreator : public IOstrel32_CoreCreator
+{
+public:
+    explicit CCoreClientCreator(const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+    // For the objects created from now on; the bus's default when not set.
+    void SetCallTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+
+    std::unique_ptr<IOstrel32_CoreBase> Create() override;
+    bool RegisterCore(const QString& programFolder) override;
+    bool UnregisterCore(const QString& programFolder) override;
+    QString LastError() const override { return m_lastError; }
+
+private:
+    QDBusConnection m_bus;
+    int m_timeoutMs = -1;
+    QString m_lastError;
 };

@@ -1,7 +1,6 @@
 #include "CoreInterfaceDescription.h"
 
 #include "CoreBusContract.h"
-#include "CoreOperations.h"
 
 namespace {
 
@@ -32,11 +31,11 @@ QString CoreObjectInterfaceXml()
 {
     QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(CoreBus::ObjectInterface);
     xml += DocString(QStringLiteral("IOstrel32_CoreBase-Schnittstelle"), QStringLiteral("    "));
-    for (const CoreOperation& operation : CoreOperations()) {
+    for (const CoreBus::Operation& operation : CoreBus::Operations()) {
         const QString name = QLatin1String(operation.name);
         xml += QStringLiteral("    <method name=\"%1\">\n").arg(name);
         xml += DocString(MethodDocString(name), QStringLiteral("      "));
-        for (const CoreOperationArgument& argument : operation.arguments)
+        for (const CoreBus::OperationArgument& argument : operation.arguments)
             xml += Argument(argument.name, argument.signature, "in");
         xml += Argument("var", CoreBus::VarSignature, "in");
         xml += Argument("hr", "i", "out");

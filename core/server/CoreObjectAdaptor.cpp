@@ -6,12 +6,12 @@
 #include "CoreBusContract.h"
 #include "CoreClassFactory.h"
 #include "CoreInterfaceDescription.h"
-#include "CoreOperations.h"
 
 CCoreObjectAdaptor::CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator)
     : m_factory(factory)
     , m_path(path)
     , m_creator(creator)
+    , m_core(m_object)
 {
 }
 
@@ -41,7 +41,7 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
         m_factory.ReleaseObject(m_path);
         return true;
     }
-    if (!FindCoreOperation(message.member())) {
+    if (!CoreBus::FindOperation(message.member())) {
         if (message.interface().isEmpty())
             return false;
         connection.send(message.createErrorReply(QDBusError::UnknownMethod,
@@ -54,7 +54,7 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
 
 void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    const CoreOperation& operation = *FindCoreOperation(message.member());
+    const CoreBus::Operation& operation = *CoreBus::FindOperation(message.member());
     if (message.signature() != operation.CallSignature()) {
         connection.send(message.createErrorReply(
             QDBusError::InvalidArgs,
@@ -69,6 +69,6 @@ void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusC
                                                                 "or a value that does not fit its tag")));
         return;
     }
-    const HRESULT hr = message.service() == m_creator ? operation.invoke(m_object, arguments, &var) : E_ACCESSDENIED;
+    const HRESULT hr = message.service() == m_creator ? operation.invoke(m_core, arguments, var) : E_ACCESSDENIED;
     connection.send(message.createReply(QVariantList{hr, CoreBus::VariantToBus(var)}));
 }

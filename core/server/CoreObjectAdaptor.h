@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "Ostrel32_CoreBase.h"
+#include "Ostrel32_CoreInProcess.h"
 
 class CCoreClassFactory;
 
@@ -28,4 +29,5 @@ private:
     QString m_path;
     QString m_creator;
     COstrel32_CoreBase m_object;
+    COstrel32_CoreInProcess m_core;
 };
