@@ -24,39 +24,58 @@ LRESULT CPageHost::ShowPage(CDialogPage* page)
 {
     if (!page || page == m_current)
         return 0;
-    const DialogPageMessageIds& ids = DialogPageMessages();
-    CDialogPage* old = m_current;
-    if (old) {
-        switch (m_order) {
-        case PageSwitchOrder::PostData:
-            old->hide();
-            PostWindowMessage(old, WM_PAGE_GETDATA);
-            break;
-        case PageSwitchOrder::SendDataPostEnter: {
-            const LRESULT stored = SendWindowMessage(old, WM_PAGE_GETDATA);
-            const LRESULT mayLeave = SendWindowMessage(old, ids.testLeave);
-            if (stored != 0 || mayLeave != 0) {
-                Q_EMIT PageChecked(old);
-                return stored != 0 ? stored : mayLeave;
-            }
-            SendWindowMessage(old, ids.leave);
-            old->hide();
-            break;
-        }
-        case PageSwitchOrder::TestAndEnter:
-            if (const LRESULT answer = SendWindowMessage(old, ids.testLeave); answer != 0)
-                return answer;
-            if (const LRESULT answer = SendWindowMessage(page, ids.testEnter); answer != 0)
-                return answer;
-            SendWindowMessage(old, ids.leave);
-            old->hide();
-            break;
-        }
+    if (m_current) {
+        if (const LRESULT answer = Leave(page); answer != 0)
+            return answer;
     } else if (m_order == PageSwitchOrder::TestAndEnter) {
-        if (const LRESULT answer = SendWindowMessage(page, ids.testEnter); answer != 0)
+        if (const LRESULT answer = SendWindowMessage(page, DialogPageMessages().testEnter); answer != 0)
             return answer;
     }
     Enter(page);
+    return 0;
+}
+
+LRESULT CPageHost::LeavePage()
+{
+    if (!m_current)
+        return 0;
+    if (const LRESULT answer = Leave(nullptr); answer != 0)
+        return answer;
+    m_current = nullptr;
+    return 0;
+}
+
+LRESULT CPageHost::Leave(CDialogPage* next)
+{
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    CDialogPage* old = m_current;
+    switch (m_order) {
+    case PageSwitchOrder::PostData:
+        old->hide();
+        PostWindowMessage(old, WM_PAGE_GETDATA);
+        break;
+    case PageSwitchOrder::SendDataPostEnter: {
+        const LRESULT stored = SendWindowMessage(old, WM_PAGE_GETDATA);
+        const LRESULT mayLeave = SendWindowMessage(old, ids.testLeave);
+        if (stored != 0 || mayLeave != 0) {
+            Q_EMIT PageChecked(old);
+            return stored != 0 ? stored : mayLeave;
+        }
+        SendWindowMessage(old, ids.leave);
+        old->hide();
+        break;
+    }
+    case PageSwitchOrder::TestAndEnter:
+        if (const LRESULT answer = SendWindowMessage(old, ids.testLeave); answer != 0)
+            return answer;
+        if (next) {
+            if (const LRESULT answer = SendWindowMessage(next, ids.testEnter); answer != 0)
+                return answer;
+        }
+        SendWindowMessage(old, ids.leave);
+        old->hide();
+        break;
+    }
     return 0;
 }
 

@@ -34,12 +34,18 @@ public:
     // 0 when the new page is current afterwards (or was already); otherwise the answer
     // that kept the old page.
     LRESULT ShowPage(CDialogPage* page);
+    // Leaves the current page as a switch would, after which no page is current; non-zero
+    // when the page stayed (the answer that kept it).
+    LRESULT LeavePage();
 
 Q_SIGNALS:
     // The page whose button is to be checked: the new page, or the old one that stayed.
     void PageChecked(CDialogPage* page);
 
 private:
+    // The leave steps of the order for the current page; next is the page to be entered
+    // (none when no page follows).
+    LRESULT Leave(CDialogPage* next);
     void Enter(CDialogPage* page);
 
     PageSwitchOrder m_order;

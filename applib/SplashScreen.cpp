@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "DibSection.h"
 #include "FileVersion.h"
 #include "KeyColorRegion.h"
 #include "ProgramFolder.h"
@@ -32,11 +31,7 @@ CSplashScreen::~CSplashScreen() = default;
 
 bool CSplashScreen::SetBitmap(unsigned resourceId)
 {
-    CDibSection dib;
-    QImage image;
-    if (const std::optional<QByteArray> data = LoadResourceData("bitmap", resourceId)) {
-        image = dib.LoadBmpData(*data) ? dib.ToImage() : QImage::fromData(*data);
-    }
+    const QImage image = LoadBitmapResource(resourceId);
     SetBitmapImage(image);
     return !image.isNull();
 }

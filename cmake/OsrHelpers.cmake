@@ -46,20 +46,24 @@ function(osr_add_benchmark name)
   target_compile_definitions(${name} PRIVATE OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OSR_BIN_DIR="${OSR_BIN_DIR}")
 endfunction()
 
-# osr_add_string_module(<program> <lang> <table.txt> [OUTPUT_DIR <dir>])
+# osr_add_string_module(<program> <lang> <table.txt> [<table.txt>...] [OUTPUT_DIR <dir>])
 # The language string module "<program>_<lang>.lng" (in bin/ unless told otherwise), built
-# from a string table text (StringModule.h tells the format) and carrying the suite's
-# version, so the program accepts it.
+# from string table texts joined in order (StringModule.h tells the format) and carrying
+# the suite's version, so the program accepts it.
 function(osr_add_string_module program lang source)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR" "" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${OSR_BIN_DIR})
   endif()
-  get_filename_component(source_path ${source} ABSOLUTE)
+  set(source_paths "")
+  foreach(table IN LISTS source ARG_UNPARSED_ARGUMENTS)
+    get_filename_component(table_path ${table} ABSOLUTE)
+    list(APPEND source_paths ${table_path})
+  endforeach()
   set(output ${ARG_OUTPUT_DIR}/${program}_${lang}.lng)
   add_custom_command(OUTPUT ${output}
-    COMMAND osr_string_tool module ${OSR_VERSION_TEXT} ${source_path} ${output}
-    DEPENDS osr_string_tool ${source_path}
+    COMMAND osr_string_tool module ${OSR_VERSION_TEXT} ${source_paths} ${output}
+    DEPENDS osr_string_tool ${source_paths}
     COMMENT "Building string module ${program}_${lang}.lng"
     VERBATIM)
   add_custom_target(${program}_strings_${lang} ALL DEPENDS ${output})

@@ -1,0 +1,33 @@
+#include "LoadDataDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ResourceStrings.h"
+
+CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("loadDataDialog"));
+    setWindowTitle(LoadResString(197));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadResString(33001), this));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("serialNo"));
+    m_edit->setMaxLength(63);
+    layout->addWidget(m_edit);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(LoadResString(33002), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadResString(33003), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString CLoadDataDlg::Run()
+{
+    m_edit->setFocus();
+    return exec() == QDialog::Accepted ? m_edit->text() : QString();
+}

@@ -1,0 +1,373 @@
+#include "MainApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include "AccessWords.h"
+#include "CommonFilesStrings.h"
+#include "DatabaseStrings.h"
+#include "DeviceDatabase.h"
+#include "ExtensionManager.h"
+#include "ExternalProgramList.h"
+#include "ExternalProgramRun.h"
+#include "FixedText.h"
+#include "LoadDataDlg.h"
+#include "AboutDlg.h"
+#include "LoginDlg.h"
+#include "MainDlg.h"
+#include "MainStatusBar.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "OsrProductionDb.h"
+#include "Process.h"
+#include "ProgramConfig.h"
+#include "ReportPrinter.h"
+#include "ReportStrings.h"
+#include "SkinManager.h"
+#include "SubstanceDb.h"
+#include "TraceLog.h"
+#include "UserUnits.h"
+
+int g_productionDbConnected = 0;
+CMainApp* theApp = nullptr;
+
+namespace {
+const QString kSkinName = QStringLiteral("XpBlue");
+} // namespace
+
+CMainApp::CMainApp()
+{
+    theApp = this;
+    RegisterCommonFilesStrings();
+    RegisterDatabaseStrings();
+    RegisterReportStrings();
+}
+
+CMainApp::~CMainApp()
+{
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+QString CMainApp::Caption(unsigned id)
+{
+    return LoadResString(225) + ": " + LoadResString(id);
+}
+
+BOOL CMainApp::InitInstance()
+{
+    if (StartUp())
+        RunMainWindow();
+    return FALSE;
+}
+
+bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
+{
+    g_orderDocument.UserUnits = &g_userUnits;
+    g_userUnits.Document = &g_orderDocument;
+    SetBuiltinLanguage(QStringLiteral("de"));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    InitInstanceEx();
+    if (arguments)
+        m_arguments = *arguments;
+
+    LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
+    SetSplashBitmap(IDB_SPLASH);
+    SetSplashVersionPos(kVersionPos.x(), kVersionPos.y());
+    SetSplashVersionColor(kVersionColor);
+    SetSplashStatusPos(kStatusPos.x(), kStatusPos.y());
+    SetSplashStatusColor(kStatusColor);
+    SetSplashStatusText(LoadResString(190), 0);
+    ShowSplash();
+
+    if (FAILED(g_substanceDb.Open())) {
+        GetNotifier().MessageBox(LoadResString(137), Caption(138), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (FAILED(g_osrDb.Open())) {
+        GetNotifier().MessageBox(LoadResString(147), Caption(138), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    g_programConfig.Load();
+    ConnectProductionDb(1);
+
+    const QString language = g_programConfig.Language;
+    const int languageResult = SetLanguage(language);
+    if (languageResult == ERROR_FILE_NOT_FOUND || languageResult == ERROR_BAD_FORMAT) {
+        const QString code = '"' + language + '"';
+        const QString text = languageResult == ERROR_FILE_NOT_FOUND
+            ? "Die Ressourcen-Bibliothek für die Sprache " + code
+                  + " konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n"
+                  + "The ressource-library for language " + code
+                  + " could not be loaded.\nContinue program execution?\n\n"
+            : "Die Ressourcen-Bibliothek für die Sprache " + code + " hat nicht die richtige Version."
+                  + "\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n"
+                  + "The ressource-library for language " + code + " is the wrong version."
+                  + "\nContinue program execution without ressource-library?\n\n";
+        if (GetNotifier().MessageBox(text, QStringLiteral("Warnung/Warning"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return false;
+    }
+    SetSplashStatusText(LoadResString(190), 0);
+
+    if (!Login())
+        return false;
+
+    SetSplashStatusText(LoadResString(318), 1);
+    g_extensionManager.LoadAll(QString());
+    SetSplashStatusText(LoadResString(191), 1);
+    return true;
+}
+
+bool CMainApp::Login()
+{
+    QString userName;
+    QString password;
+    if (!m_arguments.isEmpty()) {
+        userName = CLoginDlg::GetWindowsUserName();
+    } else {
+        while (userName.isEmpty()) {
+            bool ok = false;
+            if (LoginPrompt) {
+                ok = LoginPrompt(userName, password);
+            } else {
+                CLoginDlg dialog;
+                dialog.SetBitmap(IDB_SPLASH);
+                dialog.SetVersionPos(kVersionPos.x(), kVersionPos.y());
+                dialog.SetVersionColor(kVersionColor);
+                ok = dialog.Run(userName, password) == 1;
+            }
+            if (!ok)
+                return false;
+            if (userName.isEmpty())
+                GetNotifier().MessageBox(LoadResString(120), LoadResString(121), MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    SetFixedText(g_orderDocument.UserName, userName);
+    g_orderDocument.AccessLevel = CAccessWords::LevelOf(password);
+    password.fill(QChar(0));
+    password.clear();
+    OSR_LOG(LOGLEVEL_INFO, "Anmeldung '%s' Zugriff %d", ToCp1252(userName).c_str(), g_orderDocument.AccessLevel);
+    return true;
+}
+
+void CMainApp::RunMainWindow()
+{
+    auto dialog = std::make_unique<CMainDlg>();
+    MainDialog = dialog.get();
+    SkinWindow(dialog.get(), kSkinName, true, true);
+    dialog->DoModal();
+    dialog.reset();
+    MainDialog = nullptr;
+}
+
+int CMainApp::ExitInstance()
+{
+    HideSplash();
+    g_productionDb.Close();
+    g_productionDbConnected = 0;
+    g_substanceDb.Close();
+    g_osrDb.Close();
+    for (const QString& path : std::as_const(TempOrderFiles))
+        QFile::remove(path);
+    TempOrderFiles.clear();
+    Cleanup();
+    return 0;
+}
+
+int CMainApp::ConnectProductionDb(int report)
+{
+    g_productionDb.Close();
+    g_productionDbConnected = 0;
+    const QString dataLink = g_programConfig.GetDbConnectionFile();
+    if (!dataLink.isEmpty()) {
+        if (SUCCEEDED(g_productionDb.Open(dataLink))) {
+            SetSplashStatusText(LoadResString(245), 0);
+            if (g_productionDb.CheckStructure())
+                g_productionDbConnected = 1;
+            else
+                g_productionDb.Close();
+        }
+        if (!g_productionDbConnected && report)
+            GetNotifier().MessageBox(LoadResString(240), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (MainDialog)
+        MainDialog->BuildMenu();
+    return g_productionDbConnected;
+}
+
+void CMainApp::StoreVisiblePage(bool withSubstance)
+{
+    if (!MainDialog)
+        return;
+    MainDialog->SendPageMessage(0);
+    if (withSubstance && MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
+        MainDialog->SendPageMessage(0, &MainDialog->PageSubstance());
+}
+
+void CMainApp::ReplaceOrder(const COrderDocument& loaded)
+{
+    if (MainDialog) {
+        MainDialog->PageScale().ClearScaleSeries();
+        MainDialog->PageScale().ResetEditor();
+    }
+    g_orderDocument = loaded;
+    CDocumentPage::InvalidateLoadedData();
+    if (MainDialog) {
+        MainDialog->ShowLoadedOrder();
+        MainDialog->PageResults().ClearPointMessages();
+    }
+}
+
+void CMainApp::OnFileNew()
+{
+    if (GetNotifier().MessageBox(LoadResString(228), Caption(216), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    StoreVisiblePage(false);
+    COrderDocument fresh = g_orderDocument;
+    fresh.New();
+    ReplaceOrder(fresh);
+}
+
+bool CMainApp::LoadOrderFile(const QString& path)
+{
+    StoreVisiblePage(false);
+    // Loaded beside the current order, which stays when the file cannot be read.
+    COrderDocument loaded = g_orderDocument;
+    if (!loaded.LoadXml(path)) {
+        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    ReplaceOrder(loaded);
+    return true;
+}
+
+void CMainApp::OnFileOpen()
+{
+    const QString path = GetNotifier().GetOpenFileName(QString(), QString(), LoadResString(170));
+    if (!path.isEmpty())
+        LoadOrderFile(path);
+}
+
+void CMainApp::OnFileSave()
+{
+    StoreVisiblePage(true);
+    QString path = GetNotifier().GetSaveFileName(QString(), GetFixedText(g_orderDocument.Header.SerialNo),
+                                                 LoadResString(169));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xml");
+    if (!g_orderDocument.SaveXml(path, true))
+        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+}
+
+void CMainApp::SetPrinter(std::unique_ptr<QPrinter> printer)
+{
+    m_printer = std::move(printer);
+}
+
+void CMainApp::OnFilePrintSetup()
+{
+    auto printer = m_printer ? std::make_unique<QPrinter>(m_printer->printerName().isEmpty() ? QPrinter::ScreenResolution
+                                                                                              : QPrinter::HighResolution)
+                             : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (m_printer)
+        printer->setPrinterName(m_printer->printerName());
+    QPrintDialog dialog(printer.get(), MainDialog);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (dialog.exec() == QDialog::Accepted)
+        m_printer = std::move(printer);
+}
+
+void CMainApp::OnFilePrint()
+{
+    StoreVisiblePage(false);
+    if (g_orderDocument.Device.DeviceDataId <= 0) {
+        GetNotifier().MessageBox(LoadResString(168), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::unique_ptr<QPrinter> chosen;
+    QPrinter* printer = m_printer.get();
+    if (!printer) {
+        chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(chosen.get(), MainDialog);
+        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
+        // Without a printer chosen, a cancelled dialog leaves no printer to print on.
+        if (dialog.exec() == QDialog::Accepted)
+            printer = chosen.get();
+    }
+    if (!printer || !printer->isValid()) {
+        GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    printer->setDocName(LoadResString(225));
+    CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage());
+}
+
+void CMainApp::OnSaveToDatabase()
+{
+    // The command is offered only while the database is connected; a late click after a
+    // lost connection is refused here too.
+    if (g_productionDbConnected != 1)
+        return;
+    StoreVisiblePage(true);
+    if (g_productionDb.SaveOrder(&g_orderDocument))
+        GetNotifier().MessageBox(LoadResString(246), Caption(221), MB_OK | MB_ICONINFORMATION);
+    else
+        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+}
+
+void CMainApp::OnReadFromDatabase()
+{
+    if (g_productionDbConnected != 1)
+        return;
+    CLoadDataDlg dialog(MainDialog);
+    const QString serialNo = dialog.Run();
+    if (serialNo.isEmpty())
+        return;
+    StoreVisiblePage(false);
+    // Read beside the current order, which stays when the order cannot be read.
+    COrderDocument loaded = g_orderDocument;
+    SetFixedText(loaded.Header.SerialNo, serialNo);
+    if (!g_productionDb.LoadOrder(&loaded)) {
+        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    ReplaceOrder(loaded);
+}
+
+void CMainApp::OnHelp()
+{
+    const QString help = GetProgramFolder() + GetModuleName() + QStringLiteral(".html");
+    if (QFileInfo::exists(help))
+        OpenWithDesktop(help);
+}
+
+void CMainApp::OnAppAbout()
+{
+    CAboutDlg dialog(MainDialog);
+    dialog.exec();
+}
+
+void CMainApp::RunExternalProgram(int index)
+{
+    if (index < 0 || index >= g_externalPrograms.GetCount())
+        return;
+    const ExternalProgram entry = g_externalPrograms.GetAt(index);
+    CExternalProgramRun run(entry);
+    if (run.NeedsOrderFile()) {
+        const QString path = CExternalProgramRun::CreateTempOrderFile();
+        if (path.isEmpty())
+            return;
+        StoreVisiblePage(true);
+        g_orderDocument.SaveXml(path, true);
+        TempOrderFiles.append(path);
+        run.SetOrderFile(path);
+    }
+    run.Start();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The calibration program's application object: the start-up (splash, databases,
+// configuration, production database, language, login, extensions, main window), the exit
+// and the File commands. main() makes the QApplication, then the one CMainApp (theApp).
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "WinAppEx.h"
+
+class CMainDlg;
+class COrderDocument;
+class QPrinter;
+
+// 1 while the production database named in the configuration is open and its tables are
+// verified; set only by CMainApp::ConnectProductionDb.
+extern int g_productionDbConnected;
+
+class CMainApp : public CWinAppEx
+{
+public:
+    // The splash bitmap, also the login window's shape, and the positions drawn on it.
+    static constexpr unsigned IDB_SPLASH = 143;
+    static constexpr QPoint kVersionPos{160, 56};
+    static constexpr QRgb kVersionColor = 0xFF4040FF;
+    static constexpr QPoint kStatusPos{80, 95};
+    static constexpr QRgb kStatusColor = 0xFF202080;
+
+    CMainApp();
+    ~CMainApp() override;
+
+    // The whole program: start-up, the main window's modal run, nothing else. Always FALSE;
+    // ExitInstance follows in every case.
+    BOOL InitInstance();
+    // Closes the databases and deletes the temporary order files; the program's exit code.
+    int ExitInstance();
+
+    // The start-up up to the main window; false when the program is to end. arguments
+    // stands in for the process's command line (tests).
+    bool StartUp(const std::optional<QStringList>& arguments = std::nullopt);
+    // Creates the main window and runs it modally until it closes.
+    void RunMainWindow();
+
+    // (Re)connects the production database of the configuration; the new value of
+    // g_productionDbConnected. report: a failure shows a warning.
+    int ConnectProductionDb(int report);
+
+    // The File commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFilePrintSetup();
+    void OnFilePrint();
+    void OnSaveToDatabase();
+    void OnReadFromDatabase();
+    void OnHelp();
+    void OnAppAbout();
+    void RunExternalProgram(int index);
+    // Loads an order file in place of the current order; a file that cannot be loaded
+    // shows the error and keeps the current order.
+    bool LoadOrderFile(const QString& path);
+
+    // The printer chosen with the printer set-up; null until one was chosen.
+    QPrinter* GetPrinter() const { return m_printer.get(); }
+    void SetPrinter(std::unique_ptr<QPrinter> printer);
+
+    // Asks for user name and password; false when the user cancelled. Tests replace it.
+    std::function<bool(QString& userName, QString& password)> LoginPrompt;
+
+    CMainDlg* MainDialog = nullptr;
+    QString CoreVersionText;
+    QString DbVersionText;
+    QStringList TempOrderFiles;
+
+private:
+    bool Login();
+    // The caption "OSTREL: <text of id>".
+    static QString Caption(unsigned id);
+    // Brings the document up to date from the visible page and, when withSubstance is set,
+    // from the substance page too.
+    void StoreVisiblePage(bool withSubstance);
+    // Replaces the current order by a loaded one and shows it.
+    void ReplaceOrder(const COrderDocument& loaded);
+
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// The program's one application object while it exists.
+extern CMainApp* theApp;

@@ -1,0 +1,43 @@
+#include "MainToolBar.h"
+
+#include <QAction>
+
+#include "ResourceStrings.h"
+
+CMainToolBar::CMainToolBar(QWidget* parent) : CDynamicToolBar(parent)
+{
+    setObjectName(QStringLiteral("mainToolBar"));
+}
+
+QIcon CMainToolBar::LoadIcon(int iconId)
+{
+    return QIcon(QStringLiteral(":/icon/%1").arg(iconId));
+}
+
+void CMainToolBar::Build(const std::vector<PageCommand>& commands)
+{
+    QList<ToolBarButtonInfo> buttons;
+    for (const PageCommand& command : commands) {
+        ToolBarButtonInfo button;
+        button.commandId = command.CommandId;
+        button.label = LoadResString(static_cast<unsigned>(command.TextId));
+        button.text = button.label;
+        button.icon = LoadIcon(command.IconId);
+        button.checkGroup = command.Checkable;
+        button.separatorBefore = command.SeparatorBefore;
+        buttons.append(button);
+    }
+    SetButtons(buttons, commands.empty() ? 0 : commands.front().CommandId,
+               commands.empty() ? 0 : commands.back().CommandId, false);
+    setIconSize(kImageSize);
+    for (QAction* action : actions())
+        if (QWidget* widget = widgetForAction(action); widget && !action->isSeparator())
+            widget->setMinimumSize(kButtonSize);
+    adjustSize();
+}
+
+QWidget* CMainToolBar::GetButtonWidget(int commandId) const
+{
+    QAction* action = GetButton(commandId);
+    return action ? widgetForAction(action) : nullptr;
+}

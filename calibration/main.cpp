@@ -1,0 +1,17 @@
+// The calibration program: the application object runs the start-up and the main window.
+
+#include <QApplication>
+
+#include "MainApp.h"
+#include "Notifier.h"
+#include "WidgetNotifier.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    CWidgetNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
+    CMainApp app;
+    app.InitInstance();
+    return app.ExitInstance();
+}

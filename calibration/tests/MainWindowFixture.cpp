@@ -1,0 +1,118 @@
+#include "MainWindowFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "ExtensionManager.h"
+#include "ExternalProgramList.h"
+#include "MainToolBar.h"
+#include "OrderDocument.h"
+#include "ProgramConfig.h"
+#include "ProgramFolder.h"
+#include "UserUnits.h"
+
+void CMainWindowFixture::SetUp()
+{
+    m_scopedNotifier = std::make_unique<CScopedNotifier>(&m_notifier);
+    m_previousRegistry = qgetenv("OSR_REGISTRY_ROOT");
+    qputenv("OSR_REGISTRY_ROOT", m_registry.path().toLocal8Bit());
+
+    const QString bin = QStringLiteral(OSR_BIN_DIR "/");
+    for (const char* name : {"OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng"})
+        ASSERT_TRUE(QFile::link(bin + name, m_programFolder.File(name))) << name;
+    for (const char* name : {"ExternalPrograms.xml", "UserUnits.xml"})
+        ASSERT_TRUE(QFile::copy(bin + name, m_programFolder.File(name))) << name;
+    OverrideExecutablePathForTesting(m_programFolder.File("ostrel"));
+    WriteConfig(QStringLiteral("de"));
+    m_app = std::make_unique<CMainApp>();
+}
+
+void CMainWindowFixture::TearDown()
+{
+    if (m_dialog) {
+        m_app->MainDialog = nullptr;
+        m_dialog.reset();
+    }
+    if (m_app) {
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    g_extensionManager.UnloadAll();
+    g_orderDocument = COrderDocument();
+    g_externalPrograms.RemoveAll();
+    g_userUnits.RemoveAll();
+    g_programConfig.SetDefaults();
+    ProcessEvents();
+    qputenv("OSR_REGISTRY_ROOT", m_previousRegistry);
+    m_scopedNotifier.reset();
+}
+
+void CMainWindowFixture::WriteConfig(const QString& language, const QString& dbConnection)
+{
+    CProgramConfig config;
+    config.SetDefaults();
+    config.Language = language;
+    config.DbConnection = dbConnection;
+    ASSERT_TRUE(config.Save(m_programFolder.File("Ostrel32.cfg")));
+}
+
+bool CMainWindowFixture::StartMainWindow(const QStringList& arguments, const QString& userName, const QString& password)
+{
+    m_app->LoginPrompt = [userName, password](QString& user, QString& word) {
+        user = userName;
+        word = password;
+        return true;
+    };
+    if (!m_app->StartUp(arguments))
+        return false;
+    m_dialog = std::make_unique<CMainDlg>();
+    m_app->MainDialog = m_dialog.get();
+    m_dialog->OnInitDialog();
+    m_dialog->show();
+    ProcessEvents();
+    return true;
+}
+
+void CMainWindowFixture::ProcessEvents()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+}
+
+void CMainWindowFixture::ClickCommand(int commandId)
+{
+    auto* button = qobject_cast<QToolButton*>(m_dialog->ToolBar()->GetButtonWidget(commandId));
+    ASSERT_NE(button, nullptr) << commandId;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ProcessEvents();
+}
+
+void CMainWindowFixture::TriggerMenu(int commandId)
+{
+    QAction* action = m_dialog->MenuAction(commandId);
+    ASSERT_NE(action, nullptr) << commandId;
+    ASSERT_TRUE(action->isEnabled()) << commandId;
+    action->trigger();
+    ProcessEvents();
+}
+
+QString CMainWindowFixture::SaveScreenshot(const QString& name)
+{
+    const QString folder = QStringLiteral(OSR_ARTIFACT_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + name + ".png";
+    EXPECT_TRUE(m_dialog->grab().save(path)) << qPrintable(path);
+    return path;
+}
+
+void CMainWindowFixture::CloseMainWindow()
+{
+    m_notifier.answers.push_back(IDYES);
+    m_dialog->close();
+    ProcessEvents();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Starts the calibration program's main window on the offscreen platform, as the program
+// does, in a program folder of its own: the sample databases, report templates and the
+// English string module of build/bin are linked into a temporary folder, the registry lies
+// in another, and every box is answered by a recording notifier. Derive a test from it:
+//
+//   TEST_F(CMainWindowFixture, ...) { ASSERT_TRUE(StartMainWindow()); ClickCommand(0x3F02); ... }
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "MainApp.h"
+#include "MainDlg.h"
+#include "Notifier.h"
+#include "TestSupport.h"
+
+class CMainWindowFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes "Ostrel32.cfg" into the program folder (before the start).
+    void WriteConfig(const QString& language, const QString& dbConnection = QString());
+    // The start-up with these command-line arguments and, when there are none, this login;
+    // then the main window's set-up, shown. False when the start-up ended the program.
+    bool StartMainWindow(const QStringList& arguments = {}, const QString& userName = QStringLiteral("Prüfer"),
+                         const QString& password = QString());
+    // Hands out posted page messages and paint events.
+    static void ProcessEvents();
+    // Clicks a button of the main tool bar and lets the posted page messages arrive.
+    void ClickCommand(int commandId);
+    // A menu command as the user picks it.
+    void TriggerMenu(int commandId);
+    // Saves a picture of the main window to the test artifacts; the file's path.
+    QString SaveScreenshot(const QString& name);
+    // Closes the main window as the user confirms it.
+    void CloseMainWindow();
+
+    CMainDlg& Dialog() { return *m_dialog; }
+    CMainApp& App() { return *m_app; }
+    QString ProgramFolder() const { return m_programFolder.Path(); }
+
+    CRecordingNotifier m_notifier;
+    std::unique_ptr<CScopedNotifier> m_scopedNotifier;
+    CTestFolder m_programFolder;
+    QTemporaryDir m_registry;
+    QByteArray m_previousRegistry;
+    std::unique_ptr<CMainApp> m_app;
+    std::unique_ptr<CMainDlg> m_dialog;
+};
