@@ -274,5 +274,23 @@ void RegisterSubstanceSelectionStrings()
         {60011, "Der Druck liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f bar abs.)"},
         {60012, "Die Konzentration liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f %%)"},
         {60013, "Die Stoffwerttabelle \"%1\" ist unvollständig."},
+        // The dialog's own texts.
+        {61000, "Messstoff auswählen"},
+        {61001, "Konzentration:"},
+        {61002, "Gewicht %"},
+        {61003, "Temperatur:"},
+        {61004, "Druck:"},
+        {61005, "Dichte:"},
+        {61006, "Viskosität:"},
+        {61007, "Kompr. Faktor:"},
+        {61008, "Status"},
+        {61009, "Bereit..."},
+        {61010, "&Werte übernehmen"},
+        {61011, "&Abbrechen"},
+        {61012, "&Berechnen"},
+        {61013, "Geben Sie eine Zahl ein."},
+        {138, "Fehler"},
+        {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
+        {225, "OSTREL"},
     });
 }
