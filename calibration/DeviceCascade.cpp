@@ -1,0 +1,448 @@
+#include "DeviceCascade.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "BuiltinStrings.h"
+#include "DeviceDatabase.h"
+#include "DibSection.h"
+#include "FixedText.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "ResourceStrings.h"
+#include "SqlHelpers.h"
+#include "TraceLog.h"
+
+namespace {
+
+enum : unsigned {
+    IDS_TABLE_NOT_OPENED = 148,
+    IDS_TABLE_EMPTY = 149,
+    IDS_WARNING = 158,
+    IDS_SEVERAL_VARIANTS = 167,
+    IDS_TEMPERATURE = 211,
+    IDS_PRESSURE = 212,
+    IDS_DENSITY = 213,
+    IDS_VISCOSITY = 214,
+    IDS_OPERATING_UNITS_REFUSED = 223,
+    IDS_FLOW = 224,
+    IDS_PRODUCT = 225,
+    IDS_REFERENCE_UNITS_REFUSED = 227,
+    IDS_ERROR = 138,
+};
+
+constexpr int kJetTrue = -1; // the device database's Booleans hold -1 and 0
+constexpr int kDescriptionWidth = 50;
+
+const QString kDeviceTypeQuery = QStringLiteral(
+    " \tSELECT \t\tOSR_Type_Extra_Data.Id, \t\tMas_Type.Description , \t\tOSR_Type_Extra_Data.Picture \t\tFROM "
+    "OSR_Type_Extra_Data, OSR_Type, Mas_Type, Mas_Language \t\tWHERE Mas_Language.Description=? AND "
+    "\t\tOSR_Type.FK_Language = Mas_Language.ID AND \t\tOSR_Type.FK_Description = Mas_Type.ID AND "
+    "\t\tOSR_Type_Extra_Data.Id = OSR_Type.OSR_ID \t\tORDER BY OSR_Type_Extra_Data.SortOrder\t\t");
+
+const QString kFeatureQuery = QStringLiteral(
+    " \tSELECT DISTINCT \t\t[Table].OSR_ID, \t\t[LangTable].Description \t\tFROM [Table], [LangTable], "
+    "OSR_DEVICE_VARIANTS, Mas_Language \t\tWHERE OSR_DEVICE_VARIANTS.IsLiquid=? AND \t\t[LangTable].Id=[Table].FK_Description "
+    "AND \t\t[Table].FK_Language=Mas_Language.Id AND \t\tMas_Language.Description=? \t\t");
+
+const QString kVariantQuery = QStringLiteral(
+    " \tSELECT \t\tTypeId, \t\tConeSizeId, \t\tConeId, \t\tFloatId, \t\tFloatMaterialId, \t\tIndicatorId, \t\tEosId, "
+    "\t\tDeviceDataId,  \t\tTenPercent \t\tFROM OSR_DEVICE_VARIANTS \t\tWHERE IsLiquid=? AND ");
+
+const QString kDeviceDataQuery = QStringLiteral(
+    " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
+    "\t\tOSR_DEVICE_DATA.DeviceFamily, \t\tOSR_DEVICE_DATA.V_Number, \t\tOSR_DEVICE_DATA.ConeId, "
+    "\t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId, "
+    "\t\tOSR_FLOAT_DATA.FloatDiameter, \t\tOSR_FLOAT_DATA.FloatMass, \t\tOSR_FLOAT_DATA.FloatDensity, "
+    "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
+    "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
+    "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
+    "\t\tOSR_DEVICE_DATA.Ru_Max \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
+    "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ");
+// Columns of the device data statement the page reads.
+constexpr int kColumnFloatDiameter = 9, kColumnFloatMass = 10, kColumnFloatDensity = 11, kColumnAruTable = 13;
+
+struct LevelTables
+{
+    const char* table;
+    const char* languageTable;
+    const char* variantColumn;
+};
+// Per level: the feature table, its language table and the variant column it joins.
+constexpr LevelTables kLevels[CDeviceCascade::LevelCount] = {
+    {"OSR_Pipesize", "Mas_Pipesize", "ConeSizeId"},
+    {"OSR_Cone", "Mas_Cone", "ConeId"},
+    {"OSR_Float", "Mas_Float", "FloatId"},
+    {"OSR_FloatMaterial", "Mas_FloatMaterial", "FloatMaterialId"},
+    {"OSR_Indicator", "Mas_Indicator", "IndicatorId"},
+    {"OSR_ElectricOutputSignal", "Mas_ElectricOutputSignal", "EosId"},
+};
+// The variant columns of the levels above a level, in order: type first.
+constexpr const char* kVariantColumns[] = {"TypeId",          "ConeSizeId",  "ConeId", "FloatId",
+                                           "FloatMaterialId", "IndicatorId", "EosId"};
+
+QString Simplified(const QString& statement)
+{
+    return statement.simplified();
+}
+
+void ShowTableError(unsigned textId, const QString& table)
+{
+    GetNotifier().MessageBox(LoadResString(textId).replace(QLatin1String("%s"), table),
+                             LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                             MB_OK | MB_ICONERROR);
+}
+
+QString LanguageCode()
+{
+    return DisplayLanguage().toUpper();
+}
+
+// The picture field may hold a container header before the Windows bitmap.
+QImage DecodePicture(const QByteArray& field)
+{
+    const qsizetype start = field.indexOf("BM");
+    if (start < 0)
+        return {};
+    CDibSection bitmap;
+    if (!bitmap.LoadBmpData(field.mid(start)))
+        return {};
+    return bitmap.ToImage().scaled(CDeviceCascade::kPictureWidth, CDeviceCascade::kPictureHeight, Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+}
+
+bool Open(QSqlQuery& query, const QString& statement, const QVariantList& values)
+{
+    if (ExecuteBound(query, statement, values))
+        return true;
+    OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement), static_cast<unsigned>(FailureOf(query)));
+    return false;
+}
+
+} // namespace
+
+CDeviceCascade::CDeviceCascade(COrderDocument& document, const CDeviceDatabase& database)
+    : m_document(document), m_database(database)
+{
+    Selected.fill(-1);
+}
+
+bool CDeviceCascade::IsLiquid() const
+{
+    const CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    return calculation == nullptr || (calculation->Media[0].Aggregate & 1) != 0;
+}
+
+int CDeviceCascade::DocumentId(int level) const
+{
+    const DeviceSelection& device = m_document.Device;
+    const int ids[] = {device.ConeSize,        device.ConeId,      device.FloatId,
+                       device.FloatMaterialId, device.IndicatorId, device.OutputSignalId};
+    return level >= 0 && level < LevelCount ? ids[level] : device.DeviceTypeId;
+}
+
+void CDeviceCascade::SetDocumentId(int level, int id)
+{
+    DeviceSelection& device = m_document.Device;
+    int* const fields[] = {&device.ConeSize,        &device.ConeId,      &device.FloatId,
+                           &device.FloatMaterialId, &device.IndicatorId, &device.OutputSignalId};
+    if (level >= 0 && level < LevelCount)
+        *fields[level] = id;
+    else
+        device.DeviceTypeId = id;
+}
+
+int CDeviceCascade::FindItem(const std::vector<DeviceListItem>& items, int id) const
+{
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        if (items[i].Id == id)
+            return i;
+    }
+    return -1;
+}
+
+int CDeviceCascade::FindAlphaRuTable(const QString& name) const
+{
+    for (int i = 0; i < AlphaRuTables.size(); ++i) {
+        if (AlphaRuTables[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void CDeviceCascade::Initialise()
+{
+    FillAlphaRuTables();
+    FillDeviceTypes();
+    ResetAfter(-1);
+    UseStandardData = 1;
+    OnUseStandardData();
+}
+
+bool CDeviceCascade::FillDeviceTypes()
+{
+    m_document.Device.DeviceDataId = 0;
+    Types.clear();
+    TypeMark = -1;
+    QSqlQuery query(m_database.GetSession());
+    if (!Open(query, kDeviceTypeQuery, {LanguageCode()})) {
+        ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("DeviceFamilies"));
+        return false;
+    }
+    while (query.next()) {
+        DeviceListItem item;
+        item.Id = query.value(0).toInt();
+        item.Description = query.value(1).toString().left(kDescriptionWidth);
+        item.Picture = DecodePicture(query.value(2).toByteArray());
+        Types.push_back(std::move(item));
+    }
+    if (Types.empty()) {
+        ShowTableError(IDS_TABLE_EMPTY, QStringLiteral("DeviceFamilies"));
+        return false;
+    }
+    return true;
+}
+
+bool CDeviceCascade::FillLevel(int level)
+{
+    for (int below = level; below < LevelCount; ++below) {
+        Lists[below].clear();
+        Selected[below] = -1;
+    }
+    const QSqlDatabase database = m_database.GetSession();
+    const QString table = QuoteIdentifier(database, QLatin1String(kLevels[level].table));
+    QString statement = QString(kFeatureQuery)
+                            .replace(QLatin1String("[Table]"), table)
+                            .replace(QLatin1String("[LangTable]"),
+                                     QuoteIdentifier(database, QLatin1String(kLevels[level].languageTable)));
+    QVariantList values = {IsLiquid() ? kJetTrue : 0, LanguageCode()};
+    for (int above = -1; above < level; ++above) {
+        statement += QStringLiteral("AND OSR_DEVICE_VARIANTS.%1=? ").arg(QLatin1String(kVariantColumns[above + 1]));
+        values.append(DocumentId(above));
+    }
+    statement += QStringLiteral("AND %1.OSR_ID=OSR_DEVICE_VARIANTS.%2 ").arg(table, QLatin1String(kLevels[level].variantColumn));
+    statement = Simplified(statement);
+    OSR_TRACE("%s", qUtf8Printable(statement));
+
+    QSqlQuery query(database);
+    if (!Open(query, statement, values)) {
+        ShowTableError(IDS_TABLE_NOT_OPENED, QLatin1String(kLevels[level].table));
+        return false;
+    }
+    while (query.next()) {
+        DeviceListItem item;
+        item.Id = query.value(0).toInt();
+        if (item.Id <= 0)
+            break;
+        item.Description = query.value(1).toString().left(kDescriptionWidth);
+        Lists[level].push_back(std::move(item));
+    }
+    return true;
+}
+
+void CDeviceCascade::ActivateType(int index)
+{
+    TypeMark = index >= 0 && index < static_cast<int>(Types.size()) ? index : -1;
+    m_document.Device.DeviceTypeId = TypeMark >= 0 ? Types[TypeMark].Id : -1;
+    ResetAfter(-1);
+}
+
+void CDeviceCascade::Choose(int level, int index)
+{
+    if (level < 0 || level >= LevelCount || index < 0 || index >= static_cast<int>(Lists[level].size()))
+        return;
+    Selected[level] = index;
+    SetDocumentId(level, Lists[level][index].Id);
+    if (level < Transmitter) {
+        ResetAfter(level);
+        return;
+    }
+    FindDeviceVariant();
+    const QString warning = TransmitterUnitWarning();
+    if (!warning.isEmpty())
+        GetNotifier().MessageBox(warning, LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
+}
+
+void CDeviceCascade::ResetAfter(int level)
+{
+    for (int below = level + 1; below < LevelCount; ++below)
+        SetDocumentId(below, -1);
+    m_document.Device.DeviceDataId = 0;
+    const int next = level + 1;
+    FillLevel(next);
+    OnUseStandardData();
+    if (Lists[next].size() == 1)
+        Choose(next, 0);
+}
+
+bool CDeviceCascade::FindDeviceVariant()
+{
+    DeviceSelection& device = m_document.Device;
+    device.DeviceDataId = 0;
+    QString statement = kVariantQuery;
+    QVariantList values = {IsLiquid() ? kJetTrue : 0};
+    for (int level = -1; level < LevelCount; ++level) {
+        statement += QStringLiteral("%1%2=? ").arg(level < 0 ? QStringLiteral(" ") : QStringLiteral("AND "),
+                                                   QLatin1String(kVariantColumns[level + 1]));
+        values.append(DocumentId(level));
+    }
+    statement = Simplified(statement);
+    OSR_TRACE("%s", qUtf8Printable(statement));
+    QSqlQuery query(m_database.GetSession());
+    if (!Open(query, statement, values)) {
+        ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_VARIANTS"));
+        return false;
+    }
+    int rows = 0;
+    while (query.next()) {
+        if (++rows == 1) {
+            device.DeviceDataId = query.value(7).toInt();
+            // The order holds Booleans as 0 and 1.
+            device.TenPercentScale = query.value(8).toInt() != 0 ? 1 : 0;
+        } else if (rows == 2) {
+            GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS),
+                                     LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_WARNING),
+                                     MB_OK | MB_ICONWARNING);
+        }
+    }
+    OnUseStandardData();
+    return true;
+}
+
+QString CDeviceCascade::TransmitterUnitWarning() const
+{
+    const CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    if (calculation == nullptr)
+        return {};
+    const int outputSignal = m_document.Device.OutputSignalId;
+    const auto refused = [&](int medium) {
+        const SubstanceData& substance = calculation->Media[medium];
+        const struct
+        {
+            int kind;
+            int unit;
+            unsigned name;
+        } checks[] = {
+            {3, substance.Temperature.UnitIndex, IDS_TEMPERATURE},
+            {4, substance.Pressure.UnitIndex, IDS_PRESSURE},
+            {5, substance.Density.UnitIndex, IDS_DENSITY},
+            {6, substance.Viscosity.UnitIndex, IDS_VISCOSITY},
+            {1, calculation->Flows[medium].MaxFlow.UnitIndex, IDS_FLOW},
+        };
+        QStringList names;
+        for (const auto& check : checks) {
+            if (!m_database.IsUnitAllowed(outputSignal, check.kind, check.unit, false))
+                names << LoadResString(check.name);
+        }
+        return names.join(QStringLiteral(", "));
+    };
+    QStringList parts;
+    const QString operating = refused(0);
+    if (!operating.isEmpty())
+        parts << LoadResString(IDS_OPERATING_UNITS_REFUSED).replace(QLatin1String("%s"), operating);
+    if ((calculation->Media[1].Aggregate & 4) == 0) {
+        const QString reference = refused(1);
+        if (!reference.isEmpty())
+            parts << LoadResString(IDS_REFERENCE_UNITS_REFUSED).replace(QLatin1String("%s"), reference);
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+bool CDeviceCascade::FillAlphaRuTables()
+{
+    AlphaRuTables.clear();
+    AlphaRuSelection = -1;
+    QSqlQuery query(m_database.GetSession());
+    if (!Open(query, Simplified(kDeviceDataQuery), {})) {
+        ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_DATA"));
+        return false;
+    }
+    while (query.next()) {
+        const QString name = query.value(kColumnAruTable).toString().left(kDescriptionWidth);
+        if (FindAlphaRuTable(name) < 0)
+            AlphaRuTables << name;
+    }
+    return true;
+}
+
+bool CDeviceCascade::LoadStandardData(int deviceDataId)
+{
+    const QString statement = Simplified(kDeviceDataQuery + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
+    OSR_TRACE("%s", qUtf8Printable(statement));
+    QSqlQuery query(m_database.GetSession());
+    if (!Open(query, statement, {deviceDataId}))
+        return false;
+    const bool found = query.next();
+    if (found) {
+        AlphaRuSelection = FindAlphaRuTable(query.value(kColumnAruTable).toString().left(kDescriptionWidth));
+        FloatDiameter = query.value(kColumnFloatDiameter).toDouble();
+        FloatMass = query.value(kColumnFloatMass).toDouble();
+        FloatDensity = query.value(kColumnFloatDensity).toDouble();
+    }
+    GetData();
+    return found;
+}
+
+void CDeviceCascade::OnUseStandardData()
+{
+    if (UseStandardData != 0)
+        LoadStandardData(m_document.Device.DeviceDataId);
+}
+
+void CDeviceCascade::GetData()
+{
+    DeviceSelection& device = m_document.Device;
+    SetFixedText(device.AlphaRuTable, AlphaRuSelection >= 0 ? AlphaRuTables[AlphaRuSelection] : QString());
+    device.UseStandardData = UseStandardData;
+    device.FloatDensity = FloatDensity;
+    device.FloatDiameter = FloatDiameter;
+    device.FloatMass = FloatMass;
+}
+
+void CDeviceCascade::SetData()
+{
+    const DeviceSelection& device = m_document.Device;
+    TypeMark = FindItem(Types, device.DeviceTypeId);
+    FillLevel(ConeSize);
+    if (TypeMark < 0)
+        return;
+    for (int level = ConeSize; level < LevelCount; ++level) {
+        Selected[level] = FindItem(Lists[level], DocumentId(level));
+        if (Selected[level] < 0)
+            return;
+        if (level + 1 < LevelCount)
+            FillLevel(level + 1);
+    }
+    // The order's own choice of standard data decides before the lookup loads them, so
+    // that an order's own float data are not replaced by the device's.
+    UseStandardData = device.UseStandardData;
+    FindDeviceVariant();
+    AlphaRuSelection = FindAlphaRuTable(GetFixedText(device.AlphaRuTable));
+    UseStandardData = device.UseStandardData;
+    FloatDensity = device.FloatDensity;
+    FloatDiameter = device.FloatDiameter;
+    FloatMass = device.FloatMass;
+}
+
+void RegisterDeviceCascadeStrings()
+{
+    SetBuiltinStrings({
+        {138, "Fehler"},
+        {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
+        {149, "Die Tabelle \"%s\" enthält keine Daten."},
+        {158, "Warnung"},
+        {167, "Es sind mehrere Geräte für die ausgewählten Merkmale gefunden worden.\nBitte lassen Sie diese Daten in "
+              "der Datenbank korrigieren.\nEs wird das zuerst gefundene Gerät zur Berechnung verwendet."},
+        {211, "Temperatur"},
+        {212, "Druck"},
+        {213, "Dichte"},
+        {214, "Viskosität"},
+        {223, "Sie haben im Betriebsmessstoff eine Einheit für '%s'\nausgewählt,die von diesem Transmitter nicht "
+              "unterstützt wird."},
+        {224, "Durchfluss"},
+        {225, "OSTREL"},
+        {227, "Sie haben im Referenzmessstoff eine Einheit für '%s'\nausgewählt,die von diesem Transmitter nicht "
+              "unterstützt wird."},
+    });
+}
