@@ -3,7 +3,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "BuiltinStrings.h"
 #include "DeviceDatabase.h"
 #include "DibSection.h"
 #include "FixedText.h"
@@ -423,26 +422,4 @@ void CDeviceCascade::SetData()
     FloatDensity = device.FloatDensity;
     FloatDiameter = device.FloatDiameter;
     FloatMass = device.FloatMass;
-}
-
-void RegisterDeviceCascadeStrings()
-{
-    SetBuiltinStrings({
-        {138, "Fehler"},
-        {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
-        {149, "Die Tabelle \"%s\" enthält keine Daten."},
-        {158, "Warnung"},
-        {167, "Es sind mehrere Geräte für die ausgewählten Merkmale gefunden worden.\nBitte lassen Sie diese Daten in "
-              "der Datenbank korrigieren.\nEs wird das zuerst gefundene Gerät zur Berechnung verwendet."},
-        {211, "Temperatur"},
-        {212, "Druck"},
-        {213, "Dichte"},
-        {214, "Viskosität"},
-        {223, "Sie haben im Betriebsmessstoff eine Einheit für '%s'\nausgewählt,die von diesem Transmitter nicht "
-              "unterstützt wird."},
-        {224, "Durchfluss"},
-        {225, "OSTREL"},
-        {227, "Sie haben im Referenzmessstoff eine Einheit für '%s'\nausgewählt,die von diesem Transmitter nicht "
-              "unterstützt wird."},
-    });
 }

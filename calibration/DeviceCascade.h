@@ -92,6 +92,3 @@ private:
     COrderDocument& m_document;
     const CDeviceDatabase& m_database;
 };
-
-// German texts of the device page's string ids.
-void RegisterDeviceCascadeStrings();

@@ -11,7 +11,7 @@
 CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loadDataDialog"));
-    setWindowTitle(LoadResString(197));
+    setWindowTitle(LoadResString(60197)); // caption of dialog 197; the string 197 is the substance dialog's
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(LoadResString(33001), this));
     m_edit = new QLineEdit(this);

@@ -17,6 +17,7 @@
 #include "ExternalProgramRun.h"
 #include "FixedText.h"
 #include "LoadDataDlg.h"
+#include "SubstanceSelection.h"
 #include "AboutDlg.h"
 #include "LoginDlg.h"
 #include "MainDlg.h"
@@ -46,6 +47,7 @@ CMainApp::CMainApp()
     RegisterCommonFilesStrings();
     RegisterDatabaseStrings();
     RegisterReportStrings();
+    RegisterSubstanceSelectionStrings();
 }
 
 CMainApp::~CMainApp()

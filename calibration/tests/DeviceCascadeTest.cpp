@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "DatabaseStrings.h"
 #include "DeviceCascade.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/ostrel"));
-        RegisterDeviceCascadeStrings();
+        RegisterDatabaseStrings();
         ASSERT_EQ(m_database.Open(), S_OK);
         m_document.New();
         CalculationRecord& conversion = m_document.Calculations[0];
