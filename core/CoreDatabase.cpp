@@ -1,15 +1,14 @@
 #include "CoreDatabase.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
-#include <optional>
 
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
+#include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -81,27 +80,6 @@ QString DescriptionByIdQuery(const DescriptionTables& t)
         .arg(QLatin1String(t.entries), QLatin1String(t.texts));
 }
 
-std::int32_t Int(const QSqlQuery& query, int column)
-{
-    return query.value(column).toInt();
-}
-
-double Double(const QSqlQuery& query, int column)
-{
-    return query.value(column).toDouble();
-}
-
-// Boolean columns are kept sign-extended, as a 16-bit boolean true (-1).
-std::int32_t Boolean(const QSqlQuery& query, int column)
-{
-    return query.value(column).toInt() != 0 ? -1 : 0;
-}
-
-QString Text(const QSqlQuery& query, int column, int width)
-{
-    return query.value(column).toString().left(width);
-}
-
 // Runs the query from its first row and hands each row to visit until stop says the row
 // ends the table (the end of the result counts as such a row) or visit returns false.
 // false when the query cannot run.
@@ -139,12 +117,6 @@ bool ReadCountedRows(QSqlQuery& query, Stop stop, std::vector<Record>& records, 
     return ran;
 }
 
-bool IsPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
-
 // Name of column k (from 1) of an alpha-Ru table: "Delta", then "001", "002", ...
 QString AruColumnName(int column)
 {
@@ -153,24 +125,25 @@ QString AruColumnName(int column)
 
 enum class AruLoad { Loaded, NotOpened, WrongColumnName };
 
-AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTables, AruTableRecord& record)
+AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
 {
     const QString& name = record.TableName;
-    if (!IsPlainIdentifier(name) || !existingTables.contains(name, Qt::CaseInsensitive)) {
+    const QString table = QuotedSchemaTable(database, name);
+    if (table.isEmpty()) {
         OSR_WARNING("alpha-Ru table '%s' not found", ToCp1252(name).c_str());
         return AruLoad::NotOpened;
     }
     QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY Delta").arg(name)) || !query.exec()) {
+    if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) || !query.exec()) {
         OSR_WARNING("alpha-Ru table '%s' cannot be opened: 0x%08X", ToCp1252(name).c_str(),
-                    static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())));
+                    static_cast<unsigned>(FailureOf(query)));
         return AruLoad::NotOpened;
     }
     const QSqlRecord columns = query.record();
     record.ColumnCount = columns.count();
+    const SqlEngine engine = EngineOf(database);
     for (int column = 0; column < record.ColumnCount; ++column) {
-        if (columns.fieldName(column) != AruColumnName(column)) {
+        if (columns.fieldName(column) != UnquotedSpelling(engine, AruColumnName(column))) {
             OSR_ERROR("alpha-Ru table '%s': column %d is named '%s'", ToCp1252(name).c_str(), column + 1,
                       ToCp1252(columns.fieldName(column)).c_str());
             return AruLoad::WrongColumnName;
@@ -180,43 +153,15 @@ AruLoad LoadAruTable(const QSqlDatabase& database, const QStringList& existingTa
     // A table ends at the first row whose Delta and "001" are both 0 or less.
     const bool hasRuColumn = record.ColumnCount > 1;
     const auto isEnd = [hasRuColumn](const QSqlQuery& row) {
-        return !(Double(row, 0) > 0.0 || (hasRuColumn && Double(row, 1) > 0.0));
+        return !(ColumnDouble(row, 0) > 0.0 || (hasRuColumn && ColumnDouble(row, 1) > 0.0));
     };
     ReadCountedRows(query, isEnd, record.Rows, [&record](const QSqlQuery& row, std::vector<double>& values) {
         values.resize(record.ColumnCount);
         for (int column = 0; column < record.ColumnCount; ++column)
-            values[column] = Double(row, column);
+            values[column] = ColumnDouble(row, column);
     });
     record.RowCount = static_cast<int>(record.Rows.size());
     return AruLoad::Loaded;
-}
-
-// The first row of a statement with bound values; nullopt when it fails or gives no row.
-std::optional<QSqlRecord> FirstRow(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
-{
-    if (!database.isOpen())
-        return std::nullopt;
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return std::nullopt;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        return std::nullopt;
-    return query.record();
-}
-
-std::int32_t FirstInteger(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
-{
-    const auto row = FirstRow(database, sql, values);
-    return row ? row->value(0).toInt() : -1;
-}
-
-QString FirstText(const QSqlDatabase& database, const QString& sql, const QVariantList& values)
-{
-    const auto row = FirstRow(database, sql, values);
-    return row ? row->value(0).toString() : QString();
 }
 
 } // namespace
@@ -316,8 +261,7 @@ void CCoreDatabase::ReadRevision()
 {
     m_revision.clear();
     QSqlQuery query(m_connection.Database());
-    query.setForwardOnly(true);
-    if (query.exec(kRevisionQuery) && query.next())
+    if (ExecuteBound(query, kRevisionQuery) && query.next())
         m_revision = query.value(0).toString().left(kRevisionWidth);
     else
         m_revision = QStringLiteral("?");
@@ -333,9 +277,8 @@ HRESULT CCoreDatabase::ExecuteFixedQueries()
     };
     for (const auto& [query, sql] : queries) {
         auto opened = std::make_unique<QSqlQuery>(m_connection.Database());
-        opened->setForwardOnly(true);
-        if (!opened->prepare(*sql) || !opened->exec())
-            return CDataLink::HResultFromSqlError(opened->lastError());
+        if (!PrepareStatement(*opened, *sql) || !opened->exec())
+            return FailureOf(*opened);
         opened->finish();
         *query = std::move(opened);
     }
@@ -364,50 +307,50 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
 
 bool CCoreDatabase::LoadDevices(CCoreTables& tables)
 {
-    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) <= 0; };
+    const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
     return ReadCountedRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
-        device.Id = Int(row, 0);
-        device.Standard = Boolean(row, 1);
-        device.Liquid = Boolean(row, 2);
-        device.DeviceFamily = Int(row, 3);
-        device.V_Number = Text(row, 4, kVNumberWidth);
-        device.ConeId = Int(row, 5);
-        device.StandardVF = Double(row, 6);
-        device.FloatId = Int(row, 7);
-        device.FloatMaterialId = Int(row, 8);
-        device.FloatDiameter = Double(row, 9);
-        device.FloatMass = Double(row, 10);
-        device.FloatDensity = Double(row, 11);
-        device.TemperatureCorrectionTypeId = Int(row, 12);
-        device.TemperatureCorrection = Boolean(row, 13);
-        device.PressureDrop = Double(row, 14);
-        device.ARU_Table = Text(row, 15, kAruTableNameWidth);
-        device.D_Max_Max_Percent = Double(row, 16);
-        device.D_Max_Max = Double(row, 17);
-        device.D_Max_Min_Percent = Double(row, 18);
-        device.D_Max_Min = Double(row, 19);
-        device.D_Min_Percent = Double(row, 20);
-        device.D_Min = Double(row, 21);
-        device.Ru_Min = Double(row, 22);
-        device.Ru_Max = Double(row, 23);
-        device.Prefer = Int(row, 24);
+        device.Id = ColumnInt(row, 0);
+        device.Standard = ColumnBoolean(row, 1);
+        device.Liquid = ColumnBoolean(row, 2);
+        device.DeviceFamily = ColumnInt(row, 3);
+        device.V_Number = ColumnText(row, 4, kVNumberWidth);
+        device.ConeId = ColumnInt(row, 5);
+        device.StandardVF = ColumnDouble(row, 6);
+        device.FloatId = ColumnInt(row, 7);
+        device.FloatMaterialId = ColumnInt(row, 8);
+        device.FloatDiameter = ColumnDouble(row, 9);
+        device.FloatMass = ColumnDouble(row, 10);
+        device.FloatDensity = ColumnDouble(row, 11);
+        device.TemperatureCorrectionTypeId = ColumnInt(row, 12);
+        device.TemperatureCorrection = ColumnBoolean(row, 13);
+        device.PressureDrop = ColumnDouble(row, 14);
+        device.ARU_Table = ColumnText(row, 15, kAruTableNameWidth);
+        device.D_Max_Max_Percent = ColumnDouble(row, 16);
+        device.D_Max_Max = ColumnDouble(row, 17);
+        device.D_Max_Min_Percent = ColumnDouble(row, 18);
+        device.D_Max_Min = ColumnDouble(row, 19);
+        device.D_Min_Percent = ColumnDouble(row, 20);
+        device.D_Min = ColumnDouble(row, 21);
+        device.Ru_Min = ColumnDouble(row, 22);
+        device.Ru_Max = ColumnDouble(row, 23);
+        device.Prefer = ColumnInt(row, 24);
     });
 }
 
 bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
 {
-    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) == 0; };
+    const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) == 0; };
     return ReadCountedRows(*m_familyQuery, isEnd, tables.DeviceFamilies, [](const QSqlQuery& row, DeviceFamilyRecord& family) {
-        family.DeviceFamily = Int(row, 0);
-        family.VNumberMask = Text(row, 1, kVNumberMaskWidth);
-        family.Output = Text(row, 2, kFamilyOutputWidth);
+        family.DeviceFamily = ColumnInt(row, 0);
+        family.VNumberMask = ColumnText(row, 1, kVNumberMaskWidth);
+        family.Output = ColumnText(row, 2, kFamilyOutputWidth);
         // The database holds degrees Celsius; a family without limits gets 0 + 273.0.
-        family.T_MinMin = Double(row, 3) + kCelsiusToKelvinOffset;
-        family.T_MinMax = Double(row, 4) + kCelsiusToKelvinOffset;
-        family.T_MaxMin = Double(row, 5) + kCelsiusToKelvinOffset;
-        family.T_MaxMax = Double(row, 6) + kCelsiusToKelvinOffset;
-        family.P_MaxMin = Double(row, 7);
-        family.P_MaxMax = Double(row, 8);
+        family.T_MinMin = ColumnDouble(row, 3) + kCelsiusToKelvinOffset;
+        family.T_MinMax = ColumnDouble(row, 4) + kCelsiusToKelvinOffset;
+        family.T_MaxMin = ColumnDouble(row, 5) + kCelsiusToKelvinOffset;
+        family.T_MaxMax = ColumnDouble(row, 6) + kCelsiusToKelvinOffset;
+        family.P_MaxMin = ColumnDouble(row, 7);
+        family.P_MaxMax = ColumnDouble(row, 8);
     });
 }
 
@@ -419,15 +362,14 @@ bool CCoreDatabase::LoadAruTables(CCoreTables& tables)
         return false;
     tables.AruTables.resize(count);
     const QSqlDatabase database = m_connection.Database();
-    const QStringList existingTables = database.tables();
     int loaded = 0;
     bool wrongColumnName = false;
     const bool read = ForEachRow(*m_tableListQuery, isEnd, [&](const QSqlQuery& row) {
         if (loaded == count)
             return false;
         AruTableRecord& record = tables.AruTables[loaded++];
-        record.TableName = Text(row, 0, kAruTableNameWidth);
-        wrongColumnName = LoadAruTable(database, existingTables, record) == AruLoad::WrongColumnName;
+        record.TableName = ColumnText(row, 0, kAruTableNameWidth);
+        wrongColumnName = LoadAruTable(database, record) == AruLoad::WrongColumnName;
         return !wrongColumnName;
     });
     return read && !wrongColumnName && loaded == count;
@@ -435,14 +377,14 @@ bool CCoreDatabase::LoadAruTables(CCoreTables& tables)
 
 bool CCoreDatabase::LoadCurves(CCoreTables& tables)
 {
-    const auto isEnd = [](const QSqlQuery& row) { return Int(row, 0) <= 0; };
+    const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
     // First pass: the number of curves; each change of the type starts one.
     int curveCount = 0;
     std::int32_t previousType = 0;
     if (!ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
-            if (curveCount == 0 || Int(row, 0) != previousType)
+            if (curveCount == 0 || ColumnInt(row, 0) != previousType)
                 ++curveCount;
-            previousType = Int(row, 0);
+            previousType = ColumnInt(row, 0);
             return true;
         }))
         return false;
@@ -451,11 +393,11 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
     // Second pass: the points of each curve.
     int curve = -1;
     const bool counted = ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
-        if (curve < 0 || Int(row, 0) != previousType) {
+        if (curve < 0 || ColumnInt(row, 0) != previousType) {
             if (++curve == curveCount)
                 return false;
         }
-        previousType = Int(row, 0);
+        previousType = ColumnInt(row, 0);
         ++tables.Curves[curve].PointCount;
         return true;
     });
@@ -468,7 +410,7 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
     int filledCurves = 0;
     int point = 0;
     const bool read = counted && ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
-        const std::int32_t type = Int(row, 0);
+        const std::int32_t type = ColumnInt(row, 0);
         if (filledCurves == 0 || type != previousType) {
             if (filledCurves == curveCount)
                 return false;
@@ -479,8 +421,8 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
         TemperatureCorrectionCurve& c = tables.Curves[filledCurves - 1];
         c.TemperatureCorrectionTypeId = type;
         if (point < c.PointCount) {
-            c.Delta[point] = Double(row, 1);
-            c.CorrectionFactor[point] = Double(row, 2);
+            c.Delta[point] = ColumnDouble(row, 1);
+            c.CorrectionFactor[point] = ColumnDouble(row, 2);
             ++point;
         }
         return true;

@@ -137,8 +137,7 @@ QString CSubstanceDb::GetRevision()
     if (!m_revisionCache.isEmpty())
         return m_revisionCache;
     QSqlQuery query(GetSession());
-    query.setForwardOnly(true);
-    if (!query.exec(kRevisionQuery)) {
+    if (!ExecuteBound(query, kRevisionQuery)) {
         LogFailure(kRevisionQuery, query);
         return QStringLiteral("?");
     }
@@ -156,8 +155,7 @@ HRESULT CSubstanceDb::ListUnits(QuantityKind kind, std::vector<UnitFactorRecord>
     if (index < 0)
         return E_INVALIDARG;
     QSqlQuery query(GetSession());
-    query.setForwardOnly(true);
-    if (!query.exec(kUnitQueries[index])) {
+    if (!ExecuteBound(query, kUnitQueries[index])) {
         LogFailure(kUnitQueries[index], query);
         return FailureOf(query);
     }
@@ -278,14 +276,15 @@ HRESULT CSubstanceDb::FindSubstanceLimits(const QString& name, SubstanceLimits* 
 std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString& column, double value, bool lower) const
 {
     const QSqlDatabase database = GetSession();
-    const QString quotedTable = QuotedSchemaTable(database, table);
-    if (quotedTable.isEmpty() || !IsKeyColumn(column)) {
+    const QString schemaTable = FindSchemaTable(database, table);
+    const QString quotedColumn = IsKeyColumn(column) ? QuotedSchemaColumn(database, schemaTable, column) : QString();
+    if (quotedColumn.isEmpty()) {
         OSR_ERROR("g_substanceDb unknown table or key column: %s.%s", qUtf8Printable(table), qUtf8Printable(column));
         return std::nullopt;
     }
     const QString statement = QString(lower ? QStringLiteral("SELECT * FROM %1 WHERE (%2<=?) ORDER BY %2 DESC")
                                             : QStringLiteral("SELECT * FROM %1 WHERE (%2>=?) ORDER BY %2 ASC"))
-                                  .arg(quotedTable, QuoteIdentifier(database, column));
+                                  .arg(QuoteIdentifier(database, schemaTable), quotedColumn);
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, {value})) {
         LogFailure(statement, query);
@@ -310,13 +309,15 @@ std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& ta
                                                                const QString& yColumn, double y) const
 {
     const QSqlDatabase database = GetSession();
-    const QString quotedTable = QuotedSchemaTable(database, table);
-    if (quotedTable.isEmpty() || !IsKeyColumn(xColumn) || !IsKeyColumn(yColumn)) {
+    const QString schemaTable = FindSchemaTable(database, table);
+    const QString quotedX = IsKeyColumn(xColumn) ? QuotedSchemaColumn(database, schemaTable, xColumn) : QString();
+    const QString quotedY = IsKeyColumn(yColumn) ? QuotedSchemaColumn(database, schemaTable, yColumn) : QString();
+    if (quotedX.isEmpty() || quotedY.isEmpty()) {
         OSR_ERROR("g_substanceDb unknown table or key column: %s", qUtf8Printable(table));
         return std::nullopt;
     }
     const QString statement = QStringLiteral("SELECT * FROM %1 WHERE (%2=?) AND (%3=?)")
-                                  .arg(quotedTable, QuoteIdentifier(database, xColumn), QuoteIdentifier(database, yColumn));
+                                  .arg(QuoteIdentifier(database, schemaTable), quotedX, quotedY);
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, {x, y})) {
         LogFailure(statement, query);

@@ -1,8 +1,16 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "ConnectionString.h"
+#include "DatabaseConnection.h"
 
 CTestFolder::CTestFolder() = default;
 
@@ -28,4 +36,71 @@ QByteArray CTestFolder::Read(const QString& name) const
 QString TestDataPath(const char* dataDir, const QString& name)
 {
     return QString::fromUtf8(dataDir) + "/" + name;
+}
+
+namespace {
+
+QString Env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+} // namespace
+
+CTestServerDatabase::CTestServerDatabase()
+{
+    if (Env("OSR_TEST_PG_HOST").isEmpty() || !QSqlDatabase::isDriverAvailable("QPSQL")) {
+        m_serverMissing = true;
+        m_error = "OSR_TEST_PG_HOST is not set: no PostgreSQL server for this run";
+        return;
+    }
+    const QString name = QString("osr_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::system()->generate64(), 16, 16, QChar('0'));
+    m_error = RunOnServer(QString("CREATE DATABASE \"%1\"").arg(name));
+    if (m_error.isEmpty())
+        m_name = name;
+}
+
+CTestServerDatabase::~CTestServerDatabase()
+{
+    if (!m_name.isEmpty())
+        RunOnServer(QString("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
+}
+
+QString CTestServerDatabase::ConnectionString(const QString& password) const
+{
+    CConnectionString settings;
+    settings.Set("Provider", "PostgreSQL");
+    settings.Set("Data Source", Env("OSR_TEST_PG_HOST"));
+    settings.Set("Port", Env("OSR_TEST_PG_PORT"));
+    settings.Set("Initial Catalog", m_name);
+    settings.Set("User ID", Env("OSR_TEST_PG_USER"));
+    settings.Set("Password", password.isEmpty() ? Env("OSR_TEST_PG_PASSWORD") : password);
+    settings.Set("Connect Timeout", "20");
+    return settings.ToString();
+}
+
+QString CTestServerDatabase::RunOnServer(const QString& statement)
+{
+    const QString name = CDatabaseConnection::NewConnectionName();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setHostName(Env("OSR_TEST_PG_HOST"));
+        db.setPort(Env("OSR_TEST_PG_PORT").toInt());
+        db.setUserName(Env("OSR_TEST_PG_USER"));
+        db.setPassword(Env("OSR_TEST_PG_PASSWORD"));
+        db.setDatabaseName(Env("OSR_TEST_PG_DATABASE"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                error = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
 }

@@ -21,3 +21,30 @@ private:
 
 // A file under the module's tests/data folder.
 QString TestDataPath(const char* dataDir, const QString& name);
+
+// A database of its own on the PostgreSQL server the test script starts (the OSR_TEST_PG_*
+// variables), dropped again at the end. Without those variables IsServerMissing() holds and
+// tests skip their PostgreSQL cases.
+class CTestServerDatabase
+{
+public:
+    CTestServerDatabase();
+    ~CTestServerDatabase();
+    CTestServerDatabase(const CTestServerDatabase&) = delete;
+    CTestServerDatabase& operator=(const CTestServerDatabase&) = delete;
+
+    bool IsServerMissing() const { return m_serverMissing; }
+    // Empty when the database is ready; else why it is not.
+    const QString& Error() const { return m_error; }
+    const QString& Name() const { return m_name; }
+    // The connection string naming it, with another password when one is given.
+    QString ConnectionString(const QString& password = {}) const;
+
+    // Runs one statement on the test script's own database; the error text, or empty.
+    static QString RunOnServer(const QString& statement);
+
+private:
+    bool m_serverMissing = false;
+    QString m_error;
+    QString m_name;
+};

@@ -8,6 +8,7 @@
 #include "OrderDocument.h"
 #include "ProductionCatalog.h"
 #include "ProductionValues.h"
+#include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -62,8 +63,8 @@ QString SerialNumberOf(const COrderDocument* document)
     return serialNo;
 }
 
-bool IsSqlite(const QSqlDatabase& db) { return db.driverName() == "QSQLITE"; }
-bool IsPostgres(const QSqlDatabase& db) { return db.driverName() == "QPSQL"; }
+bool IsSqlite(const QSqlDatabase& db) { return EngineOf(db) == SqlEngine::SQLite; }
+bool IsPostgres(const QSqlDatabase& db) { return EngineOf(db) == SqlEngine::PostgreSQL; }
 
 } // namespace
 
@@ -144,7 +145,7 @@ bool OsrProductionDb::CreateTables()
         return false;
     for (const ProductionTableDef& table : m_schema) {
         QSqlQuery query(Database());
-        if (!Execute(query, CreateTableStatement(table)))
+        if (!Execute(query, CreateTableStatement(table, EngineOf(Database()))))
             return EndTransaction(false);
     }
     return EndTransaction(true);
@@ -162,7 +163,7 @@ bool OsrProductionDb::BeginTransaction(TransactionKind kind)
         if (kind == TransactionKind::Write) {
             // This lock mode conflicts with itself: saves and deletes run one after the other,
             // while reads go on.
-            statements << "BEGIN" << "LOCK TABLE " + QuoteIdentifier(m_schema[TABLE_ORDERS].Name)
+            statements << "BEGIN" << "LOCK TABLE " + QuoteIdentifier(Database(), m_schema[TABLE_ORDERS].Name)
                                              + " IN SHARE ROW EXCLUSIVE MODE";
         } else if (kind == TransactionKind::Read) {
             // One snapshot for all the reads of a load.
@@ -214,14 +215,7 @@ bool OsrProductionDb::EndTransaction(bool commit)
 
 bool OsrProductionDb::Execute(QSqlQuery& query, const QString& statement, const std::vector<QVariant>& values)
 {
-    // PostgreSQL prepares only queries and data changes, not table definitions or
-    // transaction control; statements without values run directly.
-    bool ok = values.empty() ? query.exec(statement) : query.prepare(statement);
-    if (ok && !values.empty()) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    const bool ok = ExecuteBound(query, statement, QVariantList(values.begin(), values.end()));
     if (!ok) {
         OSR_ERROR("Open FAILED 0x%08X\n%s\n", static_cast<unsigned>(CDataLink::HResultFromSqlError(query.lastError())),
                   Bytes(statement).c_str());
@@ -243,7 +237,7 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
             return false;
         }
         const ProductionColumnDef& column = def.Columns[index];
-        names << QuoteIdentifier(column.Name);
+        names << QuoteIdentifier(Database(), column.Name);
         marks << "?";
         switch (column.DbType) {
         case PDB_TYPE_STR: {
@@ -263,7 +257,7 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
     QSqlQuery query(Database());
     return Execute(query,
                    QString("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(QuoteIdentifier(def.Name), names.join(", "), marks.join(", ")),
+                       .arg(QuoteIdentifier(Database(), def.Name), names.join(", "), marks.join(", ")),
                    bound);
 }
 
@@ -273,17 +267,17 @@ bool OsrProductionDb::ReadRows(int table, const std::vector<ColumnValue>& keys, 
     const ProductionTableDef& def = m_schema[table];
     QStringList columns;
     for (const ProductionColumnDef& column : def.Columns)
-        columns << QuoteIdentifier(column.Name);
+        columns << QuoteIdentifier(Database(), column.Name);
     QStringList conditions;
     std::vector<QVariant> bound;
     for (const auto& [name, value] : keys) {
-        conditions << QuoteIdentifier(name) + " = ?";
+        conditions << QuoteIdentifier(Database(), name) + " = ?";
         bound.push_back(value);
     }
     QString statement = QString("SELECT %1 FROM %2 WHERE %3")
-                            .arg(columns.join(", "), QuoteIdentifier(def.Name), conditions.join(" AND "));
+                            .arg(columns.join(", "), QuoteIdentifier(Database(), def.Name), conditions.join(" AND "));
     if (orderBy)
-        statement += " ORDER BY " + QuoteIdentifier(orderBy);
+        statement += " ORDER BY " + QuoteIdentifier(Database(), orderBy);
 
     QSqlQuery query(Database());
     query.setForwardOnly(true);
@@ -350,7 +344,7 @@ bool OsrProductionDb::DeleteRows(const QString& serialNo)
     for (const ProductionTableDef& table : m_schema) {
         QSqlQuery query(Database());
         const QString statement =
-            QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(table.Name), QuoteIdentifier("SerialNo"));
+            QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(Database(), table.Name), QuoteIdentifier(Database(), "SerialNo"));
         if (!Execute(query, statement, {serialNo}))
             return false;
     }

@@ -9,6 +9,7 @@
 
 #include "DataLink.h"
 #include "ProductionTableDef.h"
+#include "SqlHelpers.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ const CatalogQueries POSTGRES_CATALOG = {
 
 HRESULT QueryCatalog(QSqlQuery& query, const char* statement, const QString& table)
 {
-    query.prepare(statement);
-    query.addBindValue(table);
-    return query.exec() ? S_OK : CDataLink::HResultFromSqlError(query.lastError());
+    return ExecuteBound(query, statement, {table}) ? S_OK : FailureOf(query);
 }
 
 HRESULT ReadCatalogColumns(const QSqlDatabase& db, const CatalogQueries& queries, const QString& table,
@@ -103,10 +102,7 @@ HRESULT ReadCatalogColumns(const QSqlDatabase& db, const CatalogQueries& queries
 // Any other driver: the column description Qt gives.
 HRESULT ReadDriverColumns(const QSqlDatabase& db, const QString& table, std::vector<CatalogColumn>& columns)
 {
-    bool found = false;
-    for (const QString& name : db.tables())
-        found = found || name.compare(table, Qt::CaseInsensitive) == 0;
-    if (!found)
+    if (FindSchemaTable(db, table).isEmpty())
         return DB_E_NOTABLE;
     const QSqlRecord record = db.record(table);
     for (int i = 0; i < record.count(); ++i) {
@@ -159,9 +155,9 @@ HRESULT ReadTableColumns(const QSqlDatabase& db, const QString& table, std::vect
     columns.clear();
     if (!db.isOpen())
         return E_UNEXPECTED;
-    if (db.driverName() == "QSQLITE")
-        return ReadCatalogColumns(db, SQLITE_CATALOG, table, columns);
-    if (db.driverName() == "QPSQL")
-        return ReadCatalogColumns(db, POSTGRES_CATALOG, table, columns);
-    return ReadDriverColumns(db, table, columns);
+    switch (EngineOf(db)) {
+    case SqlEngine::SQLite: return ReadCatalogColumns(db, SQLITE_CATALOG, table, columns);
+    case SqlEngine::PostgreSQL: return ReadCatalogColumns(db, POSTGRES_CATALOG, table, columns);
+    default: return ReadDriverColumns(db, table, columns);
+    }
 }

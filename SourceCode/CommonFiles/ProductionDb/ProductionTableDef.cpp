@@ -1,5 +1,7 @@
 #include "ProductionTableDef.h"
 
+#include <QStringList>
+
 namespace {
 
 // Type texts valid on SQLite and PostgreSQL alike: PostgreSQL has no "DOUBLE", and its
@@ -21,19 +23,6 @@ ProductionColumnDef Double(const char* name) { return {name, SQL_DOUBLE, PDB_TYP
 ProductionColumnDef Date(const char* name) { return {name, SQL_DATE, PDB_TYPE_DATE, 0}; }
 ProductionColumnDef SerialNo() { return {"SerialNo", SQL_CHAR_NOT_NULL, PDB_TYPE_STR, 64}; }
 
-QString KeyClause(std::initializer_list<const char*> names)
-{
-    QString clause = "PRIMARY KEY (";
-    bool first = true;
-    for (const char* name : names) {
-        if (!first)
-            clause += ", ";
-        clause += QuoteIdentifier(name);
-        first = false;
-    }
-    return clause + ")";
-}
-
 } // namespace
 
 int ProductionTableDef::ColumnIndex(const QString& name) const
@@ -48,67 +37,63 @@ std::vector<ProductionTableDef> BuildProductionSchema()
 {
     return {
         {"osr_orders",
-         KeyClause({"SerialNo"}),
+         {"SerialNo"},
          {Char("ComissionNo", 32), Char("PosNo", 8), Char("SubPosNo", 8), Char("RevisionIdx", 8), SerialNo(),
           Char("TagNo", 16), Char("Remarks", 255)}},
         {"osr_orders_device",
-         KeyClause({"SerialNo"}),
+         {"SerialNo"},
          {SerialNo(), Int("DeviceFamilyId"), Int("ConeSizeId"), Int("ConeTypeId"), Int("FloatShapeId"),
           Int("FloatMaterialId"), Int("DisplayTypeId"), Int("TransmitterTypeId"), Int("DeviceDataId"),
           Int("TenPercentScale"), Int("UseStandardData"), Char("AruTable", 64), Double("FloatDiameter"),
           Double("FloatMass"), Double("FloatDensity"), Double("PressureDrop")}},
         {"osr_orders_security",
-         KeyClause({"SerialNo"}),
+         {"SerialNo"},
          {SerialNo(), Int("OverrideRuMin"), Int("OverrideRuMax"), Int("OverrideRuTableMin")}},
         {"osr_orders_revisions",
-         KeyClause({"SerialNo", "RevisionNo"}),
+         {"SerialNo", "RevisionNo"},
          {SerialNo(), IntKey("RevisionNo"), Char("RevisionName", 64), Date("RevisionDate"),
           Char("RevisionVersion", 32)}},
         {"osr_orders_calculations",
-         KeyClause({"SerialNo", "CalculationNo"}),
+         {"SerialNo", "CalculationNo"},
          {SerialNo(), IntKey("CalculationNo"), Char("CalculationName", 64), Char("ProgramVersion", 16),
           Char("CoreVersion", 16), Char("DbVersion", 16), Char("SubstDbVersion", 16)}},
         {"osr_orders_physical_data",
-         KeyClause({"SerialNo", "CalculationNo", "SubstanceNo"}),
+         {"SerialNo", "CalculationNo", "SubstanceNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("SubstanceNo"), Char("SubstanceName", 64),
           Char("SubstanceFormula", 32), Double("Concentration"), Int("Aggregate"), Int("TemperatureId"),
           Int("PressureId"), Int("PressureReference"), Int("DensityId"), Int("DensityReference"),
           Int("ViscosityId"), Double("CompressibilityFactor")}},
         {"osr_orders_physical_values",
-         KeyClause({"SerialNo", "ValueId"}),
+         {"SerialNo", "ValueId"},
          {SerialNo(), IntKey("ValueId"), Double("ValueValue"), Double("NormValue"), Int("UnitIdx"),
           Double("StdConversionFactor"), Double("StdConversionOffset"), Int("StdConversionFlags"),
           Char("UnitName", 16)}},
         {"osr_orders_flow_data",
-         KeyClause({"SerialNo", "CalculationNo", "FlowNo"}),
+         {"SerialNo", "CalculationNo", "FlowNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("FlowNo"), Int("FlowValueId"), Int("FlowType"),
           Int("VolumeReference")}},
         {"osr_orders_result_data",
-         KeyClause({"SerialNo", "CalculationNo"}),
+         {"SerialNo", "CalculationNo"},
          {SerialNo(), IntKey("CalculationNo"), Double("RuppelSubstance"), Double("RuppelReference"),
           Double("AlphaMSubstance"), Double("AlphaMReference"), Int("ScaleType")}},
         {"osr_orders_result_values",
-         KeyClause({"SerialNo", "CalculationNo", "ResultNo"}),
+         {"SerialNo", "CalculationNo", "ResultNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("ResultNo"), Double("FlowSubstance"),
           Double("FlowReference"), Double("Delta"), Double("AlphaSubstance"), Double("AlphaReference"),
           Double("MA")}},
     };
 }
 
-QString QuoteIdentifier(const QString& name)
+QString CreateTableStatement(const ProductionTableDef& table, SqlEngine engine)
 {
-    QString quoted = name;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
-QString CreateTableStatement(const ProductionTableDef& table)
-{
-    QString statement = QString("CREATE TABLE %1 (").arg(QuoteIdentifier(table.Name));
+    QString statement = QString("CREATE TABLE %1 (").arg(QuoteIdentifier(engine, table.Name));
     for (const ProductionColumnDef& column : table.Columns) {
         QString type = column.SqlType;
         type.replace("%d", QString::number(column.Length));
-        statement += QuoteIdentifier(column.Name) + ' ' + type + ", ";
+        statement += QuoteIdentifier(engine, column.Name) + ' ' + type + ", ";
     }
-    return statement + table.PrimaryKey + ")";
+    QStringList key;
+    for (const QString& name : table.PrimaryKey)
+        key << QuoteIdentifier(engine, name);
+    return statement + "PRIMARY KEY (" + key.join(", ") + "))";
 }

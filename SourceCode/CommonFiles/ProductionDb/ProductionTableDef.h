@@ -3,8 +3,11 @@
 // The column order is part of the schema; the structure check compares by position.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
+
+#include "SqlHelpers.h"
 
 // Column type codes as the structure check expects them (OLE DB numbering).
 enum ProductionDbType : std::uint16_t {
@@ -37,8 +40,8 @@ struct ProductionColumnDef
 struct ProductionTableDef
 {
     QString Name;
-    // Key clause copied unchanged into the CREATE TABLE statement.
-    QString PrimaryKey;
+    // The key columns, in key order.
+    QStringList PrimaryKey;
     std::vector<ProductionColumnDef> Columns;
 
     // Index of the named column, -1 when the table has none.
@@ -50,7 +53,4 @@ std::vector<ProductionTableDef> BuildProductionSchema();
 
 // "CREATE TABLE ..." for one table. Names are quoted, so mixed-case column names keep their
 // case on servers that fold unquoted names; the types are valid on SQLite and PostgreSQL.
-QString CreateTableStatement(const ProductionTableDef& table);
-
-// A schema name as a quoted SQL identifier.
-QString QuoteIdentifier(const QString& name);
+QString CreateTableStatement(const ProductionTableDef& table, SqlEngine engine);

@@ -1,7 +1,5 @@
 #include "ProductionDbFixture.h"
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,66 +8,23 @@
 #include "DataLink.h"
 #include "TraceLog.h"
 
-namespace {
-
-QString Env(const char* name) { return qEnvironmentVariable(name); }
-
-// Runs one statement on the server's maintenance database.
-QString RunOnServer(const QString& statement)
-{
-    const QString name = CDatabaseConnection::NewConnectionName();
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
-        db.setHostName(Env("OSR_TEST_PG_HOST"));
-        db.setPort(Env("OSR_TEST_PG_PORT").toInt());
-        db.setUserName(Env("OSR_TEST_PG_USER"));
-        db.setPassword(Env("OSR_TEST_PG_PASSWORD"));
-        db.setDatabaseName(Env("OSR_TEST_PG_DATABASE"));
-        if (!db.open()) {
-            error = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(statement))
-                error = query.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return error;
-}
-
-} // namespace
-
 CTestProductionDatabase::CTestProductionDatabase(TestEngine engine, const CTestFolder& folder) : m_engine(engine)
 {
     m_dataLinkPath = folder.File("Production.udl");
     if (engine == TestEngine::SQLite) {
         m_sqlitePath = folder.File("production.sqlite");
     } else {
-        if (Env("OSR_TEST_PG_HOST").isEmpty()) {
-            m_serverMissing = true;
-            m_error = "OSR_TEST_PG_HOST is not set: no PostgreSQL server for this run";
+        m_server = std::make_unique<CTestServerDatabase>();
+        m_serverMissing = m_server->IsServerMissing();
+        m_error = m_server->Error();
+        if (!m_error.isEmpty())
             return;
-        }
-        m_serverDatabase = QString("osr_%1_%2")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(QRandomGenerator::system()->generate64(), 16, 16, QChar('0'));
-        m_error = RunOnServer(QString("CREATE DATABASE \"%1\"").arg(m_serverDatabase));
-        if (!m_error.isEmpty()) {
-            m_serverDatabase.clear();
-            return;
-        }
     }
     if (!CDataLink::WriteFile(m_dataLinkPath, ConnectionString()))
         m_error = "cannot write " + m_dataLinkPath;
 }
 
-CTestProductionDatabase::~CTestProductionDatabase()
-{
-    if (!m_serverDatabase.isEmpty())
-        RunOnServer(QString("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_serverDatabase));
-}
+CTestProductionDatabase::~CTestProductionDatabase() = default;
 
 QString CTestProductionDatabase::ConnectionString(const QString& password) const
 {
@@ -79,16 +34,9 @@ QString CTestProductionDatabase::ConnectionString(const QString& password) const
         settings.Set("Data Source", m_sqlitePath);
         if (!password.isEmpty())
             settings.Set("Password", password);
-    } else {
-        settings.Set("Provider", "PostgreSQL");
-        settings.Set("Data Source", Env("OSR_TEST_PG_HOST"));
-        settings.Set("Port", Env("OSR_TEST_PG_PORT"));
-        settings.Set("Initial Catalog", m_serverDatabase);
-        settings.Set("User ID", Env("OSR_TEST_PG_USER"));
-        settings.Set("Password", password.isEmpty() ? Env("OSR_TEST_PG_PASSWORD") : password);
-        settings.Set("Connect Timeout", "20");
+        return settings.ToString();
     }
-    return settings.ToString();
+    return m_server->ConnectionString(password);
 }
 
 void ProductionDbTest::SetUp()

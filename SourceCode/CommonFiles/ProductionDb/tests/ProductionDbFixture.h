@@ -36,7 +36,7 @@ private:
     bool m_serverMissing = false;
     QString m_dataLinkPath;
     QString m_sqlitePath;
-    QString m_serverDatabase;
+    std::unique_ptr<CTestServerDatabase> m_server;
 };
 
 class ProductionDbTest : public testing::TestWithParam<TestEngine>

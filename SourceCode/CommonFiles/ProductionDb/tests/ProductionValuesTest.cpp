@@ -99,7 +99,7 @@ TEST(ProductionSchema, CreateStatementQuotesNamesAndFillsWidths)
 {
     const std::vector<ProductionTableDef> schema = BuildProductionSchema();
     ASSERT_EQ(schema.size(), 10u);
-    EXPECT_EQ(CreateTableStatement(schema[0]),
+    EXPECT_EQ(CreateTableStatement(schema[0], SqlEngine::SQLite),
               R"(CREATE TABLE "osr_orders" ("ComissionNo" CHAR(32), "PosNo" CHAR(8), "SubPosNo" CHAR(8), )"
               R"("RevisionIdx" CHAR(8), "SerialNo" CHAR(64) NOT NULL, "TagNo" CHAR(16), "Remarks" CHAR(255), )"
               R"(PRIMARY KEY ("SerialNo")))");

@@ -1,0 +1,78 @@
+#pragma once
+// Statements on the databases a data link names, one way for every module. Values always go
+// in as bound parameters. A table or column name that comes from data or from a caller never
+// enters a statement as it stands: it is looked up in the schema (or checked against a fixed
+// list) and quoted by QuoteIdentifier.
+//
+// Statements are written the way SQLite reads them. On PostgreSQL, TranslateStatement turns
+// the forms that only SQLite and Jet read into the server's own ([bracketed] names,
+// "WHERE 1", LIKE that ignores case); every statement of these helpers passes through it.
+// ODBC statements go to the driver unchanged.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <optional>
+
+#include "HResult.h"
+
+enum class SqlEngine { SQLite, PostgreSQL, ODBC, Other };
+
+class QSqlDriver;
+
+SqlEngine EngineOf(const QSqlDriver* driver);
+SqlEngine EngineOf(const QSqlDatabase& database);
+
+// The name quoted as an identifier of the engine, or empty when it cannot be one there: an
+// empty name, a NUL character, or on PostgreSQL more than 63 bytes (the server would cut it
+// silently to another name). SQLite, PostgreSQL and plain ODBC quote with '"' (a '"' inside
+// doubled).
+QString QuoteIdentifier(SqlEngine engine, const QString& name);
+// The same for the database's engine; an ODBC connection quotes with the characters its
+// driver names (an opening '[' closes with ']').
+QString QuoteIdentifier(const QSqlDatabase& database, const QString& name);
+
+// The spelling a name written without quotes in a statement gets in the schema: PostgreSQL
+// folds it to lower case, the others keep it.
+QString UnquotedSpelling(SqlEngine engine, const QString& name);
+
+// The table (or view) as the schema spells it: names compare without case, an exact match
+// wins. Empty when the database has no such table.
+QString FindSchemaTable(const QSqlDatabase& database, const QString& name);
+// The column of a table (as the schema spells the table) the same way.
+QString FindSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name);
+// The quoted schema spelling of the table, or empty when there is none.
+QString QuotedSchemaTable(const QSqlDatabase& database, const QString& name);
+// The quoted schema spelling of a column of a table (as the schema spells the table).
+QString QuotedSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name);
+
+// The statement in the engine's own words (unchanged for SQLite and ODBC).
+QString TranslateStatement(SqlEngine engine, const QString& statement);
+
+// Prepares the translated statement forward-only on the query's database.
+bool PrepareStatement(QSqlQuery& query, const QString& statement);
+// Prepares the statement, binds the values in order and runs it forward-only; a statement
+// without values runs directly (PostgreSQL prepares no table definitions or transaction
+// control). false on failure (the query's error tells why).
+bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+// The provider's code of a failed statement, never a success code.
+HRESULT FailureOf(const QSqlQuery& query);
+
+// The first row of a statement with bound values; nullopt when it fails or gives no row.
+std::optional<QSqlRecord> FirstRow(const QSqlDatabase& database, const QString& statement,
+                                   const QVariantList& values = {});
+// Its first column as an integer, -1 when there is no row.
+std::int32_t FirstInteger(const QSqlDatabase& database, const QString& statement, const QVariantList& values = {});
+// Its first column as text, empty when there is no row.
+QString FirstText(const QSqlDatabase& database, const QString& statement, const QVariantList& values = {});
+
+// Column readers of the current row; NULL reads as 0 or empty.
+std::int32_t ColumnInt(const QSqlQuery& row, int column);
+double ColumnDouble(const QSqlQuery& row, int column);
+// Boolean columns sign-extended, as a 16-bit boolean true (-1) or 0.
+std::int32_t ColumnBoolean(const QSqlQuery& row, int column);
+// The text cut to width characters.
+QString ColumnText(const QSqlQuery& row, int column, int width);

@@ -1,0 +1,213 @@
+// The SQL helpers on both engines: an SQLite file and a database of its own on the test
+// script's PostgreSQL server.
+
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <memory>
+
+#include "DataLink.h"
+#include "SqlHelpers.h"
+#include "TestSupport.h"
+
+namespace {
+
+enum class Engine { SQLite, PostgreSQL };
+
+std::string EngineName(const testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+class SqlHelpersTest : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        DataLinkOptions create;
+        create.createMissingFile = true;
+        if (GetParam() == Engine::SQLite) {
+            ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + m_folder.File("test.sqlite"), m_connection, create), S_OK);
+            return;
+        }
+        m_server = std::make_unique<CTestServerDatabase>();
+        if (m_server->IsServerMissing())
+            GTEST_SKIP() << m_server->Error().toStdString();
+        ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
+        ASSERT_EQ(CDataLink::Open(m_server->ConnectionString(), m_connection, create), S_OK);
+    }
+    void TearDown() override { m_connection.Close(); }
+
+    QSqlDatabase Database() const { return m_connection.Database(); }
+    SqlEngine Engine() const { return EngineOf(Database()); }
+    void Exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery query(Database());
+        ASSERT_TRUE(ExecuteBound(query, statement, values))
+            << statement.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+
+    CTestFolder m_folder;
+    std::unique_ptr<CTestServerDatabase> m_server;
+    CDatabaseConnection m_connection;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, SqlHelpersTest, testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+
+// Every name a table can have becomes a table and a column through the quoting, is found
+// again whatever case the caller writes, and reads back its row.
+TEST_P(SqlHelpersTest, QuotedNamesMakeTablesThatAreFoundAgain)
+{
+    const QString names[] = {
+        "plain", "MixedCase", "with blank", "with \"double\" quotes", "it's", "semi;colon -- dash",
+        "bracket]s[", "Umlaut äöü", "x\" ; DROP TABLE plain; --",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString quoted = QuoteIdentifier(Database(), name);
+        ASSERT_FALSE(quoted.isEmpty());
+        Exec(QString("CREATE TABLE %1 (%1 INTEGER)").arg(quoted));
+        Exec(QString("INSERT INTO %1 (%1) VALUES (?)").arg(quoted), {name.size()});
+    }
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString& asked : {name, name.toUpper(), name.toLower()}) {
+            EXPECT_EQ(FindSchemaTable(Database(), asked), name);
+            EXPECT_EQ(FindSchemaColumn(Database(), name, asked), name);
+        }
+        const QString table = QuotedSchemaTable(Database(), name.toUpper());
+        const QString column = QuotedSchemaColumn(Database(), name, name.toLower());
+        EXPECT_EQ(FirstInteger(Database(), QString("SELECT %1 FROM %2").arg(column, table)), name.size());
+    }
+    EXPECT_EQ(FirstInteger(Database(), "SELECT count(*) FROM plain"), 1);
+}
+
+TEST_P(SqlHelpersTest, NamesNotInTheSchemaAreNotFound)
+{
+    Exec("CREATE TABLE Items (Id INTEGER, Name TEXT)");
+    Exec("CREATE VIEW ItemNames AS SELECT Name FROM Items");
+    const char* missing[] = {"", "Item", "Items2", "Items;", "\"Items\"", "[Items]", "Items Id", "sqlite_master",
+                             "pg_class", "information_schema.tables"};
+    for (const char* name : missing) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(FindSchemaTable(Database(), name).isEmpty());
+        EXPECT_TRUE(QuotedSchemaTable(Database(), name).isEmpty());
+        EXPECT_TRUE(FindSchemaColumn(Database(), FindSchemaTable(Database(), "items"), name).isEmpty());
+    }
+    EXPECT_TRUE(FindSchemaColumn(Database(), "Nothing", "Id").isEmpty());
+    // A plain name is spelled as the engine keeps unquoted names; views count as tables.
+    EXPECT_EQ(FindSchemaTable(Database(), "ITEMS"), UnquotedSpelling(Engine(), "Items"));
+    EXPECT_EQ(FindSchemaTable(Database(), "itemnames"), UnquotedSpelling(Engine(), "ItemNames"));
+    EXPECT_EQ(FindSchemaColumn(Database(), FindSchemaTable(Database(), "items"), "NAME"),
+              UnquotedSpelling(Engine(), "Name"));
+}
+
+// Only PostgreSQL can hold two tables whose names differ only in case: the exact one wins.
+TEST_P(SqlHelpersTest, ExactSpellingWinsOverCase)
+{
+    if (Engine() != SqlEngine::PostgreSQL)
+        GTEST_SKIP() << "SQLite names ignore case";
+    Exec("CREATE TABLE \"Twin\" (\"Value\" INTEGER, value INTEGER)");
+    Exec("CREATE TABLE twin (value INTEGER)");
+    EXPECT_EQ(FindSchemaTable(Database(), "Twin"), "Twin");
+    EXPECT_EQ(FindSchemaTable(Database(), "twin"), "twin");
+    EXPECT_EQ(FindSchemaTable(Database(), "TWIN"), "Twin");
+    EXPECT_EQ(FindSchemaColumn(Database(), "Twin", "Value"), "Value");
+    EXPECT_EQ(FindSchemaColumn(Database(), "Twin", "value"), "value");
+}
+
+TEST_P(SqlHelpersTest, IdentifiersThatCannotBeNamesAreRefused)
+{
+    EXPECT_TRUE(QuoteIdentifier(Database(), "").isEmpty());
+    EXPECT_TRUE(QuoteIdentifier(Database(), QString("a") + QChar(0) + "b").isEmpty());
+    // PostgreSQL would cut a longer name to another one.
+    const QString longest(63, 'n');
+    const QString tooLong(64, 'n');
+    EXPECT_EQ(QuoteIdentifier(Database(), longest), '"' + longest + '"');
+    EXPECT_EQ(QuoteIdentifier(Database(), tooLong).isEmpty(), Engine() == SqlEngine::PostgreSQL);
+    EXPECT_EQ(QuoteIdentifier(Database(), QString(32, QChar(0xE4))).isEmpty(), Engine() == SqlEngine::PostgreSQL);
+}
+
+// Statements written as SQLite reads them give the same rows on the server.
+TEST_P(SqlHelpersTest, SqliteWordingRunsOnBothEngines)
+{
+    Exec("CREATE TABLE Items (Id INTEGER, Name TEXT, Flag BOOLEAN)");
+    for (const char* name : {"Alpha", "alpine", "ALPS", "beta", "Ölfass"})
+        Exec("INSERT INTO Items (Id, Name, Flag) VALUES (?, ?, TRUE)", {int(std::strlen(name)), QString::fromUtf8(name)});
+    const QString statement =
+        "SELECT [Items].[Name] AS [Found Name] FROM [Items] WHERE 1 AND [Items].Name LIKE ? AND Flag=TRUE ORDER BY Id, [Name]";
+    QSqlQuery query(Database());
+    ASSERT_TRUE(ExecuteBound(query, statement, {"alp%"})) << query.lastError().text().toStdString();
+    QStringList found;
+    while (query.next())
+        found << query.value("Found Name").toString();
+    EXPECT_EQ(found, QStringList({"ALPS", "Alpha", "alpine"}));
+
+    EXPECT_EQ(FirstInteger(Database(), "SELECT count(*) FROM Items WHERE 0"), 0);
+    EXPECT_EQ(FirstText(Database(), "SELECT Name FROM Items WHERE Name NOT LIKE ? ORDER BY Name", {"A%"}), "beta");
+    EXPECT_FALSE(FirstRow(Database(), "SELECT Name FROM Items WHERE Id = ?", {99}));
+    EXPECT_EQ(FirstInteger(Database(), "SELECT Id FROM Items WHERE Id = ?", {99}), -1);
+    EXPECT_EQ(FirstText(Database(), "SELECT Name FROM Missing"), "");
+    QSqlQuery failing(Database());
+    EXPECT_FALSE(ExecuteBound(failing, "SELECT * FROM Missing WHERE Id = ?", {1}));
+    EXPECT_EQ(FailureOf(failing), DB_E_NOTABLE);
+}
+
+TEST_P(SqlHelpersTest, ColumnReadersOfTheTableLoading)
+{
+    Exec("CREATE TABLE Row (i INTEGER, d DOUBLE PRECISION, b INTEGER, t TEXT, n INTEGER)");
+    Exec("INSERT INTO Row VALUES (?, ?, ?, ?, NULL)", {-7, 0.2960, -1, "Messkonus K25-1"});
+    QSqlQuery row(Database());
+    ASSERT_TRUE(ExecuteBound(row, "SELECT i, d, b, t, n FROM Row") && row.next());
+    EXPECT_EQ(ColumnInt(row, 0), -7);
+    EXPECT_EQ(ColumnDouble(row, 1), 0.2960);
+    EXPECT_EQ(ColumnBoolean(row, 2), -1);
+    EXPECT_EQ(ColumnBoolean(row, 4), 0);
+    EXPECT_EQ(ColumnBoolean(row, 0), -1);
+    EXPECT_EQ(ColumnText(row, 3, 9), "Messkonus");
+    EXPECT_EQ(ColumnText(row, 4, 9), "");
+    EXPECT_EQ(ColumnInt(row, 4), 0);
+}
+
+TEST(SqlTranslationTest, PostgreSqlGetsItsOwnWords)
+{
+    const struct
+    {
+        const char* sqlite;
+        const char* postgres;
+    } cases[] = {
+        {"SELECT [A].[B] FROM [A]", "SELECT A.B FROM A"},
+        {"SELECT [My Table].[x\"y] AS [Medium]", "SELECT \"My Table\".\"x\"\"y\" AS Medium"},
+        {"SELECT x FROM t WHERE 1 AND y=2", "SELECT x FROM t WHERE TRUE AND y=2"},
+        {"SELECT x FROM t \t\tWHERE 1 \t\tORDER BY x", "SELECT x FROM t \t\tWHERE TRUE \t\tORDER BY x"},
+        {"SELECT x FROM t WHERE 0", "SELECT x FROM t WHERE FALSE"},
+        {"SELECT x FROM t where 10)", "SELECT x FROM t where TRUE)"},
+        {"SELECT x FROM t WHERE 1=1", "SELECT x FROM t WHERE 1=1"},
+        {"SELECT x FROM t WHERE 1 = x", "SELECT x FROM t WHERE 1 = x"},
+        {"SELECT x FROM t WHERE 1.5 > x", "SELECT x FROM t WHERE 1.5 > x"},
+        {"SELECT x FROM t WHERE 1x", "SELECT x FROM t WHERE 1x"},
+        {"SELECT x FROM t WHERE x LIKE ? OR y not like ?", "SELECT x FROM t WHERE x ILIKE ? OR y not ILIKE ?"},
+        {"SELECT Unlike, LIKELY, \"LIKE\" FROM t", "SELECT Unlike, LIKELY, \"LIKE\" FROM t"},
+        {"SELECT '[a] WHERE 1 LIKE ''x''' FROM t", "SELECT '[a] WHERE 1 LIKE ''x''' FROM t"},
+        {"SELECT \"[a]\" FROM t -- WHERE 1 [b]\nWHERE 1", "SELECT \"[a]\" FROM t -- WHERE 1 [b]\nWHERE TRUE"},
+        {"SELECT [unclosed", "SELECT [unclosed"},
+        {"SELECT 'unclosed [x]", "SELECT 'unclosed [x]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TranslateStatement(SqlEngine::PostgreSQL, c.sqlite), c.postgres) << c.sqlite;
+        EXPECT_EQ(TranslateStatement(SqlEngine::SQLite, c.sqlite), c.sqlite);
+        EXPECT_EQ(TranslateStatement(SqlEngine::ODBC, c.sqlite), c.sqlite);
+    }
+}
+
+TEST(SqlTranslationTest, EveryEngineQuotesByDoublingTheQuote)
+{
+    for (SqlEngine engine : {SqlEngine::SQLite, SqlEngine::PostgreSQL, SqlEngine::ODBC}) {
+        EXPECT_EQ(QuoteIdentifier(engine, "a\"b"), "\"a\"\"b\"");
+        EXPECT_EQ(QuoteIdentifier(engine, "\"quoted\""), "\"\"\"quoted\"\"\"");
+        EXPECT_EQ(QuoteIdentifier(engine, "[x]"), "\"[x]\"");
+        EXPECT_EQ(UnquotedSpelling(engine, "MixedCase"), engine == SqlEngine::PostgreSQL ? "mixedcase" : "MixedCase");
+    }
+}
