@@ -97,8 +97,9 @@ endfunction()
 #   address and undefined-behaviour sanitizers; CTest runs it for a short bounded while (test
 #   fuzz_<reader>, label fuzz). Run longer by hand with --seconds N; a failing input lands in
 #   fuzz-crashes/<reader> of the build folder.
-# - libfuzzer_<reader> (clang and OSR_BUILD_FUZZERS): the same entry under libFuzzer, to run with
-#   the seed folder and -dict=.
+# - libfuzzer_<reader> (clang and OSR_BUILD_FUZZERS): the same entry under libFuzzer. It writes new
+#   inputs into the first folder it is given: run it as
+#   libfuzzer_<reader> -dict=<reader>.dict <scratch folder> tests/data/fuzz/<reader>
 function(osr_add_fuzz_target reader)
   if(NOT OSR_BUILD_TESTS)
     return()

@@ -1,6 +1,7 @@
 // The order file: the one file form of an order, written by the calibration and the
 // selection programs and read by the calibration program.
 
+#include <algorithm>
 #include <tinyxml.h>
 
 #include "FixedText.h"
@@ -15,6 +16,10 @@ constexpr const char* kMediumElements[2] = {"Substance", "Reference"};
 
 // No order has more support points; a larger count in a file is not allocated.
 constexpr int kMaxResultPoints = 100000;
+// What one order file may hold in all: the support points are only those the file really
+// has, so with these bounds an order never costs more than a small multiple of its file.
+constexpr int kMaxCalculations = 1000;
+constexpr long long kMaxDocumentPoints = 1000000;
 
 struct PointColumn
 {
@@ -121,6 +126,27 @@ void WriteScales(TiXmlElement* calculation, const std::vector<ScaleSeriesEntry>&
     }
 }
 
+int CountChildElements(const TiXmlElement* parent, const char* name)
+{
+    int count = 0;
+    for (const TiXmlElement* child = parent ? parent->FirstChildElement(name) : nullptr; child;
+         child = child->NextSiblingElement(name))
+        ++count;
+    return count;
+}
+
+// Whether the order stays within what one order file may hold.
+bool WithinDocumentBounds(const TiXmlElement* root)
+{
+    if (CountChildElements(root, "Calculation") > kMaxCalculations)
+        return false;
+    long long points = 0;
+    for (const TiXmlElement* calculation = root->FirstChildElement("Calculation"); calculation;
+         calculation = calculation->NextSiblingElement("Calculation"))
+        points += CountChildElements(calculation->FirstChildElement("Results"), "ResultData");
+    return points <= kMaxDocumentPoints;
+}
+
 // False at the first missing medium or value element; what was read before stays.
 bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium)
 {
@@ -167,7 +193,8 @@ void ReadResults(const TiXmlElement* element, CalculationResults& results)
         OSR_WARNING("COrderDocument::LoadXml NumData %d ignored", count);
         return;
     }
-    if (!results.Allocate(count))
+    // Points the file states but does not hold are not made up.
+    if (!results.Allocate(std::min(count, CountChildElements(element, "ResultData"))))
         return;
     int point = 0;
     for (const TiXmlElement* data = element->FirstChildElement("ResultData"); data && point < results.NumData;
@@ -329,9 +356,14 @@ bool COrderDocument::LoadXmlBuffer(const std::string& content)
 
 bool COrderDocument::ReadOrder(const TiXmlDocument& document)
 {
+    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    if (root && !WithinDocumentBounds(root)) {
+        OSR_WARNING("COrderDocument::LoadXml the file holds more than an order may");
+        ShowInvalidFileFormatBox();
+        return false;
+    }
     // From here on the previous order is gone.
     Reset(false);
-    const TiXmlElement* root = VersionedRoot(document, kRootName);
     if (!root)
         return false;
 

@@ -43,6 +43,10 @@ bool NestingWithinLimit(const std::string& text)
             i += 2;
             skipPast(">");
         } else if (text.compare(i, 2, "</") == 0) {
+            // TinyXML would read a closing tag outside every element as an unknown node
+            // and go on; it closes nothing, so it must not lower the depth either.
+            if (depth == 0)
+                return false;
             --depth;
             i += 2;
             skipPast(">");

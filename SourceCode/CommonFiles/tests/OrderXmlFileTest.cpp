@@ -237,10 +237,11 @@ TEST_F(OrderXmlFile, BrokenPartsOfConversions)
                                                         "<Calculation Name=\"ignored\">" + kMedia + "</Calculation>")));
     ASSERT_EQ(m_document.CalculationCount(), 2);
     const CalculationRecord& first = m_document.Calculations[0];
-    ASSERT_EQ(first.Results.NumData, 3);
-    EXPECT_EQ(first.Results.FlowSubstance, (std::vector<double>{1.5, 2.5, 0.0}));
-    EXPECT_EQ(first.Results.OutputMa, (std::vector<double>{4.0, 20.0, 0.0}));
-    EXPECT_EQ(first.Results.FlowSubstanceCorrected, std::vector<double>(3, 0.0));
+    // NumData 3 with two points in the file: the two that are there.
+    ASSERT_EQ(first.Results.NumData, 2);
+    EXPECT_EQ(first.Results.FlowSubstance, (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(first.Results.OutputMa, (std::vector<double>{4.0, 20.0}));
+    EXPECT_EQ(first.Results.FlowSubstanceCorrected, std::vector<double>(2, 0.0));
     EXPECT_EQ(first.Results.ScaleType, 2);
     EXPECT_EQ(first.Media[0].PressureReference, 2);
     EXPECT_EQ(first.Media[0].DensityReference, 1);
@@ -328,7 +329,7 @@ TEST_F(OrderXmlFile, AFailedWriteLeavesTheOldFile)
 
 TEST_F(OrderXmlFile, EveryKeptFuzzInputLoadsWithoutHarm)
 {
-    const QDir folder(QString::fromUtf8(OSR_TEST_DATA_DIR) + "/fuzz");
+    const QDir folder(QString::fromUtf8(OSR_TEST_DATA_DIR) + "/fuzz/orderfile");
     const QStringList files = folder.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) {
@@ -350,6 +351,17 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
         deep += "<a>";
     EXPECT_FALSE(Load(deep));
     EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    // Closing tags before the root do not buy nesting depth back; they make the file malformed.
+    QByteArray bypass;
+    for (int i = 0; i < 40000; ++i)
+        bypass += "</a>";
+    bypass += "<Ostrel32 Version=\"0.1\">";
+    for (int i = 0; i < 40000; ++i)
+        bypass += "<a>";
+    EXPECT_FALSE(Load(bypass));
+    EXPECT_FALSE(Load("</a><Ostrel32 Version=\"0.1\"><Comission/><Device/><Security/></Ostrel32>"));
+    EXPECT_FALSE(Load("<Ostrel32 Version=\"0.1\"><Comission/><Device/><Security/></Ostrel32></a>"));
+    EXPECT_EQ(m_notifier.boxes.size(), 4u);
 
     // A point count that no order has is not allocated.
     ASSERT_TRUE(Load(OrderFile(" Version=\"0.1\"", "<Calculation>" + kMedia +
@@ -359,6 +371,28 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     EXPECT_EQ(m_document.Calculations[0].Results.NumData, 0);
     EXPECT_TRUE(m_document.Calculations[0].Results.FlowSubstance.empty());
     EXPECT_EQ(m_document.Calculations[0].Results.ScaleType, 4);
+
+    // Conversions that state the largest point count but hold no point cost nothing, and
+    // written again they stay as small as they came.
+    QByteArray empty;
+    for (int i = 0; i < 100; ++i)
+        empty += "<Calculation>" + kMedia + "<Results NumData=\"100000\"/></Calculation>";
+    ASSERT_TRUE(Load(OrderFile(" Version=\"0.1\"", empty)));
+    ASSERT_EQ(m_document.CalculationCount(), 100);
+    EXPECT_EQ(m_document.Calculations[99].Results.NumData, 0);
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("empty.xml"), false));
+    EXPECT_LT(QFileInfo(m_folder.File("empty.xml")).size(), 16 * OrderFile(" Version=\"0.1\"", empty).size());
+
+    // More conversions or points than an order may hold: refused, the current order stays.
+    const QByteArray fullConversion = "<Calculation>" + kMedia + "<Results NumData=\"100000\">" +
+                                      QByteArray("<ResultData/>").repeated(100000) + "</Results></Calculation>";
+    for (const QByteArray& tooMuch : {QByteArray("<Calculation>" + kMedia + "</Calculation>").repeated(1001),
+                                      fullConversion.repeated(11)}) {
+        const std::size_t boxes = m_notifier.boxes.size();
+        EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
+        EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
+        EXPECT_EQ(m_document.CalculationCount(), 100);
+    }
 
     // Raw line ends read as TinyXML's own file loading reads them.
     ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission TagNo=\"a\r\nb\rc\">x\r\ny</Comission><Device/><Security/></Ostrel32>"));
