@@ -9,7 +9,7 @@
 namespace {
 
 // Far above any bitmap the suite shows or prints; keeps a forged header from asking for
-// gigabytes.
+// gigabytes (the cap holds for the 32-bit image built from the section).
 constexpr std::int64_t kMaxDimension = 32767;
 constexpr std::int64_t kMaxImageBytes = 256LL * 1024 * 1024;
 
@@ -75,8 +75,11 @@ std::int64_t SectionSize(const BitmapInfoHeader& header)
     if (!knownDepth || !knownCompression || header.biWidth <= 0 || header.biWidth > kMaxDimension || rows == 0
         || rows > kMaxDimension)
         return 0;
-    const std::int64_t size = CDibSection::BytesPerRow(header.biWidth, bits) * rows;
-    return size <= kMaxImageBytes ? size : 0;
+    // The 32-bit image drawn from the section is what costs memory and time, whatever the
+    // section's depth.
+    if (header.biWidth * rows * 4 > kMaxImageBytes)
+        return 0;
+    return CDibSection::BytesPerRow(header.biWidth, bits) * rows;
 }
 
 QRgb FromQuad(const RgbQuad& quad)

@@ -122,6 +122,9 @@ TEST(DibSection, BrokenHeadersAreRefused)
         {"negative width", [](QByteArray& d) { PutLe(d, 18, 0xFFFFFFFF, 4); }},
         {"height 0", [](QByteArray& d) { PutLe(d, 22, 0, 4); }},
         {"huge image", [](QByteArray& d) { PutLe(d, 18, 30000, 4); PutLe(d, 22, 30000, 4); }},
+        // A small section (1 bit a pixel) whose 32-bit image would take gigabytes.
+        {"huge one-bit image", [](QByteArray& d) { PutLe(d, 18, 32767, 4); PutLe(d, 22, 32767, 4); PutLe(d, 28, 1, 2); }},
+        {"one-bit image just over the cap", [](QByteArray& d) { PutLe(d, 18, 8193, 4); PutLe(d, 22, 8192, 4); PutLe(d, 28, 1, 2); }},
         {"bit count 7", [](QByteArray& d) { PutLe(d, 28, 7, 2); }},
         {"run-length compression", [](QByteArray& d) { PutLe(d, 30, 1, 4); }},
         {"pixel offset past the end", [](QByteArray& d) { PutLe(d, 10, 0x7FFFFFF0, 4); }},
