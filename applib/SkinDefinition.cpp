@@ -4,6 +4,7 @@
 
 #include "DibSection.h"
 #include "KeyColorRegion.h"
+#include "XmlParse.h"
 
 namespace {
 
@@ -24,9 +25,26 @@ int Number(const TiXmlElement& element, const char* name)
     return element.QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : 0;
 }
 
-QRect ImageRect(const TiXmlElement& element, const char* xName, const char* yName, int width, int height)
+// No coordinate, size or offset of a skin comes near this; numbers beyond it are refused
+// before any arithmetic can overflow.
+constexpr int kMaxSkinNumber = 32767;
+
+bool WithinSkinRange(std::initializer_list<int> numbers)
 {
-    return QRect(Number(element, xName), Number(element, yName), width, height);
+    for (int number : numbers)
+        if (number < -kMaxSkinNumber || number > kMaxSkinNumber)
+            return false;
+    return true;
+}
+
+// nullopt for coordinates that no bitmap has.
+std::optional<QRect> ImageRect(const TiXmlElement& element, const char* xName, const char* yName, int width, int height)
+{
+    const int x = Number(element, xName);
+    const int y = Number(element, yName);
+    if (!WithinSkinRange({x, y, width, height}))
+        return std::nullopt;
+    return QRect(x, y, width, height);
 }
 
 template <std::size_t N>
@@ -95,10 +113,9 @@ QRgb SkinDefinition::ParseColor(const QString& text)
 std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const BitmapLoader& loadBitmap, QString* error)
 {
     TiXmlDocument document;
-    const std::string text(xml.constData(), static_cast<std::size_t>(xml.size()));
-    document.Parse(text.c_str());
-    if (document.Error()) {
-        Fail(error, QStringLiteral("XML: %1").arg(QString::fromUtf8(document.ErrorDesc())));
+    if (!ParseXmlBuffer(std::string(xml.constData(), static_cast<std::size_t>(xml.size())), &document)) {
+        Fail(error, QStringLiteral("XML: %1").arg(document.Error() ? QString::fromUtf8(document.ErrorDesc())
+                                                                   : QStringLiteral("nested too deeply")));
         return std::nullopt;
     }
     const TiXmlElement* root = document.RootElement();
@@ -114,6 +131,10 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
     skin.inactiveCaption = ParseColor(Text(*root, "inactivecaption"));
     skin.captionOffsetX = Number(*root, "captionoffsetx");
     skin.captionOffsetY = Number(*root, "captionoffsety");
+    if (!WithinSkinRange({skin.captionOffsetX, skin.captionOffsetY, Number(*root, "captionfontsizepx")})) {
+        Fail(error, QStringLiteral("caption offset or font size out of range"));
+        return std::nullopt;
+    }
     skin.captionFont.setFamily(Text(*root, "captionfont"));
     skin.captionFont.setStyleHint(QFont::SansSerif);
     if (const int pixels = Number(*root, "captionfontsizepx"); pixels > 0)
@@ -137,10 +158,12 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
         SkinBorderPiece& piece = skin.pieces[static_cast<std::size_t>(index)];
         piece.width = Number(element, "width");
         piece.height = Number(element, "height");
-        piece.active = ImageRect(element, "activex", "activey", piece.width, piece.height);
-        piece.inactive = ImageRect(element, "inactivex", "inactivey", piece.width, piece.height);
-        if (!InsideBitmap(skin.bitmap, {piece.active, piece.inactive}))
+        const std::optional<QRect> active = ImageRect(element, "activex", "activey", piece.width, piece.height);
+        const std::optional<QRect> inactive = ImageRect(element, "inactivex", "inactivey", piece.width, piece.height);
+        if (!active || !inactive || !InsideBitmap(skin.bitmap, {*active, *inactive}))
             return Fail(error, QStringLiteral("borderelement %1 lies outside the bitmap").arg(kPieceNames[index]));
+        piece.active = *active;
+        piece.inactive = *inactive;
         piece.region = KeyColorRegion(skin.bitmap.copy(piece.active), kSkinTransparentColor);
         return true;
     };
@@ -152,13 +175,18 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
         button.width = Number(element, "width");
         button.height = Number(element, "height");
         auto state = [&](const char* xName, const char* yName) {
-            return Number(element, xName) < 0 ? QRect()
+            return Number(element, xName) < 0 ? std::optional<QRect>(QRect())
                                               : ImageRect(element, xName, yName, button.width, button.height);
         };
-        button.active = state("activex", "activey");
-        button.inactive = state("inactivex", "inactivey");
-        button.hover = state("hooverx", "hoovery");
-        button.pressed = state("pressedx", "pressedy");
+        const std::optional<QRect> states[] = {state("activex", "activey"), state("inactivex", "inactivey"),
+                                               state("hooverx", "hoovery"), state("pressedx", "pressedy")};
+        for (const std::optional<QRect>& rect : states)
+            if (!rect || !WithinSkinRange({button.offsetX, button.offsetY}))
+                return Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
+        button.active = *states[0];
+        button.inactive = *states[1];
+        button.hover = *states[2];
+        button.pressed = *states[3];
         if (!InsideBitmap(skin.bitmap, {button.active, button.inactive, button.hover, button.pressed}))
             return Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
         return true;

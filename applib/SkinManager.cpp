@@ -1,11 +1,18 @@
 #include "SkinManager.h"
 
+#include <QFileInfo>
+
 #include "AtomicFile.h"
+#include "ProgramFolder.h"
 #include "ResourceData.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
 namespace {
+
+// Far above any skin definition or bitmap; a file that names a device is not read forever.
+constexpr qint64 kMaxSkinFileBytes = 64LL * 1024 * 1024;
+
 CSkinManager*& Instance()
 {
     static CSkinManager* manager = nullptr;
@@ -58,14 +65,21 @@ BOOL CSkinManager::LoadSkinResource(const QString& name, unsigned definitionId, 
 BOOL CSkinManager::LoadSkinFile(const QString& name, const QString& definitionPath)
 {
     RemoveSkin(name);
-    const std::optional<QByteArray> xml = ReadWholeFile(definitionPath);
+    const std::optional<QByteArray> xml = ReadWholeFile(definitionPath, kMaxSkinFileBytes);
     if (!xml) {
         OSR_WARNING("Skin '%s': '%s' nicht lesbar", ToCp1252(name).c_str(), ToCp1252(definitionPath).c_str());
         return FALSE;
     }
-    const qsizetype slash = definitionPath.lastIndexOf('/');
-    const QString folder = slash > 0 ? definitionPath.left(slash + 1) : QString();
-    return StoreSkin(name, *xml, [folder](const QString& bitmapFile) { return ReadWholeFile(folder + bitmapFile); });
+    const QString folder = QFileInfo(definitionPath).absolutePath();
+    return StoreSkin(name, *xml, [folder, name](const QString& bitmapFile) -> std::optional<QByteArray> {
+        const QString path = ResolveInsideFolder(folder, bitmapFile);
+        if (path.isEmpty()) {
+            OSR_ERROR("Skin '%s': Bitmap '%s' liegt nicht im Ordner des Skins", ToCp1252(name).c_str(),
+                      ToCp1252(bitmapFile).c_str());
+            return std::nullopt;
+        }
+        return ReadWholeFile(path, kMaxSkinFileBytes);
+    });
 }
 
 void CSkinManager::RemoveSkin(const QString& name)

@@ -97,3 +97,14 @@ std::optional<QByteArray> ReadWholeFile(const QString& path)
         return std::nullopt;
     return file.readAll();
 }
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.read(maxBytes + 1);
+    if (content.size() > maxBytes)
+        return std::nullopt;
+    return content;
+}

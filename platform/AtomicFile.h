@@ -14,3 +14,6 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
 
 // Reads a whole file; nullopt when it cannot be opened.
 std::optional<QByteArray> ReadWholeFile(const QString& path);
+// The same for a file that a file names: nullopt also when it holds more than maxBytes (a
+// device such as /dev/zero never ends).
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes);

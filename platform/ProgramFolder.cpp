@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -44,4 +45,28 @@ QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffi
 void OverrideExecutablePathForTesting(const QString& path)
 {
     Override() = path;
+}
+
+namespace {
+bool IsBelowFolder(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder) && path.size() > folder.size();
+}
+} // namespace
+
+QString ResolveInsideFolder(const QString& folder, const QString& fileName)
+{
+    const QString base = QDir::cleanPath(folder) + '/';
+    const QString name = QString(fileName).replace('\\', '/');
+    const bool absolute = name.startsWith('/') || QDir::isAbsolutePath(name) ||
+                          (name.size() >= 2 && name[1] == ':'); // a drive letter of a Windows path
+    const QString path = QDir::cleanPath(base + name);
+    if (absolute || !IsBelowFolder(path, base))
+        return QString();
+    // A link inside the folder must not lead out of it either.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString realFolder = QFileInfo(base).canonicalFilePath();
+    if (!real.isEmpty() && !realFolder.isEmpty() && !IsBelowFolder(real, realFolder + '/'))
+        return QString();
+    return path;
 }

@@ -14,5 +14,10 @@ QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffi
 // Appends "/" when the folder does not end in one.
 QString WithTrailingSeparator(const QString& folder);
 
+// The path of a file that a file names, when it lies inside that folder: a relative name
+// ("\\" read as "/") that stays inside after "." and ".." are resolved and, where it exists,
+// after its links are followed. Empty for an absolute name or one that leads out.
+QString ResolveInsideFolder(const QString& folder, const QString& fileName);
+
 // Tests stand in for another executable (the folder layout of an installation).
 void OverrideExecutablePathForTesting(const QString& path);

@@ -12,6 +12,7 @@
 #include "AtomicFile.h"
 #include "Notifier.h"
 #include "NumberText.h"
+#include "ProgramFolder.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 #include "XmlFile.h"
@@ -55,11 +56,6 @@ void ForEachChild(const TiXmlElement* section, const char* name, Add add)
         add(child);
 }
 
-bool IsInsideFolder(const QString& path, const QString& folder)
-{
-    return path.startsWith(folder) && path.size() > folder.size();
-}
-
 // The pixel size whose character cell (ascent plus descent) is the wanted height.
 int EmSizeForCellHeight(QFont font, int cellHeight)
 {
@@ -96,23 +92,9 @@ QRgb COsrReport::ParseColor(const char* text)
 
 QString COsrReport::ResolveBitmapPath(const QString& fileName)
 {
-    const QString folder = QDir::cleanPath(ReportsFolder()) + '/';
-    const QString name = QString(fileName).replace('\\', '/');
-    const bool absolute = name.startsWith('/') || QDir::isAbsolutePath(name) ||
-                          (name.size() >= 2 && name[1] == ':'); // a drive letter of a Windows path
-    const QString path = QDir::cleanPath(folder + name);
-    bool inside = !absolute && IsInsideFolder(path, folder);
-    if (inside) {
-        // A link inside the folder must not lead out of it either.
-        const QString real = QFileInfo(path).canonicalFilePath();
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
-        if (!real.isEmpty() && !realFolder.isEmpty())
-            inside = IsInsideFolder(real, realFolder + '/');
-    }
-    if (!inside) {
+    const QString path = ResolveInsideFolder(ReportsFolder(), fileName);
+    if (path.isEmpty())
         OSR_ERROR("COsrReport::LoadBitmaps() Bitmap '%s' liegt nicht im Berichtsordner", ToCp1252(fileName).c_str());
-        return QString();
-    }
     return path;
 }
 

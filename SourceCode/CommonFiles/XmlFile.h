@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "XmlParse.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
@@ -20,8 +22,6 @@ bool IsReadableFileVersion(const char* version);
 bool LoadXmlFile(const QString& path, TiXmlDocument* document);
 // The same; a file that cannot be read or parsed also shows the format error box.
 bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document);
-// Parses a buffer the same way (the file readers and the fuzz target).
-bool ParseXmlBuffer(const std::string& buffer, TiXmlDocument* document);
 // Writes the tree to a temporary file beside the path and renames it over the old file.
 bool SaveXmlFile(const QString& path, const TiXmlDocument& document);
 

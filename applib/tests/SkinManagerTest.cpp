@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,47 @@ TEST_F(SkinManagerTest, BrokenSkinsLeaveTheNormalFrameAndALogLine)
     EXPECT_TRUE(log.contains("root element is not skindefinition"));
     EXPECT_TRUE(log.contains("lies outside the bitmap"));
     EXPECT_TRUE(log.contains("Skin 'Broken' ist nicht geladen"));
+}
+
+// Skin files from elsewhere: nesting, where "bmpfile" points and numbers that overflow.
+TEST_F(SkinManagerTest, HostileSkinFilesAreRefused)
+{
+    CTestFolder folder;
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("skins"));
+    folder.Write("outside.bmp", BuiltinBitmap());
+    folder.Write("skins/skin.bmp", BuiltinBitmap());
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.File("skins/zero.bmp")));
+    ASSERT_TRUE(QFile::link(folder.File("outside.bmp"), folder.File("skins/link.bmp")));
+    ASSERT_TRUE(QFile::link(folder.File("skins/skin.bmp"), folder.File("skins/inside.bmp")));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    ASSERT_TRUE(g_traceLog.Open(folder.File("skin.log").toLocal8Bit().constData()));
+
+    auto withBitmap = [](const char* name) { return SmallDefinition().replace("skin.bmp", name); };
+    const QByteArray hostile[] = {
+        "<skindefinition bmpfile=\"skin.bmp\">" + QByteArray("<a>").repeated(100000),
+        QByteArray("</a>").repeated(40000) + "<skindefinition bmpfile=\"skin.bmp\">" + QByteArray("<a>").repeated(40000),
+        withBitmap("../outside.bmp"),
+        withBitmap("/dev/zero"),
+        withBitmap("zero.bmp"),
+        withBitmap("link.bmp"),
+        SmallDefinition("skindefinition", "<borderelement name=\"top\" width=\"4\" height=\"4\" activex=\"2147483647\"/>"),
+        SmallDefinition("skindefinition", "<borderelement name=\"top\" width=\"2147483647\" height=\"4\"/>"),
+        SmallDefinition("skindefinition", "<button name=\"min\" width=\"21\" height=\"21\" offsetx=\"-2147483648\"/>"),
+        SmallDefinition("skindefinition", "<button name=\"min\" width=\"4\" height=\"4\" pressedx=\"0\" pressedy=\"2147483647\"/>"),
+    };
+    for (const QByteArray& definition : hostile) {
+        folder.Write("skins/skin.xml", definition);
+        EXPECT_FALSE(manager.LoadSkinFile("Hostile", folder.File("skins/skin.xml"))) << definition.left(200).constData();
+    }
+    // A link that stays inside the skin's folder is fine.
+    folder.Write("skins/skin.xml", withBitmap("inside.bmp"));
+    EXPECT_TRUE(manager.LoadSkinFile("Inside", folder.File("skins/skin.xml")));
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+
+    const QByteArray log = ReadWholeFile(folder.File("skin.log")).value_or(QByteArray());
+    EXPECT_EQ(log.count("liegt nicht im Ordner des Skins"), 4) << log.constData();
+    EXPECT_TRUE(log.contains("nested too deeply"));
 }
 
 TEST_F(SkinManagerTest, WindowsAttachUntilTheirSkinGoes)

@@ -62,4 +62,8 @@ TEST(AtomicFile, ReadWholeFile)
     folder.Write("b", QByteArray("\x00\xff", 2));
     EXPECT_EQ(ReadWholeFile(folder.File("b")).value(), QByteArray("\x00\xff", 2));
     EXPECT_FALSE(ReadWholeFile(folder.File("missing")).has_value());
+    // With a cap: a file up to it is read, anything larger (or endless) is not.
+    EXPECT_EQ(ReadWholeFile(folder.File("b"), 2).value(), QByteArray("\x00\xff", 2));
+    EXPECT_FALSE(ReadWholeFile(folder.File("b"), 1).has_value());
+    EXPECT_FALSE(ReadWholeFile("/dev/zero", 4096).has_value());
 }
