@@ -70,7 +70,11 @@ int CStringModule::Load(const QString& path, CStringTable& table)
         return ERROR_FILE_NOT_FOUND;
     const qsizetype magicEnd = content->indexOf('\n');
     const qsizetype versionEnd = magicEnd < 0 ? -1 : content->indexOf('\n', magicEnd + 1);
-    if (versionEnd < 0 || content->left(magicEnd) != kMagicLine)
+    // Lines may end in CR LF, as an editor on Windows saves them.
+    QByteArray magic = content->left(magicEnd);
+    if (magic.endsWith('\r'))
+        magic.chop(1);
+    if (versionEnd < 0 || magic != kMagicLine)
         return ERROR_BAD_FORMAT;
     CStringTable read;
     if (!ParseTable(content->mid(versionEnd + 1), read))

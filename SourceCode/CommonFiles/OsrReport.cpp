@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -46,6 +47,16 @@ int AnchorCode(const TiXmlElement* element, const char* name, const char* farEnd
     return align == QLatin1String("center") ? REPORT_ALIGN_CENTER
            : align == QLatin1String(farEnd) ? REPORT_ALIGN_RIGHT
                                             : REPORT_ALIGN_LEFT;
+}
+
+// Far beyond any page (in tenths of a millimetre), yet small enough that the report's sums
+// of coordinates, borders and sizes never overflow.
+constexpr int kTemplateNumberRange = 100000;
+
+// A number of the template, brought into the range of a page.
+int TemplateNumber(const TiXmlElement* element, const char* name)
+{
+    return std::clamp(XmlInt(element, name), -kTemplateNumberRange, kTemplateNumberRange);
 }
 
 // Calls add for every child element of a section.
@@ -119,8 +130,8 @@ bool COsrReport::OpenReport(const QString& path)
     if (!root)
         return false;
     m_version = AttributeText(root, "Version");
-    m_leftBorder = XmlInt(root, "LeftBorder");
-    m_topBorder = XmlInt(root, "TopBorder");
+    m_leftBorder = TemplateNumber(root, "LeftBorder");
+    m_topBorder = TemplateNumber(root, "TopBorder");
     m_template = std::move(document);
     return true;
 }
@@ -146,11 +157,11 @@ bool COsrReport::LoadFonts()
         return false;
     ForEachChild(section, "Font", [this](const TiXmlElement* element) {
         QFont font(AttributeText(element, "TypeFace"));
-        font.setWeight(XmlInt(element, "Bold") > 0 ? QFont::Bold : QFont::Normal);
-        font.setItalic(XmlInt(element, "Italic") > 0);
+        font.setWeight(TemplateNumber(element, "Bold") > 0 ? QFont::Bold : QFont::Normal);
+        font.setItalic(TemplateNumber(element, "Italic") > 0);
         // Without ligatures, so that the text of a PDF report reads back letter by letter.
         font.setStyleStrategy(QFont::PreferNoShaping);
-        const int size = XmlInt(element, "Size");
+        const int size = TemplateNumber(element, "Size");
         if (size > 0)
             font.setPixelSize(EmSizeForCellHeight(font, size));
         m_fonts.push_back(ReportFont{AttributeText(element, "FontName"), font});
@@ -171,9 +182,9 @@ bool COsrReport::LoadBitmaps()
         const QString path = ResolveBitmapPath(fileName);
         if (!path.isEmpty() && !bitmap.Bitmap->LoadBmpFile(path))
             OSR_WARNING("COsrReport::LoadBitmaps() '%s' nicht geladen", ToCp1252(path).c_str());
-        bitmap.DPI = std::max(kMinimumDpi, XmlInt(element, "DPI"));
-        bitmap.x = XmlInt(element, "x");
-        bitmap.y = XmlInt(element, "y");
+        bitmap.DPI = std::max(kMinimumDpi, TemplateNumber(element, "DPI"));
+        bitmap.x = TemplateNumber(element, "x");
+        bitmap.y = TemplateNumber(element, "y");
         bitmap.AlignX = AnchorCode(element, "AlignX", "right");
         bitmap.AlignY = AnchorCode(element, "AlignY", "bottom");
         m_bitmaps.push_back(std::move(bitmap));
@@ -188,9 +199,9 @@ bool COsrReport::LoadLines()
     if (!section)
         return false;
     ForEachChild(section, "Line", [this](const TiXmlElement* element) {
-        m_lines.push_back(ReportLine{XmlInt(element, "x1"), XmlInt(element, "x2"), XmlInt(element, "y1"),
-                                     XmlInt(element, "y2"), ParseColor(element->Attribute("Color")),
-                                     XmlInt(element, "Thickness")});
+        m_lines.push_back(ReportLine{TemplateNumber(element, "x1"), TemplateNumber(element, "x2"), TemplateNumber(element, "y1"),
+                                     TemplateNumber(element, "y2"), ParseColor(element->Attribute("Color")),
+                                     TemplateNumber(element, "Thickness")});
     });
     return true;
 }
@@ -201,7 +212,7 @@ bool COsrReport::LoadTexts()
     if (!section)
         return false;
     ForEachChild(section, "Text", [this](const TiXmlElement* element) {
-        m_texts.push_back(ReportText{XmlInt(element, "x"), XmlInt(element, "y"), TextAlignment(element),
+        m_texts.push_back(ReportText{TemplateNumber(element, "x"), TemplateNumber(element, "y"), TextAlignment(element),
                                      ParseColor(element->Attribute("Color")), AttributeText(element, "FontName"),
                                      AttributeText(element, "Text")});
     });
@@ -214,8 +225,8 @@ bool COsrReport::LoadColumns()
     if (!section)
         return false;
     ForEachChild(section, "Column", [this](const TiXmlElement* element) {
-        m_columns.push_back(ReportColumn{XmlInt(element, "x"), XmlInt(element, "y1"), XmlInt(element, "y2"),
-                                         XmlInt(element, "LineHeight"), TextAlignment(element),
+        m_columns.push_back(ReportColumn{TemplateNumber(element, "x"), TemplateNumber(element, "y1"), TemplateNumber(element, "y2"),
+                                         TemplateNumber(element, "LineHeight"), TextAlignment(element),
                                          ParseColor(element->Attribute("Color")), AttributeText(element, "FontName"),
                                          AttributeText(element, "Text")});
     });

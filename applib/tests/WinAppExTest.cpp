@@ -164,6 +164,11 @@ TEST_F(WinAppExTest, ModuleOfAnotherVersionGives11AndADamagedOne2)
     program.folder.Write("prog_en.lng", CStringModule::Build(table, "1.0.0.0"));
     EXPECT_EQ(app.SetLanguage("en"), 0);
     EXPECT_EQ(LoadResString(9001), "Error");
+    // A module saved with Windows line ends is the same module.
+    program.folder.Write("prog_en.lng", CStringModule::Build(table, "1.0.0.0").replace("\n", "\r\n"));
+    EXPECT_EQ(app.SetLanguage("de"), 0);
+    EXPECT_EQ(app.SetLanguage("en"), 0);
+    EXPECT_EQ(LoadResString(9001), "Error");
 
     // Cleanup makes the program's own strings current again.
     app.Cleanup();

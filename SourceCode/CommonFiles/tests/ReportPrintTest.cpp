@@ -167,6 +167,24 @@ TEST_F(ReportPrintTest, BordersMoveThePage)
     EXPECT_EQ(m_report.ToPageY(100), 1200 - 100 - 150);
 }
 
+// Numbers at the ends of int in a template are brought into a page's range as they are read,
+// so that no sum of them overflows.
+TEST_F(ReportPrintTest, ExtremeTemplateNumbersStayInThePagesRange)
+{
+    const QByteArray max = "2147483647";
+    const QByteArray min = "-2147483648";
+    WriteTemplate("<Ostrel32-Report Version=\"0.1\" LeftBorder=\"" + max + "\" TopBorder=\"" + max + "\">"
+                  "<Fonts><Font FontName=\"f\" TypeFace=\"DejaVu Sans\" Size=\"" + max + "\"/></Fonts>"
+                  "<Bitmaps><Bitmap FileName=\"none.bmp\" DPI=\"" + min + "\" x=\"" + max + "\" y=\"" + min + "\"/></Bitmaps>"
+                  "<Lines><Line x1=\"" + min + "\" y1=\"" + max + "\" x2=\"" + max + "\" y2=\"" + min + "\" Thickness=\"" + max + "\"/></Lines>"
+                  "<Texts><Text x=\"" + max + "\" y=\"" + min + "\" FontName=\"f\" Text=\"x\"/></Texts>"
+                  "<Columns><Column x=\"" + min + "\" y1=\"" + max + "\" y2=\"" + min + "\" LineHeight=\"" + min + "\" FontName=\"f\" Text=\"x\"/></Columns>"
+                  "</Ostrel32-Report>");
+    QImage page = TenthMillimetrePage();
+    PrintOn(page, m_report, 0);
+    EXPECT_EQ(m_report.ToPageY(100000), 1200 - 100000 - 100000);
+}
+
 TEST_F(ReportPrintTest, BitmapsInsideTheReportsFolderOnly)
 {
     QImage green(300, 150, QImage::Format_RGB32);
