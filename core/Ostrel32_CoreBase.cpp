@@ -4,10 +4,13 @@
 #include <cmath>
 #include <iterator>
 
+#include "AlphaRuArithmetic.h"
 #include "CoreModuleState.h"
+#include "CoreRounding.h"
 #include "FileVersion.h"
 #include "FlowTable.h"
 #include "ProgramFolder.h"
+#include "TemperatureCorrectionArithmetic.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 #include "VNumberList.h"
@@ -44,61 +47,6 @@ bool Within(double value, double low, double high)
     return low <= value && value <= high;
 }
 
-double Interpolate(double x, double x0, double x1, double y0, double y1)
-{
-    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
-}
-
-// An alpha-Ru table with the counts it can really be read with.
-struct AruTableView
-{
-    const AruTableRecord* table = nullptr;
-    int rows = 0;
-    int columns = 0;
-
-    double At(int row, int column) const { return table->Rows[row][column]; }
-    double Delta(int row) const { return At(row, 0); }
-    double HeaderRu(int column) const { return At(0, column); }
-};
-
-AruTableView ViewOf(const AruTableRecord& table)
-{
-    AruTableView view;
-    view.table = &table;
-    view.rows = std::min<int>(table.RowCount, static_cast<int>(table.Rows.size()));
-    view.columns = table.ColumnCount;
-    for (int row = 0; row < view.rows; ++row)
-        view.columns = std::min<int>(view.columns, static_cast<int>(table.Rows[row].size()));
-    return view;
-}
-
-// The pair of Ruppel columns around Ru: (i, i) when Ru equals column i's header value or i
-// is the first column, else (i - 1, i). False when no column reaches Ru.
-bool FindRuColumns(const AruTableView& view, double ruppel, int& first, int& second)
-{
-    for (int i = 1; i < view.columns; ++i) {
-        const double header = view.HeaderRu(i);
-        if (header >= ruppel) {
-            second = i;
-            first = (header == ruppel || i == 1) ? i : i - 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Alpha of one row at Ru, between the pair of columns.
-double AlphaAtRu(const AruTableView& view, int row, double ruppel, int first, int second)
-{
-    const double a0 = view.At(row, first);
-    if (first == second)
-        return a0;
-    const double a1 = view.At(row, second);
-    if (a0 == a1)
-        return a0;
-    return Interpolate(ruppel, view.HeaderRu(first), view.HeaderRu(second), a0, a1);
-}
-
 QString ServerVersionText()
 {
     const FileVersionNumbers parts = ReadFileVersion(GetExecutablePath()).value_or(FileVersionNumbers{0, 0, 0, 0});
@@ -127,14 +75,6 @@ public:
 
 private:
     CCoreModuleState::CalculationStart m_start;
-};
-
-// The table and its pair of Ruppel columns for one Ruppel number.
-struct COstrel32_CoreBase::AruLookup
-{
-    AruTableView view;
-    int firstColumn = 0;
-    int secondColumn = 0;
 };
 
 COstrel32_CoreBase::COstrel32_CoreBase(CCoreTables& tables, CCoreDatabase& database)
@@ -432,13 +372,13 @@ void COstrel32_CoreBase::CalculateAt(int position, CalculationResult& row, bool 
 
     CheckLimits(device, row);
     // The three points share the table and its Ruppel columns.
-    AruLookup lookup;
-    if (row.ErrorCode == NoError && FindAruColumns(&device, row.Ruppel, lookup, row.ErrorCode)) {
-        row.MaxMinAlpha = AlphaAtDelta(lookup, device.D_Max_Min, row.Ruppel, row.ErrorCode);
+    CoreArithmetic::AruColumns columns;
+    if (row.ErrorCode == NoError && FindAruColumns(&device, row.Ruppel, columns, row.ErrorCode)) {
+        row.MaxMinAlpha = CoreArithmetic::AlphaAtDelta(columns, device.D_Max_Min, row.Ruppel, row.ErrorCode);
         if (row.ErrorCode == NoError)
-            row.MaxMaxAlpha = AlphaAtDelta(lookup, device.D_Max_Max, row.Ruppel, row.ErrorCode);
+            row.MaxMaxAlpha = CoreArithmetic::AlphaAtDelta(columns, device.D_Max_Max, row.Ruppel, row.ErrorCode);
         if (row.ErrorCode == NoError)
-            row.MinAlpha = AlphaAtDelta(lookup, device.D_Min, row.Ruppel, row.ErrorCode);
+            row.MinAlpha = CoreArithmetic::AlphaAtDelta(columns, device.D_Min, row.Ruppel, row.ErrorCode);
     }
     if (row.ErrorCode == NoError && (row.MaxMinAlpha == 0.0 || row.MaxMaxAlpha == 0.0 || row.MinAlpha == 0.0))
         row.ErrorCode = NoAlphaRuData;
@@ -498,13 +438,12 @@ const AruTableRecord* COstrel32_CoreBase::AruTableFor(const CoreDeviceRecord* de
     return table;
 }
 
-bool COstrel32_CoreBase::FindAruColumns(const CoreDeviceRecord* device, double ruppel, AruLookup& lookup,
-                                        std::int32_t& errorCode) const
+bool COstrel32_CoreBase::FindAruColumns(const CoreDeviceRecord* device, double ruppel,
+                                        CoreArithmetic::AruColumns& columns, std::int32_t& errorCode) const
 {
     const AruTableRecord* table = AruTableFor(device, errorCode);
     if (table == nullptr)
         return false;
-    const AruTableView& view = lookup.view = ViewOf(*table);
     const CoreInputs& in = m_inputs;
 
     // Free calculations have no device limits.
@@ -518,105 +457,25 @@ bool COstrel32_CoreBase::FindAruColumns(const CoreDeviceRecord* device, double r
             return false;
         }
     }
-    // Checked before the header row and the data rows are read.
-    if (view.columns < 2) {
-        errorCode = RuOutOfTable;
-        return false;
-    }
-    if (ruppel < view.HeaderRu(1) && in.OverrideRuTableMin == 0) {
-        errorCode = RuMinOutOfTable;
-        return false;
-    }
-    if (ruppel > view.HeaderRu(view.columns - 1)) {
-        errorCode = RuMaxOutOfTable;
-        return false;
-    }
-    if (!FindRuColumns(view, ruppel, lookup.firstColumn, lookup.secondColumn)) {
-        errorCode = RuOutOfTable;
-        return false;
-    }
-    if (view.rows < 2) {
-        errorCode = DeltaOutOfTable;
-        return false;
-    }
-    return true;
-}
-
-double COstrel32_CoreBase::AlphaAtDelta(const AruLookup& lookup, double delta, double ruppel, std::int32_t& errorCode)
-{
-    const AruTableView& view = lookup.view;
-    if (delta < view.Delta(1)) {
-        errorCode = DeltaMinOutOfTable;
-        return 0.0;
-    }
-    if (delta > view.Delta(view.rows - 1)) {
-        errorCode = DeltaMaxOutOfTable;
-        return 0.0;
-    }
-
-    int row = 1;
-    while (row < view.rows && !(view.Delta(row) >= delta))
-        ++row;
-    if (row >= view.rows || (row == 1 && view.Delta(row) != delta)) {
-        errorCode = DeltaOutOfTable;
-        return 0.0;
-    }
-    const bool exactRow = view.Delta(row) == delta;
-
-    auto alphaInColumn = [&](int column) {
-        if (exactRow)
-            return view.At(row, column);
-        return Interpolate(delta, view.Delta(row - 1), view.Delta(row), view.At(row - 1, column), view.At(row, column));
-    };
-    const double alpha0 = alphaInColumn(lookup.firstColumn);
-    if (lookup.firstColumn == lookup.secondColumn)
-        return alpha0;
-    const double alpha1 = alphaInColumn(lookup.secondColumn);
-    if (alpha0 == alpha1)
-        return alpha0;
-    return Interpolate(ruppel, view.HeaderRu(lookup.firstColumn), view.HeaderRu(lookup.secondColumn), alpha0, alpha1);
-}
-
-double COstrel32_CoreBase::DeltaAtAlpha(const AruLookup& lookup, double alpha, double ruppel, std::int32_t& errorCode)
-{
-    const AruTableView& view = lookup.view;
-    int row = 1;
-    double alphaHere = 0.0;
-    for (; row < view.rows; ++row) {
-        alphaHere = AlphaAtRu(view, row, ruppel, lookup.firstColumn, lookup.secondColumn);
-        if (alphaHere >= alpha)
-            break;
-    }
-    if (row >= view.rows) {
-        errorCode = AlphaMaxOutOfTable;
-        return 0.0;
-    }
-    if (alphaHere == alpha)
-        return view.Delta(row);
-    if (row == 1) {
-        errorCode = AlphaMinOutOfTable;
-        return 0.0;
-    }
-    const double alphaBefore = AlphaAtRu(view, row - 1, ruppel, lookup.firstColumn, lookup.secondColumn);
-    return Interpolate(alpha, alphaBefore, alphaHere, view.Delta(row - 1), view.Delta(row));
+    return CoreArithmetic::FindAruColumns(*table, ruppel, in.OverrideRuTableMin != 0, columns, errorCode);
 }
 
 double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
                                           std::int32_t& errorCode) const
 {
-    AruLookup lookup;
-    if (!FindAruColumns(device, ruppel, lookup, errorCode))
+    CoreArithmetic::AruColumns columns;
+    if (!FindAruColumns(device, ruppel, columns, errorCode))
         return 0.0;
-    return AlphaAtDelta(lookup, delta, ruppel, errorCode);
+    return CoreArithmetic::AlphaAtDelta(columns, delta, ruppel, errorCode);
 }
 
 double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
                                           std::int32_t& errorCode) const
 {
-    AruLookup lookup;
-    if (!FindAruColumns(device, ruppel, lookup, errorCode))
+    CoreArithmetic::AruColumns columns;
+    if (!FindAruColumns(device, ruppel, columns, errorCode))
         return 0.0;
-    return DeltaAtAlpha(lookup, alpha, ruppel, errorCode);
+    return CoreArithmetic::DeltaAtAlpha(columns, alpha, ruppel, errorCode);
 }
 
 HRESULT COstrel32_CoreBase::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant* /*var*/)
@@ -863,28 +722,7 @@ double COstrel32_CoreBase::TemperatureCorrectionFactor(std::int32_t curveType, d
         errorCode = WrongTemperatureCorrectionIndex;
         return 0.0;
     }
-    const int points = std::min({curve->PointCount, static_cast<int>(curve->Delta.size()),
-                                 static_cast<int>(curve->CorrectionFactor.size())});
-    if (points < 2) {
-        errorCode = DeltaMaxOutOfTcTable;
-        return 0.0;
-    }
-    // The first point is only the lower end of the second segment.
-    for (int k = 1; k < points; ++k) {
-        if (curve->Delta[k] >= delta) {
-            if (curve->Delta[k] == delta)
-                return curve->CorrectionFactor[k] * 0.01;
-            if (k == 1) {
-                errorCode = DeltaMinOutOfTcTable;
-                return 0.0;
-            }
-            return Interpolate(delta, curve->Delta[k - 1], curve->Delta[k], curve->CorrectionFactor[k - 1],
-                               curve->CorrectionFactor[k]) *
-                   0.01;
-        }
-    }
-    errorCode = DeltaMaxOutOfTcTable;
-    return 0.0;
+    return CoreArithmetic::CorrectionFactorAtDelta(*curve, delta, errorCode);
 }
 
 HRESULT COstrel32_CoreBase::TemperatureCorrection()
@@ -968,85 +806,13 @@ HRESULT COstrel32_CoreBase::ConvertToCustom(Variant* /*var*/)
     return ResultCount();
 }
 
-namespace {
-
-// One unit of the third significant digit; 0 where there is none (0, negative or not finite).
-double ThirdDigitStep(double x)
-{
-    if (!(x > 0.0) || !std::isfinite(x))
-        return 0.0;
-    double step = 1.0;
-    if (x < 100.0) {
-        do {
-            step *= 0.1;
-        } while (x < 100.0 * step);
-    } else if (x > 100.0) {
-        while (100.0 * step < x)
-            step *= 10.0;
-        step *= 0.1;
-    }
-    return step;
-}
-
-} // namespace
-
-double COstrel32_CoreBase::RoundSignificant(double x, int d)
-{
-    if (x == 0.0 || !std::isfinite(x))
-        return x == 0.0 ? 0.0 : x;
-    const double sign = x < 0.0 ? -1.0 : 1.0;
-    double a = std::fabs(x);
-    double lower = 1.0;
-    for (int i = 1; i < d; ++i)
-        lower *= 10.0;
-    const double upper = lower * 10.0;
-    int n = 0;
-    while (a < lower) {
-        a *= 10.0;
-        ++n;
-    }
-    while (a > upper) {
-        a *= 0.1;
-        --n;
-    }
-    a = std::trunc(a + 0.5000000000001);
-    for (; n < 0; ++n)
-        a *= 10.0;
-    for (; n > 0; --n)
-        a *= 0.1;
-    return a * sign;
-}
-
 HRESULT COstrel32_CoreBase::RoundResults(Variant* /*var*/)
 {
     for (CalculationResult& row : m_results) {
-        double half = 0.0;
-        int direction = 0;
-        double qmax = row.Qmax;
-        if (row.Qmax > 0.0) {
-            half = ThirdDigitStep(row.Qmax) * 0.5;
-            qmax = RoundSignificant(row.Qmax, 3);
-            if (row.MaxMaxFlow < qmax) {
-                qmax = RoundSignificant(row.Qmax - half, 3);
-                direction = -1;
-            }
-            if (qmax < row.MaxMinFlow) {
-                qmax = RoundSignificant(row.Qmax + half, 3);
-                direction = 1;
-            }
-        }
-        double qmin = row.Qmin;
-        if (row.Qmin > 0.0) {
-            half = ThirdDigitStep(row.Qmin) * 0.5;
-            qmin = RoundSignificant(row.Qmin + direction * half, 3);
-        }
-        if (qmin < row.MinFlow) {
-            qmin = RoundSignificant(row.Qmin, 3);
-            if (qmin < row.MinFlow)
-                qmin = RoundSignificant(row.Qmin + half, 3);
-        }
-        row.Qmin = qmin;
-        row.Qmax = qmax;
+        const CoreArithmetic::RoundedRange rounded =
+            CoreArithmetic::RoundRange(row.Qmin, row.Qmax, row.MinFlow, row.MaxMinFlow, row.MaxMaxFlow);
+        row.Qmin = rounded.qmin;
+        row.Qmax = rounded.qmax;
     }
     return ResultCount();
 }

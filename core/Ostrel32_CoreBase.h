@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "AlphaRuArithmetic.h"
 #include "CalculationResult.h"
 #include "CoreDatabase.h"
 #include "CoreInputs.h"
@@ -44,9 +45,6 @@ public:
     // One row for one device (by identifier), not added to the rows.
     CalculationResult CalculateDevice(std::int32_t deviceId);
 
-    // Rounds to d significant digits by repeated scaling with 10 and 0.1 (the last bit
-    // follows from that scaling); 0, NaN and infinities come back unchanged.
-    static double RoundSignificant(double x, int d);
     // Each "?" of the V-number takes the token's character at the same position.
     static QString MergeVNumberMask(const QString& vNumber, const QString& token);
 
@@ -57,7 +55,6 @@ public:
 
 private:
     class CActiveCalculation;
-    struct AruLookup;
 
     CalculationResult CalculateDevice(std::int32_t deviceId, bool standardShortcut);
     void CalculateFree(CalculationResult& row) const;
@@ -66,9 +63,9 @@ private:
     double FloatDiameter(const CoreDeviceRecord* device) const;
     double FlowFromAlpha(const CoreDeviceRecord* device, double alpha, double floatTerm) const;
     const AruTableRecord* AruTableFor(const CoreDeviceRecord* device, std::int32_t& errorCode) const;
-    bool FindAruColumns(const CoreDeviceRecord* device, double ruppel, AruLookup& lookup, std::int32_t& errorCode) const;
-    static double AlphaAtDelta(const AruLookup& lookup, double delta, double ruppel, std::int32_t& errorCode);
-    static double DeltaAtAlpha(const AruLookup& lookup, double alpha, double ruppel, std::int32_t& errorCode);
+    // The table's columns around ruppel, after the device's own Ruppel limits.
+    bool FindAruColumns(const CoreDeviceRecord* device, double ruppel, CoreArithmetic::AruColumns& columns,
+                        std::int32_t& errorCode) const;
     double AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
                           std::int32_t& errorCode) const;
     double DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CoreCalculationFixture.h"
+#include "CoreRounding.h"
 
 using namespace coretest;
 
@@ -388,19 +389,6 @@ TEST_F(DeviceFamilyTest, ConvertToCustomDividesByDensityAndQFactor)
     EXPECT_EQ(Row(0).MaxMaxFlow, 1000.0);
 }
 
-TEST(RoundSignificantTest, ThreeDigitsByRepeatedScaling)
-{
-    EXPECT_EQ(COstrel32_CoreBase::RoundSignificant(1234.5, 3), 1230.0);
-    EXPECT_NEAR(COstrel32_CoreBase::RoundSignificant(0.012345, 3), 0.0123, 1e-17);
-    EXPECT_NEAR(COstrel32_CoreBase::RoundSignificant(99.95, 3), 100.0, 1e-13);
-    EXPECT_NEAR(COstrel32_CoreBase::RoundSignificant(-2.005, 3), -2.01, 1e-15);
-    EXPECT_EQ(COstrel32_CoreBase::RoundSignificant(0.0, 3), 0.0);
-    EXPECT_FALSE(std::signbit(COstrel32_CoreBase::RoundSignificant(-0.0, 3)));
-    EXPECT_TRUE(std::isnan(COstrel32_CoreBase::RoundSignificant(NAN, 3)));
-    EXPECT_EQ(COstrel32_CoreBase::RoundSignificant(INFINITY, 3), INFINITY);
-    EXPECT_EQ(COstrel32_CoreBase::RoundSignificant(-INFINITY, 3), -INFINITY);
-}
-
 TEST_F(DeviceFamilyTest, RoundedRangesStayInsideTheDevice)
 {
     for (double wanted = 100.0; wanted < 2500.0; wanted += 37.0) {
@@ -412,7 +400,7 @@ TEST_F(DeviceFamilyTest, RoundedRangesStayInsideTheDevice)
         ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWaterBig, -1, nullptr), S_OK);
         ASSERT_EQ(m_core.RoundResults(nullptr), 2);
         for (const CalculationResult& row : m_core.Results()) {
-            EXPECT_EQ(row.Qmax, COstrel32_CoreBase::RoundSignificant(row.Qmax, 3)) << wanted;
+            EXPECT_EQ(row.Qmax, CoreArithmetic::RoundSignificant(row.Qmax, 3)) << wanted;
             EXPECT_GE(row.Qmax, row.MaxMinFlow) << wanted;
             EXPECT_LE(row.Qmax, row.MaxMaxFlow) << wanted;
             EXPECT_GE(row.Qmin, row.MinFlow) << wanted;
