@@ -175,6 +175,13 @@ void COrderDocument::SetStandardGasDefaults(CalculationRecord* record, int mediu
     ApplyStandardMedium(record, medium, kStandardGas);
 }
 
+SubstanceData COrderDocument::StandardSubstance(bool liquid)
+{
+    CalculationRecord record;
+    ApplyStandardMedium(&record, 0, liquid ? kStandardLiquid : kStandardGas);
+    return record.Media[0];
+}
+
 int COrderDocument::AddRevision(const RevisionEntry* from)
 {
     RevisionEntry entry;

@@ -42,6 +42,8 @@ public:
     // Water and air as the standard media; a null record does nothing.
     static void SetStandardLiquidDefaults(CalculationRecord* record, int medium);
     static void SetStandardGasDefaults(CalculationRecord* record, int medium);
+    // The standard medium (water or air) as those write it.
+    static SubstanceData StandardSubstance(bool liquid);
 
     // Appends a copy of from, else an entry for the user, now and the program's file
     // version; returns its index or -1 when memory runs out.

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
+#include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SubstanceDb.h"
 #include "UnitComboBox.h"
@@ -16,11 +18,8 @@
 namespace {
 
 constexpr int kUserUnitBit = static_cast<int>(0x80000000u);
-// Normal conditions of the gas density conversions.
-constexpr double kNormalPressure = 1.013; // bar
-constexpr double kNormalTemperature = 273.0; // K
 // Unit ids the lists fall back to.
-constexpr int kCelsius = 1, kBar = 2, kKilogramPerLitre = 27, kKilogramPerCubicMetre = 29, kMilliPascalSecond = 1;
+constexpr int kKilogramPerLitre = 27, kKilogramPerCubicMetre = 29;
 constexpr int kLiquidVolumeFlowUnit = 2, kGasVolumeFlowUnit = 7, kMassFlowUnit = 74;
 
 struct FixedItem
@@ -355,17 +354,19 @@ bool CUnitComboSet::OnAggregateChanged(bool recompute)
                 combo->setEnabled(false);
             }
         };
-        fill(TemperatureEdit, 20.0);
-        choose(TemperatureUnitCombo, kCelsius);
-        fill(PressureEdit, liquid ? 1.0 : 1.013);
-        choose(PressureUnitCombo, kBar);
-        choose(PressureReferenceCombo, liquid ? kGauge : kAbsolute);
-        fill(DensityEdit, liquid ? 1.0 : 1.293);
-        choose(DensityUnitCombo, liquid ? kKilogramPerLitre : kKilogramPerCubicMetre);
-        choose(DensityReferenceCombo, liquid ? kOperating : kNormal);
-        fill(ViscosityEdit, liquid ? 1.0 : 0.0181);
-        choose(ViscosityUnitCombo, kMilliPascalSecond);
-        fill(CompressibilityEdit, 1.0);
+        // The standard media of the order document, shown as they will be stored.
+        const SubstanceData standard = COrderDocument::StandardSubstance(liquid);
+        fill(TemperatureEdit, standard.Temperature.Value);
+        choose(TemperatureUnitCombo, standard.Temperature.UnitIndex);
+        fill(PressureEdit, standard.Pressure.Value);
+        choose(PressureUnitCombo, standard.Pressure.UnitIndex);
+        choose(PressureReferenceCombo, standard.PressureReference);
+        fill(DensityEdit, standard.Density.Value);
+        choose(DensityUnitCombo, standard.Density.UnitIndex);
+        choose(DensityReferenceCombo, standard.DensityReference);
+        fill(ViscosityEdit, standard.Viscosity.Value);
+        choose(ViscosityUnitCombo, standard.Viscosity.UnitIndex);
+        fill(CompressibilityEdit, standard.CompressibilityFactor);
         const bool german = DisplayLanguage() == QLatin1String("de");
         if (NameEdit) {
             NameEdit->setText(liquid ? (german ? QStringLiteral("Wasser") : QStringLiteral("Water"))
@@ -539,27 +540,9 @@ void CUnitComboSet::SetNormText(QLabel* text, const QLineEdit* edit, double valu
 
 void CUnitComboSet::ComputeNormValues()
 {
-    Medium.Density.NormValue = Medium.Density.ComputeNormValue();
-    Medium.Pressure.NormValue =
-        Medium.Pressure.ComputeNormValue() + (Medium.PressureReference == kGauge ? kNormalPressure : 0.0);
-    Medium.Temperature.NormValue = Medium.Temperature.ComputeNormValue();
-    Flow.MaxFlow.NormValue = Flow.MaxFlow.ComputeNormValue();
-
-    const double density = Medium.Density.NormValue;
-    if (!(Medium.Aggregate & AGGREGATE_GAS)) {
-        NormalDensity = OperatingDensity = density;
-    } else if (Medium.DensityReference == kNormal) {
-        NormalDensity = density;
-        OperatingDensity = GasDensityToOperating(density, Medium.Pressure.NormValue, Medium.Temperature.NormValue,
-                                                 Medium.CompressibilityFactor);
-    } else {
-        OperatingDensity = density;
-        NormalDensity = GasDensityToNormal(density, Medium.Pressure.NormValue, Medium.Temperature.NormValue,
-                                           Medium.CompressibilityFactor);
-    }
-    if (Flow.FlowType == kVolumeFlow)
-        Flow.MaxFlow.NormValue *= Flow.VolumeReference == kNormal ? NormalDensity : OperatingDensity;
-    Medium.Viscosity.NormValue = Medium.Viscosity.ComputeNormValue(OperatingDensity);
+    const MediumDensities densities = ComputeMediumNormValues(Medium, Flow);
+    NormalDensity = densities.normal;
+    OperatingDensity = densities.operating;
 
     SetNormText(TemperatureNormText, TemperatureEdit, Medium.Temperature.NormValue);
     SetNormText(PressureNormText, PressureEdit, Medium.Pressure.NormValue);
@@ -586,14 +569,4 @@ void CUnitComboSet::ClearValues()
         if (edit)
             edit->clear();
     }
-}
-
-double CUnitComboSet::GasDensityToOperating(double density, double pressure, double temperature, double compressibility)
-{
-    return density * (pressure / kNormalPressure) * (kNormalTemperature / temperature) * (1.0 / compressibility);
-}
-
-double CUnitComboSet::GasDensityToNormal(double density, double pressure, double temperature, double compressibility)
-{
-    return density * (kNormalPressure / pressure) * (temperature / kNormalTemperature) * compressibility;
 }

@@ -2,13 +2,15 @@
 // The logic behind the medium controls of a substance page: binds up to 27 controls to
 // one SubstanceData and one FlowData record, fills the unit lists from the substance
 // database's unit-factor tables and the user-defined units, moves values between the
-// record and the controls, and computes the standardised values with the gas density
-// conversions. A page derives from it and binds its controls; every operation skips a
-// control that is not bound (null). The set never touches the order document.
+// record and the controls, and shows the standardised values (ComputeMediumNormValues).
+// A page derives from it and binds its controls; every operation skips a control that is
+// not bound (null). The set never touches the order document's data; the standard media
+// come from the document's one table of them.
 
 #include <QString>
 #include <vector>
 
+#include "MediumNormValues.h"
 #include "OrderRecords.h"
 
 class CUnitComboBox;
@@ -60,9 +62,9 @@ public:
     FlowData Flow;
 
     // Item data of the fixed lists.
-    static constexpr int kGauge = 1, kAbsolute = 2;
-    static constexpr int kNormal = 1, kOperating = 2;
-    static constexpr int kMassFlow = 1, kVolumeFlow = 2;
+    static constexpr int kGauge = MediumReference::Gauge, kAbsolute = MediumReference::Absolute;
+    static constexpr int kNormal = MediumReference::Normal, kOperating = MediumReference::Operating;
+    static constexpr int kMassFlow = MediumReference::MassFlow, kVolumeFlow = MediumReference::VolumeFlow;
     // A user-defined unit's item data: its registry index with the top bit set.
     static int UserUnitItemData(int registryIndex);
 
@@ -115,11 +117,6 @@ public:
     // Medium all zero but Concentration 100 and CompressibilityFactor 1, Flow all zero, the
     // value edits emptied.
     void ClearValues();
-
-    // Gas densities between normal (1.013 bar, 273 K) and operating conditions; pressure in
-    // bar absolute, temperature in K, densities in kg/l.
-    static double GasDensityToOperating(double density, double pressure, double temperature, double compressibility);
-    static double GasDensityToNormal(double density, double pressure, double temperature, double compressibility);
 
 private:
     bool FillUnits(CUnitComboBox* combo, QuantityKind kind);

@@ -436,10 +436,10 @@ TEST_F(UnitComboSetTest, AnUnreadableUnitTableIsReported)
 
 TEST(UnitComboSetMathTest, GasDensityConversions)
 {
-    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToOperating(0.001293, 1.013, 273.0, 1.0), 0.001293);
-    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToNormal(0.001293, 1.013, 273.0, 1.0), 0.001293);
-    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToOperating(1.0, 2.026, 546.0, 0.5), 2.0);
-    EXPECT_DOUBLE_EQ(CUnitComboSet::GasDensityToNormal(2.0, 2.026, 546.0, 0.5), 1.0);
-    EXPECT_EQ(FormatDouble(CUnitComboSet::GasDensityToOperating(1.0, 1.0, 0.0, 1.0)), "INF");
-    EXPECT_EQ(FormatDouble(CUnitComboSet::GasDensityToNormal(0.0, 0.0, 273.0, 1.0)), "NaN");
+    EXPECT_DOUBLE_EQ(GasDensityToOperating(0.001293, 1.013, 273.0, 1.0), 0.001293);
+    EXPECT_DOUBLE_EQ(GasDensityToNormal(0.001293, 1.013, 273.0, 1.0), 0.001293);
+    EXPECT_DOUBLE_EQ(GasDensityToOperating(1.0, 2.026, 546.0, 0.5), 2.0);
+    EXPECT_DOUBLE_EQ(GasDensityToNormal(2.0, 2.026, 546.0, 0.5), 1.0);
+    EXPECT_EQ(FormatDouble(GasDensityToOperating(1.0, 1.0, 0.0, 1.0)), "INF");
+    EXPECT_EQ(FormatDouble(GasDensityToNormal(0.0, 0.0, 273.0, 1.0)), "NaN");
 }
