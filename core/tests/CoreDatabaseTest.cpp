@@ -380,7 +380,7 @@ TEST(CoreSampleDatabaseTest, ShippedDatabaseDrivesTheCore)
     EXPECT_GE(tables.DeviceCount(), 8);
     EXPECT_GE(tables.DeviceFamilyCount(), 4);
     EXPECT_GE(tables.AruTableCount(), 2);
-    EXPECT_EQ(tables.CurveCount(), 2);
+    EXPECT_EQ(tables.CurveCount(), 3);
     for (const AruTableRecord& table : tables.AruTables)
         EXPECT_GT(table.RowCount, 2) << table.TableName.toStdString();
     for (const CoreDeviceRecord& device : tables.Devices) {

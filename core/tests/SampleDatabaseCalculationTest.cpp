@@ -26,6 +26,7 @@ enum SampleDevices : int {
     kGlassStandardAir = 104,   // GA15-A5000, StandardVF 5000
     kMetalSteel = 201,         // MA25-K1-S, corrected float (type 1)
     kMetalStandard = 203,      // MA25-K2-S, StandardVF 3200
+    kMetalHastelloy = 205,     // MA25-K1-H, its own curve (type 3) with the second point at 20
     kGasAluminium = 301,       // MG50-A
 };
 
@@ -170,7 +171,7 @@ TEST_F(SampleDatabaseCalculationTest, ErrorCodesReachedByNamedInputs)
 
     // A corrected float at 70 degrees C: D_Min lies before the curve's second point.
     Water({{"T", Real(343.0)}});
-    Device(kMetalSteel);
+    Device(kMetalHastelloy);
     EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
     EXPECT_EQ(m_core.Results().at(0).ErrorCode, DeltaMinOutOfTcTable);
 }
@@ -390,4 +391,33 @@ TEST_F(SampleDatabaseCalculationTest, UpdateDatabaseWaitsForRunningCalculations)
     EXPECT_EQ(status, Variant::FromInt(0));
     Water();
     EXPECT_EQ(Device(kMetalSteel).ErrorCode, DatabaseNotInitialized);
+}
+
+TEST_F(SampleDatabaseCalculationTest, HotMediaCorrectEveryDeviceButTheOneWithALateCurve)
+{
+    // Oil and a light gas at 60 degrees C: corrected above 50 degrees C at all three points.
+    const Inputs oil = {{"rho", Real(0.85)}, {"eta", Real(5.0)}, {"T", Real(333.15)}, {"Qmax", Real(500.0)}};
+    const Inputs gas = {{"rho", Real(0.0012)}, {"eta", Real(0.02)}, {"T", Real(333.15)}, {"p", Real(4.0)}};
+    int corrected = 0;
+    for (int position = 0; position < m_tables.DeviceCount(); ++position) {
+        const CoreDeviceRecord& device = m_tables.Devices[position];
+        SCOPED_TRACE(device.V_Number.toStdString());
+        if (device.Liquid != 0)
+            Water(oil);
+        else
+            Air(gas);
+        const double before = Device(device.Id).MinFlow;
+        EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
+        const CalculationResult& row = m_core.Results().at(0);
+        if (device.Id == kMetalHastelloy) {
+            EXPECT_EQ(row.ErrorCode, DeltaMinOutOfTcTable);
+            continue;
+        }
+        EXPECT_EQ(row.ErrorCode, NoError);
+        if (device.TemperatureCorrection != 0 && device.TemperatureCorrectionTypeId != 0 && row.IsStandardDevice == 0) {
+            EXPECT_LT(row.MinFlow, before) << "the lowest point is corrected too";
+            ++corrected;
+        }
+    }
+    EXPECT_GE(corrected, 4);
 }

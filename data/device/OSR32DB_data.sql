@@ -129,7 +129,7 @@ INSERT INTO OSR_FLOAT_DATA (ID, Float, FloatMaterial, FloatDiameter, FloatMass, 
 INSERT INTO OSR_Float_Extra_Data (OSR_ID, TemperatureCorrection) VALUES
   (11, 0), (12, 0), (21, -1), (22, -1), (31, -1), (51, 0);
 INSERT INTO OSR_FloatMaterial_Extra_Data (FloatMaterialId, TemperatureCorrectionTypeId) VALUES
-  (1, 1), (2, 2), (3, 0), (4, 1);
+  (1, 1), (2, 2), (3, 0), (4, 3);
 
 -- Limits in degrees Celsius and bar; type 4 has none.
 INSERT INTO OSR_Type_Extra_Data (Id, T_MinMin, T_MinMax, T_MaxMin, T_MaxMax, P_MaxMin, P_MaxMax, Picture) VALUES
@@ -272,18 +272,28 @@ INSERT INTO OSR_DEVICE_DATA (Id, Standard, Liquid, DeviceFamily, V_Number, ConeI
   (302, 0, 0, 3, 'MG50-S', 5, 0, 31, 1, 120, 'ARU_MG50', 100, 100, 77.3, 85, 9.1, 10, 0.005, 5, 0),
   (501, 0, -1, 5, 'SB80-1', 6, 0, 51, 1, 150, 'ARU_SB80', 100, 100, 77.3, 85, 9.1, 10, 0.001, 8, 0);
 
--- Correction factors in percent per kelvin above 20 degrees Celsius.
+-- Correction factors in percent per kelvin above 20 degrees Celsius. A float position below
+-- a curve's second point cannot be corrected, so types 1 and 2 have their second point at the
+-- lowest float position of their devices (10). Type 3 (Hastelloy, only MA25-K1-H) keeps it at
+-- 20: that device is the one whose low points a hot medium cannot correct.
 INSERT INTO OSR_TEMPERATURE_CORRECTION (ID, TemperatureCorrectionTypeId, Delta, CorrectionFactor) VALUES
   (1, 1, 0, 0.008),
-  (2, 1, 20, 0.0075),
-  (3, 1, 50, 0.0065),
-  (4, 1, 80, 0.0058),
-  (5, 1, 110, 0.005),
-  (6, 2, 0, 0.035),
-  (7, 2, 20, 0.032),
-  (8, 2, 50, 0.028),
-  (9, 2, 80, 0.024),
-  (10, 2, 110, 0.02);
+  (2, 1, 10, 0.0078),
+  (3, 1, 20, 0.0075),
+  (4, 1, 50, 0.0065),
+  (5, 1, 80, 0.0058),
+  (6, 1, 110, 0.005),
+  (7, 2, 0, 0.035),
+  (8, 2, 10, 0.0335),
+  (9, 2, 20, 0.032),
+  (10, 2, 50, 0.028),
+  (11, 2, 80, 0.024),
+  (12, 2, 110, 0.02),
+  (13, 3, 0, 0.006),
+  (14, 3, 20, 0.0056),
+  (15, 3, 50, 0.0049),
+  (16, 3, 80, 0.0043),
+  (17, 3, 110, 0.0038);
 
 INSERT INTO OSR_DEVICE_VARIANTS (ID, TypeId, ConeSizeId, ConeId, FloatId, FloatMaterialId, IndicatorId, EosId, DeviceDataId, TenPercent, IsLiquid) VALUES
   (1, 1, 1, 1, 11, 1, 1, 0, 101, 0, -1),
