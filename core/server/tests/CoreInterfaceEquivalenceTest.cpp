@@ -72,9 +72,15 @@ const std::vector<Step>& Sequence()
         {Id::CalculateSingleFlow, {201, 400.0}, Variant::FromString("flow")},
         {Id::GetResultVariable, Row(0, "MaxMaxDelta"), {}},
         {Id::CalculateSingleFlow, {201, 400.0}, Variant::FromString("sideways")},
+        // ClearResults clears the inputs too.
         {Id::ClearResults, {}, {}},
+        {Id::SetInputVariable, Input("IsLiquid"), Variant::FromBool(VARIANT_TRUE)},
+        {Id::SetInputVariable, Input("rho"), Real(0.998)},
+        {Id::SetInputVariable, Input("eta"), Real(1.0)},
+        {Id::SetInputVariable, Input("T"), Real(295.0)},
+        {Id::SetInputVariable, Input("p"), Real(3.0)},
         {Id::SetInputVariable, Input("Qmax"), Real(1700.0)},
-        {Id::SetInputVariable, Input("DeviceId"), Variant::FromString("MA25")},
+        {Id::SetInputVariable, Input("DeviceId"), Variant::FromString("MX")},
         {Id::InitCalculation, {}, {}},
         {Id::CalculateRaw, {}, {}},
         {Id::FilterResults, Input("RemoveInvalid"), {}},
@@ -132,6 +138,7 @@ TEST(CoreInterfaceEquivalenceTest, InProcessAndOverTheBusAnswerAlike)
 
     ASSERT_EQ(local.size(), remote.size());
     bool calculated = false;
+    bool rows = false;
     for (std::size_t i = 0; i < local.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "step " << i << " " << CoreBus::OperationOf(Sequence()[i].operation).name);
         EXPECT_FALSE(IsTransportFailure(remote[i].hr));
@@ -139,6 +146,8 @@ TEST(CoreInterfaceEquivalenceTest, InProcessAndOverTheBusAnswerAlike)
         EXPECT_EQ(local[i].var, remote[i].var);
         EXPECT_EQ(local[i].var.vt(), remote[i].var.vt());
         calculated = calculated || local[i].var.vt() == VT_R8;
+        rows = rows || (Sequence()[i].operation == Id::CalculateRaw && local[i].hr > 0);
     }
     EXPECT_TRUE(calculated) << "the sequence reads calculated values";
+    EXPECT_TRUE(rows) << "CalculateRaw counts its rows in the result";
 }
