@@ -1,22 +1,548 @@
 #include "PageResults.h"
 
-#include "PageStandIn.h"
-#include "ResourceStrings.h"
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-CPageResults::CPageResults(QWidget* parent) : CDocumentPage(IDD, DataScope::Conversion, parent)
+#include "CalculationStrings.h"
+#include "CoreClient.h"
+#include "CoreConnection.h"
+#include "DeviceDatabase.h"
+#include "FileVersion.h"
+#include "FixedText.h"
+#include "GridCtrl.h"
+#include "MainApp.h"
+#include "NumberFormatting.h"
+#include "NumberText.h"
+#include "OrderDocument.h"
+#include "ProgramFolder.h"
+#include "ResourceStrings.h"
+#include "SubstanceDb.h"
+
+namespace {
+
+IOstrel32_CoreCreator* g_coreCreator = nullptr;
+
+IOstrel32_CoreCreator& CoreCreator()
 {
-    AddStandInLabel(this, LoadResString(107));
+    if (g_coreCreator)
+        return *g_coreCreator;
+    static CCoreClientCreator busCreator;
+    return busCreator;
+}
+
+constexpr QRgb kMessageColor = qRgb(47, 65, 140);
+constexpr QRgb kErrorBackground = qRgb(255, 20, 20);
+constexpr QRgb kPreviewBackground = qRgb(210, 225, 255);
+constexpr int kColumnWidths[] = {125, 125, 65, 85, 85, 85};
+constexpr int kShownDigits = 5;
+
+QString ProgramFolder()
+{
+    return theApp ? theApp->GetProgramFolder() : CDeviceDatabase::ProgramFolder();
+}
+
+// A flow with the core's error text of its point: the error text alone where there is no
+// flow, the value whole beside it where there is one.
+QString WithErrorText(const QString& value, double flow, const QString& error)
+{
+    if (error.isEmpty())
+        return value;
+    if (value.isEmpty() || flow == 0.0)
+        return error;
+    return value + QLatin1Char(' ') + error;
+}
+
+QString Fixed(double value, int decimals)
+{
+    return QString::fromStdString(WithDecimalSeparator(FormatFixed(value, decimals), DecimalSeparatorOf(DisplayLanguage())));
+}
+
+} // namespace
+
+CPageResults::CPageResults(QWidget* parent)
+    : CDocumentPage(IDD, DataScope::Conversion, parent), m_calculation(g_orderDocument, g_osrDb)
+{
+    // The expert columns are fixed for the page's life by the access level at its making.
+    const bool expert = g_orderDocument.AccessLevel >= ACCESS_EXPERT;
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        m_columns[column] = column;
+    if (!expert)
+        m_columns[COLUMN_OPERATING_CORRECTED] = m_columns[COLUMN_REFERENCE_UNCORRECTED] = -1;
+
+    CreateControls();
+    ShowResults();
+    ShowRuOptions(expert);
+
+    m_connection = std::make_unique<CCoreConnection>(CoreCreator());
+    m_connection->Connect(ProgramFolder());
+    if (theApp) {
+        theApp->CoreVersionText = m_connection->CoreVersionText();
+        theApp->DbVersionText = m_connection->DbVersionText();
+    }
+    m_calculation.SetCore(m_connection->Core());
+}
+
+CPageResults::~CPageResults()
+{
+    m_calculation.SetCore(nullptr);
+    m_connection.reset();
+}
+
+void CPageResults::SetCoreCreator(IOstrel32_CoreCreator* creator)
+{
+    g_coreCreator = creator;
+}
+
+IOstrel32_CoreBase* CPageResults::Core() const
+{
+    return m_connection ? m_connection->Core() : nullptr;
+}
+
+void CPageResults::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* media = new QHBoxLayout;
+    layout->addLayout(media);
+    const char* const labels[] = {"Ruppel 10*E-3:", "Alpha/M:", "q max:", "q min:"};
+    for (int medium = 0; medium < 2; ++medium) {
+        if (medium == 1) {
+            auto* line = new QFrame(this);
+            line->setFrameShape(QFrame::VLine);
+            media->addWidget(line);
+        }
+        auto* grid = new QGridLayout;
+        media->addLayout(grid, 1);
+        auto* title = new QLabel(LoadResString(medium == 0 ? IDS_OPERATING_MEDIUM_HEADING : IDS_REFERENCE_MEDIUM_HEADING), this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        grid->addWidget(title, 0, 0, 1, 2);
+        QLabel** values[] = {&m_ruppel[medium], &m_alphaM[medium], &m_maxFlow[medium], &m_minFlow[medium]};
+        for (int row = 0; row < 4; ++row) {
+            grid->addWidget(new QLabel(QString::fromLatin1(labels[row]), this), row + 1, 0);
+            *values[row] = new QLabel(this);
+            (*values[row])->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grid->addWidget(*values[row], row + 1, 1);
+        }
+        grid->setColumnStretch(1, 1);
+    }
+
+    auto* messages = new QHBoxLayout;
+    layout->addLayout(messages);
+    messages->addWidget(new QLabel(QStringLiteral("Umrechnung:"), this));
+    for (int medium = 0; medium < 2; ++medium) {
+        m_message[medium] = new QLabel(this);
+        m_message[medium]->setObjectName(medium == 0 ? "IDC_MESSAGE_OPERATING" : "IDC_MESSAGE_REFERENCE");
+        m_message[medium]->setWordWrap(true);
+        QPalette palette = m_message[medium]->palette();
+        palette.setColor(QPalette::WindowText, QColor(kMessageColor));
+        m_message[medium]->setPalette(palette);
+        messages->addWidget(m_message[medium], 1);
+    }
+
+    auto* middle = new QHBoxLayout;
+    layout->addLayout(middle, 1);
+    m_grid = new CGridCtrl(0, 0, this);
+    m_grid->setObjectName(QStringLiteral("IDC_GRID"));
+    middle->addWidget(m_grid, 1);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("IDC_SERIES_LIST"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(false);
+    middle->addWidget(m_list, 1);
+
+    auto* bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    const auto checkBox = [this, &bottom](const char* text, const char* name) {
+        auto* box = new QCheckBox(QString::fromUtf8(text), this);
+        box->setObjectName(QString::fromLatin1(name));
+        bottom->addWidget(box);
+        return box;
+    };
+    const auto button = [this, bottom](const char* text, const char* name) {
+        auto* push = new QPushButton(QString::fromUtf8(text), this);
+        push->setObjectName(QString::fromLatin1(name));
+        push->setAutoDefault(false);
+        bottom->addWidget(push);
+        return push;
+    };
+    m_manual = checkBox("&Manuelle Eingabe", "IDC_MANUAL");
+    m_division = checkBox("1:10 &Teilung", "IDC_DIVISION");
+    m_calculate = button("&Berechnen", "IDC_CALCULATE");
+    QPushButton* print = button("&Drucken", "IDC_PRINT");
+    QPushButton* save = button("&Speichern", "IDC_SAVE");
+    bottom->addStretch(1);
+    // The Ru options in a row of their own under the buttons, so their long texts fit.
+    bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    m_ruTableMin = checkBox("falls Ru kleiner als Ru-Min, dann mit Ru-Min weiterrechnen", "IDC_RU_TABLE_MIN");
+    m_ruMin = checkBox("Ru-Min ignorieren", "IDC_RU_MIN");
+    m_ruMax = checkBox("Ru-Max ignorieren", "IDC_RU_MAX");
+    bottom->addStretch(1);
+
+    connect(m_calculate, &QPushButton::clicked, this, &CPageResults::OnCalculate);
+    connect(print, &QPushButton::clicked, this, [] {
+        if (theApp)
+            theApp->OnFilePrint();
+    });
+    connect(save, &QPushButton::clicked, this, [] {
+        if (theApp)
+            theApp->OnFileSave();
+    });
+    connect(m_manual, &QCheckBox::clicked, this, &CPageResults::OnManualInput);
+    connect(m_division, &QCheckBox::clicked, this, &CPageResults::OnDivision);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &CPageResults::OnSeriesChanged);
+}
+
+void CPageResults::ShowRuOptions(bool show)
+{
+    m_ruMin->setVisible(show);
+    m_ruMax->setVisible(show);
 }
 
 void CPageResults::LoadFromDocument()
 {
+    const SecurityOverrides& overrides = g_orderDocument.Security;
+    m_ruMin->setChecked(overrides.OverrideRuMin != 0);
+    m_ruMax->setChecked(overrides.OverrideRuMax != 0);
+    m_ruTableMin->setChecked(overrides.OverrideRuTableMin != 0);
+    BuildDivisionSeries();
+    CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    if (g_orderDocument.Device.TenPercentScale && calculation)
+        calculation->Results.ScaleType = CPointSeries::TYPE_TEN_PERCENT;
+    ShowResults();
 }
 
 LRESULT CPageResults::StoreToDocument()
 {
+    StoreRuOptions();
     return 0;
 }
 
-void CPageResults::ClearPointMessages()
+void CPageResults::StoreRuOptions()
 {
+    SecurityOverrides& overrides = g_orderDocument.Security;
+    overrides.OverrideRuMin = m_ruMin->isChecked() ? 1 : 0;
+    overrides.OverrideRuMax = m_ruMax->isChecked() ? 1 : 0;
+    overrides.OverrideRuTableMin = m_ruTableMin->isChecked() ? 1 : 0;
+}
+
+void CPageResults::BuildDivisionSeries()
+{
+    const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    if (!calculation)
+        return;
+    const bool blocked = m_list->blockSignals(true);
+    m_list->clear();
+    const int count = m_series.BuildDivisionSeries(calculation->Flows[0].MaxFlow.Value);
+
+    // Three pictures side by side in the list's width, each with its number under it.
+    const QSize client = m_list->viewport()->size();
+    const int label = m_list->fontMetrics().height();
+    const QSize picture(qMax(40, (client.width() - 60) / 3), qMax(60, client.height() - 30 - label));
+    m_list->setIconSize(picture);
+    m_list->setGridSize(picture + QSize(15, 15 + label));
+    m_list->setUpdatesEnabled(false);
+    for (int i = 0; i < count; ++i) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(DrawSeriesPreview(i + 2, picture.width(), picture.height()))),
+                                         QString::number(i + 1), m_list);
+        item->setData(Qt::UserRole, m_series.At(i + 2).Type);
+    }
+    m_list->setUpdatesEnabled(true);
+    m_list->blockSignals(blocked);
+}
+
+QImage CPageResults::DrawSeriesPreview(int seriesIndex, int width, int height) const
+{
+    if (seriesIndex < 0 || seriesIndex >= m_series.DivisionCount() + 2 || width <= 0 || height <= 0)
+        return QImage();
+    const CPointSeries& series = m_series.At(seriesIndex);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(kPreviewBackground));
+    if (series.Points.empty())
+        return image;
+    QPainter painter(&image);
+    const double top = series.Points.front().Value;
+    int margin = 0;
+    for (size_t k = 0; k < series.Points.size(); ++k) {
+        const int f = top > 0 ? static_cast<int>(series.Points[k].Value / top * (height - 30)) : 0;
+        const QString text = FormatDouble(series.Points[k].Value);
+        painter.drawText(QRect(0, height - f - 30, width - 15, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         text);
+        if (k == 0)
+            margin = painter.fontMetrics().horizontalAdvance(text) + 5;
+        painter.drawLine(15, height - f - 15, width - margin - 15, height - f - 15);
+    }
+    return image;
+}
+
+void CPageResults::SetupGridColumns()
+{
+    const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    const auto withUnit = [calculation](unsigned id, int medium) {
+        QString heading = LoadResString(id);
+        if (calculation)
+            heading += QStringLiteral(" [") + GetFixedText(calculation->Flows[medium].MaxFlow.UnitName) + QLatin1Char(']');
+        return heading;
+    };
+    const QString headings[COLUMN_COUNT] = {
+        withUnit(IDS_OPERATING_MEDIUM_HEADING, 0),    withUnit(IDS_REFERENCE_MEDIUM_HEADING, 1),
+        LoadResString(IDS_CURRENT_HEADING),           LoadResString(IDS_DELTA_HEADING),
+        LoadResString(IDS_ALPHA_OPERATING_HEADING),   LoadResString(IDS_ALPHA_REFERENCE_HEADING),
+        withUnit(IDS_OPERATING_CORRECTED_HEADING, 0), withUnit(IDS_REFERENCE_UNCORRECTED_HEADING, 1),
+    };
+    QStringList titles;
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        if (m_columns[column] != -1)
+            titles << headings[column];
+    m_grid->clear();
+    m_grid->setRowCount(0);
+    m_grid->setColumnCount(0);
+    m_grid->SetColumnTitles(titles);
+    for (int column = 0; column < m_grid->columnCount(); ++column)
+        m_grid->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void CPageResults::FormatGridColumns()
+{
+    // At least the fixed widths, wider where a heading or an error text needs it.
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        m_grid->resizeColumnToContents(column);
+        if (column < 6 && m_grid->columnWidth(column) < kColumnWidths[column])
+            m_grid->setColumnWidth(column, kColumnWidths[column]);
+    }
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        for (int column = 0; column < m_grid->columnCount(); ++column) {
+            CGridCell* cell = m_grid->GetCell(row, column);
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == COLUMN_OPERATING) {
+                cell->SetDecimalMode(true);
+                m_grid->SetReadOnly(row, column, m_seriesType != CPointSeries::TYPE_MANUAL);
+            } else if (column <= COLUMN_ALPHA_REFERENCE) {
+                m_grid->SetReadOnly(row, column, true);
+            }
+        }
+    }
+}
+
+void CPageResults::SyncSupportPoints(Direction direction)
+{
+    if (direction == Direction::FromGrid) {
+        if (m_seriesType != CPointSeries::TYPE_MANUAL || m_series.FindSeries(CPointSeries::TYPE_MANUAL) < 0)
+            return;
+        // Typed with the separator the screen shows.
+        std::vector<double> values;
+        for (int row = 0; row < m_grid->rowCount() && row < CPointSeries::kManualPointCount; ++row) {
+            const QString text = m_grid->GetItemText(row, COLUMN_OPERATING).replace(QLatin1Char(','), QLatin1Char('.'));
+            values.push_back(LeadingDouble(text.toStdString()));
+        }
+        m_series.SetManualValues(values);
+        return;
+    }
+
+    const CPointSeries* series = m_series.Find(m_seriesType);
+    SetupGridColumns();
+    if (!series)
+        return;
+    const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    const double maxFlow = calculation ? calculation->Flows[0].MaxFlow.Value : 0.0;
+    m_grid->setRowCount(static_cast<int>(series->Points.size()));
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        double value = series->Points[row].Value;
+        if (series->Type == CPointSeries::TYPE_TEN_PERCENT)
+            value = maxFlow > 0 ? value * maxFlow / 100.0 : 0.0;
+        m_grid->SetItemText(row, COLUMN_OPERATING, value > 0 ? FormatDouble(value) : QString());
+    }
+    FormatGridColumns();
+}
+
+void CPageResults::AddResultRow(int row, const CalculationResults& results, bool manual)
+{
+    const QStringList& operatingErrors = m_calculation.OperatingErrors();
+    const QStringList& referenceErrors = m_calculation.ReferenceErrors();
+    const double flow = results.FlowSubstance[row];
+    const bool noFlow = manual && flow <= 0.0;
+    const auto set = [this, row](GridColumn column, const QString& text) {
+        if (m_columns[column] != -1)
+            m_grid->SetItemText(row, m_columns[column], text);
+    };
+
+    const QString operatingError = row < operatingErrors.size() ? operatingErrors[row] : QString();
+    set(COLUMN_OPERATING, WithErrorText(noFlow ? QString() : FormatDouble(flow), flow, operatingError));
+    if (!operatingError.isEmpty()) {
+        CGridCell* cell = m_grid->GetCell(row, m_columns[COLUMN_OPERATING]);
+        cell->setBackground(QColor(kErrorBackground));
+        cell->setToolTip(operatingError);
+    }
+    const double reference = results.FlowReference[row];
+    const QString referenceError = row < referenceErrors.size() ? referenceErrors[row] : QString();
+    set(COLUMN_REFERENCE, WithErrorText(manual && reference <= 0.0 ? QString() : FormatDouble(reference), reference,
+                                        referenceError));
+    set(COLUMN_DELTA, noFlow ? QString() : Fixed(results.Delta[row], 4));
+    set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : Fixed(results.AlphaSubstance[row], 5));
+    set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : Fixed(results.AlphaReference[row], 5));
+    set(COLUMN_CURRENT, noFlow ? QString() : Fixed(results.OutputMa[row], 2));
+    const double corrected = results.FlowSubstanceCorrected[row];
+    const double uncorrected = results.FlowReferenceUncorrected[row];
+    set(COLUMN_OPERATING_CORRECTED, corrected == 0.0 ? QString() : FormatDouble(corrected));
+    set(COLUMN_REFERENCE_UNCORRECTED, uncorrected == 0.0 ? QString() : FormatDouble(uncorrected));
+}
+
+void CPageResults::ShowResults()
+{
+    SetupGridColumns();
+    const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    if (!calculation)
+        return;
+    const CalculationResults& results = calculation->Results;
+    if (results.NumData > 0) {
+        SelectSeries(results.ScaleType);
+        SetupGridColumns();
+        const bool manual = m_seriesType == CPointSeries::TYPE_MANUAL;
+        const int rows = manual ? qMax(results.NumData, int(CPointSeries::kManualPointCount)) : results.NumData;
+        m_grid->setRowCount(rows);
+        for (int row = 0; row < results.NumData; ++row)
+            AddResultRow(row, results, manual);
+        for (int row = results.NumData; row < rows; ++row)
+            m_grid->SetItemText(row, COLUMN_OPERATING, QStringLiteral(" "));
+        FormatGridColumns();
+    } else {
+        SyncSupportPoints(Direction::ToGrid);
+    }
+    for (int medium = 0; medium < 2; ++medium) {
+        m_ruppel[medium]->setText(FormatDouble(RoundSignificant(results.Ruppel[medium], kShownDigits)));
+        m_alphaM[medium]->setText(FormatDouble(RoundSignificant(results.AlphaM[medium], kShownDigits)));
+    }
+}
+
+void CPageResults::ShowMediumTexts()
+{
+    for (int medium = 0; medium < 2; ++medium) {
+        const CConversionCalculation::MediumTexts& texts = m_calculation.Texts(medium);
+        m_minFlow[medium]->setText(texts.MinFlow);
+        m_maxFlow[medium]->setText(texts.MaxFlow);
+        m_message[medium]->setText(texts.Message);
+    }
+}
+
+void CPageResults::SelectSeries(int type)
+{
+    m_suppress = true;
+    m_list->clearSelection();
+    m_list->setCurrentItem(nullptr);
+    if (type == CPointSeries::TYPE_MANUAL) {
+        m_manual->setChecked(true);
+        m_division->setChecked(false);
+        OnManualInput();
+    } else if (type == CPointSeries::TYPE_TEN_PERCENT) {
+        m_division->setChecked(true);
+        m_manual->setChecked(false);
+        OnDivision();
+    } else {
+        for (int i = 0; i < m_list->count(); ++i) {
+            QListWidgetItem* item = m_list->item(i);
+            if (item->data(Qt::UserRole).toInt() == type) {
+                m_list->setCurrentItem(item);
+                item->setSelected(true);
+                break;
+            }
+        }
+        m_manual->setChecked(false);
+        m_division->setChecked(false);
+        m_list->setEnabled(true);
+        m_manual->setEnabled(true);
+        m_division->setEnabled(true);
+    }
+    m_suppress = false;
+}
+
+void CPageResults::OnManualInput()
+{
+    const bool manual = m_manual->isChecked();
+    m_list->setEnabled(!manual);
+    m_division->setEnabled(!manual);
+    if (manual) {
+        m_seriesType = CPointSeries::TYPE_MANUAL;
+        if (!m_suppress) {
+            // The flows shown now become the manual points.
+            SyncSupportPoints(Direction::FromGrid);
+            SelectSeries(CPointSeries::TYPE_MANUAL);
+        }
+    } else {
+        m_seriesType = CPointSeries::TYPE_NONE;
+    }
+    SyncSupportPoints(Direction::ToGrid);
+}
+
+void CPageResults::OnDivision()
+{
+    const bool division = m_division->isChecked();
+    m_list->setEnabled(!division);
+    m_manual->setEnabled(!division);
+    if (division) {
+        m_seriesType = CPointSeries::TYPE_TEN_PERCENT;
+        if (m_suppress) {
+            SyncSupportPoints(Direction::ToGrid);
+        } else {
+            SelectSeries(CPointSeries::TYPE_TEN_PERCENT);
+            RecalculateValues();
+        }
+    } else {
+        m_seriesType = CPointSeries::TYPE_NONE;
+        SyncSupportPoints(Direction::ToGrid);
+    }
+    if (g_orderDocument.Device.TenPercentScale) {
+        m_list->setEnabled(false);
+        m_manual->setEnabled(false);
+        m_division->setEnabled(false);
+    }
+}
+
+void CPageResults::OnSeriesChanged()
+{
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty() || m_manual->isChecked())
+        return;
+    m_seriesType = selected.front()->data(Qt::UserRole).toInt();
+    if (m_suppress)
+        return;
+    SyncSupportPoints(Direction::ToGrid);
+    if (g_orderDocument.GetCurrentCalculation() && g_orderDocument.Device.DeviceDataId > 0)
+        RecalculateValues();
+}
+
+void CPageResults::OnCalculate()
+{
+    RecalculateValues();
+}
+
+bool CPageResults::RecalculateValues()
+{
+    if (m_seriesType == CPointSeries::TYPE_MANUAL)
+        SyncSupportPoints(Direction::FromGrid);
+    SetupGridColumns();
+    StoreRuOptions();
+
+    m_calculation.SetLanguage(DisplayLanguage());
+    m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : FileVersionText(GetExecutablePath()),
+                                  m_connection ? m_connection->CoreVersionText() : QStringLiteral("0.0.0.0"),
+                                  m_connection ? m_connection->DbVersionText() : QStringLiteral("0.0.0.0"),
+                                  g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
+    const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
+    if (complete)
+        ShowMediumTexts();
+    // A run that stopped left the conversion as it was; show that again.
+    ShowResults();
+    return complete;
 }

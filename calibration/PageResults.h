@@ -1,20 +1,120 @@
 #pragma once
-// The results page: the calculation of the current conversion and its results.
+// The results page: the calculation of the current conversion and its results. The
+// operating medium's values on the left, the reference medium's on the right, a grid with
+// one row per support point, and the choice of the support points: manual input, the 10 %
+// steps, or one of the division series of the maximum flow shown as small scales in a
+// list. The page holds the program's one core object for the whole run.
 
+#include <QImage>
+#include <memory>
+
+#include "ConversionCalculation.h"
 #include "DocumentPage.h"
+#include "PointSeries.h"
+
+class CCoreConnection;
+class CGridCtrl;
+class IOstrel32_CoreCreator;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
 
 class CPageResults : public CDocumentPage
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 131;
+    // Control ids of the dialog that tests and the main window refer to.
+    enum ControlIds : int {
+        IDC_GRID = 1060,
+        IDC_CALCULATE = 1062,
+        IDC_PRINT = 1063,
+        IDC_SAVE = 1064,
+        IDC_RU_MIN = 1085,
+        IDC_RU_MAX = 1086,
+        IDC_RU_TABLE_MIN = 1087,
+        IDC_SERIES_LIST = 1105,
+        IDC_MANUAL = 1106,
+        IDC_DIVISION = 1107,
+        IDC_MESSAGE_OPERATING = 1111,
+        IDC_MESSAGE_REFERENCE = 1112,
+    };
+    // The grid's columns; a column whose index is -1 is not shown.
+    enum GridColumn : int {
+        COLUMN_OPERATING,
+        COLUMN_REFERENCE,
+        COLUMN_CURRENT,
+        COLUMN_DELTA,
+        COLUMN_ALPHA_OPERATING,
+        COLUMN_ALPHA_REFERENCE,
+        COLUMN_OPERATING_CORRECTED,
+        COLUMN_REFERENCE_UNCORRECTED,
+        COLUMN_COUNT
+    };
 
+    // Connects the core (registering it first when the bus does not know it).
     explicit CPageResults(QWidget* parent = nullptr);
+    ~CPageResults() override;
 
-    // Empties the two per-point message lists (a new or newly loaded order).
-    void ClearPointMessages();
+    // The creator of the core object for pages made from now on; nullptr: the session bus.
+    static void SetCoreCreator(IOstrel32_CoreCreator* creator);
+
+    // One calculation run of the current series; false when it stopped.
+    bool RecalculateValues();
+    // The grid and the value fields from the current conversion.
+    void ShowResults();
+    // A loaded or new order has no per-point error texts yet.
+    void ClearPointMessages() { m_calculation.ClearErrors(); }
+
+    IOstrel32_CoreBase* Core() const;
+    int SeriesType() const { return m_seriesType; }
+    int ColumnIndex(GridColumn column) const { return m_columns[column]; }
+    CGridCtrl* Grid() const { return m_grid; }
+    QListWidget* SeriesList() const { return m_list; }
+    // The small scale of a division series (series index from 2).
+    QImage DrawSeriesPreview(int seriesIndex, int width, int height) const;
 
 protected:
     void LoadFromDocument() override;
     LRESULT StoreToDocument() override;
+
+private:
+    void CreateControls();
+    void SetupGridColumns();
+    void FormatGridColumns();
+    enum class Direction { ToGrid, FromGrid };
+    void SyncSupportPoints(Direction direction);
+    void SelectSeries(int type);
+    void BuildDivisionSeries();
+    void ShowRuOptions(bool show);
+    void StoreRuOptions();
+    void ShowMediumTexts();
+    void AddResultRow(int row, const CalculationResults& results, bool manual);
+
+    void OnCalculate();
+    void OnManualInput();
+    void OnDivision();
+    void OnSeriesChanged();
+
+    CGridCtrl* m_grid = nullptr;
+    QListWidget* m_list = nullptr;
+    QCheckBox* m_manual = nullptr;
+    QCheckBox* m_division = nullptr;
+    QCheckBox* m_ruMin = nullptr;
+    QCheckBox* m_ruMax = nullptr;
+    QCheckBox* m_ruTableMin = nullptr;
+    QPushButton* m_calculate = nullptr;
+    QLabel* m_ruppel[2] = {};
+    QLabel* m_alphaM[2] = {};
+    QLabel* m_maxFlow[2] = {};
+    QLabel* m_minFlow[2] = {};
+    QLabel* m_message[2] = {};
+
+    int m_columns[COLUMN_COUNT];
+    int m_seriesType = CPointSeries::TYPE_MANUAL;
+    bool m_suppress = false;
+    CSeriesList m_series;
+    std::unique_ptr<CCoreConnection> m_connection;
+    CConversionCalculation m_calculation;
 };

@@ -29,6 +29,9 @@ void CMainWindowFixture::SetUp()
         ASSERT_TRUE(QFile::copy(bin + name, m_programFolder.File(name))) << name;
     OverrideExecutablePathForTesting(m_programFolder.File("ostrel"));
     WriteConfig(QStringLiteral("de"));
+    m_fakeCore = std::make_unique<CFakeCore>();
+    m_fakeCoreCreator = std::make_unique<CFakeCoreCreator>(*m_fakeCore);
+    CPageResults::SetCoreCreator(m_fakeCoreCreator.get());
     m_app = std::make_unique<CMainApp>();
 }
 
@@ -42,6 +45,7 @@ void CMainWindowFixture::TearDown()
         m_app->ExitInstance();
         m_app.reset();
     }
+    CPageResults::SetCoreCreator(nullptr);
     g_extensionManager.UnloadAll();
     g_orderDocument = COrderDocument();
     g_externalPrograms.RemoveAll();

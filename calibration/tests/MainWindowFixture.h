@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "FakeCore.h"
+#include "FakeCoreCreator.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "Notifier.h"
@@ -48,6 +50,9 @@ protected:
     CTestFolder m_programFolder;
     QTemporaryDir m_registry;
     QByteArray m_previousRegistry;
+    // The results page reaches this core in process unless a test hands it another creator.
+    std::unique_ptr<CFakeCore> m_fakeCore;
+    std::unique_ptr<CFakeCoreCreator> m_fakeCoreCreator;
     std::unique_ptr<CMainApp> m_app;
     std::unique_ptr<CMainDlg> m_dialog;
 };

@@ -1,0 +1,496 @@
+#include "ConversionCalculation.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <initializer_list>
+
+#include "CalculationStrings.h"
+#include "CoreTexts.h"
+#include "DeviceDatabase.h"
+#include "FixedText.h"
+#include "FlowTable.h"
+#include "IOstrel32_CoreBase.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "PointSeries.h"
+#include "ResourceStrings.h"
+#include "SqlHelpers.h"
+#include "TraceLog.h"
+
+namespace {
+
+const QString kTemperatureCorrection = QStringLiteral("TemperatureCorrection");
+const QString kOutputCurrentQuery =
+    QStringLiteral("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=?");
+
+// Reference flows are kept to the digits the core's correction table is good for.
+constexpr int kReferenceDigits = 4;
+constexpr int kShownDigits = 5;
+
+// The string with each "%s" replaced by the next argument.
+QString FormatResString(unsigned id, std::initializer_list<QString> arguments)
+{
+    QString text = LoadResString(id);
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
+}
+
+QString Caption(unsigned kindId)
+{
+    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kindId);
+}
+
+double AsDouble(const Variant& value)
+{
+    switch (value.vt()) {
+    case VT_R8:
+        return value.r8();
+    case VT_I2:
+    case VT_I4:
+    case VT_INT:
+    case VT_BOOL:
+        return value.i4();
+    default:
+        return 0.0;
+    }
+}
+
+// A boolean input travels as 1 or 0, an int field of the order as its low 16 bits.
+Variant BoolInput(int value)
+{
+    return Variant::FromBool(static_cast<VARIANT_BOOL>(value & 0xFFFF));
+}
+
+QString FlowText(double value, const PhysicalValue& maxFlow)
+{
+    return FormatDouble(RoundSignificant(value, kShownDigits)) + QLatin1Char(' ') + GetFixedText(maxFlow.UnitName);
+}
+
+} // namespace
+
+CConversionCalculation::CConversionCalculation(COrderDocument& document, CDeviceDatabase& deviceDatabase)
+    : m_document(document), m_deviceDatabase(deviceDatabase)
+{
+    for (QString& version : m_versions)
+        version = QStringLiteral("0.0.0.0");
+}
+
+void CConversionCalculation::SetVersionTexts(const QString& program, const QString& core, const QString& database,
+                                             const QString& substanceDatabase)
+{
+    m_versions[0] = program;
+    m_versions[1] = core;
+    m_versions[2] = database;
+    m_versions[3] = substanceDatabase;
+}
+
+void CConversionCalculation::ClearErrors()
+{
+    for (QStringList& errors : m_errors)
+        errors.clear();
+}
+
+void CConversionCalculation::ShowWarning(const QString& text) const
+{
+    GetNotifier().MessageBox(text, Caption(IDS_WARNUNG), MB_OK | MB_ICONWARNING);
+}
+
+void CConversionCalculation::ShowError(const QString& text) const
+{
+    GetNotifier().MessageBox(text, Caption(IDS_FEHLER), MB_OK | MB_ICONERROR);
+}
+
+bool CConversionCalculation::Warned(HRESULT hr, const QString& text)
+{
+    if (SUCCEEDED(hr))
+        return true;
+    if (m_coreLost)
+        return false;
+    if (IsTransportFailure(hr)) {
+        OSR_ERROR("CConversionCalculation: the core no longer answers (0x%08X)", static_cast<unsigned>(hr));
+        ShowError(LoadResString(IDS_CORE_LOST));
+        m_coreLost = true;
+        return false;
+    }
+    // The same refusal at every support point is told once per run.
+    if (!m_shownWarnings.contains(text)) {
+        m_shownWarnings.append(text);
+        ShowWarning(text);
+    }
+    return true;
+}
+
+bool CConversionCalculation::Failed(HRESULT hr, unsigned textId)
+{
+    if (SUCCEEDED(hr))
+        return false;
+    if (!IsTransportFailure(hr))
+        ShowError(LoadResString(textId));
+    else
+        Warned(hr, QString());
+    return true;
+}
+
+bool CConversionCalculation::ReadResult(const char* name, Variant& value)
+{
+    value.Clear();
+    const QString variable = QString::fromLatin1(name);
+    return Warned(m_core->GetResultVariable(0, variable, value), FormatResString(IDS_RESULT_NOT_READ, {variable}));
+}
+
+bool CConversionCalculation::ReadDouble(const char* name, double& value)
+{
+    Variant result;
+    const bool goOn = ReadResult(name, result);
+    value = AsDouble(result);
+    return goOn;
+}
+
+bool CConversionCalculation::ReadInteger(const char* name, int& value)
+{
+    Variant result;
+    const bool goOn = ReadResult(name, result);
+    value = static_cast<int>(AsDouble(result));
+    return goOn;
+}
+
+bool CConversionCalculation::ConvertToCustom()
+{
+    Variant var;
+    return Warned(m_core->ConvertToCustom(var), LoadResString(IDS_CONVERT_FAILED));
+}
+
+bool CConversionCalculation::RecalculateValues(const CPointSeries* series)
+{
+    OSR_TRACE("RecalculateValues: DeviceDataId=%d", m_document.Device.DeviceDataId);
+    m_coreLost = false;
+    m_shownWarnings.clear();
+    for (int medium = 0; medium < 2; ++medium) {
+        m_newErrors[medium].clear();
+        m_newTexts[medium] = MediumTexts{};
+    }
+    if (!ValidateInputs())
+        return false;
+    if (!m_core) {
+        ShowError(LoadResString(IDS_CORE_NOT_INITIALISED));
+        return false;
+    }
+    if (!series)
+        return false;
+
+    CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    m_results = calculation->Results;
+    if (!CalculateOperating(*series) || !CalculateReference() || !CalculateCurrentOutput())
+        return false;
+
+    SetFixedText(calculation->Version, m_versions[0]);
+    SetFixedText(calculation->CoreVersion, m_versions[1]);
+    SetFixedText(calculation->DbVersion, m_versions[2]);
+    SetFixedText(calculation->SubstDbVersion, m_versions[3]);
+    m_results.ScaleType = series->Type;
+    calculation->Results = std::move(m_results);
+    m_results = CalculationResults{};
+    for (int medium = 0; medium < 2; ++medium) {
+        m_errors[medium] = m_newErrors[medium];
+        m_texts[medium] = m_newTexts[medium];
+    }
+    return true;
+}
+
+bool CConversionCalculation::ValidateInputs()
+{
+    const CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    if (!calculation) {
+        ShowWarning(LoadResString(IDS_NO_CONVERSION));
+        return false;
+    }
+    if (m_document.Device.DeviceDataId <= 0) {
+        ShowWarning(LoadResString(IDS_NO_DEVICE));
+        return false;
+    }
+    const auto missing = [this](unsigned mediumId, unsigned valueId) {
+        ShowWarning(FormatResString(IDS_VALUE_MISSING, {LoadResString(mediumId), LoadResString(valueId)}));
+        return false;
+    };
+    // The support points are fractions of the maximum flow in the user's unit as well.
+    const PhysicalValue& maxFlow = calculation->Flows[0].MaxFlow;
+    if (maxFlow.NormValue == 0.0 || maxFlow.Value == 0.0)
+        return missing(IDS_OPERATING_MEDIUM, IDS_MAX_FLOW);
+    for (int medium = 0; medium < 2; ++medium) {
+        const SubstanceData& substance = calculation->Media[medium];
+        const unsigned mediumId = medium == 0 ? IDS_OPERATING_MEDIUM : IDS_REFERENCE_MEDIUM;
+        if (substance.Density.NormValue == 0.0)
+            return missing(mediumId, IDS_DENSITY);
+        if (substance.Viscosity.NormValue == 0.0)
+            return missing(mediumId, IDS_VISCOSITY);
+        if (substance.Pressure.NormValue == 0.0)
+            return missing(mediumId, IDS_PRESSURE);
+    }
+    return true;
+}
+
+bool CConversionCalculation::SetCoreInputs(int calculationIndex, int medium)
+{
+    const DeviceSelection& device = m_document.Device;
+    if (device.DeviceDataId <= 0) {
+        ShowWarning(LoadResString(IDS_NO_DEVICE));
+        return false;
+    }
+    if (!m_core || calculationIndex < 0 || calculationIndex >= m_document.CalculationCount() ||
+        (medium != 0 && medium != 1))
+        return false;
+
+    const CalculationRecord& calculation = m_document.Calculations[calculationIndex];
+    const SubstanceData& substance = calculation.Media[medium];
+    const FlowData& flow = calculation.Flows[medium];
+    const bool liquid = (substance.Aggregate & AGGREGATE_LIQUID) != 0;
+    OSR_TRACE(" ");
+    OSR_TRACE("calcIdx=%d substIdx=%d ********************************", calculationIndex, medium);
+    OSR_TRACE("flowType: %s", flow.FlowType == 2 ? "volume" : "mass");
+    OSR_TRACE("volume reference: %s", flow.VolumeReference == 1 ? "normal" : "operational");
+    OSR_TRACE("aggregate: %s", liquid ? "liquid" : "gaseous");
+    OSR_TRACE("density: %f", substance.Density.NormValue);
+    OSR_TRACE("density reference: %s", substance.DensityReference == 1 ? "normal" : "operational");
+    OSR_TRACE("viscosity: %f %f", substance.Viscosity.Value, substance.Viscosity.NormValue);
+    OSR_TRACE("qFactor: %f", flow.MaxFlow.ConversionFactor);
+    OSR_TRACE("pressure: %f", substance.Pressure.NormValue);
+    OSR_TRACE("temperature: %f", substance.Temperature.NormValue);
+    OSR_TRACE("compressibilityFactor: %f", substance.CompressibilityFactor);
+    OSR_TRACE("is standard substance: %s", (substance.Aggregate & AGGREGATE_STANDARD) ? "yes" : "no");
+
+    Variant var;
+    if (!Warned(m_core->ClearResults(var), LoadResString(IDS_CORE_NOT_RESET)))
+        return false;
+
+    struct Input
+    {
+        const char* name;
+        Variant value;
+        bool set;
+    };
+    const bool ownFloat = device.UseStandardData == 0;
+    const Input inputs[] = {
+        {"WantErrors", BoolInput(1), true},
+        {"IsVolumeFlow", BoolInput(flow.FlowType == 2), true},
+        {"IsStandardVolumeFlow", BoolInput(flow.VolumeReference == 1), true},
+        {"IsLiquid", BoolInput(liquid), true},
+        {"QmaxTransformed", Variant::FromDouble(flow.MaxFlow.NormValue), true},
+        {"rho", Variant::FromDouble(substance.Density.NormValue), true},
+        {"IsRhoStandard", BoolInput(substance.DensityReference == 1), true},
+        {"eta", Variant::FromDouble(substance.Viscosity.NormValue), true},
+        {"QFactor", Variant::FromDouble(flow.MaxFlow.ConversionFactor), true},
+        {"p", Variant::FromDouble(substance.Pressure.NormValue), true},
+        {"T", Variant::FromDouble(substance.Temperature.NormValue), true},
+        {"kappa", Variant::FromDouble(substance.CompressibilityFactor), (substance.Aggregate & AGGREGATE_GAS) != 0},
+        {"UseStandardFloat", BoolInput(device.UseStandardData), true},
+        {"UseStandardARU", BoolInput(device.UseStandardData), true},
+        {"AlphaRuTable", Variant::FromString(GetFixedText(device.AlphaRuTable)), ownFloat},
+        {"FloatDensity", Variant::FromDouble(device.FloatDensity), ownFloat},
+        {"FloatDiameter", Variant::FromDouble(device.FloatDiameter), ownFloat},
+        {"FloatMass", Variant::FromDouble(device.FloatMass), ownFloat},
+        {"OverrideRuTableMin", BoolInput(m_document.Security.OverrideRuTableMin), true},
+        {"OverrideRuMin", BoolInput(m_document.Security.OverrideRuMin), true},
+        {"OverrideRuMax", BoolInput(m_document.Security.OverrideRuMax), true},
+    };
+    for (const Input& input : inputs) {
+        if (!input.set)
+            continue;
+        const QString name = QString::fromLatin1(input.name);
+        var = input.value;
+        if (!Warned(m_core->SetInputVariable(name, var), FormatResString(IDS_INPUT_NOT_SET, {name})))
+            return false;
+    }
+
+    var.Clear();
+    return !Failed(m_core->InitCalculation(var), IDS_INIT_FAILED);
+}
+
+bool CConversionCalculation::ReadMessage(QString& message)
+{
+    int errorCode = 0;
+    int warningCode = 0;
+    if (!ReadInteger("ErrorCode", errorCode) || !ReadInteger("WarningCode", warningCode))
+        return false;
+    message = errorCode != 0 ? GetCoreErrorText(errorCode, m_language) : QString();
+    if (warningCode != 0) {
+        if (!message.isEmpty())
+            message += QStringLiteral("; ");
+        message += GetCoreWarningTexts(warningCode, m_language);
+    }
+    message.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return true;
+}
+
+bool CConversionCalculation::ReadDeviceRow(int medium)
+{
+    const CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    const PhysicalValue& maxFlow = calculation->Flows[medium].MaxFlow;
+    double minFlow = 0.0;
+    double maxMaxFlow = 0.0;
+    if (!ConvertToCustom() || !ReadDouble("Ruppel", m_results.Ruppel[medium]) ||
+        !ReadDouble("AlphaM", m_results.AlphaM[medium]) || !ReadDouble("MinFlow", minFlow) ||
+        !ReadDouble("MaxMaxFlow", maxMaxFlow))
+        return false;
+    MediumTexts& texts = m_newTexts[medium];
+    texts.MinFlow = FlowText(minFlow, maxFlow);
+    texts.MaxFlow = FlowText(maxMaxFlow, maxFlow);
+    return ReadMessage(texts.Message);
+}
+
+bool CConversionCalculation::CalculateOperating(const CPointSeries& series)
+{
+    const CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    const double userMax = calculation->Flows[0].MaxFlow.Value;
+    const double normMax = calculation->Flows[0].MaxFlow.NormValue;
+    const int deviceId = m_document.Device.DeviceDataId;
+    QStringList& errors = m_newErrors[0];
+    errors.clear();
+
+    if (!SetCoreInputs(m_document.CurrentCalculation, 0))
+        return false;
+    Variant var;
+    const HRESULT hr = m_core->CalculateSingleDevice(deviceId, VARIANT_FALSE, var);
+    if (FAILED(hr))
+        OSR_ERROR("CalculateSingleDevice()=0x%08X", static_cast<unsigned>(hr));
+    if (Failed(hr, IDS_FLOW_FAILED) || !ReadDeviceRow(0))
+        return false;
+
+    int standardDevice = 0;
+    if (!ReadInteger("IsStandardDevice", standardDevice))
+        return false;
+    if (standardDevice != 0) {
+        ShowWarning(LoadResString(IDS_STANDARD_DEVICE));
+        return false;
+    }
+
+    const int count = static_cast<int>(series.Points.size());
+    CalculationResults::Free(&m_results);
+    if (count == 0)
+        return true;
+    m_results.Allocate(count);
+    for (int k = 0; k < count; ++k) {
+        const double v = series.Points[k].Value;
+        double q = 0.0;
+        if (series.Type == CPointSeries::TYPE_MANUAL)
+            q = normMax * (v / userMax * 100.0) / 100.0;
+        else if (series.Type == CPointSeries::TYPE_TEN_PERCENT)
+            q = (normMax / 100.0) * v;
+        else
+            q = v / userMax * normMax;
+        if (q == 0.0) {
+            errors.append(QString());
+            continue;
+        }
+
+        var = Variant::FromString(QStringLiteral("flow"));
+        if (Failed(m_core->CalculateSingleFlow(deviceId, q, var), IDS_FLOW_FAILED) || !ConvertToCustom() ||
+            !ReadDouble("MaxMinFlow", m_results.FlowSubstance[k]) || !ReadDouble("MaxMinDelta", m_results.Delta[k]) ||
+            !ReadDouble("MaxMinAlpha", m_results.AlphaSubstance[k]))
+            return false;
+        var.Clear();
+        int errorCode = 0;
+        if (Failed(m_core->FilterResults(kTemperatureCorrection, var), IDS_TEMPERATURE_CORRECTION_FAILED) ||
+            !ReadDouble("MaxMinFlow", m_results.FlowSubstanceCorrected[k]) || !ReadInteger("ErrorCode", errorCode))
+            return false;
+        errors.append(errorCode != 0 ? GetCoreErrorText(errorCode, m_language) : QString());
+    }
+    return true;
+}
+
+bool CConversionCalculation::CalculateReference()
+{
+    const int deviceId = m_document.Device.DeviceDataId;
+    QStringList& errors = m_newErrors[1];
+    errors.clear();
+
+    if (!SetCoreInputs(m_document.CurrentCalculation, 1))
+        return false;
+    Variant var;
+    if (Failed(m_core->CalculateSingleDevice(deviceId, VARIANT_FALSE, var), IDS_FLOW_FAILED) || !ReadDeviceRow(1))
+        return false;
+
+    const int count = m_results.NumData;
+    for (int k = 0; k < count; ++k) {
+        const double delta = m_results.Delta[k];
+        if (delta <= 0.0) {
+            errors.append(QString());
+            continue;
+        }
+        var = Variant::FromString(QStringLiteral("delta"));
+        int errorCode = 0;
+        if (Failed(m_core->CalculateSingleFlow(deviceId, delta, var), IDS_FLOW_FAILED) || !ConvertToCustom() ||
+            !ReadInteger("ErrorCode", errorCode))
+            return false;
+        if (errorCode != 0) {
+            errors.append(GetCoreErrorText(errorCode, m_language));
+            continue;
+        }
+        double flow = 0.0;
+        if (!ReadDouble("MaxMinFlow", flow) || !ReadDouble("MaxMinAlpha", m_results.AlphaReference[k]))
+            return false;
+        m_results.FlowReferenceUncorrected[k] = RoundSignificant(flow, kReferenceDigits);
+        errors.append(QString());
+    }
+
+    CFlowTable table;
+    table.Resize(count);
+    for (int k = 0; k < count; ++k) {
+        table.A[k] = m_results.FlowSubstance[k];
+        table.B[k] = m_results.FlowSubstanceCorrected[k];
+        table.C[k] = m_results.FlowReferenceUncorrected[k];
+    }
+    var = Variant::FromBytes(table.ToBytes());
+    if (Failed(m_core->PerformCalculation(kTemperatureCorrection, var), IDS_TEMPERATURE_CORRECTION_FAILED))
+        return false;
+    if (var.vt() != VT_BYTE_ARRAY || !table.FromBytes(var.bytes()))
+        table.Resize(0);
+    for (int k = 0; k < count && k < table.Count(); ++k) {
+        double flow = table.D[k];
+        // Points without a flow, and those that gave the correction's slope no length (two
+        // equal flows), carry no reference flow of their own.
+        if (m_results.FlowSubstance[k] <= 0.0)
+            flow = 0.0;
+        else if (!std::isfinite(flow))
+            flow = table.A[k] == table.B[k] ? table.C[k] : 0.0;
+        m_results.FlowReference[k] = RoundSignificant(flow, kReferenceDigits);
+    }
+    return true;
+}
+
+bool CConversionCalculation::CalculateCurrentOutput()
+{
+    if (m_results.NumData == 0)
+        return true;
+    const double firstFlow = m_results.FlowSubstance[0];
+    const int outputSignal = m_document.Device.OutputSignalId;
+
+    QSqlQuery query(m_deviceDatabase.GetSession());
+    if (!ExecuteBound(query, kOutputCurrentQuery, {outputSignal})) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputCurrentQuery),
+                  static_cast<unsigned>(FailureOf(query)));
+        ShowError(LoadResString(IDS_OUTPUT_CURRENT_FAILED));
+        return false;
+    }
+    if (!query.next()) {
+        OSR_ERROR("g_osrDb is empty");
+        ShowError(LoadResString(IDS_OUTPUT_CURRENT_FAILED));
+        return false;
+    }
+    const double minCurrent = query.value(0).toDouble();
+    const double maxCurrent = query.value(1).toDouble();
+    for (int k = 0; k < m_results.NumData; ++k) {
+        if (firstFlow == 0.0 || minCurrent + (maxCurrent - minCurrent) * firstFlow == 0.0)
+            m_results.OutputMa[k] = 0.0;
+        else
+            m_results.OutputMa[k] = minCurrent + m_results.FlowSubstance[k] / firstFlow * (maxCurrent - minCurrent);
+    }
+    return true;
+}

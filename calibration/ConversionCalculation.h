@@ -1,0 +1,93 @@
+#pragma once
+// One calculation run of the current conversion through the calculation core: the input
+// checks, the operating medium at every support point, the reference medium at the
+// operating float positions with its temperature correction, and the output currents.
+//
+// The results are built aside and written into the conversion only when the run
+// completes, so a run that stops leaves the conversion's previous results in place. Every
+// stop has shown its one message box; a core that no longer answers gives one box for the
+// whole run.
+
+#include <QString>
+#include <QStringList>
+
+#include "HResult.h"
+#include "OrderRecords.h"
+
+class CDeviceDatabase;
+class COrderDocument;
+class CPointSeries;
+class IOstrel32_CoreBase;
+class Variant;
+
+class CConversionCalculation
+{
+public:
+    // What the page shows of one medium beside the grid.
+    struct MediumTexts
+    {
+        QString MinFlow;
+        QString MaxFlow;
+        QString Message; // the core's error and warning texts, "; " between them
+    };
+
+    CConversionCalculation(COrderDocument& document, CDeviceDatabase& deviceDatabase);
+
+    // Not owned; nullptr while the program has no core.
+    void SetCore(IOstrel32_CoreBase* core) { m_core = core; }
+    IOstrel32_CoreBase* Core() const { return m_core; }
+    // Stored in every calculated conversion (cut to their fields' width).
+    void SetVersionTexts(const QString& program, const QString& core, const QString& database,
+                         const QString& substanceDatabase);
+    // The language of the core's error and warning texts.
+    void SetLanguage(const QString& languageCode) { m_language = languageCode; }
+
+    // One complete run of the series; the series type goes into the conversion's ScaleType.
+    // False when a check or a step stopped the run (the conversion is then unchanged).
+    bool RecalculateValues(const CPointSeries* series);
+    bool ValidateInputs();
+    // Resets the core and sets the inputs of one medium of conversion c.
+    bool SetCoreInputs(int calculation, int medium);
+
+    // Of the last complete run: per support point the core's error text (empty: none).
+    const QStringList& OperatingErrors() const { return m_errors[0]; }
+    const QStringList& ReferenceErrors() const { return m_errors[1]; }
+    const MediumTexts& Texts(int medium) const { return m_texts[medium]; }
+    // A loaded or new order has no error texts yet.
+    void ClearErrors();
+
+private:
+    bool CalculateOperating(const CPointSeries& series);
+    bool CalculateReference();
+    bool CalculateCurrentOutput();
+    // Reads the core's single-device row into the medium's texts, Ruppel number and Alpha/M.
+    bool ReadDeviceRow(int medium);
+    bool ReadMessage(QString& message);
+
+    // Calls whose failure only warns; false when the core is gone (the run stops).
+    bool Warned(HRESULT hr, const QString& text);
+    // Calls whose failure stops the run; true when it failed (its box is shown).
+    bool Failed(HRESULT hr, unsigned textId);
+    bool ReadResult(const char* name, Variant& value);
+    bool ReadDouble(const char* name, double& value);
+    bool ReadInteger(const char* name, int& value);
+    bool ConvertToCustom();
+    void ShowWarning(const QString& text) const;
+    void ShowError(const QString& text) const;
+
+    COrderDocument& m_document;
+    CDeviceDatabase& m_deviceDatabase;
+    IOstrel32_CoreBase* m_core = nullptr;
+    QString m_language = QStringLiteral("de");
+    QString m_versions[4];
+
+    // The run in progress.
+    CalculationResults m_results;
+    QStringList m_newErrors[2];
+    MediumTexts m_newTexts[2];
+    bool m_coreLost = false;
+    QStringList m_shownWarnings;
+
+    QStringList m_errors[2];
+    MediumTexts m_texts[2];
+};

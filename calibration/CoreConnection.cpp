@@ -1,0 +1,89 @@
+#include "CoreConnection.h"
+
+#include "CalculationStrings.h"
+#include "IOstrel32_CoreBase.h"
+#include "IOstrel32_CoreCreator.h"
+#include "Notifier.h"
+#include "ResourceStrings.h"
+#include "TraceLog.h"
+
+namespace {
+
+const QString kVersionTail = QStringLiteral(" ;");
+const QString kVersionHead = QStringLiteral("OSR(exe) ");
+
+// The text answer of a result variable of the core; empty and false when it failed.
+bool ReadText(IOstrel32_CoreBase& core, const QString& name, QString& text)
+{
+    Variant var;
+    const HRESULT hr = core.GetResultVariable(0, name, var);
+    if (FAILED(hr)) {
+        OSR_WARNING("CCoreConnection: GetResultVariable(%s)=0x%08X", qUtf8Printable(name), static_cast<unsigned>(hr));
+        return false;
+    }
+    text = var.bstr();
+    return true;
+}
+
+} // namespace
+
+CCoreConnection::CCoreConnection(IOstrel32_CoreCreator& creator) : m_creator(creator)
+{
+}
+
+CCoreConnection::~CCoreConnection()
+{
+    Disconnect();
+}
+
+QString CCoreConnection::TrimVersion(const QString& answer)
+{
+    qsizetype end = answer.size();
+    while (end > 0 && kVersionTail.contains(answer[end - 1]))
+        --end;
+    qsizetype begin = 0;
+    while (begin < end && kVersionHead.contains(answer[begin]))
+        ++begin;
+    return answer.mid(begin, end - begin);
+}
+
+void CCoreConnection::Connect(const QString& programFolder)
+{
+    Disconnect();
+    m_coreVersion = m_dbVersion = QStringLiteral("0.0.0.0");
+    m_programFolder = programFolder;
+
+    m_core = m_creator.Create();
+    if (!m_core) {
+        OSR_WARNING("CCoreConnection: no core object (%s); registering the core", qUtf8Printable(m_creator.LastError()));
+        m_creator.RegisterCore(m_programFolder);
+        m_registered = true;
+        m_core = m_creator.Create();
+    }
+    if (!m_core) {
+        OSR_ERROR("CCoreConnection: no core object after registration (%s)", qUtf8Printable(m_creator.LastError()));
+        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
+                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
+                                 MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    QString answer;
+    m_coreVersion = ReadText(*m_core, QStringLiteral("Version"), answer) ? TrimVersion(answer) : QStringLiteral("?");
+    // A fresh core loads its device tables only now; one busy with another client's
+    // calculation refuses, and still calculates with the tables it has.
+    Variant var;
+    const HRESULT hr = m_core->UpdateDatabase(var);
+    if (FAILED(hr))
+        OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X", static_cast<unsigned>(hr));
+    m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
+}
+
+void CCoreConnection::Disconnect()
+{
+    m_core.reset();
+    if (m_registered) {
+        m_creator.UnregisterCore(m_programFolder);
+        m_registered = false;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The calibration program's one core object for its whole run. Connect creates it (when
+// the core is not registered, it registers the core from the program folder and tries
+// once more), reads the core's version, loads the core's device tables and reads their
+// version. Disconnect lets the object go and removes a registration this program made.
+
+#include <QString>
+#include <memory>
+
+class IOstrel32_CoreBase;
+class IOstrel32_CoreCreator;
+
+class CCoreConnection
+{
+public:
+    explicit CCoreConnection(IOstrel32_CoreCreator& creator);
+    ~CCoreConnection();
+    CCoreConnection(const CCoreConnection&) = delete;
+    CCoreConnection& operator=(const CCoreConnection&) = delete;
+
+    // A failed second creation shows its error box; the program goes on without a core.
+    void Connect(const QString& programFolder);
+    void Disconnect();
+
+    // nullptr before the connection and when it failed.
+    IOstrel32_CoreBase* Core() const { return m_core.get(); }
+    bool HasRegisteredCore() const { return m_registered; }
+    // "0.0.0.0" until read, "?" when reading failed.
+    const QString& CoreVersionText() const { return m_coreVersion; }
+    const QString& DbVersionText() const { return m_dbVersion; }
+
+    // The four-part version of the core's answer "OSR(exe) 1.2.3.4; ".
+    static QString TrimVersion(const QString& answer);
+
+private:
+    IOstrel32_CoreCreator& m_creator;
+    std::unique_ptr<IOstrel32_CoreBase> m_core;
+    QString m_programFolder;
+    bool m_registered = false;
+    QString m_coreVersion = QStringLiteral("0.0.0.0");
+    QString m_dbVersion = QStringLiteral("0.0.0.0");
+};

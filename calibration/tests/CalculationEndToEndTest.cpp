@@ -1,0 +1,220 @@
+// The calibration program's main task from end to end, with the real core on a bus of the
+// test's own: open the sample order, choose the device and the media, calculate on the
+// results page, read the document and the grid, save and reload the order.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "CoreClient.h"
+#include "CoreTexts.h"
+#include "FixedText.h"
+#include "GridCtrl.h"
+#include "MainWindowFixture.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "PageResults.h"
+#include "PrivateBus.h"
+
+namespace {
+
+constexpr int kResultsPage = 0x3F06;
+constexpr int kOrderPage = 0x3F01;
+const QString kSampleOrder = QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml");
+
+class CalculationEndToEndTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        // Started after the registry moved, so the core the bus starts reads the same one.
+        m_bus = std::make_unique<CPrivateBus>();
+        ASSERT_TRUE(m_bus->IsRunning());
+        // The program registers the core from its own folder.
+        ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core")));
+        m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
+        CPageResults::SetCoreCreator(m_creator.get());
+        m_orderPath = m_programFolder.File("Muster.xml");
+        ASSERT_TRUE(QFile::copy(kSampleOrder, m_orderPath));
+        QFile::setPermissions(m_orderPath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    CPageResults& Page() { return Dialog().PageResults(); }
+    QString Cell(int row, int column) { return Page().Grid()->GetItemText(row, column); }
+    template <typename Widget>
+    Widget* Control(const char* name)
+    {
+        auto* widget = Page().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Calculate() { QTest::mouseClick(Control<QPushButton>("IDC_CALCULATE"), Qt::LeftButton); }
+    const CalculationResults& Results() { return g_orderDocument.Calculations.at(0).Results; }
+
+    // Shows the results page again, so that it reads the document as it is now.
+    void ShowResultsPageAgain()
+    {
+        ClickCommand(kOrderPage);
+        ClickCommand(kResultsPage);
+    }
+
+    // The grid holds what the document holds, row by row.
+    void ExpectGridShowsResults()
+    {
+        const CalculationResults& results = Results();
+        ASSERT_EQ(Page().Grid()->rowCount(), results.NumData);
+        for (int k = 0; k < results.NumData; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(Cell(k, 0).startsWith(FormatDouble(results.FlowSubstance[k]))) << Cell(k, 0).toStdString();
+            EXPECT_TRUE(Cell(k, 1).startsWith(FormatDouble(results.FlowReference[k]))) << Cell(k, 1).toStdString();
+            EXPECT_EQ(Cell(k, 2), QString::number(results.OutputMa[k], 'f', 2).replace('.', ','));
+        }
+    }
+
+    std::unique_ptr<CPrivateBus> m_bus;
+    std::unique_ptr<CCoreClientCreator> m_creator;
+    QString m_orderPath;
+};
+
+TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
+{
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ASSERT_NE(Page().Core(), nullptr) << "the core is registered and connected while the main window starts: " << m_creator->LastError().toStdString();
+    EXPECT_EQ(App().CoreVersionText.count('.'), 3);
+    EXPECT_NE(App().DbVersionText, "?");
+    EXPECT_NE(App().DbVersionText, "0.0.0.0");
+
+    ClickCommand(kResultsPage);
+    ASSERT_EQ(Dialog().GetVisiblePage(), &Page());
+    // 1:10 divides the maximum flow in ten steps and calculates at once.
+    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+
+    const CalculationResults& results = Results();
+    ASSERT_EQ(results.NumData, 10);
+    EXPECT_EQ(results.ScaleType, 1);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(results.FlowSubstance[k], 2000.0 - 200.0 * k, 1e-6);
+        if (k > 0)
+            EXPECT_LT(results.Delta[k], results.Delta[k - 1]);
+        EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
+        // Water on both sides: the reference flows are the operating flows.
+        EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
+    }
+    ExpectGridShowsResults();
+    EXPECT_EQ(Cell(0, 0), "2000,0");
+    EXPECT_EQ(Cell(0, 2), "20,00");
+    EXPECT_EQ(Cell(9, 2), "5,60");
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    EXPECT_EQ(GetFixedText(calculation.CoreVersion), App().CoreVersionText);
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), App().DbVersionText.left(15));
+    EXPECT_TRUE(Control<QLabel>("IDC_MESSAGE_OPERATING")->text().isEmpty());
+    SaveScreenshot("results-page-water");
+
+    // Saved through the order file and read back: the results come along.
+    const QString saved = m_programFolder.File("Muster-berechnet.xml");
+    m_notifier.fileAnswers.push_back(saved);
+    QTest::mouseClick(Control<QPushButton>("IDC_SAVE"), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(saved));
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/sample-order-after-run.xml"));
+    QFile::copy(saved, QStringLiteral(OSR_ARTIFACT_DIR "/sample-order-after-run.xml"));
+
+    COrderDocument reloaded;
+    ASSERT_TRUE(reloaded.LoadXml(saved));
+    const CalculationResults& back = reloaded.Calculations.at(0).Results;
+    ASSERT_EQ(back.NumData, 10);
+    EXPECT_EQ(back.ScaleType, 1);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_NEAR(back.FlowSubstance[k], results.FlowSubstance[k], 1e-6);
+        EXPECT_NEAR(back.FlowReference[k], results.FlowReference[k], 1e-6);
+        EXPECT_NEAR(back.OutputMa[k], results.OutputMa[k], 1e-6);
+        EXPECT_NEAR(back.Delta[k], results.Delta[k], 1e-6);
+    }
+
+    // Opened again, the page shows the stored results in the stored series.
+    ASSERT_TRUE(App().LoadOrderFile(saved));
+    ShowResultsPageAgain();
+    EXPECT_EQ(Page().SeriesType(), 1);
+    EXPECT_TRUE(Control<QCheckBox>("IDC_DIVISION")->isChecked());
+    ExpectGridShowsResults();
+}
+
+TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
+{
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    DeviceSelection& device = g_orderDocument.Device;
+    device.DeviceTypeId = 3;
+    device.ConeSize = 3;
+    device.ConeId = 5;
+    device.FloatId = 31;
+    device.FloatMaterialId = 3;
+    device.IndicatorId = 2;
+    device.OutputSignalId = 3;
+    device.DeviceDataId = 301;
+    CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    for (int medium = 0; medium < 2; ++medium) {
+        COrderDocument::SetStandardGasDefaults(&calculation, medium);
+        FlowData& flow = calculation.Flows[medium];
+        flow.FlowType = 2;
+        flow.VolumeReference = 1;
+        flow.MaxFlow.Value = 180.0;
+        flow.MaxFlow.UnitIndex = 7;
+        flow.MaxFlow.ConversionFactor = 1000.0;
+        CopyFixedText(flow.MaxFlow.UnitName, "m\xB3/h");
+        flow.MaxFlow.NormValue = 180000.0 * calculation.Media[medium].Density.NormValue;
+    }
+
+    ClickCommand(kResultsPage);
+    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    const CalculationResults& results = Results();
+    ASSERT_EQ(results.NumData, 10);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(results.FlowSubstance[k], 180.0 - 18.0 * k, 1e-6);
+        EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
+        EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
+    }
+    ExpectGridShowsResults();
+    EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
+    SaveScreenshot("results-page-air");
+}
+
+TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
+{
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    // A thick oil: the Ruppel number lies above the device's range.
+    SubstanceData& oil = g_orderDocument.Calculations[0].Media[0];
+    CopyFixedText(oil.Name, "Hydraulikoel");
+    oil.Density.Value = oil.Density.NormValue = 0.9;
+    oil.Viscosity.Value = oil.Viscosity.NormValue = 200.0;
+    g_orderDocument.Calculations[0].Flows[0].MaxFlow.NormValue = 2000.0 * 0.9; // kg/h
+
+    ClickCommand(kResultsPage);
+    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+
+    const QString error = GetCoreErrorText(6, QStringLiteral("de"));
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_EQ(Control<QLabel>("IDC_MESSAGE_OPERATING")->text(), error);
+    ASSERT_EQ(Results().NumData, 10);
+    // Each point keeps its flow whole beside the error text, on red.
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Cell(k, 0), FormatDouble(Results().FlowSubstance[k]) + " " + error);
+        EXPECT_EQ(Page().Grid()->item(k, 0)->background().color(), QColor(255, 20, 20));
+    }
+    EXPECT_EQ(Cell(9, 0).left(5), "200,0");
+    SaveScreenshot("results-page-ruppel-out-of-range");
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// The program's connection to the core: creation with registration when needed, the
+// version texts, the loading of the device tables and the unregistration at the end.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CalculationStrings.h"
+#include "CoreConnection.h"
+#include "FakeCore.h"
+#include "FakeCoreCreator.h"
+#include "Notifier.h"
+#include "ResourceStrings.h"
+
+namespace {
+
+const QString kFolder = QStringLiteral("/opt/ostrel dir/");
+
+TEST(CoreConnectionTest, CreationRegistrationAndRelease)
+{
+    struct Case
+    {
+        const char* what;
+        CFakeCoreCreator::Registration registration;
+        bool connected;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"registered already: no registration at all", CFakeCoreCreator::Registration::NotNeeded, true,
+         {"Create", "Release"}},
+        {"registered by the program, released before the unregistration", CFakeCoreCreator::Registration::Needed, true,
+         {"Create failed", "-RegServer " + kFolder, "Create", "Release", "-UnregServer " + kFolder}},
+        {"registration fails: one box, the unregistration is still tried", CFakeCoreCreator::Registration::Fails,
+         false, {"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecordingNotifier notifier;
+        CScopedNotifier scoped(&notifier);
+        CFakeCore fake;
+        CFakeCoreCreator creator(fake, c.registration);
+        {
+            CCoreConnection connection(creator);
+            connection.Connect(kFolder);
+            EXPECT_EQ(connection.Core() != nullptr, c.connected);
+            if (c.connected) {
+                EXPECT_EQ(notifier.boxes.size(), 0u);
+                // The core's tables are loaded before its database version is read.
+                EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "UpdateDatabase", "GetResultVariable"}));
+                EXPECT_EQ(connection.CoreVersionText().count('.'), 3) << connection.CoreVersionText().toStdString();
+                EXPECT_FALSE(connection.CoreVersionText().contains("OSR"));
+                EXPECT_NE(connection.DbVersionText(), "?");
+                Variant var;
+                EXPECT_EQ(connection.Core()->GetDatabaseStatus(var), S_OK);
+                EXPECT_EQ(var.i4(), 1);
+            } else {
+                ASSERT_EQ(notifier.boxes.size(), 1u);
+                EXPECT_EQ(notifier.boxes[0].text, LoadResString(IDS_CORE_NOT_INITIALISED));
+                EXPECT_EQ(notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+                EXPECT_EQ(connection.CoreVersionText(), "0.0.0.0");
+                EXPECT_EQ(connection.DbVersionText(), "0.0.0.0");
+            }
+        }
+        EXPECT_EQ(creator.LiveObjects(), 0);
+        EXPECT_EQ(creator.Events(), c.events);
+    }
+}
+
+TEST(CoreConnectionTest, VersionTexts)
+{
+    EXPECT_EQ(CCoreConnection::TrimVersion("OSR(exe) 1.2.3.4; "), "1.2.3.4");
+    EXPECT_EQ(CCoreConnection::TrimVersion("1.0.3.2"), "1.0.3.2");
+    EXPECT_EQ(CCoreConnection::TrimVersion(""), "");
+
+    // A version that cannot be read is "?"; the tables are loaded and their version read all the same.
+    CFakeCore fake;
+    fake.RefuseOperation("GetResultVariable", E_FAIL, CFakeCore::Times::Once);
+    CFakeCoreCreator creator(fake);
+    CCoreConnection connection(creator);
+    connection.Connect(kFolder);
+    EXPECT_EQ(connection.CoreVersionText(), "?");
+    EXPECT_NE(connection.DbVersionText(), "?");
+    EXPECT_TRUE(fake.CallNames().contains("UpdateDatabase"));
+
+    // A refused table load leaves the connection usable and says nothing.
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    fake.ReportDatabaseUpdateRunning();
+    connection.Connect(kFolder);
+    EXPECT_NE(connection.Core(), nullptr);
+    EXPECT_TRUE(notifier.boxes.empty());
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The results page in the main window, with the fake core in process: choosing the support
+// points (division series, 10 % steps, manual input) and what the grid shows of a run.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "CalculationStrings.h"
+#include "GridCtrl.h"
+#include "MainWindowFixture.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "PageResults.h"
+#include "ResourceStrings.h"
+
+namespace {
+
+constexpr int kResultsPage = 0x3F06;
+const QString kSampleOrder = QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml");
+
+class PageResultsTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        ASSERT_TRUE(StartMainWindow({kSampleOrder}));
+        ClickCommand(kResultsPage);
+        ASSERT_EQ(Dialog().GetVisiblePage(), &Page());
+    }
+    CPageResults& Page() { return Dialog().PageResults(); }
+    QString Cell(int row, int column) { return Page().Grid()->GetItemText(row, column); }
+    template <typename Widget>
+    Widget* Control(const char* name)
+    {
+        auto* widget = Page().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* name)
+    {
+        QTest::mouseClick(Control<QAbstractButton>(name), Qt::LeftButton);
+        ProcessEvents();
+    }
+    // Types a flow into a row of the grid as the user does: the editor opens on the first key.
+    void TypeFlow(int row, const QString& text)
+    {
+        CGridCtrl* grid = Page().Grid();
+        grid->setCurrentCell(row, 0);
+        grid->editItem(grid->item(row, 0));
+        QWidget* editor = grid->focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ProcessEvents();
+    }
+    std::vector<QString> Column(int column)
+    {
+        std::vector<QString> texts;
+        for (int row = 0; row < Page().Grid()->rowCount(); ++row)
+            texts.push_back(Cell(row, column));
+        return texts;
+    }
+    const CalculationResults& Results() { return g_orderDocument.Calculations.at(0).Results; }
+};
+
+TEST_F(PageResultsTest, DivisionSeriesArePicturesThatCalculateWhenChosen)
+{
+    // 2000 l/h gives three series: steps of 200, 250 and 500.
+    QListWidget* list = Page().SeriesList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), "2");
+    const QImage picture = Page().DrawSeriesPreview(3, 120, 200);
+    EXPECT_EQ(picture.pixelColor(2, 2), QColor(210, 225, 255));
+    EXPECT_TRUE(Page().DrawSeriesPreview(5, 120, 200).isNull()) << "there is no fourth series";
+
+    list->setCurrentRow(1);
+    ProcessEvents();
+    EXPECT_EQ(Page().SeriesType(), 3);
+    ASSERT_EQ(Results().NumData, 9);
+    EXPECT_EQ(Results().ScaleType, 3);
+    EXPECT_EQ(Column(0).front(), "2000,0");
+    EXPECT_EQ(Column(0).back(), "200,0");
+    EXPECT_EQ(Cell(1, 0), "1750,0");
+    SaveScreenshot("results-page-division-series");
+}
+
+TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
+{
+    // The 10 % steps lock the other choices.
+    Click("IDC_DIVISION");
+    ASSERT_EQ(Results().NumData, 10);
+    EXPECT_FALSE(Page().SeriesList()->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>("IDC_MANUAL")->isEnabled());
+    Click("IDC_DIVISION");
+    EXPECT_EQ(Page().SeriesType(), -1);
+    EXPECT_TRUE(Page().SeriesList()->isEnabled());
+
+    // The first division series of 2000 l/h has the ten flows of the 10 % steps; switching
+    // manual input on makes the flows shown the manual points, and two rows stay free.
+    Page().SeriesList()->setCurrentRow(0);
+    ProcessEvents();
+    ASSERT_EQ(Results().ScaleType, 2);
+    Click("IDC_MANUAL");
+    EXPECT_EQ(Page().SeriesType(), 0);
+    ASSERT_EQ(Page().Grid()->rowCount(), 12);
+    EXPECT_EQ(Cell(0, 0), "2000,0");
+    EXPECT_EQ(Cell(9, 0), "200,0");
+    EXPECT_EQ(Cell(10, 0), "");
+    EXPECT_EQ(Results().NumData, 10) << "no calculation yet";
+
+    // A flow typed with the decimal comma the screen shows, in a free row.
+    TypeFlow(10, "1500,5");
+    Click("IDC_CALCULATE");
+    ASSERT_EQ(Results().NumData, 12);
+    EXPECT_EQ(Results().ScaleType, 0);
+    EXPECT_DOUBLE_EQ(Results().FlowSubstance[1], 1800.0);
+    EXPECT_NEAR(Results().FlowSubstance[3], 1500.5, 1e-9) << "sorted in among the others";
+    EXPECT_EQ(Results().FlowSubstance[11], 0.0);
+    EXPECT_EQ(Cell(11, 0), "");
+    EXPECT_EQ(Cell(11, 2), "") << "no current without a flow";
+}
+
+TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
+{
+    Click("IDC_DIVISION");
+    ASSERT_EQ(Results().NumData, 10);
+    const std::vector<QString> before = Column(0);
+
+    m_notifier.boxes.clear();
+    m_fakeCore->LoseTransport(RPC_E_DISCONNECTED, 30);
+    Click("IDC_CALCULATE");
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_LOST));
+    EXPECT_EQ(Results().NumData, 10);
+    EXPECT_EQ(Column(0), before);
+}
+
+TEST_F(PageResultsTest, RuOptionsTravelWithTheOrder)
+{
+    EXPECT_FALSE(Control<QCheckBox>("IDC_RU_MIN")->isVisibleTo(&Page())) << "for experts only";
+    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_TABLE_MIN")->isVisibleTo(&Page()));
+    EXPECT_EQ(Page().ColumnIndex(CPageResults::COLUMN_OPERATING_CORRECTED), -1);
+    Click("IDC_RU_TABLE_MIN");
+    ClickCommand(0x3F01);
+    EXPECT_EQ(g_orderDocument.Security.OverrideRuTableMin, 1) << "stored when the page is left";
+}
+
+} // namespace
