@@ -31,6 +31,20 @@ enum CalculationStringIds : unsigned {
     IDS_OPERATING_CORRECTED_HEADING = 235,
     IDS_REFERENCE_UNCORRECTED_HEADING = 236,
     IDS_STANDARD_DEVICE = 237,
+    // Texts of the page's controls.
+    IDS_RUPPEL_LABEL = 33100,
+    IDS_ALPHA_M_LABEL = 33101,
+    IDS_MAX_FLOW_LABEL = 33102,
+    IDS_MIN_FLOW_LABEL = 33103,
+    IDS_CONVERSION_LABEL = 33104,
+    IDS_MANUAL_INPUT = 33105,
+    IDS_TEN_PERCENT = 33106,
+    IDS_CALCULATE = 33107,
+    IDS_PRINT = 33108,
+    IDS_SAVE = 33109,
+    IDS_RU_TABLE_MIN = 33110,
+    IDS_RU_MIN = 33111,
+    IDS_RU_MAX = 33112,
     // Texts of our own: one message each for a core that stopped answering, for result
     // units that could not be converted and for an output current that could not be read.
     IDS_CORE_LOST = 61601,

@@ -111,7 +111,7 @@ void CPageResults::CreateControls()
 
     auto* media = new QHBoxLayout;
     layout->addLayout(media);
-    const char* const labels[] = {"Ruppel 10*E-3:", "Alpha/M:", "q max:", "q min:"};
+    const unsigned labels[] = {IDS_RUPPEL_LABEL, IDS_ALPHA_M_LABEL, IDS_MAX_FLOW_LABEL, IDS_MIN_FLOW_LABEL};
     for (int medium = 0; medium < 2; ++medium) {
         if (medium == 1) {
             auto* line = new QFrame(this);
@@ -127,7 +127,7 @@ void CPageResults::CreateControls()
         grid->addWidget(title, 0, 0, 1, 2);
         QLabel** values[] = {&m_ruppel[medium], &m_alphaM[medium], &m_maxFlow[medium], &m_minFlow[medium]};
         for (int row = 0; row < 4; ++row) {
-            grid->addWidget(new QLabel(QString::fromLatin1(labels[row]), this), row + 1, 0);
+            grid->addWidget(new QLabel(LoadResString(labels[row]), this), row + 1, 0);
             *values[row] = new QLabel(this);
             (*values[row])->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(*values[row], row + 1, 1);
@@ -137,7 +137,7 @@ void CPageResults::CreateControls()
 
     auto* messages = new QHBoxLayout;
     layout->addLayout(messages);
-    messages->addWidget(new QLabel(QStringLiteral("Umrechnung:"), this));
+    messages->addWidget(new QLabel(LoadResString(IDS_CONVERSION_LABEL), this));
     for (int medium = 0; medium < 2; ++medium) {
         m_message[medium] = new QLabel(this);
         m_message[medium]->setObjectName(medium == 0 ? "IDC_MESSAGE_OPERATING" : "IDC_MESSAGE_REFERENCE");
@@ -164,31 +164,31 @@ void CPageResults::CreateControls()
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    const auto checkBox = [this, &bottom](const char* text, const char* name) {
-        auto* box = new QCheckBox(QString::fromUtf8(text), this);
+    const auto checkBox = [this, &bottom](unsigned text, const char* name) {
+        auto* box = new QCheckBox(LoadResString(text), this);
         box->setObjectName(QString::fromLatin1(name));
         bottom->addWidget(box);
         return box;
     };
-    const auto button = [this, bottom](const char* text, const char* name) {
-        auto* push = new QPushButton(QString::fromUtf8(text), this);
+    const auto button = [this, bottom](unsigned text, const char* name) {
+        auto* push = new QPushButton(LoadResString(text), this);
         push->setObjectName(QString::fromLatin1(name));
         push->setAutoDefault(false);
         bottom->addWidget(push);
         return push;
     };
-    m_manual = checkBox("&Manuelle Eingabe", "IDC_MANUAL");
-    m_division = checkBox("1:10 &Teilung", "IDC_DIVISION");
-    m_calculate = button("&Berechnen", "IDC_CALCULATE");
-    QPushButton* print = button("&Drucken", "IDC_PRINT");
-    QPushButton* save = button("&Speichern", "IDC_SAVE");
+    m_manual = checkBox(IDS_MANUAL_INPUT, "IDC_MANUAL");
+    m_division = checkBox(IDS_TEN_PERCENT, "IDC_DIVISION");
+    m_calculate = button(IDS_CALCULATE, "IDC_CALCULATE");
+    QPushButton* print = button(IDS_PRINT, "IDC_PRINT");
+    QPushButton* save = button(IDS_SAVE, "IDC_SAVE");
     bottom->addStretch(1);
     // The Ru options in a row of their own under the buttons, so their long texts fit.
     bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    m_ruTableMin = checkBox("falls Ru kleiner als Ru-Min, dann mit Ru-Min weiterrechnen", "IDC_RU_TABLE_MIN");
-    m_ruMin = checkBox("Ru-Min ignorieren", "IDC_RU_MIN");
-    m_ruMax = checkBox("Ru-Max ignorieren", "IDC_RU_MAX");
+    m_ruTableMin = checkBox(IDS_RU_TABLE_MIN, "IDC_RU_TABLE_MIN");
+    m_ruMin = checkBox(IDS_RU_MIN, "IDC_RU_MIN");
+    m_ruMax = checkBox(IDS_RU_MAX, "IDC_RU_MAX");
     bottom->addStretch(1);
 
     connect(m_calculate, &QPushButton::clicked, this, &CPageResults::OnCalculate);

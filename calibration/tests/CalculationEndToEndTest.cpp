@@ -13,24 +13,19 @@
 #include "CoreTexts.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
-#include "MainWindowFixture.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
+#include "ResultsPageFixture.h"
 #include "PrivateBus.h"
 
 namespace {
 
-constexpr int kResultsPage = 0x3F06;
-constexpr int kOrderPage = 0x3F01;
-const QString kSampleOrder = QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml");
-
-class CalculationEndToEndTest : public CMainWindowFixture
+class CalculationEndToEndTest : public CResultsPageFixture
 {
 protected:
     void SetUp() override
     {
-        CMainWindowFixture::SetUp();
+        CResultsPageFixture::SetUp();
         // Started after the registry moved, so the core the bus starts reads the same one.
         m_bus = std::make_unique<CPrivateBus>();
         ASSERT_TRUE(m_bus->IsRunning());
@@ -39,27 +34,8 @@ protected:
         m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
         CPageResults::SetCoreCreator(m_creator.get());
         m_orderPath = m_programFolder.File("Muster.xml");
-        ASSERT_TRUE(QFile::copy(kSampleOrder, m_orderPath));
+        ASSERT_TRUE(QFile::copy(SampleOrder(), m_orderPath));
         QFile::setPermissions(m_orderPath, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
-    CPageResults& Page() { return Dialog().PageResults(); }
-    QString Cell(int row, int column) { return Page().Grid()->GetItemText(row, column); }
-    template <typename Widget>
-    Widget* Control(const char* name)
-    {
-        auto* widget = Page().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Calculate() { QTest::mouseClick(Control<QPushButton>("IDC_CALCULATE"), Qt::LeftButton); }
-    const CalculationResults& Results() { return g_orderDocument.Calculations.at(0).Results; }
-
-    // Shows the results page again, so that it reads the document as it is now.
-    void ShowResultsPageAgain()
-    {
-        ClickCommand(kOrderPage);
-        ClickCommand(kResultsPage);
     }
 
     // The grid holds what the document holds, row by row.
@@ -91,8 +67,7 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     ClickCommand(kResultsPage);
     ASSERT_EQ(Dialog().GetVisiblePage(), &Page());
     // 1:10 divides the maximum flow in ten steps and calculates at once.
-    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
-    ProcessEvents();
+    Click("IDC_DIVISION");
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
 
     const CalculationResults& results = Results();
@@ -120,7 +95,7 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     // Saved through the order file and read back: the results come along.
     const QString saved = m_programFolder.File("Muster-berechnet.xml");
     m_notifier.fileAnswers.push_back(saved);
-    QTest::mouseClick(Control<QPushButton>("IDC_SAVE"), Qt::LeftButton);
+    Click("IDC_SAVE");
     ASSERT_TRUE(QFile::exists(saved));
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/sample-order-after-run.xml"));
@@ -172,8 +147,7 @@ TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
     }
 
     ClickCommand(kResultsPage);
-    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
-    ProcessEvents();
+    Click("IDC_DIVISION");
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
     const CalculationResults& results = Results();
     ASSERT_EQ(results.NumData, 10);
@@ -199,8 +173,7 @@ TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
     g_orderDocument.Calculations[0].Flows[0].MaxFlow.NormValue = 2000.0 * 0.9; // kg/h
 
     ClickCommand(kResultsPage);
-    QTest::mouseClick(Control<QCheckBox>("IDC_DIVISION"), Qt::LeftButton);
-    ProcessEvents();
+    Click("IDC_DIVISION");
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
 
     const QString error = GetCoreErrorText(6, QStringLiteral("de"));

@@ -10,40 +10,22 @@
 
 #include "CalculationStrings.h"
 #include "GridCtrl.h"
-#include "MainWindowFixture.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
+#include "ResultsPageFixture.h"
 #include "ResourceStrings.h"
 
 namespace {
 
-constexpr int kResultsPage = 0x3F06;
-const QString kSampleOrder = QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml");
-
-class PageResultsTest : public CMainWindowFixture
+class PageResultsTest : public CResultsPageFixture
 {
 protected:
     void SetUp() override
     {
-        CMainWindowFixture::SetUp();
-        ASSERT_TRUE(StartMainWindow({kSampleOrder}));
+        CResultsPageFixture::SetUp();
+        ASSERT_TRUE(StartMainWindow({SampleOrder()}));
         ClickCommand(kResultsPage);
         ASSERT_EQ(Dialog().GetVisiblePage(), &Page());
-    }
-    CPageResults& Page() { return Dialog().PageResults(); }
-    QString Cell(int row, int column) { return Page().Grid()->GetItemText(row, column); }
-    template <typename Widget>
-    Widget* Control(const char* name)
-    {
-        auto* widget = Page().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void Click(const char* name)
-    {
-        QTest::mouseClick(Control<QAbstractButton>(name), Qt::LeftButton);
-        ProcessEvents();
     }
     // Types a flow into a row of the grid as the user does: the editor opens on the first key.
     void TypeFlow(int row, const QString& text)
@@ -58,14 +40,6 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         ProcessEvents();
     }
-    std::vector<QString> Column(int column)
-    {
-        std::vector<QString> texts;
-        for (int row = 0; row < Page().Grid()->rowCount(); ++row)
-            texts.push_back(Cell(row, column));
-        return texts;
-    }
-    const CalculationResults& Results() { return g_orderDocument.Calculations.at(0).Results; }
 };
 
 TEST_F(PageResultsTest, DivisionSeriesArePicturesThatCalculateWhenChosen)
