@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AccessWords.h"
 #include "CalculationStrings.h"
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
@@ -122,6 +123,41 @@ TEST_F(PageResultsTest, RuOptionsTravelWithTheOrder)
     Click("IDC_RU_TABLE_MIN");
     ClickCommand(0x3F01);
     EXPECT_EQ(g_orderDocument.Security.OverrideRuTableMin, 1) << "stored when the page is left";
+}
+
+} // namespace
+
+namespace {
+
+using ExpertResultsPageTest = CResultsPageFixture;
+
+TEST_F(ExpertResultsPageTest, ExpertsSeeTheRuOptionsAndBothTemperatureColumns)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("Schwimmer-7")));
+    ASSERT_TRUE(StartMainWindow({}, QStringLiteral("Meister"), QStringLiteral("Schwimmer-7")));
+    ASSERT_EQ(g_orderDocument.AccessLevel, ACCESS_EXPERT);
+    ASSERT_TRUE(App().LoadOrderFile(SampleOrder()));
+    ClickCommand(kResultsPage);
+    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_MIN")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_MAX")->isVisible());
+    ASSERT_EQ(Page().Grid()->columnCount(), 8);
+    EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(6)->text().endsWith("[l/h]"));
+
+    // Ru-Max ignored: the option goes into the order and to the core when the run starts.
+    Click("IDC_RU_MAX");
+    Click("IDC_DIVISION");
+    ASSERT_EQ(Results().NumData, 10);
+    EXPECT_EQ(g_orderDocument.Security.OverrideRuMax, 1);
+    bool sent = false;
+    for (const FakeCoreCall& call : m_fakeCore->Calls())
+        if (call.operation == "SetInputVariable" && call.arguments.at(0) == "OverrideRuMax")
+            sent = call.varIn == Variant::FromBool(1);
+    EXPECT_TRUE(sent);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(Cell(k, 6), FormatDouble(Results().FlowSubstanceCorrected[k]));
+        EXPECT_EQ(Cell(k, 7), FormatDouble(Results().FlowReferenceUncorrected[k]));
+    }
+    SaveScreenshot("results-page-expert");
 }
 
 } // namespace
