@@ -186,9 +186,13 @@ bool CConversionCalculation::RecalculateValues(const CPointSeries* series)
     if (!series)
         return false;
 
-    CalculationRecord* calculation = m_document.GetCurrentCalculation();
-    m_results = calculation->Results;
+    m_results = m_document.GetCurrentCalculation()->Results;
     if (!CalculateOperating(*series) || !CalculateReference() || !CalculateCurrentOutput())
+        return false;
+
+    // Found again: a warning box of the run lets other events through.
+    CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    if (!calculation)
         return false;
 
     SetFixedText(calculation->Version, m_versions[0]);
