@@ -13,6 +13,7 @@
 #include "CoreTexts.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
+#include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResultsPageFixture.h"
@@ -143,7 +144,7 @@ TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
         flow.MaxFlow.UnitIndex = 7;
         flow.MaxFlow.ConversionFactor = 1000.0;
         CopyFixedText(flow.MaxFlow.UnitName, "m\xB3/h");
-        flow.MaxFlow.NormValue = 180000.0 * calculation.Media[medium].Density.NormValue;
+        ComputeMediumNormValues(calculation.Media[medium], flow);
     }
 
     ClickCommand(kResultsPage);
@@ -168,9 +169,9 @@ TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
     // A thick oil: the Ruppel number lies above the device's range.
     SubstanceData& oil = g_orderDocument.Calculations[0].Media[0];
     CopyFixedText(oil.Name, "Hydraulikoel");
-    oil.Density.Value = oil.Density.NormValue = 0.9;
-    oil.Viscosity.Value = oil.Viscosity.NormValue = 200.0;
-    g_orderDocument.Calculations[0].Flows[0].MaxFlow.NormValue = 2000.0 * 0.9; // kg/h
+    oil.Density.Value = 0.9;
+    oil.Viscosity.Value = 200.0;
+    ComputeMediumNormValues(oil, g_orderDocument.Calculations[0].Flows[0]);
 
     ClickCommand(kResultsPage);
     Click("IDC_DIVISION");
