@@ -29,6 +29,7 @@ public:
 
     // Filled from the document as it is now: a store would go to the place it came from.
     bool HoldsCurrentData() const;
+    DataScope Scope() const { return m_scope; }
 
     // The page's window initialisation: the main window calls it once, after it created
     // all pages and before it shows the first (the results page connects the core here).

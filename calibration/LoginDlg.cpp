@@ -25,9 +25,11 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     setWindowTitle(LoadResString(179));
     setModal(true);
     for (QFont* font : {&m_normalFont, &m_boldFont}) {
-        font->setFamily(QStringLiteral("Sans Serif"));
+        font->setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
         font->setStyleHint(QFont::SansSerif);
-        font->setPixelSize(m_fontHeight);
+        // The labels must end before the fields at x 160; the fonts here run wider than the
+        // bitmap font the positions were made for, so the glyphs are one pixel smaller.
+        font->setPixelSize(m_fontHeight - 1);
     }
     m_boldFont.setWeight(QFont::Bold);
 

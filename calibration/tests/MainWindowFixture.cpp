@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
+
+#include "DocumentPage.h"
 
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
@@ -19,14 +22,23 @@
 void CMainWindowFixture::SetUp()
 {
     m_scopedNotifier = std::make_unique<CScopedNotifier>(&m_notifier);
-    m_previousRegistry = qgetenv("OSR_REGISTRY_ROOT");
+    if (!m_registrySet) {
+        m_previousRegistry = qgetenv("OSR_REGISTRY_ROOT");
+        m_registrySet = true;
+    }
     qputenv("OSR_REGISTRY_ROOT", m_registry.path().toLocal8Bit());
 
     const QString bin = QStringLiteral(OSR_BIN_DIR "/");
-    for (const char* name : {"OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng"})
+    // A test may start several times: each start gets the shipped files again.
+    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng"}) {
+        QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QFile::link(bin + name, m_programFolder.File(name))) << name;
-    for (const char* name : {"ExternalPrograms.xml", "UserUnits.xml"})
+    }
+    for (const char* name : {"ExternalPrograms.xml", "UserUnits.xml"}) {
+        QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QFile::copy(bin + name, m_programFolder.File(name))) << name;
+        QFile::setPermissions(m_programFolder.File(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
     OverrideExecutablePathForTesting(m_programFolder.File("ostrel"));
     WriteConfig(QStringLiteral("de"));
     m_fakeCore = std::make_unique<CFakeCore>();
@@ -80,6 +92,16 @@ bool CMainWindowFixture::StartMainWindow(const QStringList& arguments, const QSt
     m_dialog->show();
     ProcessEvents();
     return true;
+}
+
+void CMainWindowFixture::UseOrder(const COrderDocument& order)
+{
+    COrderDocument document = order;
+    std::memcpy(document.UserName, g_orderDocument.UserName, sizeof document.UserName);
+    document.AccessLevel = g_orderDocument.AccessLevel;
+    document.UserUnits = g_orderDocument.UserUnits;
+    g_orderDocument = document;
+    CDocumentPage::InvalidateLoadedData();
 }
 
 void CMainWindowFixture::ProcessEvents()

@@ -30,6 +30,8 @@ protected:
     // then the main window's set-up, shown. False when the start-up ended the program.
     bool StartMainWindow(const QStringList& arguments = {}, const QString& userName = QStringLiteral("Prüfer"),
                          const QString& password = QString());
+    // Makes an order the current one as loading it would: the logged-in user stays.
+    static void UseOrder(const COrderDocument& order);
     // Hands out posted page messages and paint events.
     static void ProcessEvents();
     // Clicks a button of the main tool bar and lets the posted page messages arrive.
@@ -38,6 +40,12 @@ protected:
     void TriggerMenu(int commandId);
     // Saves a picture of the main window to the test artifacts; the file's path.
     QString SaveScreenshot(const QString& name);
+    // Restarts the fixture (a test that starts the program more than once).
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+    }
     // Closes the main window as the user confirms it.
     void CloseMainWindow();
 
@@ -50,6 +58,7 @@ protected:
     CTestFolder m_programFolder;
     QTemporaryDir m_registry;
     QByteArray m_previousRegistry;
+    bool m_registrySet = false;
     // The results page reaches this core in process unless a test hands it another creator.
     std::unique_ptr<CFakeCore> m_fakeCore;
     std::unique_ptr<CFakeCoreCreator> m_fakeCoreCreator;

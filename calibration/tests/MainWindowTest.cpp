@@ -1,6 +1,11 @@
 #include <QLabel>
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
+#include "AboutDlg.h"
 #include "FixedText.h"
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
@@ -42,6 +47,116 @@ TEST_F(MainWindowTest, EveryToolBarButtonShowsItsPage)
         EXPECT_TRUE(Dialog().ToolBar()->GetButton(c.commandId)->isChecked());
         SaveScreenshot(c.screenshot);
     }
+}
+
+TEST_F(MainWindowTest, MediumButtonsSwitchTheSubstancePageBetweenTheTwoMedia)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(0x3F04);
+    EXPECT_EQ(Dialog().PageSubstance().SelectedMedium, 1);
+    EXPECT_EQ(Dialog().PageSubstance().findChild<QLabel*>("standInLabel")->text(), QStringLiteral("Referenzstoff"));
+    ClickCommand(0x3F03);
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageSubstance());
+    EXPECT_EQ(Dialog().PageSubstance().SelectedMedium, 0);
+    EXPECT_TRUE(Dialog().ToolBar()->GetButton(0x3F03)->isChecked());
+    EXPECT_FALSE(Dialog().ToolBar()->GetButton(0x3F04)->isChecked());
+    EXPECT_EQ(Dialog().PageSubstance().findChild<QLabel*>("standInLabel")->text(), QStringLiteral("Messstoff"));
+    EXPECT_TRUE(Dialog().PageSubstance().HoldsCurrentData());
+}
+
+TEST_F(MainWindowTest, HelpButtonKeepsThePageAndItsButton)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(0x3F05);
+    ClickCommand(0x3F0A);
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageDevice());
+    EXPECT_TRUE(Dialog().ToolBar()->GetButton(0x3F05)->isChecked());
+    EXPECT_FALSE(Dialog().ToolBar()->GetButton(0x3F0A)->isChecked());
+}
+
+TEST_F(MainWindowTest, StatusBarShowsUserLevelConversionAndMessages)
+{
+    ASSERT_TRUE(StartMainWindow({}, QStringLiteral("Anna")));
+    CMainStatusBar* status = Dialog().StatusBar();
+    EXPECT_EQ(status->GetPartText(0), QStringLiteral("Benutzername: Anna"));
+    EXPECT_EQ(status->GetPartText(1), QStringLiteral("Zugriff: Normal"));
+    EXPECT_EQ(status->GetPartText(2), QStringLiteral("Umrechnung: Standard-Umrechnung"));
+
+    g_orderDocument.AccessLevel = ACCESS_ADMINISTRATOR;
+    g_orderDocument.Calculations[0].Name[0] = 0;
+    const QString first = QStringLiteral("Verbunden");
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&first));
+    EXPECT_EQ(status->GetPartText(1), QStringLiteral("Zugriff: DORWIG-Admin"));
+    EXPECT_EQ(status->GetPartText(2), QStringLiteral("Umrechnung Nr. 1"));
+    const QString second = QStringLiteral("4,2 mA");
+    const QString third = QStringLiteral("4,3 mA");
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 1, reinterpret_cast<LPARAM>(&second));
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 1, reinterpret_cast<LPARAM>(&third));
+    EXPECT_EQ(status->GetPartText(3), QStringLiteral("Verbunden -- 4,3 mA"));
+    g_orderDocument.CurrentCalculation = 5;
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 0, 0);
+    EXPECT_EQ(status->GetPartText(3), QStringLiteral("Verbunden -- 4,3 mA")) << "lParam 0 only refreshes";
+    EXPECT_EQ(status->GetPartText(2), QStringLiteral("keine Umrechnung ausgewählt"));
+    const QString empty;
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 1, reinterpret_cast<LPARAM>(&empty));
+    EXPECT_EQ(status->GetPartText(3), QStringLiteral("Verbunden"));
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&empty));
+    EXPECT_EQ(status->GetPartText(3), QString());
+
+    // " -- " at the very start is no addition.
+    EXPECT_EQ(CMainStatusBar::CombineMessage(" -- A", "B", 1), " -- A -- B");
+}
+
+TEST_F(MainWindowTest, MenuOffersTheExternalProgramsAndGreysTheDatabaseCommands)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const QList<QAction*> popups = Dialog().MenuBar()->actions();
+    ASSERT_EQ(popups.size(), 3);
+    EXPECT_EQ(popups[1]->text(), QStringLiteral("&Externe Programme"));
+    EXPECT_TRUE(popups[1]->menu()->actions().isEmpty());
+    EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+    EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+    Dialog().BuildMenu();
+    EXPECT_EQ(Dialog().MenuBar()->actions().size(), 3) << "the popup is replaced, not added";
+}
+
+TEST_F(MainWindowTest, EscapeNeverClosesAndClosingAsksFirst)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(0x3F02);
+    QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_TRUE(Dialog().isVisible());
+
+    m_notifier.answers.push_back(IDNO);
+    Dialog().close();
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes.back().text, QStringLiteral("Wollen Sie die Anwendung wirklich beenden?"));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Bestätigung"));
+
+    CloseMainWindow();
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().GetVisiblePage(), nullptr);
+    EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheVersions)
+{
+    ASSERT_TRUE(StartMainWindow());
+    App().CoreVersionText = QStringLiteral("1.0.3.2");
+    App().DbVersionText = QStringLiteral("?");
+    CAboutDlg about(&Dialog());
+    EXPECT_EQ(about.ControlText(CAboutDlg::IDC_VERSION), QStringLiteral("Version 1.0.0.0"));
+    EXPECT_EQ(about.ControlText(CAboutDlg::IDC_CORE_VERSION), QStringLiteral("Version 1.0.3.2"));
+    EXPECT_EQ(about.ControlText(CAboutDlg::IDC_DB_VERSION), QStringLiteral("Version ?"));
+    EXPECT_TRUE(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION).startsWith(QStringLiteral("Version ")));
+    EXPECT_GT(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION).size(), 8);
+    about.show();
+    ProcessEvents();
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    EXPECT_TRUE(about.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-about.png")));
 }
 
 } // namespace

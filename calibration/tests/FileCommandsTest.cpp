@@ -1,0 +1,245 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QThread>
+#include <sys/stat.h>
+#include <QTimer>
+#include <QApplication>
+#include <QLineEdit>
+#include <QAction>
+
+#include "DataLink.h"
+#include "ExternalProgramList.h"
+#include "FixedText.h"
+#include "LoadDataDlg.h"
+#include "MainWindowFixture.h"
+#include "OrderDocument.h"
+#include "OsrProductionDb.h"
+#include "ProductionDbTestSupport.h"
+
+namespace {
+
+class FileCommandsTest : public CMainWindowFixture
+{
+protected:
+    // An order file in the test's folder.
+    QString WriteOrderFile(const QString& name, COrderDocument order)
+    {
+        const QString path = m_files.File(name);
+        EXPECT_TRUE(order.SaveXml(path, false));
+        return path;
+    }
+
+    // The question of File New answered with Yes.
+    void NewOrder()
+    {
+        m_notifier.answers.push_back(IDYES);
+        TriggerMenu(ID_FILE_NEW);
+    }
+
+    QString LastBoxText() const { return m_notifier.boxes.empty() ? QString() : m_notifier.boxes.back().text; }
+
+    CTestFolder m_files;
+};
+
+TEST_F(FileCommandsTest, SavedOrderOpensAgainAsItWasWithOneMoreRevision)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const COrderDocument order = MakeTestOrder("SN 4711", 1, 2, 3);
+    UseOrder(order);
+    const QString path = m_files.File("Auftrag 4711.xml");
+    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4711"));
+    TriggerMenu(ID_FILE_SAVE);
+    ASSERT_TRUE(QFileInfo::exists(path)) << "the default extension is added";
+    EXPECT_EQ(g_orderDocument.RevisionCount(), order.RevisionCount() + 1);
+
+    NewOrder();
+    EXPECT_EQ(g_orderDocument.CalculationCount(), 1);
+    EXPECT_EQ(GetFixedText(g_orderDocument.Header.SerialNo), QString());
+    EXPECT_EQ(GetFixedText(g_orderDocument.UserName), QStringLiteral("Prüfer")) << "New keeps the user";
+
+    m_notifier.fileAnswers.push_back(path);
+    TriggerMenu(ID_FILE_OPEN);
+    COrderDocument expected = order;
+    expected.AddRevision(&g_orderDocument.Revisions.back());
+    EXPECT_EQ(OrderDifference(expected, g_orderDocument, OrderStore::OrderFile), "");
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
+}
+
+TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
+{
+    ASSERT_TRUE(StartMainWindow());
+    UseOrder(MakeTestOrder("SN 1", 1, 3, 2));
+    ClickCommand(0x3F02);
+    m_notifier.answers.push_back(IDNO);
+    TriggerMenu(ID_FILE_NEW);
+    EXPECT_EQ(OrderDifference(MakeTestOrder("SN 1", 1, 3, 2), g_orderDocument, OrderStore::Memory), "");
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Bestätigung"));
+}
+
+TEST_F(FileCommandsTest, ABrokenFileKeepsTheCurrentOrder)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const COrderDocument order = MakeTestOrder("SN 2", 2, 1, 2);
+    UseOrder(order);
+    m_files.Write("broken.xml", "<Ostrel32 Version=\"0.1\"><Header SerialNo=\"x\"");
+    m_files.Write("other.xml", "<SomethingElse Version=\"0.1\"/>");
+    for (const char* name : {"broken.xml", "other.xml", "missing.xml"}) {
+        SCOPED_TRACE(name);
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_files.File(name));
+        TriggerMenu(ID_FILE_OPEN);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+        EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::Memory), "");
+    }
+}
+
+TEST_F(FileCommandsTest, SaveFailureIsReported)
+{
+    ASSERT_TRUE(StartMainWindow());
+    m_notifier.fileAnswers.push_back(m_files.File("no folder/order.xml"));
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONSTOP));
+}
+
+TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
+{
+    ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl",
+                                     "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"));
+    {
+        OsrProductionDb database;
+        ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
+        ASSERT_TRUE(database.CreateTables());
+    }
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_EQ(g_productionDbConnected, 1);
+    EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+    EXPECT_TRUE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+
+    const COrderDocument order = MakeTestOrder("DB-0815", 3, 2, 4);
+    UseOrder(order);
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    EXPECT_EQ(g_orderDocument.RevisionCount(), order.RevisionCount()) << "no revision for the database";
+
+    NewOrder();
+    // The serial number is asked in the load dialog; the test answers it there.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit()->setText(QStringLiteral("DB-0815"));
+        dialog->accept();
+    });
+    TriggerMenu(ID_READ_FROM_DATABASE);
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+
+    // An unknown number keeps the order and the serial number.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit()->setText(QStringLiteral("unknown"));
+        dialog->accept();
+    });
+    TriggerMenu(ID_READ_FROM_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTheCommands)
+{
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Fehlt"));
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_EQ(g_productionDbConnected, 0);
+    int warnings = 0;
+    // Shown before the configuration's language is set: in the user's language.
+    for (const auto& box : m_notifier.boxes)
+        warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden."))
+                        || box.text.startsWith(QStringLiteral("The production database could not be opened."))
+                    ? 1
+                    : 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+    EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+    // A handler reached anyway does nothing.
+    const std::size_t boxes = m_notifier.boxes.size();
+    App().OnSaveToDatabase();
+    App().OnReadFromDatabase();
+    EXPECT_EQ(m_notifier.boxes.size(), boxes);
+}
+
+TEST_F(FileCommandsTest, PrintsTheCurrentConversionToThePrinterChosen)
+{
+    ASSERT_TRUE(StartMainWindow());
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("Es ist noch kein Gerät ausgewählt worden.")));
+
+    UseOrder(MakeTestOrder("PRINT-1", 1, 1, 3));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/main-window-print.pdf");
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(pdf);
+    printer->setOutputFileName(pdf);
+    App().SetPrinter(std::move(printer));
+    m_notifier.boxes.clear();
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+}
+
+TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgument)
+{
+    // A temporary folder with a blank in its name: the path must stay one argument.
+    QDir().mkpath(m_files.File("tmp dir"));
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", m_files.File("tmp dir").toLocal8Bit());
+    const QString copy = m_files.File("copy of order.xml");
+    ExternalProgram entry;
+    SetFixedText(entry.Name, QStringLiteral("Kopie"));
+    SetFixedText(entry.Command, "/bin/cp %1% \"" + copy + "\"");
+    SetFixedText(entry.Path, m_files.Path());
+    CExternalProgramList list;
+    list.Add(entry);
+    ASSERT_TRUE(list.Save(ProgramFolder() + "ExternalPrograms.xml"));
+
+    ASSERT_TRUE(StartMainWindow());
+    QAction* action = Dialog().MenuAction(ID_FIRST_EXTERNAL_PROGRAM);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Kopie"));
+    const COrderDocument order = MakeTestOrder("EXT-1", 1, 1, 2);
+    UseOrder(order);
+    TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
+    ASSERT_EQ(App().TempOrderFiles.size(), 1);
+    const QString temporary = App().TempOrderFiles.front();
+    EXPECT_TRUE(QFileInfo(temporary).fileName().startsWith(QStringLiteral("OSR_")));
+    EXPECT_EQ(QFileInfo(temporary).absolutePath(), QDir(m_files.File("tmp dir")).absolutePath());
+    struct stat status = {};
+    ASSERT_EQ(stat(QFile::encodeName(temporary).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    for (int wait = 0; wait < 100 && !QFileInfo::exists(copy); ++wait)
+        QThread::msleep(50);
+    COrderDocument received;
+    ASSERT_TRUE(received.LoadXml(copy));
+    COrderDocument expected = order;
+    expected.AddRevision(&g_orderDocument.Revisions.back());
+    EXPECT_EQ(OrderDifference(expected, received, OrderStore::OrderFile), "");
+
+    // Each run writes a new file; all of them go at the end.
+    TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
+    ASSERT_EQ(App().TempOrderFiles.size(), 2);
+    const QStringList temporaries = App().TempOrderFiles;
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    App().ExitInstance();
+    for (const QString& path : temporaries)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    qputenv("TMPDIR", previousTemp);
+}
+
+} // namespace

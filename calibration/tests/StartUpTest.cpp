@@ -1,0 +1,201 @@
+#include <QApplication>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AccessWords.h"
+#include "FixedText.h"
+#include "LoginDlg.h"
+#include "MainStatusBar.h"
+#include "MainToolBar.h"
+#include "MainWindowFixture.h"
+#include "OrderDocument.h"
+#include "ProductionDbTestSupport.h"
+#include "ResourceStrings.h"
+#include "SplashScreen.h"
+
+namespace {
+
+using StartUpTest = CMainWindowFixture;
+
+testing::AssertionResult HasBox(const CRecordingNotifier& notifier, const QString& start)
+{
+    QStringList shown;
+    for (const auto& box : notifier.boxes) {
+        if (box.text.startsWith(start))
+            return testing::AssertionSuccess();
+        shown.append(box.text);
+    }
+    return testing::AssertionFailure() << "boxes: " << shown.join(" | ").toStdString();
+}
+
+TEST_F(StartUpTest, EachAccessWordGivesItsLevel)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("Experte!7")));
+    ASSERT_TRUE(CAccessWords::SetWord(2, QStringLiteral("Verwalter#9")));
+    const struct
+    {
+        const char* password;
+        int level;
+        const char* status;
+    } cases[] = {
+        {"Experte!7", 1, "Zugriff: Experte"},
+        {"Verwalter#9", 2, "Zugriff: DORWIG-Admin"},
+        {"experte!7", 0, "Zugriff: Normal"},
+        {"falsch", 0, "Zugriff: Normal"},
+        {"", 0, "Zugriff: Normal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        ASSERT_TRUE(StartMainWindow({}, QStringLiteral("Meier"), QString::fromUtf8(c.password)));
+        EXPECT_EQ(g_orderDocument.AccessLevel, c.level);
+        EXPECT_EQ(Dialog().StatusBar()->GetPartText(1), QString::fromUtf8(c.status));
+        EXPECT_EQ(Dialog().StatusBar()->GetPartText(0), QStringLiteral("Benutzername: Meier"));
+        Restart();
+    }
+}
+
+TEST_F(StartUpTest, AnOrderFileArgumentSkipsTheLoginAndIsOpened)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("geheim")));
+    const COrderDocument order = MakeTestOrder("ARG-1", 1, 2, 2);
+    COrderDocument written = order;
+    ASSERT_TRUE(written.SaveXml(ProgramFolder() + "Auftrag ARG.xml", false));
+    bool asked = false;
+    App().LoginPrompt = [&asked](QString&, QString&) { return asked = true; };
+    ASSERT_TRUE(App().StartUp(QStringList{ProgramFolder() + "Auftrag ARG.xml"}));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(g_orderDocument.AccessLevel, 0);
+    EXPECT_EQ(GetFixedText(g_orderDocument.UserName), CLoginDlg::GetWindowsUserName());
+    m_dialog = std::make_unique<CMainDlg>();
+    App().MainDialog = m_dialog.get();
+    m_dialog->OnInitDialog();
+    ProcessEvents();
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::OrderFile), "");
+}
+
+TEST_F(StartUpTest, CommandLineThatIsNoOrderGivesANewOrder)
+{
+    ASSERT_TRUE(StartMainWindow({ProgramFolder() + "missing.xml"}));
+    EXPECT_TRUE(HasBox(m_notifier, QStringLiteral("Die Daten konnten nicht geladen werden.")));
+    EXPECT_EQ(g_orderDocument.CalculationCount(), 1);
+    Restart();
+    ASSERT_TRUE(StartMainWindow({QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes.back().text,
+              QStringLiteral("Die beim Programmstart übergebene Kommandozeile konnte nicht verarbeitet werden."));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL"));
+    EXPECT_EQ(g_orderDocument.CalculationCount(), 1);
+}
+
+TEST_F(StartUpTest, CancelledLoginEndsQuietlyAndAnEmptyNameIsAskedAgain)
+{
+    App().LoginPrompt = [](QString&, QString&) { return false; };
+    EXPECT_FALSE(App().StartUp(QStringList()));
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    int prompts = 0;
+    App().LoginPrompt = [&prompts](QString& user, QString&) {
+        user = ++prompts == 1 ? QString() : QString(80, QChar('x'));
+        return true;
+    };
+    ASSERT_TRUE(App().StartUp(QStringList()));
+    EXPECT_EQ(prompts, 2);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Warnung"));
+    EXPECT_EQ(GetFixedText(g_orderDocument.UserName), QString(63, QChar('x')));
+}
+
+TEST_F(StartUpTest, MissingDatabasesEndTheStart)
+{
+    QFile::remove(ProgramFolder() + "Messstoffdatenbank.mdb");
+    EXPECT_FALSE(StartMainWindow());
+    // Before the configuration is read the texts follow the user's language.
+    EXPECT_TRUE(HasBox(m_notifier, LoadResString(137)));
+    Restart();
+    QFile::remove(ProgramFolder() + "OSR32DB.mdb");
+    EXPECT_FALSE(StartMainWindow());
+    EXPECT_TRUE(HasBox(m_notifier, LoadResString(147)));
+    EXPECT_FALSE(QFile::exists(ProgramFolder() + "OSR32DB.mdb")) << "no empty database in its place";
+}
+
+TEST_F(StartUpTest, EnglishFromTheConfigurationAndAQuestionWhenItsModuleIsMissing)
+{
+    WriteConfig(QStringLiteral("en"));
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_EQ(Dialog().ToolBar()->GetButton(0x3F05)->text(), QStringLiteral("Device"));
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(1), QStringLiteral("Access: Normal"));
+    EXPECT_EQ(Dialog().MenuAction(ID_FILE_OPEN)->text(), QStringLiteral("&Open XML file"));
+    SaveScreenshot(QStringLiteral("main-window-english"));
+    Restart();
+
+    QFile::remove(ProgramFolder() + "ostrel_en.lng");
+    WriteConfig(QStringLiteral("en"));
+    m_notifier.answers.push_back(IDNO);
+    EXPECT_FALSE(StartMainWindow());
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("Warnung/Warning"));
+    EXPECT_TRUE(m_notifier.boxes.back().text.contains(QStringLiteral("für die Sprache \"en\" konnte nicht geladen")));
+    Restart();
+
+    QFile::remove(ProgramFolder() + "ostrel_en.lng");
+    WriteConfig(QStringLiteral("en"));
+    m_notifier.answers.push_back(IDYES);
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_EQ(Dialog().ToolBar()->GetButton(0x3F05)->text(), QStringLiteral("Gerät"));
+}
+
+TEST_F(StartUpTest, SplashShowsTheStartUpSteps)
+{
+    ASSERT_TRUE(App().StartUp(QStringList{QStringLiteral("x")}));
+    CSplashScreen* splash = App().GetSplash();
+    EXPECT_EQ(splash->GetBitmap().size(), QSize(330, 178));
+    EXPECT_EQ(splash->GetStatusText(0), QStringLiteral("Starte Anwendung..."));
+    EXPECT_EQ(splash->GetStatusText(1), QStringLiteral("Lade Daten..."));
+    EXPECT_TRUE(splash->isVisible());
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    EXPECT_TRUE(splash->grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-splash.png")));
+    m_dialog = std::make_unique<CMainDlg>();
+    App().MainDialog = m_dialog.get();
+    m_dialog->OnInitDialog();
+    EXPECT_FALSE(splash->isVisible()) << "the main window hides it";
+}
+
+TEST_F(StartUpTest, LoginDialogAsTheUserSeesIt)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("Experte!7")));
+    App().StartUp(QStringList{QStringLiteral("x")});
+    CLoginDlg dialog;
+    dialog.SetBitmap(CMainApp::IDB_SPLASH);
+    dialog.SetVersionPos(160, 56);
+    dialog.SetVersionColor(CMainApp::kVersionColor);
+    QTimer::singleShot(0, [&dialog] {
+        EXPECT_EQ(dialog.size(), QSize(330, 178));
+        EXPECT_FALSE(dialog.UserNameEdit()->text().isEmpty()) << "preset with the system's user";
+        dialog.UserNameEdit()->selectAll();
+        QTest::keyClicks(dialog.UserNameEdit(), QStringLiteral("Schmidt"));
+        QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("Experte!7"));
+        EXPECT_EQ(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+        QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+        EXPECT_TRUE(dialog.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-login.png")));
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QString user;
+    QString password;
+    ASSERT_EQ(dialog.Run(user, password), 1);
+    EXPECT_EQ(user, QStringLiteral("Schmidt"));
+    EXPECT_EQ(CAccessWords::LevelOf(password), 1);
+
+    QTimer::singleShot(0, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    user = QStringLiteral("Schmidt");
+    password = QStringLiteral("x");
+    EXPECT_EQ(dialog.Run(user, password), 0);
+    EXPECT_TRUE(user.isEmpty());
+    EXPECT_TRUE(password.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// A plug-in library for the extension manager's tests; TEST_EXTENSION_IDENTIFIER names it.
+// It counts what the host does with it in a file beside itself (TEST_EXTENSION_LOG).
+
+#include <cstdio>
+
+#include "ProgramExtension.h"
+
+namespace {
+
+void Note(const char* event)
+{
+    if (FILE* log = std::fopen(TEST_EXTENSION_LOG, "a")) {
+        std::fprintf(log, "%s %s\n", TEST_EXTENSION_IDENTIFIER, event);
+        std::fclose(log);
+    }
+}
+
+class CTestExtension final : public CProgramExtension
+{
+public:
+    const char* GetVersion(int) override { return "1.0.0.0"; }
+    const char* GetInterfaceVersion(int) override { return "1"; }
+    const char* GetIdentifier(int) override
+    {
+        Note(orderDocument && deviceDatabase && substanceDatabase ? "identifier-with-pointers" : "identifier");
+        return TEST_EXTENSION_IDENTIFIER;
+    }
+    CTransmitterModule* CreateModule(int) override { return nullptr; }
+    void DestroyModule(CTransmitterModule*) override {}
+};
+
+} // namespace
+
+extern "C" CProgramExtension* CreateExtension()
+{
+    Note("create");
+    return new CTestExtension;
+}
+
+extern "C" void DestroyExtension(CProgramExtension* extension)
+{
+    Note("destroy");
+    delete static_cast<CTestExtension*>(extension);
+}
