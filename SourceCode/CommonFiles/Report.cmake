@@ -50,3 +50,7 @@ if(TARGET commonfiles_report_tests)
     REPORT_STRINGS_EN="${CMAKE_BINARY_DIR}/tests/report_tests_en.lng"
     OSR_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
 endif()
+
+osr_add_fuzz_target(reporttemplate
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ReportTemplateFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/OsrReport.cpp
+  LIBS commonfiles Qt6::Gui)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -16,4 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::abort();
+}
+
+// The input written to a scratch file of that name, for readers that open a path; the same
+// file for every input of the process.
+inline std::string FuzzInputFile(const std::uint8_t* data, std::size_t size, const std::string& name)
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/osr_fuzz_" +
+                             std::to_string(getpid()) + "_" + name;
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    return path;
 }
