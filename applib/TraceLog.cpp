@@ -107,6 +107,16 @@ BOOL CTraceLog::ReadConfig(const char* settingsFile)
     return TRUE;
 }
 
+void CTraceLog::OpenConfigured()
+{
+    if (IsOpen())
+        return;
+    if (m_level == LOGLEVEL_OFF)
+        ReadConfig();
+    if (m_level != LOGLEVEL_OFF)
+        Open();
+}
+
 void CTraceLog::Close()
 {
     if (m_fd >= 0) {

@@ -48,6 +48,9 @@ public:
     BOOL Open(const char* fileName = nullptr);
     BOOL IsOpen() const { return m_fd >= 0; }
     BOOL ReadConfig(const char* settingsFile = nullptr);
+    // What every program does at start: the level of its settings file unless one was set,
+    // and the log opened when that level writes anything.
+    void OpenConfigured();
     void Close();
 
     void SetLevel(int level) { m_level = level; }

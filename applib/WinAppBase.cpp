@@ -20,12 +20,7 @@ CWinAppBase::~CWinAppBase()
 
 BOOL CWinAppBase::InitInstanceEx()
 {
-    if (!g_traceLog.IsOpen()) {
-        if (g_traceLog.GetLevel() == LOGLEVEL_OFF)
-            g_traceLog.ReadConfig();
-        if (g_traceLog.GetLevel() != LOGLEVEL_OFF)
-            g_traceLog.Open();
-    }
+    g_traceLog.OpenConfigured();
     SetModuleName();
     SetLanguage();
     m_arguments.clear();

@@ -11,6 +11,7 @@
 #include "Notifier.h"
 #include "ProgramFolder.h"
 #include "Registry.h"
+#include "TraceLog.h"
 #include "WinTypes.h"
 
 namespace {
@@ -73,6 +74,8 @@ int ExitCodeOf(HRESULT hr)
 
 int WinMain(const QString& commandLine)
 {
+    // Refused tags, unknown names and failed table loads go to the log its settings name.
+    g_traceLog.OpenConfigured();
     CCoreServerModule module;
     module.Init();
     CCoreRegistration registration(GetExecutablePath());

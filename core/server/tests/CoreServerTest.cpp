@@ -408,6 +408,19 @@ TEST_F(CoreServerTest, MissingDatabaseShowsTheBoxAndEndsWithMinusOne)
     EXPECT_FALSE(client.Create());
 }
 
+TEST_F(CoreServerTest, TheCoreWritesTheTraceLogItsSettingsConfigure)
+{
+    CTestFolder folder;
+    const QString copy = folder.File("Ostrel32_Core");
+    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    folder.Write("Ostrel32_Core.cfg", "[Settings]\r\nLogLevel=0\r\n");
+    ASSERT_EQ(RunCore({"-RegServer"}, copy).exitCode, 0);
+    // Without a database the start fails, and says why in the log.
+    EXPECT_EQ(RunCore({}, copy).exitCode, 255);
+    const QByteArray log = folder.Read("Ostrel32_Core.log");
+    EXPECT_TRUE(log.contains("device database cannot be opened")) << log.constData();
+}
+
 TEST_F(CoreServerTest, AServiceOutlivesItsLastObjectUntilStopped)
 {
     ASSERT_EQ(RunCore({"-Service"}).exitCode, 0);
