@@ -5,9 +5,12 @@
 
 #include "DataLink.h"
 #include "FixedText.h"
+#include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProductionCatalog.h"
 #include "ProductionValues.h"
+#include "ResourceStrings.h"
+#include "SerialNumber.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -15,6 +18,9 @@
 OsrProductionDb g_productionDb;
 
 namespace {
+
+// Caption of the box for a refused serial number.
+constexpr unsigned kIdsError = 138;
 
 enum ProductionTable : int {
     TABLE_ORDERS,
@@ -53,13 +59,25 @@ void TextColumn(const QSqlQuery& row, const char* name, char (&field)[N])
 }
 
 // The key of the document's order; empty for no document, and logged for an empty one.
+// A number that the database would keep otherwise than the document holds it (a blank at
+// an end, a character its text cannot hold) would find or overwrite another order: it is
+// refused with a box that says why.
 QString SerialNumberOf(const COrderDocument* document)
 {
     if (!document)
         return {};
     const QString serialNo = StoredText(FixedTextBytes(document->Header.SerialNo), 0);
-    if (serialNo.isEmpty())
+    const SerialNumberFault fault = CheckSerialNumber(serialNo);
+    if (fault == SerialNumberFault::Empty) {
         OSR_ERROR("Empty SerialNo");
+        return {};
+    }
+    if (fault != SerialNumberFault::None) {
+        const QString text = SerialNumberFaultText(fault, serialNo);
+        OSR_ERROR("SerialNo refused: %s", ToCp1252(text).c_str());
+        GetNotifier().MessageBox(text, LoadResString(kIdsError), MB_OK | MB_ICONSTOP);
+        return {};
+    }
     return serialNo;
 }
 

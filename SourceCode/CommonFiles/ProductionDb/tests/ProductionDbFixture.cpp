@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "CommonFilesStrings.h"
 #include "ConnectionString.h"
 #include "DataLink.h"
 #include "TraceLog.h"
@@ -41,6 +42,7 @@ QString CTestProductionDatabase::ConnectionString(const QString& password) const
 
 void ProductionDbTest::SetUp()
 {
+    RegisterCommonFilesStrings();
     g_traceLog.SetLevel(LOGLEVEL_OFF);
     ASSERT_TRUE(g_traceLog.Open(m_folder.File("test.log").toLocal8Bit().constData()));
     g_traceLog.SetLevel(LOGLEVEL_TRACE);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "FixedText.h"
+#include "Notifier.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
 #include "../../tests/ScopedTimeZone.h"
@@ -260,6 +261,29 @@ TEST_P(ProductionOrderTest, EmptySerialNumberOrNoDocumentIsRefused)
     EXPECT_FALSE(m_db.LoadOrder(nullptr));
     EXPECT_FALSE(m_db.DeleteOrder(nullptr));
     EXPECT_EQ(CountRows("osr_orders"), 0);
+}
+
+// A number kept otherwise than typed would find or overwrite another order ("D " kept as "D").
+TEST_P(ProductionOrderTest, SerialNumbersTheDatabaseWouldChangeAreRefused)
+{
+    OpenDatabase();
+    const COrderDocument stored = MakeTestOrder("D", 1, 1, 1);
+    ASSERT_TRUE(m_db.SaveOrder(&stored));
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    for (const char* serialNo : {"D ", " D", "D\t"}) {
+        SCOPED_TRACE(serialNo);
+        COrderDocument other = MakeTestOrder(serialNo, 2, 2, 2);
+        EXPECT_FALSE(m_db.SaveOrder(&other));
+        EXPECT_FALSE(m_db.LoadOrder(&other));
+        EXPECT_FALSE(m_db.DeleteOrder(&other));
+    }
+    ASSERT_EQ(notifier.boxes.size(), 9u);
+    EXPECT_TRUE(notifier.boxes[0].text.contains("\"D \"")) << notifier.boxes[0].text.toStdString();
+    EXPECT_EQ(CountRows("osr_orders"), 1);
+    bool ok = false;
+    EXPECT_EQ(StoredOrderDifference(stored, Load(m_db, "D", &ok)), "");
+    EXPECT_TRUE(ok);
 }
 
 TEST_P(ProductionOrderTest, DeleteRemovesEveryRowOfTheSerialNumberOnly)
