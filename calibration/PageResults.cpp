@@ -140,7 +140,7 @@ void CPageResults::CreateControls()
     messages->addWidget(new QLabel(LoadResString(IDS_CONVERSION_LABEL), this));
     for (int medium = 0; medium < 2; ++medium) {
         m_message[medium] = new QLabel(this);
-        m_message[medium]->setObjectName(medium == 0 ? "IDC_MESSAGE_OPERATING" : "IDC_MESSAGE_REFERENCE");
+        m_message[medium]->setObjectName(QString::number(medium == 0 ? IDC_MESSAGE_OPERATING : IDC_MESSAGE_REFERENCE));
         m_message[medium]->setWordWrap(true);
         QPalette palette = m_message[medium]->palette();
         palette.setColor(QPalette::WindowText, QColor(kMessageColor));
@@ -151,10 +151,10 @@ void CPageResults::CreateControls()
     auto* middle = new QHBoxLayout;
     layout->addLayout(middle, 1);
     m_grid = new CGridCtrl(0, 0, this);
-    m_grid->setObjectName(QStringLiteral("IDC_GRID"));
+    m_grid->setObjectName(QString::number(IDC_GRID));
     middle->addWidget(m_grid, 1);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("IDC_SERIES_LIST"));
+    m_list->setObjectName(QString::number(IDC_SERIES_LIST));
     m_list->setViewMode(QListView::IconMode);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMovement(QListView::Static);
@@ -164,31 +164,31 @@ void CPageResults::CreateControls()
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    const auto checkBox = [this, &bottom](unsigned text, const char* name) {
+    const auto checkBox = [this, &bottom](unsigned text, int id) {
         auto* box = new QCheckBox(LoadResString(text), this);
-        box->setObjectName(QString::fromLatin1(name));
+        box->setObjectName(QString::number(id));
         bottom->addWidget(box);
         return box;
     };
-    const auto button = [this, bottom](unsigned text, const char* name) {
+    const auto button = [this, bottom](unsigned text, int id) {
         auto* push = new QPushButton(LoadResString(text), this);
-        push->setObjectName(QString::fromLatin1(name));
+        push->setObjectName(QString::number(id));
         push->setAutoDefault(false);
         bottom->addWidget(push);
         return push;
     };
-    m_manual = checkBox(IDS_MANUAL_INPUT, "IDC_MANUAL");
-    m_division = checkBox(IDS_TEN_PERCENT, "IDC_DIVISION");
-    m_calculate = button(IDS_CALCULATE, "IDC_CALCULATE");
-    QPushButton* print = button(IDS_PRINT, "IDC_PRINT");
-    QPushButton* save = button(IDS_SAVE, "IDC_SAVE");
+    m_manual = checkBox(IDS_MANUAL_INPUT, IDC_MANUAL);
+    m_division = checkBox(IDS_TEN_PERCENT, IDC_DIVISION);
+    m_calculate = button(IDS_CALCULATE, IDC_CALCULATE);
+    QPushButton* print = button(IDS_PRINT, IDC_PRINT);
+    QPushButton* save = button(IDS_SAVE, IDC_SAVE);
     bottom->addStretch(1);
     // The Ru options in a row of their own under the buttons, so their long texts fit.
     bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    m_ruTableMin = checkBox(IDS_RU_TABLE_MIN, "IDC_RU_TABLE_MIN");
-    m_ruMin = checkBox(IDS_RU_MIN, "IDC_RU_MIN");
-    m_ruMax = checkBox(IDS_RU_MAX, "IDC_RU_MAX");
+    m_ruTableMin = checkBox(IDS_RU_TABLE_MIN, IDC_RU_TABLE_MIN);
+    m_ruMin = checkBox(IDS_RU_MIN, IDC_RU_MIN);
+    m_ruMax = checkBox(IDS_RU_MAX, IDC_RU_MAX);
     bottom->addStretch(1);
 
     connect(m_calculate, &QPushButton::clicked, this, &CPageResults::OnCalculate);

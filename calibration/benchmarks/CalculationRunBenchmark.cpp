@@ -42,9 +42,9 @@ public:
         page->resize(1000, 500);
         page->show();
         page->setData();
-        m_calculate = page->findChild<QPushButton*>(QStringLiteral("IDC_CALCULATE"));
+        m_calculate = page->findChild<QPushButton*>(QString::number(CPageResults::IDC_CALCULATE));
         // 10 % steps: ten support points.
-        QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("IDC_DIVISION")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QWidget*>(QString::number(CPageResults::IDC_DIVISION)), Qt::LeftButton);
     }
     ~CBenchmarkPage()
     {

@@ -68,7 +68,7 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     ClickCommand(kResultsPage);
     ASSERT_EQ(Dialog().GetVisiblePage(), &Page());
     // 1:10 divides the maximum flow in ten steps and calculates at once.
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
 
     const CalculationResults& results = Results();
@@ -90,13 +90,13 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     const CalculationRecord& calculation = g_orderDocument.Calculations[0];
     EXPECT_EQ(GetFixedText(calculation.CoreVersion), App().CoreVersionText);
     EXPECT_EQ(GetFixedText(calculation.DbVersion), App().DbVersionText.left(15));
-    EXPECT_TRUE(Control<QLabel>("IDC_MESSAGE_OPERATING")->text().isEmpty());
+    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().isEmpty());
     SaveScreenshot("results-page-water");
 
     // Saved through the order file and read back: the results come along.
     const QString saved = m_programFolder.File("Muster-berechnet.xml");
     m_notifier.fileAnswers.push_back(saved);
-    Click("IDC_SAVE");
+    Click(CPageResults::IDC_SAVE);
     ASSERT_TRUE(QFile::exists(saved));
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/sample-order-after-run.xml"));
@@ -118,7 +118,7 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     ASSERT_TRUE(App().LoadOrderFile(saved));
     ShowResultsPageAgain();
     EXPECT_EQ(Page().SeriesType(), 1);
-    EXPECT_TRUE(Control<QCheckBox>("IDC_DIVISION")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked());
     ExpectGridShowsResults();
 }
 
@@ -148,7 +148,7 @@ TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
     }
 
     ClickCommand(kResultsPage);
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
     const CalculationResults& results = Results();
     ASSERT_EQ(results.NumData, 10);
@@ -174,12 +174,12 @@ TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
     ComputeMediumNormValues(oil, g_orderDocument.Calculations[0].Flows[0]);
 
     ClickCommand(kResultsPage);
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
 
     const QString error = GetCoreErrorText(6, QStringLiteral("de"));
     ASSERT_FALSE(error.isEmpty());
-    EXPECT_EQ(Control<QLabel>("IDC_MESSAGE_OPERATING")->text(), error);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text(), error);
     ASSERT_EQ(Results().NumData, 10);
     // Each point keeps its flow whole beside the error text, on red.
     for (int k = 0; k < 10; ++k) {

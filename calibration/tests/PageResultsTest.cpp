@@ -67,11 +67,11 @@ TEST_F(PageResultsTest, DivisionSeriesArePicturesThatCalculateWhenChosen)
 TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
 {
     // The 10 % steps lock the other choices.
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_DIVISION);
     ASSERT_EQ(Results().NumData, 10);
     EXPECT_FALSE(Page().SeriesList()->isEnabled());
-    EXPECT_FALSE(Control<QCheckBox>("IDC_MANUAL")->isEnabled());
-    Click("IDC_DIVISION");
+    EXPECT_FALSE(Control<QCheckBox>(CPageResults::IDC_MANUAL)->isEnabled());
+    Click(CPageResults::IDC_DIVISION);
     EXPECT_EQ(Page().SeriesType(), -1);
     EXPECT_TRUE(Page().SeriesList()->isEnabled());
 
@@ -80,7 +80,7 @@ TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
     Page().SeriesList()->setCurrentRow(0);
     ProcessEvents();
     ASSERT_EQ(Results().ScaleType, 2);
-    Click("IDC_MANUAL");
+    Click(CPageResults::IDC_MANUAL);
     EXPECT_EQ(Page().SeriesType(), 0);
     ASSERT_EQ(Page().Grid()->rowCount(), 12);
     EXPECT_EQ(Cell(0, 0), "2000,0");
@@ -90,7 +90,7 @@ TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
 
     // A flow typed with the decimal comma the screen shows, in a free row.
     TypeFlow(10, "1500,5");
-    Click("IDC_CALCULATE");
+    Click(CPageResults::IDC_CALCULATE);
     ASSERT_EQ(Results().NumData, 12);
     EXPECT_EQ(Results().ScaleType, 0);
     EXPECT_DOUBLE_EQ(Results().FlowSubstance[1], 1800.0);
@@ -102,13 +102,13 @@ TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
 
 TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
 {
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_DIVISION);
     ASSERT_EQ(Results().NumData, 10);
     const std::vector<QString> before = Column(0);
 
     m_notifier.boxes.clear();
     m_fakeCore->LoseTransport(RPC_E_DISCONNECTED, 30);
-    Click("IDC_CALCULATE");
+    Click(CPageResults::IDC_CALCULATE);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_LOST));
     EXPECT_EQ(Results().NumData, 10);
@@ -117,10 +117,10 @@ TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
 
 TEST_F(PageResultsTest, RuOptionsTravelWithTheOrder)
 {
-    EXPECT_FALSE(Control<QCheckBox>("IDC_RU_MIN")->isVisibleTo(&Page())) << "for experts only";
-    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_TABLE_MIN")->isVisibleTo(&Page()));
+    EXPECT_FALSE(Control<QCheckBox>(CPageResults::IDC_RU_MIN)->isVisibleTo(&Page())) << "for experts only";
+    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_RU_TABLE_MIN)->isVisibleTo(&Page()));
     EXPECT_EQ(Page().ColumnIndex(CPageResults::COLUMN_OPERATING_CORRECTED), -1);
-    Click("IDC_RU_TABLE_MIN");
+    Click(CPageResults::IDC_RU_TABLE_MIN);
     ClickCommand(0x3F01);
     EXPECT_EQ(g_orderDocument.Security.OverrideRuTableMin, 1) << "stored when the page is left";
 }
@@ -138,14 +138,14 @@ TEST_F(ExpertResultsPageTest, ExpertsSeeTheRuOptionsAndBothTemperatureColumns)
     ASSERT_EQ(g_orderDocument.AccessLevel, ACCESS_EXPERT);
     ASSERT_TRUE(App().LoadOrderFile(SampleOrder()));
     ClickCommand(kResultsPage);
-    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_MIN")->isVisible());
-    EXPECT_TRUE(Control<QCheckBox>("IDC_RU_MAX")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_RU_MIN)->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_RU_MAX)->isVisible());
     ASSERT_EQ(Page().Grid()->columnCount(), 8);
     EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(6)->text().endsWith("[l/h]"));
 
     // Ru-Max ignored: the option goes into the order and to the core when the run starts.
-    Click("IDC_RU_MAX");
-    Click("IDC_DIVISION");
+    Click(CPageResults::IDC_RU_MAX);
+    Click(CPageResults::IDC_DIVISION);
     ASSERT_EQ(Results().NumData, 10);
     EXPECT_EQ(g_orderDocument.Security.OverrideRuMax, 1);
     bool sent = false;

@@ -29,15 +29,15 @@ protected:
         return texts;
     }
     template <typename Widget>
-    Widget* Control(const char* name)
+    Widget* Control(int id)
     {
-        auto* widget = Page().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
+        auto* widget = Page().findChild<Widget*>(QString::number(id));
+        EXPECT_NE(widget, nullptr) << id;
         return widget;
     }
-    void Click(const char* name)
+    void Click(int id)
     {
-        QTest::mouseClick(Control<QAbstractButton>(name), Qt::LeftButton);
+        QTest::mouseClick(Control<QAbstractButton>(id), Qt::LeftButton);
         ProcessEvents();
     }
     const CalculationResults& Results() { return g_orderDocument.Calculations.at(0).Results; }
