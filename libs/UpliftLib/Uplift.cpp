@@ -1,0 +1,680 @@
+#include "Uplift.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <cerrno>
+#include <cstdarg>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <unzip.h>
+
+#include "AtomicFile.h"
+#include "FileVersion.h"
+#include "MD5.h"
+#include "Process.h"
+#include "ProgramFolder.h"
+#include "StringTokenizer.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+#include "WindowMessage.h"
+
+namespace {
+
+// Bounds on what a source can make the component store.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+constexpr qint64 kMaxListBytes = qint64(16) << 20;
+constexpr qint64 kMaxSharedFilesBytes = qint64(1) << 20;
+
+struct DownloadSink
+{
+    QFile* file = nullptr;
+    qint64 bytes = 0;
+    qint64 limit = 0;
+    std::function<void(qint64 blocks)> progress;
+};
+
+size_t WriteBlock(char* data, size_t size, size_t count, void* userData)
+{
+    auto* sink = static_cast<DownloadSink*>(userData);
+    const qint64 length = static_cast<qint64>(size * count);
+    if (sink->bytes + length > sink->limit || sink->file->write(data, length) != length)
+        return 0; // ends the transfer with a write error
+    sink->bytes += length;
+    sink->progress((length + 1023) / 1024);
+    return static_cast<size_t>(length);
+}
+
+CURL* Handle(void* curl)
+{
+    return static_cast<CURL*>(curl);
+}
+
+QString Flattened(const QString& name)
+{
+    QString flat = name;
+    flat.replace('\\', '-').replace('/', '-');
+    if (flat.isEmpty() || flat == QLatin1String(".") || flat == QLatin1String(".."))
+        flat.prepend('_');
+    return flat;
+}
+
+// The entry name with "/" separators.
+QString Normalised(const QString& name)
+{
+    return QString(name).replace('\\', '/');
+}
+
+bool IsSafeMemberName(const QString& name)
+{
+    const QString normalised = Normalised(name);
+    if (normalised.startsWith('/') || (normalised.size() >= 2 && normalised[1] == ':'))
+        return false;
+    return !normalised.split('/').contains(QStringLiteral(".."));
+}
+
+QString Trimmed(const QString& text)
+{
+    return text.trimmed();
+}
+
+bool PackagesMatch(const QString& entryPackages, const QString& settingsPackages)
+{
+    if (entryPackages == QLatin1String("all") || settingsPackages == QLatin1String("all"))
+        return true;
+    for (CStringTokenizer wanted(settingsPackages, ','); wanted.HasMoreTokens();) {
+        const QString token = Trimmed(wanted.NextToken());
+        for (CStringTokenizer offered(entryPackages, ','); offered.HasMoreTokens();)
+            if (Trimmed(offered.NextToken()) == token)
+                return true;
+    }
+    return false;
+}
+
+QFileDevice::Permissions NewFilePermissions(const QByteArray& content)
+{
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther;
+    if (content.startsWith("\x7f" "ELF") || content.startsWith("#!"))
+        return readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return readable;
+}
+
+} // namespace
+
+CUplift::CUplift()
+{
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+    m_settings.nextUpdate = NeverUpdateTime();
+    m_msgDownloadFile = RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE");
+    m_msgSetFileSize = RegisterWindowMessage("UPLIFT_SET_FILESIZE");
+    m_msgDownloaded1KB = RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB");
+}
+
+CUplift::~CUplift()
+{
+    CloseConnections();
+}
+
+void CUplift::Log(int level, const char* format, ...) const
+{
+    if (!m_traceLog || !m_traceLog->IsEnabled(level))
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    m_traceLog->LogV(level, format, arguments);
+    va_end(arguments);
+}
+
+void CUplift::CloseConnections()
+{
+    if (m_curl)
+        curl_easy_cleanup(Handle(m_curl));
+    m_curl = nullptr;
+    m_ftpOrigin.clear();
+}
+
+BOOL CUplift::Init(UpdateSettings settings)
+{
+    UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::Init");
+    m_settings = std::move(settings);
+    CloseConnections();
+    // Downloads go to a folder of this object that only the user can enter.
+    m_tempFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/uplift-XXXXXX"));
+    if (m_settings.protocol == UPDATE_PROTOCOL_FILE)
+        return TRUE;
+    if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init falsches Protokoll=%d", m_settings.protocol);
+        return FALSE;
+    }
+    if (!m_tempFolder->isValid()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_internetConnection==NULL [%d] %s", 0,
+                   ToCp1252(m_tempFolder->errorString()).c_str());
+        return FALSE;
+    }
+    m_curl = curl_easy_init();
+    if (!m_curl) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_internetConnection==NULL [%d] %s", 0, "curl_easy_init");
+        return FALSE;
+    }
+    if (m_settings.protocol == UPDATE_PROTOCOL_HTTP)
+        return TRUE;
+
+    QString address = m_settings.baseDir;
+    QString scheme = QStringLiteral("ftp");
+    if (const qsizetype at = address.indexOf(QLatin1String("://")); at >= 0) {
+        if (address.left(at).compare(QLatin1String("ftps"), Qt::CaseInsensitive) == 0)
+            scheme = QStringLiteral("ftps");
+        address.remove(0, at + 3);
+    }
+    if (const qsizetype slash = address.indexOf('/'); slash > 0)
+        address.truncate(slash);
+    QString host = address;
+    int port = 21;
+    if (const qsizetype colon = address.indexOf(':'); colon > 0) {
+        port = std::atoi(address.mid(colon + 1).toLatin1().constData());
+        host = address.left(colon);
+    }
+    m_ftpOrigin = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port);
+
+    // Logging in on the server's root tells whether the connection can be made.
+    curl_easy_reset(Handle(m_curl));
+    const QByteArray url = (m_ftpOrigin + '/').toUtf8();
+    const QByteArray user = m_settings.userName.toUtf8();
+    const QByteArray password = m_settings.password.toUtf8();
+    curl_easy_setopt(Handle(m_curl), CURLOPT_URL, url.constData());
+    curl_easy_setopt(Handle(m_curl), CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    curl_easy_setopt(Handle(m_curl), CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(Handle(m_curl), CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(Handle(m_curl), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(Handle(m_curl), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT, 30L);
+    const CURLcode code = curl_easy_perform(Handle(m_curl));
+    if (code != CURLE_OK) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_ftpConnection==NULL [%d] %s", int(code), curl_easy_strerror(code));
+        CloseConnections();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+QString CUplift::TempPathFor(const QString& name) const
+{
+    return m_tempFolder ? m_tempFolder->path() + '/' + Flattened(name) : QString();
+}
+
+bool CUplift::IsTempFile(const QString& path) const
+{
+    return m_tempFolder && !path.isEmpty() && path.startsWith(m_tempFolder->path() + '/');
+}
+
+void CUplift::RemoveTempFile(const QString& path)
+{
+    if (IsTempFile(path))
+        QFile::remove(path);
+}
+
+void CUplift::PostProgress(UINT message, const QString& text)
+{
+    if (m_progressWindow && message)
+        PostWindowMessage(m_progressWindow, message, 0, text);
+}
+
+void CUplift::PostProgress(UINT message, int value)
+{
+    if (m_progressWindow && message)
+        PostWindowMessage(m_progressWindow, message, 0, static_cast<LPARAM>(value));
+}
+
+void CUplift::PumpProgressMessages()
+{
+    // Only the progress window's own messages: nothing else can act while files are fetched.
+    if (m_progressWindow)
+        QCoreApplication::sendPostedEvents(m_progressWindow, 0);
+}
+
+QString CUplift::Download(const QString& url, const QString& name, int expectedKb, bool emptyFails)
+{
+    const bool ftp = m_settings.protocol == UPDATE_PROTOCOL_FTP;
+    const char* const function = ftp ? "CUplift::GetFtpFile" : "CUplift::GetHttpFile";
+    const QString local = TempPathFor(name);
+    QFile file(local);
+    if (!m_curl || local.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s kann Datei '%s' nicht schreiben", function, ToCp1252(local).c_str());
+        return QString();
+    }
+    if (m_progressWindow) {
+        PostProgress(m_msgDownloadFile, name);
+        PostProgress(m_msgSetFileSize, expectedKb);
+        PumpProgressMessages();
+    }
+
+    DownloadSink sink;
+    sink.file = &file;
+    sink.limit = name == m_listFileName ? kMaxListBytes : kMaxFileBytes;
+    sink.progress = [this](qint64 blocks) {
+        if (!m_progressWindow)
+            return;
+        for (qint64 i = 0; i < blocks; ++i)
+            PostProgress(m_msgDownloaded1KB, 0);
+        PumpProgressMessages();
+    };
+
+    CURL* curl = Handle(m_curl);
+    curl_easy_reset(curl);
+    const QByteArray address = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Uplift");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A server that stops sending ends the transfer instead of blocking the program.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    const QByteArray user = m_settings.userName.toUtf8();
+    const QByteArray password = m_settings.password.toUtf8();
+    struct curl_slist* headers = nullptr;
+    if (ftp) {
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    } else {
+        const bool secure = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A redirect never leaves HTTPS nor the web.
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        // Any answer but success is a failed download, not a file.
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        headers = curl_slist_append(headers, "Cache-Control: no-cache");
+        headers = curl_slist_append(headers, "Pragma: no-cache");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    const bool written = file.flush();
+    file.close();
+
+    if (m_progressWindow) {
+        PostProgress(m_msgDownloadFile, QString());
+        PumpProgressMessages();
+    }
+    if (code != CURLE_OK || !written) {
+        if (ftp)
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFtpFile fehlgeschlagen (%s) [%d] %s (%ld)", ToCp1252(url).c_str(),
+                       int(code), curl_easy_strerror(code), status);
+        else
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetHttpFile url==NULL (%s) [%d] %s (%ld)", ToCp1252(url).c_str(),
+                       int(code), curl_easy_strerror(code), status);
+        QFile::remove(local);
+        return QString();
+    }
+    if (emptyFails && sink.bytes == 0) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFtpFile Datei '%s' war leer", ToCp1252(local).c_str());
+        QFile::remove(local);
+        return QString();
+    }
+    if (IsNotFoundPage(local)) {
+        QFile::remove(local);
+        return QString();
+    }
+    return local;
+}
+
+QString CUplift::GetHttpFile(const QString& name, int expectedKb)
+{
+    const QString url = m_settings.baseDir + QString::fromLatin1(QUrl::toPercentEncoding(Normalised(name), "/"));
+    UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::GetHttpFile(%s)", ToCp1252(url).c_str());
+    return Download(url, name, expectedKb, false);
+}
+
+QString CUplift::GetFtpFile(const QString& name, int expectedKb)
+{
+    QString serverPath = m_settings.baseDir + Normalised(name);
+    if (const qsizetype at = serverPath.indexOf(QLatin1String("://")); at >= 0)
+        serverPath.remove(0, at + 3);
+    const qsizetype slash = serverPath.indexOf('/');
+    serverPath = slash < 0 ? QStringLiteral("/") : serverPath.mid(slash);
+    UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::GetFtpFile(%s)", ToCp1252(serverPath).c_str());
+    // The path starts at the server's root: "//" after the origin names it for curl.
+    const QString url = m_ftpOrigin + QStringLiteral("/%2F") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(serverPath.mid(1), "/"));
+    return Download(url, name, expectedKb, true);
+}
+
+QString CUplift::GetFileSystemFile(const QString& name, int expectedKb)
+{
+    const QString path = ResolveInsideFolder(m_settings.baseDir, name);
+    if (m_progressWindow) {
+        PostProgress(m_msgDownloadFile, name);
+        PostProgress(m_msgSetFileSize, expectedKb);
+        PumpProgressMessages();
+    }
+    if (path.isEmpty())
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFileSystemFile '%s' liegt nicht in der Quelle", ToCp1252(name).c_str());
+    return path;
+}
+
+BOOL CUplift::IsNotFoundPage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    while (!file.atEnd()) {
+        if (file.readLine(1 << 20).toLower().contains("404 not found")) {
+            UPLIFT_LOG(LOGLEVEL_TRACE, "Datei '%s' enthält '404 not found'", ToCp1252(path).c_str());
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+QString CUplift::Fetch(const QString& name, int expectedKb)
+{
+    switch (m_settings.protocol) {
+    case UPDATE_PROTOCOL_HTTP: return GetHttpFile(name, expectedKb);
+    case UPDATE_PROTOCOL_FTP: return GetFtpFile(name, expectedKb);
+    case UPDATE_PROTOCOL_FILE: return GetFileSystemFile(name, expectedKb);
+    default: return QString();
+    }
+}
+
+BOOL CUplift::LoadUpdateList()
+{
+    m_entries.clear();
+    m_listDigest.clear();
+    if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP &&
+        m_settings.protocol != UPDATE_PROTOCOL_FILE) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList falsches Protokoll=%d", m_settings.protocol);
+        return FALSE;
+    }
+    const QString local = Fetch(m_listFileName, 0);
+    if (local.isEmpty()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList failed downloading %s", ToCp1252(m_listFileName).c_str());
+        return FALSE;
+    }
+    const std::optional<QByteArray> content = ReadWholeFile(local, kMaxListBytes);
+    RemoveTempFile(local);
+    QString error;
+    bool rootMissing = false;
+    const auto entries = content ? ParseUpdateList(*content, &error, &rootMissing) : std::nullopt;
+    if (!entries) {
+        if (rootMissing)
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList no <uplift> tag");
+        else
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList failed opening %s ErrorMessage=%s",
+                       ToCp1252(local).c_str(), ToCp1252(error).c_str());
+        return FALSE;
+    }
+    m_entries = *entries;
+    MD5 digest;
+    digest.update(reinterpret_cast<const unsigned char*>(content->constData()), static_cast<std::size_t>(content->size()));
+    digest.finalize();
+    m_listDigest = QString::fromStdString(digest.hex_digest());
+    return TRUE;
+}
+
+QString CUplift::GetProgramFolder()
+{
+    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
+}
+
+QString CUplift::GetFileHash(const QString& path)
+{
+    return QString::fromStdString(FileMD5(path));
+}
+
+QString CUplift::GetFileVersionText(const QString& path)
+{
+    return FileVersionText(path);
+}
+
+bool CUplift::Unpack(QString archive, const UpdateEntry& entry, QString* target)
+{
+    *target = TempPathFor(entry.name);
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
+    bool ok = zip && unzGoToFirstFile(zip) == UNZ_OK;
+    unz_file_info64 info{};
+    char memberName[1024] = {};
+    if (ok)
+        ok = unzGetCurrentFileInfo64(zip, &info, memberName, sizeof memberName, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             IsSafeMemberName(FromCp1252(memberName)) && unzOpenCurrentFile(zip) == UNZ_OK;
+    if (ok) {
+        QFile out(*target);
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        qint64 total = 0;
+        char buffer[16384];
+        for (int read = 0; ok && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) != 0;) {
+            total += read;
+            ok = read > 0 && total <= kMaxFileBytes && out.write(buffer, read) == read;
+        }
+        // The archive's own check of the member's CRC.
+        ok = unzCloseCurrentFile(zip) == UNZ_OK && ok && out.flush();
+        out.close();
+        if (!ok)
+            QFile::remove(*target);
+    }
+    if (zip)
+        unzClose(zip);
+    RemoveTempFile(archive);
+    if (!ok)
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei konnte nicht entpackt werden %s", ToCp1252(entry.name).c_str());
+    return ok;
+}
+
+bool CUplift::DigestMatches(const UpdateEntry& entry, const QString& path)
+{
+    if (entry.flags & UPDATE_FLAG_IGNORE_HASH)
+        return true;
+    if (entry.hash.isEmpty()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles kein Hash in der Liste %s", ToCp1252(entry.name).c_str());
+        return false;
+    }
+    const QString actual = GetFileHash(path);
+    if (actual.compare(entry.hash, Qt::CaseInsensitive) != 0) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Hash falsch %s Liste=%s Datei=%s", ToCp1252(entry.name).c_str(),
+                   ToCp1252(entry.hash).c_str(), ToCp1252(actual).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CUplift::IsHeld(const QString& localPath) const
+{
+    const QByteArray path = QFile::encodeName(localPath);
+    for (int waited = 0;; waited += 100) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (!held)
+            ::flock(fd, LOCK_UN);
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (!held && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
+            held = true;
+        ::close(fd);
+        if (!held || waited >= m_heldFileWaitMs)
+            return held;
+        QThread::msleep(100);
+    }
+}
+
+CUplift::Outcome CUplift::Replace(const QString& source, const QString& localPath)
+{
+    if (IsHeld(localPath))
+        return Outcome::Held;
+    const std::optional<QByteArray> content = ReadWholeFile(source, kMaxFileBytes);
+    QString error;
+    bool ok = content.has_value() && QDir().mkpath(QFileInfo(localPath).absolutePath());
+    if (ok) {
+        const bool exists = QFileInfo::exists(localPath);
+        ok = WriteFileAtomically(localPath, *content, &error,
+                                 exists ? std::nullopt : std::optional(NewFilePermissions(*content)));
+    }
+    if (!ok) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei kann nicht geschrieben werden %s %s",
+                   ToCp1252(localPath).c_str(), ToCp1252(error).c_str());
+        return Outcome::Failed;
+    }
+    return Outcome::Replaced;
+}
+
+UpdateResult CUplift::UpdateFiles()
+{
+    bool failed = false;
+    m_filesInUse.clear();
+    const QString folder = GetProgramFolder();
+
+    for (const UpdateEntry& entry : m_entries) {
+        if (!PackagesMatch(entry.packages, m_settings.packages)) {
+            UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles überspringe %s, Paket passt nicht Datei=%s Einstellungen=%s",
+                       ToCp1252(entry.name).c_str(), ToCp1252(entry.packages).c_str(),
+                       ToCp1252(m_settings.packages).c_str());
+            continue;
+        }
+        // An entry names a place inside the program folder, nothing else.
+        const QString localPath = ResolveInsideFolder(folder, entry.name);
+        if (localPath.isEmpty()) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Name außerhalb des Programmordners abgelehnt %s",
+                       ToCp1252(entry.name).c_str());
+            failed = true;
+            continue;
+        }
+        UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles %s", ToCp1252(localPath).c_str());
+
+        const bool exists = QFileInfo::exists(localPath);
+        QString localHash;
+        if (!exists)
+            UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles Update weil Datei nicht existiert");
+        else
+            localHash = GetFileHash(localPath);
+        const QString localVersion = GetFileVersionText(localPath);
+
+        bool replace = !exists;
+        if (exists) {
+            if (!(entry.flags & UPDATE_FLAG_UPDATE_EXISTING)) {
+                UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles überspringe vorhandene Datei");
+                continue;
+            }
+            if (!(entry.flags & UPDATE_FLAG_IGNORE_VERSION)) {
+                replace = IsNewerVersion(entry.version, localVersion);
+                Log(LOGLEVEL_INFO, replace ? "%s[%d] CUplift::UpdateFiles Update wegen Version"
+                                                  : "%s[%d] CUplift::UpdateFiles Update Version ist <=",
+                           TraceSourceName(__FILE__), __LINE__);
+            }
+            if (!(entry.flags & UPDATE_FLAG_IGNORE_HASH)) {
+                replace = entry.hash != localHash;
+                Log(LOGLEVEL_INFO, replace ? "%s[%d] CUplift::UpdateFiles Update wegen Hash"
+                                                  : "%s[%d] CUplift::UpdateFiles Update Hash ist ==",
+                           TraceSourceName(__FILE__), __LINE__);
+            }
+        }
+
+        if ((entry.flags & UPDATE_FLAG_FILE) && replace) {
+            const bool zipped = entry.flags & UPDATE_FLAG_COMPRESSION_ZIP;
+            const QString sourceName = zipped ? entry.name + QStringLiteral(".zip") : entry.name;
+            if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP &&
+                m_settings.protocol != UPDATE_PROTOCOL_FILE)
+                UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles falsches Protokoll=%d", m_settings.protocol);
+            QString fileToCopy = Fetch(sourceName, entry.sizeKb);
+            if (fileToCopy.isEmpty()) {
+                UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Download fehlgeschalgen %s", ToCp1252(entry.name).c_str());
+                failed = true;
+            } else if (!QFileInfo(fileToCopy).isFile()) {
+                UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei nicht gefunden %s", ToCp1252(entry.name).c_str());
+                failed = true;
+            } else if (zipped && !Unpack(fileToCopy, entry, &fileToCopy)) {
+                failed = true;
+            } else if (!DigestMatches(entry, fileToCopy)) {
+                failed = true;
+            } else {
+                switch (Replace(fileToCopy, localPath)) {
+                case Outcome::Replaced: break;
+                case Outcome::Held:
+                    UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei in Gebrauch %s", ToCp1252(entry.name).c_str());
+                    m_filesInUse.append(entry.name);
+                    break;
+                case Outcome::Failed: failed = true; break;
+                }
+            }
+            RemoveTempFile(fileToCopy);
+        }
+        if (entry.flags & UPDATE_FLAG_DIR)
+            QDir().mkpath(localPath);
+    }
+
+    // A failure is never hidden behind files in use: those wait for the next due start.
+    if (failed)
+        return UPDATE_RESULT_FAILED;
+    if (!m_filesInUse.isEmpty())
+        return UPDATE_RESULT_HAD_SHARED;
+    m_settings.nextUpdate = ComputeNextUpdate(m_settings.schedule);
+    return UPDATE_RESULT_OK;
+}
+
+BOOL CUplift::RestartAndUpdate(const QString& updateProgramPath, const QString& argument, int waitMs)
+{
+    const QString folder = GetProgramFolder();
+    const QString digestPath = folder + kHandOverDigestName;
+    // One hand-over per update list: when the update program could not finish it, the files
+    // wait for the next due start instead of a hand-over at every start.
+    if (!m_listDigest.isEmpty() && ReadWholeFile(digestPath, 64).value_or(QByteArray()) == m_listDigest.toLatin1()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::RestartAndUpdate diese Update-Liste wurde schon übergeben");
+        return FALSE;
+    }
+    QByteArray lines;
+    for (const QString& name : m_filesInUse)
+        lines += ToCp1252(name) + '\n';
+    if (!WriteFileAtomically(folder + kSharedFilesName, lines))
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::RestartAndUpdate Fehler Schreiben der gesperrten Dateien");
+
+    const QString commandLine = '"' + updateProgramPath + QStringLiteral("\" \"") + argument + '"';
+    UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::RestartAndUpdate führe aus:\n\t%s", ToCp1252(commandLine).c_str());
+    if (waitMs > 0)
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+    QString error;
+    if (!StartDetachedProcess(updateProgramPath, {argument}, {}, nullptr, &error)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::RestartAndUpdate Fehler beim ausführen von:\n\t%s\n\t%s",
+                   ToCp1252(commandLine).c_str(), ToCp1252(error).c_str());
+        return FALSE;
+    }
+    if (!m_listDigest.isEmpty())
+        WriteFileAtomically(digestPath, m_listDigest.toLatin1());
+    return TRUE;
+}
+
+void CUplift::ReadSharedFiles()
+{
+    m_filesInUse.clear();
+    const std::optional<QByteArray> content = ReadWholeFile(GetProgramFolder() + kSharedFilesName, kMaxSharedFilesBytes);
+    if (!content)
+        return;
+    for (QByteArray line : content->split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_filesInUse.append(FromCp1252(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))));
+    }
+    if (!m_filesInUse.isEmpty() && m_filesInUse.back().isEmpty() && content->endsWith('\n'))
+        m_filesInUse.removeLast();
+    std::erase_if(m_entries, [this](const UpdateEntry& entry) { return !m_filesInUse.contains(entry.name); });
+}
+
+void CUplift::DeleteSharedFiles()
+{
+    QFile::remove(GetProgramFolder() + kSharedFilesName);
+    QFile::remove(GetProgramFolder() + kHandOverDigestName);
+}

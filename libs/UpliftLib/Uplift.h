@@ -1,0 +1,118 @@
+#pragma once
+// The update component: reads the update settings, fetches the update list and the files it
+// names from a web server, an FTP server or a folder, checks them against their digests and
+// puts them in place in the program folder. Files that the running program holds are left
+// to the update program, which replaces them once the program has ended.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "UpdateList.h"
+#include "UpdateSettings.h"
+#include "WinTypes.h"
+
+class CTraceLog;
+class CUpdateSettingsDlg;
+class QObject;
+class QTemporaryDir;
+class QWidget;
+
+enum UpdateResult : int { UPDATE_RESULT_OK = 1, UPDATE_RESULT_HAD_SHARED = 2, UPDATE_RESULT_FAILED = 3 };
+
+class CUplift
+{
+public:
+    CUplift();
+    virtual ~CUplift();
+    CUplift(const CUplift&) = delete;
+    CUplift& operator=(const CUplift&) = delete;
+
+    void SetTraceLog(CTraceLog* traceLog) { m_traceLog = traceLog; }
+    // Receives "UPLIFT_DOWNLOAD_FILE", "UPLIFT_SET_FILESIZE" and "UPLIFT_DOWNLOADED_1KB".
+    void SetProgressWindow(QObject* window) { m_progressWindow = window; }
+    void SetListFileName(const QString& name) { m_listFileName = name; }
+    static QString GetVersion() { return QStringLiteral("0.9.0.4"); }
+
+    // Settings: "Uplift.xml" and the registry form. The FTP login is kept beside the
+    // settings file in "UpliftLogin.xml", readable by the user alone.
+    UpdateSettings LoadSettingsFromFile(const QString& path);
+    BOOL SaveSettingsToFile(const UpdateSettings& settings, const QString& path);
+    UpdateSettings LoadSettingsFromRegistry(const QString& applicationName);
+    BOOL SaveSettingsToRegistry(const UpdateSettings& settings, const QString& applicationName);
+    static SYSTEMTIME ComputeNextUpdate(const QString& schedule);
+    UpdateSettings GetSettings() const { return m_settings; }
+
+    BOOL Init(UpdateSettings settings);
+    BOOL LoadUpdateList();
+    // The local path of the fetched file, or an empty text.
+    QString GetHttpFile(const QString& name, int expectedKb);
+    QString GetFtpFile(const QString& name, int expectedKb);
+    QString GetFileSystemFile(const QString& name, int expectedKb);
+
+    // The folder of the running program, ending in "/" (a trailing build folder removed).
+    static QString GetProgramFolder();
+    static QString GetFileHash(const QString& path);
+    static QString GetFileVersionText(const QString& path);
+    // Whether the path lies in this object's private download folder.
+    bool IsTempFile(const QString& path) const;
+    BOOL IsNotFoundPage(const QString& path);
+    void PumpProgressMessages();
+    void CloseConnections();
+
+    UpdateResult UpdateFiles();
+    // Writes "SharedFiles.tmp", waits, starts the update program with the argument; FALSE
+    // also when this update list was handed over before.
+    BOOL RestartAndUpdate(const QString& updateProgramPath, const QString& argument, int waitMs);
+    void ReadSharedFiles();
+    void DeleteSharedFiles();
+    // How long a file held by another program may take to be let go (the update program
+    // waits for its caller to end).
+    void SetHeldFileWait(int milliseconds) { m_heldFileWaitMs = milliseconds; }
+
+    const std::vector<UpdateEntry>& GetEntries() const { return m_entries; }
+    const QStringList& GetFilesInUse() const { return m_filesInUse; }
+
+    // The settings dialog, embedded in a host page or as a popup run by the caller; none
+    // (and a log line) when it cannot be made.
+    CUpdateSettingsDlg* CreateSettingsDialog(const QString& language, BOOL embedded, QWidget* parent);
+    static void DestroySettingsDialog(CUpdateSettingsDlg* dialog);
+
+    static constexpr const char* kSharedFilesName = "SharedFiles.tmp";
+    static constexpr const char* kHandOverDigestName = "SharedFiles.digest";
+    static constexpr const char* kLoginFileName = "UpliftLogin.xml";
+
+private:
+    enum class Outcome { Replaced, Held, Failed };
+
+    QString Fetch(const QString& name, int expectedKb);
+    QString Download(const QString& url, const QString& name, int expectedKb, bool emptyFails);
+    QString TempPathFor(const QString& name) const;
+    void RemoveTempFile(const QString& path);
+    bool Unpack(QString archive, const UpdateEntry& entry, QString* target);
+    bool DigestMatches(const UpdateEntry& entry, const QString& path);
+    Outcome Replace(const QString& source, const QString& localPath);
+    bool IsHeld(const QString& localPath) const;
+    void PostProgress(UINT message, const QString& text);
+    void PostProgress(UINT message, int value);
+    void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+    void* m_curl = nullptr;
+    QString m_ftpOrigin; // "ftp://host:port"
+    QObject* m_progressWindow = nullptr;
+    CTraceLog* m_traceLog = nullptr;
+    UpdateSettings m_settings;
+    QString m_listFileName = QStringLiteral("UpliftList.xml");
+    UINT m_msgDownloadFile = 0;
+    UINT m_msgSetFileSize = 0;
+    UINT m_msgDownloaded1KB = 0;
+    std::vector<UpdateEntry> m_entries;
+    QStringList m_filesInUse;
+    QString m_listDigest;
+    int m_heldFileWaitMs = 0;
+    std::unique_ptr<QTemporaryDir> m_tempFolder;
+};
+
+// Source name and line of the log lines of the component.
+#define UPLIFT_LOG(level, format, ...) Log(level, "%s[%d] " format, TraceSourceName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)

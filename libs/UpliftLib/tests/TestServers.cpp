@@ -1,0 +1,94 @@
+#include "TestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <tinyxml.h>
+#include <zip.h>
+
+#include "MD5.h"
+#include "TextCodec.h"
+#include "TextScrambler.h"
+#include "XmlFile.h"
+
+CTestServer::~CTestServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool CTestServer::Start(const QString& script, const QStringList& arguments)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+    m_port = m_process.readLine().trimmed().toInt();
+    return m_port > 0;
+}
+
+QByteArray ReadTestFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteTestFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+QString DigestOf(const QByteArray& content)
+{
+    MD5 digest;
+    digest.update(reinterpret_cast<const unsigned char*>(content.constData()), static_cast<std::size_t>(content.size()));
+    digest.finalize();
+    return QString::fromStdString(digest.hex_digest());
+}
+
+namespace {
+
+void WriteZip(const QString& path, const QString& memberName, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, memberName.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_DEFAULT_COMPRESSION, 0);
+    zipWriteInFileInZip(zip, content.constData(), static_cast<unsigned>(content.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+}
+
+} // namespace
+
+void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries)
+{
+    TiXmlDocument document;
+    TiXmlElement* root = AddXmlElement(&document, "uplift");
+    for (const TestListEntry& entry : entries) {
+        TiXmlElement* element = AddXmlElement(root, "updateentry");
+        element->SetAttribute("name", ToCp1252(ScrambleText(entry.name)));
+        element->SetAttribute("version", entry.version.toStdString());
+        element->SetAttribute("hash", (entry.hash.isNull() ? DigestOf(entry.content) : entry.hash).toStdString());
+        element->SetAttribute("flags", entry.flags.toStdString());
+        element->SetAttribute("sizekb", static_cast<int>((entry.content.size() + 1023) / 1024));
+        element->SetAttribute("packages", entry.packages.toStdString());
+        if (!entry.writeFile || !entry.flags.contains(QLatin1String("FILE")))
+            continue;
+        const QString path = folder + '/' + QString(entry.name).replace('\\', '/');
+        if (entry.flags.contains(QLatin1String("COMPRESSION_ZIP")))
+            WriteZip(path + QStringLiteral(".zip"), QFileInfo(path).fileName(), entry.content);
+        else
+            WriteTestFile(path, entry.content);
+    }
+    SaveXmlFile(folder + QStringLiteral("/UpliftList.xml"), document);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Real update sources for the tests: a web server and an FTP server on 127.0.0.1 that serve
+// a folder (tests/data/update_*_server.py), and helpers that lay out a source folder with
+// its update list.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CTestServer
+{
+public:
+    ~CTestServer();
+    // Starts the script with the arguments and reads the port it prints; false on failure.
+    bool Start(const QString& script, const QStringList& arguments);
+    int Port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+struct TestListEntry
+{
+    TestListEntry(QString name_, QByteArray content_, QString flags_ = QStringLiteral("FILE UPDATE_EXISTING"),
+                  QString version_ = QStringLiteral("1.0.0.0"), QString hash_ = QString(), QString packages_ = QString(),
+                  bool writeFile_ = true)
+        : name(std::move(name_)), content(std::move(content_)), flags(std::move(flags_)), version(std::move(version_)),
+          hash(std::move(hash_)), packages(std::move(packages_)), writeFile(writeFile_)
+    {
+    }
+    QString name;
+    QByteArray content;   // written to the source folder (zipped when flags hold COMPRESSION_ZIP)
+    QString flags;
+    QString version;
+    QString hash;         // digest of the content unless set
+    QString packages;
+    bool writeFile;
+};
+
+// Writes the files and "UpliftList.xml" into the source folder.
+void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries);
+QByteArray ReadTestFile(const QString& path);
+void WriteTestFile(const QString& path, const QByteArray& content);
+QString DigestOf(const QByteArray& content);

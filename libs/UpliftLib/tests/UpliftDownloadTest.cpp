@@ -1,0 +1,333 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "FileVersion.h"
+#include "ProgramFolder.h"
+#include "TestServers.h"
+#include "TraceLog.h"
+#include "Uplift.h"
+#include "WindowMessage.h"
+
+namespace {
+
+const QString kHttpServer = QStringLiteral(OSR_TEST_DATA_DIR "/update_http_server.py");
+const QString kFtpServer = QStringLiteral(OSR_TEST_DATA_DIR "/update_ftp_server.py");
+
+// Records the progress messages as a progress window receives them.
+class CProgressRecorder : public QObject, public CMessageTarget
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE"))
+            files << *reinterpret_cast<const QString*>(lParam);
+        else if (message == RegisterWindowMessage("UPLIFT_SET_FILESIZE"))
+            sizes << static_cast<int>(lParam);
+        else if (message == RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"))
+            ++blocks;
+        return 0;
+    }
+    bool event(QEvent* event) override { return DeliverPostedMessage(this, event) || QObject::event(event); }
+
+    QStringList files;
+    QList<int> sizes;
+    int blocks = 0;
+};
+
+// Holds a file the way a running program would: an exclusive lock on an open file.
+class CHeldFile
+{
+public:
+    explicit CHeldFile(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        ::flock(m_fd, LOCK_EX);
+    }
+    ~CHeldFile() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+class UpliftDownloadTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app = m_dir.path() + QStringLiteral("/app/");
+        m_source = m_dir.path() + QStringLiteral("/source/");
+        QDir().mkpath(m_app);
+        QDir().mkpath(m_source);
+        OverrideExecutablePathForTesting(m_app + QStringLiteral("ostrel"));
+        ASSERT_EQ(CUplift::GetProgramFolder(), m_app);
+        m_log.SetLevel(LOGLEVEL_TRACE);
+        m_log.Open(QFile::encodeName(m_dir.path() + QStringLiteral("/uplift.log")).constData());
+    }
+    void TearDown() override
+    {
+        OverrideExecutablePathForTesting(QString());
+        m_log.Close();
+        // The component's log tells why a case failed.
+        if (HasFailure())
+            std::fputs(ReadTestFile(m_dir.path() + QStringLiteral("/uplift.log")).constData(), stderr);
+    }
+
+    QString App(const QString& name) const { return m_app + name; }
+
+    // The settings of a source: "http" + mode, "ftp" or "file".
+    UpdateSettings SourceSettings(const QString& kind, const QString& mode = QStringLiteral("files"))
+    {
+        UpdateSettings settings;
+        settings.schedule = QStringLiteral("DAILY|07:00");
+        settings.packages = QStringLiteral("de, ch");
+        if (kind == QLatin1String("http")) {
+            if (!m_http.Port()) {
+                EXPECT_TRUE(m_http.Start(kHttpServer, {m_source}));
+            }
+            settings.protocol = UPDATE_PROTOCOL_HTTP;
+            settings.baseDir = QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_http.Port()).arg(mode);
+        } else if (kind == QLatin1String("ftp")) {
+            if (!m_ftp.Port()) {
+                EXPECT_TRUE(m_ftp.Start(kFtpServer, {m_source, QStringLiteral("updater"), QStringLiteral("s3cret")}));
+            }
+            settings.protocol = UPDATE_PROTOCOL_FTP;
+            settings.baseDir = QStringLiteral("ftp://127.0.0.1:%1/").arg(m_ftp.Port());
+            settings.userName = QStringLiteral("updater");
+            settings.password = QStringLiteral("s3cret");
+        } else {
+            settings.protocol = UPDATE_PROTOCOL_FILE;
+            settings.baseDir = m_source;
+        }
+        return settings;
+    }
+
+    UpdateResult Run(const UpdateSettings& settings, CUplift* uplift = nullptr)
+    {
+        CUplift local;
+        CUplift& component = uplift ? *uplift : local;
+        component.SetTraceLog(&m_log);
+        EXPECT_TRUE(component.Init(settings));
+        EXPECT_TRUE(component.LoadUpdateList());
+        return component.UpdateFiles();
+    }
+
+    QTemporaryDir m_dir;
+    CTraceLog m_log{"uplift-test"};
+    QString m_app;
+    QString m_source;
+    CTestServer m_http;
+    CTestServer m_ftp;
+};
+
+} // namespace
+
+TEST_F(UpliftDownloadTest, FullUpdateFromEachKindOfSource)
+{
+    const QByteArray program = QByteArray("\x7f" "ELF program ") + QByteArray(5000, 'p');
+    for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file")}) {
+        SCOPED_TRACE(kind.toStdString());
+        QDir(m_app).removeRecursively();
+        QDir().mkpath(m_app);
+        WriteTestFile(App("old.txt"), "old");
+        WriteTestFile(App("keep.txt"), "mine");
+        WriteUpdateSource(m_source, {
+            {QStringLiteral("ostrel2"), program},
+            {QStringLiteral("Reports\\A.xml"), "<report/>"},
+            {QStringLiteral("old.txt"), "new"},
+            {QStringLiteral("keep.txt"), "theirs", QStringLiteral("FILE")},
+            {QStringLiteral("Data/packed.txt"), QByteArray(3000, 'z'), QStringLiteral("FILE|COMPRESSION_ZIP")},
+            {QStringLiteral("Logs"), {}, QStringLiteral("DIR")},
+            {QStringLiteral("fr.txt"), "french", QStringLiteral("FILE"), QStringLiteral("1.0.0.0"), {}, QStringLiteral("fr")},
+            {QStringLiteral("ch.txt"), "swiss", QStringLiteral("FILE"), QStringLiteral("1.0.0.0"), {}, QStringLiteral("at, ch")},
+        });
+        CProgressRecorder progress;
+        CUplift uplift;
+        uplift.SetProgressWindow(&progress);
+        ASSERT_EQ(Run(SourceSettings(kind), &uplift), UPDATE_RESULT_OK);
+
+        EXPECT_EQ(ReadTestFile(App("ostrel2")), program);
+        EXPECT_TRUE(QFileInfo(App("ostrel2")).isExecutable());
+        EXPECT_EQ(ReadTestFile(App("Reports/A.xml")), "<report/>");
+        EXPECT_EQ(ReadTestFile(App("old.txt")), "new");
+        EXPECT_EQ(ReadTestFile(App("keep.txt")), "mine");
+        EXPECT_EQ(ReadTestFile(App("Data/packed.txt")), QByteArray(3000, 'z'));
+        EXPECT_TRUE(QFileInfo(App("Logs")).isDir());
+        EXPECT_FALSE(QFileInfo::exists(App("fr.txt")));
+        EXPECT_EQ(ReadTestFile(App("ch.txt")), "swiss");
+        EXPECT_NE(uplift.GetSettings().nextUpdate, NeverUpdateTime());
+        // No temporary file stays beside the replaced ones.
+        EXPECT_EQ(QDir(m_app).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"ch.txt", "keep.txt", "old.txt", "ostrel2"}));
+
+        EXPECT_TRUE(progress.files.contains(QStringLiteral("UpliftList.xml")));
+        EXPECT_TRUE(progress.files.contains(QStringLiteral("Data/packed.txt.zip")));
+        EXPECT_TRUE(progress.sizes.contains(5));
+        if (kind != QLatin1String("file")) {
+            EXPECT_TRUE(progress.files.contains(QString()));
+            EXPECT_GE(progress.blocks, 5);
+        }
+        // Nothing is left in the download folder: the next run starts clean.
+        const UpdateResult again = Run(SourceSettings(kind));
+        EXPECT_EQ(again, UPDATE_RESULT_OK);
+    }
+}
+
+TEST_F(UpliftDownloadTest, BrokenDownloadsChangeNothing)
+{
+    const struct {
+        const char* label;
+        const char* mode;
+        const char* hash; // nullptr: the right digest
+        const char* flags;
+    } cases[] = {
+        {"wrong digest", "files", "0123456789abcdef0123456789abcdef", "FILE UPDATE_EXISTING"},
+        {"no digest", "files", "", "FILE UPDATE_EXISTING"},
+        {"truncated body", "truncate", nullptr, "FILE UPDATE_EXISTING"},
+        {"server error", "error500", nullptr, "FILE UPDATE_EXISTING"},
+        {"not-found page", "notfound", nullptr, "FILE UPDATE_EXISTING IGNORE_HASH"},
+        {"redirect to another scheme", "redirect-ftp", nullptr, "FILE UPDATE_EXISTING"},
+        {"broken archive", "files", nullptr, "FILE UPDATE_EXISTING COMPRESSION_ZIP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(App("data.txt"), "old content");
+        TestListEntry entry(QStringLiteral("data.txt"), QByteArray(4000, 'n'), QString::fromLatin1(c.flags));
+        if (c.hash)
+            entry.hash = QString::fromLatin1(c.hash);
+        WriteUpdateSource(m_source, {entry});
+        if (QLatin1String(c.label) == QLatin1String("broken archive"))
+            WriteTestFile(m_source + QStringLiteral("data.txt.zip"), "PK\x03\x04 no archive");
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"), QString::fromLatin1(c.mode))), UPDATE_RESULT_FAILED);
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "old content");
+    }
+    // A redirect on the same web server is followed.
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "moved"}});
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"), QStringLiteral("redirect"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "moved");
+}
+
+TEST_F(UpliftDownloadTest, EntriesOutsideTheProgramFolderAreRefused)
+{
+    for (const QString& name : {QStringLiteral("../outside.txt"), QStringLiteral("..\\outside.txt"),
+                               QStringLiteral("Reports/../../outside.txt"), m_dir.path() + QStringLiteral("/outside.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        WriteUpdateSource(m_source, {{name, "evil", QStringLiteral("FILE"), {}, {}, {}, false}});
+        WriteTestFile(m_source + QStringLiteral("outside.txt"), "evil");
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
+        EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/outside.txt")));
+    }
+}
+
+TEST_F(UpliftDownloadTest, VersionsCompareAsNumbers)
+{
+    // The local file says 1.10.0.0; the list offers 1.9.0.0 without a digest test.
+    const QByteArray local = "local " + FileVersionBlock(QStringLiteral("1.10.0.0"));
+    WriteTestFile(App("lib.so"), local);
+    ASSERT_EQ(CUplift::GetFileVersionText(App("lib.so")), QStringLiteral("1.10.0.0"));
+    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "older", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
+                                  QStringLiteral("1.9.0.0")}});
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("lib.so")), local);
+
+    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "newer", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
+                                  QStringLiteral("1.11.0.0")}});
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("lib.so")), "newer");
+}
+
+TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
+{
+    WriteTestFile(App("held.dat"), "old");
+    WriteTestFile(App("free.dat"), "old");
+    const std::vector<TestListEntry> entries{{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("free.dat"), "new free"}};
+    WriteUpdateSource(m_source, entries);
+    {
+        CHeldFile hold(App("held.dat"));
+        CUplift uplift;
+        ASSERT_EQ(Run(SourceSettings(QStringLiteral("ftp")), &uplift), UPDATE_RESULT_HAD_SHARED);
+        EXPECT_EQ(uplift.GetFilesInUse(), QStringList{QStringLiteral("held.dat")});
+        EXPECT_EQ(ReadTestFile(App("held.dat")), "old");
+        EXPECT_EQ(ReadTestFile(App("free.dat")), "new free");
+        EXPECT_EQ(uplift.GetSettings().nextUpdate, NeverUpdateTime());
+
+        ASSERT_TRUE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
+        EXPECT_EQ(ReadTestFile(App(CUplift::kSharedFilesName)), "held.dat\n");
+        // The same list is not handed over a second time.
+        EXPECT_FALSE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
+    }
+    // The update program's part: only the files named in "SharedFiles.tmp".
+    WriteTestFile(App("free.dat"), "changed here");
+    CUplift second;
+    ASSERT_TRUE(second.Init(SourceSettings(QStringLiteral("ftp"))));
+    ASSERT_TRUE(second.LoadUpdateList());
+    second.ReadSharedFiles();
+    ASSERT_EQ(second.GetEntries().size(), 1u);
+    EXPECT_EQ(second.UpdateFiles(), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("held.dat")), "new held");
+    EXPECT_EQ(ReadTestFile(App("free.dat")), "changed here");
+    second.DeleteSharedFiles();
+    EXPECT_FALSE(QFileInfo::exists(App(CUplift::kSharedFilesName)));
+
+    // A file that fails and one that is held, in either order: FAILED, no hand-over.
+    for (bool failFirst : {true, false}) {
+        SCOPED_TRACE(failFirst);
+        WriteTestFile(App("held.dat"), "old");
+        TestListEntry broken{QStringLiteral("broken.dat"), "x", QStringLiteral("FILE"), {}, QStringLiteral("ffffffffffffffffffffffffffffffff")};
+        TestListEntry held{QStringLiteral("held.dat"), "new held"};
+        WriteUpdateSource(m_source, failFirst ? std::vector{broken, held} : std::vector{held, broken});
+        CHeldFile hold(App("held.dat"));
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
+        EXPECT_EQ(ReadTestFile(App("held.dat")), "old");
+    }
+}
+
+TEST_F(UpliftDownloadTest, AFileThatCannotBeWrittenFails)
+{
+    // A folder stands where the file belongs, and a file where a folder belongs.
+    QDir().mkpath(App("blocked.dat"));
+    WriteTestFile(App("Reports"), "a file");
+    WriteUpdateSource(m_source, {{QStringLiteral("blocked.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")},
+                                 {QStringLiteral("Reports/A.xml"), "new"}});
+    CUplift uplift;
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_FAILED);
+    EXPECT_TRUE(uplift.GetFilesInUse().isEmpty());
+    EXPECT_TRUE(QFileInfo(App("blocked.dat")).isDir());
+}
+
+TEST_F(UpliftDownloadTest, FtpLoginAndMissingFiles)
+{
+    WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), "a"}});
+    UpdateSettings settings = SourceSettings(QStringLiteral("ftp"));
+    // The login saved with the settings still works after they were saved again.
+    CUplift uplift;
+    ASSERT_TRUE(uplift.SaveSettingsToFile(settings, App("Uplift.xml")));
+    ASSERT_TRUE(uplift.SaveSettingsToFile(uplift.LoadSettingsFromFile(App("Uplift.xml")), App("Uplift.xml")));
+    EXPECT_EQ(Run(uplift.LoadSettingsFromFile(App("Uplift.xml"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("a.txt")), "a");
+
+    settings.password = QStringLiteral("wrong");
+    CUplift refused;
+    EXPECT_FALSE(refused.Init(settings));
+
+    // An empty file on the FTP server is a failed download, one on the web server is not.
+    WriteTestFile(m_source + QStringLiteral("empty.txt"), QByteArray());
+    CUplift ftp;
+    ASSERT_TRUE(ftp.Init(SourceSettings(QStringLiteral("ftp"))));
+    EXPECT_TRUE(ftp.GetFtpFile(QStringLiteral("empty.txt"), 0).isEmpty());
+    EXPECT_TRUE(ftp.GetFtpFile(QStringLiteral("missing.txt"), 0).isEmpty());
+    CUplift http;
+    ASSERT_TRUE(http.Init(SourceSettings(QStringLiteral("http"))));
+    const QString fetched = http.GetHttpFile(QStringLiteral("empty.txt"), 0);
+    EXPECT_TRUE(http.IsTempFile(fetched));
+    EXPECT_TRUE(QFileInfo(fetched).isFile());
+    EXPECT_TRUE(http.GetHttpFile(QStringLiteral("missing.txt"), 0).isEmpty());
+
+    CUplift none;
+    EXPECT_FALSE(none.Init(UpdateSettings()));
+    EXPECT_FALSE(none.LoadUpdateList());
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""A web server for the update tests on 127.0.0.1. It serves the files of one folder; the
+first part of the path chooses how every file but the update list is answered:
+/files/... as it is, /error500/... status 500, /truncate/... half the body under the full
+length, /notfound/... a "404 Not Found" page with status 200, /redirect/... a redirect to
+/files/..., /redirect-ftp/... a redirect to ftp://. Prints its port, then serves."""
+import http.server
+import os
+import sys
+
+ROOT = sys.argv[1]
+LIST = "UpliftList.xml"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        parts = self.path.split("/", 2)
+        mode, name = (parts[1], parts[2]) if len(parts) == 3 else ("", "")
+        path = os.path.join(ROOT, *[p for p in name.split("/") if p not in ("", ".", "..")])
+        if name.endswith(LIST):
+            mode = "files"
+        if mode == "error500":
+            return self.answer(500, b"server error")
+        if mode == "notfound":
+            return self.answer(200, b"<html><h1>404 Not Found</h1></html>\n")
+        if mode == "redirect":
+            return self.redirect("/files/" + name)
+        if mode == "redirect-ftp":
+            return self.redirect("ftp://127.0.0.1:1/" + name)
+        if mode not in ("files", "truncate") or not os.path.isfile(path):
+            return self.answer(404, b"not here")
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if mode == "truncate":
+            body = body[: len(body) // 2]
+        self.wfile.write(body)
+        self.wfile.flush()
+        if mode == "truncate":
+            self.close_connection = True
+
+    def answer(self, status, body):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
