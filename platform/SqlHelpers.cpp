@@ -1,32 +1,17 @@
 #include "SqlHelpers.h"
 
-#include <QRegularExpression>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 
 #include "DataLink.h"
+#include "SqlText.h"
 
 namespace {
 
 // PostgreSQL keeps identifiers of at most 63 bytes and cuts longer ones.
 constexpr qsizetype kPostgreSqlNameBytes = 63;
-
-bool IsPlainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
-}
-
-bool IsWordStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_');
-}
-
-bool IsWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 
 QString Quoted(const QString& name, QChar open, QChar close)
 {
@@ -61,101 +46,12 @@ QStringList FirstColumnOfAll(const QSqlDatabase& database, const QString& statem
     return names;
 }
 
-// Where a statement holds "WHERE 1" (or 0) as the whole first condition: the position and
-// length of the number, else {-1, 0}.
-std::pair<qsizetype, qsizetype> ConstantCondition(const QString& text, qsizetype afterWhere)
+// The PostgreSQL driver streams a forward-only result row by row and loses it as soon as
+// another statement runs on the connection; the device tables are read while other
+// statements run, so there the whole result is fetched at once.
+bool ReadsForwardOnly(SqlEngine engine)
 {
-    qsizetype start = afterWhere;
-    while (start < text.size() && text[start].isSpace())
-        ++start;
-    qsizetype end = start;
-    while (end < text.size() && text[end].isDigit())
-        ++end;
-    if (end == start || (end < text.size() && (IsWordPart(text[end]) || text[end] == QLatin1Char('.'))))
-        return {-1, 0};
-    qsizetype next = end;
-    while (next < text.size() && text[next].isSpace())
-        ++next;
-    if (next < text.size() && QStringLiteral("=<>!+-*/%|&^").contains(text[next]))
-        return {-1, 0};
-    return {start, end - start};
-}
-
-QString TranslateForPostgreSql(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 16);
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A literal or quoted name, a doubled quote inside, copied as it stands.
-            qsizetype end = i + 1;
-            while (end < size) {
-                if (text[end] == c) {
-                    if (end + 1 < size && text[end + 1] == c) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            end = std::min(end + 1, size);
-            out += QStringView(text).mid(i, end - i);
-            i = end;
-        } else if (c == QLatin1Char('-') && i + 1 < size && text[i + 1] == QLatin1Char('-')) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), i);
-            end = end < 0 ? size : end;
-            out += QStringView(text).mid(i, end - i);
-            i = end;
-        } else if (c == QLatin1Char('[')) {
-            // A name in brackets: written plainly it folds like the schema's plain names;
-            // anything else is quoted as it stands.
-            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0) {
-                out += QStringView(text).mid(i);
-                break;
-            }
-            const QString name = text.mid(i + 1, close - i - 1);
-            const QString quoted = QuoteIdentifier(SqlEngine::PostgreSQL, name);
-            out += IsPlainName(name) || quoted.isEmpty() ? name : quoted;
-            i = close + 1;
-        } else if (c.isDigit()) {
-            qsizetype end = i;
-            while (end < size && (IsWordPart(text[end]) || text[end] == QLatin1Char('.')))
-                ++end;
-            out += QStringView(text).mid(i, end - i);
-            i = end;
-        } else if (IsWordStart(c)) {
-            qsizetype end = i;
-            while (end < size && IsWordPart(text[end]))
-                ++end;
-            const QStringView word = QStringView(text).mid(i, end - i);
-            // LIKE ignores case in SQLite and Jet.
-            if (word.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0) {
-                out += QLatin1String("ILIKE");
-            } else {
-                out += word;
-                if (word.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0) {
-                    // "WHERE 1": PostgreSQL wants a boolean condition.
-                    const auto [number, length] = ConstantCondition(text, end);
-                    if (number >= 0) {
-                        out += QStringView(text).mid(end, number - end);
-                        const bool holds = QStringView(text).mid(number, length).count(QLatin1Char('0')) != length;
-                        out += holds ? QLatin1String("TRUE") : QLatin1String("FALSE");
-                        end = number + length;
-                    }
-                }
-            }
-            i = end;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    return engine != SqlEngine::PostgreSQL;
 }
 
 } // namespace
@@ -276,22 +172,19 @@ QString QuotedSchemaColumn(const QSqlDatabase& database, const QString& table, c
     return column.isEmpty() ? QString() : QuoteIdentifier(database, column);
 }
 
-QString TranslateStatement(SqlEngine engine, const QString& statement)
-{
-    return engine == SqlEngine::PostgreSQL ? TranslateForPostgreSql(statement) : statement;
-}
-
 bool PrepareStatement(QSqlQuery& query, const QString& statement)
 {
-    query.setForwardOnly(true);
-    return query.prepare(TranslateStatement(EngineOf(query.driver()), statement));
+    const SqlEngine engine = EngineOf(query.driver());
+    query.setForwardOnly(ReadsForwardOnly(engine));
+    return query.prepare(TranslateStatement(engine, statement));
 }
 
 bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
     if (values.isEmpty()) {
-        query.setForwardOnly(true);
-        return query.exec(TranslateStatement(EngineOf(query.driver()), statement));
+        const SqlEngine engine = EngineOf(query.driver());
+        query.setForwardOnly(ReadsForwardOnly(engine));
+        return query.exec(TranslateStatement(engine, statement));
     }
     if (!PrepareStatement(query, statement))
         return false;
@@ -347,4 +240,89 @@ QString ColumnText(const QSqlQuery& row, int column, int width)
 {
     const QVariant value = row.value(column);
     return value.isNull() ? QString() : value.toString().left(width);
+}
+
+HRESULT RunSqlScript(const QSqlDatabase& database, const QString& path, QString* failure)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (failure)
+            *failure = path + QStringLiteral(": ") + file.errorString();
+        return STG_E_FILENOTFOUND;
+    }
+    const SqlEngine engine = EngineOf(database);
+    for (const QString& statement : SplitSqlScript(QString::fromUtf8(file.readAll()))) {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, TranslateScriptStatement(engine, statement))) {
+            if (failure)
+                *failure = statement.left(200) + QStringLiteral(": ") + query.lastError().text();
+            return FailureOf(query);
+        }
+    }
+    return S_OK;
+}
+
+namespace {
+
+// The database's own search path (as ALTER DATABASE set it) with the schema added at its end.
+QString SearchPathWith(const QSqlDatabase& database, const QString& quotedSchema)
+{
+    QStringList path{QStringLiteral("\"$user\""), QStringLiteral("public")};
+    const QStringList settings = FirstColumnOfAll(
+        database,
+        QStringLiteral("SELECT unnest(s.setconfig) FROM pg_catalog.pg_db_role_setting s JOIN pg_catalog.pg_database d "
+                       "ON d.oid = s.setdatabase WHERE d.datname = current_database() AND s.setrole = 0"),
+        {});
+    for (const QString& setting : settings) {
+        if (setting.startsWith(QLatin1String("search_path="))) {
+            path.clear();
+            for (const QString& entry : setting.mid(12).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                path << entry.trimmed();
+        }
+    }
+    const QString plain = quotedSchema.mid(1, quotedSchema.size() - 2);
+    if (!path.contains(quotedSchema) && !path.contains(plain))
+        path << quotedSchema;
+    return path.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+HRESULT LoadSqlScripts(const QSqlDatabase& database, const QString& schema, const QStringList& scripts, QString* failure)
+{
+    const bool intoSchema = !schema.isEmpty() && EngineOf(database) == SqlEngine::PostgreSQL;
+    const QString quotedSchema = QuoteIdentifier(SqlEngine::PostgreSQL, schema);
+    if (intoSchema) {
+        if (quotedSchema.isEmpty())
+            return E_INVALIDARG;
+        for (const QString& statement : {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quotedSchema,
+                                         QStringLiteral("SET search_path TO ") + quotedSchema}) {
+            QSqlQuery query(database);
+            if (!ExecuteBound(query, statement)) {
+                if (failure)
+                    *failure = statement + QStringLiteral(": ") + query.lastError().text();
+                return FailureOf(query);
+            }
+        }
+    }
+    for (const QString& script : scripts) {
+        const HRESULT hr = RunSqlScript(database, script, failure);
+        if (FAILED(hr)) {
+            if (failure)
+                *failure = script + QStringLiteral(": ") + *failure;
+            return hr;
+        }
+    }
+    if (!intoSchema)
+        return S_OK;
+    const QString statement = QStringLiteral("ALTER DATABASE %1 SET search_path TO %2")
+                                  .arg(QuoteIdentifier(SqlEngine::PostgreSQL, FirstText(database, QStringLiteral("SELECT current_database()"))),
+                                       SearchPathWith(database, quotedSchema));
+    QSqlQuery query(database);
+    if (!ExecuteBound(query, statement)) {
+        if (failure)
+            *failure = statement + QStringLiteral(": ") + query.lastError().text();
+        return FailureOf(query);
+    }
+    return S_OK;
 }

@@ -4,10 +4,10 @@
 // enters a statement as it stands: it is looked up in the schema (or checked against a fixed
 // list) and quoted by QuoteIdentifier.
 //
-// Statements are written the way SQLite reads them. On PostgreSQL, TranslateStatement turns
-// the forms that only SQLite and Jet read into the server's own ([bracketed] names,
-// "WHERE 1", LIKE that ignores case); every statement of these helpers passes through it.
-// ODBC statements go to the driver unchanged.
+// Statements are written the way SQLite reads them. On PostgreSQL, TranslateStatement
+// (SqlText.h) turns the forms that only SQLite and Jet read into the server's own
+// ([bracketed] names, "WHERE 1", LIKE that ignores case); every statement of these helpers
+// passes through it. ODBC statements go to the driver unchanged.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "HResult.h"
+#include "SqlText.h"
 
 enum class SqlEngine { SQLite, PostgreSQL, ODBC, Other };
 
@@ -49,12 +50,10 @@ QString QuotedSchemaTable(const QSqlDatabase& database, const QString& name);
 // The quoted schema spelling of a column of a table (as the schema spells the table).
 QString QuotedSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name);
 
-// The statement in the engine's own words (unchanged for SQLite and ODBC).
-QString TranslateStatement(SqlEngine engine, const QString& statement);
-
-// Prepares the translated statement forward-only on the query's database.
+// Prepares the translated statement on the query's database, forward-only where the engine
+// can read other statements meanwhile (not on PostgreSQL).
 bool PrepareStatement(QSqlQuery& query, const QString& statement);
-// Prepares the statement, binds the values in order and runs it forward-only; a statement
+// Prepares the statement as above, binds the values in order and runs it; a statement
 // without values runs directly (PostgreSQL prepares no table definitions or transaction
 // control). false on failure (the query's error tells why).
 bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
@@ -76,3 +75,14 @@ double ColumnDouble(const QSqlQuery& row, int column);
 std::int32_t ColumnBoolean(const QSqlQuery& row, int column);
 // The text cut to width characters.
 QString ColumnText(const QSqlQuery& row, int column, int width);
+
+// Runs the statements of a script file written for sqlite3 (UTF-8) one after the other,
+// translated for the engine (TranslateScriptStatement); stops at the first failure, whose
+// statement and error text go to failure.
+HRESULT RunSqlScript(const QSqlDatabase& database, const QString& path, QString* failure = nullptr);
+// Loads scripts written for sqlite3 with RunSqlScript. On PostgreSQL with a schema, the tables
+// go into that schema (made when missing) and the database's search path gains it, so that
+// later connections find them by their plain names: the device and substance databases,
+// which one data link reaches, can share a database that way (each has a language table).
+HRESULT LoadSqlScripts(const QSqlDatabase& database, const QString& schema, const QStringList& scripts,
+                       QString* failure = nullptr);

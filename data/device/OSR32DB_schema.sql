@@ -34,7 +34,7 @@ CREATE TABLE OSR_Type_Extra_Data (
   Id INTEGER PRIMARY KEY,
   T_MinMin REAL, T_MinMax REAL, T_MaxMin REAL, T_MaxMax REAL,
   P_MaxMin REAL, P_MaxMax REAL,
-  Picture TEXT
+  Picture BLOB
 );
 
 CREATE TABLE OSR_DEVICE_FAMILIES (

@@ -10,7 +10,9 @@
 #include <QSqlQuery>
 
 #include "ConnectionString.h"
+#include "DataLink.h"
 #include "DatabaseConnection.h"
+#include "SqlHelpers.h"
 
 CTestFolder::CTestFolder() = default;
 
@@ -79,6 +81,29 @@ QString CTestServerDatabase::ConnectionString(const QString& password) const
     settings.Set("Password", password.isEmpty() ? Env("OSR_TEST_PG_PASSWORD") : password);
     settings.Set("Connect Timeout", "20");
     return settings.ToString();
+}
+
+QString CTestServerDatabase::LoadSampleDatabases(const QString& dataLinkPath) const
+{
+#if defined(OSR_DEVICE_DATABASE_SCRIPTS) && defined(OSR_SUBSTANCE_DATABASE_SCRIPTS)
+    CDatabaseConnection connection;
+    if (FAILED(CDataLink::Open(ConnectionString(), connection)))
+        return "cannot connect to " + m_name;
+    const std::pair<const char*, const char*> databases[] = {
+        {"osr32db", OSR_DEVICE_DATABASE_SCRIPTS},
+        {"messstoffdatenbank", OSR_SUBSTANCE_DATABASE_SCRIPTS},
+    };
+    for (const auto& [schema, scripts] : databases) {
+        QString failure;
+        if (FAILED(LoadSqlScripts(connection.Database(), schema, QString(scripts).split('|'), &failure)))
+            return failure;
+    }
+    if (!CDataLink::WriteFile(dataLinkPath, ConnectionString() + "Mode=Read;"))
+        return "cannot write " + dataLinkPath;
+    return {};
+#else
+    return "the sample database scripts are not known to this build";
+#endif
 }
 
 QString CTestServerDatabase::RunOnServer(const QString& statement)

@@ -40,6 +40,13 @@ public:
     // The connection string naming it, with another password when one is given.
     QString ConnectionString(const QString& password = {}) const;
 
+    // Loads the sample device and substance databases from the SQL scripts in data/ into this
+    // database, the way an installation holds them: one data link reaches both, so each has
+    // a schema of its own ("osr32db", "messstoffdatenbank") and the database's search path
+    // names both. Then writes a read-only data link file naming it at dataLinkPath. The
+    // error text, or empty.
+    QString LoadSampleDatabases(const QString& dataLinkPath) const;
+
     // Runs one statement on the test script's own database; the error text, or empty.
     static QString RunOnServer(const QString& statement);
 

@@ -1,0 +1,207 @@
+// The device database on the test script's PostgreSQL server, loaded from the same scripts
+// as the shipped SQLite file: the core loads the same tables from both, calculates the same
+// rows and finds the same texts.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+#include "CoreCalculationFixture.h"
+#include "CoreDatabase.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+
+using namespace coretest;
+
+namespace {
+
+QString Number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+QStringList Dump(const CCoreTables& tables)
+{
+    QStringList lines;
+    for (const CoreDeviceRecord& d : tables.Devices) {
+        lines << QStringList{QString::number(d.Id), QString::number(d.Standard), QString::number(d.Liquid),
+                             QString::number(d.DeviceFamily), d.V_Number, QString::number(d.ConeId), Number(d.StandardVF),
+                             QString::number(d.FloatId), QString::number(d.FloatMaterialId), Number(d.FloatDiameter),
+                             Number(d.FloatMass), Number(d.FloatDensity), QString::number(d.TemperatureCorrectionTypeId),
+                             QString::number(d.TemperatureCorrection), Number(d.PressureDrop), d.ARU_Table,
+                             Number(d.D_Max_Max_Percent), Number(d.D_Max_Max), Number(d.D_Max_Min_Percent),
+                             Number(d.D_Max_Min), Number(d.D_Min_Percent), Number(d.D_Min), Number(d.Ru_Min),
+                             Number(d.Ru_Max), QString::number(d.Prefer)}
+                     .join('|');
+    }
+    for (const DeviceFamilyRecord& f : tables.DeviceFamilies) {
+        lines << QStringList{QString::number(f.DeviceFamily), f.VNumberMask, f.Output, Number(f.T_MinMin),
+                             Number(f.T_MinMax), Number(f.T_MaxMin), Number(f.T_MaxMax), Number(f.P_MaxMin),
+                             Number(f.P_MaxMax)}
+                     .join('|');
+    }
+    for (const AruTableRecord& table : tables.AruTables) {
+        lines << table.TableName + QString("|%1|%2").arg(table.ColumnCount).arg(table.RowCount);
+        for (const std::vector<double>& row : table.Rows) {
+            QStringList values;
+            for (double value : row)
+                values << Number(value);
+            lines << values.join('|');
+        }
+    }
+    for (const TemperatureCorrectionCurve& curve : tables.Curves) {
+        QStringList points{QString::number(curve.TemperatureCorrectionTypeId), QString::number(curve.PointCount)};
+        for (int i = 0; i < curve.PointCount; ++i)
+            points << Number(curve.Delta[i]) + ':' + Number(curve.CorrectionFactor[i]);
+        lines << points.join('|');
+    }
+    return lines;
+}
+
+QString Dump(const CalculationResult& r)
+{
+    return QStringList{QString::number(r.DeviceDbId), Number(r.Qmin), Number(r.Qmax), QString::number(r.FloatDbId),
+                       QString::number(r.FloatMaterialDbId), QString::number(r.ConeDbId), r.VNumber,
+                       QString::number(r.IsStandardDevice), Number(r.MaxMaxFlow), Number(r.MaxMinFlow), Number(r.MinFlow),
+                       Number(r.MaxMaxDelta), Number(r.MaxMinDelta), Number(r.MinDelta), Number(r.MaxMaxAlpha),
+                       Number(r.MaxMinAlpha), Number(r.MinAlpha), Number(r.Ruppel), Number(r.FloatTerm),
+                       Number(r.RhoOperation), Number(r.PressureDrop), QString::number(r.Valid),
+                       QString::number(r.Fitting), QString::number(r.ErrorCode), QString::number(r.WarningCode)}
+        .join('|');
+}
+
+// One side: a program folder whose device database is the shipped file or a data link
+// naming the server database, the tables loaded from it, and a calculation object on them.
+struct Side
+{
+    CTestFolder folder;
+    CCoreDatabase database;
+    CCoreTables tables;
+    CCoreModuleState state;
+    COstrel32_CoreBase core{tables, database};
+
+    void Open()
+    {
+        OverrideExecutablePathForTesting(folder.File("Ostrel32_Core"));
+        const HRESULT hr = database.Open();
+        OverrideExecutablePathForTesting({});
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(database.UpdateDatabase(tables, state), S_OK);
+    }
+
+    void Set(const char* name, Variant value)
+    {
+        ASSERT_EQ(core.SetInputVariable(QString::fromUtf8(name), &value), S_OK) << name;
+    }
+
+    // Every row of a calculation: one device (deviceId) or all that fit (0).
+    QStringList Calculate(bool liquid, double kelvin, int deviceId)
+    {
+        core.ClearResults(nullptr);
+        Set("IsLiquid", Bool(liquid ? 1 : 0));
+        Set("rho", Real(liquid ? 0.86 : 0.0014));
+        Set("eta", Real(liquid ? 4.0 : 0.018));
+        Set("T", Real(kelvin));
+        Set("p", Real(3.0));
+        Set("Qmax", Real(liquid ? 1700.0 : 40.0));
+        Set("WantErrors", Bool(1));
+        EXPECT_EQ(core.InitCalculation(nullptr), S_OK);
+        if (deviceId != 0)
+            EXPECT_EQ(core.CalculateSingleDevice(deviceId, 0, nullptr), S_OK);
+        else
+            EXPECT_GE(core.CalculateRaw(nullptr), 0);
+        QStringList rows;
+        for (const CalculationResult& row : core.Results())
+            rows << Dump(row);
+        return rows;
+    }
+
+    QStringList LookUps()
+    {
+        QStringList found;
+        QString language;
+        found << QString::number(database.LookupFloatMaterialDbId("ptfe", language)) << language;
+        found << QString::number(database.LookupFloatDbId("float s25 L")) << QString::number(database.LookupConeDbId("Messkonus K50"))
+              << QString::number(database.LookupConeDbId("METERING%")) << QString::number(database.LookupConeDbId("none"));
+        for (const CoreDeviceRecord& device : tables.Devices) {
+            found << QString::number(database.LookupDeviceTypeDbId(device.Id))
+                  << QString::number(database.LookupConeSizeDbId(device.FloatId));
+            for (const char* code : {"de", "EN", "fr"}) {
+                found << database.LookupFloatDescription(device.FloatId, code)
+                      << database.LookupFloatMaterialDescription(device.FloatMaterialId, code)
+                      << database.LookupConeDescription(device.ConeId, code);
+            }
+        }
+        return found;
+    }
+};
+
+class CoreOnBothEnginesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<CTestServerDatabase>();
+        if (m_server->IsServerMissing())
+            GTEST_SKIP() << m_server->Error().toStdString();
+        ASSERT_TRUE(m_server->Error().isEmpty()) << m_server->Error().toStdString();
+        const QString error = m_server->LoadSampleDatabases(m_onServer.folder.File("OSR32DB.udl"));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), m_inFile.folder.File("OSR32DB.mdb")));
+        ASSERT_NO_FATAL_FAILURE(m_inFile.Open());
+        ASSERT_NO_FATAL_FAILURE(m_onServer.Open());
+        SetDatabaseLoaded(true);
+    }
+    void TearDown() override { SetDatabaseLoaded(false); }
+
+    std::unique_ptr<CTestServerDatabase> m_server;
+    Side m_inFile;
+    Side m_onServer;
+};
+
+} // namespace
+
+TEST_F(CoreOnBothEnginesTest, SameTablesFromBothEngines)
+{
+    EXPECT_EQ(m_onServer.database.Revision(), m_inFile.database.Revision());
+    const QStringList expected = Dump(m_inFile.tables);
+    const QStringList loaded = Dump(m_onServer.tables);
+    ASSERT_EQ(loaded.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(loaded[i], expected[i]) << i;
+    EXPECT_GE(m_onServer.tables.DeviceCount(), 8);
+    EXPECT_GE(m_onServer.tables.AruTableCount(), 7);
+
+    // Reloading on the server gives the same tables again.
+    EXPECT_EQ(m_onServer.core.UpdateDatabase(nullptr), S_OK);
+    EXPECT_EQ(Dump(m_onServer.tables), expected);
+}
+
+TEST_F(CoreOnBothEnginesTest, SameRowsForEverySampleDevice)
+{
+    for (const CoreDeviceRecord& device : m_inFile.tables.Devices) {
+        SCOPED_TRACE(device.V_Number.toStdString());
+        const bool liquid = device.Liquid != 0;
+        for (double kelvin : {295.0, 333.0}) {
+            const QStringList expected = m_inFile.Calculate(liquid, kelvin, device.Id);
+            ASSERT_EQ(expected.size(), 1);
+            EXPECT_EQ(m_onServer.Calculate(liquid, kelvin, device.Id), expected) << kelvin;
+        }
+    }
+    for (bool liquid : {true, false}) {
+        const QStringList expected = m_inFile.Calculate(liquid, 295.0, 0);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(m_onServer.Calculate(liquid, 295.0, 0), expected) << liquid;
+    }
+}
+
+TEST_F(CoreOnBothEnginesTest, SameTextsFromTheLookUps)
+{
+    const QStringList expected = m_inFile.LookUps();
+    EXPECT_EQ(m_onServer.LookUps(), expected);
+    // The look-ups by description ignore case on both engines.
+    EXPECT_EQ(expected[2], "22");
+    EXPECT_EQ(expected[3], "5");
+}

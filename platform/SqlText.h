@@ -1,0 +1,47 @@
+#pragma once
+// SQL as text: the tokens of a statement, the statements of a script, and the words that
+// PostgreSQL reads differently from SQLite. Statements and scripts are written the way
+// SQLite reads them; this is the one place that turns them into PostgreSQL's wording.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+enum class SqlEngine;
+
+struct SqlToken
+{
+    enum Kind {
+        Space,
+        Comment,     // "-- ..." to the end of the line, or "/* ... */"
+        Literal,     // '...', a doubled quote inside
+        QuotedName,  // "...", a doubled quote inside
+        BracketName, // [...]
+        Word,
+        Number,
+        Symbol,      // any other single character
+    };
+    Kind kind;
+    QString text;
+};
+
+// The tokens in order; joined they give the text again. An unterminated literal or quoted
+// name runs to the end; an unclosed '[' is a symbol.
+std::vector<SqlToken> TokenizeSql(const QString& text);
+
+// The statements of a script, split at the ';' outside literals, names and comments; pieces
+// that hold only blanks and comments are left out.
+QStringList SplitSqlScript(const QString& text);
+
+// A statement in the engine's own words (unchanged but for PostgreSQL): [bracketed] names
+// become plain names when they are plain (so they fold like the schema's) and quoted names
+// otherwise; "WHERE 1" and "WHERE 0" become TRUE and FALSE; LIKE, which ignores case in
+// SQLite and Jet, becomes ILIKE.
+QString TranslateStatement(SqlEngine engine, const QString& statement);
+
+// A statement of a script written for sqlite3, for loading it on the engine (unchanged but
+// for PostgreSQL): on top of TranslateStatement, the column types of CREATE TABLE and
+// ALTER TABLE take PostgreSQL's forms with SQLite's behaviour (REAL double precision, TEXT
+// compared byte by byte as SQLite does, BLOB bytea, INTEGER PRIMARY KEY numbering rows
+// inserted without it) and X'..' blob literals become bytea.
+QString TranslateScriptStatement(SqlEngine engine, const QString& statement);
