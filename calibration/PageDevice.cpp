@@ -1,18 +1,220 @@
 #include "PageDevice.h"
 
-#include "PageStandIn.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "DeviceDatabase.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "NumberText.h"
+#include "OrderDocument.h"
 #include "ResourceStrings.h"
 
-CPageDevice::CPageDevice(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, parent)
+namespace {
+
+enum : unsigned {
+    IDS_WARNING = 158,
+    IDS_DEVICE_TYPE = 61130,
+    IDS_CONE_SIZE = 61131, // the six feature labels follow in level order
+    IDS_EXPERT_GROUP = 61137,
+    IDS_USE_STANDARD_DATA = 61138,
+    IDS_ALPHA_RU_TABLE = 61139,
+    IDS_FLOAT_DIAMETER = 61140,
+    IDS_FLOAT_MASS = 61141,
+    IDS_FLOAT_DENSITY = 61142,
+    IDS_ENTER_NUMBER = 61013,
+};
+
+constexpr int kFeatureIds[CDeviceCascade::LevelCount] = {
+    CPageDevice::IDC_CONE_SIZE,      CPageDevice::IDC_CONE,      CPageDevice::IDC_FLOAT,
+    CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER,
+};
+
+// A float value as the edits show it: shortest form, the language's separator.
+QString NumberFieldText(double value)
 {
-    AddStandInLabel(this, LoadResString(106));
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
+}
+
+} // namespace
+
+CPageDevice::CPageDevice(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, parent), m_cascade(g_orderDocument, g_osrDb)
+{
+    m_types = new QListWidget(this);
+    m_types->setViewMode(QListView::IconMode);
+    m_types->setIconSize(QSize(CDeviceCascade::kPictureWidth, CDeviceCascade::kPictureHeight));
+    m_types->setGridSize(QSize(143, 252 + m_types->fontMetrics().lineSpacing() * 2));
+    m_types->setResizeMode(QListView::Adjust);
+    m_types->setMovement(QListView::Static);
+    m_types->setWordWrap(true);
+    m_types->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* features = new QFormLayout;
+    for (int level = 0; level < CDeviceCascade::LevelCount; ++level) {
+        m_lists[level] = new QComboBox(this);
+        m_lists[level]->setMinimumWidth(260);
+        m_lists[level]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        features->addRow(LoadResString(IDS_CONE_SIZE + level), m_lists[level]);
+        connect(m_lists[level], &QComboBox::activated, this, [this, level](int index) { OnFeatureSelected(level, index); });
+    }
+
+    m_expertGroup = new QGroupBox(LoadResString(IDS_EXPERT_GROUP), this);
+    m_useStandardData = new QCheckBox(LoadResString(IDS_USE_STANDARD_DATA), m_expertGroup);
+    m_alphaRuTable = new QComboBox(m_expertGroup);
+    m_floatDiameter = new QLineEdit(m_expertGroup);
+    m_floatMass = new QLineEdit(m_expertGroup);
+    m_floatDensity = new QLineEdit(m_expertGroup);
+    auto* expert = new QFormLayout(m_expertGroup);
+    expert->addRow(m_useStandardData);
+    expert->addRow(LoadResString(IDS_ALPHA_RU_TABLE), m_alphaRuTable);
+    expert->addRow(LoadResString(IDS_FLOAT_DIAMETER), m_floatDiameter);
+    expert->addRow(LoadResString(IDS_FLOAT_MASS), m_floatMass);
+    expert->addRow(LoadResString(IDS_FLOAT_DENSITY), m_floatDensity);
+    connect(m_useStandardData, &QCheckBox::clicked, this, &CPageDevice::OnUseStandardData);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(features);
+    right->addSpacing(8);
+    right->addWidget(m_expertGroup);
+    right->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(LoadResString(IDS_DEVICE_TYPE), this));
+    left->addWidget(m_types, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    const std::pair<int, QWidget*> ids[] = {
+        {IDC_TYPES, m_types},
+        {IDC_EXPERT_GROUP, m_expertGroup},
+        {IDC_USE_STANDARD_DATA, m_useStandardData},
+        {IDC_ALPHA_RU_TABLE, m_alphaRuTable},
+        {IDC_FLOAT_DIAMETER, m_floatDiameter},
+        {IDC_FLOAT_MASS, m_floatMass},
+        {IDC_FLOAT_DENSITY, m_floatDensity},
+    };
+    for (const auto& [id, widget] : ids)
+        widget->setObjectName(QString::number(id));
+    for (int level = 0; level < CDeviceCascade::LevelCount; ++level)
+        m_lists[level]->setObjectName(QString::number(kFeatureIds[level]));
+    // One click activates a type, as a double click does.
+    connect(m_types, &QListWidget::itemClicked, this, &CPageDevice::OnDeviceTypeActivated);
+    connect(m_types, &QListWidget::itemActivated, this, &CPageDevice::OnDeviceTypeActivated);
+}
+
+QWidget* CPageDevice::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+void CPageDevice::OnInitPage()
+{
+    m_cascade.Initialise();
+    m_types->clear();
+    for (const DeviceListItem& type : m_cascade.Types) {
+        auto* item = new QListWidgetItem(type.Description, m_types);
+        if (!type.Picture.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(type.Picture)));
+        item->setData(Qt::UserRole, type.Id);
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    ShowExpertControls(g_orderDocument.AccessLevel > 0);
+    ShowState();
+}
+
+void CPageDevice::ShowExpertControls(bool show)
+{
+    m_expertGroup->setVisible(show);
+}
+
+void CPageDevice::OnDeviceTypeActivated()
+{
+    ReadControls();
+    m_cascade.ActivateType(m_types->currentRow());
+    ShowState();
+}
+
+void CPageDevice::OnFeatureSelected(int level, int index)
+{
+    ReadControls();
+    m_cascade.Choose(level, index);
+    ShowState();
+}
+
+void CPageDevice::OnUseStandardData()
+{
+    ReadControls();
+    m_cascade.OnUseStandardData();
+    ShowState();
+}
+
+void CPageDevice::ReadControls()
+{
+    m_cascade.UseStandardData = m_useStandardData->isChecked() ? 1 : 0;
+    m_cascade.AlphaRuSelection = m_alphaRuTable->currentIndex();
+    const std::pair<QLineEdit*, double*> values[] = {
+        {m_floatDiameter, &m_cascade.FloatDiameter},
+        {m_floatMass, &m_cascade.FloatMass},
+        {m_floatDensity, &m_cascade.FloatDensity},
+    };
+    for (const auto& [edit, value] : values) {
+        const std::optional<double> number = ParseDouble(edit->text().toStdString());
+        if (!number) {
+            GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
+            return; // the values not read yet keep their state
+        }
+        *value = *number;
+    }
+}
+
+void CPageDevice::ShowState()
+{
+    if (m_cascade.TypeMark >= 0)
+        m_types->setCurrentRow(m_cascade.TypeMark);
+    else
+        m_types->clearSelection();
+    for (int level = 0; level < CDeviceCascade::LevelCount; ++level) {
+        QComboBox* list = m_lists[level];
+        const QSignalBlocker blocker(list);
+        list->clear();
+        for (const DeviceListItem& item : m_cascade.Lists[level])
+            list->addItem(item.Description, item.Id);
+        list->setCurrentIndex(m_cascade.Selected[level]);
+    }
+    {
+        const QSignalBlocker blocker(m_alphaRuTable);
+        if (m_alphaRuTable->count() != m_cascade.AlphaRuTables.size()) {
+            m_alphaRuTable->clear();
+            m_alphaRuTable->addItems(m_cascade.AlphaRuTables);
+        }
+        m_alphaRuTable->setCurrentIndex(m_cascade.AlphaRuSelection);
+    }
+    m_useStandardData->setChecked(m_cascade.UseStandardData != 0);
+    m_floatDiameter->setText(NumberFieldText(m_cascade.FloatDiameter));
+    m_floatMass->setText(NumberFieldText(m_cascade.FloatMass));
+    m_floatDensity->setText(NumberFieldText(m_cascade.FloatDensity));
+    const bool editable = m_cascade.ExpertValuesEditable();
+    for (QWidget* control : {static_cast<QWidget*>(m_alphaRuTable), static_cast<QWidget*>(m_floatDiameter),
+                             static_cast<QWidget*>(m_floatMass), static_cast<QWidget*>(m_floatDensity)})
+        control->setEnabled(editable);
 }
 
 void CPageDevice::LoadFromDocument()
 {
+    m_cascade.SetData();
+    ShowState();
 }
 
 LRESULT CPageDevice::StoreToDocument()
 {
+    ReadControls();
+    m_cascade.GetData();
     return 0;
 }

@@ -1,0 +1,44 @@
+#include "RenameConversionDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ResourceStrings.h"
+
+namespace {
+enum : unsigned { IDS_CAPTION = 61120, IDS_NAME = 61121, IDS_OK = 61122, IDS_CANCEL = 61123 };
+} // namespace
+
+CRenameConversionDlg::CRenameConversionDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("renameConversionDialog"));
+    setWindowTitle(LoadResString(IDS_CAPTION));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(LoadResString(IDS_NAME), this));
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QString::number(IDC_NAME));
+    m_edit->setMinimumWidth(280);
+    layout->addWidget(m_edit);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(LoadResString(IDS_OK), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+bool CRenameConversionDlg::Run(const QString& name)
+{
+    m_edit->setText(name);
+    m_edit->selectAll();
+    m_edit->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+QString CRenameConversionDlg::Name() const
+{
+    return m_edit->text();
+}

@@ -1,0 +1,334 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "AccessWords.h"
+#include "FixedText.h"
+#include "MainStatusBar.h"
+#include "MainWindowFixture.h"
+#include "OrderDocument.h"
+#include "RenameConversionDlg.h"
+#include "SubstanceDlg.h"
+
+namespace {
+
+enum PageCommandId { ORDER = 0x3F01, CONVERSIONS = 0x3F02, SUBSTANCE = 0x3F03, REFERENCE = 0x3F04, DEVICE = 0x3F05 };
+
+class PagesTest : public CMainWindowFixture
+{
+protected:
+    template <typename T>
+    static T* Child(QWidget* parent, int id)
+    {
+        auto* child = parent->findChild<T*>(QString::number(id));
+        EXPECT_NE(child, nullptr) << id;
+        return child;
+    }
+    // Types into a field as a person does: click, select all, type, and leave with Tab.
+    static void TypeInto(QWidget* field, const QString& text)
+    {
+        // The window regains the focus after a dialog, as it does on a desktop.
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        ProcessEvents();
+    }
+    // Picks an entry of a drop-down list as from its open list (choosing the entry that is
+    // shown runs the step again, as it does for the user).
+    static void PickInList(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        list->setCurrentIndex(target);
+        Q_EMIT list->activated(target);
+        ProcessEvents();
+    }
+    // A double click as the mouse makes it: a click, then the second press.
+    static void DoubleClick(QWidget* widget, QPoint point)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
+    }
+    // Runs work on the modal dialog of type T as soon as it is shown.
+    template <typename T>
+    static void WhenModal(std::function<void(T*)> work)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, work] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                work(dialog);
+            }
+        });
+        timer->start();
+    }
+    CalculationRecord& Current() { return *g_orderDocument.GetCurrentCalculation(); }
+};
+
+} // namespace
+
+TEST_F(PagesTest, AnOrderFilledInComposesItsSerialNumber)
+{
+    ASSERT_TRUE(StartMainWindow());
+    CPageOrder& page = Dialog().PageOrder();
+    ASSERT_TRUE(page.isVisible());
+    // A new order: position 001, the year's digit, revision 0.
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageOrder::IDC_POSITION_NO)->text(), "001");
+
+    TypeInto(Child<QLineEdit>(&page, CPageOrder::IDC_COMISSION_NO), "1234567"); // at most 6 characters
+    TypeInto(Child<QLineEdit>(&page, CPageOrder::IDC_POSITION_NO), "7");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageOrder::IDC_POSITION_NO)->text(), "007");
+    TypeInto(Child<QLineEdit>(&page, CPageOrder::IDC_SUB_POSITION_NO), "4");
+    TypeInto(Child<QLineEdit>(&page, CPageOrder::IDC_REVISION_INDEX), "0");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageOrder::IDC_SERIAL_NO)->text(), "41234560070");
+    TypeInto(Child<QLineEdit>(&page, CPageOrder::IDC_TAG_NO), "FIC-4711-ABCDEFGHIJ");
+
+    // Enter moves on in a field, and makes a new line in the remarks.
+    auto* remarks = Child<QPlainTextEdit>(&page, CPageOrder::IDC_REMARKS);
+    remarks->setFocus();
+    QTest::keyClicks(remarks, "Erste Zeile");
+    QTest::keyClick(remarks, Qt::Key_Return);
+    QTest::keyClicks(remarks, "Zweite Zeile");
+    EXPECT_EQ(remarks->toPlainText(), "Erste Zeile\nZweite Zeile");
+    auto* position = Child<QLineEdit>(&page, CPageOrder::IDC_POSITION_NO);
+    position->setFocus();
+    QTest::keyClick(position, Qt::Key_Return);
+    EXPECT_TRUE(Child<QLineEdit>(&page, CPageOrder::IDC_SUB_POSITION_NO)->hasFocus());
+    SaveScreenshot("order-page");
+
+    ClickCommand(CONVERSIONS); // leaving the page stores it
+    const OrderHeader& header = g_orderDocument.Header;
+    EXPECT_EQ(FixedTextBytes(header.ComissionNo), "123456");
+    EXPECT_EQ(FixedTextBytes(header.PositionNo), "007");
+    EXPECT_EQ(FixedTextBytes(header.SerialNo), "41234560070");
+    EXPECT_EQ(FixedTextBytes(header.TagNo), "FIC-4711-ABCDEF"); // cut to the field
+    EXPECT_EQ(FixedTextBytes(header.Remarks), "Erste Zeile\nZweite Zeile");
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    // A pasted number the production database could not store is reported when it is left.
+    ClickCommand(ORDER);
+    auto* comission = Child<QLineEdit>(&page, CPageOrder::IDC_COMISSION_NO);
+    comission->setFocus();
+    comission->setText(QString::fromUtf8("12Ж"));
+    QTest::keyClick(comission, Qt::Key_Tab);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QString::fromUtf8("412Ж0070")));
+}
+
+TEST_F(PagesTest, ConversionsAreAddedRenamedAndSelected)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& substance = Dialog().PageSubstance();
+    TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_TEMPERATURE), "80");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(Current().Media[0].Temperature.Value, 80.0);
+
+    CPageCalculation& page = Dialog().PageCalculation();
+    QTreeWidget* list = page.List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "0");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Standard-Umrechnung");
+
+    QTest::mouseClick(page.NewButton(), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(g_orderDocument.CurrentCalculation, 1);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    EXPECT_EQ(Current().Media[0].Temperature.Value, 80.0); // media taken over
+    EXPECT_EQ(Current().Results.NumData, 0);
+
+    // A double click renames; the status bar shows the new name.
+    WhenModal<CRenameConversionDlg>([](CRenameConversionDlg* dialog) {
+        QTest::keyClicks(dialog->Edit(), "Heißwasser");
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    const QRect row1 = list->visualItemRect(list->topLevelItem(1));
+    DoubleClick(list->viewport(), row1.center());
+    ProcessEvents();
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[1].Name), QString::fromUtf8("Heißwasser"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QString::fromUtf8("Heißwasser"));
+    SaveScreenshot("conversions-page");
+
+    // Renaming cancelled changes nothing; a click on empty space does nothing.
+    WhenModal<CRenameConversionDlg>([](CRenameConversionDlg* dialog) { dialog->reject(); });
+    DoubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ProcessEvents();
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].Name), "Standard-Umrechnung");
+    DoubleClick(list->viewport(), QPoint(10, list->viewport()->height() - 5));
+    ProcessEvents();
+
+    // A click on a row makes its conversion current; the substance page then shows it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    ProcessEvents();
+    EXPECT_EQ(g_orderDocument.CurrentCalculation, 0);
+    ClickCommand(SUBSTANCE);
+    TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_TEMPERATURE), "60");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Media[0].Temperature.Value, 60.0);
+    EXPECT_EQ(g_orderDocument.Calculations[1].Media[0].Temperature.Value, 80.0);
+}
+
+TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
+    ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+    ASSERT_EQ(g_orderDocument.AccessLevel, 1);
+    // The substance page completes the units of the new order's medium.
+    ClickCommand(SUBSTANCE);
+    ClickCommand(DEVICE);
+    CPageDevice& page = Dialog().PageDevice();
+    auto* types = Child<QListWidget>(&page, CPageDevice::IDC_TYPES);
+    ASSERT_EQ(types->count(), 4);
+    EXPECT_FALSE(types->item(0)->icon().isNull());
+    EXPECT_TRUE(Child<QWidget>(&page, CPageDevice::IDC_EXPERT_GROUP)->isVisible());
+
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(1)).center());
+    ProcessEvents();
+    const DeviceSelection& device = g_orderDocument.Device;
+    EXPECT_EQ(device.DeviceTypeId, 2);
+    EXPECT_EQ(device.ConeSize, 2); // the only cone size is chosen at once
+    EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_CONE_SIZE)->currentText(), "DN25");
+
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_CONE), "Messkonus K25-1");
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR), "Digitalanzeige LCD");
+    EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_TRANSMITTER)->currentText(), "Transmitter 0-20 mA");
+    EXPECT_EQ(device.DeviceDataId, 201);
+    EXPECT_EQ(device.TenPercentScale, 1);
+    // The standard data of the device, shown and not editable.
+    EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_ALPHA_RU_TABLE)->currentText(), "ARU_MA25_K1");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_DIAMETER)->text(), "23,5");
+    EXPECT_FALSE(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->isEnabled());
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes[0].text.toStdString();
+    SaveScreenshot("device-page");
+
+    // Own float data: the check box off, a mass typed, stored when the page is left.
+    QTest::mouseClick(Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA), Qt::LeftButton, {}, QPoint(6, 10));
+    //=%d visible=%d enabled=%d boxes=%zu size=%dx%d\n", Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isChecked(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isVisible(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isEnabled(), m_notifier.boxes.size(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->width(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->height());
+    EXPECT_TRUE(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->isEnabled());
+    TypeInto(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS), "30,5");
+    ClickCommand(ORDER);
+    EXPECT_EQ(device.UseStandardData, 0);
+    EXPECT_EQ(device.FloatMass, 30.5);
+    ClickCommand(DEVICE);
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->text(), "30,5");
+    EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR)->currentText(), "Digitalanzeige LCD");
+
+    // Another cone empties the lists below it.
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_CONE), "Messkonus K25-2");
+    EXPECT_EQ(device.FloatId, -1);
+    EXPECT_EQ(device.DeviceDataId, 0);
+    EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR)->count(), 0);
+}
+
+TEST_F(PagesTest, ANormalUserDoesNotSeeTheExpertGroup)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(DEVICE);
+    EXPECT_FALSE(Child<QWidget>(&Dialog().PageDevice(), CPageDevice::IDC_EXPERT_GROUP)->isVisible());
+}
+
+TEST_F(PagesTest, WaterAndNitrogenFromTheSubstanceDialogAndAStateSwitch)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME), "Was");
+    WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
+        TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "25");
+        TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(&page, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Wasser");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_FORMULA)->text(), "H2O");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY)->text(), "996,93");
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_DENSITY_UNIT)->currentData().toInt(), 29);
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_VISCOSITY)->text(), "0,8995");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "2,5");
+    EXPECT_EQ(Child<QLabel>(&page, CPageSubstance::IDC_FLOW_NORM)->text(), "2492,325"); // 2.5 m³/h of 0.99693 kg/l
+    SaveScreenshot("substance-page");
+
+    // The reference page shows the reference medium without the maximum flow.
+    ClickCommand(REFERENCE);
+    const SubstanceData& operating = Current().Media[0];
+    EXPECT_EQ(GetFixedText(operating.Name), "Wasser");
+    EXPECT_DOUBLE_EQ(operating.Density.Value, 996.93);
+    EXPECT_DOUBLE_EQ(operating.Density.NormValue, 0.99693);
+    EXPECT_EQ(operating.Temperature.Value, 25.0);
+    EXPECT_EQ(Current().Flows[1].MaxFlow.Value, 2.5); // the maximum flow goes to the reference too
+    EXPECT_FALSE(Child<QWidget>(&page, CPageSubstance::IDC_MAX_FLOW)->isVisible());
+    EXPECT_FALSE(Child<QWidget>(&page, CPageSubstance::IDC_FLOW_NORM_GROUP)->isVisible());
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE)->currentData().toInt(), AGGREGATE_STANDARD_LIQUID);
+    SaveScreenshot("reference-page");
+    ClickCommand(SUBSTANCE);
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Wasser");
+
+    // Nitrogen: the operating medium becomes a gas. With a device chosen, the device
+    // features go and the user is told why.
+    g_orderDocument.Device.DeviceTypeId = 2;
+    g_orderDocument.Device.ConeSize = 2;
+    g_orderDocument.Device.DeviceDataId = 201;
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig"));
+    EXPECT_TRUE(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text().isEmpty());
+    EXPECT_EQ(g_orderDocument.Device.DeviceTypeId, 2);
+    EXPECT_EQ(g_orderDocument.Device.ConeSize, 0);
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Der Aggregatzustand des Messstoffs wurde"));
+    EXPECT_TRUE(Child<QWidget>(&page, CPageSubstance::IDC_COMPRESSIBILITY)->isVisible());
+
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_FORMULA), "N2");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE), "35");
+    Child<QComboBox>(&page, CPageSubstance::IDC_PRESSURE_REFERENCE)->setCurrentIndex(1); // abs.
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_PRESSURE), "7,5");
+    WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
+        EXPECT_EQ(dialog->StatusText(), "Berechnung erfolgreich");
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(&page, CPageSubstance::IDC_SELECT_BY_FORMULA), Qt::LeftButton);
+    ProcessEvents();
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Stickstoff");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY)->text(), "8,2317");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_COMPRESSIBILITY)->text(), "0,998725");
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), 1);
+    SaveScreenshot("substance-page-nitrogen");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(Current().Media[0].Aggregate, AGGREGATE_GAS);
+    EXPECT_DOUBLE_EQ(Current().Media[0].CompressibilityFactor, 0.998725);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u); // the dialog's take-over changed no state again
+}
+
+TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* aggregate = Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE);
+    aggregate->setFocus();
+    const int selected = aggregate->currentIndex();
+    QTest::keyClick(aggregate, Qt::Key_Down);
+    EXPECT_EQ(aggregate->currentIndex(), selected);
+    EXPECT_FALSE(aggregate->hasFocus());
+}
