@@ -15,6 +15,7 @@
 #include "LoadDataDlg.h"
 #include "MainWindowFixture.h"
 #include "OrderDocument.h"
+#include "SerialNumber.h"
 #include "OsrProductionDb.h"
 #include "ProductionDbTestSupport.h"
 
@@ -121,7 +122,12 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
     EXPECT_TRUE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
 
-    const COrderDocument order = MakeTestOrder("DB-0815", 3, 2, 4);
+    COrderDocument order = MakeTestOrder("DB-0815", 3, 2, 4);
+    // The order page keys an order by the number it composes from the order data.
+    const QString serialNo = ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
+                                                 GetFixedText(order.Header.SubPositionNo),
+                                                 GetFixedText(order.Header.RevisionIndex));
+    SetFixedText(order.Header.SerialNo, serialNo);
     UseOrder(order);
     TriggerMenu(ID_SAVE_TO_DATABASE);
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
@@ -129,10 +135,10 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
 
     NewOrder();
     // The serial number is asked in the load dialog; the test answers it there.
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [serialNo] {
         auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->Edit()->setText(QStringLiteral("DB-0815"));
+        dialog->Edit()->setText(serialNo);
         dialog->accept();
     });
     TriggerMenu(ID_READ_FROM_DATABASE);

@@ -54,13 +54,15 @@ TEST_F(MainWindowTest, MediumButtonsSwitchTheSubstancePageBetweenTheTwoMedia)
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(0x3F04);
     EXPECT_EQ(Dialog().PageSubstance().SelectedMedium, 1);
-    EXPECT_EQ(Dialog().PageSubstance().findChild<QLabel*>("standInLabel")->text(), QStringLiteral("Referenzstoff"));
+    EXPECT_EQ(Dialog().PageSubstance().LoadedMedium, 1);
+    EXPECT_FALSE(Dialog().PageSubstance().Control(CPageSubstance::IDC_MAX_FLOW)->isVisible()); // the reference's flow
     ClickCommand(0x3F03);
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageSubstance());
     EXPECT_EQ(Dialog().PageSubstance().SelectedMedium, 0);
     EXPECT_TRUE(Dialog().ToolBar()->GetButton(0x3F03)->isChecked());
     EXPECT_FALSE(Dialog().ToolBar()->GetButton(0x3F04)->isChecked());
-    EXPECT_EQ(Dialog().PageSubstance().findChild<QLabel*>("standInLabel")->text(), QStringLiteral("Messstoff"));
+    EXPECT_EQ(Dialog().PageSubstance().LoadedMedium, 0);
+    EXPECT_TRUE(Dialog().PageSubstance().Control(CPageSubstance::IDC_MAX_FLOW)->isVisible());
     EXPECT_TRUE(Dialog().PageSubstance().HoldsCurrentData());
 }
 
