@@ -202,7 +202,8 @@ QStringList SplitSqlScript(const QString& text)
             meaningful = false;
             continue;
         }
-        statement += token.text;
+        // Comments stay out: some ODBC drivers read a ';' in them as the end of the statement.
+        statement += token.kind == SqlToken::Comment ? QStringLiteral(" ") : token.text;
         meaningful = meaningful || IsSignificant(token);
     }
     if (meaningful)

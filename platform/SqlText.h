@@ -29,8 +29,8 @@ struct SqlToken
 // name runs to the end; an unclosed '[' is a symbol.
 std::vector<SqlToken> TokenizeSql(const QString& text);
 
-// The statements of a script, split at the ';' outside literals, names and comments; pieces
-// that hold only blanks and comments are left out.
+// The statements of a script, split at the ';' outside literals, names and comments, without
+// their comments; pieces that hold only blanks and comments are left out.
 QStringList SplitSqlScript(const QString& text);
 
 // A statement in the engine's own words (unchanged but for PostgreSQL): [bracketed] names

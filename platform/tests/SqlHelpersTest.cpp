@@ -14,11 +14,21 @@
 
 namespace {
 
-enum class Engine { SQLite, PostgreSQL };
+// ODBC runs on the SQLite ODBC driver, where one is installed.
+enum class Engine { SQLite, PostgreSQL, ODBC };
 
 std::string EngineName(const testing::TestParamInfo<Engine>& info)
 {
-    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+    switch (info.param) {
+    case Engine::SQLite: return "SQLite";
+    case Engine::PostgreSQL: return "PostgreSQL";
+    default: return "ODBC";
+    }
+}
+
+QString OdbcConnectionString(const QString& file)
+{
+    return "Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database=" + file + "\";";
 }
 
 class SqlHelpersTest : public testing::TestWithParam<Engine>
@@ -30,6 +40,11 @@ protected:
         create.createMissingFile = true;
         if (GetParam() == Engine::SQLite) {
             ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + m_folder.File("test.sqlite"), m_connection, create), S_OK);
+            return;
+        }
+        if (GetParam() == Engine::ODBC) {
+            if (FAILED(CDataLink::Open(OdbcConnectionString(m_folder.File("test.sqlite")), m_connection, create)))
+                GTEST_SKIP() << "no SQLite ODBC driver";
             return;
         }
         m_server = std::make_unique<CTestServerDatabase>();
@@ -56,7 +71,8 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, SqlHelpersTest, testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+INSTANTIATE_TEST_SUITE_P(BothEngines, SqlHelpersTest, testing::Values(Engine::SQLite, Engine::PostgreSQL, Engine::ODBC),
+                         EngineName);
 
 // Every name a table can have becomes a table and a column through the quoting, is found
 // again whatever case the caller writes, and reads back its row.
@@ -237,7 +253,7 @@ TEST(SqlTranslationTest, ScriptsWrittenForSqliteLoadOnPostgreSql)
         EXPECT_EQ(TranslateScriptStatement(SqlEngine::SQLite, c.sqlite), c.sqlite);
     }
     EXPECT_EQ(SplitSqlScript("-- a; b\nCREATE TABLE a (b TEXT); INSERT INTO a VALUES ('x;y'), (\"q;\");\n/* ; */ ;\n-- end"),
-              QStringList({"-- a; b\nCREATE TABLE a (b TEXT)", "INSERT INTO a VALUES ('x;y'), (\"q;\")"}));
+              QStringList({"CREATE TABLE a (b TEXT)", "INSERT INTO a VALUES ('x;y'), (\"q;\")"}));
     EXPECT_TRUE(SplitSqlScript(" ;; -- nothing\n").isEmpty());
 }
 
@@ -271,9 +287,10 @@ TEST_P(SqlHelpersTest, ScriptWrittenForSqliteLoadsOnBothEngines)
 TEST_P(SqlHelpersTest, LoadingToolPutsScriptsWhereANewConnectionFindsThem)
 {
     const QString dataLink = m_folder.File("target.udl");
-    ASSERT_TRUE(CDataLink::WriteFile(dataLink, GetParam() == Engine::SQLite
-                                                   ? "Provider=SQLite;Data Source=loaded.sqlite;"
-                                                   : m_server->ConnectionString()));
+    const QString target = GetParam() == Engine::SQLite  ? "Provider=SQLite;Data Source=loaded.sqlite;"
+                           : GetParam() == Engine::ODBC ? OdbcConnectionString(m_folder.File("loaded.sqlite"))
+                                                        : m_server->ConnectionString();
+    ASSERT_TRUE(CDataLink::WriteFile(dataLink, target));
     m_folder.Write("first.sql", "CREATE TABLE Mas_Language (ID INTEGER PRIMARY KEY, Description TEXT);\n"
                                 "INSERT INTO Mas_Language (Description) VALUES ('DE'), ('EN');\n");
     m_folder.Write("second.sql", "CREATE TABLE OSR_REVISIONS (Revision TEXT, RevisionDate TEXT);\n"
