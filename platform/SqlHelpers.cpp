@@ -102,7 +102,15 @@ QString QuoteIdentifier(const QSqlDatabase& database, const QString& name)
 
 QString UnquotedSpelling(SqlEngine engine, const QString& name)
 {
-    return engine == SqlEngine::PostgreSQL ? name.toLower() : name;
+    if (engine != SqlEngine::PostgreSQL)
+        return name;
+    // The server folds only A to Z in a multi-byte encoding.
+    QString folded = name;
+    for (QChar& c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
 }
 
 QString FindSchemaTable(const QSqlDatabase& database, const QString& name)

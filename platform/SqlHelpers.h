@@ -37,7 +37,7 @@ QString QuoteIdentifier(SqlEngine engine, const QString& name);
 QString QuoteIdentifier(const QSqlDatabase& database, const QString& name);
 
 // The spelling a name written without quotes in a statement gets in the schema: PostgreSQL
-// folds it to lower case, the others keep it.
+// folds A to Z to lower case, the others keep it.
 QString UnquotedSpelling(SqlEngine engine, const QString& name);
 
 // The table (or view) as the schema spells it: names compare without case, an exact match

@@ -1,7 +1,5 @@
 #include "SqlText.h"
 
-#include <QRegularExpression>
-
 #include "SqlHelpers.h"
 
 namespace {
@@ -16,10 +14,16 @@ bool IsWordPart(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
+// A name that could stand without quotes (the schema scripts write names so).
 bool IsPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
+    if (name.isEmpty() || !IsWordStart(name[0]))
+        return false;
+    for (QChar c : name) {
+        if (!IsWordPart(c))
+            return false;
+    }
+    return true;
 }
 
 // The end of a quoted piece that starts at start with quote (a doubled quote stays inside).
@@ -78,9 +82,12 @@ QString TranslateTokensForPostgreSql(const std::vector<SqlToken>& tokens)
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& token = tokens[i];
         if (token.kind == SqlToken::BracketName) {
+            // A plain name gets the spelling the server gave it when a script wrote it plainly,
+            // quoted so that reserved words (ORDER, USER ...) stay names as in brackets.
             const QString name = token.text.mid(1, token.text.size() - 2);
-            const QString quoted = QuoteIdentifier(SqlEngine::PostgreSQL, name);
-            out += IsPlainName(name) || quoted.isEmpty() ? name : quoted;
+            const QString quoted =
+                QuoteIdentifier(SqlEngine::PostgreSQL, IsPlainName(name) ? UnquotedSpelling(SqlEngine::PostgreSQL, name) : name);
+            out += quoted.isEmpty() ? token.text : quoted;
         } else if (IsWord(token, "LIKE")) {
             out += QLatin1String("ILIKE");
         } else if (IsWord(token, "WHERE") && IsConstantCondition(tokens, NextSignificant(tokens, i))) {

@@ -34,8 +34,8 @@ std::vector<SqlToken> TokenizeSql(const QString& text);
 QStringList SplitSqlScript(const QString& text);
 
 // A statement in the engine's own words (unchanged but for PostgreSQL): [bracketed] names
-// become plain names when they are plain (so they fold like the schema's) and quoted names
-// otherwise; "WHERE 1" and "WHERE 0" become TRUE and FALSE; LIKE, which ignores case in
+// become quoted names, spelled as the server folds the name when it could stand without
+// quotes (so they find what the schema scripts made), else as they stand; "WHERE 1" and "WHERE 0" become TRUE and FALSE; LIKE, which ignores case in
 // SQLite and Jet, becomes ILIKE.
 QString TranslateStatement(SqlEngine engine, const QString& statement);
 

@@ -118,6 +118,8 @@ TEST_P(SqlHelpersTest, NamesNotInTheSchemaAreNotFound)
     // A plain name is spelled as the engine keeps unquoted names; views count as tables.
     EXPECT_EQ(FindSchemaTable(Database(), "ITEMS"), UnquotedSpelling(Engine(), "Items"));
     EXPECT_EQ(FindSchemaTable(Database(), "itemnames"), UnquotedSpelling(Engine(), "ItemNames"));
+    Exec("CREATE TABLE Ölfass_Items (Id INTEGER)");
+    EXPECT_EQ(FindSchemaTable(Database(), "ÖLFASS_ITEMS"), UnquotedSpelling(Engine(), "Ölfass_Items"));
     EXPECT_EQ(FindSchemaColumn(Database(), FindSchemaTable(Database(), "items"), "NAME"),
               UnquotedSpelling(Engine(), "Name"));
 }
@@ -151,11 +153,11 @@ TEST_P(SqlHelpersTest, IdentifiersThatCannotBeNamesAreRefused)
 // Statements written as SQLite reads them give the same rows on the server.
 TEST_P(SqlHelpersTest, SqliteWordingRunsOnBothEngines)
 {
-    Exec("CREATE TABLE Items (Id INTEGER, Name TEXT, Flag BOOLEAN)");
+    Exec("CREATE TABLE Items (Id INTEGER, Name TEXT, Flag BOOLEAN, [Order] INTEGER)");
     for (const char* name : {"Alpha", "alpine", "ALPS", "beta", "Ölfass"})
-        Exec("INSERT INTO Items (Id, Name, Flag) VALUES (?, ?, TRUE)", {int(std::strlen(name)), QString::fromUtf8(name)});
-    const QString statement =
-        "SELECT [Items].[Name] AS [Found Name] FROM [Items] WHERE 1 AND [Items].Name LIKE ? AND Flag=TRUE ORDER BY Id, [Name]";
+        Exec("INSERT INTO Items (Id, Name, Flag, [Order]) VALUES (?, ?, TRUE, 1)", {int(std::strlen(name)), QString::fromUtf8(name)});
+    const QString statement = "SELECT [Items].[Name] AS [Found Name] FROM [Items] WHERE 1 AND [Items].Name LIKE ? "
+                              "AND Flag=TRUE AND [Order]=1 ORDER BY Id, [Name]";
     QSqlQuery query(Database());
     ASSERT_TRUE(ExecuteBound(query, statement, {"alp%"})) << query.lastError().text().toStdString();
     QStringList found;
@@ -196,8 +198,10 @@ TEST(SqlTranslationTest, PostgreSqlGetsItsOwnWords)
         const char* sqlite;
         const char* postgres;
     } cases[] = {
-        {"SELECT [A].[B] FROM [A]", "SELECT A.B FROM A"},
-        {"SELECT [My Table].[x\"y] AS [Medium]", "SELECT \"My Table\".\"x\"\"y\" AS Medium"},
+        {"SELECT [A].[B] FROM [A]", "SELECT \"a\".\"b\" FROM \"a\""},
+        {"SELECT [My Table].[x\"y] AS [Medium], [Order], [Ölfass_Items]",
+         "SELECT \"My Table\".\"x\"\"y\" AS \"medium\", \"order\", \"Ölfass_items\""},
+        {"SELECT [] FROM t", "SELECT [] FROM t"},
         {"SELECT x FROM t WHERE 1 AND y=2", "SELECT x FROM t WHERE TRUE AND y=2"},
         {"SELECT x FROM t \t\tWHERE 1 \t\tORDER BY x", "SELECT x FROM t \t\tWHERE TRUE \t\tORDER BY x"},
         {"SELECT x FROM t WHERE 0", "SELECT x FROM t WHERE FALSE"},
@@ -226,7 +230,7 @@ TEST(SqlTranslationTest, EveryEngineQuotesByDoublingTheQuote)
         EXPECT_EQ(QuoteIdentifier(engine, "a\"b"), "\"a\"\"b\"");
         EXPECT_EQ(QuoteIdentifier(engine, "\"quoted\""), "\"\"\"quoted\"\"\"");
         EXPECT_EQ(QuoteIdentifier(engine, "[x]"), "\"[x]\"");
-        EXPECT_EQ(UnquotedSpelling(engine, "MixedCase"), engine == SqlEngine::PostgreSQL ? "mixedcase" : "MixedCase");
+        EXPECT_EQ(UnquotedSpelling(engine, "MixedCase_Ä"), engine == SqlEngine::PostgreSQL ? "mixedcase_Ä" : "MixedCase_Ä");
     }
 }
 
