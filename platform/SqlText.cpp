@@ -106,7 +106,7 @@ QString TranslateTokensForPostgreSql(const std::vector<SqlToken>& tokens)
 }
 
 // The column types of a table definition: a type word follows a column name, which follows
-// "(", "," or COLUMN.
+// "(", ",", ADD or COLUMN.
 QString TranslateScriptTokensForPostgreSql(std::vector<SqlToken> tokens)
 {
     std::vector<std::size_t> significant;
@@ -134,7 +134,8 @@ QString TranslateScriptTokensForPostgreSql(std::vector<SqlToken> tokens)
         const SqlToken* column = at(k - 1);
         const SqlToken* before = at(k - 2);
         const bool typePosition = (column->kind == SqlToken::Word || column->kind == SqlToken::QuotedName)
-            && (before->text == QLatin1String("(") || before->text == QLatin1String(",") || IsWord(*before, "COLUMN"));
+            && (before->text == QLatin1String("(") || before->text == QLatin1String(",") || IsWord(*before, "COLUMN")
+                || IsWord(*before, "ADD"));
         if (!typePosition)
             continue;
         if (IsWord(token, "REAL"))
