@@ -9,11 +9,17 @@
 #include <memory>
 
 #include "HartCommand.h"
+#include "HartFrame.h"
 #include "WinTypes.h"
 
 class CHartLogSink;
 class CHartPort;
 class TiXmlElement;
+
+// A message text with the one argument in place of its first "%s" (or "%d" for a number),
+// every other "%" left as it stands, and the argument appended when the text has no place for
+// it. Texts come from description files and never reach a printf-style function.
+QString InsertHartArgument(const QString& text, const QString& argument, const QString& conversion = QStringLiteral("%s"));
 
 class CHartDriver
 {
@@ -43,11 +49,48 @@ public:
     // An independent copy of the template with its own buffer.
     BOOL GetCommand(int number, CHartCommand& command) const;
 
+    // Frames and execution. An execution holds the line lock only while it writes and while
+    // it receives; each step's failure is logged with its translated key.
+    int BuildShortFrame(std::uint8_t command);
+    int BuildLongFrame(std::uint8_t command);
+    std::uint8_t Checksum(int end) const;
+    int AppendChecksum(int end);
+    int WriteFrame(int length);
+    int ReceiveBytes(BOOL logErrors);
+    int ReadResponse(std::uint8_t command);
+    BOOL CheckStatus(CHartCommand& record, std::uint8_t status1, std::uint8_t status2, BOOL log);
+    BOOL DeviceStatusText(std::uint8_t status2, BOOL log);
+    BOOL ExecuteCommand(CHartCommand& record, BOOL shortFrame, int pollingAddress, int retries);
+
+    const std::uint8_t* SendBuffer() const { return sendBuffer; }
+    const std::uint8_t* ReceiveBuffer() const { return receiveBuffer; }
+    std::uint8_t StatusByte1() const { return statusByte1; }
+    std::uint8_t StatusByte2() const { return statusByte2; }
+    const QString& RawTrace() const { return rawTrace; }
+
+    int errorCount = 0;
+
 protected:
     CHartPort* port = nullptr;
     CHartLogSink* notifySink = nullptr;
 
 private:
+    int BuildFrame(bool longFrame, std::uint8_t command);
+    void Fail(CHartCommand& record, const char* key);
+    // The frame bytes as the log shows them, with the bytes of a "Password" field as "**".
+    QString MaskedDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount) const;
+    QString SystemText(const char* key, int error) const;
+
+    std::uint8_t sendBuffer[kHartBufferSize] = {};
+    std::uint8_t receiveBuffer[kHartBufferSize] = {};
+    std::uint8_t statusByte1 = 0;
+    std::uint8_t statusByte2 = 0;
+    QString rawTrace;
+    // Where the access code of the record being executed lies in its request and answer data.
+    int m_requestPasswordFrom = -1, m_requestPasswordCount = 0;
+    int m_responsePasswordFrom = -1, m_responsePasswordCount = 0;
+    int m_dataIndex = 0; // index of the first request data byte in sendBuffer
+
     std::array<std::unique_ptr<CHartCommand>, kCommandSlots> commands;
     std::map<QString, QString> messages;
 };

@@ -1,0 +1,347 @@
+#include "HartSimulator.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "HartFrame.h"
+
+namespace {
+
+constexpr std::uint8_t kPreamble = 0xFF;
+constexpr std::uint8_t kShortRequest = 0x02;
+constexpr std::uint8_t kLongRequest = 0x82;
+constexpr std::uint8_t kShortAnswer = 0x06;
+constexpr std::uint8_t kLongAnswer = 0x86;
+constexpr std::uint8_t kTooFewDataBytes = 5;
+constexpr std::uint8_t kCommandNotImplemented = 64;
+constexpr int kAnswerPreambles = 5;
+const QString kIndexField = QStringLiteral("Index");
+
+void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+} // namespace
+
+CHartSimulator::CHartSimulator() = default;
+
+CHartSimulator::~CHartSimulator()
+{
+    Stop();
+}
+
+bool CHartSimulator::Start(QString* error)
+{
+    if (m_thread.joinable())
+        return true;
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&m_master, &m_slave, nullptr, &raw, nullptr) != 0 || ::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        Stop();
+        return false;
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    char name[256] = {};
+    ::ptsname_r(m_master, name, sizeof name);
+    m_slavePath = QString::fromLocal8Bit(name);
+    // The slave stays open here too, so the line is never hung up between two opens of a port.
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CHartSimulator::Stop()
+{
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stopPipe[1], &stop, 1);
+        m_thread.join();
+    }
+    for (int* fd : {&m_master, &m_slave, &m_stopPipe[0], &m_stopPipe[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool CHartSimulator::LoadDescriptions(const QString& path, bool merge)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_descriptions.LoadDriverData(path, merge);
+}
+
+void CHartSimulator::SetIdentity(std::uint8_t manufacturerId, std::uint8_t deviceType, const std::uint8_t deviceId[3])
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_manufacturerId = manufacturerId;
+    m_deviceType = deviceType;
+    std::memcpy(m_deviceId, deviceId, 3);
+}
+
+void CHartSimulator::SetPollingAddress(std::uint8_t address)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pollingAddress = address;
+}
+
+void CHartSimulator::SetPrimaryVariable(float current, float value, std::uint8_t unit)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_current = current;
+    m_value = value;
+    m_unit = unit;
+}
+
+void CHartSimulator::SetResponseCode(std::uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_responseCode = code;
+}
+
+void CHartSimulator::SetDeviceStatus(std::uint8_t status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceStatus = status;
+}
+
+void CHartSimulator::SetAnswerDelay(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answerDelayMs = ms;
+}
+
+void CHartSimulator::SetFaults(const Faults& faults)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = faults;
+}
+
+QByteArray CHartSimulator::LastRequestData() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastRequestData;
+}
+
+QByteArray CHartSimulator::StoredValue(const QString& field, int row) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto rowFound = m_store.find(row);
+    if (rowFound == m_store.end())
+        return {};
+    const auto found = rowFound->second.find(field);
+    return found == rowFound->second.end() ? QByteArray() : found->second;
+}
+
+void CHartSimulator::SetStoredValue(const QString& field, const QByteArray& bytes, int row)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store[row][field] = bytes;
+}
+
+bool CHartSimulator::WaitForStop(int ms)
+{
+    pollfd stop{m_stopPipe[0], POLLIN, 0};
+    return ::poll(&stop, 1, ms) > 0;
+}
+
+void CHartSimulator::Run()
+{
+    for (;;) {
+        pollfd waits[2] = {{m_master, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (waits[1].revents)
+            return;
+        if (!(waits[0].revents & POLLIN)) {
+            // The port side is closed for a moment (EIO on the master); look again shortly.
+            if (WaitForStop(5))
+                return;
+            continue;
+        }
+        std::uint8_t bytes[512];
+        const ssize_t n = ::read(m_master, bytes, sizeof bytes);
+        if (n <= 0) {
+            if (WaitForStop(5))
+                return;
+            continue;
+        }
+        m_pending.insert(m_pending.end(), bytes, bytes + n);
+        Request request;
+        while (TakeRequest(request)) {
+            QByteArray answer;
+            int delay = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_requests;
+                m_lastRequestData = QByteArray(reinterpret_cast<const char*>(request.data.data()),
+                                               static_cast<qsizetype>(request.data.size()));
+                if (!IsForMe(request) || m_faults.silent)
+                    continue;
+                if (m_faults.dropRequests > 0) {
+                    --m_faults.dropRequests;
+                    continue;
+                }
+                answer = BuildAnswer(request);
+                delay = m_faults.lateAnswerMs > 0 ? m_faults.lateAnswerMs : m_answerDelayMs;
+            }
+            if (WaitForStop(delay))
+                return;
+            [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), static_cast<std::size_t>(answer.size()));
+        }
+    }
+}
+
+bool CHartSimulator::TakeRequest(Request& request)
+{
+    std::size_t at = 0;
+    int preambles = 0;
+    while (at < m_pending.size()) {
+        const std::uint8_t byte = m_pending[at];
+        if (byte == kPreamble) {
+            ++preambles;
+            ++at;
+            continue;
+        }
+        if (preambles >= 2 && (byte == kShortRequest || byte == kLongRequest)) {
+            const std::size_t addressLength = byte == kLongRequest ? 5 : 1;
+            const std::size_t countAt = at + 1 + addressLength + 1;
+            if (m_pending.size() <= countAt)
+                return false;
+            const std::size_t checksumAt = countAt + 1 + m_pending[countAt];
+            if (m_pending.size() <= checksumAt)
+                return false;
+            const int from = static_cast<int>(at);
+            if (HartChecksum(m_pending.data(), from, static_cast<int>(checksumAt)) == m_pending[checksumAt]) {
+                request.longFrame = byte == kLongRequest;
+                std::memcpy(request.address, m_pending.data() + at + 1, addressLength);
+                request.command = m_pending[countAt - 1];
+                request.data.assign(m_pending.begin() + static_cast<std::ptrdiff_t>(countAt + 1),
+                                    m_pending.begin() + static_cast<std::ptrdiff_t>(checksumAt));
+                m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(checksumAt + 1));
+                return true;
+            }
+            // A damaged frame is ignored, as a device does.
+            m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(at + 1));
+            at = 0;
+            preambles = 0;
+            continue;
+        }
+        preambles = 0;
+        ++at;
+    }
+    // Only trailing preambles can start the next frame.
+    m_pending.erase(m_pending.begin(), m_pending.end() - preambles);
+    return false;
+}
+
+bool CHartSimulator::IsForMe(const Request& request) const
+{
+    if (!request.longFrame)
+        return (request.address[0] & 0x0F) == m_pollingAddress;
+    return (request.address[0] & 0x3F) == (m_manufacturerId & 0x3F) && request.address[1] == m_deviceType &&
+           std::memcmp(request.address + 2, m_deviceId, 3) == 0;
+}
+
+std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std::uint8_t& responseCode)
+{
+    std::vector<std::uint8_t> data;
+    switch (request.command) {
+    case 0:
+        data = {254, m_manufacturerId, m_deviceType, kAnswerPreambles, 5, 1, 1, 8, 0,
+                m_deviceId[0], m_deviceId[1], m_deviceId[2]};
+        return data;
+    case 1:
+        data.push_back(m_unit);
+        AppendFloat(data, m_value);
+        return data;
+    case 2:
+        AppendFloat(data, m_current);
+        AppendFloat(data, (m_current - 4.0f) / 16.0f * 100.0f);
+        return data;
+    case 3:
+        AppendFloat(data, m_current);
+        data.push_back(m_unit);
+        AppendFloat(data, m_value);
+        return data;
+    default:
+        break;
+    }
+    CHartCommand command;
+    if (!m_descriptions.GetCommand(request.command, command)) {
+        responseCode = kCommandNotImplemented;
+        return data;
+    }
+    if (static_cast<int>(request.data.size()) < command.GetRequestSize()) {
+        responseCode = kTooFewDataBytes;
+        return data;
+    }
+    int row = -1;
+    std::size_t offset = 0;
+    std::map<QString, QByteArray> requestFields;
+    for (const CHartField& field : command.fields) {
+        if (!field.inRequest)
+            continue;
+        const QByteArray bytes(reinterpret_cast<const char*>(request.data.data() + offset), field.size);
+        requestFields[field.name] = bytes;
+        if (field.name == kIndexField && field.size > 0)
+            row = static_cast<std::uint8_t>(bytes.at(0));
+        offset += field.size;
+    }
+    std::map<QString, QByteArray>& stored = m_store[row];
+    for (const auto& [name, bytes] : requestFields)
+        stored[name] = bytes;
+    for (const CHartField& field : command.fields) {
+        if (!field.inResponse)
+            continue;
+        QByteArray bytes = stored.count(field.name) ? stored[field.name] : QByteArray();
+        bytes.resize(field.size, '\0');
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    return data;
+}
+
+QByteArray CHartSimulator::BuildAnswer(const Request& request)
+{
+    std::uint8_t responseCode = m_responseCode;
+    const std::vector<std::uint8_t> data = AnswerData(request, responseCode);
+    std::vector<std::uint8_t> frame;
+    if (m_faults.noiseBeforePreambles)
+        frame.insert(frame.end(), {0x00, 0x13, 0x37, 0xFE});
+    frame.insert(frame.end(), m_faults.onePreamble ? 1 : kAnswerPreambles, kPreamble);
+    const std::size_t delimiterAt = frame.size();
+    frame.push_back(m_faults.wrongDelimiter ? 0x81 : request.longFrame ? kLongAnswer : kShortAnswer);
+    if (request.longFrame) {
+        frame.push_back(static_cast<std::uint8_t>((request.address[0] & 0xC0) | (m_manufacturerId & 0x3F)));
+        frame.push_back(m_deviceType);
+        frame.insert(frame.end(), m_deviceId, m_deviceId + 3);
+        if (m_faults.wrongLongAddress)
+            frame.back() ^= 0x5A;
+    } else {
+        frame.push_back(request.address[0]);
+    }
+    frame.push_back(request.command);
+    frame.push_back(static_cast<std::uint8_t>(data.size() + 2));
+    frame.push_back(m_faults.communicationError ? static_cast<std::uint8_t>(0x80 | m_faults.communicationError) : responseCode);
+    frame.push_back(static_cast<std::uint8_t>(m_deviceStatus | (m_faults.malfunction ? 0x80 : 0)));
+    frame.insert(frame.end(), data.begin(), data.end());
+    std::uint8_t checksum = HartChecksum(frame.data(), static_cast<int>(delimiterAt), static_cast<int>(frame.size()));
+    if (m_faults.badChecksum)
+        checksum ^= 0xFF;
+    frame.push_back(checksum);
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}

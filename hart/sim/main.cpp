@@ -1,0 +1,93 @@
+// hartsim: a HART field device on a pseudo-terminal, to use the programs without hardware.
+//   hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] [description files...]
+// Without description files it reads "HartBase.xml" from its own folder. With --map-com the
+// per-user setting of COM N names the printed device, so the programs reach it as "COM N".
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "HartPort.h"
+#include "HartSimulator.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void RequestStop(int)
+{
+    g_stop = 1;
+}
+
+int Number(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 0);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    CHartSimulator simulator;
+    int mapCom = 0;
+    int manufacturer = 0x26, deviceType = 230, deviceId = 0x010203;
+    QStringList descriptions;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--map-com") && hasValue)
+            mapCom = Number(arguments.at(++i));
+        else if (argument == QLatin1String("--manufacturer") && hasValue)
+            manufacturer = Number(arguments.at(++i));
+        else if (argument == QLatin1String("--device-type") && hasValue)
+            deviceType = Number(arguments.at(++i));
+        else if (argument == QLatin1String("--device-id") && hasValue)
+            deviceId = Number(arguments.at(++i));
+        else if (argument.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "usage: hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] [descriptions...]\n");
+            return 2;
+        } else
+            descriptions << argument;
+    }
+    if (manufacturer < 0 || manufacturer > 255 || deviceType < 0 || deviceType > 255 || deviceId < 0 ||
+        deviceId > 0xFFFFFF || mapCom < 0) {
+        std::fprintf(stderr, "hartsim: a number is out of range\n");
+        return 2;
+    }
+    if (descriptions.isEmpty())
+        descriptions << GetExecutableFolder() + QStringLiteral("HartBase.xml");
+    for (qsizetype i = 0; i < descriptions.size(); ++i) {
+        if (!simulator.LoadDescriptions(descriptions.at(i), i > 0))
+            std::fprintf(stderr, "hartsim: %s cannot be read\n", qPrintable(descriptions.at(i)));
+    }
+    const std::uint8_t id[3] = {static_cast<std::uint8_t>(deviceId >> 16), static_cast<std::uint8_t>(deviceId >> 8),
+                                static_cast<std::uint8_t>(deviceId)};
+    simulator.SetIdentity(static_cast<std::uint8_t>(manufacturer), static_cast<std::uint8_t>(deviceType), id);
+    simulator.SetPrimaryVariable(12.0f, 50.0f);
+    QString error;
+    if (!simulator.Start(&error)) {
+        std::fprintf(stderr, "hartsim: no pseudo-terminal: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(simulator.SlavePath()));
+    if (mapCom > 0) {
+        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),
+                               QStringLiteral("COM%1").arg(mapCom), simulator.SlavePath());
+        std::printf("COM %d now names %s\n", mapCom, qPrintable(simulator.SlavePath()));
+    }
+    std::fflush(stdout);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    while (!g_stop)
+        ::pause();
+    simulator.Stop();
+    return 0;
+}

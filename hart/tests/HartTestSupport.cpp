@@ -1,0 +1,74 @@
+#include "HartTestSupport.h"
+
+#include <QThread>
+
+#include "Registry.h"
+#include "TestSupport.h"
+
+void CLinesSink::Log(const QString& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines << text;
+}
+
+QStringList CLinesSink::Lines() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
+}
+
+void CLinesSink::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+bool CLinesSink::Contains(const QString& text) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines.contains(text);
+}
+
+QString HartTestData(const char* name)
+{
+    return TestDataPath(OSR_TEST_DATA_DIR, QString::fromLatin1(name));
+}
+
+QString ShippedHartBase()
+{
+    return QStringLiteral(OSR_SOURCE_DIR "/data/config/HartBase.xml");
+}
+
+CSimulatedLine::CSimulatedLine(int rwTimeout)
+{
+    simulator.LoadDescriptions(ShippedHartBase(), false);
+    simulator.LoadDescriptions(HartTestData("device_model.xml"), true);
+    if (!simulator.Start())
+        return;
+    CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),
+                           QStringLiteral("COM%1").arg(kComNumber), simulator.SlavePath());
+    port.comNumber = kComNumber;
+    port.rwTimeout = rwTimeout;
+    port.Open();
+    driver.LoadDriverData(ShippedHartBase(), FALSE);
+    driver.LoadDriverData(HartTestData("device_model.xml"), TRUE);
+    driver.SetNotifySink(&sink);
+}
+
+CSimulatedLine::~CSimulatedLine()
+{
+    port.Close();
+    simulator.Stop();
+}
+
+bool CSimulatedLine::Identify()
+{
+    CHartCommand command;
+    return driver.GetCommand(0, command) && driver.ExecuteCommand(command, TRUE, 0, 3);
+}
+
+void CSimulatedLine::Settle(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+    port.Purge();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A HART line for the tests: the simulated field device on a pseudo-terminal, reached as
+// "COM 7" through the per-user port setting, a port on it and a driver with the shipped
+// description and the test model merged over it.
+
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "HartDriver.h"
+#include "HartLogSink.h"
+#include "HartPort.h"
+#include "HartSimulator.h"
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+class CLinesSink : public CHartLogSink
+{
+public:
+    void Log(const QString& text) override;
+    QStringList Lines() const;
+    void Clear();
+    bool Contains(const QString& text) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+QString HartTestData(const char* name);
+QString ShippedHartBase();
+
+class CSimulatedLine
+{
+public:
+    static constexpr int kComNumber = 7;
+    // rwTimeout short so that failing exchanges end soon; still well above the device's delay.
+    explicit CSimulatedLine(int rwTimeout = 150);
+    ~CSimulatedLine();
+
+    // Command 0 by short frame, so that long frames reach the device.
+    bool Identify();
+    // Lets a late answer arrive and drops it, so the next exchange starts clean.
+    void Settle(int ms);
+
+    CHartSimulator simulator;
+    CHartPort port;
+    CHartDriver driver{&port};
+    CLinesSink sink;
+};
