@@ -1,6 +1,7 @@
 // CHartDriver: frames on the line and the execution of one command.
 
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -251,8 +252,8 @@ int CHartDriver::ReadResponse(std::uint8_t command)
         statusByte1 = answer.status1;
         statusByte2 = answer.status2;
         if (answer.error == HartAnswerError::None) {
-            std::memcpy(receiveBuffer, answer.data.data(), answer.data.size());
-            std::memcpy(sendBuffer, answer.frame.data(), answer.frame.size());
+            std::copy(answer.data.begin(), answer.data.end(), receiveBuffer);
+            std::copy(answer.frame.begin(), answer.frame.end(), sendBuffer);
             const int maskFrom = m_responsePasswordFrom < 0 ? -1 : answer.dataInFrame + m_responsePasswordFrom;
             Log(QStringLiteral("RD: ") +
                 MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()), maskFrom, m_responsePasswordCount));

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <thread>
 #include <tinyxml.h>
@@ -54,6 +56,14 @@ std::optional<speed_t> SpeedOf(int baud)
 constexpr int kParityNone = 0, kParityOdd = 1, kParityEven = 2, kParityMark = 3, kParitySpace = 4;
 constexpr int kOneStopBit = 0, kTwoStopBits = 2;
 
+bool IsPseudoTerminal(int fd)
+{
+    struct stat status{};
+    // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
+    return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) >= 136 &&
+           major(status.st_rdev) <= 143;
+}
+
 using Clock = std::chrono::steady_clock;
 
 int RemainingMs(Clock::time_point deadline)
@@ -94,7 +104,9 @@ CHartPort::~CHartPort()
 void CHartPort::SetDefaults(BOOL clearState)
 {
     if (clearState) {
-        comHandle = -1;
+        // A forgotten descriptor would keep the line locked until the process ends.
+        if (IsOpen())
+            Close();
         pollingAddress = 0;
         isWindowsNT = CRegistry::ReadDword(RegistryRoot::CurrentUser, QString::fromLatin1(kHartSettingsKey),
                                            QString::fromLatin1(kHartManualRtsValue))
@@ -152,7 +164,7 @@ BOOL CHartPort::Open()
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FALSE;
-    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return FALSE;
     }
@@ -203,8 +215,15 @@ BOOL CHartPort::ApplyLineSettings()
     const speed_t speed = *SpeedOf(baud);
     if (::cfsetispeed(&line, speed) != 0 || ::cfsetospeed(&line, speed) != 0)
         return FALSE;
-    if (::tcsetattr(comHandle, TCSANOW, &line) != 0)
-        return FALSE;
+    if (::tcsetattr(comHandle, TCSANOW, &line) != 0) {
+        // A pseudo-terminal has no parity; the C library refuses the setting there.
+        if (!IsPseudoTerminal(comHandle))
+            return FALSE;
+        line.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+        line.c_iflag &= ~INPCK;
+        if (::tcsetattr(comHandle, TCSANOW, &line) != 0)
+            return FALSE;
+    }
     Purge();
     return TRUE;
 }
@@ -215,6 +234,8 @@ void CHartPort::Close()
     std::lock_guard<std::recursive_timed_mutex> exchange(LineLock());
     if (!IsOpen())
         return;
+    // The exclusive mark stays on the device while anyone else holds it open.
+    ::ioctl(comHandle, TIOCNXCL);
     ::close(comHandle);
     comHandle = -1;
 }

@@ -1,5 +1,6 @@
-// Fuzz loop of the driver description reader: mutated description files are parsed, and
-// every command they define is copied, filled from text and read back, under the sanitizers.
+// Fuzz loop of the HART readers under the sanitizers: mutated description files are parsed
+// and every command they define is copied, filled from text and read back; the same inputs go
+// through the "Hart.cfg" reader and, as received bytes, through the answer parser.
 //   hart_description_fuzz [--iterations N] [--seconds S] [--seed X] [--crash-dir D] seeds...
 // An input that crashes is written to the crash folder; keep it under tests/data/fuzz.
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sanitizer/common_interface_defs.h>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "HartDriver.h"
+#include "HartFrame.h"
+#include "HartPort.h"
 #include "XmlFile.h"
 
 namespace {
@@ -35,9 +39,16 @@ void KeepCurrentInput()
 
 void Exercise(const std::string& input)
 {
+    CHartPort port;
+    const auto* received = reinterpret_cast<const std::uint8_t*>(input.data());
+    const int count = static_cast<int>(std::min<std::size_t>(input.size(), kHartBufferSize));
+    for (std::uint8_t command : {0, 3})
+        ParseHartAnswer(received, count, port, command);
+
     TiXmlDocument document;
     if (!ParseXmlBuffer(input, &document))
         return;
+    port.ParseConfig(document.FirstChildElement("hartconfig"));
     CHartDriver driver;
     driver.ParseDriverData(document.FirstChildElement("hartdriver"), FALSE);
     driver.ParseDriverData(document.FirstChildElement("hartdriver"), TRUE);

@@ -114,6 +114,13 @@ TEST(HartPortTest, OpenOnTheSimulatedDevice)
     EXPECT_FALSE(line.port.IsOpen());
     line.port.Close();
 
+    // Loading settings resets the connection; the line is free again afterwards.
+    ASSERT_TRUE(line.port.Open());
+    line.port.SetDefaults(TRUE);
+    EXPECT_FALSE(line.port.IsOpen());
+    EXPECT_TRUE(other.Open());
+    other.Close();
+
     // Settings the line cannot take fail like a device that cannot be opened.
     struct Case
     {
