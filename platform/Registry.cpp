@@ -1,9 +1,15 @@
 #include "Registry.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <functional>
+
+#include "AtomicFile.h"
 
 namespace {
 
@@ -74,6 +80,63 @@ QString ValueKey(const QString& key, const QString& valueName)
     return path.isEmpty() ? name : path + "/" + name;
 }
 
+// Whether two settings hold the same keys and values.
+bool SameSettings(const QSettings& a, const QSettings& b)
+{
+    const QStringList keys = a.allKeys();
+    if (keys != b.allKeys())
+        return false;
+    for (const QString& key : keys)
+        if (a.value(key) != b.value(key))
+            return false;
+    return true;
+}
+
+// Changes the file of a root so that a failed write (a full disk) leaves it as it was: the
+// change is made on a copy beside it, the copy is read back whole, and its bytes replace the
+// file through the write-temp-then-rename helper. Settings' own saving cannot be trusted
+// with that: it may report success for a file cut short. change returns false when there
+// is nothing to do.
+bool ChangeStore(RegistryRoot root, const std::function<bool(QSettings&)>& change)
+{
+    const QString file = StoreFile(WriteStore(root), root);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile lock(file + ".lock");
+    if (!lock.lock())
+        return false;
+
+    QTemporaryFile copy(file + ".edit");
+    if (!copy.open())
+        return false;
+    const std::optional<QByteArray> before = ReadWholeFile(file);
+    if (before && copy.write(*before) != before->size())
+        return false;
+    if (!copy.flush())
+        return false;
+    copy.close();
+
+    QSettings edited(copy.fileName(), QSettings::IniFormat);
+    if (!change(edited))
+        return false;
+    edited.sync();
+    if (edited.status() != QSettings::NoError)
+        return false;
+    const QSettings readBack(copy.fileName(), QSettings::IniFormat);
+    const std::optional<QByteArray> after = ReadWholeFile(copy.fileName());
+    if (readBack.status() != QSettings::NoError || !SameSettings(edited, readBack) || !after)
+        return false;
+
+    const QDateTime previous = QFileInfo(file).lastModified();
+    if (!WriteFileAtomically(file, *after))
+        return false;
+    // Settings read in this process are cached and reread only when the file's size or
+    // time (in milliseconds) changed: make sure the time does.
+    QFile replaced(file);
+    if (previous.isValid() && QFileInfo(file).lastModified() <= previous && replaced.open(QIODevice::ReadWrite))
+        replaced.setFileTime(previous.addMSecs(1), QFileDevice::FileModificationTime);
+    return true;
+}
+
 } // namespace
 
 QString CRegistry::RootFolder(RegistryRoot root)
@@ -94,12 +157,10 @@ std::optional<QVariant> CRegistry::Read(RegistryRoot root, const QString& key, c
 
 bool CRegistry::Write(RegistryRoot root, const QString& key, const QString& valueName, const QVariant& value)
 {
-    const QString file = StoreFile(WriteStore(root), root);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(ValueKey(key, valueName), value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return ChangeStore(root, [&](QSettings& settings) {
+        settings.setValue(ValueKey(key, valueName), value);
+        return true;
+    });
 }
 
 std::optional<QString> CRegistry::ReadString(RegistryRoot root, const QString& key, const QString& valueName)
@@ -134,25 +195,25 @@ bool CRegistry::WriteDword(RegistryRoot root, const QString& key, const QString&
 
 bool CRegistry::DeleteValue(RegistryRoot root, const QString& key, const QString& valueName)
 {
-    QSettings settings(StoreFile(WriteStore(root), root), QSettings::IniFormat);
-    const QString valueKey = ValueKey(key, valueName);
-    if (!settings.contains(valueKey))
-        return false;
-    settings.remove(valueKey);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return ChangeStore(root, [&](QSettings& settings) {
+        const QString valueKey = ValueKey(key, valueName);
+        if (!settings.contains(valueKey))
+            return false;
+        settings.remove(valueKey);
+        return true;
+    });
 }
 
 bool CRegistry::DeleteKey(RegistryRoot root, const QString& key)
 {
-    QSettings settings(StoreFile(WriteStore(root), root), QSettings::IniFormat);
-    const QString path = KeyPath(key);
-    settings.beginGroup(path);
-    const bool existed = !settings.allKeys().isEmpty();
-    settings.endGroup();
-    settings.remove(path);
-    settings.sync();
-    return existed && settings.status() == QSettings::NoError;
+    return ChangeStore(root, [&](QSettings& settings) {
+        const QString path = KeyPath(key);
+        settings.beginGroup(path);
+        const bool existed = !settings.allKeys().isEmpty();
+        settings.endGroup();
+        settings.remove(path);
+        return existed;
+    });
 }
 
 bool CRegistry::KeyExists(RegistryRoot root, const QString& key)

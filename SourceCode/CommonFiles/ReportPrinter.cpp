@@ -1,13 +1,14 @@
 #include "ReportPrinter.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
+#include "AtomicFile.h"
 #include "FixedText.h"
 #include "OsrReport.h"
 #include "TextCodec.h"
@@ -48,14 +49,14 @@ bool CReportPrinter::PrintToPrinter(QPrinter& printer, const COrderDocument& doc
 bool CReportPrinter::PrintToPdf(const QString& path, const COrderDocument& document, int calcIdx,
                                 const QString& language)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        OSR_ERROR("CReportPrinter::PrintToPdf('%s') %s", ToCp1252(path).c_str(), ToCp1252(file.errorString()).c_str());
-        return false;
-    }
+    // The page is made in memory and written whole through a temporary file, so a full disk
+    // is reported and leaves an earlier file as it was.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
     bool printed = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         writer.setCreator(QStringLiteral("ostrel"));
@@ -69,12 +70,11 @@ bool CReportPrinter::PrintToPdf(const QString& path, const COrderDocument& docum
             painter.end();
         }
     }
-    if (!printed) {
-        file.cancelWriting();
+    if (!printed)
         return false;
-    }
-    if (!file.commit()) {
-        OSR_ERROR("CReportPrinter::PrintToPdf('%s') %s", ToCp1252(path).c_str(), ToCp1252(file.errorString()).c_str());
+    QString error;
+    if (!WriteFileAtomically(path, pdf, &error)) {
+        OSR_ERROR("CReportPrinter::PrintToPdf('%s') %s", ToCp1252(path).c_str(), ToCp1252(error).c_str());
         return false;
     }
     return true;

@@ -1,7 +1,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include "AtomicFile.h"
 #include "Registry.h"
+#include "TestSupport.h"
 
 TEST(Registry, ValuesRoundTripAndKeysCompareWithoutCase)
 {
@@ -36,4 +38,36 @@ TEST(Registry, ClassesRootReadsMachineKeysToo)
     machine.setValue("clsid/x/localserver32/(default)", "/opt/core");
     machine.sync();
     EXPECT_EQ(CRegistry::ReadString(RegistryRoot::ClassesRoot, "CLSID\\X\\LocalServer32", "").value(), "/opt/core");
+}
+
+// A write on a full disk fails and leaves the user's keys byte for byte as they were.
+TEST(Registry, FailedWriteOnAFullDiskKeepsTheKeys)
+{
+    CSmallFileSystem disk;
+    const QByteArray previousRoot = qgetenv("OSR_REGISTRY_ROOT");
+    qputenv("OSR_REGISTRY_ROOT", disk.Path().toLocal8Bit());
+    const QString key = "Software\\Ostrel\\Settings";
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, key, QString("Value%1").arg(i), QString(400, 'v')));
+    const QString hive = CRegistry::RootFolder(RegistryRoot::CurrentUser) + "/HKEY_CURRENT_USER.ini";
+    const QByteArray before = ReadWholeFile(hive).value_or(QByteArray());
+    ASSERT_GT(before.size(), 40000);
+
+    disk.Fill(1024);
+    EXPECT_FALSE(CRegistry::WriteString(RegistryRoot::CurrentUser, key, "Large", QString(8000, 'x')));
+    EXPECT_FALSE(CRegistry::DeleteValue(RegistryRoot::CurrentUser, key, "Value1"));
+    EXPECT_FALSE(CRegistry::DeleteKey(RegistryRoot::CurrentUser, key));
+    EXPECT_EQ(ReadWholeFile(hive).value_or(QByteArray()), before);
+    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, key, "Value99").value(), QString(400, 'v'));
+    EXPECT_FALSE(CRegistry::ReadString(RegistryRoot::CurrentUser, key, "Large").has_value());
+    qputenv("OSR_REGISTRY_ROOT", previousRoot);
+}
+
+// Values written in quick succession are read back as written (no stale settings).
+TEST(Registry, EveryWriteIsReadBackAtOnce)
+{
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(CRegistry::WriteDword(RegistryRoot::CurrentUser, "Software\\Quick", "N", static_cast<DWORD>(i % 10)));
+        ASSERT_EQ(CRegistry::ReadDword(RegistryRoot::CurrentUser, "Software\\Quick", "N").value(), static_cast<DWORD>(i % 10));
+    }
 }

@@ -9,6 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include "ConnectionString.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
@@ -33,6 +37,41 @@ QByteArray CTestFolder::Read(const QString& name) const
 {
     QFile file(File(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CSmallFileSystem::CSmallFileSystem(qint64 bytes)
+{
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.Path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        options.constData()) == 0;
+}
+
+CSmallFileSystem::~CSmallFileSystem()
+{
+    if (m_limited)
+        setrlimit(RLIMIT_FSIZE, &m_previousLimit);
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder.Path()).constData(), MNT_DETACH);
+}
+
+void CSmallFileSystem::Fill(qint64 room)
+{
+    if (!m_mounted) {
+        // The limit would end the process with SIGXFSZ; the write fails with EFBIG instead.
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previousLimit);
+        rlimit limit = m_previousLimit;
+        limit.rlim_cur = static_cast<rlim_t>(room);
+        m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        return;
+    }
+    struct statvfs space{};
+    if (::statvfs(QFile::encodeName(m_folder.Path()).constData(), &space) != 0)
+        return;
+    const qint64 free = static_cast<qint64>(space.f_bavail) * static_cast<qint64>(space.f_frsize);
+    QFile filler(m_folder.File(".filler"));
+    if (free > room && filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        filler.write(QByteArray(free - room, 'x'));
 }
 
 QString TestDataPath(const char* dataDir, const QString& name)

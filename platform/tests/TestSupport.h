@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 // A temporary folder whose path ends in "/".
 class CTestFolder
@@ -17,6 +18,31 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A folder on a small file system of its own, to make writes run out of space: a tmpfs of
+// the given size where the tests may mount one (as root); elsewhere an ordinary folder, and
+// Fill() sets a file size limit for this process instead.
+class CSmallFileSystem
+{
+public:
+    explicit CSmallFileSystem(qint64 bytes = 300 * 1024);
+    ~CSmallFileSystem();
+    CSmallFileSystem(const CSmallFileSystem&) = delete;
+    CSmallFileSystem& operator=(const CSmallFileSystem&) = delete;
+
+    QString Path() const { return m_folder.Path(); }
+    QString File(const QString& name) const { return m_folder.File(name); }
+    bool IsTmpfs() const { return m_mounted; }
+    // From now on a file can grow by about room bytes at most (the file system's free space,
+    // or the file size limit).
+    void Fill(qint64 room);
+
+private:
+    CTestFolder m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_previousLimit{};
 };
 
 // A file under the module's tests/data folder.

@@ -7,12 +7,14 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include "AtomicFile.h"
 #include "DibSection.h"
 #include "Notifier.h"
 #include "OsrReport.h"
 #include "Process.h"
 #include "ReportPrinter.h"
 #include "ReportTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -389,6 +391,20 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
         EXPECT_NEAR(first.height(), 935, 2);
     }
     EXPECT_FALSE(Log().contains("FAILED")) << Log().toStdString();
+}
+
+// Printing to a PDF file on a full disk fails and leaves the earlier file as it was.
+TEST_F(ReportPrintTest, PdfOnAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    CSmallFileSystem disk;
+    const QString pdf = disk.File("report.pdf");
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "en"));
+    const QByteArray before = ReadWholeFile(pdf).value_or(QByteArray());
+    ASSERT_FALSE(before.isEmpty());
+    disk.Fill(2048);
+    EXPECT_FALSE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "en"));
+    EXPECT_EQ(ReadWholeFile(pdf).value_or(QByteArray()), before);
+    EXPECT_EQ(QDir(disk.Path()).entryList({"report.pdf*"}, QDir::Files), QStringList{"report.pdf"});
 }
 
 TEST_F(ReportPrintTest, PrinterJobAndFailures)
