@@ -26,6 +26,9 @@ inline const QString FactoryInterface = QStringLiteral("Ostrel32_Core.ClassFacto
 inline const QString ObjectInterface = QStringLiteral("Ostrel32_Core.IOstrel32_CoreBase");
 inline const QString CreateInstanceMethod = QStringLiteral("CreateInstance");
 inline const QString ReleaseMethod = QStringLiteral("Release");
+// The answer to a CreateInstance that reached a core after its last object had gone and it
+// gave up its name: the client creates again (the bus then starts a fresh core).
+inline const QString CoreEndingError = QStringLiteral("Ostrel32_Core.Error.CoreEnding");
 // The D-Bus signature of a var.
 inline constexpr char VarSignature[] = "(qv)";
 

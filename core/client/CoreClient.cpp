@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QThread>
 
 #include "CoreBusContract.h"
 #include "ProgramFolder.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr int kRegistrationTimeoutMs = 30000;
 // Creation may start the core, which opens its database first.
 constexpr int kCreateTimeoutMs = 60000;
+// A refused creation is tried again this often, this many milliseconds apart.
+constexpr int kCreateAttempts = 100;
+constexpr unsigned long kCreateRetryPauseMs = 10;
 } // namespace
 
 CoreClient::CoreClient(const QDBusConnection& bus)
@@ -36,7 +40,13 @@ bool CoreClient::Create()
     QDBusMessage call = QDBusMessage::createMethodCall(CoreBus::ServiceName, CoreBus::FactoryPath,
                                                        CoreBus::FactoryInterface,
                                                        CoreBus::CreateInstanceMethod);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCreateTimeoutMs);
+    // A core that is ending refuses; until it has left the name, the bus may route the next
+    // creation to it again.
+    QDBusMessage reply = m_bus.call(call, QDBus::Block, kCreateTimeoutMs);
+    for (int attempt = 0; attempt < kCreateAttempts && reply.errorName() == CoreBus::CoreEndingError; ++attempt) {
+        QThread::msleep(kCreateRetryPauseMs);
+        reply = m_bus.call(call, QDBus::Block, kCreateTimeoutMs);
+    }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_lastTransportError = reply.errorName() + ": " + reply.errorMessage();
         return false;

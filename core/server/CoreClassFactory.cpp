@@ -78,9 +78,14 @@ bool CCoreClassFactory::handleMessage(const QDBusMessage& message, const QDBusCo
         connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("CreateInstance takes no arguments")));
         return true;
     }
-    // Locked at once: a creation that reaches a core whose last object has just gone keeps
-    // it from ending before the object exists.
-    m_module.Lock();
+    // Locked at once, so the core cannot end before the object exists. A creation that
+    // reaches a core whose last object has just gone is refused: its name may already belong
+    // to nobody or to a fresh core, where calls through the name would not find the object.
+    if (!m_module.TryLock()) {
+        connection.send(message.createErrorReply(CoreBus::CoreEndingError,
+                                                 QStringLiteral("The core is ending; create the object again.")));
+        return true;
+    }
     QMetaObject::invokeMethod(this, [this, message] { CreateInstance(message); }, Qt::QueuedConnection);
     return true;
 }

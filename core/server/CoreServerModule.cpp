@@ -54,16 +54,24 @@ void CCoreServerModule::Init()
     m_service = true;
 }
 
-long CCoreServerModule::Lock()
+bool CCoreServerModule::TryLock()
 {
-    return ++m_lockCount;
+    const std::lock_guard guard(m_endingMutex);
+    if (m_ending)
+        return false;
+    ++m_lockCount;
+    return true;
 }
 
 long CCoreServerModule::Unlock()
 {
+    std::unique_lock guard(m_endingMutex);
     const long count = --m_lockCount;
-    if (count == 0 && !m_service)
+    if (count == 0 && !m_service) {
+        m_ending = true;
+        guard.unlock();
         QuitWhenIdle();
+    }
     return count;
 }
 
@@ -71,7 +79,7 @@ void CCoreServerModule::QuitWhenIdle()
 {
     // The name goes first, so that a client creating an object from now on has the bus start
     // a fresh process instead of calling into this one while it ends. A creation that was
-    // already on its way here is served before the loop looks at the count again.
+    // already on its way here is refused (TryLock), and the client creates again.
     GiveUpName();
     QMetaObject::invokeMethod(
         this,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QThread;
 
@@ -25,8 +26,10 @@ public:
     void SetService(bool service) { m_service = service; }
 
     // Each calculation object holds one lock. When the last one goes and the process is no
-    // service, the bus name is given up at once and the run loop ends.
-    long Lock();
+    // service, the bus name is given up at once and the run loop ends; from then on no lock
+    // is taken (TryLock false), so a creation that was on its way is refused, not served by a
+    // process that no longer answers to the name.
+    bool TryLock();
     long Unlock();
     long LockCount() const { return m_lockCount.load(); }
 
@@ -65,6 +68,9 @@ private:
     QString m_serviceName;
     bool m_service = false;
     std::atomic<long> m_lockCount{0};
+    // Guards the count against the decision to end (creations arrive in the bus thread).
+    std::mutex m_endingMutex;
+    bool m_ending = false;
     QDBusConnection m_bus{QString()};
     bool m_nameHeld = false;
     int m_exitCode = 0;

@@ -265,6 +265,34 @@ TEST_F(CoreServerTest, CreationRightAfterTheLastReleaseFindsACore)
     }
 }
 
+// Through the well-known name alone, as a client of another bus library would: every cycle
+// reaches its object, also when its creation meets the previous core while that one ends
+// (it refuses, the client creates again).
+TEST_F(CoreServerTest, CreateCallReleaseCyclesThroughTheWellKnownNameAlwaysReachTheirObject)
+{
+    Register();
+    QDBusConnection connection = m_bus.Connect();
+    auto call = [&](const QString& path, const QString& interface, const QString& member, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(CoreBus::ServiceName, path, interface, member);
+        message.setArguments(arguments);
+        return connection.call(message, QDBus::Block, 60000);
+    };
+    int refused = 0;
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        QDBusMessage created = call(CoreBus::FactoryPath, CoreBus::FactoryInterface, CoreBus::CreateInstanceMethod, {});
+        for (int attempt = 0; attempt < 100 && created.errorName() == CoreBus::CoreEndingError; ++attempt, ++refused)
+            created = call(CoreBus::FactoryPath, CoreBus::FactoryInterface, CoreBus::CreateInstanceMethod, {});
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << cycle << ": " << created.errorName().toStdString();
+        const QString path = created.arguments().value(0).value<QDBusObjectPath>().path();
+        const QDBusMessage cleared = call(path, CoreBus::ObjectInterface, "ClearResults", {CoreBus::VariantToBus(Variant())});
+        ASSERT_EQ(cleared.type(), QDBusMessage::ReplyMessage) << cycle << ": " << cleared.errorName().toStdString();
+        EXPECT_EQ(cleared.arguments().value(0).toInt(), S_OK) << cycle;
+        const QDBusMessage released = call(path, CoreBus::ObjectInterface, CoreBus::ReleaseMethod, {});
+        ASSERT_EQ(released.type(), QDBusMessage::ReplyMessage) << cycle << ": " << released.errorName().toStdString();
+    }
+    RecordProperty("refused_creations", refused);
+}
+
 TEST_F(CoreServerTest, AVarComesBackAsSentWithItsTag)
 {
     Register();

@@ -11,6 +11,7 @@ from gi.repository import Gio, GLib
 
 NAME = "Ostrel32_Core.Ostrel32_CoreBase"
 INTERFACE = "Ostrel32_Core.IOstrel32_CoreBase"
+ENDING = "Ostrel32_Core.Error.CoreEnding"
 VT_EMPTY, VT_R8, VT_BOOL = 0, 5, 11
 
 
@@ -32,7 +33,15 @@ def main():
         return bus.call_sync(NAME, path, interface, method, parameters, GLib.VariantType(reply),
                              Gio.DBusCallFlags.NONE, 30000, None).unpack()
 
-    (path,) = call("/Ostrel32_CoreBase", "Ostrel32_Core.ClassFactory", "CreateInstance", None, None, "(o)")
+    # A core that is ending refuses the creation; create again (see the README).
+    for attempt in range(100):
+        try:
+            (path,) = call("/Ostrel32_CoreBase", "Ostrel32_Core.ClassFactory", "CreateInstance", None, None, "(o)")
+            break
+        except GLib.Error as error:
+            if Gio.DBusError.get_remote_error(error) != ENDING or attempt == 99:
+                raise
+            time.sleep(0.01)
     if sys.argv[2] == "hold":
         print(path, flush=True)
         while True:
