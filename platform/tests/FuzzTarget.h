@@ -10,7 +10,18 @@
 #include <string>
 #include <unistd.h>
 
+#include "Notifier.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Answers every box with its default button and says nothing: a fuzz run shows thousands.
+class CFuzzNotifier : public INotifier
+{
+public:
+    int MessageBox(const QString&, const QString&, unsigned flags) override { return DefaultAnswer(flags); }
+    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
 
 // A broken invariant: the input that caused it is kept in the crash folder (by libFuzzer or
 // by the driver's abort handler).

@@ -7,19 +7,10 @@
 #include "CommonFilesStrings.h"
 #include "ExternalProgramList.h"
 #include "FuzzTarget.h"
-#include "Notifier.h"
 #include "ProgramConfig.h"
 #include "UserUnits.h"
 
 namespace {
-
-class CSilentNotifier : public INotifier
-{
-public:
-    int MessageBox(const QString&, const QString&, unsigned flags) override { return DefaultAnswer(flags); }
-    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 template <typename Reader>
 void LoadSaveAndLoadAgain(const QString& input, const QString& written)
@@ -39,7 +30,7 @@ void LoadSaveAndLoadAgain(const QString& input, const QString& written)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
-    static CSilentNotifier notifier;
+    static CFuzzNotifier notifier;
     SetNotifier(&notifier);
     RegisterCommonFilesStrings();
     return 0;

@@ -11,19 +11,10 @@
 #include "CommonFilesStrings.h"
 #include "FixedText.h"
 #include "FuzzTarget.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "UserUnits.h"
 
 namespace {
-
-class CSilentNotifier : public INotifier
-{
-public:
-    int MessageBox(const QString&, const QString&, unsigned flags) override { return DefaultAnswer(flags); }
-    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 QString ScratchFile(const char* name)
 {
@@ -41,7 +32,7 @@ void RemoveScratchFiles()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
-    static CSilentNotifier notifier;
+    static CFuzzNotifier notifier;
     SetNotifier(&notifier);
     RegisterCommonFilesStrings();
     std::atexit(RemoveScratchFiles);

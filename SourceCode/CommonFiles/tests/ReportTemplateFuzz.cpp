@@ -8,7 +8,6 @@
 
 #include "CommonFilesStrings.h"
 #include "FuzzTarget.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
 #include "ProgramFolder.h"
@@ -17,14 +16,6 @@
 
 namespace {
 
-class CSilentNotifier : public INotifier
-{
-public:
-    int MessageBox(const QString&, const QString&, unsigned flags) override { return DefaultAnswer(flags); }
-    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
 QString g_templatePath;
 
 } // namespace
@@ -32,7 +23,7 @@ QString g_templatePath;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QGuiApplication application(*argc, *argv);
-    static CSilentNotifier notifier;
+    static CFuzzNotifier notifier;
     SetNotifier(&notifier);
     RegisterCommonFilesStrings();
     RegisterReportStrings();
