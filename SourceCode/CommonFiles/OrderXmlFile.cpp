@@ -20,6 +20,8 @@ constexpr int kMaxResultPoints = 100000;
 // has, so with these bounds an order never costs more than a small multiple of its file.
 constexpr int kMaxCalculations = 1000;
 constexpr long long kMaxDocumentPoints = 1000000;
+// A scale costs some 300 bytes in memory for 8 in the file ("<scale/>").
+constexpr long long kMaxDocumentScales = 10000;
 
 struct PointColumn
 {
@@ -141,10 +143,13 @@ bool WithinDocumentBounds(const TiXmlElement* root)
     if (CountChildElements(root, "Calculation") > kMaxCalculations)
         return false;
     long long points = 0;
+    long long scales = 0;
     for (const TiXmlElement* calculation = root->FirstChildElement("Calculation"); calculation;
-         calculation = calculation->NextSiblingElement("Calculation"))
+         calculation = calculation->NextSiblingElement("Calculation")) {
         points += CountChildElements(calculation->FirstChildElement("Results"), "ResultData");
-    return points <= kMaxDocumentPoints;
+        scales += CountChildElements(calculation->FirstChildElement("scales"), "scale");
+    }
+    return points <= kMaxDocumentPoints && scales <= kMaxDocumentScales;
 }
 
 // False at the first missing medium or value element; what was read before stays.

@@ -383,11 +383,13 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     ASSERT_TRUE(m_document.SaveXml(m_folder.File("empty.xml"), false));
     EXPECT_LT(QFileInfo(m_folder.File("empty.xml")).size(), 16 * OrderFile(" Version=\"0.1\"", empty).size());
 
-    // More conversions or points than an order may hold: refused, the current order stays.
+    // More conversions, points or scales than an order may hold: refused, the current order stays.
     const QByteArray fullConversion = "<Calculation>" + kMedia + "<Results NumData=\"100000\">" +
                                       QByteArray("<ResultData/>").repeated(100000) + "</Results></Calculation>";
     for (const QByteArray& tooMuch : {QByteArray("<Calculation>" + kMedia + "</Calculation>").repeated(1001),
-                                      fullConversion.repeated(11)}) {
+                                      fullConversion.repeated(11),
+                                      "<Calculation>" + kMedia + "<scales>" + QByteArray("<scale/>").repeated(10001) +
+                                          "</scales></Calculation>"}) {
         const std::size_t boxes = m_notifier.boxes.size();
         EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
         EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
