@@ -274,14 +274,14 @@ QImage CPageResults::DrawSeriesPreview(int seriesIndex, int width, int height) c
         return image;
     QPainter painter(&image);
     const double top = series.Points.front().Value;
+    // The ticks end before the widest label, so that no label is crossed by its tick.
     int margin = 0;
-    for (size_t k = 0; k < series.Points.size(); ++k) {
-        const int f = top > 0 ? static_cast<int>(series.Points[k].Value / top * (height - 30)) : 0;
-        const QString text = FormatDouble(series.Points[k].Value);
+    for (const SupportPoint& point : series.Points)
+        margin = qMax(margin, painter.fontMetrics().horizontalAdvance(FormatDouble(point.Value)) + 5);
+    for (const SupportPoint& point : series.Points) {
+        const int f = top > 0 ? static_cast<int>(point.Value / top * (height - 30)) : 0;
         painter.drawText(QRect(0, height - f - 30, width - 15, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         text);
-        if (k == 0)
-            margin = painter.fontMetrics().horizontalAdvance(text) + 5;
+                         FormatDouble(point.Value));
         painter.drawLine(15, height - f - 15, width - margin - 15, height - f - 15);
     }
     return image;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +18,9 @@
 #include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "PageDevice.h"
+#include "PageSubstance.h"
+#include "SubstanceDlg.h"
 #include "ResultsPageFixture.h"
 #include "PrivateBus.h"
 
@@ -120,6 +125,62 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     EXPECT_EQ(Page().SeriesType(), 1);
     EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked());
     ExpectGridShowsResults();
+}
+
+// A new order as a person fills it in: water for both media from the substance dialog, the
+// maximum flow typed, the device chosen through its cascade, then the 10 % steps.
+TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)
+{
+    ASSERT_TRUE(StartMainWindow());
+    CPageSubstance& substance = Dialog().PageSubstance();
+    for (int command : {kOperatingMediumPage, kReferenceMediumPage}) {
+        ClickCommand(command);
+        // A new order's reference medium is the standard water; this one is chosen.
+        PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("flüssig"));
+        TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME), "Was");
+        WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
+            TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
+            TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << dialog->StatusText().toStdString();
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(Child<QPushButton>(&substance, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
+        ProcessEvents();
+        EXPECT_EQ(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME)->text(), "Wasser");
+        if (command == kOperatingMediumPage)
+            TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW), "2"); // m³/h
+    }
+
+    ClickCommand(kDevicePage);
+    CPageDevice& device = Dialog().PageDevice();
+    auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(1)).center());
+    ProcessEvents();
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_CONE), "Messkonus K25-1");
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 201);
+    EXPECT_EQ(Child<QComboBox>(&device, CPageDevice::IDC_TRANSMITTER)->currentText(), "Transmitter 4-20 mA HART");
+
+    ClickCommand(kResultsPage);
+    Click(CPageResults::IDC_DIVISION);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    const CalculationResults& results = Results();
+    ASSERT_EQ(results.NumData, 10);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(results.FlowSubstance[k], 2.0 - 0.2 * k, 1e-9);
+        EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
+        EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
+    }
+    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().isEmpty());
+    ExpectGridShowsResults();
+    SaveScreenshot("results-page-chosen-on-the-pages");
 }
 
 TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)

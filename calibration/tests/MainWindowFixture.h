@@ -6,7 +6,12 @@
 //
 //   TEST_F(CMainWindowFixture, ...) { ASSERT_TRUE(StartMainWindow()); ClickCommand(0x3F02); ... }
 
+#include <QApplication>
+#include <QComboBox>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,6 +53,59 @@ protected:
     }
     // Closes the main window as the user confirms it.
     void CloseMainWindow();
+
+    // Input as a person makes it, on the controls of a page (named by their control ids).
+    template <typename T>
+    static T* Child(QWidget* parent, int id)
+    {
+        auto* child = parent->findChild<T*>(QString::number(id));
+        EXPECT_NE(child, nullptr) << id;
+        return child;
+    }
+    // Types into a field as a person does: click, select all, type, and leave with Tab.
+    static void TypeInto(QWidget* field, const QString& text)
+    {
+        // The window regains the focus after a dialog, as it does on a desktop.
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        ProcessEvents();
+    }
+    // Picks an entry of a drop-down list as from its open list (choosing the entry that is
+    // shown runs the step again, as it does for the user).
+    static void PickInList(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        list->setCurrentIndex(target);
+        Q_EMIT list->activated(target);
+        ProcessEvents();
+    }
+    // A double click as the mouse makes it: a click, then the second press.
+    static void DoubleClick(QWidget* widget, QPoint point)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
+    }
+    // Runs work on the modal dialog of type T as soon as it is shown.
+    template <typename T>
+    static void WhenModal(std::function<void(T*)> work)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, work] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                work(dialog);
+            }
+        });
+        timer->start();
+    }
 
     CMainDlg& Dialog() { return *m_dialog; }
     CMainApp& App() { return *m_app; }

@@ -26,57 +26,6 @@ enum PageCommandId { ORDER = 0x3F01, CONVERSIONS = 0x3F02, SUBSTANCE = 0x3F03, R
 class PagesTest : public CMainWindowFixture
 {
 protected:
-    template <typename T>
-    static T* Child(QWidget* parent, int id)
-    {
-        auto* child = parent->findChild<T*>(QString::number(id));
-        EXPECT_NE(child, nullptr) << id;
-        return child;
-    }
-    // Types into a field as a person does: click, select all, type, and leave with Tab.
-    static void TypeInto(QWidget* field, const QString& text)
-    {
-        // The window regains the focus after a dialog, as it does on a desktop.
-        QApplication::setActiveWindow(field->window());
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-        ProcessEvents();
-    }
-    // Picks an entry of a drop-down list as from its open list (choosing the entry that is
-    // shown runs the step again, as it does for the user).
-    static void PickInList(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        list->setCurrentIndex(target);
-        Q_EMIT list->activated(target);
-        ProcessEvents();
-    }
-    // A double click as the mouse makes it: a click, then the second press.
-    static void DoubleClick(QWidget* widget, QPoint point)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, point);
-        QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
-    }
-    // Runs work on the modal dialog of type T as soon as it is shown.
-    template <typename T>
-    static void WhenModal(std::function<void(T*)> work)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, work] {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                work(dialog);
-            }
-        });
-        timer->start();
-    }
     CalculationRecord& Current() { return *g_orderDocument.GetCurrentCalculation(); }
 };
 

@@ -15,6 +15,9 @@ class CResultsPageFixture : public CMainWindowFixture
 {
 protected:
     static constexpr int kOrderPage = 0x3F01;
+    static constexpr int kOperatingMediumPage = 0x3F03;
+    static constexpr int kReferenceMediumPage = 0x3F04;
+    static constexpr int kDevicePage = 0x3F05;
     static constexpr int kResultsPage = 0x3F06;
 
     static QString SampleOrder() { return QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml"); }
