@@ -161,3 +161,20 @@ TEST_F(ExpertResultsPageTest, ExpertsSeeTheRuOptionsAndBothTemperatureColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageResultsTest, EnterInTheGridMovesOnAndEscapeKeepsThePage)
+{
+    CGridCtrl* grid = Page().Grid();
+    QApplication::setActiveWindow(grid->window());
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(Page().isVisible());
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
+}
+
+} // namespace
