@@ -1,0 +1,84 @@
+#include "ScaleTestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "NumberFormatting.h"
+#include "Scale.h"
+
+CScopedDisplayLanguage::CScopedDisplayLanguage(const char* languageCode) : m_previous(DisplayLanguage())
+{
+    SetDisplayLanguage(QString::fromLatin1(languageCode));
+}
+
+CScopedDisplayLanguage::~CScopedDisplayLanguage()
+{
+    SetDisplayLanguage(m_previous);
+}
+
+QStringList SampleDefinitions()
+{
+    const QDir folder(QStringLiteral(OSR_SOURCE_DIR "/data/Scales"));
+    QStringList paths;
+    for (const QString& name : folder.entryList({"*.ska"}, QDir::Files, QDir::Name))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+namespace {
+
+// An object as the file writes it: every attribute but the id.
+std::string Written(const CScaleObject& object)
+{
+    TiXmlElement element("scaleobject");
+    object.Save(&element);
+    TiXmlPrinter printer;
+    element.Accept(&printer);
+    return printer.CStr();
+}
+
+} // namespace
+
+void ExpectSameDrawing(const CScale& expected, const CScale& actual)
+{
+    EXPECT_EQ(actual.GetWidth(), expected.GetWidth());
+    EXPECT_EQ(actual.GetHeight(), expected.GetHeight());
+    EXPECT_EQ(actual.GetOffsetX(), expected.GetOffsetX());
+    EXPECT_EQ(actual.GetOffsetY(), expected.GetOffsetY());
+    EXPECT_EQ(actual.GetLanguage(), expected.GetLanguage());
+    ASSERT_EQ(actual.Layers().size(), expected.Layers().size());
+    for (std::size_t l = 0; l < expected.Layers().size(); ++l) {
+        const CScaleLayer& a = *actual.Layers()[l];
+        const CScaleLayer& e = *expected.Layers()[l];
+        SCOPED_TRACE(e.m_name);
+        EXPECT_EQ(a.m_name, e.m_name);
+        EXPECT_EQ(a.m_visible, e.m_visible);
+        EXPECT_EQ(a.m_printable, e.m_printable);
+        EXPECT_EQ(a.m_sortOrder, e.m_sortOrder);
+        ASSERT_EQ(a.Objects().size(), e.Objects().size());
+        for (std::size_t o = 0; o < e.Objects().size(); ++o)
+            EXPECT_EQ(Written(*a.Objects()[o]), Written(*e.Objects()[o]));
+    }
+    ASSERT_EQ(actual.Variables().size(), expected.Variables().size());
+    for (std::size_t v = 0; v < expected.Variables().size(); ++v) {
+        EXPECT_EQ(actual.Variables()[v].name, expected.Variables()[v].name);
+        EXPECT_EQ(actual.Variables()[v].friendlyname, expected.Variables()[v].friendlyname);
+        EXPECT_EQ(actual.Variables()[v].accesslevel, expected.Variables()[v].accesslevel);
+    }
+}
+
+QString ArtifactPath(const QString& name)
+{
+    const QString folder = QStringLiteral(OSR_ARTIFACT_DIR "/scale");
+    QDir().mkpath(folder);
+    return folder + "/" + name;
+}
+
+QString SaveArtifact(const QImage& image, const QString& name)
+{
+    const QString path = ArtifactPath(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
+}
