@@ -175,6 +175,19 @@ bool CScale::SetVariable(const std::string& name, const std::string& value)
     return false;
 }
 
+void CScale::UpdateVariableTexts()
+{
+    for (const auto& layer : m_layers) {
+        for (const auto& object : layer->Objects()) {
+            if (object->GetType() != "TEXT")
+                continue;
+            auto* text = static_cast<CScaleText*>(object.get());
+            if (!text->m_variable.empty())
+                text->m_text = GetVariableText(text->m_variable);
+        }
+    }
+}
+
 std::string CScale::GetVariableText(const std::string& name) const
 {
     if (name.empty())

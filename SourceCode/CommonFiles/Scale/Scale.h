@@ -125,12 +125,34 @@ public:
     std::string ResolveVariable(const std::string& name) const { return GetVariableText(name); }
     // False for an empty name or one without a variable.
     virtual bool SetVariable(const std::string& name, const std::string& value);
+    // Every text object with a variable shows that variable's text.
+    void UpdateVariableTexts();
 
     // Label numbers: decimals >= 0 with that many decimals in the separator of the
     // interface language, decimals < 0 in the shortest form with the separator of the
     // language ("german" ",", any other ".", none: the interface language's).
     static std::string FormatScaleNumber(double value, const std::string& language, int decimals,
                                          int* decimalCount = nullptr);
+
+    // Generation of the flow graduation of both dynamic blocks into the layers "_DYNAMIC1_"
+    // and "_DYNAMIC2_"; false (after the message box) when two reference points of a block
+    // have the same flow.
+    bool BuildDynamicLayers(bool fixOverlaps);
+    bool AddMark(CScaleLayer* layer, ScaleDynamicData* block, int blockNumber, double skt, int length, int width,
+                 int offset, const std::string& variable, const std::string& friendlyName, const std::string& text,
+                 int sortOrder);
+    // One tick at that SKT of the block's base; none outside sktmin..sktmax or on a base that
+    // is neither horizontal nor vertical. The caller sets the pen width and rebuilds the region.
+    std::unique_ptr<CScaleLine> CreateTickLine(double skt, int length, int offset, int blockNumber) const;
+    bool AddSubdivisions(CScaleLayer* layer, ScaleDynamicData* block, int blockNumber);
+    // The flow step all intervals of the block have in common, 0 when there is none.
+    static double CommonFlowStep(const ScaleDynamicData& block);
+    bool FindTextOverlaps(int blockIndex, bool fix);
+    bool CheckTextOverlaps(int blockIndex) { return FindTextOverlaps(blockIndex, false); }
+    bool FixTextOverlaps(int blockIndex) { return FindTextOverlaps(blockIndex, true); }
+    void SeparateTexts(const ScaleDynamicData& block, CScaleText* a, CScaleText* b) const;
+    // The device label widths are measured on; none: the screen.
+    void SetTextMeasure(ITextMeasure* measure) { m_textMeasure = measure; }
 
     bool ReadXml(const TiXmlElement* element);
     bool WriteXml(TiXmlElement* element) const;
@@ -140,6 +162,11 @@ public:
 
 private:
     bool ReadDynamicData(const TiXmlElement* element, ScaleDynamicData* data);
+    bool SortReferencePoints(ScaleDynamicData* block);
+    int MeasureLabelWidth(int blockNumber);
+    double RestPointSkt(const ScaleDynamicData& block, int blockNumber);
+
+    ITextMeasure* m_textMeasure = nullptr;
 
     int m_width = -1;
     int m_height = -1;

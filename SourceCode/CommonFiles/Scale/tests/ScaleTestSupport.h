@@ -4,6 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FontHeight.h"
 
 class CScale;
 class QImage;
@@ -29,3 +34,32 @@ void ExpectSameDrawing(const CScale& expected, const CScale& actual);
 // Writes the image to the test artifacts folder and returns its path.
 QString SaveArtifact(const QImage& image, const QString& name);
 QString ArtifactPath(const QString& name);
+
+// Fonts whose ascent is a fixed share of the height and whose texts have one fixed width.
+class CFixedTextMeasure : public ITextMeasure
+{
+public:
+    explicit CFixedTextMeasure(double ascentRatio = 0.8, int textWidth = 819) : m_ascentRatio(ascentRatio), m_textWidth(textWidth) {}
+    std::string DeviceKey() const override { return "fixed:" + std::to_string(m_ascentRatio); }
+    bool FontAscent(const std::string&, int height, int, int* ascent) override
+    {
+        ++measured;
+        *ascent = static_cast<int>(height * m_ascentRatio);
+        return true;
+    }
+    int TextWidth(const std::string&, int, const std::string&) override { return m_textWidth; }
+
+    int measured = 0;
+
+private:
+    double m_ascentRatio;
+    int m_textWidth;
+};
+
+// Reference points of a block from (flow, SKT) pairs; the rest unused.
+void SetReferencePoints(CScale* scale, int block, const std::vector<std::pair<double, double>>& points);
+// The realistic points of a sample order: eight flows in l/h with their SKT values.
+std::vector<std::pair<double, double>> SampleOrderPoints(double factor = 1.0);
+
+// A plain drawing of the lines and text boxes (y up, 1/100 mm) for a person to check.
+QImage DumpScale(const CScale& scale, double pixelsPerMillimetre = 8.0);
