@@ -198,3 +198,31 @@ TEST(ScaleRenderer, SampleArtifacts)
         }
     }
 }
+
+TEST(ScaleRenderTool, WritesAllOutputsAndDrawsCommandTexts)
+{
+    CTestFolder folder;
+    const QString tool = QStringLiteral(OSR_BIN_DIR "/scale-render");
+    QProcess process;
+    process.start(tool, {QStringLiteral(OSR_BIN_DIR "/Scales/Arc.ska"), "--point", "100:20", "--point", "300:90",
+                         "--point2", "5:20", "--point2", "15:90", "--subdivisions", "10:4", "--var", "TYPE=RA 87",
+                         "--fix-overlaps", "--select", "0:4", "--png", folder.File("arc.png"), "--pdf",
+                         folder.File("arc.pdf"), "--laser", folder.File("arc.txt"), "--laser-png", folder.File("laser.png")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(QImage(folder.File("arc.png")).isNull());
+    EXPECT_FALSE(QImage(folder.File("laser.png")).isNull());
+    EXPECT_TRUE(folder.Read("arc.pdf").startsWith("%PDF"));
+    const QByteArray commands = folder.Read("arc.txt");
+    EXPECT_TRUE(commands.contains("*tt=Arial ho=2.20 fl po=")) << commands.left(300).toStdString();
+    EXPECT_TRUE(commands.contains("*RA 87*fba*"));
+
+    process.start(tool, {"--draw-commands", folder.File("arc.txt"), folder.File("drawn.png")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QImage(folder.File("drawn.png")), QImage(folder.File("laser.png")));
+
+    process.start(tool, {folder.File("missing.ska"), "--png", folder.File("x.png")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+}

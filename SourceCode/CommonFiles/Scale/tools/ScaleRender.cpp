@@ -1,6 +1,7 @@
 // scale-render: loads a scale definition, generates it from reference points and variable
 // values given as arguments, and writes the screen drawing (PNG), the printed page (PDF),
-// the laser command text and a drawing of that text (PNG).
+// the laser command text and a drawing of that text (PNG). With --draw-commands it draws a
+// laser command text that was written before (the marking stand-in's file, for example).
 
 #include <QFile>
 #include <QGuiApplication>
@@ -19,7 +20,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: scale-render DEFINITION.ska [options]\n"
+                 "usage: scale-render --draw-commands COMMANDS.txt OUT.png\n"
+                 "       scale-render DEFINITION.ska [options]\n"
                  "  --point FLOW:SKT       reference point of block 1 (repeat; numbers with \".\")\n"
                  "  --point2 FLOW:SKT      reference point of block 2\n"
                  "  --var NAME=VALUE       value of a text variable of the definition\n"
@@ -67,6 +69,19 @@ int main(int argc, char** argv)
     ResetNumericLocale();
     RegisterScaleStrings();
     const QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() == 3 && arguments[0] == "--draw-commands") {
+        QFile commands(arguments[1]);
+        if (!commands.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "scale-render: cannot read %s\n", qPrintable(arguments[1]));
+            return 1;
+        }
+        const QByteArray text = commands.readAll();
+        if (!DrawLaserCommandText(std::string(text.constData(), std::size_t(text.size()))).save(arguments[2])) {
+            std::fprintf(stderr, "scale-render: cannot write %s\n", qPrintable(arguments[2]));
+            return 1;
+        }
+        return 0;
+    }
     if (arguments.isEmpty() || arguments[0].startsWith("--"))
         return Usage();
 
