@@ -7,6 +7,7 @@
 #include "FontHeight.h"
 #include "Notifier.h"
 #include "Scale.h"
+#include "ScaleOutput.h"
 #include "ScaleStrings.h"
 #include "ScaleTestSupport.h"
 
@@ -335,7 +336,7 @@ TEST_F(ScaleGeneration, SampleDefinitionsGenerate)
         }
         ASSERT_TRUE(scale.BuildDynamicLayers(true));
         const QString name = QFileInfo(sample).baseName();
-        SaveArtifact(DumpScale(scale), "generated-" + name + ".png");
+        SaveArtifact(RenderScaleImage(scale, 8), "generated-" + name + ".png");
         if (scale.DynamicData(1).baseType != SCALE_BASE_UNDEFINED) {
             EXPECT_FALSE(scale.CheckTextOverlaps(0)) << "labels still overlap";
             EXPECT_GT(scale.FindLayer("_DYNAMIC1_")->Objects().size(), 40u);

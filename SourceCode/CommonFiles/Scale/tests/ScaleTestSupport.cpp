@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -100,43 +99,4 @@ std::vector<std::pair<double, double>> SampleOrderPoints(double factor)
     for (const auto& [flow, skt] : points)
         scaled.emplace_back(flow * factor, skt);
     return scaled;
-}
-
-QImage DumpScale(const CScale& scale, double pixelsPerMillimetre)
-{
-    const double f = pixelsPerMillimetre / 100.0;
-    QImage image(qMax(1, int(scale.GetWidth() * f) + 20), qMax(1, int(scale.GetHeight() * f) + 20), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(10, image.height() - 10);
-    painter.scale(f, -f);
-    for (const auto& layer : scale.Layers()) {
-        for (const auto& object : layer->Objects()) {
-            if (object->GetType() == "LINE") {
-                const auto* line = static_cast<const CScaleLine*>(object.get());
-                painter.setPen(QPen(Qt::black, qMax(line->m_penWidth, 1)));
-                painter.drawLine(line->m_x, line->m_y, line->m_x2, line->m_y2);
-            } else if (object->GetType() == "CIRCLE") {
-                const auto* circle = static_cast<const CScaleCircle*>(object.get());
-                painter.setPen(QPen(Qt::black, qMax(circle->m_penWidth, 1)));
-                const auto& points = circle->ArcPoints();
-                for (std::size_t i = 1; i < points.size(); ++i)
-                    painter.drawLine(QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y));
-            } else if (object->GetType() == "TEXT") {
-                const auto* text = static_cast<const CScaleText*>(object.get());
-                painter.setPen(QPen(Qt::blue, 10));
-                painter.drawRect(text->m_x, text->m_y, text->m_width, text->m_height);
-                painter.save();
-                painter.translate(text->m_x, text->m_y);
-                painter.scale(1, -1);
-                QFont font("Liberation Sans");
-                font.setPixelSize(qMax(1, text->m_textSize));
-                painter.setFont(font);
-                painter.drawText(QPointF(0, 0), QString::fromLatin1(text->m_text.c_str()));
-                painter.restore();
-            }
-        }
-    }
-    return image;
 }

@@ -60,6 +60,3 @@ private:
 void SetReferencePoints(CScale* scale, int block, const std::vector<std::pair<double, double>>& points);
 // The realistic points of a sample order: eight flows in l/h with their SKT values.
 std::vector<std::pair<double, double>> SampleOrderPoints(double factor = 1.0);
-
-// A plain drawing of the lines and text boxes (y up, 1/100 mm) for a person to check.
-QImage DumpScale(const CScale& scale, double pixelsPerMillimetre = 8.0);
