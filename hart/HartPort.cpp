@@ -91,6 +91,13 @@ constexpr ConfigAttribute kConfigAttributes[] = {
 
 } // namespace
 
+BOOL IsWindowsNT()
+{
+    return CRegistry::ReadDword(RegistryRoot::CurrentUser, QString::fromLatin1(kHartSettingsKey),
+                                QString::fromLatin1(kHartManualRtsValue))
+               .value_or(0) == 0;
+}
+
 CHartPort::CHartPort()
 {
     SetDefaults(TRUE);
@@ -108,9 +115,7 @@ void CHartPort::SetDefaults(BOOL clearState)
         if (IsOpen())
             Close();
         pollingAddress = 0;
-        isWindowsNT = CRegistry::ReadDword(RegistryRoot::CurrentUser, QString::fromLatin1(kHartSettingsKey),
-                                           QString::fromLatin1(kHartManualRtsValue))
-                          .value_or(0) == 0;
+        isWindowsNT = IsWindowsNT();
         std::fill(std::begin(longAddress), std::end(longAddress), std::uint8_t(0));
     }
     comNumber = 1;

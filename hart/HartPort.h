@@ -23,6 +23,10 @@ inline constexpr const char* kHartManualRtsValue = "ManualRts";
 inline constexpr const char* kHartPortConfigFile = "Hart.cfg";
 inline constexpr int kHartPortLockTimeoutMs = 500;
 
+// Whether the port raises RTS around each write itself (the serial driver's form, no
+// trailing byte): true unless the per-user setting asks for the manual form.
+BOOL IsWindowsNT();
+
 class CHartPort
 {
 public:

@@ -93,6 +93,7 @@ TEST(HartPortTest, ComNumbersNameDevices)
     CRegistry::WriteDword(RegistryRoot::CurrentUser, QString::fromLatin1(kHartSettingsKey),
                           QString::fromLatin1(kHartManualRtsValue), 1);
     EXPECT_FALSE(CHartPort().isWindowsNT);
+    EXPECT_FALSE(IsWindowsNT());
     CRegistry::DeleteValue(RegistryRoot::CurrentUser, QString::fromLatin1(kHartSettingsKey),
                            QString::fromLatin1(kHartManualRtsValue));
 }
