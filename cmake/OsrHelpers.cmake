@@ -133,9 +133,9 @@ function(osr_add_fuzz_target reader)
   target_link_options(fuzz_${reader} PRIVATE ${sanitizers})
   target_link_libraries(fuzz_${reader} PRIVATE ${ARG_LIBS})
   add_test(NAME fuzz_${reader} COMMAND fuzz_${reader} ${driver_arguments} ${corpus})
-  # Memory is bounded by the sanitizer's malloc limit: a small file must never cost gigabytes.
+  # Memory is bounded by the sanitizer's limits: a small file must never cost gigabytes.
   set_tests_properties(fuzz_${reader} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:malloc_limit_mb=1024:hard_rss_limit_mb=3072;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=1024:hard_rss_limit_mb=3072;UBSAN_OPTIONS=print_stacktrace=1"
     LABELS fuzz TIMEOUT 180)
 
   if(OSR_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

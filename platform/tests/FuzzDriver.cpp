@@ -301,8 +301,8 @@ int main(int argc, char** argv)
         fs::create_directories(crashFolder);
 
 #ifdef OSR_FUZZ_ASAN
-    // The sanitizer reserves far more address space than it uses; its own malloc limit
-    // (ASAN_OPTIONS malloc_limit_mb) bounds the memory instead.
+    // The sanitizer reserves far more address space than it uses; its own limits
+    // (ASAN_OPTIONS max_allocation_size_mb, hard_rss_limit_mb) bounds the memory instead.
     __sanitizer_set_death_callback(KeepCurrentInput);
     (void)memoryMb;
 #else
