@@ -1,0 +1,24 @@
+#pragma once
+// Ends the event loop when the process is asked to stop (SIGTERM, SIGINT, SIGHUP: a session
+// that ends, a service manager, a user), so that the program's end runs as after its own
+// exit command. A signal that arrives before the loop runs ends it as soon as it starts.
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+class CTerminationSignals : public QObject
+{
+    Q_OBJECT
+public:
+    CTerminationSignals();
+    ~CTerminationSignals() override;
+
+    // The last stop signal received, 0 when none came.
+    int ReceivedSignal() const { return m_received; }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_received = 0;
+};
