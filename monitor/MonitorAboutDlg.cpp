@@ -1,10 +1,8 @@
 #include "MonitorAboutDlg.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "FileVersion.h"
@@ -22,6 +20,7 @@ CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent)
     m_version->setObjectName(QStringLiteral("1000"));
     text->addWidget(m_version);
     auto* top = new QHBoxLayout;
+    top->setSpacing(16);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(text, 1);
     auto* ok = new QPushButton(QStringLiteral("&OK"));
@@ -30,6 +29,7 @@ CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(ok, 0, Qt::AlignRight);
+    setMinimumWidth(300);
 }
 
 QString CMonitorAboutDlg::VersionText() const

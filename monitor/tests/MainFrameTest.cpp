@@ -160,7 +160,10 @@ TEST_F(MainFrameTest, TheTrayMenuOpensTheDialogsAndEndsTheMonitor)
 
     const auto trigger = [this](int index) { return [this, index] { m_tray.menu->actions().at(index)->trigger(); }; };
     QString version;
-    EXPECT_EQ(RunModal(trigger(0), [&](QDialog& d) { version = static_cast<CMonitorAboutDlg&>(d).VersionText(); }), "CMonitorAboutDlg");
+    EXPECT_EQ(RunModal(trigger(0), [&](QDialog& d) {
+                  version = static_cast<CMonitorAboutDlg&>(d).VersionText();
+                  SaveScreenshot(d, "monitor-about");
+              }), "CMonitorAboutDlg");
     EXPECT_EQ(version, "Version 1.0.0.0");
     EXPECT_EQ(RunModal([this] { m_tray.DoubleClick(); }), "CMonitorAboutDlg");
 
