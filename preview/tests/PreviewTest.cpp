@@ -58,7 +58,15 @@ TEST_F(PreviewTest, BothLinksHandTheAddressToTheDesktopAndNothingElseOpensIt)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), "OSTREL 4 Preview");
-    EXPECT_EQ(form.size(), QSize(696, 480));
+    EXPECT_EQ(form.width(), 696);
+    // Nothing overlaps and everything lies inside the window.
+    const QList<QLabel*> labels = form.findChildren<QLabel*>();
+    for (QLabel* a : labels) {
+        EXPECT_TRUE(form.rect().contains(a->geometry())) << a->objectName().toStdString();
+        for (QLabel* b : labels)
+            EXPECT_TRUE(a == b || !a->geometry().intersects(b->geometry()))
+                << a->objectName().toStdString() << " " << b->objectName().toStdString();
+    }
     EXPECT_EQ(form.Label3()->text(), CPreviewSettings::kDefaultWebAddress);
 
     QTest::mouseClick(form.findChild<QLabel*>("Label1"), Qt::LeftButton);
@@ -93,12 +101,14 @@ TEST_F(PreviewTest, TheAddressIsASettingAndOnlyAWebAddressIsTaken)
         SCOPED_TRACE(c.label);
         CRegistry::DeleteKey(RegistryRoot::CurrentUser, CPreviewSettings::kKey);
         CRegistry::DeleteKey(RegistryRoot::LocalMachine, CPreviewSettings::kKey);
-        if (c.user)
+        if (c.user) {
             ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CPreviewSettings::kKey,
                                                CPreviewSettings::kWebAddressValue, c.user));
-        if (c.machine)
+        }
+        if (c.machine) {
             ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CPreviewSettings::kKey,
                                                CPreviewSettings::kWebAddressValue, c.machine));
+        }
         EXPECT_EQ(CPreviewSettings::WebAddress(), c.expected);
     }
 
