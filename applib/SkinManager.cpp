@@ -4,7 +4,10 @@
 
 #include "AtomicFile.h"
 #include "ProgramFolder.h"
+#include "Registry.h"
 #include "ResourceData.h"
+#include "SkinFrame.h"
+#include "SkinWndProc.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -111,16 +114,28 @@ BOOL CSkinManager::AddWindow(QWidget* window, const QString& skinName, bool pinB
     RemoveWindow(window);
     if (!window)
         return FALSE;
-    if (!m_skins.contains(skinName)) {
+    const auto found = m_skins.constFind(skinName);
+    if (found == m_skins.constEnd()) {
         OSR_WARNING("Fenster behaelt seinen Rahmen: Skin '%s' ist nicht geladen", ToCp1252(skinName).c_str());
+        return FALSE;
+    }
+    QString error;
+    if (!CSkinFrame::CheckSkin(**found, &error)) {
+        OSR_WARNING("Fenster behaelt seinen Rahmen: Skin '%s' taugt nicht als Rahmen: %s", ToCp1252(skinName).c_str(),
+                    ToCp1252(error).c_str());
         return FALSE;
     }
     SkinWindowState state;
     state.skinName = skinName;
+    state.skin = found->get();
     state.pinButtons = pinButtons;
     state.rollUpButton = rollUpButton;
-    m_windows.insert(window, state);
+    SkinWindowState& stored = *m_windows.insert(window, state);
     connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+    if (KeepNativeFrame())
+        OSR_TRACE("Fenster behaelt seinen Rahmen: NativeFrame gesetzt");
+    else
+        stored.procedure = new CSkinWndProc(window, stored);
     return TRUE;
 }
 
@@ -128,6 +143,10 @@ BOOL CSkinManager::RemoveWindow(QWidget* window)
 {
     if (!window || !m_windows.contains(window))
         return FALSE;
+    if (CSkinWndProc* procedure = m_windows[window].procedure) {
+        procedure->Detach();
+        delete procedure;
+    }
     m_windows.remove(window);
     disconnect(window, &QObject::destroyed, this, nullptr);
     return TRUE;
@@ -137,4 +156,17 @@ const SkinWindowState* CSkinManager::GetWindowState(QWidget* window) const
 {
     const auto found = m_windows.constFind(window);
     return found == m_windows.constEnd() ? nullptr : &*found;
+}
+
+SkinWindowState* CSkinManager::WindowState(QWidget* window)
+{
+    const auto found = m_windows.find(window);
+    return found == m_windows.end() ? nullptr : &*found;
+}
+
+bool CSkinManager::KeepNativeFrame() const
+{
+    if (m_keepNativeFrame)
+        return *m_keepNativeFrame;
+    return CRegistry::ReadDword(RegistryRoot::CurrentUser, kSettingsKey, QStringLiteral("NativeFrame")).value_or(0) != 0;
 }

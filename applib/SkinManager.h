@@ -1,13 +1,15 @@
 #pragma once
-// Loads skins by name and keeps one state record per window attached to a skin. Until the
-// skinned frame paints them, attached windows keep the desktop's own frame. A skin that
-// fails to load leaves no skin under its name and logs why; windows asking for it keep
-// their normal frame.
+// Loads skins by name and keeps one state record per window attached to a skin; an attached
+// window loses the desktop's frame and paints the skin's (CSkinWndProc), unless the setting
+// keeps the native frame. A skin that fails to load, or whose frame pieces cannot make a
+// frame, leaves the window its normal frame and logs why.
 
 #include <QHash>
 #include <QObject>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "SkinDefinition.h"
@@ -17,14 +19,28 @@
 constexpr unsigned IDR_SKIN_XPBLUE_DEFINITION = 197;
 constexpr unsigned IDR_SKIN_XPBLUE_BITMAP = 198;
 
+class CSkinWndProc;
+
 struct SkinWindowState
 {
     QString skinName;
+    const SkinDefinition* skin = nullptr;
     bool active = true;
     bool pinButtons = false;
-    bool rollUpButton = false;
     bool pinned = false;
+    bool rollUpButton = false;
     bool rolledUp = false;
+    bool dragging = false;
+    QPoint dragOffset;
+    int heightBeforeRollUp = 0;
+    int menuBarHeight = 0;
+    // ICON, CLOSE, MIN, MAX, RESTORE, PIN1, PIN2, ROLLUP: 0 normal, 1 hover, 2 pressed.
+    std::array<int, 8> buttonStates{};
+    // What the window had before it was attached, put back when it is detached.
+    Qt::WindowFlags previousFlags;
+    QMargins previousMargins;
+    QList<QPointer<QWidget>> hiddenWhileRolledUp;
+    QPointer<CSkinWndProc> procedure;
 };
 
 class CSkinManager : public QObject
@@ -49,7 +65,15 @@ public:
     BOOL RemoveWindow(QWidget* window);
     const SkinWindowState* GetWindowState(QWidget* window) const;
 
+    // Attached windows keep the desktop's frame (for window systems that refuse to let a
+    // frameless window move itself): HKEY_CURRENT_USER "SOFTWARE\DORWIG\Skins" "NativeFrame" = 1
+    // unless set here.
+    static inline const QString kSettingsKey = QStringLiteral("SOFTWARE\\DORWIG\\Skins");
+    bool KeepNativeFrame() const;
+    void SetKeepNativeFrame(bool keep) { m_keepNativeFrame = keep; }
+
     static QRgb ParseColor(const QString& text) { return SkinDefinition::ParseColor(text); }
+    SkinWindowState* WindowState(QWidget* window);
 
 private:
     CSkinManager() = default;
@@ -57,4 +81,5 @@ private:
 
     QHash<QString, std::shared_ptr<const SkinDefinition>> m_skins;
     QHash<QWidget*, SkinWindowState> m_windows;
+    std::optional<bool> m_keepNativeFrame;
 };

@@ -198,9 +198,12 @@ TEST_F(SkinManagerTest, WindowsAttachUntilTheirSkinGoes)
     ASSERT_NE(state, nullptr);
     EXPECT_FALSE(state->pinButtons);
     EXPECT_TRUE(state->rollUpButton);
-    // Until the skinned frame paints it, the window keeps the desktop's frame and size.
-    EXPECT_EQ(window.windowFlags(), flags);
+    // The skin's frame replaces the desktop's; the window keeps its size.
+    EXPECT_EQ(window.windowFlags(), flags | Qt::FramelessWindowHint);
     EXPECT_EQ(window.size(), QSize(200, 100));
+    EXPECT_TRUE(manager.RemoveWindow(&window));
+    EXPECT_EQ(window.windowFlags(), flags);
+    ASSERT_TRUE(manager.AddWindow(&window, "XpBlue", false, true));
 
     // Loading a skin under the same name first detaches its windows.
     ASSERT_TRUE(manager.LoadSkinResource("XpBlue", IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP));
