@@ -1,6 +1,7 @@
 #include "SkinFrame.h"
 
 #include "SkinManager.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ QSize CSkinFrame::MinimumSize(QSize window, const SkinWindowState& state, const 
         else
             maxRight = std::min(maxRight, rect.left());
     }
+    OSR_TRACE("maxLeft:%d maxRight:%d windowRect.Width():%d", maxLeft, maxRight, window.width());
     return {window.width() + maxLeft - maxRight, Top() + Bottom() + state.menuBarHeight + 1};
 }
 

@@ -105,7 +105,6 @@ void CSkinWndProc::UpdateShape()
     const QSize size = m_window->size();
     m_window->setMask(m_frame.WindowRegion(size));
     const QSize minimum = m_frame.MinimumSize(size, state, Style());
-    OSR_TRACE("maxLeft:%d maxRight:%d windowRect.Width():%d", minimum.width() - size.width(), 0, size.width());
     if (state.rolledUp) {
         m_window->setMinimumSize(minimum.width(), m_frame.Top() + m_frame.Bottom());
     } else {
