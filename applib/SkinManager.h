@@ -32,6 +32,10 @@ struct SkinWindowState
     bool rolledUp = false;
     bool dragging = false;
     QPoint dragOffset;
+    // Sizing by hand where the window system does not size frameless windows itself.
+    Qt::Edges sizingEdges;
+    QRect sizingStart;
+    QPoint sizingCursor;
     int heightBeforeRollUp = 0;
     int menuBarHeight = 0;
     // ICON, CLOSE, MIN, MAX, RESTORE, PIN1, PIN2, ROLLUP: 0 normal, 1 hover, 2 pressed.

@@ -160,8 +160,31 @@ void CSkinWndProc::ButtonDown(QPoint point, QPoint globalPoint)
         SetButtonStates(button, SKIN_BUTTON_PRESSED);
         return;
     }
-    if (const Qt::Edges edges = SizingEdges(code); edges && m_window->windowHandle())
-        m_window->windowHandle()->startSystemResize(edges);
+    const Qt::Edges edges = SizingEdges(code);
+    if (!edges || (m_window->windowHandle() && m_window->windowHandle()->startSystemResize(edges)))
+        return;
+    state.sizingEdges = edges;
+    state.sizingStart = m_window->geometry();
+    state.sizingCursor = globalPoint;
+}
+
+void CSkinWndProc::SizeBy(QPoint cursor)
+{
+    const SkinWindowState& state = State();
+    const QPoint moved = cursor - state.sizingCursor;
+    const QSize minimum = m_window->minimumSize();
+    const QSize maximum = m_window->maximumSize();
+    QRect rect = state.sizingStart;
+    auto clamp = [](int length, int low, int high) { return std::clamp(length, low, std::max(low, high)); };
+    if (state.sizingEdges & Qt::LeftEdge)
+        rect.setLeft(rect.right() + 1 - clamp(rect.width() - moved.x(), minimum.width(), maximum.width()));
+    if (state.sizingEdges & Qt::RightEdge)
+        rect.setWidth(clamp(rect.width() + moved.x(), minimum.width(), maximum.width()));
+    if (state.sizingEdges & Qt::TopEdge)
+        rect.setTop(rect.bottom() + 1 - clamp(rect.height() - moved.y(), minimum.height(), maximum.height()));
+    if (state.sizingEdges & Qt::BottomEdge)
+        rect.setHeight(clamp(rect.height() + moved.y(), minimum.height(), maximum.height()));
+    m_window->setGeometry(rect);
 }
 
 void CSkinWndProc::RollUp(bool up)
@@ -215,6 +238,7 @@ void CSkinWndProc::ButtonUp(QPoint point)
             && m_frame.ButtonRect(button, m_window->size(), state, style).contains(point))
             action = button;
     state.dragging = false;
+    state.sizingEdges = {};
     SetButtonStates(SKIN_BUTTON_COUNT, SKIN_BUTTON_NORMAL);
     QPointer<QWidget> window = m_window;
     switch (action) {
@@ -291,6 +315,10 @@ bool CSkinWndProc::eventFilter(QObject* watched, QEvent* event)
             m_window->move(mouse->globalPosition().toPoint() - state.dragOffset);
             return true;
         }
+        if (state.sizingEdges) {
+            SizeBy(mouse->globalPosition().toPoint());
+            return true;
+        }
         const int code = m_frame.HitTest(mouse->position().toPoint(), m_window->size(), state, Style());
         SetButtonStates(CSkinFrame::ButtonOfHitCode(code), SKIN_BUTTON_HOVER);
         if (SizingEdges(code))
@@ -313,7 +341,7 @@ bool CSkinWndProc::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        const bool wasOurs = state.dragging
+        const bool wasOurs = state.dragging || state.sizingEdges
                              || std::any_of(state.buttonStates.begin(), state.buttonStates.end(),
                                             [](int s) { return s == SKIN_BUTTON_PRESSED; });
         ButtonUp(mouse->position().toPoint());

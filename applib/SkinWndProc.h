@@ -32,6 +32,7 @@ private:
     void SetButtonStates(int hoverOrPressed, int newState);
     void ButtonDown(QPoint point, QPoint globalPoint);
     void ButtonUp(QPoint point);
+    void SizeBy(QPoint cursor);
     void RollUp(bool up);
     void Pin(bool pinned);
 

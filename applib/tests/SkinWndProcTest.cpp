@@ -170,6 +170,33 @@ TEST_F(SkinWndProcTest, CaptionButtonsPinRollUpMaximiseAndClose)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST_F(SkinWndProcTest, HoverFollowsTheMouseAndTheBordersSizeTheWindow)
+{
+    ASSERT_TRUE(Show("XpBlue"));
+    QTest::mouseMove(&window, Button(SKIN_MIN).center());
+    EXPECT_EQ(State().buttonStates[SKIN_MIN], 1);
+    QTest::mouseMove(&window, QPoint(150, 15));
+    EXPECT_EQ(State().buttonStates[SKIN_MIN], 0);
+    QTest::mouseMove(&window, Button(SKIN_ICON).center());
+    EXPECT_EQ(State().buttonStates[SKIN_ICON], 0); // the icon never hovers
+
+    // The bottom-right corner dragged out and then far in: never narrower than the buttons.
+    const QPoint corner(398, 298);
+    QTest::mousePress(&window, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(&window, corner + QPoint(40, 20));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, corner + QPoint(40, 20));
+    if (window.size() == QSize(400, 300))
+        GTEST_SKIP() << "the window system sizes the window itself";
+    EXPECT_EQ(window.size(), QSize(440, 320));
+    const QPoint newCorner(438, 318);
+    QTest::mousePress(&window, Qt::LeftButton, {}, newCorner);
+    QTest::mouseMove(&window, QPoint(5, 5));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window.size(), window.minimumSize());
+    EXPECT_EQ(window.width(), 27 + 98 + 21); // caption offset and the reach of ROLLUP
+    EXPECT_TRUE(window.mask().contains(QPoint(window.width() / 2, window.height() - 1)));
+}
+
 TEST_F(SkinWndProcTest, BrokenSkinsAndTheSettingKeepTheNativeFrame)
 {
     CTestFolder folder;
