@@ -1,6 +1,7 @@
 #include "DocumentPage.h"
 
 #include "OrderDocument.h"
+#include "TraceLog.h"
 
 namespace {
 quint64 g_documentGeneration = 1;
@@ -46,4 +47,12 @@ LRESULT CDocumentPage::getData()
     if (!HoldsCurrentData())
         return 0;
     return StoreToDocument();
+}
+
+bool CDocumentPage::RequireAccessLevel(int minimumLevel, const char* command)
+{
+    if (g_orderDocument.AccessLevel >= minimumLevel)
+        return true;
+    OSR_WARNING("%s refused: access level %d, needs %d", command, g_orderDocument.AccessLevel, minimumLevel);
+    return false;
 }

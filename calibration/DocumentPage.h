@@ -45,6 +45,10 @@ protected:
     virtual LRESULT StoreToDocument() = 0;
     // A further value the page's contents depend on (the substance page: which medium).
     virtual int DataKey() const { return 0; }
+    // For the handler of a command that needs an access level: false (and a log line) when
+    // the logged-in user's level is lower, so a hidden or disabled control reached anyway
+    // does nothing.
+    static bool RequireAccessLevel(int minimumLevel, const char* command);
 
 private:
     struct Stamp

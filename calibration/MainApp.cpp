@@ -185,7 +185,10 @@ int CMainApp::ConnectProductionDb(int report)
 {
     g_productionDb.Close();
     g_productionDbConnected = 0;
-    const QString dataLink = g_programConfig.GetDbConnectionFile();
+    // The entry for no connection is a text of the language that was current when it was
+    // chosen; the start-up connects before the configuration's language is set.
+    const bool none = g_programConfig.DbConnection == BuiltinStringTable().Get(238);
+    const QString dataLink = none ? QString() : g_programConfig.GetDbConnectionFile();
     if (!dataLink.isEmpty()) {
         if (SUCCEEDED(g_productionDb.Open(dataLink))) {
             SetSplashStatusText(LoadResString(245), 0);
@@ -275,9 +278,8 @@ void CMainApp::SetPrinter(std::unique_ptr<QPrinter> printer)
 
 void CMainApp::OnFilePrintSetup()
 {
-    auto printer = m_printer ? std::make_unique<QPrinter>(m_printer->printerName().isEmpty() ? QPrinter::ScreenResolution
-                                                                                              : QPrinter::HighResolution)
-                             : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The printer chosen here is kept and used by Print without asking again.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (m_printer)
         printer->setPrinterName(m_printer->printerName());
     QPrintDialog dialog(printer.get(), MainDialog);

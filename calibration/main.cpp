@@ -3,12 +3,15 @@
 #include <QApplication>
 
 #include "MainApp.h"
+#include "MainDlg.h"
+#include "MainToolBar.h"
 #include "Notifier.h"
 #include "WidgetNotifier.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    application.setWindowIcon(CMainToolBar::LoadIcon(CMainDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
     CScopedNotifier scopedNotifier(&notifier);
     CMainApp app;

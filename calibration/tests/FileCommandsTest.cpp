@@ -178,6 +178,19 @@ TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTh
     EXPECT_EQ(m_notifier.boxes.size(), boxes);
 }
 
+TEST_F(FileCommandsTest, NoProductionDatabaseInEitherLanguageGivesNoMessage)
+{
+    for (const char* none : {"", "keine Datenbankverbindung", "no database connection"}) {
+        SCOPED_TRACE(none);
+        WriteConfig(QStringLiteral("de"), QString::fromUtf8(none));
+        ASSERT_TRUE(StartMainWindow());
+        EXPECT_EQ(g_productionDbConnected, 0);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+        Restart();
+    }
+}
+
 TEST_F(FileCommandsTest, PrintsTheCurrentConversionToThePrinterChosen)
 {
     ASSERT_TRUE(StartMainWindow());

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "AboutDlg.h"
+#include "FillStatic.h"
+#include "NewConnectionDlg.h"
 #include "FixedText.h"
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
@@ -159,6 +163,46 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersions)
     ProcessEvents();
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(about.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-about.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, NewConnectionDialogTakesTheNameOnlyOnCreate)
+{
+    ASSERT_TRUE(StartMainWindow());
+    CNewConnectionDlg dialog(&Dialog());
+    dialog.Name = QStringLiteral("alt");
+    QTimer::singleShot(0, [&dialog] {
+        EXPECT_EQ(dialog.focusWidget(), dialog.Edit());
+        QTest::keyClicks(dialog.Edit(), QStringLiteral("Werk 2"));
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.Name, QStringLiteral("alt"));
+    QTimer::singleShot(0, [&dialog] {
+        dialog.Edit()->setText(QStringLiteral("Werk 2"));
+        QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Name, QStringLiteral("Werk 2"));
+}
+
+TEST(FillStaticTest, FillsWithTheButtonFaceOnlyWhenAsked)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    palette.setColor(QPalette::Button, QColor(10, 200, 30));
+    window.setPalette(palette);
+    CFillStatic fill(&window);
+    fill.setGeometry(0, 0, 40, 20);
+    window.resize(40, 20);
+    EXPECT_EQ(window.grab().toImage().pixelColor(5, 5), QColor(10, 200, 30));
+    fill.Fill = 0;
+    EXPECT_EQ(window.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
 }
 
 } // namespace
