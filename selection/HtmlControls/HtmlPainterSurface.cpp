@@ -1,0 +1,67 @@
+#include "HtmlPainterSurface.h"
+
+#include <QPaintDevice>
+#include <cstdlib>
+
+CHtmlPainterSurface::CHtmlPainterSurface(QPainter& painter)
+    : m_painter(painter)
+    , m_metrics(painter.font(), painter.device())
+{
+}
+
+double CHtmlPainterSurface::LogicalDpiX() const { return m_painter.device()->logicalDpiX(); }
+double CHtmlPainterSurface::LogicalDpiY() const { return m_painter.device()->logicalDpiY(); }
+int CHtmlPainterSurface::DeviceWidth() const { return m_painter.device()->width(); }
+int CHtmlPainterSurface::DeviceHeight() const { return m_painter.device()->height(); }
+int CHtmlPainterSurface::DeviceWidthMM() const { return m_painter.device()->widthMM(); }
+int CHtmlPainterSurface::DeviceHeightMM() const { return m_painter.device()->heightMM(); }
+
+QFont CHtmlPainterSurface::MakeFont(const HtmlFontDescription& font)
+{
+    QFont result(font.faceName);
+    result.setPixelSize(std::max(1, std::abs(font.height)));
+    result.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    result.setItalic(font.italic);
+    result.setUnderline(font.underline);
+    result.setStrikeOut(font.strikeOut);
+    return result;
+}
+
+void CHtmlPainterSurface::SelectFont(const HtmlFontDescription& font)
+{
+    const QFont qfont = MakeFont(font);
+    m_painter.setFont(qfont);
+    m_metrics = QFontMetrics(qfont, m_painter.device());
+}
+
+HtmlFontMetrics CHtmlPainterSurface::FontMetrics() const
+{
+    return {m_metrics.ascent(), m_metrics.descent(), m_metrics.height(), 0};
+}
+
+int CHtmlPainterSurface::TextWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+
+void CHtmlPainterSurface::SetTextColor(COLORREF color)
+{
+    m_painter.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+}
+
+void CHtmlPainterSurface::DrawText(int x, int baseline, const QString& text)
+{
+    m_painter.drawText(QPoint(x, baseline), text);
+}
+
+void CHtmlPainterSurface::SetClipRect(const HtmlRect& rect)
+{
+    m_painter.save();
+    m_clipSaved = true;
+    m_painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
+}
+
+void CHtmlPainterSurface::RestoreClip()
+{
+    if (m_clipSaved) {
+        m_painter.restore();
+        m_clipSaved = false;
+    }
+}
