@@ -1,0 +1,40 @@
+#include "HtmlLinkOpener.h"
+
+#include <QDesktopServices>
+
+#include "TraceLog.h"
+
+namespace {
+
+HtmlLinkHandler& Handler()
+{
+    static HtmlLinkHandler handler;
+    return handler;
+}
+
+} // namespace
+
+bool IsOpenableHtmlLinkTarget(const QString& target)
+{
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file";
+}
+
+bool OpenHtmlLinkTarget(const QString& target)
+{
+    if (!IsOpenableHtmlLinkTarget(target)) {
+        g_traceLog.Warning("HTML link target refused: %s", target.toUtf8().constData());
+        return false;
+    }
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (Handler())
+        Handler()(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+void SetHtmlLinkHandler(HtmlLinkHandler handler) { Handler() = std::move(handler); }

@@ -1,0 +1,115 @@
+#include <QDir>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "HtmlLabel.h"
+#include "HtmlLinkOpener.h"
+
+namespace {
+
+class HtmlLabelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetHtmlLinkHandler([this](const QUrl& url) { m_opened << url.toString(); });
+        m_label.SetText("<a href='http://a.example/'>first</a> <a href='javascript:alert(1)'>script</a> "
+                        "<a href='exec:rm'>exec</a> <a href='mailto:info@example.com'>mail</a>");
+        m_label.resize(400, 40);
+        m_label.grab(); // paints, which lays out the links
+    }
+    void TearDown() override { SetHtmlLinkHandler({}); }
+
+    // The middle of the link drawn with this target.
+    QPoint LinkCentre(const QString& target) const
+    {
+        const CHtmlTextRenderer& renderer = m_label.Renderer();
+        for (int i = 0; i < renderer.LinkCount(); ++i) {
+            const HtmlLink link = renderer.GetLink(i);
+            if (link.target == target && !link.region.isEmpty())
+                return link.region.boundingRect().center();
+        }
+        ADD_FAILURE() << "no link to " << target.toStdString();
+        return {};
+    }
+
+    void Click(QPoint press, QPoint release)
+    {
+        QTest::mousePress(&m_label, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::mouseRelease(&m_label, Qt::LeftButton, Qt::NoModifier, release);
+    }
+
+    CHtmlLabel m_label;
+    QStringList m_opened;
+};
+
+} // namespace
+
+TEST_F(HtmlLabelTest, OpensALinkPressedAndReleasedOverIt)
+{
+    Click(LinkCentre("http://a.example/"), LinkCentre("mailto:info@example.com"));
+    EXPECT_TRUE(m_opened.isEmpty());
+    Click(LinkCentre("http://a.example/"), QPoint(399, 39));
+    EXPECT_TRUE(m_opened.isEmpty());
+    Click(LinkCentre("http://a.example/"), LinkCentre("http://a.example/") + QPoint(2, 0));
+    EXPECT_EQ(m_opened, QStringList{"http://a.example/"});
+    Click(LinkCentre("mailto:info@example.com"), LinkCentre("mailto:info@example.com"));
+    EXPECT_EQ(m_opened.size(), 2);
+}
+
+TEST_F(HtmlLabelTest, TargetsOtherThanWebMailAndFilesAreRefused)
+{
+    Click(LinkCentre("javascript:alert(1)"), LinkCentre("javascript:alert(1)"));
+    Click(LinkCentre("exec:rm"), LinkCentre("exec:rm"));
+    EXPECT_TRUE(m_opened.isEmpty());
+    for (const char* target : {"http://x.example/", "https://x.example/a?b=1", "file:///tmp/help.htm", "mailto:a@b.example"})
+        EXPECT_TRUE(IsOpenableHtmlLinkTarget(target)) << target;
+    for (const char* target : {"javascript:alert(1)", "exec:rm", "help.htm", "", "ftp://x.example/", "vbscript:x"})
+        EXPECT_FALSE(IsOpenableHtmlLinkTarget(target)) << target;
+}
+
+TEST_F(HtmlLabelTest, HandCursorOnlyOverLinks)
+{
+    const auto move = [this](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), m_label.mapToGlobal(QPointF(at)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_label, &event);
+    };
+    move(LinkCentre("http://a.example/"));
+    EXPECT_GE(m_label.HoverLink(), 0);
+    EXPECT_EQ(m_label.cursor().shape(), Qt::PointingHandCursor);
+    move(QPoint(399, 39));
+    EXPECT_EQ(m_label.HoverLink(), -1);
+    EXPECT_EQ(m_label.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(HtmlLabel, PictureOfTheLegendLabels)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    const struct
+    {
+        COLORREF color;
+        const char* text;
+    } legend[] = {
+        {RGB(190, 255, 190), "Einsatz möglich"},
+        {RGB(255, 255, 190), "Einsatz nach Prüfung möglich"},
+        {RGB(255, 190, 190), "Einsatz nicht möglich"},
+    };
+    for (const auto& entry : legend) {
+        auto* label = new CHtmlLabel(&row);
+        label->SetBackgroundColor(entry.color);
+        label->SetText(QStringLiteral("<font size='9pt' face='Arial'> ") + QString::fromUtf8(entry.text) + "</font>");
+        label->setFixedSize(190, 18);
+        EXPECT_FALSE(label->IsTransparent());
+        layout->addWidget(label);
+    }
+    row.resize(620, 30);
+    const QImage picture = row.grab().toImage();
+    // Each label is filled with its class colour.
+    EXPECT_EQ(picture.pixelColor(layout->itemAt(0)->geometry().topLeft() + QPoint(1, 1)), QColor(190, 255, 190));
+    QDir().mkpath(OSR_ARTIFACT_DIR);
+    EXPECT_TRUE(picture.save(QStringLiteral(OSR_ARTIFACT_DIR "/html-legend-labels.png")));
+}
