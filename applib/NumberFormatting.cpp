@@ -75,3 +75,8 @@ double RoundSignificant(double value, int digits)
         factor /= 10.0;
     return integerPart * factor * sign;
 }
+
+QString FormatDoubleField(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
+}

@@ -14,5 +14,9 @@ char DecimalSeparatorOf(const QString& languageCode);
 QString FormatDouble(double value);
 QString FormatDouble(double value, char decimalSeparator);
 
+// A number as an edit field exchanges it: "%.15g" (no trailing zeros) with the screen's
+// decimal separator.
+QString FormatDoubleField(double value);
+
 // Rounds to a number of significant digits; halves round away from zero.
 double RoundSignificant(double value, int digits);

@@ -11,16 +11,14 @@
 #include <QVBoxLayout>
 
 #include "DeviceDatabase.h"
-#include "Notifier.h"
+#include "NumberFields.h"
 #include "NumberFormatting.h"
-#include "NumberText.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 
 namespace {
 
 enum : unsigned {
-    IDS_WARNING = 158,
     IDS_DEVICE_TYPE = 61130,
     IDS_CONE_SIZE = 61131, // the six feature labels follow in level order
     IDS_EXPERT_GROUP = 61137,
@@ -29,7 +27,6 @@ enum : unsigned {
     IDS_FLOAT_DIAMETER = 61140,
     IDS_FLOAT_MASS = 61141,
     IDS_FLOAT_DENSITY = 61142,
-    IDS_ENTER_NUMBER = 61013,
 };
 
 constexpr int kFeatureIds[CDeviceCascade::LevelCount] = {
@@ -37,11 +34,6 @@ constexpr int kFeatureIds[CDeviceCascade::LevelCount] = {
     CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER,
 };
 
-// A float value as the edits show it: shortest form, the language's separator.
-QString NumberFieldText(double value)
-{
-    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
-}
 
 } // namespace
 
@@ -159,19 +151,9 @@ void CPageDevice::ReadControls()
 {
     m_cascade.UseStandardData = m_useStandardData->isChecked() ? 1 : 0;
     m_cascade.AlphaRuSelection = m_alphaRuTable->currentIndex();
-    const std::pair<QLineEdit*, double*> values[] = {
-        {m_floatDiameter, &m_cascade.FloatDiameter},
-        {m_floatMass, &m_cascade.FloatMass},
-        {m_floatDensity, &m_cascade.FloatDensity},
-    };
-    for (const auto& [edit, value] : values) {
-        const std::optional<double> number = ParseDouble(edit->text().toStdString());
-        if (!number) {
-            GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
-            return; // the values not read yet keep their state
-        }
-        *value = *number;
-    }
+    ReadNumberFields({{m_floatDiameter, &m_cascade.FloatDiameter},
+                      {m_floatMass, &m_cascade.FloatMass},
+                      {m_floatDensity, &m_cascade.FloatDensity}});
 }
 
 void CPageDevice::ShowState()
@@ -197,9 +179,9 @@ void CPageDevice::ShowState()
         m_alphaRuTable->setCurrentIndex(m_cascade.AlphaRuSelection);
     }
     m_useStandardData->setChecked(m_cascade.UseStandardData != 0);
-    m_floatDiameter->setText(NumberFieldText(m_cascade.FloatDiameter));
-    m_floatMass->setText(NumberFieldText(m_cascade.FloatMass));
-    m_floatDensity->setText(NumberFieldText(m_cascade.FloatDensity));
+    m_floatDiameter->setText(FormatDoubleField(m_cascade.FloatDiameter));
+    m_floatMass->setText(FormatDoubleField(m_cascade.FloatMass));
+    m_floatDensity->setText(FormatDoubleField(m_cascade.FloatDensity));
     const bool editable = m_cascade.ExpertValuesEditable();
     for (QWidget* control : {static_cast<QWidget*>(m_alphaRuTable), static_cast<QWidget*>(m_floatDiameter),
                              static_cast<QWidget*>(m_floatMass), static_cast<QWidget*>(m_floatDensity)})

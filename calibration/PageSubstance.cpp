@@ -202,20 +202,7 @@ CPageSubstance::CPageSubstance(QWidget* parent) : CDocumentPage(IDD, DataScope::
     DensityUnitCombo->Kind = static_cast<int>(QuantityKind::Density);
     ViscosityUnitCombo->Kind = static_cast<int>(QuantityKind::Viscosity);
     FlowUnitCombo->Kind = static_cast<int>(QuantityKind::VolumeFlow);
-    FillAggregateCombo();
-    FillTemperatureUnits();
-    FillPressureUnits();
-    FillPressureReference();
-    FillDensityReference();
-    FillDensityDisplay();
-    FillViscosityUnits();
-    FillFlowType();
-    FillVolumeReference();
-    FillFlowUnits();
-    SelectPressureReference(kGauge);
-    SelectFlowType(kVolumeFlow);
-    SelectVolumeReference(kNormal);
-    SelectAggregate(AGGREGATE_LIQUID);
+    FillLists();
     Medium.Aggregate = -1;
     OnAggregateSelected();
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "NumberFields.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "NumericEdit.h"
@@ -44,11 +45,6 @@ enum : unsigned {
     IDS_ENTER_NUMBER = 61013,
 };
 
-// A number as the dialog's fields show it: shortest form, the language's separator.
-QString NumberFieldText(double value)
-{
-    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
-}
 
 QLineEdit* ResultField(QWidget* parent)
 {
@@ -257,9 +253,9 @@ void CSubstanceDlg::OnInitDialog()
 
 void CSubstanceDlg::ShowState()
 {
-    m_concentration->setText(NumberFieldText(m_selection.Concentration));
-    m_temperature->setText(NumberFieldText(m_selection.Temperature));
-    m_pressure->setText(NumberFieldText(m_selection.Pressure));
+    m_concentration->setText(FormatDoubleField(m_selection.Concentration));
+    m_temperature->setText(FormatDoubleField(m_selection.Temperature));
+    m_pressure->setText(FormatDoubleField(m_selection.Pressure));
     m_density->setText(m_selection.DensityText);
     m_viscosity->setText(m_selection.ViscosityText);
     m_compressibility->setText(m_selection.CompressibilityText);
@@ -267,21 +263,9 @@ void CSubstanceDlg::ShowState()
 
 bool CSubstanceDlg::ReadControls()
 {
-    const std::pair<CNumericEdit*, double*> fields[] = {
-        {m_concentration, &m_selection.Concentration},
-        {m_temperature, &m_selection.Temperature},
-        {m_pressure, &m_selection.Pressure},
-    };
-    for (const auto& [edit, value] : fields) {
-        const std::optional<double> number = ParseDouble(edit->text().toStdString());
-        if (!number) {
-            GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
-            edit->setFocus();
-            return false;
-        }
-        *value = *number;
-    }
-    return true;
+    return ReadNumberFields({{m_concentration, &m_selection.Concentration},
+                             {m_temperature, &m_selection.Temperature},
+                             {m_pressure, &m_selection.Pressure}});
 }
 
 void CSubstanceDlg::SetStatus(const QString& text)

@@ -259,6 +259,24 @@ void CUnitComboSet::RemoveUserUnitItems()
     }
 }
 
+void CUnitComboSet::FillLists()
+{
+    FillAggregateCombo();
+    FillTemperatureUnits();
+    FillPressureUnits();
+    FillPressureReference();
+    FillDensityReference();
+    FillDensityDisplay();
+    FillViscosityUnits();
+    FillFlowType();
+    FillVolumeReference();
+    FillFlowUnits();
+    SelectPressureReference(kGauge);
+    SelectFlowType(kVolumeFlow);
+    SelectVolumeReference(kNormal);
+    SelectAggregate(AGGREGATE_LIQUID);
+}
+
 void CUnitComboSet::AddUserUnitItems()
 {
     struct Target

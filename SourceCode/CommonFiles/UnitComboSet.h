@@ -85,6 +85,9 @@ public:
     // Units of the aggregate state and flow type; keeps the selected unit when listed, else
     // selects 2 (liquid volume), 7 (gas volume) or 74 (mass), else the first.
     bool FillFlowUnits();
+    // Every list in the order a medium page fills them, then gauge pressure, volume flow,
+    // normal volume and a liquid selected (not applied: the page runs its aggregate step).
+    void FillLists();
     // Replaces the user-defined units in the five unit lists by those of g_userUnits
     // (volume-flow units only for volume flows, mass-flow units only for mass flows).
     void AddUserUnitItems();

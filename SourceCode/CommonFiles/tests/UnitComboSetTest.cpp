@@ -66,20 +66,7 @@ public:
         ViscosityUnitCombo->Kind = 6;
         FlowUnitCombo->Kind = 1;
 
-        FillAggregateCombo();
-        FillTemperatureUnits();
-        FillPressureUnits();
-        FillPressureReference();
-        FillDensityReference();
-        FillDensityDisplay();
-        FillViscosityUnits();
-        FillFlowType();
-        FillVolumeReference();
-        FillFlowUnits();
-        SelectPressureReference(kGauge);
-        SelectFlowType(kVolumeFlow);
-        SelectVolumeReference(kNormal);
-        SelectAggregate(AGGREGATE_LIQUID);
+        FillLists();
         OnAggregateChanged(true);
 
         const auto recompute = [this] {
