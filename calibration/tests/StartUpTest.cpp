@@ -199,3 +199,18 @@ TEST_F(StartUpTest, LoginDialogAsTheUserSeesIt)
 }
 
 } // namespace
+
+// The program frames its main window with the built-in skin; the pages stay inside the frame.
+TEST_F(StartUpTest, TheMainWindowWearsTheBuiltInSkin)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_TRUE(App().SkinWindow(&Dialog(), QStringLiteral("XpBlue"), true, true));
+    Dialog().setWindowTitle(QStringLiteral("OSTREL"));
+    ProcessEvents();
+    EXPECT_TRUE(Dialog().windowFlags().testFlag(Qt::FramelessWindowHint));
+    for (QWidget* child : Dialog().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) {
+            EXPECT_TRUE(Dialog().contentsRect().contains(child->geometry())) << qPrintable(child->objectName());
+        }
+    SaveScreenshot(QStringLiteral("main-window-skinned"));
+}
