@@ -1,0 +1,287 @@
+#include "UpdateSettingsDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "TraceLog.h"
+#include "Uplift.h"
+
+namespace {
+
+struct Text
+{
+    const char* english;
+    const char* german;
+};
+
+// Weekdays of 1010 to 1016 (Monday first, Sunday last).
+const Text kWeekdays[] = {{"Monday", "Montag"},   {"Tuesday", "Dienstag"}, {"Wednesday", "Mittwoch"},
+                          {"Thursday", "Donnerstag"}, {"Friday", "Freitag"}, {"Saturday", "Samstag"},
+                          {"Sunday", "Sonntag"}};
+const Text kScheduleItems[] = {{"manually", "manuell"}, {"every start", "jeden Programmstart"}, {"daily", "täglich"},
+                               {"weekly", "wöchentlich"}, {"monthly", "monatlich"}, {"every X days", "alle X Tage"}};
+
+} // namespace
+
+CUpdateSettingsDlg::CUpdateSettingsDlg(QWidget* parent) : QDialog(parent) {}
+
+CUpdateSettingsDlg::~CUpdateSettingsDlg() = default;
+
+QComboBox* CUpdateSettingsDlg::Combo(int id) const
+{
+    return qobject_cast<QComboBox*>(GetControl(id));
+}
+
+QLineEdit* CUpdateSettingsDlg::Edit(int id) const
+{
+    return qobject_cast<QLineEdit*>(GetControl(id));
+}
+
+QCheckBox* CUpdateSettingsDlg::Check(int id) const
+{
+    return qobject_cast<QCheckBox*>(GetControl(id));
+}
+
+BOOL CUpdateSettingsDlg::CreateFromTemplate(BOOL embedded, QWidget* parent)
+{
+    if (embedded && !parent)
+        return FALSE;
+    m_embedded = embedded;
+    if (!m_template) {
+        m_template = std::make_unique<CDynDialog>();
+        CDynDialog& t = *m_template;
+        const int m = embedded ? 0 : 2;
+        const int h = embedded ? 140 : 155;
+        t.style = embedded ? (WS_CHILD | DS_CONTROL) : (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+        t.cx = 130;
+        t.cy = static_cast<short>(h);
+        t.AddStatic({m, m, 130 - m, m + 8}, IDC_PROTOCOL_LABEL);
+        t.AddComboBox({m, m + 9, 130 - m, m + 60}, IDC_PROTOCOL);
+        t.AddStatic({m, m + 25, 130 - m, m + 33}, IDC_BASEDIR_LABEL);
+        t.AddEdit({m, m + 34, 130 - m, m + 48}, IDC_BASEDIR);
+        t.AddStatic({m, m + 53, 130 - m, m + 61}, IDC_SCHEDULE_LABEL);
+        t.AddComboBox({m, m + 62, 130 - m, m + 113}, IDC_SCHEDULE);
+        t.AddStatic({m, m + 81, (130 - m) / 2, m + 89}, IDC_TIME_LABEL);
+        t.AddEdit({(m + 130) / 2, m + 79, 130 - m, m + 91}, IDC_TIME);
+        t.AddStatic({m, m + 96, (130 - m) / 2, m + 104}, IDC_DAY_LABEL);
+        t.AddEdit({(m + 130) / 2, m + 94, 130 - m, m + 106}, IDC_DAY);
+        for (int i = 0; i < 4; ++i)
+            t.AddCheckBox({m, m + 95 + 10 * i, (130 - m) / 2, m + 105 + 10 * i}, static_cast<WORD>(IDC_MONDAY + i));
+        for (int i = 0; i < 3; ++i)
+            t.AddCheckBox({(m + 130) / 2, m + 95 + 10 * i, 130 - m, m + 105 + 10 * i}, static_cast<WORD>(IDC_MONDAY + 4 + i));
+        if (!embedded) {
+            t.AddDefaultButton({m, h - m - 14, m + 50, h - m}, IDC_SAVE);
+            t.AddPushButton({80 - m, h - m - 14, 130 - m, h - m}, IDC_CANCEL);
+        }
+    }
+    setParent(parent, embedded ? Qt::Widget : Qt::Dialog);
+    setModal(!embedded);
+    // A popup gets its window when it runs, so a host may still withhold sources until then.
+    if (embedded) {
+        CreateWindowControls();
+        move(0, 0);
+        show();
+    }
+    return TRUE;
+}
+
+int CUpdateSettingsDlg::DoModal()
+{
+    if (!m_template)
+        return 2;
+    CreateWindowControls();
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+void CUpdateSettingsDlg::CreateWindowControls()
+{
+    if (!m_created) {
+        m_template->CreateControls(this);
+        if (!m_embedded) {
+            connect(static_cast<QPushButton*>(GetControl(IDC_SAVE)), &QPushButton::clicked, this, [this] {
+                ReadControls();
+                accept();
+            });
+            connect(static_cast<QPushButton*>(GetControl(IDC_CANCEL)), &QPushButton::clicked, this, &QDialog::reject);
+        }
+        connect(Combo(IDC_SCHEDULE), &QComboBox::currentIndexChanged, this, [this] { ShowScheduleControls(); });
+        m_created = true;
+        OnInitDialog();
+    }
+}
+
+void CUpdateSettingsDlg::OnInitDialog()
+{
+    const bool de = German();
+    auto text = [de](const Text& t) { return QString::fromUtf8(de ? t.german : t.english); };
+    m_dayLabel = text({"Day:", "Tag:"});
+    m_intervalLabel = text({"Interval:", "Intervall:"});
+    if (!m_embedded) {
+        setWindowTitle(text({"Uplift Settings", "Uplift Einstellungen"}));
+        static_cast<QPushButton*>(GetControl(IDC_SAVE))->setText(text({"&Save", "&Sichern"}));
+        static_cast<QPushButton*>(GetControl(IDC_CANCEL))->setText(text({"&Cancel", "&Abbrechen"}));
+    }
+    static_cast<QLabel*>(GetControl(IDC_PROTOCOL_LABEL))->setText(text({"Transfer protocol:", "Transfer Protokoll:"}));
+    static_cast<QLabel*>(GetControl(IDC_BASEDIR_LABEL))->setText(text({"Remote path:", "Serverpfad:"}));
+    static_cast<QLabel*>(GetControl(IDC_SCHEDULE_LABEL))->setText(text({"Schedule:", "Update-Plan:"}));
+    static_cast<QLabel*>(GetControl(IDC_TIME_LABEL))->setText(text({"Time:", "Uhrzeit:"}));
+
+    QComboBox* protocol = Combo(IDC_PROTOCOL);
+    protocol->addItem(text({"none", "keines"}), UPDATE_PROTOCOL_NONE);
+    if (m_offerFolder)
+        protocol->addItem(text({"Filesystem", "Dateisystem"}), UPDATE_PROTOCOL_FILE);
+    if (m_offerHttp)
+        protocol->addItem(QStringLiteral("HTTP"), UPDATE_PROTOCOL_HTTP);
+    if (m_offerFtp)
+        protocol->addItem(QStringLiteral("FTP"), UPDATE_PROTOCOL_FTP);
+    QComboBox* schedule = Combo(IDC_SCHEDULE);
+    const QSignalBlocker blocker(schedule);
+    for (int i = 0; i < 6; ++i)
+        schedule->addItem(text(kScheduleItems[i]), SCHEDULE_MANUALLY + i);
+    for (int i = 0; i < 7; ++i)
+        Check(IDC_MONDAY + i)->setText(text(kWeekdays[i]));
+    FillControls();
+}
+
+void CUpdateSettingsDlg::ShowScheduleControls()
+{
+    const int item = Combo(IDC_SCHEDULE)->currentData().toInt();
+    const bool time = item >= SCHEDULE_DAILY;
+    const bool day = item == SCHEDULE_MONTHLY || item == SCHEDULE_INTERVAL;
+    for (int id : {IDC_TIME_LABEL, IDC_TIME})
+        GetControl(id)->setVisible(time);
+    for (int id : {IDC_DAY_LABEL, IDC_DAY})
+        GetControl(id)->setVisible(day);
+    for (int id = IDC_MONDAY; id <= IDC_SUNDAY; ++id)
+        GetControl(id)->setVisible(item == SCHEDULE_WEEKLY);
+    if (day)
+        static_cast<QLabel*>(GetControl(IDC_DAY_LABEL))->setText(item == SCHEDULE_MONTHLY ? m_dayLabel : m_intervalLabel);
+}
+
+void CUpdateSettingsDlg::FillControls()
+{
+    const QString text = m_settings.schedule.toLower();
+    const qsizetype bar = text.indexOf('|');
+    const QString word = bar < 0 ? text : text.left(bar);
+    const QString rest = bar < 0 ? text : text.mid(bar + 1);
+    static const char* const kWords[] = {"manually", "everystart", "daily", "weekly", "monthly", "interval"};
+    int item = 0;
+    for (int i = 0; i < 6; ++i)
+        if (word == QLatin1String(kWords[i]))
+            item = SCHEDULE_MANUALLY + i;
+
+    QString time;
+    QString day;
+    if (item == SCHEDULE_DAILY && rest.size() == 5)
+        time = rest;
+    if (item == SCHEDULE_WEEKLY && rest.size() == 13) {
+        Check(IDC_SUNDAY)->setChecked(rest[0] != '0');
+        for (int i = 1; i < 7; ++i)
+            Check(IDC_MONDAY + i - 1)->setChecked(rest[i] != '0');
+        time = rest.mid(8, 5);
+    }
+    if (item == SCHEDULE_MONTHLY || item == SCHEDULE_INTERVAL) {
+        const qsizetype second = rest.indexOf('|');
+        day = second < 0 ? rest : rest.left(second);
+        const QString after = second < 0 ? QString() : rest.mid(second + 1);
+        if (after.size() == 5)
+            time = after;
+    }
+    Edit(IDC_TIME)->setText(time);
+    Edit(IDC_DAY)->setText(day);
+    Edit(IDC_BASEDIR)->setText(m_settings.baseDir);
+    QComboBox* schedule = Combo(IDC_SCHEDULE);
+    schedule->setCurrentIndex(schedule->findData(item));
+    ShowScheduleControls();
+    QComboBox* protocol = Combo(IDC_PROTOCOL);
+    protocol->setCurrentIndex(protocol->findData(m_settings.protocol));
+}
+
+void CUpdateSettingsDlg::ReadControls()
+{
+    QComboBox* protocol = Combo(IDC_PROTOCOL);
+    m_settings.protocol = protocol->currentIndex() < 0 ? -1 : protocol->currentData().toInt();
+    QString baseDir = Edit(IDC_BASEDIR)->text();
+    if (!baseDir.isEmpty()) {
+        // URLs and folders alike end in "/" here.
+        if ((m_settings.protocol == UPDATE_PROTOCOL_HTTP || m_settings.protocol == UPDATE_PROTOCOL_FTP ||
+             m_settings.protocol == UPDATE_PROTOCOL_FILE) &&
+            !baseDir.endsWith('/'))
+            baseDir += '/';
+    }
+    m_settings.baseDir = baseDir;
+
+    const QString time = Edit(IDC_TIME)->text();
+    const QString day = Edit(IDC_DAY)->text();
+    const QComboBox* schedule = Combo(IDC_SCHEDULE);
+    switch (schedule->currentIndex() < 0 ? 0 : schedule->currentData().toInt()) {
+    case SCHEDULE_MANUALLY: m_settings.schedule = QStringLiteral("MANUALLY"); break;
+    case SCHEDULE_EVERYSTART: m_settings.schedule = QStringLiteral("EVERYSTART"); break;
+    case SCHEDULE_DAILY: m_settings.schedule = QStringLiteral("DAILY|") + time; break;
+    case SCHEDULE_WEEKLY: {
+        QString days = QStringLiteral("0000000|");
+        if (Check(IDC_SUNDAY)->isChecked())
+            days[0] = '1';
+        for (int i = 1; i < 7; ++i)
+            if (Check(IDC_MONDAY + i - 1)->isChecked())
+                days[i] = '1';
+        m_settings.schedule = QStringLiteral("WEEKLY|") + days + time;
+        break;
+    }
+    case SCHEDULE_MONTHLY: m_settings.schedule = QStringLiteral("MONTHLY|") + day + '|' + time; break;
+    case SCHEDULE_INTERVAL: m_settings.schedule = QStringLiteral("INTERVAL|") + day + '|' + time; break;
+    default: m_settings.schedule.clear(); break;
+    }
+}
+
+void CUpdateSettingsDlg::SetSettings(const UpdateSettings& settings)
+{
+    m_settings = settings;
+    m_givenSchedule = settings.schedule;
+    if (m_created)
+        FillControls();
+}
+
+UpdateSettings CUpdateSettingsDlg::GetSettings()
+{
+    if (m_created)
+        ReadControls();
+    if (m_settings.schedule != m_givenSchedule) {
+        m_settings.nextUpdate = CUplift::ComputeNextUpdate(m_settings.schedule);
+        m_givenSchedule = m_settings.schedule;
+    }
+    return m_settings;
+}
+
+void CUpdateSettingsDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on like Tab; Escape does not leave the dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+CUpdateSettingsDlg* CUplift::CreateSettingsDialog(const QString& language, BOOL embedded, QWidget* parent)
+{
+    auto* dialog = new CUpdateSettingsDlg;
+    dialog->SetLanguage(language);
+    if (!dialog->CreateFromTemplate(embedded, parent)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::CreateSettingsDialog konnte Dialog nicht initialisieren");
+        delete dialog;
+        return nullptr;
+    }
+    return dialog;
+}
+
+void CUplift::DestroySettingsDialog(CUpdateSettingsDlg* dialog)
+{
+    delete dialog;
+}
