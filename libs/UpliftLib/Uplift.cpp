@@ -515,7 +515,8 @@ bool CUplift::IsHeld(const QString& localPath) const
 
 CUplift::Outcome CUplift::Replace(const QString& source, const QString& localPath)
 {
-    if (IsHeld(localPath))
+    // Only a file can be held; anything else standing in its place can never be replaced.
+    if (QFileInfo(localPath).isFile() && IsHeld(localPath))
         return Outcome::Held;
     const std::optional<QByteArray> content = ReadWholeFile(source, kMaxFileBytes);
     QString error;

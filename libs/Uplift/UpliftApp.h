@@ -1,0 +1,25 @@
+#pragma once
+// The update program's application object: trace log, language, texts and the skin engine;
+// its start-up chooses the mode from the command line and runs it to the end.
+
+#include "CeySkin.h"
+#include "WinAppEx.h"
+#include "XmlTranslator.h"
+
+class CUpliftApp : public CWinAppEx
+{
+public:
+    static constexpr unsigned kTextsResourceId = 133;
+
+    CUpliftApp();
+    ~CUpliftApp() override;
+
+    // Always FALSE: the program ends when its start-up has run.
+    BOOL InitInstance();
+
+    // What follows the program's path, without blanks and double quotes at both ends.
+    static QString RestartCommand(const QStringList& arguments);
+
+    CXmlTranslator m_translator;
+    CCeySkin m_skin;
+};

@@ -1,0 +1,248 @@
+#include "UpliftDlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+#include "FileVersion.h"
+#include "Notifier.h"
+#include "Process.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+#include "UpdateSettingsDlg.h"
+#include "Uplift.h"
+#include "XmlTranslator.h"
+
+CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language, QWidget* parent)
+    : QDialog(parent), m_translator(translator), m_language(language)
+{
+    m_msgDownloadFile = RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE");
+    m_msgSetFileSize = RegisterWindowMessage("UPLIFT_SET_FILESIZE");
+    m_msgDownloaded1KB = RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB");
+
+    // The window's layout in dialog units (x, y, width, height of each control).
+    m_template.cx = 243;
+    m_template.cy = 127;
+    auto rect = [](int x, int y, int width, int height) { return DynDialogRect{x, y, x + width, y + height}; };
+    m_template.AddStatic(rect(7, 7, 55, 8), IDC_CURRENT_FILE_LABEL, QStringLiteral("Aktuelle Datei:"));
+    m_template.AddStatic(rect(7, 18, 229, 18), IDC_STATUS);
+    m_template.AddControl(rect(7, 36, 229, 14), IDC_PROGRESS, "msctls_progress32", QString(), 0);
+    m_template.AddDefaultButton(rect(7, 51, 20, 20), IDC_START_UPDATE);
+    m_template.AddStatic(rect(32, 57, 204, 8), IDC_START_LABEL, QStringLiteral("Uplift manuell starten"));
+    m_template.AddPushButton(rect(7, 75, 20, 20), IDC_SETTINGS);
+    m_template.AddStatic(rect(32, 81, 204, 8), IDC_SETTINGS_LABEL, QStringLiteral("Update Einstellungen"));
+    m_template.AddPushButton(rect(7, 100, 20, 20), IDC_EXIT);
+    m_template.AddStatic(rect(32, 106, 204, 8), IDC_EXIT_LABEL, QStringLiteral("Programm beenden"));
+    m_template.CreateControls(this);
+    setWindowTitle(QStringLiteral("Uplift"));
+
+    const struct {
+        int id;
+        QStyle::StandardPixmap icon;
+    } kIcons[] = {{IDC_START_UPDATE, QStyle::SP_BrowserReload},
+                  {IDC_SETTINGS, QStyle::SP_FileDialogDetailedView},
+                  {IDC_EXIT, QStyle::SP_DialogCloseButton}};
+    for (const auto& entry : kIcons)
+        static_cast<QPushButton*>(GetControl(entry.id))->setIcon(style()->standardIcon(entry.icon));
+    setWindowIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    static_cast<QLabel*>(GetControl(IDC_STATUS))->setWordWrap(true);
+    GetProgressBar()->setTextVisible(false);
+    GetProgressBar()->setRange(0, 0 + 1);
+    GetProgressBar()->setValue(0);
+
+    m_translator.TranslateDialog(kDialogId, this);
+    connect(static_cast<QPushButton*>(GetControl(IDC_START_UPDATE)), &QPushButton::clicked, this, &CUpliftDlg::OnStartUpdate);
+    connect(static_cast<QPushButton*>(GetControl(IDC_SETTINGS)), &QPushButton::clicked, this, &CUpliftDlg::OnSettings);
+    connect(static_cast<QPushButton*>(GetControl(IDC_EXIT)), &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CUpliftDlg::~CUpliftDlg() = default;
+
+QProgressBar* CUpliftDlg::GetProgressBar() const
+{
+    return qobject_cast<QProgressBar*>(GetControl(IDC_PROGRESS));
+}
+
+QString CUpliftDlg::SettingsPath() const
+{
+    return CUplift::GetProgramFolder() + QStringLiteral("Uplift.xml");
+}
+
+void CUpliftDlg::SetStatusText(const QString& text)
+{
+    m_statusText = text;
+    static_cast<QLabel*>(GetControl(IDC_STATUS))->setText(text);
+    if (isVisible())
+        repaint();
+}
+
+int CUpliftDlg::Box(unsigned textId, unsigned captionId, unsigned flags)
+{
+    const QString caption = m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(captionId);
+    return GetNotifier().MessageBox(m_translator.GetString(textId), caption, flags);
+}
+
+QString CUpliftDlg::RestartProgram(const QString& commandText)
+{
+    const QString folder = QFileInfo(CUplift::GetProgramFolder()).canonicalFilePath();
+    const QFileInfo program(commandText);
+    const QString path = program.canonicalFilePath();
+    if (commandText.isEmpty() || !program.isAbsolute() || path.isEmpty() || folder.isEmpty())
+        return QString();
+    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || !QFileInfo(path).isExecutable())
+        return QString();
+    // Never this program itself.
+    if (path == QFileInfo(QApplication::applicationFilePath()).canonicalFilePath())
+        return QString();
+    return path;
+}
+
+int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
+{
+    SetStatusText(m_translator.GetString(106));
+    const UpdateSettings settings = uplift.LoadSettingsFromFile(SettingsPath());
+    uplift.SetTraceLog(&g_traceLog);
+    uplift.SetProgressWindow(this);
+    // The hand-over runs after the caller has ended; give it a moment to let go of its files.
+    uplift.SetHeldFileWait(restartMode ? 10000 : 0);
+    if (!uplift.Init(settings)) {
+        Box(108, 102, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    if (!uplift.LoadUpdateList()) {
+        Box(109, 102, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    uplift.ReadSharedFiles();
+    const int result = uplift.UpdateFiles();
+    static const char* const kResults[] = {"", "OK", "HAD_SHARED", "FAILED"};
+    OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles %s", kResults[result]);
+    return result;
+}
+
+void CUpliftDlg::UpdateAndRestart(const QString& commandText)
+{
+    for (int id : {IDC_EXIT, IDC_START_UPDATE, IDC_EXIT_LABEL, IDC_START_LABEL})
+        GetControl(id)->hide();
+    const QString program = RestartProgram(commandText);
+    if (program.isEmpty()) {
+        OSR_ERROR("Neustart von '%s' abgelehnt: kein Programm dieses Ordners", ToCp1252(commandText).c_str());
+        Box(104, 102, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CUplift uplift;
+    const int result = RunUpdate(uplift, true);
+    if (result == 0)
+        return;
+    if (result != UPDATE_RESULT_OK) {
+        Box(110, 102, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    uplift.SaveSettingsToFile(uplift.GetSettings(), SettingsPath());
+    QString error;
+    if (!StartDetachedProcess(program, {}, QString(), nullptr, &error)) {
+        GetNotifier().MessageBox(error, m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(102),
+                                 MB_OK | MB_ICONSTOP);
+        OSR_ERROR("Fehler '%s' beim starten von '%s'", ToCp1252(error).c_str(), ToCp1252(program).c_str());
+    }
+}
+
+void CUpliftDlg::OnStartUpdate()
+{
+    CUplift uplift;
+    const int result = RunUpdate(uplift, false);
+    if (result == UPDATE_RESULT_FAILED)
+        Box(110, 102, MB_OK | MB_ICONSTOP);
+    else if (result == UPDATE_RESULT_HAD_SHARED)
+        Box(111, 102, MB_OK | MB_ICONSTOP);
+    else if (result == UPDATE_RESULT_OK) {
+        uplift.SaveSettingsToFile(uplift.GetSettings(), SettingsPath());
+        SetStatusText(m_translator.GetString(112));
+        GetProgressBar()->setValue(std::min(m_expectedKb, GetProgressBar()->maximum()));
+        Box(113, 107, MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void CUpliftDlg::OnSettings()
+{
+    CUplift uplift;
+    uplift.SetTraceLog(&g_traceLog);
+    CUpdateSettingsDlg* dialog = uplift.CreateSettingsDialog(m_language, FALSE, this);
+    if (!dialog)
+        return;
+    dialog->SetSettings(uplift.LoadSettingsFromFile(SettingsPath()));
+    if (dialog->DoModal() == IDOK)
+        uplift.SaveSettingsToFile(dialog->GetSettings(), SettingsPath());
+    CUplift::DestroySettingsDialog(dialog);
+}
+
+LRESULT CUpliftDlg::WindowProc(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == m_msgDownloadFile) {
+        m_fileName = *reinterpret_cast<const QString*>(lParam);
+        m_blocks = 0;
+        SetStatusText(m_fileName);
+    } else if (message == m_msgSetFileSize) {
+        m_expectedKb = static_cast<int>(lParam);
+        GetProgressBar()->setRange(0, std::max(m_expectedKb, 0));
+    } else if (message == m_msgDownloaded1KB) {
+        ++m_blocks;
+        const QString format = m_translator.GetString(114);
+        SetStatusText(QString::asprintf(format.toUtf8().constData(), m_fileName.toUtf8().constData(), m_blocks, m_expectedKb));
+        GetProgressBar()->setValue(std::min(m_blocks, GetProgressBar()->maximum()));
+    }
+    return 0;
+}
+
+bool CUpliftDlg::event(QEvent* event)
+{
+    return DeliverPostedMessage(this, event) || QDialog::event(event);
+}
+
+void CUpliftDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Return moves on like Tab; Escape does not close the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CUpliftDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The about entry the window menu would carry.
+    const QString about = m_translator.GetString(105);
+    if (about.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addAction(about, this, &CUpliftDlg::ShowAbout);
+    menu.exec(event->globalPos());
+}
+
+void CUpliftDlg::ShowAbout()
+{
+    QDialog about(this);
+    about.setWindowTitle(QStringLiteral("Info über Uplift"));
+    auto* version = new QLabel(QStringLiteral("Uplift\nVersion ") + FileVersionText(QApplication::applicationFilePath()) +
+                                   QStringLiteral("\n\nUpliftLib\nVersion ") + CUplift::GetVersion(),
+                               &about);
+    version->setObjectName(QStringLiteral("control1000"));
+    version->setGeometry(10, 10, 260, 90);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), &about);
+    ok->setObjectName(QStringLiteral("control1"));
+    ok->setGeometry(100, 105, 80, 26);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    about.resize(280, 140);
+    m_translator.TranslateDialog(100, &about);
+    about.exec();
+}

@@ -1,0 +1,190 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "Notifier.h"
+#include "ProgramFolder.h"
+#include "TestServers.h"
+#include "Uplift.h"
+#include "UpliftApp.h"
+#include "UpliftDlg.h"
+#include "XmlTranslator.h"
+
+namespace {
+
+class UpliftProgramTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app = m_dir.path() + QStringLiteral("/app/");
+        m_source = m_dir.path() + QStringLiteral("/source/");
+        QDir().mkpath(m_app);
+        QDir().mkpath(m_source);
+        // The programs as an installation has them: in one folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(UPLIFT_PROGRAM), App("uplift")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(UPLIFT_TEST_CALLER), App("caller")));
+    }
+
+    void TearDown() override
+    {
+        // The programs' logs tell why a case failed.
+        if (HasFailure())
+            for (const QString& log : QDir(m_app).entryList({QStringLiteral("*.log")}, QDir::Files))
+                std::fprintf(stderr, "--- %s\n%s\n", qPrintable(log), ReadTestFile(App(log)).constData());
+    }
+
+    QString App(const QString& name) const { return m_app + name; }
+
+    void WriteSettings(int protocol, const QString& baseDir)
+    {
+        UpdateSettings settings;
+        settings.protocol = protocol;
+        settings.baseDir = baseDir;
+        settings.schedule = QStringLiteral("EVERYSTART");
+        settings.nextUpdate = ParseUpdateTime(QStringLiteral("2020-01-01 00:00:00"));
+        ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, App("Uplift.xml")));
+    }
+
+    int RunProgram(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr)
+    {
+        // Into files, not pipes: a program started from this one writes on after it ended.
+        QProcess process;
+        const QString errorFile = m_dir.path() + QStringLiteral("/errors.txt");
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(errorFile);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        if (errors)
+            *errors = ReadTestFile(errorFile);
+        return process.exitCode();
+    }
+
+    bool WaitForFile(const QString& path)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(path) && timer.elapsed() < 60000)
+            QThread::msleep(50);
+        return QFileInfo::exists(path);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_app;
+    QString m_source;
+};
+
+} // namespace
+
+TEST_F(UpliftProgramTest, HeldFileIsReplacedByTheUpdateProgramWhichRestartsItsCaller)
+{
+    CTestServer http;
+    ASSERT_TRUE(http.Start(QStringLiteral(UPLIFTLIB_TEST_DATA_DIR "/update_http_server.py"), {m_source}));
+    WriteTestFile(App("held.dat"), "old held");
+    WriteUpdateSource(m_source, {{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("Data/free.dat"), "new free"}});
+    WriteSettings(UPDATE_PROTOCOL_HTTP, QStringLiteral("http://127.0.0.1:%1/files/").arg(http.Port()));
+
+    EXPECT_EQ(RunProgram(App("caller"), {QStringLiteral("update")}), UPDATE_RESULT_HAD_SHARED);
+    EXPECT_EQ(ReadTestFile(App("Data/free.dat")), "new free");
+    EXPECT_EQ(ReadTestFile(App("SharedFiles.tmp")), "held.dat\n");
+
+    // The update program replaces the held file once the caller let go and starts it again.
+    ASSERT_TRUE(WaitForFile(App("restarted.txt")));
+    EXPECT_EQ(ReadTestFile(App("held.dat")), "new held");
+    EXPECT_EQ(ReadTestFile(App("restarted.txt")), "restarted\n");
+    const UpdateSettings after = CUplift().LoadSettingsFromFile(App("Uplift.xml"));
+    EXPECT_NE(FormatUpdateTime(after.nextUpdate), QStringLiteral("2020-01-01 00:00:00"));
+    EXPECT_TRUE(QFileInfo::exists(App("SharedFiles.tmp")));
+
+    // The next start finds everything in place: no further hand-over.
+    QFile::remove(App("restarted.txt"));
+    EXPECT_EQ(RunProgram(App("caller"), {QStringLiteral("update")}), UPDATE_RESULT_OK);
+    QThread::msleep(500);
+    EXPECT_FALSE(QFileInfo::exists(App("restarted.txt")));
+}
+
+TEST_F(UpliftProgramTest, AFileThatCanNeverBeWrittenFailsWithoutAHandOver)
+{
+    QDir().mkpath(App("held.dat")); // a folder where the file belongs
+    WriteUpdateSource(m_source, {{QStringLiteral("held.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")}});
+    WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(RunProgram(App("caller"), {QStringLiteral("update")}), UPDATE_RESULT_FAILED);
+        EXPECT_FALSE(QFileInfo::exists(App("SharedFiles.tmp")));
+    }
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(App("restarted.txt")));
+}
+
+TEST_F(UpliftProgramTest, RestartsOnlyAProgramOfItsOwnFolder)
+{
+    WriteUpdateSource(m_source, {});
+    WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
+    const QByteArray settingsBefore = ReadTestFile(App("Uplift.xml"));
+    for (const QStringList& arguments : {QStringList{QStringLiteral("/bin/sh")}, QStringList{QStringLiteral("\"\"")},
+                                         QStringList{App("../app/missing")}, QStringList{App("uplift")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QByteArray errors;
+        RunProgram(App("uplift"), arguments, &errors);
+        EXPECT_TRUE(errors.contains("Error in commandline!") || errors.contains("Falscher Kommandozeilenparameter!"))
+            << errors.constData();
+        EXPECT_EQ(ReadTestFile(App("Uplift.xml")), settingsBefore);
+    }
+    // A program of its folder, in quotes, is started after the update.
+    RunProgram(App("uplift"), {QLatin1Char('"') + App("caller") + QLatin1Char('"')});
+    EXPECT_TRUE(WaitForFile(App("restarted.txt")));
+    EXPECT_EQ(CUpliftApp::RestartCommand({QStringLiteral("\" /opt/app/x\"  ")}), QStringLiteral("/opt/app/x"));
+}
+
+TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
+{
+    OverrideExecutablePathForTesting(App("uplift"));
+    WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}});
+    WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
+    CXmlTranslator translator;
+    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
+    translator.SetDefaultLanguage(QStringLiteral("en"));
+    translator.SetLanguage(QStringLiteral("de"));
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    {
+        CUpliftDlg dialog(translator, QStringLiteral("de"));
+        dialog.show();
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE"), 0,
+                          reinterpret_cast<LPARAM>(new QString(QStringLiteral("Reports/A.xml"))));
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_SET_FILESIZE"), 0, 5);
+        for (int i = 0; i < 3; ++i)
+            SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"));
+        EXPECT_EQ(dialog.GetStatusText(), QStringLiteral("Reports/A.xml 3 von 5 KB"));
+        EXPECT_EQ(dialog.GetProgressBar()->value(), 3);
+        QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+        dialog.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-progress-de.png"));
+
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 1u);
+        EXPECT_EQ(notifier.boxes[0].text, QStringLiteral("Das Update wurde erfolgreich durchgeführt."));
+        EXPECT_EQ(notifier.boxes[0].caption, QStringLiteral("Uplift: Information"));
+        EXPECT_EQ(dialog.GetStatusText(), QStringLiteral("Update erfolgreich abgeschlossen"));
+        EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
+        EXPECT_NE(FormatUpdateTime(CUplift().LoadSettingsFromFile(App("Uplift.xml")).nextUpdate),
+                  QStringLiteral("2020-01-01 00:00:00"));
+        dialog.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-manual-de.png"));
+
+        // A source that cannot be reached: box 109.
+        WriteSettings(UPDATE_PROTOCOL_FILE, m_dir.path() + QStringLiteral("/nowhere/"));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 2u);
+        EXPECT_TRUE(notifier.boxes[1].text.startsWith(QStringLiteral("Die Updateliste vom Server")));
+        EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
+    }
+    OverrideExecutablePathForTesting(QString());
+}
