@@ -77,20 +77,26 @@ bool CDialogPage::event(QEvent* event)
     return DeliverPostedMessage(this, event) || QWidget::event(event);
 }
 
+bool HandleDialogNavigationKey(QKeyEvent* event, const std::function<void()>& moveFocusOn)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        moveFocusOn();
+        event->accept();
+        return true;
+    case Qt::Key_Escape:
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CDialogPage::keyPressEvent(QKeyEvent* event)
 {
     // Controls that use Enter themselves (an open combo box list, a multi-line field)
     // accept it and it never comes here.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))
         QWidget::keyPressEvent(event);
-    }
 }

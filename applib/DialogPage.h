@@ -5,6 +5,8 @@
 // or entered and tells it that it is left or entered. Enter moves the focus on like Tab
 // (not in an open combo box list or a multi-line field); Escape does nothing.
 
+#include <functional>
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -36,6 +38,12 @@ struct DialogPageInfo
     int checkGroup = 0;
     int separatorBefore = 0;
 };
+
+class QKeyEvent;
+
+// Enter moves the focus on like Tab and Escape does nothing, in every page and in the window
+// that hosts them; true when the key was one of the two and is used up.
+bool HandleDialogNavigationKey(QKeyEvent* event, const std::function<void()>& moveFocusOn);
 
 class CDialogPage : public QWidget, public CMessageTarget
 {

@@ -397,18 +397,8 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 
 void CMainDlg::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
+    if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CMainDlg::reject()
