@@ -242,7 +242,9 @@ TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgum
     struct stat status = {};
     ASSERT_EQ(stat(QFile::encodeName(temporary).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    for (int wait = 0; wait < 100 && !QFileInfo::exists(copy); ++wait)
+    // The program runs on its own: wait until its copy is whole, not only there.
+    const qint64 size = QFileInfo(temporary).size();
+    for (int wait = 0; wait < 200 && QFileInfo(copy).size() != size; ++wait)
         QThread::msleep(50);
     COrderDocument received;
     ASSERT_TRUE(received.LoadXml(copy));
