@@ -44,6 +44,20 @@ protected:
         QFile::setPermissions(m_orderPath, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // A 1:10 division of the maximum flow with the same medium on both sides: flows in ten steps
+    // down from the maximum, the reference flows equal to them, 20 mA down in 1.6 mA steps.
+    void ExpectSameMediumDivision(double maxFlow, double tolerance)
+    {
+        const CalculationResults& results = Results();
+        ASSERT_EQ(results.NumData, 10);
+        for (int k = 0; k < 10; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(results.FlowSubstance[k], maxFlow - maxFlow / 10.0 * k, tolerance);
+            EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
+            EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
+        }
+    }
+
     // The grid holds what the document holds, row by row.
     void ExpectGridShowsResults()
     {
@@ -170,14 +184,7 @@ TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)
     ClickCommand(kResultsPage);
     Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-    const CalculationResults& results = Results();
-    ASSERT_EQ(results.NumData, 10);
-    for (int k = 0; k < 10; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(results.FlowSubstance[k], 2.0 - 0.2 * k, 1e-9);
-        EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
-        EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
-    }
+    ExpectSameMediumDivision(2.0, 1e-9);
     EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().isEmpty());
     ExpectGridShowsResults();
     SaveScreenshot("results-page-chosen-on-the-pages");
@@ -211,14 +218,7 @@ TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
     ClickCommand(kResultsPage);
     Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-    const CalculationResults& results = Results();
-    ASSERT_EQ(results.NumData, 10);
-    for (int k = 0; k < 10; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_NEAR(results.FlowSubstance[k], 180.0 - 18.0 * k, 1e-6);
-        EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));
-        EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
-    }
+    ExpectSameMediumDivision(180.0, 1e-6);
     ExpectGridShowsResults();
     EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
     SaveScreenshot("results-page-air");
