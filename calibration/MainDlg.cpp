@@ -198,6 +198,9 @@ BOOL CMainDlg::OnInitDialog()
     if (QWidget* button = m_toolBar->GetButtonWidget(ID_FIRST_PAGE_COMMAND + 7))
         minimumWidth = button->mapTo(this, QPoint(button->width(), 0)).x() + 10;
     setMinimumSize(qMin(desktop.width(), minimumWidth), qMin(desktop.height(), 300));
+    // The laid-out size is the least the pages need; the results grid shows all its columns
+    // only in a wider window, so start with one where the desktop has room.
+    resize(qMax(width(), qMin(desktop.width(), 1040)), qMax(height(), qMin(desktop.height(), 720)));
     if (width() > desktop.width() || height() > desktop.height() || desktop.height() <= 768 || desktop.width() <= 1024)
         setWindowState(windowState() | Qt::WindowMaximized);
 
