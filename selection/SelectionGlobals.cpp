@@ -1,0 +1,5 @@
+#include "SelectionGlobals.h"
+
+double g_maxDeviation = kDefaultMaxDeviation;
+QStringList g_candidateMasks;
+std::vector<CandidateFamily> g_candidateFamilies;
