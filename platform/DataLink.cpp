@@ -12,22 +12,6 @@
 
 namespace {
 
-enum class Engine { Unknown, Sqlite, PostgreSql, Odbc };
-
-Engine EngineOfProvider(const QString& provider)
-{
-    const QString name = provider.trimmed();
-    if (name.isEmpty() || name.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0)
-        return Engine::Sqlite;
-    if (name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
-        return Engine::PostgreSql;
-    if (name.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
-        return Engine::Odbc;
-    return Engine::Unknown;
-}
-
 // "Read", "ReadWrite", "Read|Share Deny Write" or the numeric form (1 read, 2 write, 3 both).
 bool ModeIsReadOnly(const QString& mode)
 {
@@ -159,6 +143,20 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
 
 } // namespace
 
+DataLinkEngine CDataLink::EngineOfProvider(const QString& provider)
+{
+    const QString name = provider.trimmed();
+    if (name.isEmpty() || name.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0)
+        return DataLinkEngine::Sqlite;
+    if (name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return DataLinkEngine::PostgreSql;
+    if (name.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+        return DataLinkEngine::Odbc;
+    return DataLinkEngine::Unknown;
+}
+
 HRESULT CDataLink::ReadFile(const QString& path, QString* connectionString)
 {
     const QFileInfo file(path);
@@ -210,13 +208,13 @@ HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& co
         return E_INVALIDARG;
     const bool readOnly = options.readOnly || ModeIsReadOnly(settings.Value(QStringLiteral("Mode")));
     switch (EngineOfProvider(settings.Value(QStringLiteral("Provider")))) {
-    case Engine::Sqlite:
+    case DataLinkEngine::Sqlite:
         return OpenSqlite(settings, readOnly, options, connection);
-    case Engine::PostgreSql:
+    case DataLinkEngine::PostgreSql:
         return OpenServer(QStringLiteral("QPSQL"), settings, readOnly, connection);
-    case Engine::Odbc:
+    case DataLinkEngine::Odbc:
         return OpenServer(QStringLiteral("QODBC"), settings, readOnly, connection);
-    case Engine::Unknown:
+    case DataLinkEngine::Unknown:
         break;
     }
     return REGDB_E_CLASSNOTREG;

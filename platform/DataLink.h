@@ -29,9 +29,15 @@ struct DataLinkOptions
     QString baseFolder;             // where relative file names start (empty: the working folder)
 };
 
+// The database engines the providers stand for.
+enum class DataLinkEngine { Unknown, Sqlite, PostgreSql, Odbc };
+
 class CDataLink
 {
 public:
+    // The engine of a "Provider" value (an empty one is SQLite).
+    static DataLinkEngine EngineOfProvider(const QString& provider);
+
     // The connection string of a data link file: UTF-16 with byte-order mark as Windows
     // writes it, or 8-bit text (UTF-8, else Windows-1252). The "[oledb]" header, comment
     // lines (";") and blank lines are skipped; the first other line is the string.
