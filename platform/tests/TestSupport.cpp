@@ -74,6 +74,19 @@ void CSmallFileSystem::Fill(qint64 room)
         filler.write(QByteArray(free - room, 'x'));
 }
 
+bool CopyProgram(const QString& program, const QString& target)
+{
+    if (!QFile::copy(program, target))
+        return false;
+    const QDir bin(QStringLiteral(OSR_BIN_DIR));
+    const QDir folder = QFileInfo(target).absoluteDir();
+    for (const QString& library : bin.entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
+        if (!folder.exists(library) && !QFile::copy(bin.filePath(library), folder.filePath(library)))
+            return false;
+    }
+    return true;
+}
+
 QString TestDataPath(const char* dataDir, const QString& name)
 {
     return QString::fromUtf8(dataDir) + "/" + name;

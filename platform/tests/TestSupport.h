@@ -48,6 +48,10 @@ private:
 // A file under the module's tests/data folder.
 QString TestDataPath(const char* dataDir, const QString& name);
 
+// Copies a program to target as an installation holds it: with the suite's shared
+// libraries of the build's bin folder beside it (those already there stay).
+bool CopyProgram(const QString& program, const QString& target);
+
 // A database of its own on the PostgreSQL server the test script starts (the OSR_TEST_PG_*
 // variables), dropped again at the end. Without those variables IsServerMissing() holds and
 // tests skip their PostgreSQL cases.

@@ -20,6 +20,7 @@
 #include "PrivateBus.h"
 #include "Process.h"
 #include "Registry.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -421,7 +422,7 @@ TEST_F(CoreServerTest, MissingDatabaseShowsTheBoxAndEndsWithMinusOne)
     // A copy of the program in a folder without a database or data link file.
     CTestFolder folder;
     const QString copy = folder.File("Ostrel32_Core");
-    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    ASSERT_TRUE(CopyProgram(kProgram, copy));
     ASSERT_EQ(RunCore({"-RegServer"}, copy).exitCode, 0);
 
     const ProcessOutcome run = RunCore({}, copy);
@@ -440,7 +441,7 @@ TEST_F(CoreServerTest, TheCoreWritesTheTraceLogItsSettingsConfigure)
 {
     CTestFolder folder;
     const QString copy = folder.File("Ostrel32_Core");
-    ASSERT_TRUE(QFile::copy(kProgram, copy));
+    ASSERT_TRUE(CopyProgram(kProgram, copy));
     folder.Write("Ostrel32_Core.cfg", "[Settings]\r\nLogLevel=0\r\n");
     ASSERT_EQ(RunCore({"-RegServer"}, copy).exitCode, 0);
     // Without a database the start fails, and says why in the log.

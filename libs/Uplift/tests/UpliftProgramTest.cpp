@@ -14,6 +14,7 @@
 #include "Notifier.h"
 #include "ProgramFolder.h"
 #include "TestServers.h"
+#include "TestSupport.h"
 #include "Uplift.h"
 #include "UpliftApp.h"
 #include "UpliftDlg.h"
@@ -31,8 +32,8 @@ protected:
         QDir().mkpath(m_app);
         QDir().mkpath(m_source);
         // The programs as an installation has them: in one folder.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(UPLIFT_PROGRAM), App("uplift")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(UPLIFT_TEST_CALLER), App("caller")));
+        ASSERT_TRUE(CopyProgram(QStringLiteral(UPLIFT_PROGRAM), App("uplift")));
+        ASSERT_TRUE(CopyProgram(QStringLiteral(UPLIFT_TEST_CALLER), App("caller")));
     }
 
     void TearDown() override
