@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+
+#include "HtmlLinkOpener.h"
 
 namespace {
 
@@ -17,7 +20,8 @@ CHtmlCtrl::CHtmlCtrl(QWidget* parent)
     : QTextBrowser(parent)
 {
     setOpenExternalLinks(false);
-    setOpenLinks(true);
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &CHtmlCtrl::OpenLink);
 }
 
 CHtmlCtrl* CHtmlCtrl::CreateFromStatic(const QString& placeholderName, QWidget* parent)
@@ -87,17 +91,52 @@ void CHtmlCtrl::ApplyContent()
 
 void CHtmlCtrl::OnAppCmd(const QString&) {}
 
+bool CHtmlCtrl::TakeAppLink(const QString& href)
+{
+    if (!href.startsWith(AppPrefix))
+        return false;
+    OnAppCmd(href.mid(AppPrefix.size()));
+    return true;
+}
+
 void CHtmlCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QString href = anchorAt(event->position().toPoint());
-        if (href.startsWith(AppPrefix)) {
+    if (event->button() == Qt::LeftButton && TakeAppLink(anchorAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTextBrowser::mouseReleaseEvent(event);
+}
+
+void CHtmlCtrl::keyPressEvent(QKeyEvent* event)
+{
+    // Tab selects a link as a whole; Enter activates the link the selection starts on.
+    const QTextCursor selection = textCursor();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && selection.hasSelection()) {
+        QTextCursor first(document());
+        first.setPosition(selection.selectionStart());
+        first.movePosition(QTextCursor::NextCharacter);
+        if (TakeAppLink(first.charFormat().anchorHref())) {
             event->accept();
-            OnAppCmd(href.mid(AppPrefix.size()));
             return;
         }
     }
-    QTextBrowser::mouseReleaseEvent(event);
+    QTextBrowser::keyPressEvent(event);
+}
+
+void CHtmlCtrl::OpenLink(const QUrl& url)
+{
+    // Local pages open here; web and mail addresses go to the desktop, anything else is
+    // refused there with a log line.
+    if (url.isLocalFile()) {
+        QUrl found = QUrl::fromLocalFile(FindFileIgnoringCase(url.toLocalFile()));
+        found.setFragment(url.fragment());
+        setSource(found);
+    } else if (url.scheme().isEmpty()) {
+        setSource(url);
+    } else {
+        OpenHtmlLinkTarget(url.toString(QUrl::FullyEncoded));
+    }
 }
 
 void CHtmlCtrl::doSetSource(const QUrl& name, QTextDocument::ResourceType type)

@@ -1,7 +1,8 @@
 #pragma once
 // The browser view of the HTML viewer: shows a file or address, or a title and body of
 // the program's own on a blank built-in page. Links beginning with "app:" belong to the
-// program and never navigate. No scripts run.
+// program and never navigate; web and mail links go to the desktop, local pages open in
+// the view. No scripts run.
 
 #include <QTextBrowser>
 
@@ -24,10 +25,14 @@ public:
 protected:
     virtual void OnAppCmd(const QString& command);
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
-    // Links are taken here, before they become URLs, whose schemes lose their case.
+    // "app:" links are taken here, clicked or activated with Enter, before they become
+    // URLs, whose schemes lose their case.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool TakeAppLink(const QString& href);
+    void OpenLink(const QUrl& url);
     void ApplyContent();
 
     QString m_title;

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "TextCodec.h"
 #include "TraceLog.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool IsOpenableHtmlLinkTarget(const QString& target)
 bool OpenHtmlLinkTarget(const QString& target)
 {
     if (!IsOpenableHtmlLinkTarget(target)) {
-        g_traceLog.Warning("HTML link target refused: %s", target.toUtf8().constData());
+        OSR_WARNING("HTML link target refused: %s", ToCp1252(target).c_str());
         return false;
     }
     const QUrl url(target.trimmed(), QUrl::StrictMode);
