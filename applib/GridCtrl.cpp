@@ -1,8 +1,10 @@
 #include "GridCtrl.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+#include "GridCellCombo.h"
 #include "GridCellEdit.h"
 
 namespace {
@@ -14,10 +16,52 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
+        const QTableWidgetItem* item = m_grid->item(index.row(), index.column());
+        if (const auto* comboCell = dynamic_cast<const CGridCellCombo*>(item)) {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(comboCell->GetStyle() == CGridCellCombo::Style::DropDown);
+            combo->addItems(comboCell->GetOptions());
+            // A choice from the open list ends the edit, as a click on an item does.
+            connect(combo, &QComboBox::activated, this, [this, combo] {
+                auto* self = const_cast<CGridCellDelegate*>(this);
+                Q_EMIT self->commitData(combo);
+                Q_EMIT self->closeEditor(combo);
+            });
+            return combo;
+        }
         auto* editor = new CGridCellEdit(parent);
-        if (const auto* cell = dynamic_cast<const CGridCell*>(m_grid->item(index.row(), index.column())))
+        if (const auto* cell = dynamic_cast<const CGridCell*>(item))
             editor->ApplyCell(*cell);
         return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        const QString text = index.data(Qt::EditRole).toString();
+        const int found = combo->findText(text);
+        if (found >= 0)
+            combo->setCurrentIndex(found);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(-1);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // A list without a choice leaves the cell as it was.
+        if (combo->isEditable() || combo->currentIndex() >= 0)
+            model->setData(index, combo->currentText(), Qt::EditRole);
     }
 
 private:
@@ -65,6 +109,38 @@ void CGridCtrl::SetColumnTitles(const QStringList& titles)
     if (columnCount() < titles.size())
         setColumnCount(static_cast<int>(titles.size()));
     setHorizontalHeaderLabels(titles);
+}
+
+void CGridCtrl::EndEditing()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void CGridCtrl::SetListMode(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    // A selected row would mark every title.
+    horizontalHeader()->setHighlightSections(!on);
+}
+
+bool CGridCtrl::GetListMode() const
+{
+    return selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+void CGridCtrl::ReplaceCell(int row, int column, CGridCell* cell)
+{
+    if (const QTableWidgetItem* old = item(row, column)) {
+        cell->setText(old->text());
+        cell->setTextAlignment(Qt::Alignment(old->textAlignment()));
+        cell->setFlags(old->flags());
+    }
+    setItem(row, column, cell);
 }
 
 void CGridCtrl::SetReadOnly(int row, int column, bool readOnly)

@@ -1,7 +1,7 @@
 #pragma once
 // The table of the pages: a table widget whose cells are CGridCell and whose in-place
-// editor is a CGridCellEdit with the cell's restrictions. The first character typed on a
-// cell opens the editor and is filtered like every later one.
+// editor is a CGridCellEdit with the cell's restrictions (a combo box for a CGridCellCombo).
+// The first character typed on a cell opens the editor and is filtered like every later one.
 
 #include <QTableWidget>
 
@@ -20,4 +20,22 @@ public:
     void SetColumnTitles(const QStringList& titles);
     // Cells that cannot be edited (computed results).
     void SetReadOnly(int row, int column, bool readOnly);
+    // Takes over the text of a cell that is being edited and closes its editor.
+    void EndEditing();
+    // List mode: a click selects the whole row.
+    void SetListMode(bool on);
+    bool GetListMode() const;
+    // Makes the cell one of another kind (CGridCellCombo), keeping its text and format.
+    template <typename Cell>
+    Cell* SetCellType(int row, int column)
+    {
+        if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return nullptr;
+        auto* cell = new Cell;
+        ReplaceCell(row, column, cell);
+        return cell;
+    }
+
+private:
+    void ReplaceCell(int row, int column, CGridCell* cell);
 };

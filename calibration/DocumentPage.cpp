@@ -20,7 +20,8 @@ void CDocumentPage::InvalidateLoadedData()
 CDocumentPage::Stamp CDocumentPage::CurrentStamp() const
 {
     Stamp stamp;
-    stamp.generation = g_documentGeneration;
+    if (m_scope != DataScope::Settings)
+        stamp.generation = g_documentGeneration;
     if (m_scope == DataScope::Conversion)
         stamp.conversion = g_orderDocument.CurrentCalculation;
     stamp.key = DataKey();

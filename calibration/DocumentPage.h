@@ -18,6 +18,7 @@ public:
     enum class DataScope {
         Order,      // the order as a whole (order number, device)
         Conversion, // the current conversion
+        Settings,   // the program's settings files, whichever order is open
     };
 
     explicit CDocumentPage(int templateId, DataScope scope, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 
 #include "AccessWords.h"
 #include "CommonFilesStrings.h"
+#include "ConnectionFiles.h"
 #include "DatabaseStrings.h"
 #include "DeviceDatabase.h"
 #include "ExtensionManager.h"
@@ -96,6 +97,7 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
         return false;
     }
     g_programConfig.Load();
+    CConnectionFiles::RegisterNoConnectionTexts(*this);
     ConnectProductionDb(1);
 
     const QString language = g_programConfig.Language;
@@ -185,10 +187,8 @@ int CMainApp::ConnectProductionDb(int report)
 {
     g_productionDb.Close();
     g_productionDbConnected = 0;
-    // The entry for no connection is a text of the language that was current when it was
-    // chosen; the start-up connects before the configuration's language is set.
-    const bool none = g_programConfig.DbConnection == BuiltinStringTable().Get(238);
-    const QString dataLink = none ? QString() : g_programConfig.GetDbConnectionFile();
+    // Empty also for the entry of no connection, in whichever language it was chosen.
+    const QString dataLink = g_programConfig.GetDbConnectionFile();
     if (!dataLink.isEmpty()) {
         if (SUCCEEDED(g_productionDb.Open(dataLink))) {
             SetSplashStatusText(LoadResString(245), 0);

@@ -23,6 +23,12 @@ QString NoConnectionText()
     return module.Contains(kIdsNoDbConnection) ? module.Get(kIdsNoDbConnection) : QString();
 }
 
+QStringList& OtherNoConnectionTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
 AlignCode ReadXAlign(const std::string& text)
 {
     const QString word = FromCp1252(text).toUpper();
@@ -133,18 +139,35 @@ bool CProgramConfig::IsPlainConnectionName(const QString& name)
     return true;
 }
 
+void CProgramConfig::AddNoConnectionText(const QString& text)
+{
+    if (!text.isEmpty() && !OtherNoConnectionTexts().contains(text))
+        OtherNoConnectionTexts().append(text);
+}
+
+bool CProgramConfig::IsNoConnection(const QString& name)
+{
+    return name.isEmpty() || name == BuiltinStringTable().Get(kIdsNoDbConnection) || name == NoConnectionText() ||
+           OtherNoConnectionTexts().contains(name);
+}
+
 QString CProgramConfig::GetDbConnectionFile() const
 {
-    if (DbConnection.isEmpty() || DbConnection == LoadResString(kIdsNoDbConnection))
+    return ConnectionFileOf(DbConnection);
+}
+
+QString CProgramConfig::ConnectionFileOf(const QString& name)
+{
+    if (IsNoConnection(name))
         return QString();
-    if (!IsPlainConnectionName(DbConnection)) {
+    if (!IsPlainConnectionName(name)) {
         // Control characters would break the log line.
-        QString shown = DbConnection;
+        QString shown = name;
         for (QChar& c : shown)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 c = '?';
         OSR_ERROR("CProgramConfig::GetDbConnectionFile no plain name '%s'", ToCp1252(shown).c_str());
         return QString();
     }
-    return GetExecutableFolder() + DbConnection + QStringLiteral(".udl");
+    return GetExecutableFolder() + name + QStringLiteral(".udl");
 }

@@ -30,6 +30,13 @@ public:
     // The data link file of the configured production database, empty when there is no
     // connection: no name, text 238, or a name that is no plain file name (logged).
     QString GetDbConnectionFile() const;
+    // The data link file of a connection name in the program folder; empty as above.
+    static QString ConnectionFileOf(const QString& name);
+    // No name, or text 238 in any language the program knows: the marker is stored in the
+    // language that was running when it was chosen.
+    static bool IsNoConnection(const QString& name);
+    // Text 238 of a language module that is not loaded (start-up).
+    static void AddNoConnectionText(const QString& text);
     // A name without folders: no "/", "\", "..", leading "." or control characters.
     static bool IsPlainConnectionName(const QString& name);
     static QString DefaultPath();

@@ -121,3 +121,18 @@ TEST_F(ProgramConfig, OnlyAPlainConnectionNameBecomesADataLinkFile)
     }
     EXPECT_TRUE(CProgramConfig::IsPlainConnectionName(QString::fromUtf8("Größe 2.0")));
 }
+
+TEST_F(ProgramConfig, NoConnectionIsRecognisedInEveryLanguageItWasStoredIn)
+{
+    // The English marker is known once the English module's text was registered, whichever
+    // language is running.
+    m_config.DbConnection = "no database connection";
+    EXPECT_FALSE(m_config.GetDbConnectionFile().isEmpty()) << "an unknown text is a connection name";
+    CProgramConfig::AddNoConnectionText("no database connection");
+    for (const char* name : {"", "keine Datenbankverbindung", "no database connection"}) {
+        m_config.DbConnection = QString::fromUtf8(name);
+        EXPECT_TRUE(CProgramConfig::IsNoConnection(m_config.DbConnection)) << name;
+        EXPECT_EQ(m_config.GetDbConnectionFile(), QString()) << name;
+    }
+    EXPECT_FALSE(CProgramConfig::IsNoConnection("Produktion"));
+}

@@ -1,0 +1,428 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include "AccessWords.h"
+#include "DataLink.h"
+#include "ExternalProgramList.h"
+#include "FixedText.h"
+#include "GridCellEdit.h"
+#include "GridCtrl.h"
+#include "LoadDataDlg.h"
+#include "MainWindowFixture.h"
+#include "NewConnectionDlg.h"
+#include "OrderComparison.h"
+#include "OrderDocument.h"
+#include "ProductionDbTestSupport.h"
+#include "ProgramConfig.h"
+#include "SerialNumber.h"
+#include "UpdateSettingsDlg.h"
+#include "Uplift.h"
+#include "UserUnits.h"
+
+namespace {
+
+enum PageCommandId { ORDER = 0x3F01, SUBSTANCE = 0x3F03, SETTINGS = 0x3F09 };
+
+class PageConfigTest : public CMainWindowFixture
+{
+protected:
+    CPageConfig& Page() { return Dialog().PageConfig(); }
+    template <typename T>
+    T* Control(int id)
+    {
+        return Child<T>(&Page(), id);
+    }
+    void Click(int id)
+    {
+        auto* button = Control<QPushButton>(id);
+        ASSERT_TRUE(button->isVisible()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ProcessEvents();
+    }
+    QString LastBoxText() const { return m_notifier.boxes.empty() ? QString() : m_notifier.boxes.back().text; }
+    CProgramConfig SavedConfig()
+    {
+        CProgramConfig config;
+        EXPECT_TRUE(config.Load(ProgramFolder() + "Ostrel32.cfg"));
+        return config;
+    }
+    // Restarts the program with the configuration the last run saved.
+    bool RestartKeepingTheConfiguration(const QString& password = QString())
+    {
+        const QByteArray saved = m_programFolder.Read("Ostrel32.cfg");
+        Restart();
+        m_notifier.boxes.clear();
+        m_programFolder.Write("Ostrel32.cfg", saved);
+        return StartMainWindow({}, QString::fromUtf8("Prüfer"), password);
+    }
+
+    // A cell edited as a person does: F2 on the cell, the old text replaced, Enter.
+    static void TypeIntoCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr) << row << "," << column;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void ChooseInCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(list, nullptr) << row << "," << column;
+        EXPECT_FALSE(list->isEditable());
+        PickInList(list, text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Names the new connection in its dialog as the user types it.
+    static void NameNewConnection(const QString& name)
+    {
+        WhenModal<CNewConnectionDlg>([name](CNewConnectionDlg* dialog) {
+            QTest::keyClicks(dialog->Edit(), name);
+            QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(PageConfigTest, TheLanguageChosenShowsAfterARestart)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    ASSERT_TRUE(Page().isVisible());
+    EXPECT_EQ(Control<QGroupBox>(CPageConfig::IDC_PROGRAM_GROUP)->title(), QStringLiteral("Programm Einstellungen"));
+    auto* language = Control<QComboBox>(CPageConfig::IDC_LANGUAGE);
+    EXPECT_EQ(language->currentText(), QStringLiteral("Deutsch"));
+
+    PickInList(language, QStringLiteral("English"));
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die neue Sprache wird erst aktiviert, wenn Sie das Programm beenden und "
+                                            "neu starten."));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Information"));
+    EXPECT_EQ(SavedConfig().Language, QStringLiteral("en")) << "stored at once";
+
+    // The running language again: no message, and the other choice is withdrawn.
+    PickInList(language, QStringLiteral("Deutsch"));
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(SavedConfig().Language, QStringLiteral("de"));
+    PickInList(language, QStringLiteral("English"));
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    // Still German until the restart.
+    EXPECT_EQ(Control<QGroupBox>(CPageConfig::IDC_UNIT_GROUP)->title(), QStringLiteral("Benutzerdefinierte Einheiten"));
+
+    ASSERT_TRUE(RestartKeepingTheConfiguration());
+    ClickCommand(SETTINGS);
+    EXPECT_EQ(Control<QGroupBox>(CPageConfig::IDC_PROGRAM_GROUP)->title(), QStringLiteral("Program settings"));
+    EXPECT_EQ(Control<QGroupBox>(CPageConfig::IDC_UNIT_GROUP)->title(), QStringLiteral("User-defined units"));
+    EXPECT_EQ(Page().UnitGrid()->horizontalHeaderItem(0)->text(), QStringLiteral("Unit"));
+    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_LANGUAGE)->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->itemText(0), QStringLiteral("no database connection"));
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+}
+
+TEST_F(PageConfigTest, NoConnectionChosenInEnglishStaysNoConnectionInEitherLanguage)
+{
+    WriteConfig(QStringLiteral("en"));
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentIndex(), 0);
+    ClickCommand(ORDER);
+    EXPECT_EQ(SavedConfig().DbConnection, QStringLiteral("no database connection"));
+
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        Restart();
+        WriteConfig(QString::fromLatin1(language), QStringLiteral("no database connection"));
+        ASSERT_TRUE(StartMainWindow());
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        EXPECT_EQ(g_productionDbConnected, 0);
+        ClickCommand(SETTINGS);
+        EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentIndex(), 0);
+        // Leaving again neither reconnects nor reports anything.
+        ClickCommand(ORDER);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    }
+}
+
+TEST_F(PageConfigTest, AUserUnitAddedIsOfferedOnTheSubstancePage)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CGridCtrl* grid = Page().UnitGrid();
+    const int stored = g_userUnits.GetCount();
+    ASSERT_EQ(grid->rowCount(), stored);
+
+    Click(CPageConfig::IDC_ADD_UNIT);
+    ASSERT_EQ(grid->rowCount(), stored + 1);
+    const int row = stored;
+    EXPECT_EQ(grid->GetItemText(row, 0), QStringLiteral(" "));
+    EXPECT_EQ(grid->GetItemText(row, 1), QStringLiteral("Volumendurchfluss"));
+    TypeIntoCell(grid, row, 0, QStringLiteral("l/min"));
+    TypeIntoCell(grid, row, 2, QStringLiteral("60"));
+    TypeIntoCell(grid, row, 3, QStringLiteral("0"));
+    // A second row without factor and offset is dropped when the page is left.
+    Click(CPageConfig::IDC_ADD_UNIT);
+    TypeIntoCell(grid, row + 1, 0, QStringLiteral("leer"));
+    ChooseInCell(grid, row + 1, 1, QStringLiteral("Dichte"));
+    EXPECT_EQ(grid->GetItemText(row + 1, 1), QStringLiteral("Dichte"));
+    SaveScreenshot(QStringLiteral("settings-page-units"));
+
+    ClickCommand(SUBSTANCE);
+    ASSERT_EQ(g_userUnits.GetCount(), stored + 1);
+    EXPECT_EQ(GetFixedText(g_userUnits.GetAt(row).UnitName), QStringLiteral("* l/min"));
+    EXPECT_EQ(g_userUnits.GetAt(row).ConversionFactor, 60.0);
+    const QByteArray file = m_programFolder.Read("UserUnits.xml");
+    EXPECT_TRUE(file.contains("UnitName=\"* l/min\" ConversionFactor=\"60.000000\"")) << file.constData();
+    EXPECT_FALSE(file.contains("leer"));
+
+    auto* flowUnit = Child<QComboBox>(&Dialog().PageSubstance(), CPageSubstance::IDC_FLOW_UNIT);
+    PickInList(flowUnit, QStringLiteral("* l/min"));
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("10"));
+    ClickCommand(ORDER);
+    const PhysicalValue& maxFlow = g_orderDocument.GetCurrentCalculation()->Flows[0].MaxFlow;
+    EXPECT_EQ(GetFixedText(maxFlow.UnitName), QStringLiteral("* l/min"));
+    EXPECT_EQ(maxFlow.ConversionFactor, 60.0);
+    EXPECT_EQ(maxFlow.Value, 10.0);
+}
+
+TEST_F(PageConfigTest, RemovingAsksFirstAndOnlyForARow)
+{
+    CUserUnits units;
+    units.AddUnit("l/min", QuantityKind::VolumeFlow, 60.0, 0.0, 0);
+    units.AddUnit("psi", QuantityKind::Pressure, 0.0689476, 1.013, 0);
+    ASSERT_TRUE(units.Save(ProgramFolder() + "UserUnits.xml"));
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CGridCtrl* grid = Page().UnitGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->GetItemText(1, 2), QStringLiteral("0,068948"));
+    const int rows = grid->rowCount();
+    const QString first = grid->GetItemText(0, 0);
+
+    // No focus cell: nothing asked, nothing removed.
+    grid->setCurrentCell(-1, -1);
+    Click(CPageConfig::IDC_REMOVE_UNIT);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(grid->rowCount(), rows);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 2)).center());
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1) << "list mode selects the whole row";
+    m_notifier.answers.push_back(IDNO);
+    Click(CPageConfig::IDC_REMOVE_UNIT);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Wollen Sie die ausgewählte Einheit wirklich\naus der Liste entfernen?"));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Bestätigung"));
+    EXPECT_EQ(m_notifier.boxes.back().flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(grid->rowCount(), rows);
+    m_notifier.answers.push_back(IDYES);
+    Click(CPageConfig::IDC_REMOVE_UNIT);
+    EXPECT_EQ(grid->rowCount(), rows - 1);
+    EXPECT_EQ(g_userUnits.GetCount(), rows) << "the stores change when the page is left";
+    ClickCommand(ORDER);
+    EXPECT_EQ(g_userUnits.GetCount(), rows - 1);
+    EXPECT_FALSE(m_programFolder.Read("UserUnits.xml").contains(ToCp1252(first).c_str()));
+
+    // The program list asks its own question.
+    ClickCommand(SETTINGS);
+    CGridCtrl* programs = Page().ProgramGrid();
+    Click(CPageConfig::IDC_ADD_PROGRAM);
+    programs->setCurrentCell(programs->rowCount() - 1, 0);
+    m_notifier.answers.push_back(IDYES);
+    const int programRows = programs->rowCount();
+    Click(CPageConfig::IDC_REMOVE_PROGRAM);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Wollen Sie das ausgewählte Programm wirklich\naus der Liste entfernen?"));
+    EXPECT_EQ(programs->rowCount(), programRows - 1);
+}
+
+TEST_F(PageConfigTest, AnExternalProgramAddedRunsFromTheMenu)
+{
+    const QString copy = ProgramFolder() + "copy of order.xml";
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CGridCtrl* grid = Page().ProgramGrid();
+    Click(CPageConfig::IDC_ADD_PROGRAM);
+    const int row = grid->rowCount() - 1;
+    TypeIntoCell(grid, row, 0, QStringLiteral("Kopie"));
+    TypeIntoCell(grid, row, 1, "/bin/cp %1% \"" + copy + "\"");
+    TypeIntoCell(grid, row, 2, ProgramFolder());
+    TypeIntoCell(grid, row, 3, QStringLiteral("4"));
+    ClickCommand(ORDER);
+    ASSERT_EQ(g_externalPrograms.GetCount(), row + 1);
+    EXPECT_EQ(g_externalPrograms.GetAt(row).Flags, 4);
+    EXPECT_TRUE(m_programFolder.Read("ExternalPrograms.xml").contains("Name=\"Kopie\""));
+
+    QAction* action = Dialog().MenuAction(ID_FIRST_EXTERNAL_PROGRAM + row);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Kopie"));
+    TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM + row);
+    ASSERT_EQ(App().TempOrderFiles.size(), 1);
+    const qint64 size = QFileInfo(App().TempOrderFiles.front()).size();
+    for (int wait = 0; wait < 200 && QFileInfo(copy).size() != size; ++wait)
+        QThread::msleep(50);
+    COrderDocument received;
+    EXPECT_TRUE(received.LoadXml(copy));
+}
+
+TEST_F(PageConfigTest, SettingsThatCannotBeWrittenAreReported)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    // A folder in the place of each file: the new file cannot be renamed over it.
+    for (const char* name : {"UserUnits.xml", "ExternalPrograms.xml", "Ostrel32.cfg"}) {
+        QFile::remove(m_programFolder.File(name));
+        ASSERT_TRUE(QDir().mkpath(m_programFolder.File(name) + "/inside"));
+    }
+    PickInList(Control<QComboBox>(CPageConfig::IDC_LANGUAGE), QStringLiteral("English"));
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Die Datei \"" + ProgramFolder() + "Ostrel32.cfg\" konnte nicht "
+                                                    "gespeichert werden."))
+        << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    m_notifier.boxes.clear();
+
+    ClickCommand(ORDER);
+    QStringList reported;
+    for (const auto& box : m_notifier.boxes)
+        reported.append(box.text.section('"', 1, 1).section('/', -1));
+    EXPECT_EQ(reported, (QStringList{"UserUnits.xml", "ExternalPrograms.xml", "Ostrel32.cfg"}));
+}
+
+TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
+    ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+    ClickCommand(SETTINGS);
+    EXPECT_TRUE(Control<QPushButton>(CPageConfig::IDC_CREATE_TABLES)->isVisible());
+
+    // ":" and "/" cannot stand in a file name.
+    NameNewConnection(QStringLiteral("Werk:2/Prod"));
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    const QString dataLink = ProgramFolder() + "Werk_2_Prod.udl";
+    ASSERT_TRUE(QFileInfo::exists(dataLink));
+    struct stat status = {};
+    ASSERT_EQ(stat(QFile::encodeName(dataLink).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    auto* connections = Control<QComboBox>(CPageConfig::IDC_CONNECTION);
+    EXPECT_EQ(connections->currentText(), QStringLiteral("Werk_2_Prod"));
+    ASSERT_TRUE(CDataLink::WriteFile(dataLink, "Provider=SQLite;Data Source=production.sqlite"));
+
+    Click(CPageConfig::IDC_CREATE_TABLES);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die OSTREL-Datentabellen wurden erfolgreich erstellt."));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Information"));
+    Click(CPageConfig::IDC_CREATE_TABLES);
+    EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("In der Datenbank sind bereits OSTREL-Datentabellen enthalten.")));
+    EXPECT_EQ(m_notifier.boxes.back().flags, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(g_productionDbConnected, 0);
+    SaveScreenshot(QStringLiteral("settings-page-expert"));
+
+    // Leaving the page connects the new database.
+    m_notifier.boxes.clear();
+    ClickCommand(ORDER);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    EXPECT_EQ(g_productionDbConnected, 1);
+    EXPECT_EQ(SavedConfig().DbConnection, QStringLiteral("Werk_2_Prod"));
+    EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+
+    COrderDocument order = MakeTestOrder("DB-1", 2, 1, 3);
+    SetFixedText(order.Header.SerialNo,
+                 ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
+                                     GetFixedText(order.Header.SubPositionNo),
+                                     GetFixedText(order.Header.RevisionIndex)));
+    UseOrder(order);
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    m_notifier.answers.push_back(IDYES);
+    TriggerMenu(ID_FILE_NEW);
+    const QString serialNo = GetFixedText(order.Header.SerialNo);
+    WhenModal<CLoadDataDlg>([serialNo](CLoadDataDlg* dialog) {
+        QTest::keyClicks(dialog->Edit(), serialNo);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    TriggerMenu(ID_READ_FROM_DATABASE);
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+TEST_F(PageConfigTest, ANewConnectionNeverEmptiesAnotherUnasked)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    EXPECT_FALSE(Control<QPushButton>(CPageConfig::IDC_CREATE_TABLES)->isVisible()) << "access level 0";
+
+    const QByteArray existing = "Provider=PostgreSQL;Data Source=db;User ID=u;Password=geheim";
+    m_programFolder.Write("Prod.udl", existing);
+    NameNewConnection(QStringLiteral("Prod"));
+    m_notifier.answers.push_back(IDNO);
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("Die Datenbankverbindung \"Prod\" gibt es bereits.")));
+    EXPECT_EQ(m_notifier.boxes.back().flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    EXPECT_EQ(m_programFolder.Read("Prod.udl"), existing);
+    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentIndex(), 0);
+
+    NameNewConnection(QStringLiteral("Prod"));
+    m_notifier.answers.push_back(IDYES);
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    EXPECT_EQ(m_programFolder.Read("Prod.udl"), "");
+    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentText(), QStringLiteral("Prod"));
+
+    // Names that give no file of the program folder.
+    for (const char* name : {"", "..", "keine Datenbankverbindung"}) {
+        SCOPED_TRACE(name);
+        m_notifier.boxes.clear();
+        NameNewConnection(QString::fromUtf8(name));
+        Click(CPageConfig::IDC_NEW_CONNECTION);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Datenbankverbindung konnte nicht erstellt werden!"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "...udl"));
+}
+
+TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CUpdateSettingsDlg* dialog = Page().UpdateSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    auto* group = Control<QGroupBox>(CPageConfig::IDC_UPDATE_GROUP);
+    EXPECT_TRUE(group->geometry().contains(dialog->geometry().translated(group->pos())));
+
+    PickInList(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_PROTOCOL)), QStringLiteral("HTTP"));
+    TypeInto(dialog->GetControl(CUpdateSettingsDlg::IDC_BASEDIR), QStringLiteral("http://127.0.0.1:8080/ostrel/"));
+    PickInList(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE)),
+               QStringLiteral("täglich"));
+    TypeInto(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME), QStringLiteral("06:15"));
+    ClickCommand(ORDER);
+    const QByteArray file = m_programFolder.Read("Uplift.xml");
+    EXPECT_TRUE(file.contains("HTTP")) << file.constData();
+    EXPECT_TRUE(file.contains("http://127.0.0.1:8080/ostrel/")) << file.constData();
+    EXPECT_TRUE(file.contains("DAILY|06:15")) << file.constData();
+
+    // Entering the page again shows what another program wrote in the meantime.
+    CUplift uplift;
+    UpdateSettings changed = uplift.LoadSettingsFromFile(ProgramFolder() + "Uplift.xml");
+    changed.baseDir = QStringLiteral("/srv/updates/");
+    changed.protocol = UPDATE_PROTOCOL_FILE;
+    ASSERT_TRUE(uplift.SaveSettingsToFile(changed, ProgramFolder() + "Uplift.xml"));
+    ClickCommand(SETTINGS);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_BASEDIR))->text(),
+              QStringLiteral("/srv/updates/"));
+    SaveScreenshot(QStringLiteral("settings-page"));
+}
