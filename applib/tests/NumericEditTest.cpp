@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "GridCellCombo.h"
 #include "GridCellEdit.h"
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
@@ -162,4 +164,42 @@ TEST(GridCtrl, CellEditorKeepsTheCellsRestrictions)
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.GetItemText(1, 0), "-7");
+}
+
+TEST(GridCtrl, ComboCellIsEditedByChoosingAnOption)
+{
+    CGridCtrl grid(2, 2);
+    grid.resize(300, 200);
+    grid.SetItemText(0, 1, "zwei");
+    grid.GetCell(0, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* cell = grid.SetCellType<CGridCellCombo>(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(grid.SetCellType<CGridCellCombo>(2, 0), nullptr);
+    EXPECT_EQ(cell->text(), "zwei") << "text and format stay";
+    EXPECT_EQ(Qt::Alignment(cell->textAlignment()) & Qt::AlignRight, Qt::AlignRight);
+    cell->SetOptions({"eins", "zwei", "drei"});
+    cell->SetStyle(CGridCellCombo::Style::DropDownList);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+
+    grid.setCurrentCell(0, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), "zwei");
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.GetItemText(0, 1), "drei");
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << "the choice ended the edit";
+
+    // A plain cell keeps the numeric editor.
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_NE(qobject_cast<CGridCellEdit*>(grid.indexWidget(grid.currentIndex())), nullptr);
+    grid.EndEditing();
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr);
 }

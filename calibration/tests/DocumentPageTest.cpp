@@ -104,3 +104,15 @@ TEST_F(DocumentPageTest, AnotherKeyMeansOtherData)
 }
 
 } // namespace
+
+TEST_F(DocumentPageTest, SettingsAreStoredWhicheverOrderIsOpen)
+{
+    CFieldPage page(CDocumentPage::DataScope::Settings);
+    page.getData();
+    EXPECT_EQ(page.stores, 0) << "never filled: nothing to store";
+    page.setData();
+    g_orderDocument.New();
+    CDocumentPage::InvalidateLoadedData();
+    page.getData();
+    EXPECT_EQ(page.stores, 1);
+}
