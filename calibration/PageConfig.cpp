@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ConnectionFiles.h"
+#include "DataLinkDlg.h"
 #include "ExternalProgramList.h"
 #include "GridCellCombo.h"
 #include "GridCtrl.h"
@@ -22,7 +23,6 @@
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SettingsRows.h"
-#include "TextCodec.h"
 #include "TraceLog.h"
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
@@ -399,9 +399,8 @@ void CPageConfig::OnConfigureConnection()
         return;
     const QString name = m_connection->currentText();
     const QString path = CProgramConfig::ConnectionFileOf(name);
-    if (path.isEmpty())
-        return;
-    OSR_LOG(LOGLEVEL_INFO, "Datenbankverbindung konfigurieren '%s'", ToCp1252(name).c_str());
+    if (!path.isEmpty() && CDataLinkDlg::EditFile(path, this))
+        m_changedConnections.insert(name);
 }
 
 void CPageConfig::OnNewConnection()

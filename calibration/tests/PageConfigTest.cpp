@@ -12,6 +12,7 @@
 
 #include "AccessWords.h"
 #include "DataLink.h"
+#include "DataLinkDlg.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "GridCellEdit.h"
@@ -312,17 +313,26 @@ TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
     ClickCommand(SETTINGS);
     EXPECT_TRUE(Control<QPushButton>(CPageConfig::IDC_CREATE_TABLES)->isVisible());
 
-    // ":" and "/" cannot stand in a file name.
-    NameNewConnection(QStringLiteral("Werk:2/Prod"));
-    Click(CPageConfig::IDC_NEW_CONNECTION);
+    // ":" and "/" cannot stand in a file name. The new connection is configured at once: an
+    // SQLite file beside the program.
     const QString dataLink = ProgramFolder() + "Werk_2_Prod.udl";
-    ASSERT_TRUE(QFileInfo::exists(dataLink));
+    NameNewConnection(QStringLiteral("Werk:2/Prod"));
+    bool emptyWhileConfigured = false;
+    WhenModal<CDataLinkDlg>([&](CDataLinkDlg* dialog) {
+        emptyWhileConfigured = QFileInfo(dataLink).size() == 0;
+        EXPECT_EQ(Child<QLineEdit>(dialog, CDataLinkDlg::IDC_FILE)->text(), QStringLiteral("Werk_2_Prod.db"));
+        QTest::mouseClick(Child<QPushButton>(dialog, CDataLinkDlg::IDC_SAVE), Qt::LeftButton);
+    });
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    EXPECT_TRUE(emptyWhileConfigured);
     struct stat status = {};
     ASSERT_EQ(stat(QFile::encodeName(dataLink).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(dataLink, &connectionString), S_OK);
+    EXPECT_TRUE(connectionString.contains("Werk_2_Prod.db")) << qPrintable(connectionString);
     auto* connections = Control<QComboBox>(CPageConfig::IDC_CONNECTION);
     EXPECT_EQ(connections->currentText(), QStringLiteral("Werk_2_Prod"));
-    ASSERT_TRUE(CDataLink::WriteFile(dataLink, "Provider=SQLite;Data Source=production.sqlite"));
 
     Click(CPageConfig::IDC_CREATE_TABLES);
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die OSTREL-Datentabellen wurden erfolgreich erstellt."));
@@ -362,12 +372,11 @@ TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
 
 TEST_F(PageConfigTest, ANewConnectionNeverEmptiesAnotherUnasked)
 {
+    const QByteArray existing = "Provider=PostgreSQL;Data Source=db;User ID=u;Password=geheim";
+    m_programFolder.Write("Prod.udl", existing);
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(SETTINGS);
     EXPECT_FALSE(Control<QPushButton>(CPageConfig::IDC_CREATE_TABLES)->isVisible()) << "access level 0";
-
-    const QByteArray existing = "Provider=PostgreSQL;Data Source=db;User ID=u;Password=geheim";
-    m_programFolder.Write("Prod.udl", existing);
     NameNewConnection(QStringLiteral("Prod"));
     m_notifier.answers.push_back(IDNO);
     Click(CPageConfig::IDC_NEW_CONNECTION);
@@ -377,11 +386,30 @@ TEST_F(PageConfigTest, ANewConnectionNeverEmptiesAnotherUnasked)
     EXPECT_EQ(m_programFolder.Read("Prod.udl"), existing);
     EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentIndex(), 0);
 
+    // The connection as it is can be configured; a cancelled dialog changes nothing.
+    auto* connections = Control<QComboBox>(CPageConfig::IDC_CONNECTION);
+    PickInList(connections, QStringLiteral("Prod"));
+    QString engine;
+    WhenModal<CDataLinkDlg>([&engine](CDataLinkDlg* dialog) {
+        engine = Child<QComboBox>(dialog, CDataLinkDlg::IDC_ENGINE)->currentText();
+        QTest::mouseClick(Child<QPushButton>(dialog, CDataLinkDlg::IDC_CANCEL), Qt::LeftButton);
+    });
+    Click(CPageConfig::IDC_CONFIGURE_CONNECTION);
+    EXPECT_EQ(engine, QStringLiteral("PostgreSQL-Server"));
+    EXPECT_EQ(m_programFolder.Read("Prod.udl"), existing);
+
+    // Replaced only when the user says so; then configured anew.
+    PickInList(connections, QStringLiteral("keine Datenbankverbindung"));
     NameNewConnection(QStringLiteral("Prod"));
     m_notifier.answers.push_back(IDYES);
+    bool emptied = false;
+    WhenModal<CDataLinkDlg>([&](CDataLinkDlg* dialog) {
+        emptied = m_programFolder.Read("Prod.udl").isEmpty();
+        QTest::mouseClick(Child<QPushButton>(dialog, CDataLinkDlg::IDC_CANCEL), Qt::LeftButton);
+    });
     Click(CPageConfig::IDC_NEW_CONNECTION);
-    EXPECT_EQ(m_programFolder.Read("Prod.udl"), "");
-    EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentText(), QStringLiteral("Prod"));
+    EXPECT_TRUE(emptied);
+    EXPECT_EQ(connections->currentText(), QStringLiteral("Prod"));
 
     // Names that give no file of the program folder.
     for (const char* name : {"", "..", "keine Datenbankverbindung"}) {
