@@ -137,6 +137,7 @@ TEST_F(PageConfigTest, TheLanguageChosenShowsAfterARestart)
     EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_LANGUAGE)->currentText(), QStringLiteral("English"));
     EXPECT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->itemText(0), QStringLiteral("no database connection"));
     EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    SaveScreenshot(QStringLiteral("settings-page-english"));
 }
 
 TEST_F(PageConfigTest, NoConnectionChosenInEnglishStaysNoConnectionInEitherLanguage)
