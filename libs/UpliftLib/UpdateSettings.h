@@ -18,6 +18,11 @@ struct UpdateSettings
     SYSTEMTIME nextUpdate;
     QString schedule;
     QString packages;
+    // A PEM file of the certificate authorities that an HTTPS or FTPS source's certificate
+    // may chain to, for a source with a certificate of a private authority; a relative name
+    // lies in the program folder. Empty: the system's store. Certificates are always checked.
+    // Stored as the attribute "cafile" of "Uplift.xml", written only when set.
+    QString caFile;
 
     UpdateSettings();
 };

@@ -159,6 +159,15 @@ BOOL CUplift::Init(UpdateSettings settings)
                    ToCp1252(m_tempFolder->errorString()).c_str());
         return FALSE;
     }
+    m_caFile.clear();
+    if (!m_settings.caFile.isEmpty()) {
+        const QFileInfo caFile(QDir(GetProgramFolder()).absoluteFilePath(m_settings.caFile));
+        if (!caFile.isFile() || !caFile.isReadable()) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init CA-Datei nicht lesbar %s", ToCp1252(caFile.filePath()).c_str());
+            return FALSE;
+        }
+        m_caFile = QFile::encodeName(caFile.filePath());
+    }
     m_curl = curl_easy_init();
     if (!m_curl) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_internetConnection==NULL [%d] %s", 0, "curl_easy_init");
@@ -186,6 +195,7 @@ BOOL CUplift::Init(UpdateSettings settings)
 
     // Logging in on the server's root tells whether the connection can be made.
     curl_easy_reset(Handle(m_curl));
+    ApplyCertificateCheck();
     const QByteArray url = (m_ftpOrigin + '/').toUtf8();
     const QByteArray user = m_settings.userName.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
@@ -203,6 +213,15 @@ BOOL CUplift::Init(UpdateSettings settings)
         return FALSE;
     }
     return TRUE;
+}
+
+void CUplift::ApplyCertificateCheck()
+{
+    // Never switched off: a private authority is trusted through the settings instead.
+    curl_easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(Handle(m_curl), CURLOPT_CAINFO, m_caFile.constData());
 }
 
 QString CUplift::TempPathFor(const QString& name) const
@@ -269,6 +288,7 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
 
     CURL* curl = Handle(m_curl);
     curl_easy_reset(curl);
+    ApplyCertificateCheck();
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);

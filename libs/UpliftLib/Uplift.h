@@ -86,6 +86,7 @@ public:
 private:
     enum class Outcome { Replaced, Held, Failed };
 
+    void ApplyCertificateCheck();
     QString Fetch(const QString& name, int expectedKb);
     QString Download(const QString& url, const QString& name, int expectedKb, bool emptyFails);
     QString TempPathFor(const QString& name) const;
@@ -99,6 +100,7 @@ private:
     void Log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     void* m_curl = nullptr;
+    QByteArray m_caFile; // resolved from the settings by Init
     QString m_ftpOrigin; // "ftp://host:port"
     QObject* m_progressWindow = nullptr;
     CTraceLog* m_traceLog = nullptr;

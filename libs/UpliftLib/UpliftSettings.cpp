@@ -79,6 +79,7 @@ UpdateSettings CUplift::LoadSettingsFromFile(const QString& path)
     settings.packages = NormalisePackages(Text(element, "packages"));
     settings.userName = Text(element, "username");
     settings.password = Text(element, "password");
+    settings.caFile = Text(element, "cafile");
 
     // The login saved with the settings, unless the file was given one by hand.
     TiXmlDocument login;
@@ -120,6 +121,8 @@ BOOL CUplift::SaveSettingsToFile(const UpdateSettings& settings, const QString& 
     SetText(settingsElement, "protocol", UpdateProtocolWord(settings.protocol));
     SetText(settingsElement, "nextuplift", FormatUpdateTime(settings.nextUpdate));
     SetText(settingsElement, "packages", settings.packages);
+    if (!settings.caFile.isEmpty())
+        SetText(settingsElement, "cafile", settings.caFile);
     if (!SaveXmlFile(path, document)) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::SaveSettingsToFile failed writing %s", ToCp1252(path).c_str());
         return FALSE;

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include "MD5.h"
+#include "Process.h"
 #include "TextCodec.h"
 #include "TextScrambler.h"
 #include "XmlFile.h"
@@ -56,6 +57,24 @@ QString DigestOf(const QByteArray& content)
 
 namespace {
 
+bool RunOpenssl(const QString& folder, const QString& name, const QStringList& arguments)
+{
+    QDir().mkpath(folder);
+    const QString base = folder + '/' + name;
+    const ProcessOutcome outcome = RunProcess(
+        QStringLiteral("openssl"),
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), "/CN=" + name,
+                    QStringLiteral("-keyout"), base + QStringLiteral(".key"), QStringLiteral("-out"),
+                    base + QStringLiteral(".pem")} +
+            arguments,
+        30000);
+    if (outcome.exitCode != 0)
+        std::fputs(outcome.output.constData(), stderr);
+    return outcome.finished && outcome.exitCode == 0;
+}
+
 void WriteZip(const QString& path, const QString& memberName, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -69,6 +88,22 @@ void WriteZip(const QString& path, const QString& memberName, const QByteArray& 
 }
 
 } // namespace
+
+bool MakeTestAuthority(const QString& folder, const QString& name)
+{
+    return RunOpenssl(folder, name, {QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                     QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+}
+
+bool MakeTestServerCertificate(const QString& folder, const QString& name, const QString& authority,
+                               const QString& alternativeName)
+{
+    const QString signer = folder + '/' + authority;
+    return RunOpenssl(folder, name,
+                      {QStringLiteral("-addext"), "subjectAltName=" + alternativeName, QStringLiteral("-addext"),
+                       QStringLiteral("basicConstraints=critical,CA:FALSE"), QStringLiteral("-CA"),
+                       signer + QStringLiteral(".pem"), QStringLiteral("-CAkey"), signer + QStringLiteral(".key")});
+}
 
 void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries)
 {

@@ -39,6 +39,14 @@ struct TestListEntry
     bool writeFile;
 };
 
+// Certificates made with the openssl command, as "<name>.pem" and "<name>.key" in the folder:
+// an authority of its own, and a server certificate for a subject alternative name such as
+// "IP:127.0.0.1" signed by such an authority. A server started with the arguments
+// {folder, "--tls", "<name>.pem", "<name>.key"} speaks HTTPS.
+bool MakeTestAuthority(const QString& folder, const QString& name);
+bool MakeTestServerCertificate(const QString& folder, const QString& name, const QString& authority,
+                               const QString& alternativeName);
+
 // Writes the files and "UpliftList.xml" into the source folder.
 void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries);
 QByteArray ReadTestFile(const QString& path);

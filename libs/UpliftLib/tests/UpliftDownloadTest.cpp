@@ -331,3 +331,83 @@ TEST_F(UpliftDownloadTest, FtpLoginAndMissingFiles)
     EXPECT_FALSE(none.Init(UpdateSettings()));
     EXPECT_FALSE(none.LoadUpdateList());
 }
+
+TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
+{
+    const QString tls = m_dir.path() + QStringLiteral("/tls");
+    ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("authority")));
+    ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("stranger")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"), QStringLiteral("IP:127.0.0.1")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("misnamed"), QStringLiteral("authority"), QStringLiteral("DNS:update.invalid")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("foreign"), QStringLiteral("stranger"), QStringLiteral("IP:127.0.0.1")));
+    auto startTls = [&](CTestServer& server, const QString& name) {
+        return server.Start(kHttpServer, {m_source, QStringLiteral("--tls"), tls + '/' + name + QStringLiteral(".pem"),
+                                          tls + '/' + name + QStringLiteral(".key")});
+    };
+    CTestServer secure, misnamed, foreign;
+    ASSERT_TRUE(startTls(secure, QStringLiteral("server")));
+    ASSERT_TRUE(startTls(misnamed, QStringLiteral("misnamed")));
+    ASSERT_TRUE(startTls(foreign, QStringLiteral("foreign")));
+    const int plainPort = SourceSettings(QStringLiteral("http")).baseDir.section(':', 2).section('/', 0, 0).toInt();
+
+    // The authority is named in "Uplift.xml", relative to the program folder.
+    QFile::copy(tls + QStringLiteral("/authority.pem"), App("authority.pem"));
+    UpdateSettings settings = SourceSettings(QStringLiteral("http"));
+    settings.baseDir = QStringLiteral("https://127.0.0.1:%1/files/").arg(secure.Port());
+    settings.caFile = QStringLiteral("authority.pem");
+    CUplift store;
+    ASSERT_TRUE(store.SaveSettingsToFile(settings, App("Uplift.xml")));
+    settings = store.LoadSettingsFromFile(App("Uplift.xml"));
+    ASSERT_EQ(settings.caFile, QStringLiteral("authority.pem"));
+
+    WriteTestFile(App("data.txt"), "old");
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "over https"},
+                                 {QStringLiteral("Data/packed.txt"), QByteArray(3000, 's'), QStringLiteral("FILE|COMPRESSION_ZIP")}});
+    ASSERT_EQ(Run(settings), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "over https");
+    EXPECT_EQ(ReadTestFile(App("Data/packed.txt")), QByteArray(3000, 's'));
+
+    // The list itself: from the source only when its certificate is trusted.
+    const struct {
+        const char* label;
+        int port;
+        QString caFile;
+    } lists[] = {
+        {"authority not configured", secure.Port(), QString()},
+        {"certificate of another authority", foreign.Port(), settings.caFile},
+        {"name not in the certificate", misnamed.Port(), settings.caFile},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.label);
+        UpdateSettings refused = settings;
+        refused.baseDir = QStringLiteral("https://127.0.0.1:%1/files/").arg(c.port);
+        refused.caFile = c.caFile;
+        CUplift uplift;
+        ASSERT_TRUE(uplift.Init(refused));
+        EXPECT_FALSE(uplift.LoadUpdateList());
+    }
+    UpdateSettings missingAuthority = settings;
+    missingAuthority.caFile = QStringLiteral("missing.pem");
+    EXPECT_FALSE(CUplift().Init(missingAuthority));
+
+    // Files the trusted source redirects elsewhere: only to another trusted HTTPS server.
+    const struct {
+        const char* label;
+        QString mode;
+        UpdateResult result;
+    } redirects[] = {
+        {"to a trusted server", QStringLiteral("to-https-%1").arg(secure.Port()), UPDATE_RESULT_OK},
+        {"to plain HTTP", QStringLiteral("to-http-%1").arg(plainPort), UPDATE_RESULT_FAILED},
+        {"to a server of another authority", QStringLiteral("to-https-%1").arg(foreign.Port()), UPDATE_RESULT_FAILED},
+        {"to a server of another name", QStringLiteral("to-https-%1").arg(misnamed.Port()), UPDATE_RESULT_FAILED},
+    };
+    for (const auto& c : redirects) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(App("data.txt"), "old");
+        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "redirected"}});
+        UpdateSettings redirected = settings;
+        redirected.baseDir = QStringLiteral("https://127.0.0.1:%1/%2/").arg(secure.Port()).arg(c.mode);
+        EXPECT_EQ(Run(redirected), c.result);
+        EXPECT_EQ(ReadTestFile(App("data.txt")), c.result == UPDATE_RESULT_OK ? "redirected" : "old");
+    }
+}

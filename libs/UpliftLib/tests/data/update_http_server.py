@@ -3,12 +3,16 @@
 first part of the path chooses how every file but the update list is answered:
 /files/... as it is, /error500/... status 500, /truncate/... half the body under the full
 length, /notfound/... a "404 Not Found" page with status 200, /redirect/... a redirect to
-/files/..., /redirect-ftp/... a redirect to ftp://. Prints its port, then serves."""
+/files/..., /redirect-ftp/... a redirect to ftp://, /to-http-PORT/... and /to-https-PORT/... a
+redirect to /files/... on another server of 127.0.0.1. With "--tls CERT KEY" it speaks HTTPS
+only. Prints its port, then serves."""
 import http.server
 import os
+import ssl
 import sys
 
 ROOT = sys.argv[1]
+TLS = sys.argv[3:5] if len(sys.argv) >= 5 and sys.argv[2] == "--tls" else None
 LIST = "UpliftList.xml"
 
 
@@ -30,6 +34,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.redirect("/files/" + name)
         if mode == "redirect-ftp":
             return self.redirect("ftp://127.0.0.1:1/" + name)
+        for scheme in ("http", "https"):
+            if mode.startswith("to-%s-" % scheme):
+                port = mode[len(scheme) + 4:]
+                return self.redirect("%s://127.0.0.1:%s/files/%s" % (scheme, port, name))
         if mode not in ("files", "truncate") or not os.path.isfile(path):
             return self.answer(404, b"not here")
         with open(path, "rb") as f:
@@ -57,6 +65,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+class TlsServer(http.server.ThreadingHTTPServer):
+    """Makes the TLS handshake in the request's thread: a client that refuses the
+    certificate ends only its own connection."""
+
+    def get_request(self):
+        connection, address = super().get_request()
+        return CONTEXT.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+    def finish_request(self, request, address):
+        try:
+            request.do_handshake()
+        except (ssl.SSLError, OSError):
+            return
+        super().finish_request(request, address)
+
+
+if TLS:
+    CONTEXT = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    CONTEXT.load_cert_chain(TLS[0], TLS[1])
+    server = TlsServer(("127.0.0.1", 0), Handler)
+else:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()
