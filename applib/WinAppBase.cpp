@@ -71,7 +71,17 @@ int CWinAppBase::SetLanguage(const QString& name)
 
 QString CWinAppBase::UserLanguageName() const
 {
+    return LocaleLanguageName();
+}
+
+QString CWinAppBase::LocaleLanguageName()
+{
     return QLocale::languageToString(QLocale::system().language()).left(128);
+}
+
+QString CWinAppBase::LocaleLanguageCode()
+{
+    return LanguageCodeFor(LocaleLanguageName());
 }
 
 void CWinAppBase::FreeLanguageModule()
@@ -85,8 +95,7 @@ void CWinAppBase::FreeLanguageModule()
 QString CWinAppBase::GetProgramFolder()
 {
     if (m_programFolder.isEmpty())
-        m_programFolder = StripBuildFolderSuffixes(GetExecutableFolder(),
-                                                   {QStringLiteral("debug"), QStringLiteral("release")});
+        m_programFolder = ::GetProgramFolder();
     return m_programFolder;
 }
 

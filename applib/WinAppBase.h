@@ -50,6 +50,11 @@ public:
 
     // The language code for a name given to SetLanguage.
     static QString LanguageCodeFor(const QString& name);
+    // The English name of the user's default language ("German", "English", ...).
+    static QString LocaleLanguageName();
+    // The code of the user's default language: "de" for German, "en" for any other; what
+    // the settings files hold before the user chose.
+    static QString LocaleLanguageCode();
     // Splits one command-line text into arguments: double quotes enclose an argument with
     // blanks; one separator is consumed after each argument.
     static QStringList SplitCommandLine(const QString& commandLine);

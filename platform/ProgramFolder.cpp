@@ -24,6 +24,11 @@ QString GetExecutableFolder()
     return path.left(path.lastIndexOf('/') + 1);
 }
 
+QString GetProgramFolder()
+{
+    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
+}
+
 QString WithTrailingSeparator(const QString& folder)
 {
     return folder.endsWith('/') ? folder : folder + '/';

@@ -8,6 +8,9 @@
 QString GetExecutablePath();
 // Folder of the running executable, ending in "/".
 QString GetExecutableFolder();
+// The program folder: the executable's folder without a trailing "debug/" or "release/"
+// build folder, ending in "/".
+QString GetProgramFolder();
 // Removes a trailing build folder (for example "debug/" or "release/") from a folder,
 // comparing without case; each suffix is tried once, in the order given.
 QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffixes);

@@ -60,7 +60,7 @@ CDeviceDatabase::~CDeviceDatabase()
 
 QString CDeviceDatabase::ProgramFolder()
 {
-    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
+    return GetProgramFolder();
 }
 
 QString CDeviceDatabase::DataLinkPath()

@@ -1,12 +1,12 @@
 #include "ProgramConfig.h"
 
-#include <QLocale>
 #include <tinyxml.h>
 
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
+#include "WinAppBase.h"
 #include "XmlFile.h"
 
 CProgramConfig g_programConfig;
@@ -67,8 +67,7 @@ QString CProgramConfig::DefaultPath()
 
 void CProgramConfig::SetDefaults()
 {
-    const QString language = QLocale::languageToString(QLocale::system().language()).toLower();
-    Language = language == QStringLiteral("german") ? QStringLiteral("de") : QStringLiteral("en");
+    Language = CWinAppBase::LocaleLanguageCode();
     DbConnection = NoConnectionText();
     FobaXOffset = -8750;
     FobaYOffset = -8750;
@@ -84,9 +83,7 @@ bool CProgramConfig::Load(const QString& path)
 {
     SetDefaults();
     TiXmlDocument document;
-    if (!LoadXmlFile(path.isEmpty() ? DefaultPath() : path, &document))
-        return false;
-    const TiXmlElement* root = document.FirstChildElement(kRootName);
+    const TiXmlElement* root = LoadXmlRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document);
     if (!root)
         return false;
     if (const TiXmlElement* osr = root->FirstChildElement("osr")) {

@@ -34,6 +34,11 @@ bool LoadXmlFile(const QString& path, TiXmlDocument* document)
     return ParseXmlBuffer(std::string(content->constData(), static_cast<std::size_t>(content->size())), document);
 }
 
+const TiXmlElement* LoadXmlRoot(const QString& path, const char* rootName, TiXmlDocument* document)
+{
+    return LoadXmlFile(path, document) ? document->FirstChildElement(rootName) : nullptr;
+}
+
 bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document)
 {
     if (LoadXmlFile(path, document))

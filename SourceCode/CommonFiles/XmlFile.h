@@ -20,7 +20,10 @@ bool IsReadableFileVersion(const char* version);
 
 // Parses a whole file. False when it cannot be read or is no well-formed XML.
 bool LoadXmlFile(const QString& path, TiXmlDocument* document);
-// The same; a file that cannot be read or parsed also shows the format error box.
+// Parses a whole file and gives its root element of that name; null when the file cannot be
+// read or parsed or has another root.
+const TiXmlElement* LoadXmlRoot(const QString& path, const char* rootName, TiXmlDocument* document);
+// The same as LoadXmlFile; a file that cannot be read or parsed also shows the format error box.
 bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document);
 // Writes the tree to a temporary file beside the path and renames it over the old file.
 bool SaveXmlFile(const QString& path, const TiXmlDocument& document);

@@ -448,7 +448,7 @@ BOOL CUplift::LoadUpdateList()
 
 QString CUplift::GetProgramFolder()
 {
-    return StripBuildFolderSuffixes(GetExecutableFolder(), {QStringLiteral("debug"), QStringLiteral("release")});
+    return ::GetProgramFolder();
 }
 
 QString CUplift::GetFileHash(const QString& path)
