@@ -236,9 +236,18 @@ HRESULT CDataLink::OpenReadOnlyWithJetFallback(const QString& dataLinkPath, cons
 {
     DataLinkOptions readOnly;
     readOnly.readOnly = true;
-    HRESULT hr = OpenFile(dataLinkPath, connection, readOnly);
+    const HRESULT hr = OpenFile(dataLinkPath, connection, readOnly);
     if (SUCCEEDED(hr))
         return hr;
+    return OpenJetReadOnly(jetDatabasePath, password, connection);
+}
+
+HRESULT CDataLink::OpenJetReadOnly(const QString& jetDatabasePath, const QString& password,
+                                   CDatabaseConnection& connection)
+{
+    DataLinkOptions readOnly;
+    readOnly.readOnly = true;
+    HRESULT hr = E_FAIL;
     for (const char* mode : {"Read", "Read|Share Deny Read|Share Deny Write"}) {
         hr = Open(JetConnectionString(jetDatabasePath, QString::fromLatin1(mode), password), connection, readOnly);
         if (SUCCEEDED(hr))

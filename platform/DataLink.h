@@ -60,6 +60,10 @@ public:
     // "Mode=Read|Share Deny Read|Share Deny Write;". Returns the last attempt's code.
     static HRESULT OpenReadOnlyWithJetFallback(const QString& dataLinkPath, const QString& jetDatabasePath,
                                                const QString& password, CDatabaseConnection& connection);
+    // The two Jet connection strings of that order alone, for a database without a data link
+    // file of its own.
+    static HRESULT OpenJetReadOnly(const QString& jetDatabasePath, const QString& password,
+                                   CDatabaseConnection& connection);
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<path>;Mode=<mode>;Persist Security Info=False;
     // Jet OLEDB:Database Password=<password>;"
     static QString JetConnectionString(const QString& databasePath, const QString& mode, const QString& password);

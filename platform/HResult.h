@@ -29,6 +29,8 @@ constexpr HRESULT DB_E_ERRORSINCOMMAND = MakeHResult(0x80040E14u);
 constexpr HRESULT DB_E_PARAMNOTOPTIONAL = MakeHResult(0x80040E10u);
 constexpr HRESULT DB_SEC_E_AUTH_FAILED = MakeHResult(0x80040E4Du);
 constexpr HRESULT DB_E_NOTFOUND = MakeHResult(0x80040E19u);
+// A rowset moved past its last row (a success code).
+constexpr HRESULT DB_S_ENDOFROWSET = MakeHResult(0x00040EC6u);
 
 // Raised by the core when the device tables could not be loaded completely.
 constexpr HRESULT CORE_E_DATABASE_INCOMPLETE = MakeHResult(0x800A0141u);
