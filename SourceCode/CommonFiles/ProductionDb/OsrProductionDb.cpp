@@ -35,9 +35,6 @@ enum ProductionTable : int {
     TABLE_RESULT_VALUES,
 };
 
-// The fetch result when a rowset has no (further) row.
-constexpr HRESULT DB_S_ENDOFROWSET = 0x00040EC6;
-
 // Longest data link path, terminator included.
 constexpr int MAX_DATA_LINK_PATH = 2048;
 
