@@ -98,7 +98,7 @@ protected:
 
 TEST_F(DeviceCascadeTest, StartsWithTheTypesAndTheirPicturesAndTheAlphaRuTables)
 {
-    ASSERT_EQ(m_cascade.Types.size(), 4u);
+    ASSERT_EQ(m_cascade.Types.size(), 5u);
     EXPECT_EQ(m_cascade.Types[0].Description, QString::fromUtf8("Glas-Schwebekörper-Durchflussmesser GA"));
     for (const DeviceListItem& type : m_cascade.Types) {
         SCOPED_TRACE(type.Id);

@@ -143,7 +143,7 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
     ClickCommand(DEVICE);
     CPageDevice& page = Dialog().PageDevice();
     auto* types = Child<QListWidget>(&page, CPageDevice::IDC_TYPES);
-    ASSERT_EQ(types->count(), 4);
+    ASSERT_EQ(types->count(), 5);
     EXPECT_FALSE(types->item(0)->icon().isNull());
     EXPECT_TRUE(Child<QWidget>(&page, CPageDevice::IDC_EXPERT_GROUP)->isVisible());
 

@@ -297,7 +297,7 @@ TEST_F(SampleDatabaseCalculationTest, MasksAndBranchingFamilies)
         {"MA25", 1700.0, "MA25-K1-S"},         // "MA25*", mask shorter than the V-number
         {"MA2", 1700.0, ""},                   // shorter than the mask's fixed part
         {"MX", 1700.0, "MA25-K1-S"},           // branches into GA15 and MA25
-        {"SB80-1", 20000.0, "SB80-1"},
+        {"SB80-1", 22000.0, "SB80-1"},        // the bypass SB80-2 is far smaller
     };
     for (const Case& c : cases) {
         Water({{"DeviceId", Text(c.deviceId)}, {"Qmax", Real(c.qmax)}});
