@@ -17,7 +17,8 @@ enum : unsigned {
     IDS_CHOOSE_SUBSTANCE = 197,
     IDS_SUBSTANCE_NOT_FOUND = 198,
     IDS_PRESSURE_OUT_OF_RANGE = 199,
-    IDS_CONCENTRATION_OUT_OF_RANGE = 200,
+    // Not 200: the selection program, which shows this dialog too, has its own text 200.
+    IDS_CONCENTRATION_OUT_OF_RANGE = 60200,
     IDS_TEMPERATURE_OUT_OF_RANGE = 201,
     IDS_ZERO_DENSITY_OR_VISCOSITY = 202,
     IDS_CALCULATION_DONE = 203,
@@ -262,7 +263,7 @@ void RegisterSubstanceSelectionStrings()
         {198, "Der Messstoff konnte nicht gefunden werden."},
         {199, "Der Druck ist ausserhalb des gültigen Bereiches.\nMin. %0.02f bar abs. bis Max. %0.02f bar abs.  (akt. "
               "%0.02f bar abs.)"},
-        {200, "Die Konzentration ist ausserhalb des gültigen Bereiches.\nMin. %0.02f %% bis Max. %0.02f %%"},
+        {60200, "Die Konzentration ist ausserhalb des gültigen Bereiches.\nMin. %0.02f %% bis Max. %0.02f %%"},
         {201, "Die Temperatur ist ausserhalb des gültigen Bereiches.\nMin. %0.02f °C bis Max. %0.02f °C (akt. %0.02f °C)"},
         {202, "Die Dichte bzw. Viskosität darf nicht gleich Null sein."},
         {203, "Berechnung erfolgreich"},
