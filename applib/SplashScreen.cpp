@@ -1,9 +1,11 @@
 #include "SplashScreen.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "FileVersion.h"
 #include "KeyColorRegion.h"
@@ -15,6 +17,8 @@ QString Cut(const QString& text)
 {
     return text.left(CSplashScreen::kMaxText);
 }
+
+constexpr int kMinFontPixels = 10;
 } // namespace
 
 CSplashScreen::CSplashScreen()
@@ -134,7 +138,14 @@ void CSplashScreen::paintEvent(QPaintEvent*)
     painter.setFont(m_font);
     const int flags = Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip;
     auto drawAt = [&](QPoint bottomLeft, const QString& text) {
-        painter.drawText(QRect(bottomLeft.x(), bottomLeft.y() - m_lineHeight * 2, width(), m_lineHeight * 2), flags, text);
+        // A long line is drawn smaller, down to a size still readable, so it stays on the bitmap.
+        const int room = width() - bottomLeft.x() - 4;
+        QFont font = m_font;
+        while (font.pixelSize() > kMinFontPixels && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        painter.setFont(font);
+        painter.drawText(QRect(bottomLeft.x(), bottomLeft.y() - m_lineHeight * 2, width(), m_lineHeight * 2), flags,
+                         QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(room, 0)));
     };
     if (m_statusPos.x() != 0 && m_statusPos.y() != 0) {
         painter.setPen(QColor(m_statusColor));

@@ -27,12 +27,15 @@
 #include "OrderDocument.h"
 #include "OsrProductionDb.h"
 #include "Process.h"
+#include "ProgramFolder.h"
 #include "ProgramConfig.h"
 #include "ReportPrinter.h"
 #include "ReportStrings.h"
 #include "SkinManager.h"
+#include "SplashScreen.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
+#include "Uplift.h"
 #include "UserUnits.h"
 
 int g_productionDbConnected = 0;
@@ -88,6 +91,9 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     SetSplashStatusText(LoadResString(190), 0);
     ShowSplash();
 
+    if (!UpdateAtStart())
+        return false;
+
     if (FAILED(g_substanceDb.Open())) {
         GetNotifier().MessageBox(LoadResString(137), Caption(138), MB_OK | MB_ICONSTOP);
         return false;
@@ -124,6 +130,58 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     SetSplashStatusText(LoadResString(318), 1);
     g_extensionManager.LoadAll(QString());
     SetSplashStatusText(LoadResString(191), 1);
+    return true;
+}
+
+bool CMainApp::UpdateAtStart()
+{
+    const QString settingsPath = CUplift::GetProgramFolder() + QStringLiteral("Uplift.xml");
+    // Without a settings file updates were never set up: the same as no protocol.
+    if (!QFileInfo::exists(settingsPath))
+        return true;
+    CUplift uplift;
+    uplift.SetTraceLog(&g_traceLog);
+    uplift.SetProgressWindow(GetSplash());
+    const UpdateSettings settings = uplift.LoadSettingsFromFile(settingsPath);
+    if (settings.protocol == UPDATE_PROTOCOL_NONE)
+        return true;
+    if (!IsUpdateDue(settings, QDateTime::currentDateTime())) {
+        OSR_TRACE("Update not scheduled nextUplift=%s", ToCp1252(FormatUpdateTime(settings.nextUpdate)).c_str());
+        return true;
+    }
+
+    SetSplashStatusText(LoadResString(249), 0);
+    if (!uplift.Init(settings)) {
+        OSR_ERROR("CUplift::Init FAILED");
+        GetNotifier().MessageBox(LoadResString(255), Caption(138), MB_OK | MB_ICONSTOP);
+        return true;
+    }
+    if (!uplift.LoadUpdateList()) {
+        OSR_ERROR("CUplift::LoadUpdateList FAILED");
+        GetNotifier().MessageBox(LoadResString(254), Caption(138), MB_OK | MB_ICONSTOP);
+        return true;
+    }
+    switch (uplift.UpdateFiles()) {
+    case UPDATE_RESULT_OK:
+        // Stores the next update time.
+        uplift.SaveSettingsToFile(uplift.GetSettings(), settingsPath);
+        SetSplashStatusText(LoadResString(250), 0);
+        OSR_TRACE("CUplift::UpdateFiles OK");
+        break;
+    case UPDATE_RESULT_HAD_SHARED:
+        OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles HAD_SHARED");
+        SetSplashStatusText(LoadResString(252), 0);
+        // The settings stay due until the update program has replaced the held files.
+        if (uplift.RestartAndUpdate(CUplift::GetProgramFolder() + QStringLiteral("uplift"), GetExecutablePath(), 2000))
+            return false;
+        OSR_ERROR("CUplift::RestartAndUpdate FAILED");
+        GetNotifier().MessageBox(LoadResString(253), Caption(138), MB_OK | MB_ICONSTOP);
+        break;
+    case UPDATE_RESULT_FAILED:
+        OSR_ERROR("CUplift::UpdateFiles FAILED");
+        GetNotifier().MessageBox(LoadResString(251), Caption(138), MB_OK | MB_ICONSTOP);
+        break;
+    }
     return true;
 }
 

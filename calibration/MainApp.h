@@ -1,5 +1,5 @@
 #pragma once
-// The calibration program's application object: the start-up (splash, databases,
+// The calibration program's application object: the start-up (splash, update, databases,
 // configuration, production database, language, login, extensions, main window), the exit
 // and the File commands. main() makes the QApplication, then the one CMainApp (theApp).
 
@@ -77,6 +77,9 @@ public:
     QStringList TempOrderFiles;
 
 private:
+    // The update when its settings say it is due; false when the program ends so that the
+    // update program can replace the files this program holds.
+    bool UpdateAtStart();
     bool Login();
     // The caption "OSTREL: <text of id>".
     static QString Caption(unsigned id);

@@ -89,7 +89,7 @@ protected:
 TEST_F(UpliftProgramTest, HeldFileIsReplacedByTheUpdateProgramWhichRestartsItsCaller)
 {
     CTestServer http;
-    ASSERT_TRUE(http.Start(QStringLiteral(UPLIFTLIB_TEST_DATA_DIR "/update_http_server.py"), {m_source}));
+    ASSERT_TRUE(http.Start(TestHttpServerScript(), {m_source}));
     WriteTestFile(App("held.dat"), "old held");
     WriteUpdateSource(m_source, {{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("Data/free.dat"), "new free"}});
     WriteSettings(UPDATE_PROTOCOL_HTTP, QStringLiteral("http://127.0.0.1:%1/files/").arg(http.Port()));

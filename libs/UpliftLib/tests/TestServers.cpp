@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <tinyxml.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "MD5.h"
@@ -11,6 +14,26 @@
 #include "TextCodec.h"
 #include "TextScrambler.h"
 #include "XmlFile.h"
+
+QString TestHttpServerScript()
+{
+    return QStringLiteral(UPLIFTLIB_TEST_DATA_DIR "/update_http_server.py");
+}
+
+QString TestFtpServerScript()
+{
+    return QStringLiteral(UPLIFTLIB_TEST_DATA_DIR "/update_ftp_server.py");
+}
+
+CHeldFile::CHeldFile(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+{
+    ::flock(m_fd, LOCK_EX);
+}
+
+CHeldFile::~CHeldFile()
+{
+    ::close(m_fd);
+}
 
 CTestServer::~CTestServer()
 {

@@ -1,12 +1,16 @@
 #pragma once
 // Real update sources for the tests: a web server and an FTP server on 127.0.0.1 that serve
 // a folder (tests/data/update_*_server.py), and helpers that lay out a source folder with
-// its update list.
+// its update list. Library upliftlib_test_support.
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+// The scripts of the web server and the FTP server, for CTestServer::Start.
+QString TestHttpServerScript();
+QString TestFtpServerScript();
 
 class CTestServer
 {
@@ -37,6 +41,19 @@ struct TestListEntry
     QString hash;         // digest of the content unless set
     QString packages;
     bool writeFile;
+};
+
+// Holds a file the way a running program does: an exclusive lock on an open file.
+class CHeldFile
+{
+public:
+    explicit CHeldFile(const QString& path);
+    ~CHeldFile();
+    CHeldFile(const CHeldFile&) = delete;
+    CHeldFile& operator=(const CHeldFile&) = delete;
+
+private:
+    int m_fd;
 };
 
 // Certificates made with the openssl command, as "<name>.pem" and "<name>.key" in the folder:

@@ -2,10 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "FileVersion.h"
 #include "ProgramFolder.h"
@@ -16,8 +13,8 @@
 
 namespace {
 
-const QString kHttpServer = QStringLiteral(OSR_TEST_DATA_DIR "/update_http_server.py");
-const QString kFtpServer = QStringLiteral(OSR_TEST_DATA_DIR "/update_ftp_server.py");
+const QString kHttpServer = TestHttpServerScript();
+const QString kFtpServer = TestFtpServerScript();
 
 // Records the progress messages as a progress window receives them.
 class CProgressRecorder : public QObject, public CMessageTarget
@@ -38,20 +35,6 @@ public:
     QStringList files;
     QList<int> sizes;
     int blocks = 0;
-};
-
-// Holds a file the way a running program would: an exclusive lock on an open file.
-class CHeldFile
-{
-public:
-    explicit CHeldFile(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
-    {
-        ::flock(m_fd, LOCK_EX);
-    }
-    ~CHeldFile() { ::close(m_fd); }
-
-private:
-    int m_fd;
 };
 
 class UpliftDownloadTest : public testing::Test

@@ -1,0 +1,155 @@
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+
+#include "MainWindowFixture.h"
+#include "ResourceStrings.h"
+#include "SplashScreen.h"
+#include "TestServers.h"
+#include "Uplift.h"
+
+namespace {
+
+// The update at start against a real web server that serves a source folder.
+class StartUpUpdateTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        m_notifier.boxes.clear();
+        // Boxes before the configuration is read follow the user's language: the
+        // configuration keeps it, so the texts can be compared after the start.
+        WriteConfig(CWinAppBase::LanguageCodeFor(QLocale::languageToString(QLocale::system().language())));
+        WriteTestFile(ProgramFolder() + "Hilfe.txt", "old help");
+    }
+
+    QString Source() const { return m_source.path() + '/'; }
+    QString HttpSource()
+    {
+        if (!m_http.Port()) {
+            EXPECT_TRUE(m_http.Start(TestHttpServerScript(), {Source()}));
+        }
+        return QStringLiteral("http://127.0.0.1:%1/files/").arg(m_http.Port());
+    }
+    // "Uplift.xml" of the program folder; the bytes written.
+    std::string WriteUpdateSettings(int protocol, const QString& baseDir, const SYSTEMTIME& nextUpdate)
+    {
+        UpdateSettings settings;
+        settings.protocol = protocol;
+        settings.baseDir = baseDir;
+        settings.schedule = QStringLiteral("DAILY|07:00");
+        settings.nextUpdate = nextUpdate;
+        EXPECT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+        return Text("Uplift.xml");
+    }
+    QString SettingsPath() const { return ProgramFolder() + "Uplift.xml"; }
+    std::string Log() const { return Text("ostrel.log"); }
+    std::string Text(const QString& name) const { return ReadTestFile(ProgramFolder() + name).toStdString(); }
+
+    QTemporaryDir m_source;
+    CTestServer m_http;
+};
+
+// A moment that has passed: the update is due.
+SYSTEMTIME Yesterday()
+{
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    return ToSystemTime(yesterday.date(), yesterday.time());
+}
+
+TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
+{
+    const struct {
+        const char* label;
+        int protocol;
+        const char* source; // "http", "closed": a port nobody listens on
+        bool due;
+        const char* digest; // nullptr: the file's own
+        unsigned box;       // 0: none
+        const char* help;   // "Hilfe.txt" afterwards
+        bool settingsRewritten;
+        const char* logLine;
+    } cases[] = {
+        {"no updates", UPDATE_PROTOCOL_NONE, "http", true, nullptr, 0, "old help", false, nullptr},
+        {"not yet due", UPDATE_PROTOCOL_HTTP, "http", false, nullptr, 0, "old help", false, "Update not scheduled nextUplift=2100-12-31 00:00:00"},
+        {"due", UPDATE_PROTOCOL_HTTP, "http", true, nullptr, 0, "new help", true, "CUplift::UpdateFiles OK"},
+        {"server unreachable", UPDATE_PROTOCOL_HTTP, "closed", true, nullptr, 254, "old help", false, "CUplift::LoadUpdateList FAILED"},
+        {"a file fails", UPDATE_PROTOCOL_HTTP, "http", true, "0123456789abcdef0123456789abcdef", 251, "old help", false, "CUplift::UpdateFiles FAILED"},
+        {"no connection", UPDATE_PROTOCOL_FTP, "closed", true, nullptr, 255, "old help", false, "CUplift::Init FAILED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestListEntry help(QStringLiteral("Hilfe.txt"), "new help");
+        if (c.digest)
+            help.hash = QString::fromLatin1(c.digest);
+        WriteUpdateSource(Source(), {help});
+        const QString scheme = c.protocol == UPDATE_PROTOCOL_FTP ? QStringLiteral("ftp") : QStringLiteral("http");
+        const QString baseDir = QLatin1String(c.source) == QLatin1String("http")
+            ? HttpSource()
+            : QStringLiteral("%1://127.0.0.1:1/").arg(scheme);
+        const std::string settings = WriteUpdateSettings(c.protocol, baseDir, c.due ? Yesterday() : NeverUpdateTime());
+
+        ASSERT_TRUE(StartMainWindow());
+        EXPECT_EQ(Text("Hilfe.txt"), c.help);
+        if (c.box) {
+            ASSERT_EQ(m_notifier.boxes.size(), 1u);
+            EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(c.box));
+            EXPECT_EQ(m_notifier.boxes[0].caption, LoadResString(225) + ": " + LoadResString(138));
+        } else {
+            EXPECT_TRUE(m_notifier.boxes.empty());
+        }
+        const std::string log = Log();
+        if (c.logLine)
+            EXPECT_TRUE(log.find(c.logLine) != std::string::npos) << log;
+        else
+            EXPECT_TRUE(log.find("CUplift") == std::string::npos && log.find("Update not") == std::string::npos) << log;
+        if (c.settingsRewritten) {
+            // The next time of the schedule, no longer due.
+            const UpdateSettings stored = CUplift().LoadSettingsFromFile(SettingsPath());
+            EXPECT_EQ(FormatUpdateTime(stored.nextUpdate),
+                      FormatUpdateTime(CUplift::ComputeNextUpdate(QStringLiteral("DAILY|07:00"))));
+            EXPECT_FALSE(IsUpdateDue(stored, QDateTime::currentDateTime()));
+        } else {
+            EXPECT_EQ(Text("Uplift.xml"), settings);
+        }
+        Restart();
+    }
+}
+
+TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)
+{
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}, {QStringLiteral("Neu.txt"), "new file"}});
+    const std::string settings = WriteUpdateSettings(UPDATE_PROTOCOL_HTTP, HttpSource(), Yesterday());
+    CHeldFile held(ProgramFolder() + "Hilfe.txt");
+
+    // Without the update program the start goes on after a box.
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(253));
+    EXPECT_NE(Log().find("CUplift::RestartAndUpdate FAILED"), std::string::npos);
+    Restart();
+
+    // A stand-in for the update program notes its arguments.
+    const QString arguments = ProgramFolder() + "uplift-arguments.txt";
+    WriteTestFile(ProgramFolder() + "uplift",
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0-arguments.tmp\" && mv \"$0-arguments.tmp\" \"$0-arguments.txt\"\n");
+    QFile::setPermissions(ProgramFolder() + "uplift", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(StartMainWindow());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(App().GetSplash()->GetStatusText(0), LoadResString(252));
+    EXPECT_NE(Log().find("CUplift::UpdateFiles HAD_SHARED"), std::string::npos);
+    for (QDeadlineTimer deadline(10000); !QFile::exists(arguments) && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(Text("uplift-arguments.txt"), (ProgramFolder() + "ostrel\n").toStdString());
+    // The free file is in place, the held one waits for the update program.
+    EXPECT_EQ(Text("Neu.txt"), "new file");
+    EXPECT_EQ(Text("Hilfe.txt"), "old help");
+    EXPECT_EQ(Text(CUplift::kSharedFilesName), "Hilfe.txt\n");
+    EXPECT_EQ(Text("Uplift.xml"), settings);
+    const QString picture = QStringLiteral(OSR_ARTIFACT_DIR "/start-up-update-hand-over.png");
+    EXPECT_TRUE(App().GetSplash()->grab().save(picture));
+}
+
+} // namespace
