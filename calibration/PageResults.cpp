@@ -18,6 +18,7 @@
 #include "FixedText.h"
 #include "GridCtrl.h"
 #include "MainApp.h"
+#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "OrderDocument.h"
@@ -81,7 +82,10 @@ CPageResults::CPageResults(QWidget* parent)
     ShowRuOptions(expert);
 
     m_connection = std::make_unique<CCoreConnection>(CoreCreator());
-    m_connection->Connect(ProgramFolder());
+    if (!m_connection->Connect(ProgramFolder()))
+        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
+                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
+                                 MB_OK | MB_ICONERROR);
     if (theApp) {
         theApp->CoreVersionText = m_connection->CoreVersionText();
         theApp->DbVersionText = m_connection->DbVersionText();

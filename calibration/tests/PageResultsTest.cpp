@@ -178,3 +178,20 @@ TEST_F(PageResultsTest, EnterInTheGridMovesOnAndEscapeKeepsThePage)
 }
 
 } // namespace
+
+namespace {
+
+using CorelessResultsPageTest = CResultsPageFixture;
+
+TEST_F(CorelessResultsPageTest, ACoreThatCannotBeRegisteredIsToldOnceAtStart)
+{
+    m_fakeCoreCreator->SetRegistration(CFakeCoreCreator::Registration::Fails);
+    ASSERT_TRUE(StartMainWindow({SampleOrder()}));
+    EXPECT_EQ(Page().Core(), nullptr);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_NOT_INITIALISED));
+    EXPECT_EQ(m_notifier.boxes[0].caption, LoadResString(IDS_PRODUCT) + ": " + LoadResString(IDS_FEHLER));
+    EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+}
+
+} // namespace

@@ -1,16 +1,14 @@
-// The program's connection to the core: creation with registration when needed, the
-// version texts, the loading of the device tables and the unregistration at the end.
+// A program's connection to the core: creation with registration when needed, the version
+// texts, the loading of the device tables and the unregistration at the end.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "CalculationStrings.h"
 #include "CoreConnection.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
 #include "Notifier.h"
-#include "ResourceStrings.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ TEST(CoreConnectionTest, CreationRegistrationAndRelease)
          {"Create", "Release"}},
         {"registered by the program, released before the unregistration", CFakeCoreCreator::Registration::Needed, true,
          {"Create failed", "-RegServer " + kFolder, "Create", "Release", "-UnregServer " + kFolder}},
-        {"registration fails: one box, the unregistration is still tried", CFakeCoreCreator::Registration::Fails,
+        {"registration fails: the unregistration is still tried", CFakeCoreCreator::Registration::Fails,
          false, {"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}},
     };
     for (const Case& c : cases) {
@@ -41,10 +39,11 @@ TEST(CoreConnectionTest, CreationRegistrationAndRelease)
         CFakeCoreCreator creator(fake, c.registration);
         {
             CCoreConnection connection(creator);
-            connection.Connect(kFolder);
+            EXPECT_EQ(connection.Connect(kFolder), c.connected);
             EXPECT_EQ(connection.Core() != nullptr, c.connected);
+            // The program tells its user in its own words.
+            EXPECT_TRUE(notifier.boxes.empty());
             if (c.connected) {
-                EXPECT_EQ(notifier.boxes.size(), 0u);
                 // The core's tables are loaded before its database version is read.
                 EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "UpdateDatabase", "GetResultVariable"}));
                 EXPECT_EQ(connection.CoreVersionText().count('.'), 3) << connection.CoreVersionText().toStdString();
@@ -54,9 +53,6 @@ TEST(CoreConnectionTest, CreationRegistrationAndRelease)
                 EXPECT_EQ(connection.Core()->GetDatabaseStatus(var), S_OK);
                 EXPECT_EQ(var.i4(), 1);
             } else {
-                ASSERT_EQ(notifier.boxes.size(), 1u);
-                EXPECT_EQ(notifier.boxes[0].text, LoadResString(IDS_CORE_NOT_INITIALISED));
-                EXPECT_EQ(notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
                 EXPECT_EQ(connection.CoreVersionText(), "0.0.0.0");
                 EXPECT_EQ(connection.DbVersionText(), "0.0.0.0");
             }

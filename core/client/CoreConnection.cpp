@@ -1,10 +1,7 @@
 #include "CoreConnection.h"
 
-#include "CalculationStrings.h"
 #include "IOstrel32_CoreBase.h"
 #include "IOstrel32_CoreCreator.h"
-#include "Notifier.h"
-#include "ResourceStrings.h"
 #include "TraceLog.h"
 
 namespace {
@@ -47,7 +44,7 @@ QString CCoreConnection::TrimVersion(const QString& answer)
     return answer.mid(begin, end - begin);
 }
 
-void CCoreConnection::Connect(const QString& programFolder)
+bool CCoreConnection::Connect(const QString& programFolder)
 {
     Disconnect();
     m_coreVersion = m_dbVersion = QStringLiteral("0.0.0.0");
@@ -62,10 +59,7 @@ void CCoreConnection::Connect(const QString& programFolder)
     }
     if (!m_core) {
         OSR_ERROR("CCoreConnection: no core object after registration (%s)", qUtf8Printable(m_creator.LastError()));
-        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
-                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
-                                 MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
 
     QString answer;
@@ -77,6 +71,7 @@ void CCoreConnection::Connect(const QString& programFolder)
     if (FAILED(hr))
         OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X", static_cast<unsigned>(hr));
     m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
+    return true;
 }
 
 void CCoreConnection::Disconnect()

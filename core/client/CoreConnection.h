@@ -1,8 +1,9 @@
 #pragma once
-// The calibration program's one core object for its whole run. Connect creates it (when
-// the core is not registered, it registers the core from the program folder and tries
-// once more), reads the core's version, loads the core's device tables and reads their
-// version. Disconnect lets the object go and removes a registration this program made.
+// A program's one core object for its whole run, as the calibration and the selection
+// program keep it. Connect creates it (when the core is not registered, it registers the
+// core from the program folder and tries once more), reads the core's version, loads the
+// core's device tables and reads their version. Disconnect lets the object go and removes
+// a registration this program made.
 
 #include <QString>
 #include <memory>
@@ -18,8 +19,9 @@ public:
     CCoreConnection(const CCoreConnection&) = delete;
     CCoreConnection& operator=(const CCoreConnection&) = delete;
 
-    // A failed second creation shows its error box; the program goes on without a core.
-    void Connect(const QString& programFolder);
+    // False when no object could be created even after the registration: the program
+    // tells its user in its own words and goes on without a core.
+    bool Connect(const QString& programFolder);
     void Disconnect();
 
     // nullptr before the connection and when it failed.
