@@ -43,8 +43,10 @@ QString FormatDouble(double value, char decimalSeparator)
     return QString::fromLatin1(text.c_str());
 }
 
-double RoundSignificant(double value, int digits)
+double RoundSignificant(double value, int digits, double* step)
 {
+    if (step)
+        *step = 0.0;
     if (value == 0.0)
         return 0.0;
     if (!std::isfinite(value))
@@ -73,6 +75,8 @@ double RoundSignificant(double value, int digits)
         factor *= 10.0;
     for (; exponent > 0; --exponent)
         factor /= 10.0;
+    if (step)
+        *step = factor;
     return integerPart * factor * sign;
 }
 

@@ -18,5 +18,7 @@ QString FormatDouble(double value, char decimalSeparator);
 // decimal separator.
 QString FormatDoubleField(double value);
 
-// Rounds to a number of significant digits; halves round away from zero.
-double RoundSignificant(double value, int digits);
+// Rounds to a number of significant digits; halves round away from zero. A step given
+// receives one unit of the last kept digit (1 for 123.4 to 3 digits; 0 where nothing was
+// rounded: 0, NaN, infinities).
+double RoundSignificant(double value, int digits, double* step = nullptr);

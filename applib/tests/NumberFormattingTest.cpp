@@ -56,6 +56,25 @@ TEST(RoundSignificant, Table)
         EXPECT_DOUBLE_EQ(RoundSignificant(c.value, c.digits), c.expected) << c.value << " " << c.digits;
 }
 
+TEST(RoundSignificant, StepIsOneUnitOfTheLastKeptDigit)
+{
+    struct Case
+    {
+        double value;
+        double rounded;
+        double step;
+    };
+    const Case cases[] = {
+        {123.4, 123.0, 1.0},      {23.456, 23.5, 0.1},   {234.56, 235.0, 1.0},   {999.6, 1000.0, 1.0},
+        {-0.0012345, -0.00123, 1e-5}, {123456.0, 123000.0, 1000.0}, {0.0, 0.0, 0.0}, {INFINITY, INFINITY, 0.0},
+    };
+    for (const Case& c : cases) {
+        double step = -1.0;
+        EXPECT_DOUBLE_EQ(RoundSignificant(c.value, 3, &step), c.rounded) << c.value;
+        EXPECT_NEAR(step, c.step, c.step * 1e-12) << c.value;
+    }
+}
+
 TEST(RoundSignificant, ZerosAndNonFiniteValues)
 {
     EXPECT_FALSE(std::signbit(RoundSignificant(-0.0, 3)));

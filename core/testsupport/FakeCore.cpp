@@ -40,7 +40,14 @@ void CFakeCore::NeverAnswer(bool never)
 void CFakeCore::RefuseOperation(const QString& operation, HRESULT hr, Times times)
 {
     Q_ASSERT(CoreBus::FindOperation(operation));
-    m_refusals.push_back({operation, hr, times});
+    m_refusals.push_back({operation, hr, times, QString()});
+}
+
+void CFakeCore::RefuseVariable(const QString& operation, const QString& variable, HRESULT hr, Times times)
+{
+    Q_ASSERT(CoreBus::FindOperation(operation));
+    Q_ASSERT(!variable.isEmpty());
+    m_refusals.push_back({operation, hr, times, variable});
 }
 
 void CFakeCore::ReportDatabaseUpdateRunning(bool running)
@@ -75,7 +82,7 @@ QStringList CFakeCore::CallNames() const
     return names;
 }
 
-bool CFakeCore::Failed(const CoreBus::Operation& operation, HRESULT& hr)
+bool CFakeCore::Failed(const CoreBus::Operation& operation, const QVariantList& arguments, HRESULT& hr)
 {
     if (m_transportLostFrom != 0 && m_calls.size() + 1 >= m_transportLostFrom) {
         hr = m_transportFailure;
@@ -86,7 +93,8 @@ bool CFakeCore::Failed(const CoreBus::Operation& operation, HRESULT& hr)
         return true;
     }
     const auto refusal = std::find_if(m_refusals.begin(), m_refusals.end(), [&](const Refusal& candidate) {
-        return candidate.operation == QLatin1String(operation.name);
+        return candidate.operation == QLatin1String(operation.name) &&
+               (candidate.variable.isEmpty() || arguments.contains(QVariant(candidate.variable)));
     });
     if (refusal == m_refusals.end())
         return false;
@@ -99,7 +107,7 @@ bool CFakeCore::Failed(const CoreBus::Operation& operation, HRESULT& hr)
 HRESULT CFakeCore::Dispatch(const CoreBus::Operation& operation, const QVariantList& arguments, Variant& var)
 {
     FakeCoreCall call{QLatin1String(operation.name), arguments, var, S_OK, Variant()};
-    if (!Failed(operation, call.hr))
+    if (!Failed(operation, arguments, call.hr))
         call.hr = operation.invoke(m_core, arguments, var);
     call.varOut = var;
     m_calls.push_back(std::move(call));

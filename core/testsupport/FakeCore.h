@@ -57,6 +57,9 @@ public:
     void NeverAnswer(bool never = true);
     // The operation (by its name) answers hr without reaching the core, var unchanged.
     void RefuseOperation(const QString& operation, HRESULT hr, Times times = Times::Always);
+    // The same for the calls of an operation that name one variable: SetInputVariable or
+    // GetResultVariable of that name (any row).
+    void RefuseVariable(const QString& operation, const QString& variable, HRESULT hr, Times times = Times::Always);
     // The core answers as while a database update runs: UpdateDatabase E_ABORT,
     // GetDatabaseStatus 0, calculated rows error code 2.
     void ReportDatabaseUpdateRunning(bool running = true);
@@ -83,9 +86,10 @@ private:
         QString operation;
         HRESULT hr;
         Times times;
+        QString variable; // empty: every call of the operation
     };
 
-    bool Failed(const CoreBus::Operation& operation, HRESULT& hr);
+    bool Failed(const CoreBus::Operation& operation, const QVariantList& arguments, HRESULT& hr);
 
     CCoreTables m_tables;
     CCoreDatabase m_database;
