@@ -1,0 +1,386 @@
+#include "SelectionRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "FixedText.h"
+#include "IOstrel32_CoreBase.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "ResourceStrings.h"
+#include "SelectionGlobals.h"
+#include "TraceLog.h"
+
+namespace {
+
+const QString kMaskDelimiters = QStringLiteral(";/");
+constexpr int kRangeDigits = 3;
+
+QString Caption(unsigned kindId)
+{
+    return LoadResString(CSelectionRun::IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kindId);
+}
+
+QString WithName(unsigned id, const QString& name)
+{
+    return LoadResString(id).replace(QLatin1String("%s"), name);
+}
+
+// Booleans travel as 1 and 0.
+Variant BoolInput(bool value)
+{
+    return Variant::FromBool(value ? 1 : 0);
+}
+
+bool IsComplete(const CalculationRecord& calculation)
+{
+    const SubstanceData& medium = calculation.Media[0];
+    const PhysicalValue& maxFlow = calculation.Flows[0].MaxFlow;
+    for (double value : {medium.Temperature.NormValue, medium.Pressure.NormValue, medium.Density.NormValue,
+                         medium.Viscosity.NormValue, maxFlow.NormValue, maxFlow.ConversionFactor}) {
+        if (value == 0.0)
+            return false;
+    }
+    return true;
+}
+
+// The row fields read one by one in the order the core is asked for them.
+using RowMember = std::variant<QString SelectionRow::*, int SelectionRow::*, double SelectionRow::*>;
+struct ResultField
+{
+    const char* name;
+    RowMember member;
+};
+
+const ResultField kDeviceFields[] = {
+    {"DeviceName", &SelectionRow::DeviceName},
+    {"DeviceTypeDbId", &SelectionRow::DeviceTypeId},
+    {"ConeName", &SelectionRow::ConeName},
+    {"ConeSizeDbId", &SelectionRow::ConeSizeId},
+    {"ConeDbId", &SelectionRow::ConeId},
+    {"FloatName", &SelectionRow::FloatName},
+    {"FloatDbId", &SelectionRow::FloatId},
+    {"FloatMaterialName", &SelectionRow::FloatMaterialName},
+    {"FloatMaterialDbId", &SelectionRow::FloatMaterialId},
+};
+
+const ResultField kOperatingFields[] = {
+    {"PressureDrop", &SelectionRow::PressureDrop},
+    {"rhoOperation", &SelectionRow::OperatingDensity},
+};
+
+} // namespace
+
+bool GetToken(const QString& text, QString& token, int index, const QString& delimiters)
+{
+    const auto isDelimiter = [&](QChar c) { return delimiters.contains(c); };
+    qsizetype start = 0;
+    for (int cut = 0; cut < index; ++cut) {
+        const auto next = std::find_if(text.begin() + start, text.end(), isDelimiter);
+        if (next == text.end())
+            return false;
+        start = next - text.begin() + 1;
+    }
+    const auto end = std::find_if(text.begin() + start, text.end(), isDelimiter);
+    token = text.mid(start, (end - text.begin()) - start);
+    return !token.isEmpty();
+}
+
+CSelectionRun::CSelectionRun(IOstrel32_CoreCreator& creator, COrderDocument& document)
+    : m_connection(creator), m_document(document)
+{
+}
+
+CSelectionRun::~CSelectionRun() = default;
+
+void CSelectionRun::ConnectCore(const QString& programFolder)
+{
+    if (!m_connection.Connect(programFolder))
+        ShowError(LoadResString(IDS_CORE_NOT_INITIALISED));
+}
+
+void CSelectionRun::DisconnectCore()
+{
+    m_connection.Disconnect();
+}
+
+bool CSelectionRun::MeetsWantedFlow(double maxFlow, double wantedFlow)
+{
+    return std::fabs(maxFlow - wantedFlow) <= wantedFlow * 0.005;
+}
+
+CSelectionRun::FlowRange CSelectionRun::RoundedFlowRange(double minFlow, double maxMinFlow, double maxMaxFlow)
+{
+    // Each end is moved by one step where rounding left the device's range.
+    double step = 0.0;
+    double low = RoundSignificant(maxMinFlow, kRangeDigits, &step);
+    if (low < maxMinFlow)
+        low += step;
+    double high = RoundSignificant(maxMaxFlow, kRangeDigits, &step);
+    if (high > maxMaxFlow)
+        high -= step;
+    FlowRange range;
+    range.MinFlow = RoundSignificant(minFlow, kRangeDigits);
+    range.MaxFlow = high;
+    range.Text = FormatDouble(low) + QStringLiteral(" ... ") + FormatDouble(high);
+    return range;
+}
+
+void CSelectionRun::ShowError(const QString& text) const
+{
+    GetNotifier().MessageBox(text, Caption(IDS_FEHLER), MB_OK | MB_ICONERROR);
+}
+
+void CSelectionRun::ShowWarning(const QString& text, const QString& caption) const
+{
+    GetNotifier().MessageBox(text, caption, MB_OK | MB_ICONWARNING);
+}
+
+bool CSelectionRun::CoreLost(HRESULT hr)
+{
+    if (m_coreLost)
+        return true;
+    if (!IsTransportFailure(hr))
+        return false;
+    OSR_ERROR("CSelectionRun: the core no longer answers (0x%08X)", static_cast<unsigned>(hr));
+    m_coreLost = true;
+    ShowError(LoadResString(IDS_CORE_NOT_INITIALISED));
+    return true;
+}
+
+bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillList)
+{
+    m_rows.clear();
+    CalculationRecord* calculation = m_document.GetCurrentCalculation();
+    const QString unit = calculation ? GetFixedText(calculation->Flows[0].MaxFlow.UnitName) : QString();
+    m_qMinHeader = LoadResString(IDS_Q_MIN) + QStringLiteral(" [") + unit + QLatin1Char(']');
+    m_qMaxHeader = LoadResString(IDS_Q_MAX) + QStringLiteral(" [") + unit + QLatin1Char(']');
+    // A device chosen before no longer belongs to the new rows; its type and float material
+    // are the user's choices and stay.
+    DeviceSelection& device = m_document.Device;
+    device.ConeSize = device.ConeId = device.FloatId = device.DeviceDataId = 0;
+
+    if (!Core())
+        return false;
+    if (!calculation || !IsComplete(*calculation)) {
+        ShowError(LoadResString(IDS_MEDIUM_INCOMPLETE));
+        return false;
+    }
+
+    m_coreLost = false;
+    QString mask;
+    for (qsizetype family = 0; family < g_candidateMasks.size(); ++family) {
+        for (int position = 0; GetToken(g_candidateMasks[family], mask, position, kMaskDelimiters); ++position) {
+            if (!RunMask(mask, static_cast<std::size_t>(family), position, *calculation)) {
+                m_rows.clear();
+                return false;
+            }
+        }
+    }
+    OSR_LOG(LOGLEVEL_DEBUG, "CSelectionRun: %d rows", static_cast<int>(m_rows.size()));
+
+    if (fillList)
+        fillList();
+    if (m_rows.empty()) {
+        const QString text = m_lookupMessage ? m_lookupMessage(QStringLiteral("No_Device_found"), m_language) : QString();
+        ShowWarning(text, LoadResString(IDS_ACHTUNG));
+    }
+    return true;
+}
+
+bool CSelectionRun::RunMask(const QString& mask, std::size_t family, int position, const CalculationRecord& calculation)
+{
+    Variant var;
+    HRESULT hr = Core()->ClearResults(var);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr))
+        ShowWarning(LoadResString(IDS_CLEAR_FAILED), LoadResString(IDS_ACHTUNG));
+
+    if (!SetInputs(mask, calculation))
+        return false;
+
+    var.Clear();
+    hr = Core()->InitCalculation(var);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr)) {
+        ShowError(LoadResString(IDS_INIT_FAILED));
+        return false;
+    }
+
+    var.Clear();
+    hr = Core()->CalculateRaw(var);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr)) {
+        ShowError(LoadResString(IDS_CALCULATE_RAW_FAILED));
+        return false;
+    }
+    const int rowCount = static_cast<int>(static_cast<unsigned>(hr) & 0xFFFFu);
+    OSR_LOG(LOGLEVEL_DEBUG, "CSelectionRun: mask %s gives %d rows", qUtf8Printable(mask), rowCount);
+    if (rowCount <= 0)
+        return true;
+
+    var.Clear();
+    hr = Core()->ConvertToCustom(var);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr))
+        ShowWarning(LoadResString(IDS_CONVERT_FAILED), LoadResString(IDS_ACHTUNG));
+    var.Clear();
+    hr = Core()->RoundResults(var);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr))
+        ShowWarning(LoadResString(IDS_ROUND_FAILED), LoadResString(IDS_ACHTUNG));
+
+    const double wantedFlow = calculation.Flows[0].MaxFlow.Value;
+    for (int row = 0; row < rowCount; ++row) {
+        SelectionRow selectionRow = ReadRow(row, family, position, wantedFlow);
+        if (m_coreLost)
+            return false;
+        m_rows.push_back(std::move(selectionRow));
+    }
+    return true;
+}
+
+bool CSelectionRun::SetInputs(const QString& mask, const CalculationRecord& calculation)
+{
+    const SubstanceData& medium = calculation.Media[0];
+    const FlowData& flow = calculation.Flows[0];
+    const int floatMaterial = m_document.Device.FloatMaterialId;
+    struct Input
+    {
+        const char* name;
+        Variant value;
+        bool set;
+    };
+    const Input inputs[] = {
+        {"DeviceId", Variant::FromString(mask), true},
+        {"FloatMaterialDbId", Variant::FromI4(floatMaterial), floatMaterial > 0},
+        {"IsVolumeFlow", BoolInput(flow.FlowType == 2), true},
+        {"IsStandardVolumeFlow", BoolInput(flow.VolumeReference == 1), true},
+        {"IsLiquid", BoolInput((medium.Aggregate & 1) != 0), true},
+        {"QmaxTransformed", Variant::FromDouble(flow.MaxFlow.NormValue), true},
+        {"rho", Variant::FromDouble(medium.Density.NormValue), true},
+        {"IsRhoStandard", BoolInput(medium.DensityReference == 1), true},
+        {"eta", Variant::FromDouble(medium.Viscosity.NormValue), true},
+        {"QFactor", Variant::FromDouble(flow.MaxFlow.ConversionFactor), true},
+        {"p", Variant::FromDouble(medium.Pressure.NormValue), true},
+        {"T", Variant::FromDouble(medium.Temperature.NormValue), true},
+        {"kappa", Variant::FromDouble(medium.CompressibilityFactor), true},
+        {"WantErrors", BoolInput(true), true},
+        {"Language", Variant::FromString(m_language), true},
+        {"MaxDeviation", Variant::FromDouble(g_maxDeviation), true},
+        {"OverrideRuTableMin", BoolInput(true), true},
+    };
+    for (const Input& input : inputs) {
+        if (!input.set)
+            continue;
+        const QString name = QString::fromLatin1(input.name);
+        Variant var = input.value;
+        const HRESULT hr = Core()->SetInputVariable(name, var);
+        if (CoreLost(hr))
+            return false;
+        if (FAILED(hr)) {
+            // The last input's box names the program.
+            const bool last = &input == &inputs[std::size(inputs) - 1];
+            ShowWarning(WithName(IDS_INPUT_NOT_SET, name), last ? Caption(IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
+        }
+    }
+    return true;
+}
+
+bool CSelectionRun::ReadResult(int row, const QString& name, Variant& value)
+{
+    value.Clear();
+    if (m_coreLost)
+        return false;
+    const HRESULT hr = Core()->GetResultVariable(row, name, value);
+    if (CoreLost(hr))
+        return false;
+    if (FAILED(hr)) {
+        value.Clear();
+        ShowWarning(WithName(IDS_RESULT_NOT_READ, name), LoadResString(IDS_ACHTUNG));
+        return false;
+    }
+    return true;
+}
+
+int CSelectionRun::ReadInteger(int row, const char* name, bool* read)
+{
+    Variant value;
+    const bool ok = ReadResult(row, QString::fromLatin1(name), value);
+    if (read)
+        *read = ok;
+    return ok ? value.i4() : 0;
+}
+
+double CSelectionRun::ReadDouble(int row, const char* name)
+{
+    Variant value;
+    return ReadResult(row, QString::fromLatin1(name), value) ? value.r8() : 0.0;
+}
+
+QString CSelectionRun::ReadText(int row, const char* name)
+{
+    Variant value;
+    return ReadResult(row, QString::fromLatin1(name), value) ? value.bstr() : QString();
+}
+
+SelectionRow CSelectionRun::ReadRow(int row, std::size_t family, int position, double wantedFlow)
+{
+    const auto readField = [&](SelectionRow& target, const ResultField& field) {
+        std::visit(
+            [&](auto member) {
+                using Member = decltype(member);
+                if constexpr (std::is_same_v<Member, QString SelectionRow::*>)
+                    target.*member = ReadText(row, field.name);
+                else if constexpr (std::is_same_v<Member, int SelectionRow::*>)
+                    target.*member = ReadInteger(row, field.name);
+                else
+                    target.*member = ReadDouble(row, field.name);
+            },
+            field.member);
+    };
+
+    SelectionRow result;
+    result.DeviceId = ReadInteger(row, "DeviceDbId");
+    if (family < g_candidateFamilies.size()) {
+        const CandidateFamily& candidate = g_candidateFamilies[family];
+        if (!GetToken(candidate.Names, result.FamilyName, position, kMaskDelimiters))
+            result.FamilyName.clear();
+        result.FamilyId = candidate.FamilyId;
+    }
+    for (const ResultField& field : kDeviceFields)
+        readField(result, field);
+
+    const double maxFlow = ReadDouble(row, "Qmax");
+    if (MeetsWantedFlow(maxFlow, wantedFlow)) {
+        result.MaxFlow = maxFlow;
+        result.MinFlow = ReadDouble(row, "Qmin");
+    } else {
+        const double maxMinFlow = ReadDouble(row, "MaxMinFlow");
+        const double maxMaxFlow = ReadDouble(row, "MaxMaxFlow");
+        const FlowRange range = RoundedFlowRange(ReadDouble(row, "MinFlow"), maxMinFlow, maxMaxFlow);
+        result.MinFlow = range.MinFlow;
+        result.MaxFlow = range.MaxFlow;
+        result.FlowRangeText = range.Text;
+    }
+    for (const ResultField& field : kOperatingFields)
+        readField(result, field);
+
+    // A row whose codes could not be read must not look usable.
+    bool read = false;
+    result.ErrorCode = ReadInteger(row, "ErrorCode", &read);
+    if (!read)
+        result.ErrorCode = kUnreadCodesError;
+    result.WarningCode = ReadInteger(row, "WarningCode", &read);
+    if (!read && result.ErrorCode == 0)
+        result.ErrorCode = kUnreadCodesError;
+    result.Preferred = ReadInteger(row, "Preferred");
+    return result;
+}
