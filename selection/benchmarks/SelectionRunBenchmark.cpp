@@ -1,0 +1,79 @@
+// One selection run over every device family of the sample databases, through the core
+// program on a bus of the benchmark's own (the goal: under one second for the whole run).
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "CoreOnPrivateBus.h"
+#include "FixedText.h"
+#include "MediumNormValues.h"
+#include "OrderDocument.h"
+#include "SampleFamilies.h"
+#include "SelectionRun.h"
+
+namespace {
+
+CCoreOnPrivateBus* g_core = nullptr;
+
+// Water at 20 degrees Celsius, 1000 l/h.
+void SetWater(COrderDocument& document)
+{
+    document.New();
+    CalculationRecord& calculation = *document.GetCurrentCalculation();
+    calculation.Media[0] = COrderDocument::StandardSubstance(true);
+    FlowData& flow = calculation.Flows[0];
+    flow.FlowType = MediumReference::VolumeFlow;
+    flow.VolumeReference = MediumReference::Operating;
+    flow.MaxFlow.Value = 1000.0;
+    flow.MaxFlow.ConversionFactor = 1.0;
+    SetFixedText(flow.MaxFlow.UnitName, QStringLiteral("l/h"));
+    ComputeMediumNormValues(calculation.Media[0], flow);
+}
+
+void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
+{
+    if (!g_core || !g_core->IsReady()) {
+        state.SkipWithError("no bus for the core");
+        return;
+    }
+    COrderDocument document;
+    SetWater(document);
+    TickSampleFamilies();
+    CSelectionRun run(g_core->Creator(), document);
+    run.ConnectCore(g_core->ProgramFolder());
+    if (!run.Core()) {
+        state.SkipWithError("no core");
+        return;
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        if (!run.RunSelectionCalculation() || run.Rows().empty())
+            state.SkipWithError("the run found nothing");
+        rows = run.Rows().size();
+    }
+    // Per family and per row: the run's time divided by these counts.
+    state.counters["families"] = static_cast<double>(g_candidateMasks.size());
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["per_family"] = benchmark::Counter(static_cast<double>(g_candidateMasks.size()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SelectionRunOverTheSampleFamilies)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    CCoreOnPrivateBus core;
+    g_core = &core;
+    benchmark::RunSpecifiedBenchmarks();
+    g_core = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The real core program for a selection run: a program folder of its own that holds the
+// core (the run registers it from there), a registry of its own and a bus of its own.
+
+#include <QByteArray>
+#include <QFile>
+#include <memory>
+
+#include "CoreClient.h"
+#include "PrivateBus.h"
+#include "TestSupport.h"
+
+class CCoreOnPrivateBus
+{
+public:
+    CCoreOnPrivateBus()
+    {
+        m_savedRegistry = qgetenv("OSR_REGISTRY_ROOT");
+        qputenv("OSR_REGISTRY_ROOT", m_registry.Path().toLocal8Bit());
+        // Started after the registry moved, so the core the bus starts reads the same one.
+        m_bus = std::make_unique<CPrivateBus>();
+        if (m_bus->IsRunning() &&
+            QFile::link(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core")))
+            m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
+    }
+    ~CCoreOnPrivateBus()
+    {
+        m_creator.reset();
+        m_bus.reset();
+        if (m_savedRegistry.isNull())
+            qunsetenv("OSR_REGISTRY_ROOT");
+        else
+            qputenv("OSR_REGISTRY_ROOT", m_savedRegistry);
+    }
+    CCoreOnPrivateBus(const CCoreOnPrivateBus&) = delete;
+    CCoreOnPrivateBus& operator=(const CCoreOnPrivateBus&) = delete;
+
+    bool IsReady() const { return m_creator != nullptr; }
+    CCoreClientCreator& Creator() { return *m_creator; }
+    CPrivateBus& Bus() { return *m_bus; }
+    QString ProgramFolder() const { return m_programFolder.Path(); }
+
+private:
+    QByteArray m_savedRegistry;
+    CTestFolder m_registry;
+    CTestFolder m_programFolder;
+    std::unique_ptr<CPrivateBus> m_bus;
+    std::unique_ptr<CCoreClientCreator> m_creator;
+};
