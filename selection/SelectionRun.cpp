@@ -150,6 +150,20 @@ bool CSelectionRun::CoreLost(HRESULT hr)
     return true;
 }
 
+bool CSelectionRun::StepGoesOn(HRESULT hr, unsigned failureText, StepFailure failure)
+{
+    if (CoreLost(hr))
+        return false;
+    if (SUCCEEDED(hr))
+        return true;
+    if (failure == StepFailure::EndsRun) {
+        ShowError(LoadResString(failureText));
+        return false;
+    }
+    ShowWarning(LoadResString(failureText), LoadResString(IDS_ACHTUNG));
+    return true;
+}
+
 bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillList)
 {
     m_rows.clear();
@@ -192,50 +206,25 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
 
 bool CSelectionRun::RunMask(const QString& mask, std::size_t family, int position, const CalculationRecord& calculation)
 {
-    Variant var;
-    HRESULT hr = Core()->ClearResults(var);
-    if (CoreLost(hr))
+    // Each call with a fresh, empty var.
+    const auto call = [this](HRESULT (IOstrel32_CoreBase::*operation)(Variant&)) {
+        Variant var;
+        return (Core()->*operation)(var);
+    };
+    if (!StepGoesOn(call(&IOstrel32_CoreBase::ClearResults), IDS_CLEAR_FAILED, StepFailure::Warns) ||
+        !SetInputs(mask, calculation) ||
+        !StepGoesOn(call(&IOstrel32_CoreBase::InitCalculation), IDS_INIT_FAILED, StepFailure::EndsRun))
         return false;
-    if (FAILED(hr))
-        ShowWarning(LoadResString(IDS_CLEAR_FAILED), LoadResString(IDS_ACHTUNG));
-
-    if (!SetInputs(mask, calculation))
+    const HRESULT calculated = call(&IOstrel32_CoreBase::CalculateRaw);
+    if (!StepGoesOn(calculated, IDS_CALCULATE_RAW_FAILED, StepFailure::EndsRun))
         return false;
-
-    var.Clear();
-    hr = Core()->InitCalculation(var);
-    if (CoreLost(hr))
-        return false;
-    if (FAILED(hr)) {
-        ShowError(LoadResString(IDS_INIT_FAILED));
-        return false;
-    }
-
-    var.Clear();
-    hr = Core()->CalculateRaw(var);
-    if (CoreLost(hr))
-        return false;
-    if (FAILED(hr)) {
-        ShowError(LoadResString(IDS_CALCULATE_RAW_FAILED));
-        return false;
-    }
-    const int rowCount = static_cast<int>(static_cast<unsigned>(hr) & 0xFFFFu);
+    const int rowCount = static_cast<int>(static_cast<unsigned>(calculated) & 0xFFFFu);
     OSR_LOG(LOGLEVEL_DEBUG, "CSelectionRun: mask %s gives %d rows", qUtf8Printable(mask), rowCount);
     if (rowCount <= 0)
         return true;
-
-    var.Clear();
-    hr = Core()->ConvertToCustom(var);
-    if (CoreLost(hr))
+    if (!StepGoesOn(call(&IOstrel32_CoreBase::ConvertToCustom), IDS_CONVERT_FAILED, StepFailure::Warns) ||
+        !StepGoesOn(call(&IOstrel32_CoreBase::RoundResults), IDS_ROUND_FAILED, StepFailure::Warns))
         return false;
-    if (FAILED(hr))
-        ShowWarning(LoadResString(IDS_CONVERT_FAILED), LoadResString(IDS_ACHTUNG));
-    var.Clear();
-    hr = Core()->RoundResults(var);
-    if (CoreLost(hr))
-        return false;
-    if (FAILED(hr))
-        ShowWarning(LoadResString(IDS_ROUND_FAILED), LoadResString(IDS_ACHTUNG));
 
     const double wantedFlow = calculation.Flows[0].MaxFlow.Value;
     for (int row = 0; row < rowCount; ++row) {

@@ -102,6 +102,10 @@ private:
     double ReadDouble(int row, const char* name);
     QString ReadText(int row, const char* name);
 
+    // A step whose failure is told and either passed over or the end of the run; false when
+    // the run ends.
+    enum class StepFailure { Warns, EndsRun };
+    bool StepGoesOn(HRESULT hr, unsigned failureText, StepFailure failure);
     // True when the core no longer answers: told once, the run ends.
     bool CoreLost(HRESULT hr);
     void ShowError(const QString& text) const;

@@ -6,30 +6,12 @@
 #include <memory>
 
 #include "CoreOnPrivateBus.h"
-#include "FixedText.h"
-#include "MediumNormValues.h"
-#include "OrderDocument.h"
-#include "SampleFamilies.h"
 #include "SelectionRun.h"
+#include "SelectionSamples.h"
 
 namespace {
 
 CCoreOnPrivateBus* g_core = nullptr;
-
-// Water at 20 degrees Celsius, 1000 l/h.
-void SetWater(COrderDocument& document)
-{
-    document.New();
-    CalculationRecord& calculation = *document.GetCurrentCalculation();
-    calculation.Media[0] = COrderDocument::StandardSubstance(true);
-    FlowData& flow = calculation.Flows[0];
-    flow.FlowType = MediumReference::VolumeFlow;
-    flow.VolumeReference = MediumReference::Operating;
-    flow.MaxFlow.Value = 1000.0;
-    flow.MaxFlow.ConversionFactor = 1.0;
-    SetFixedText(flow.MaxFlow.UnitName, QStringLiteral("l/h"));
-    ComputeMediumNormValues(calculation.Media[0], flow);
-}
 
 void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
 {
@@ -38,7 +20,8 @@ void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
         return;
     }
     COrderDocument document;
-    SetWater(document);
+    document.New();
+    SetWater(*document.GetCurrentCalculation(), 1000.0);
     TickSampleFamilies();
     CSelectionRun run(g_core->Creator(), document);
     run.ConnectCore(g_core->ProgramFolder());

@@ -7,12 +7,9 @@
 #include <QStringList>
 #include <ostream>
 
-#include "FixedText.h"
-#include "MediumNormValues.h"
 #include "Notifier.h"
-#include "OrderDocument.h"
-#include "SelectionGlobals.h"
 #include "SelectionRun.h"
+#include "SelectionSamples.h"
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -37,22 +34,7 @@ protected:
     }
 
     CalculationRecord& Calculation() { return *m_document.GetCurrentCalculation(); }
-    // Water at 20 degrees Celsius with a wanted volume flow in l/h.
-    void SetWater(double litresPerHour)
-    {
-        CalculationRecord& calculation = Calculation();
-        calculation.Media[0] = COrderDocument::StandardSubstance(true);
-        FlowData& flow = calculation.Flows[0];
-        flow.FlowType = MediumReference::VolumeFlow;
-        flow.VolumeReference = MediumReference::Operating;
-        flow.MaxFlow.Value = litresPerHour;
-        flow.MaxFlow.UnitIndex = 1;
-        flow.MaxFlow.ConversionFactor = 1.0;
-        flow.MaxFlow.ConversionOffset = 0.0;
-        flow.MaxFlow.ConversionFlags = 0;
-        SetFixedText(flow.MaxFlow.UnitName, QStringLiteral("l/h"));
-        ComputeMediumNormValues(calculation.Media[0], flow);
-    }
+    void SetWater(double litresPerHour) { ::SetWater(Calculation(), litresPerHour); }
     // One ticked family: its masks and its names, separated alike.
     void TickFamily(const QString& masks, const QString& names, int familyId)
     {

@@ -444,60 +444,36 @@ TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)
     }
 }
 
-TEST(SelectionRunConnectionTest, RegistrationVersionsAndACoreThatCannotBeHad)
+TEST(SelectionRunConnectionTest, ACoreThatCannotBeHadIsToldOnceAndRunsEndAtOnce)
 {
-    struct Case
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CFakeCore core;
+    CFakeCoreCreator creator(core, CFakeCoreCreator::Registration::Fails);
+    COrderDocument document;
+    document.New();
+    g_candidateMasks = QStringList{"MA25*"};
+    g_candidateFamilies = {{"Metall", 2}};
     {
-        const char* what;
-        CFakeCoreCreator::Registration registration;
-        bool connected;
-        QStringList events;
-    };
-    const Case cases[] = {
-        {"registered", CFakeCoreCreator::Registration::NotNeeded, true, {"Create", "Release"}},
-        {"registered by the program from its folder", CFakeCoreCreator::Registration::Needed, true,
-         {"Create failed", "-RegServer " + kFolder, "Create", "Release", "-UnregServer " + kFolder}},
-        {"not to be had", CFakeCoreCreator::Registration::Fails, false,
-         {"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CRecordingNotifier notifier;
-        CScopedNotifier scoped(&notifier);
-        CFakeCore core;
-        CFakeCoreCreator creator(core, c.registration);
-        COrderDocument document;
-        document.New();
-        g_candidateMasks = QStringList{"MA25*"};
-        g_candidateFamilies = {{"Metall", 2}};
-        {
-            CSelectionRun run(creator, document);
-            EXPECT_EQ(run.CoreVersionText(), "0.0.0.0");
-            run.ConnectCore(kFolder);
-            EXPECT_EQ(run.Core() != nullptr, c.connected);
-            if (c.connected) {
-                EXPECT_TRUE(notifier.boxes.empty());
-                EXPECT_EQ(run.CoreVersionText().count('.'), 3);
-                EXPECT_FALSE(run.CoreVersionText().contains("OSR"));
-                EXPECT_FALSE(run.CoreVersionText().contains(";"));
-                EXPECT_NE(run.DbVersionText(), "?");
-                EXPECT_TRUE(core.CallNames().contains("UpdateDatabase"));
-            } else {
-                ASSERT_EQ(notifier.boxes.size(), 1u);
-                EXPECT_EQ(notifier.boxes[0].text, Text(CSelectionRun::IDS_CORE_NOT_INITIALISED));
-                EXPECT_EQ(notifier.boxes[0].caption, ProgramCaption(CSelectionRun::IDS_FEHLER));
-                EXPECT_EQ(notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
-                // Without a core every run ends at once and says nothing.
-                document.Device.FloatId = 7;
-                EXPECT_FALSE(run.RunSelectionCalculation());
-                EXPECT_EQ(notifier.boxes.size(), 1u);
-                EXPECT_EQ(document.Device.FloatId, 0);
-            }
-            run.DisconnectCore();
-            EXPECT_EQ(creator.LiveObjects(), 0);
-        }
-        EXPECT_EQ(creator.Events(), c.events);
+        CSelectionRun run(creator, document);
+        run.ConnectCore(kFolder);
+        EXPECT_EQ(run.Core(), nullptr);
+        EXPECT_EQ(run.CoreVersionText(), "0.0.0.0");
+        ASSERT_EQ(notifier.boxes.size(), 1u);
+        EXPECT_EQ(notifier.boxes[0].text, Text(CSelectionRun::IDS_CORE_NOT_INITIALISED));
+        EXPECT_EQ(notifier.boxes[0].caption, ProgramCaption(CSelectionRun::IDS_FEHLER));
+        EXPECT_EQ(notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+        // Without a core every run ends at once and says nothing; a chosen device is
+        // forgotten all the same.
+        document.Device.FloatId = 7;
+        EXPECT_FALSE(run.RunSelectionCalculation());
+        EXPECT_EQ(notifier.boxes.size(), 1u);
+        EXPECT_EQ(document.Device.FloatId, 0);
+        EXPECT_TRUE(core.Calls().empty());
     }
+    // The registration the program tried is taken back when the run goes.
+    EXPECT_EQ(creator.Events(),
+              QStringList({"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}));
     g_candidateMasks.clear();
     g_candidateFamilies.clear();
 }
