@@ -10,6 +10,7 @@
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
+#include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
 #include "TraceLog.h"
 
@@ -197,10 +198,8 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
 
     if (fillList)
         fillList();
-    if (m_rows.empty()) {
-        const QString text = m_lookupMessage ? m_lookupMessage(QStringLiteral("No_Device_found"), m_language) : QString();
-        ShowWarning(text, LoadResString(IDS_ACHTUNG));
-    }
+    if (m_rows.empty())
+        ShowWarning(g_dnmDb.LookupMessage(QStringLiteral("No_Device_found"), m_language), LoadResString(IDS_ACHTUNG));
     return true;
 }
 

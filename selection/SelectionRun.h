@@ -46,9 +46,6 @@ public:
         IDS_INIT_FAILED = 57614,
     };
 
-    // A text of the selection database by key and language.
-    using MessageLookup = std::function<QString(const QString& key, const QString& language)>;
-
     // The document is read for the medium and flow and its device selection is reset.
     explicit CSelectionRun(IOstrel32_CoreCreator& creator, COrderDocument& document);
     ~CSelectionRun();
@@ -67,9 +64,9 @@ public:
     const QString& CoreVersionText() const { return m_connection.CoreVersionText(); }
     const QString& DbVersionText() const { return m_connection.DbVersionText(); }
 
-    // The program's language: for the core's texts and the messages of the database.
+    // The program's language: for the core's texts and the messages of the selection
+    // database (g_dnmDb).
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
-    void SetMessageLookup(MessageLookup lookup) { m_lookupMessage = std::move(lookup); }
 
     // One run over g_candidateMasks. The rows of the last run are replaced. fillList is
     // called when the run went through, before the message that no device was found.
@@ -114,7 +111,6 @@ private:
     CCoreConnection m_connection;
     COrderDocument& m_document;
     QString m_language = QStringLiteral("de");
-    MessageLookup m_lookupMessage;
     std::vector<SelectionRow> m_rows;
     QString m_qMinHeader;
     QString m_qMaxHeader;

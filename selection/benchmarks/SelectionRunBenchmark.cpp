@@ -1,5 +1,6 @@
-// One selection run over every device family of the sample databases, through the core
-// program on a bus of the benchmark's own (the goal: under one second for the whole run).
+// One selection run over every device family of the shipped selection database (water at
+// 20 degrees Celsius, 1200 l/h), through the core program on a bus of the benchmark's own
+// (the goal: under one second for the whole run).
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -21,8 +22,11 @@ void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
     }
     COrderDocument document;
     document.New();
-    SetWater(*document.GetCurrentCalculation(), 1000.0);
-    TickSampleFamilies();
+    SetWater(*document.GetCurrentCalculation(), 1200.0);
+    if (!OpenShippedSelectionDatabase() || !TickSampleFamilies()) {
+        state.SkipWithError("no families in the selection database");
+        return;
+    }
     CSelectionRun run(g_core->Creator(), document);
     run.ConnectCore(g_core->ProgramFolder());
     if (!run.Core()) {
@@ -44,6 +48,8 @@ void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
     state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows),
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
+    run.DisconnectCore();
+    CloseShippedSelectionDatabase();
 }
 BENCHMARK(BM_SelectionRunOverTheSampleFamilies)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 // The selection run from end to end: the real core program on a bus of the test's own,
-// registered from the program folder, calculating over the sample device database.
+// registered from the program folder, calculating every family of the shipped selection
+// database over the sample device database.
 
 #include <QDir>
 #include <algorithm>
@@ -45,9 +46,8 @@ TEST_F(SelectionRunEndToEndTest, WaterThroughEverySampleFamily)
     EXPECT_NE(run.DbVersionText(), "?");
     EXPECT_NE(run.DbVersionText(), "0.0.0.0");
 
-    TickSampleFamilies();
-    g_maxDeviation = -1.0;
-    SetWater(1000.0);
+    ASSERT_TRUE(TickSampleFamilies());
+    SetWater(1200.0);
     ASSERT_TRUE(run.RunSelectionCalculation());
     EXPECT_EQ(BoxTexts(), QStringList());
     const std::vector<SelectionRow> rows = run.Rows();
@@ -63,18 +63,20 @@ TEST_F(SelectionRunEndToEndTest, WaterThroughEverySampleFamily)
         EXPECT_GT(row.MinFlow, 0.0);
         EXPECT_GT(row.MaxFlow, row.MinFlow);
         EXPECT_LE(row.MaxFlow / row.MinFlow, 100.0);
-        EXPECT_EQ(row.FlowRangeText.isEmpty(), CSelectionRun::MeetsWantedFlow(row.MaxFlow, 1000.0));
+        EXPECT_EQ(row.FlowRangeText.isEmpty(), CSelectionRun::MeetsWantedFlow(row.MaxFlow, 1200.0));
+        // The core keeps devices within 30 % of the wanted flow (a range's end may round further).
+        EXPECT_NEAR(row.MaxFlow, 1200.0, 1200.0 * 0.31);
         EXPECT_GT(row.PressureDrop, 0.0);
         EXPECT_NEAR(row.OperatingDensity, 1.0, 0.01);
     }
-    EXPECT_TRUE(classes.contains(SelectionRowClass::Usable));
-    EXPECT_TRUE(classes.contains(SelectionRowClass::NotUsable));
+    EXPECT_EQ(classes, (std::set<SelectionRowClass>{SelectionRowClass::Usable, SelectionRowClass::UsableAfterCheck,
+                                                    SelectionRowClass::NotUsable}));
 
     // The same flow in m3/h: the devices calculated for the medium (not those calibrated
     // for water in l/h) come back with their flows in m3/h.
     SetFixedText(Calculation().Flows[0].MaxFlow.UnitName, QStringLiteral("m3/h"));
     Calculation().Flows[0].MaxFlow.ConversionFactor = 1000.0;
-    Calculation().Flows[0].MaxFlow.Value = 1.0;
+    Calculation().Flows[0].MaxFlow.Value = 1.2;
     ComputeMediumNormValues(Calculation().Media[0], Calculation().Flows[0]);
     ASSERT_TRUE(run.RunSelectionCalculation());
     EXPECT_EQ(run.QMaxHeader(), "Q-Max [m3/h]");

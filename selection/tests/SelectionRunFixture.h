@@ -21,6 +21,7 @@ class CSelectionRunFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(OpenShippedSelectionDatabase());
         m_document.New();
         SetWater(1000.0);
         g_candidateMasks.clear();
@@ -31,6 +32,7 @@ protected:
     {
         g_candidateMasks.clear();
         g_candidateFamilies.clear();
+        CloseShippedSelectionDatabase();
     }
 
     CalculationRecord& Calculation() { return *m_document.GetCurrentCalculation(); }

@@ -100,7 +100,6 @@ protected:
         CSelectionRunFixture::SetUp();
         m_run.ConnectCore(kFolder);
         ASSERT_NE(m_run.Core(), nullptr);
-        m_run.SetMessageLookup([](const QString& key, const QString& language) { return key + "/" + language; });
         m_core.ClearCalls();
     }
 
@@ -438,7 +437,8 @@ TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)
         EXPECT_TRUE(m_run.Rows().empty());
         EXPECT_EQ(CallCount("ClearResults"), c.clearCalls);
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
-        EXPECT_EQ(m_notifier.boxes[0].text, "No_Device_found/de");
+        EXPECT_EQ(m_notifier.boxes[0].text, g_dnmDb.LookupMessage("No_Device_found", "de"));
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Für die eingegebenen Daten")) << m_notifier.boxes[0].text.toStdString();
         EXPECT_EQ(m_notifier.boxes[0].caption, Text(CSelectionRun::IDS_ACHTUNG));
         EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONWARNING, unsigned(MB_ICONWARNING));
     }

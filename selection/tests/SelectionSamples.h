@@ -1,11 +1,13 @@
 #pragma once
 // What a selection run is asked in the tests and the benchmark: water at 20 degrees Celsius
-// with a wanted volume flow in l/h, and every device family of the sample databases ticked
-// as the device-family page hands them to the run.
+// with a wanted volume flow in l/h, and every device family of the shipped selection
+// database ticked as the device-family page hands them to the run.
 
 #include "FixedText.h"
 #include "MediumNormValues.h"
 #include "OrderDocument.h"
+#include "ProgramFolder.h"
+#include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
 
 inline void SetWater(CalculationRecord& calculation, double litresPerHour)
@@ -23,8 +25,28 @@ inline void SetWater(CalculationRecord& calculation, double litresPerHour)
     ComputeMediumNormValues(calculation.Media[0], flow);
 }
 
-inline void TickSampleFamilies()
+// The program lives in bin/, so g_dnmDb opens the shipped Dunmere.mdb.
+inline bool OpenShippedSelectionDatabase()
 {
-    g_candidateMasks = QStringList{"GA15*", "MA25*", "MG50*", "SB80*"};
-    g_candidateFamilies = {{"Glas DN15", 1}, {"Metall DN25", 2}, {"Metall DN50 Gas", 3}, {"Sonderbauform DN80", 5}};
+    OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/dunmere"));
+    return SUCCEEDED(g_dnmDb.Open(QString()));
+}
+
+inline void CloseShippedSelectionDatabase()
+{
+    g_dnmDb.Close();
+    OverrideExecutablePathForTesting(QString());
+}
+
+// Every family of g_dnmDb; false when there is none.
+inline bool TickSampleFamilies(const QString& language = QStringLiteral("de"))
+{
+    g_candidateMasks.clear();
+    g_candidateFamilies.clear();
+    CDeviceFamiliesAccessor& families = g_dnmDb.Families();
+    for (HRESULT hr = families.MoveFirst(); hr == S_OK; hr = families.MoveNext()) {
+        g_candidateMasks.append(families.VNumberMask);
+        g_candidateFamilies.push_back({families.Name(language), static_cast<int>(families.Id)});
+    }
+    return !g_candidateMasks.isEmpty();
 }
