@@ -15,6 +15,7 @@ CHtmlLabel::CHtmlLabel(QWidget* parent)
 void CHtmlLabel::SetText(const QString& text)
 {
     m_text = text;
+    m_renderer.SetText(text);
     update();
 }
 
@@ -34,7 +35,6 @@ void CHtmlLabel::SetTransparent()
 void CHtmlLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_renderer.SetText(m_text);
     if (!m_transparent)
         painter.fillRect(rect(), QColor(GetRValue(m_backgroundColor), GetGValue(m_backgroundColor), GetBValue(m_backgroundColor)));
     CHtmlPainterSurface surface(painter);

@@ -51,6 +51,15 @@ void CHtmlPainterSurface::DrawText(int x, int baseline, const QString& text)
     m_painter.drawText(QPoint(x, baseline), text);
 }
 
+QString CHtmlPainterSurface::MetricsKey() const
+{
+    const QPaintDevice* device = m_painter.device();
+    return QStringLiteral("painter %1 %2 %3")
+        .arg(device->logicalDpiX())
+        .arg(device->logicalDpiY())
+        .arg(device->devicePixelRatioF());
+}
+
 void CHtmlPainterSurface::SetClipRect(const HtmlRect& rect)
 {
     m_painter.save();

@@ -27,6 +27,7 @@ public:
 
     void SetClipRect(const HtmlRect& rect) override;
     void RestoreClip() override;
+    QString MetricsKey() const override;
 
     static QFont MakeFont(const HtmlFontDescription& font);
 

@@ -46,7 +46,13 @@ CHtmlTextRenderer::CHtmlTextRenderer(const QString& text)
     m_state.color = WindowTextColor();
 }
 
-void CHtmlTextRenderer::SetText(const QString& text) { m_text = text; }
+void CHtmlTextRenderer::SetText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_widths.clear();
+}
 
 COLORREF CHtmlTextRenderer::ParseAnchorColor(const QString& setting)
 {
@@ -100,6 +106,10 @@ void CHtmlTextRenderer::Render(IHtmlTextSurface* surface, HtmlRect& rect, bool m
     m_linkRegion = QRegion();
     m_linkTarget.clear();
     m_collectLinks = false;
+    if (const QString key = surface->MetricsKey(); key != m_widthsMetricsKey) {
+        m_widths.clear();
+        m_widthsMetricsKey = key;
+    }
     m_state.font.height = FontHeight(12);
 
     // Both passes start from the same state, so that a text leaving tags open lays out
@@ -169,7 +179,28 @@ void CHtmlTextRenderer::RestoreState()
 void CHtmlTextRenderer::NewFont()
 {
     if (m_lineOpen)
-        m_surface->SelectFont(m_state.font);
+        SelectStateFont();
+}
+
+void CHtmlTextRenderer::SelectStateFont()
+{
+    m_surface->SelectFont(m_state.font);
+    const auto known = std::find_if(m_widths.begin(), m_widths.end(),
+                                    [this](const auto& font) { return font.first == m_state.font; });
+    m_widthFont = known - m_widths.begin();
+    if (known == m_widths.end())
+        m_widths.emplace_back(m_state.font, QHash<QString, int>());
+}
+
+int CHtmlTextRenderer::PieceWidth(const QString& piece)
+{
+    QHash<QString, int>& widths = m_widths[m_widthFont].second;
+    const auto known = widths.constFind(piece);
+    if (known != widths.cend())
+        return *known;
+    const int width = m_surface->TextWidth(piece);
+    widths.insert(piece, width);
+    return width;
 }
 
 void CHtmlTextRenderer::SelectColor()
@@ -302,7 +333,7 @@ void CHtmlTextRenderer::OpenLine()
         }
     }
     m_lineOpen = true;
-    m_surface->SelectFont(m_state.font);
+    SelectStateFont();
     m_surface->SetTextColor(m_state.color);
 }
 
@@ -330,9 +361,8 @@ void CHtmlTextRenderer::EndLine()
     m_lineOpen = false;
 }
 
-void CHtmlTextRenderer::OutputPiece(const QString& piece)
+void CHtmlTextRenderer::OutputPiece(const QString& piece, int width)
 {
-    const int width = m_surface->TextWidth(piece);
     const HtmlFontMetrics metrics = m_surface->FontMetrics();
     if (!m_measuring)
         m_surface->DrawText(m_x, m_baseline, piece);
@@ -354,29 +384,28 @@ void CHtmlTextRenderer::LayOutPlainText(QString text)
         if (!m_lineOpen)
             OpenLine();
         const qsizetype blank = text.indexOf(u' ');
-        QString piece = blank < 0 ? text : text.left(blank);
+        const QString piece = blank < 0 ? text : text.left(blank);
+        // The piece as output: with its blank, when one follows.
+        const QString output = blank < 0 ? text : text.left(blank + 1);
         const int leftLimit = m_measuring ? 0 : m_rect.left;
         const int rightLimit = m_measuring ? m_rect.Width() : m_rect.right;
-        const int width = m_surface->TextWidth(piece);
-        if (!piece.isEmpty() && m_x + width > rightLimit) {
+        const int outputWidth = PieceWidth(output);
+        // A word with its blank is never narrower than the word alone: when it fits, the
+        // word does, and only a word at the end of the line is measured on its own.
+        if (!piece.isEmpty() && m_x + outputWidth > rightLimit && m_x + PieceWidth(piece) > rightLimit) {
             if (m_x <= leftLimit) {
                 // The word alone is too wide: as many characters as fit, at least one.
                 qsizetype length = 1;
-                while (length < piece.size() && m_x + m_surface->TextWidth(piece.left(length + 1)) <= rightLimit)
+                while (length < piece.size() && m_x + PieceWidth(piece.left(length + 1)) <= rightLimit)
                     ++length;
-                OutputPiece(piece.left(length));
+                OutputPiece(piece.left(length), PieceWidth(piece.left(length)));
                 text.remove(0, length);
             }
             EndLine();
             continue;
         }
-        if (blank >= 0) {
-            piece += u' ';
-            text.remove(0, blank + 1);
-        } else {
-            text.clear();
-        }
-        OutputPiece(piece);
+        text.remove(0, output.size());
+        OutputPiece(output, outputWidth);
     }
 }
 

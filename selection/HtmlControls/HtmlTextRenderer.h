@@ -3,6 +3,7 @@
 // a href, font size/color/face), wrapping words at the right edge of a rectangle and
 // remembering where each link was drawn so the owner can hit-test the mouse.
 
+#include <QHash>
 #include <QRegion>
 #include <QString>
 #include <vector>
@@ -70,7 +71,9 @@ private:
     void RunPass(bool measuring);
     void HandleTag(const QString& tag);
     void LayOutPlainText(QString text);
-    void OutputPiece(const QString& piece);
+    void OutputPiece(const QString& piece, int width);
+    int PieceWidth(const QString& piece);
+    void SelectStateFont();
     void OpenLine();
     void EndLine();
     void NewFont();
@@ -102,6 +105,12 @@ private:
     int m_lineAscent = 0;
     int m_x = 0;
     int m_baseline = 0;
+    // Widths of the text's pieces per font, kept from one render to the next while the text
+    // and the surface's metrics stay: every pass measures the same pieces again, and
+    // shaping a text is most of a render's time.
+    std::vector<std::pair<HtmlFontDescription, QHash<QString, int>>> m_widths;
+    QString m_widthsMetricsKey;
+    size_t m_widthFont = 0;
     double m_zoom = 1.0;
     double m_resolutionX = 72.0;
     double m_resolutionY = 72.0;

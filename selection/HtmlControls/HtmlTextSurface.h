@@ -66,4 +66,8 @@ public:
 
     virtual void SetClipRect(const HtmlRect& rect) = 0;
     virtual void RestoreClip() = 0;
+
+    // Surfaces with the same key measure every text in every font alike, so widths
+    // measured on one hold for the other.
+    virtual QString MetricsKey() const = 0;
 };

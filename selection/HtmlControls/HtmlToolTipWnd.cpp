@@ -33,10 +33,9 @@ protected:
         painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
         painter.setPen(palette().color(QPalette::Shadow));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        CHtmlTextRenderer renderer(m_tip.Text());
         CHtmlPainterSurface surface(painter);
         HtmlRect area{TextInset, TextInset, width() - TextInset, height() - TextInset};
-        renderer.Render(&surface, area, false);
+        m_tip.Renderer().Render(&surface, area, false);
     }
 
 private:
@@ -91,9 +90,9 @@ void CHtmlToolTipWnd::ShowTip(const HtmlTipRequest& request)
     measuringImage.setDotsPerMeterY(qRound(m_window->logicalDpiY() / 0.0254));
     QPainter painter(&measuringImage);
     CHtmlPainterSurface surface(painter);
-    CHtmlTextRenderer renderer(m_text);
+    m_renderer.SetText(m_text);
     HtmlRect size{0, 0, MaxTextWidth, MaxTextHeight};
-    renderer.Render(&surface, size, true);
+    m_renderer.Render(&surface, size, true);
     painter.end();
 
     const int width = size.right + 2 * Margin;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "HtmlTextRenderer.h"
 #include "WinTypes.h"
 
 class QEvent;
@@ -45,6 +46,8 @@ public:
     void RelayEvent(QEvent* event);
 
     const QString& Text() const { return m_text; }
+    // Measures the tip and paints it, so the painting reuses the measured widths.
+    CHtmlTextRenderer& Renderer() { return m_renderer; }
     QPoint Anchor() const { return m_anchor; }
     DWORD Extra() const { return m_extra; }
 
@@ -54,4 +57,5 @@ private:
     QString m_text;
     QPoint m_anchor;
     DWORD m_extra = 0;
+    CHtmlTextRenderer m_renderer;
 };

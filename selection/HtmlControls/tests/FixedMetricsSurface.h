@@ -33,6 +33,7 @@ public:
     void DrawText(int x, int baseline, const QString& text) override;
     void SetClipRect(const HtmlRect& rect) override { clips.push_back(rect); }
     void RestoreClip() override { ++restoredClips; }
+    QString MetricsKey() const override { return QStringLiteral("fixed"); }
 
     static int CharacterWidth(const HtmlFontDescription& font);
 

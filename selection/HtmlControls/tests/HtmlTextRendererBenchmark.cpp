@@ -11,9 +11,9 @@
 
 namespace {
 
-QString TenLineTip()
+QString TenLineTip(const QString& device)
 {
-    return "<b>MA25-K1</b> <font color='#000080'>Messrohr aus Edelstahl</font><br>"
+    return "<b>" + device + "</b> <font color='#000080'>Messrohr aus Edelstahl</font><br>"
            "Messbereich: <b>10 - 100 l/h</b> Wasser<br>"
            "<i>Schwebekörper</i>: Kegel, Werkstoff 1.4571<br>"
            "Druckverlust: 12 mbar bei Endwert<br>"
@@ -22,13 +22,18 @@ QString TenLineTip()
            "Anschluss: Flansch DN 15 PN 40<br>"
            "<u>Hinweis</u>: nur für saubere Flüssigkeiten<br>"
            "Datenblatt: <a href='http://example.com/ma25.pdf'>MA25</a><br>"
-           "<s>alte Ausführung</s> ersetzt durch MA25-K2";
+           "<s>alte Ausführung</s> ersetzt durch " + device;
 }
 
+// One tip as the tip window shows it: a new text measured, then drawn with the widths
+// the measuring found. Two texts take turns, so no iteration reuses the one before.
 void MeasureAndDraw(benchmark::State& state, IHtmlTextSurface& surface)
 {
-    CHtmlTextRenderer renderer(TenLineTip());
+    const QString tips[] = {TenLineTip("MA25-K1"), TenLineTip("MA25-K2")};
+    CHtmlTextRenderer renderer;
+    int turn = 0;
     for (auto _ : state) {
+        renderer.SetText(tips[turn ^= 1]);
         HtmlRect rect{0, 0, 320, 640};
         renderer.Render(&surface, rect, true);
         HtmlRect drawRect{6, 6, 6 + rect.right, 6 + rect.bottom};

@@ -199,6 +199,30 @@ TEST(HtmlTextRenderer, TagsLeftOpenDoNotReachTheNextRender)
     EXPECT_EQ(layout.pieces[0].font.height, -16);
 }
 
+// Widths are kept from one render to the next; a surface that measures differently must
+// not get the widths of the one before.
+TEST(HtmlTextRenderer, WidthsKeptBetweenRendersFollowTheSurface)
+{
+    class CWideSurface : public CFixedMetricsSurface
+    {
+    public:
+        int TextWidth(const QString& text) const override { return 2 * CFixedMetricsSurface::TextWidth(text); }
+        QString MetricsKey() const override { return QStringLiteral("fixed, twice as wide"); }
+    };
+    CHtmlTextRenderer renderer("one two three");
+    HtmlRect narrow{0, 0, 100, 0};
+    CFixedMetricsSurface surface;
+    renderer.Render(&surface, narrow, true);
+    EXPECT_EQ(narrow, (HtmlRect{0, 0, 64, 40})) << "\"one two \" and \"three\"";
+
+    HtmlRect wide{0, 0, 100, 0};
+    CWideSurface wideSurface;
+    renderer.Render(&wideSurface, wide, true);
+    EXPECT_EQ(wide, (HtmlRect{0, 0, 80, 60})) << "one word a line";
+    renderer.Render(&surface, narrow = {0, 0, 100, 0}, true);
+    EXPECT_EQ(narrow, (HtmlRect{0, 0, 64, 40}));
+}
+
 TEST(HtmlTextRenderer, MeasuredWidthOfALinkIsItsDrawnWidth)
 {
     EXPECT_EQ(Measure("<a href='x'>link</a>"), (HtmlRect{0, 0, 32, 20}));
