@@ -29,6 +29,9 @@ QFont CHtmlPainterSurface::MakeFont(const HtmlFontDescription& font)
 
 void CHtmlPainterSurface::SelectFont(const HtmlFontDescription& font)
 {
+    if (m_selected == font)
+        return;
+    m_selected = font;
     const QFont qfont = MakeFont(font);
     m_painter.setFont(qfont);
     m_metrics = QFontMetrics(qfont, m_painter.device());
@@ -72,5 +75,7 @@ void CHtmlPainterSurface::RestoreClip()
     if (m_clipSaved) {
         m_painter.restore();
         m_clipSaved = false;
+        // The painter has its font from before the clip again.
+        m_selected.reset();
     }
 }

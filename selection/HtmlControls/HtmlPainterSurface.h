@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <optional>
 
 #include "HtmlTextSurface.h"
 
@@ -34,5 +35,7 @@ public:
 private:
     QPainter& m_painter;
     QFontMetrics m_metrics;
+    // The font last selected: lines and tags select the same one again and again.
+    std::optional<HtmlFontDescription> m_selected;
     bool m_clipSaved = false;
 };

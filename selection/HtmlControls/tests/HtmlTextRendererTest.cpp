@@ -356,3 +356,23 @@ TEST(HtmlTextRenderer, DrawsWithRealFonts)
     QDir().mkpath(OSR_ARTIFACT_DIR);
     EXPECT_TRUE(image.save(QStringLiteral(OSR_ARTIFACT_DIR "/html-text-renderer.png")));
 }
+
+// A painter that draws one text again and again (a label's repaints) shows the same
+// picture each time, as one that draws it once.
+TEST(HtmlTextRenderer, RepeatedRendersOnOnePainterDrawTheSamePicture)
+{
+    auto draw = [](int times) {
+        QImage image(200, 40, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(QFont(QStringLiteral("Courier New"), 30));
+        CHtmlPainterSurface surface(painter);
+        CHtmlTextRenderer renderer("plain words");
+        for (int i = 0; i < times; ++i) {
+            image.fill(Qt::white);
+            HtmlRect rect{0, 0, 200, 40};
+            renderer.Render(&surface, rect, false);
+        }
+        return image;
+    };
+    EXPECT_EQ(draw(3), draw(1));
+}
