@@ -18,6 +18,7 @@
 #include "TraceLog.h"
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
+#include "UpliftAboutDlg.h"
 #include "XmlTranslator.h"
 
 CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language, QWidget* parent)
@@ -231,18 +232,6 @@ void CUpliftDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CUpliftDlg::ShowAbout()
 {
-    QDialog about(this);
-    about.setWindowTitle(QStringLiteral("Info über Uplift"));
-    auto* version = new QLabel(QStringLiteral("Uplift\nVersion ") + FileVersionText(QApplication::applicationFilePath()) +
-                                   QStringLiteral("\n\nUpliftLib\nVersion ") + CUplift::GetVersion(),
-                               &about);
-    version->setObjectName(QStringLiteral("control1000"));
-    version->setGeometry(10, 10, 260, 90);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), &about);
-    ok->setObjectName(QStringLiteral("control1"));
-    ok->setGeometry(100, 105, 80, 26);
-    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
-    about.resize(280, 140);
-    m_translator.TranslateDialog(100, &about);
+    CUpliftAboutDlg about(m_translator, this);
     about.exec();
 }

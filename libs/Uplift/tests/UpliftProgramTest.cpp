@@ -11,11 +11,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "HyperLinkStatic.h"
 #include "Notifier.h"
+#include "Registry.h"
 #include "ProgramFolder.h"
 #include "TestServers.h"
 #include "TestSupport.h"
 #include "Uplift.h"
+#include "UpliftAboutDlg.h"
 #include "UpliftApp.h"
 #include "UpliftDlg.h"
 #include "XmlTranslator.h"
@@ -188,4 +191,36 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
     }
     OverrideExecutablePathForTesting(QString());
+}
+
+TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettings)
+{
+    CXmlTranslator translator;
+    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
+    translator.SetDefaultLanguage(QStringLiteral("en"));
+    translator.SetLanguage(QStringLiteral("en"));
+    auto text = [](const CUpliftAboutDlg& about, int id) {
+        return static_cast<QLabel*>(about.GetControl(id))->text();
+    };
+    {
+        CUpliftAboutDlg about(translator);
+        EXPECT_EQ(about.windowTitle(), QStringLiteral("About Uplift"));
+        EXPECT_TRUE(text(about, CUpliftAboutDlg::IDC_PROGRAM_VERSION).startsWith(QStringLiteral("Version ")));
+        EXPECT_EQ(text(about, CUpliftAboutDlg::IDC_LIBRARY_VERSION), QStringLiteral("Version ") + CUplift::GetVersion());
+        auto* link = static_cast<CHyperLinkStatic*>(about.GetControl(CUpliftAboutDlg::IDC_MAKER_LINK));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->text(), QStringLiteral("telquist"));
+        EXPECT_TRUE(link->URL().isEmpty());
+    }
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), QStringLiteral("MakerName"),
+                                       QStringLiteral("Telquist Updates")));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), QStringLiteral("MakerUrl"),
+                                       QStringLiteral("https://updates.example/")));
+    CUpliftAboutDlg about(translator);
+    auto* link = static_cast<CHyperLinkStatic*>(about.GetControl(CUpliftAboutDlg::IDC_MAKER_LINK));
+    EXPECT_EQ(link->text(), QStringLiteral("Telquist Updates"));
+    EXPECT_EQ(link->URL(), QStringLiteral("https://updates.example/"));
+    about.show();
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    about.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-about-en.png"));
 }
