@@ -161,7 +161,9 @@ LRESULT CPageConfiguration::setData()
     m_language->setCurrentIndex(g_selectionSettings.language == QLatin1String("de") ? 0 : 1);
     m_pageLanguage = g_selectionSettings.language;
     if (m_updateDlg) {
-        m_updateDlg->SetSettings(m_uplift.LoadSettingsFromFile(UpdateSettingsPath()));
+        const UpdateSettings update = m_uplift.LoadSettingsFromFile(UpdateSettingsPath());
+        m_loadedProtocol = update.protocol;
+        m_updateDlg->SetSettings(update);
         m_updateDlg->show();
     }
     return 0;
@@ -176,7 +178,11 @@ LRESULT CPageConfiguration::getData()
 
     QStringList notSaved;
     if (m_updateDlg) {
-        if (!m_uplift.SaveSettingsToFile(m_updateDlg->GetSettings(), UpdateSettingsPath()))
+        UpdateSettings update = m_updateDlg->GetSettings();
+        // No protocol chosen: the stored one is not offered here (FTP) and stays.
+        if (update.protocol < 0)
+            update.protocol = m_loadedProtocol;
+        if (!m_uplift.SaveSettingsToFile(update, UpdateSettingsPath()))
             notSaved.append(UpdateSettingsPath());
         m_updateDlg->hide();
     }

@@ -51,5 +51,7 @@ private:
     CUpdateSettingsDlg* m_updateDlg = nullptr;
     QComboBox* m_language = nullptr;
     QString m_pageLanguage;
+    // The protocol of "Uplift.xml" as read; another program may have chosen one not offered here.
+    int m_loadedProtocol = -1;
     CUplift m_uplift;
 };

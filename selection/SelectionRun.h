@@ -90,7 +90,8 @@ public:
     static FlowRange RoundedFlowRange(double minFlow, double maxMinFlow, double maxMaxFlow);
 
 private:
-    // Steps 5 to 10 for one V-number mask; false when the whole run ends.
+    // Clears, sets the inputs, calculates and reads the rows of one V-number mask; false
+    // when the whole run ends.
     bool RunMask(const QString& mask, std::size_t family, int position, const CalculationRecord& calculation);
     bool SetInputs(const QString& mask, const CalculationRecord& calculation);
     SelectionRow ReadRow(int row, std::size_t family, int position, double wantedFlow);

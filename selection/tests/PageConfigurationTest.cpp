@@ -208,6 +208,29 @@ TEST_F(PageConfigurationTest, EnterMovesOnAndEscapeDoesNotCloseTheHost)
     EXPECT_EQ(m_host->result(), 0);
 }
 
+// An update source set up by another program of the folder with a protocol this page does
+// not offer survives a visit; a protocol the user picks is stored.
+TEST_F(PageConfigurationTest, AProtocolThePageDoesNotOfferIsKept)
+{
+    UpdateSettings ftp = m_uplift.LoadSettingsFromFile(UpliftPath());
+    ftp.protocol = UPDATE_PROTOCOL_FTP;
+    ftp.baseDir = "ftp://updates.example/dunmere/";
+    ASSERT_TRUE(m_uplift.SaveSettingsToFile(ftp, UpliftPath()));
+    ShowPage();
+    auto* protocol = UpdateControl<QComboBox>(CUpdateSettingsDlg::IDC_PROTOCOL);
+    EXPECT_EQ(protocol->currentIndex(), -1);
+    EXPECT_EQ(Leave(), 0);
+    UpdateSettings stored = m_uplift.LoadSettingsFromFile(UpliftPath());
+    EXPECT_EQ(stored.protocol, UPDATE_PROTOCOL_FTP);
+    EXPECT_EQ(stored.baseDir, "ftp://updates.example/dunmere/");
+    EXPECT_EQ(stored.schedule, "WEEKLY|0100010|18:30");
+
+    SendWindowMessage(m_page, WM_PAGE_SETDATA);
+    protocol->setCurrentIndex(protocol->findText("HTTP"));
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(m_uplift.LoadSettingsFromFile(UpliftPath()).protocol, UPDATE_PROTOCOL_HTTP);
+}
+
 // Files that cannot be written are named to the user; the page may be left all the same.
 TEST_F(PageConfigurationTest, FailedWritesWarnTheUser)
 {
