@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "AtomicFile.h"
-#include "MainApp.h"
 #include "OsrProductionDb.h"
 #include "ProgramConfig.h"
 #include "StringModule.h"
@@ -54,18 +53,16 @@ CConnectionFiles::Creation CConnectionFiles::CreateEmpty(const QString& path, bo
 
 CConnectionFiles::TableCreation CConnectionFiles::CreateProductionTables(const QString& name)
 {
-    OsrProductionDb own;
-    OsrProductionDb* database = &g_productionDb;
-    if (name != g_programConfig.DbConnection || g_productionDbConnected != 1) {
-        const QString dataLink = CProgramConfig::ConnectionFileOf(name);
-        if (dataLink.isEmpty() || FAILED(own.Open(dataLink)))
-            return TableCreation::OpenFailed;
-        database = &own;
-    }
+    // Always a connection of its own: the open production database may be another one, or
+    // the same name before its file was configured anew.
+    OsrProductionDb database;
+    const QString dataLink = CProgramConfig::ConnectionFileOf(name);
+    if (dataLink.isEmpty() || FAILED(database.Open(dataLink)))
+        return TableCreation::OpenFailed;
     TableCreation result = TableCreation::AlreadyThere;
-    if (!database->CheckStructure())
-        result = database->CreateTables() ? TableCreation::Created : TableCreation::Failed;
-    own.Close();
+    if (!database.CheckStructure())
+        result = database.CreateTables() ? TableCreation::Created : TableCreation::Failed;
+    database.Close();
     return result;
 }
 

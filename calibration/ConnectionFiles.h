@@ -28,8 +28,7 @@ public:
         Created,
         Failed,       // none were created
     };
-    // Creates the production tables in the database of a connection name: through the
-    // program's open production database when it is the connected one, else through a
+    // Creates the production tables in the database of a connection name, through a
     // connection of its own that is closed again.
     static TableCreation CreateProductionTables(const QString& name);
 

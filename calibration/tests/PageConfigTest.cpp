@@ -22,6 +22,7 @@
 #include "NewConnectionDlg.h"
 #include "OrderComparison.h"
 #include "OrderDocument.h"
+#include "OsrProductionDb.h"
 #include "ProductionDbTestSupport.h"
 #include "ProgramConfig.h"
 #include "SerialNumber.h"
@@ -369,6 +370,51 @@ TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
     });
     TriggerMenu(ID_READ_FROM_DATABASE);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+TEST_F(PageConfigTest, TablesGoIntoTheDatabaseTheConnectionNowNames)
+{
+    // A production database that stays open while the page is used.
+    ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Prod.udl",
+                                     "Provider=SQLite;Data Source=" + ProgramFolder() + "a.sqlite"));
+    {
+        OsrProductionDb database;
+        ASSERT_EQ(database.Open(ProgramFolder() + "Prod.udl"), S_OK);
+        ASSERT_TRUE(database.CreateTables());
+    }
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Prod"));
+    ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
+    ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+    ASSERT_EQ(g_productionDbConnected, 1);
+    ClickCommand(SETTINGS);
+    ASSERT_EQ(Control<QComboBox>(CPageConfig::IDC_CONNECTION)->currentText(), QStringLiteral("Prod"));
+    const QString created = QStringLiteral("Die OSTREL-Datentabellen wurden erfolgreich erstellt.");
+    const auto saveWithFile = [](const QString& file) {
+        WhenModal<CDataLinkDlg>([file](CDataLinkDlg* dialog) {
+            auto* edit = Child<QLineEdit>(dialog, CDataLinkDlg::IDC_FILE);
+            edit->selectAll();
+            QTest::keyClicks(edit, file);
+            QTest::mouseClick(Child<QPushButton>(dialog, CDataLinkDlg::IDC_SAVE), Qt::LeftButton);
+        });
+    };
+
+    // The open connection given another file.
+    saveWithFile(QStringLiteral("b.sqlite"));
+    Click(CPageConfig::IDC_CONFIGURE_CONNECTION);
+    Click(CPageConfig::IDC_CREATE_TABLES);
+    EXPECT_EQ(LastBoxText(), created);
+
+    // A new connection while another one is open.
+    NameNewConnection(QStringLiteral("Neu"));
+    saveWithFile(QStringLiteral("neu.sqlite"));
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    Click(CPageConfig::IDC_CREATE_TABLES);
+    EXPECT_EQ(LastBoxText(), created);
+
+    m_notifier.boxes.clear();
+    ClickCommand(ORDER);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    EXPECT_EQ(g_productionDbConnected, 1);
 }
 
 TEST_F(PageConfigTest, ANewConnectionNeverEmptiesAnotherUnasked)
