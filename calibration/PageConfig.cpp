@@ -341,7 +341,8 @@ LRESULT CPageConfig::StoreToDocument()
     }
 
     if (m_updateDialog)
-        m_uplift->SaveSettingsToFile(m_updateDialog->GetSettings(), UpdateSettingsPath());
+        CheckSaved(m_uplift->SaveSettingsToFile(m_updateDialog->GetSettings(), UpdateSettingsPath()),
+                   UpdateSettingsPath());
 
     CheckSaved(g_programConfig.Save(), CProgramConfig::DefaultPath());
     if (theApp && theApp->MainDialog)

@@ -289,7 +289,7 @@ TEST_F(PageConfigTest, SettingsThatCannotBeWrittenAreReported)
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(SETTINGS);
     // A folder in the place of each file: the new file cannot be renamed over it.
-    for (const char* name : {"UserUnits.xml", "ExternalPrograms.xml", "Ostrel32.cfg"}) {
+    for (const char* name : {"UserUnits.xml", "ExternalPrograms.xml", "Uplift.xml", "Ostrel32.cfg"}) {
         QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QDir().mkpath(m_programFolder.File(name) + "/inside"));
     }
@@ -305,7 +305,7 @@ TEST_F(PageConfigTest, SettingsThatCannotBeWrittenAreReported)
     QStringList reported;
     for (const auto& box : m_notifier.boxes)
         reported.append(box.text.section('"', 1, 1).section('/', -1));
-    EXPECT_EQ(reported, (QStringList{"UserUnits.xml", "ExternalPrograms.xml", "Ostrel32.cfg"}));
+    EXPECT_EQ(reported, (QStringList{"UserUnits.xml", "ExternalPrograms.xml", "Uplift.xml", "Ostrel32.cfg"}));
 }
 
 TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
