@@ -22,9 +22,9 @@ QStringList CConnectionFiles::List(const QString& folder)
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*") + kDataLinkSuffix},
                                                           QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
-        // "a.b.udl" is the connection "a.b".
+        // "a.b.udl" is the connection "a.b"; a name the program would never open is not offered.
         const QString name = file.fileName().chopped(kDataLinkSuffix.size());
-        if (!CProgramConfig::IsNoConnection(name))
+        if (!CProgramConfig::IsNoConnection(name) && CProgramConfig::IsPlainConnectionName(name))
             names.append(name);
     }
     return names;

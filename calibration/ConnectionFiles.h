@@ -11,7 +11,8 @@ class CConnectionFiles
 {
 public:
     // The names of the folder's "*.udl" files without the extension, sorted; a file named
-    // like the entry for no connection is left out. The working directory stays as it is.
+    // like the entry for no connection, or one that could never be opened, is left out. The
+    // working directory stays as it is.
     static QStringList List(const QString& folder);
 
     // "\", "?", "*", ":" and "/" become "_".
