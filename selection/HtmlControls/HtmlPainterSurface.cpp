@@ -1,11 +1,13 @@
 #include "HtmlPainterSurface.h"
 
 #include <QPaintDevice>
+#include <algorithm>
 #include <cstdlib>
 
 CHtmlPainterSurface::CHtmlPainterSurface(QPainter& painter)
     : m_painter(painter)
     , m_metrics(painter.font(), painter.device())
+    , m_htmlMetrics{m_metrics.ascent(), m_metrics.descent(), m_metrics.height(), 0}
 {
 }
 
@@ -32,20 +34,28 @@ void CHtmlPainterSurface::SelectFont(const HtmlFontDescription& font)
     if (m_selected == font)
         return;
     m_selected = font;
-    const QFont qfont = MakeFont(font);
-    m_painter.setFont(qfont);
-    m_metrics = QFontMetrics(qfont, m_painter.device());
+    auto kept = std::find_if(m_fonts.begin(), m_fonts.end(),
+                             [&font](const KeptFont& known) { return known.description == font; });
+    if (kept == m_fonts.end()) {
+        const QFont qfont = MakeFont(font);
+        const QFontMetrics metrics(qfont, m_painter.device());
+        m_fonts.push_back({font, qfont, metrics, {metrics.ascent(), metrics.descent(), metrics.height(), 0}});
+        kept = m_fonts.end() - 1;
+    }
+    m_painter.setFont(kept->font);
+    m_metrics = kept->metrics;
+    m_htmlMetrics = kept->htmlMetrics;
 }
 
-HtmlFontMetrics CHtmlPainterSurface::FontMetrics() const
-{
-    return {m_metrics.ascent(), m_metrics.descent(), m_metrics.height(), 0};
-}
+HtmlFontMetrics CHtmlPainterSurface::FontMetrics() const { return m_htmlMetrics; }
 
 int CHtmlPainterSurface::TextWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
 
 void CHtmlPainterSurface::SetTextColor(COLORREF color)
 {
+    if (m_color == color)
+        return;
+    m_color = color;
     m_painter.setPen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
 }
 
@@ -75,7 +85,8 @@ void CHtmlPainterSurface::RestoreClip()
     if (m_clipSaved) {
         m_painter.restore();
         m_clipSaved = false;
-        // The painter has its font from before the clip again.
+        // The painter has its font and pen from before the clip again.
         m_selected.reset();
+        m_color.reset();
     }
 }

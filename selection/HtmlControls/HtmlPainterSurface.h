@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <optional>
+#include <vector>
 
 #include "HtmlTextSurface.h"
 
@@ -33,9 +34,23 @@ public:
     static QFont MakeFont(const HtmlFontDescription& font);
 
 private:
+    // A font once selected, kept with its metrics: tags switch back and forth between a
+    // few fonts, and a kept font finds its glyphs without looking it up again.
+    struct KeptFont
+    {
+        HtmlFontDescription description;
+        QFont font;
+        QFontMetrics metrics;
+        HtmlFontMetrics htmlMetrics;
+    };
+
     QPainter& m_painter;
+    std::vector<KeptFont> m_fonts;
     QFontMetrics m_metrics;
-    // The font last selected: lines and tags select the same one again and again.
+    HtmlFontMetrics m_htmlMetrics;
+    // The font and colour last selected: lines and tags select the same ones again and again.
+    // Nothing else changes the painter's font or pen while the surface draws on it.
     std::optional<HtmlFontDescription> m_selected;
+    std::optional<COLORREF> m_color;
     bool m_clipSaved = false;
 };
