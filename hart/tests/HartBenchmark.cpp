@@ -3,9 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include "HartDriver.h"
 #include "HartPort.h"
@@ -81,14 +79,3 @@ void BM_Command3Exchange(benchmark::State& state)
 BENCHMARK(BM_Command3Exchange)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir registry;
-    qputenv("OSR_REGISTRY_ROOT", registry.path().toLocal8Bit());
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

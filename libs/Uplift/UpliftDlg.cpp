@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "DialogPage.h"
 #include "FileVersion.h"
 #include "Notifier.h"
 #include "Process.h"
@@ -210,13 +211,8 @@ bool CUpliftDlg::event(QEvent* event)
 void CUpliftDlg::keyPressEvent(QKeyEvent* event)
 {
     // Return moves on like Tab; Escape does not close the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))
+        QDialog::keyPressEvent(event);
 }
 
 void CUpliftDlg::contextMenuEvent(QContextMenuEvent* event)

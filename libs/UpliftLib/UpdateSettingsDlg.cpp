@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "DialogPage.h"
 #include "TraceLog.h"
 #include "Uplift.h"
 
@@ -260,13 +261,8 @@ UpdateSettings CUpdateSettingsDlg::GetSettings()
 void CUpdateSettingsDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter moves on like Tab; Escape does not leave the dialog.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
+    if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))
+        QDialog::keyPressEvent(event);
 }
 
 CUpdateSettingsDlg* CUplift::CreateSettingsDialog(const QString& language, BOOL embedded, QWidget* parent)

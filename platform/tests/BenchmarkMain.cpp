@@ -1,6 +1,6 @@
-// The main() of core_benchmarks: an application object for Qt SQL and a registry folder of
-// its own, so no "Path" value of the machine redirects the device database. Benchmark
-// files of this folder only register their cases.
+// The main() of benchmarks that need nothing else: an application object (Qt SQL, serial
+// ports) and a registry folder of its own, so no setting of the machine changes what is
+// measured. Their files only register their cases.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
