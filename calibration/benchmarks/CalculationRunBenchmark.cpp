@@ -60,13 +60,8 @@ public:
     std::unique_ptr<CPageResults> page;
 
 private:
-    static bool MoveRegistry(const CTestFolder& folder)
-    {
-        return qputenv("OSR_REGISTRY_ROOT", folder.Path().toLocal8Bit());
-    }
-
-    CTestFolder m_registry;
-    bool m_registryMoved = MoveRegistry(m_registry);
+    // The core that the bus starts inherits the registry folder: moved before the bus.
+    CScopedTestRegistry m_registry;
     CPrivateBus m_bus;
     CTestFolder m_folder;
     std::unique_ptr<CCoreClientCreator> m_creator;

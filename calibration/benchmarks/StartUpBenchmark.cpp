@@ -85,13 +85,7 @@ public:
 
 private:
     // The core that the bus starts inherits the registry folder: moved before the bus.
-    static bool MoveRegistry(const CTestFolder& folder)
-    {
-        return qputenv("OSR_REGISTRY_ROOT", folder.Path().toLocal8Bit());
-    }
-
-    CTestFolder m_registry;
-    bool m_registryMoved = MoveRegistry(m_registry);
+    CScopedTestRegistry m_registry;
     CRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
     CPrivateBus m_bus;

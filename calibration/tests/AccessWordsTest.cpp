@@ -1,32 +1,24 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "AccessWords.h"
 #include "Registry.h"
+#include "TestSupport.h"
 
 namespace {
 
 class AccessWordsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("OSR_REGISTRY_ROOT");
-        qputenv("OSR_REGISTRY_ROOT", m_registry.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("OSR_REGISTRY_ROOT", m_previous); }
-
     QString StoredDigest(int level) const
     {
         return CRegistry::ReadString(RegistryRoot::LocalMachine, CAccessWords::Key(), CAccessWords::ValueName(level))
             .value_or(QString());
     }
 
-    QTemporaryDir m_registry;
-    QByteArray m_previous;
+    CScopedTestRegistry m_registry;
 };
 
 TEST_F(AccessWordsTest, WordsAreKeptOnlyAsSaltedDigestsOfTheMachine)

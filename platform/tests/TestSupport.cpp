@@ -25,6 +25,19 @@ QString CTestFolder::Path() const
     return m_dir.path() + "/";
 }
 
+CScopedTestRegistry::CScopedTestRegistry() : m_previous(qgetenv("OSR_REGISTRY_ROOT"))
+{
+    qputenv("OSR_REGISTRY_ROOT", m_folder.Path().toLocal8Bit());
+}
+
+CScopedTestRegistry::~CScopedTestRegistry()
+{
+    if (m_previous.isNull())
+        qunsetenv("OSR_REGISTRY_ROOT");
+    else
+        qputenv("OSR_REGISTRY_ROOT", m_previous);
+}
+
 void CTestFolder::Write(const QString& name, const QByteArray& content) const
 {
     QDir().mkpath(QFileInfo(File(name)).absolutePath());

@@ -20,6 +20,22 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A registry folder of its own, the process's registry while the object lives (programs
+// started meanwhile inherit it); the one before comes back afterwards.
+class CScopedTestRegistry
+{
+public:
+    CScopedTestRegistry();
+    ~CScopedTestRegistry();
+    CScopedTestRegistry(const CScopedTestRegistry&) = delete;
+    CScopedTestRegistry& operator=(const CScopedTestRegistry&) = delete;
+    QString Path() const { return m_folder.Path(); }
+
+private:
+    CTestFolder m_folder;
+    QByteArray m_previous;
+};
+
 // A folder on a small file system of its own, to make writes run out of space: a tmpfs of
 // the given size where the tests may mount one (as root); elsewhere an ordinary folder, and
 // Fill() sets a file size limit for this process instead.

@@ -15,8 +15,6 @@ class CCoreOnPrivateBus
 public:
     CCoreOnPrivateBus()
     {
-        m_savedRegistry = qgetenv("OSR_REGISTRY_ROOT");
-        qputenv("OSR_REGISTRY_ROOT", m_registry.Path().toLocal8Bit());
         // Started after the registry moved, so the core the bus starts reads the same one.
         m_bus = std::make_unique<CPrivateBus>();
         if (m_bus->IsRunning() &&
@@ -27,10 +25,6 @@ public:
     {
         m_creator.reset();
         m_bus.reset();
-        if (m_savedRegistry.isNull())
-            qunsetenv("OSR_REGISTRY_ROOT");
-        else
-            qputenv("OSR_REGISTRY_ROOT", m_savedRegistry);
     }
     CCoreOnPrivateBus(const CCoreOnPrivateBus&) = delete;
     CCoreOnPrivateBus& operator=(const CCoreOnPrivateBus&) = delete;
@@ -41,8 +35,7 @@ public:
     QString ProgramFolder() const { return m_programFolder.Path(); }
 
 private:
-    QByteArray m_savedRegistry;
-    CTestFolder m_registry;
+    CScopedTestRegistry m_registry;
     CTestFolder m_programFolder;
     std::unique_ptr<CPrivateBus> m_bus;
     std::unique_ptr<CCoreClientCreator> m_creator;

@@ -47,14 +47,8 @@ public:
     std::unique_ptr<CoreClient> client;
 
 private:
-    static bool MoveRegistry(const CTestFolder& folder)
-    {
-        return qputenv("OSR_REGISTRY_ROOT", folder.Path().toLocal8Bit());
-    }
-
-    // The registry moves before the bus starts, so the cores the bus starts find it too.
-    CTestFolder m_registry;
-    bool m_registryMoved = MoveRegistry(m_registry);
+    // The core that the bus starts inherits the registry folder: moved before the bus.
+    CScopedTestRegistry m_registry;
     CPrivateBus m_bus;
     QDBusConnection m_connection{QString()};
     QDBusMessage m_ping;
