@@ -24,8 +24,7 @@ constexpr unsigned IDI_PROGRAMMER = 142;
 
 QString Setting(const QString& name, const QString& fallback)
 {
-    const std::optional<QString> value = CRegistry::ReadString(RegistryRoot::LocalMachine, CAboutDlg::SettingsKey(), name);
-    return value && !value->isEmpty() ? *value : fallback;
+    return CRegistry::ReadSetting(RegistryRoot::LocalMachine, CAboutDlg::SettingsKey(), name, fallback);
 }
 
 } // namespace

@@ -163,6 +163,12 @@ bool CRegistry::Write(RegistryRoot root, const QString& key, const QString& valu
     });
 }
 
+QString CRegistry::ReadSetting(RegistryRoot root, const QString& key, const QString& valueName, const QString& fallback)
+{
+    const std::optional<QString> value = ReadString(root, key, valueName);
+    return value && !value->isEmpty() ? *value : fallback;
+}
+
 std::optional<QString> CRegistry::ReadString(RegistryRoot root, const QString& key, const QString& valueName)
 {
     const auto value = Read(root, key, valueName);

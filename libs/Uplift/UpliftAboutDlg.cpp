@@ -17,9 +17,7 @@ namespace {
 
 QString Setting(const QString& name, const QString& fallback)
 {
-    const std::optional<QString> value =
-        CRegistry::ReadString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), name);
-    return value && !value->isEmpty() ? *value : fallback;
+    return CRegistry::ReadSetting(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), name, fallback);
 }
 
 QLabel* Label(const QString& text, QWidget* parent, int id = 0)
