@@ -62,7 +62,7 @@ void CSplashScreen::Create()
     const QRegion shape = KeyColorRegion(m_bitmap, kKeyColor, size());
     if (!shape.isEmpty())
         setMask(shape);
-    m_versionText = Cut(FileVersionText(GetExecutablePath()));
+    m_versionText = Cut(ProgramFileVersionText());
     m_created = true;
     show();
 }

@@ -93,7 +93,7 @@ BOOL CTraceLog::Open(const char* fileName)
     m_fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
     if (m_fd < 0)
         return FALSE;
-    const auto version = ReadFileVersion(GetExecutablePath()).value_or(FileVersionNumbers{0, 0, 0, 0});
+    const auto version = ProgramFileVersion().value_or(FileVersionNumbers{0, 0, 0, 0});
     Log(LOGLEVEL_INFO, "#TraceLog gestartet von '%s' Version %d.%d.%d.%d", ToCp1252(GetExecutablePath()).c_str(),
         version[0], version[1], version[2], version[3]);
     return TRUE;

@@ -106,7 +106,7 @@ void CWinAppBase::SetModuleName(const QString& name)
 
 QString CWinAppBase::GetFileVersion(const QString& path) const
 {
-    return FileVersionText(path.isEmpty() ? GetExecutablePath() : path);
+    return path.isEmpty() ? ProgramFileVersionText() : FileVersionText(path);
 }
 
 QString CWinAppBase::LanguageModulePath(const QString& code)

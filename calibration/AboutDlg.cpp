@@ -50,7 +50,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     product->setFont(bold);
     grid->addWidget(product, 0, 1);
 
-    m_versionText = "Version " + FileVersionText(GetExecutablePath());
+    m_versionText = "Version " + ProgramFileVersionText();
     const QString rows[4][2] = {
         {QString(), m_versionText},
         {LoadResString(IDS_CORE_ROW), "Version " + (theApp ? theApp->CoreVersionText : QString())},

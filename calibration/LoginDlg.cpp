@@ -83,7 +83,7 @@ void CLoginDlg::SetUpWindow()
         if (!shape.isEmpty())
             setMask(shape);
     }
-    m_versionText = FileVersionText(GetExecutablePath());
+    m_versionText = ProgramFileVersionText();
 }
 
 int CLoginDlg::Run(QString& userName, QString& password)

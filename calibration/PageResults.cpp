@@ -539,7 +539,7 @@ bool CPageResults::RecalculateValues()
     StoreRuOptions();
 
     m_calculation.SetLanguage(DisplayLanguage());
-    m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : FileVersionText(GetExecutablePath()),
+    m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : ProgramFileVersionText(),
                                   m_connection ? m_connection->CoreVersionText() : QStringLiteral("0.0.0.0"),
                                   m_connection ? m_connection->DbVersionText() : QStringLiteral("0.0.0.0"),
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));

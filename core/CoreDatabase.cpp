@@ -96,25 +96,16 @@ bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
     return true;
 }
 
-// The counting and the reading pass of one table: the first pass counts the rows up to the
-// end row, the second reads at most that many into records (the table may change between
-// the passes; records then holds what was read). false when the query cannot run.
+// The rows of one table up to the end row, read in one pass of the query. false when the
+// query cannot run (records then holds what was read).
 template <typename Record, typename Stop, typename Read>
-bool ReadCountedRows(QSqlQuery& query, Stop stop, std::vector<Record>& records, Read read)
+bool ReadRows(QSqlQuery& query, Stop stop, std::vector<Record>& records, Read read)
 {
-    int count = 0;
-    if (!ForEachRow(query, stop, [&count](const QSqlQuery&) { ++count; return true; }))
-        return false;
-    records.assign(count, Record{});
-    int filled = 0;
-    const bool ran = ForEachRow(query, stop, [&](const QSqlQuery& row) {
-        if (filled == count)
-            return false;
-        read(row, records[filled++]);
+    records.clear();
+    return ForEachRow(query, stop, [&](const QSqlQuery& row) {
+        read(row, records.emplace_back());
         return true;
     });
-    records.resize(filled);
-    return ran;
 }
 
 // Name of column k (from 1) of an alpha-Ru table: "Delta", then "001", "002", ...
@@ -155,7 +146,7 @@ AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
     const auto isEnd = [hasRuColumn](const QSqlQuery& row) {
         return !(ColumnDouble(row, 0) > 0.0 || (hasRuColumn && ColumnDouble(row, 1) > 0.0));
     };
-    ReadCountedRows(query, isEnd, record.Rows, [&record](const QSqlQuery& row, std::vector<double>& values) {
+    ReadRows(query, isEnd, record.Rows, [&record](const QSqlQuery& row, std::vector<double>& values) {
         values.resize(record.ColumnCount);
         for (int column = 0; column < record.ColumnCount; ++column)
             values[column] = ColumnDouble(row, column);
@@ -210,6 +201,21 @@ QString CCoreDatabase::OpenFailureText(HRESULT hr)
     }
 }
 
+const QString& CCoreDatabase::DeviceQueryText()
+{
+    return kDeviceQuery;
+}
+
+const QString& CCoreDatabase::FamilyQueryText()
+{
+    return kFamilyQuery;
+}
+
+const QString& CCoreDatabase::CurveQueryText()
+{
+    return kCurveQuery;
+}
+
 HRESULT CCoreDatabase::Open()
 {
     Close();
@@ -250,6 +256,7 @@ void CCoreDatabase::Close()
     m_familyQuery.reset();
     m_curveQuery.reset();
     m_connection.Close();
+    ClearLookupCache();
 }
 
 bool CCoreDatabase::IsOpen() const
@@ -275,11 +282,12 @@ HRESULT CCoreDatabase::ExecuteFixedQueries()
         {&m_familyQuery, &kFamilyQuery},
         {&m_curveQuery, &kCurveQuery},
     };
+    // Prepared only: the engine checks the tables and columns now, and each load runs the
+    // query once.
     for (const auto& [query, sql] : queries) {
         auto opened = std::make_unique<QSqlQuery>(m_connection.Database());
-        if (!PrepareStatement(*opened, *sql) || !opened->exec())
+        if (!PrepareStatement(*opened, *sql))
             return FailureOf(*opened);
-        opened->finish();
         *query = std::move(opened);
     }
     return S_OK;
@@ -295,8 +303,10 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
     if (!state.BeginUpdate())
         return E_ABORT;
     tables.Clear();
+    ClearLookupCache();
     const bool complete = IsOpen() && LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables)
         && LoadCurves(tables);
+    tables.Reindex();
     state.EndUpdate(complete);
     if (!complete) {
         OSR_ERROR("device tables not loaded completely");
@@ -308,7 +318,9 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
 bool CCoreDatabase::LoadDevices(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
-    return ReadCountedRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
+    // The previous load's size is a good guess for this one.
+    tables.Devices.reserve(m_lastDeviceCount);
+    const bool read = ReadRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
         device.Id = ColumnInt(row, 0);
         device.Standard = ColumnBoolean(row, 1);
         device.Liquid = ColumnBoolean(row, 2);
@@ -335,12 +347,14 @@ bool CCoreDatabase::LoadDevices(CCoreTables& tables)
         device.Ru_Max = ColumnDouble(row, 23);
         device.Prefer = ColumnInt(row, 24);
     });
+    m_lastDeviceCount = tables.Devices.size();
+    return read;
 }
 
 bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) == 0; };
-    return ReadCountedRows(*m_familyQuery, isEnd, tables.DeviceFamilies, [](const QSqlQuery& row, DeviceFamilyRecord& family) {
+    return ReadRows(*m_familyQuery, isEnd, tables.DeviceFamilies, [](const QSqlQuery& row, DeviceFamilyRecord& family) {
         family.DeviceFamily = ColumnInt(row, 0);
         family.VNumberMask = ColumnText(row, 1, kVNumberMaskWidth);
         family.Output = ColumnText(row, 2, kFamilyOutputWidth);
@@ -357,77 +371,39 @@ bool CCoreDatabase::LoadDeviceFamilies(CCoreTables& tables)
 bool CCoreDatabase::LoadAruTables(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return row.value(0).toString().isEmpty(); };
-    int count = 0;
-    if (!ForEachRow(*m_tableListQuery, isEnd, [&count](const QSqlQuery&) { ++count; return true; }))
+    // The names first: each table is read on the same connection afterwards.
+    QStringList names;
+    if (!ForEachRow(*m_tableListQuery, isEnd, [&names](const QSqlQuery& row) {
+            names << ColumnText(row, 0, kAruTableNameWidth);
+            return true;
+        }))
         return false;
-    tables.AruTables.resize(count);
+    tables.AruTables.resize(names.size());
     const QSqlDatabase database = m_connection.Database();
-    int loaded = 0;
-    bool wrongColumnName = false;
-    const bool read = ForEachRow(*m_tableListQuery, isEnd, [&](const QSqlQuery& row) {
-        if (loaded == count)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        AruTableRecord& record = tables.AruTables[i];
+        record.TableName = names[i];
+        if (LoadAruTable(database, record) == AruLoad::WrongColumnName)
             return false;
-        AruTableRecord& record = tables.AruTables[loaded++];
-        record.TableName = ColumnText(row, 0, kAruTableNameWidth);
-        wrongColumnName = LoadAruTable(database, record) == AruLoad::WrongColumnName;
-        return !wrongColumnName;
-    });
-    return read && !wrongColumnName && loaded == count;
+    }
+    return true;
 }
 
 bool CCoreDatabase::LoadCurves(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
-    // First pass: the number of curves; each change of the type starts one.
-    int curveCount = 0;
-    std::int32_t previousType = 0;
-    if (!ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
-            if (curveCount == 0 || ColumnInt(row, 0) != previousType)
-                ++curveCount;
-            previousType = ColumnInt(row, 0);
-            return true;
-        }))
-        return false;
-    tables.Curves.resize(curveCount);
-
-    // Second pass: the points of each curve.
-    int curve = -1;
-    const bool counted = ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
-        if (curve < 0 || ColumnInt(row, 0) != previousType) {
-            if (++curve == curveCount)
-                return false;
-        }
-        previousType = ColumnInt(row, 0);
-        ++tables.Curves[curve].PointCount;
-        return true;
-    });
-    for (TemperatureCorrectionCurve& c : tables.Curves) {
-        c.Delta.assign(c.PointCount, 0.0);
-        c.CorrectionFactor.assign(c.PointCount, 0.0);
-    }
-
-    // Third pass: the points in row order.
-    int filledCurves = 0;
-    int point = 0;
-    const bool read = counted && ForEachRow(*m_curveQuery, isEnd, [&](const QSqlQuery& row) {
+    // Each change of the type from one row to the next starts a curve; the points follow
+    // in row order.
+    return ForEachRow(*m_curveQuery, isEnd, [&tables](const QSqlQuery& row) {
         const std::int32_t type = ColumnInt(row, 0);
-        if (filledCurves == 0 || type != previousType) {
-            if (filledCurves == curveCount)
-                return false;
-            ++filledCurves;
-            point = 0;
-        }
-        previousType = type;
-        TemperatureCorrectionCurve& c = tables.Curves[filledCurves - 1];
-        c.TemperatureCorrectionTypeId = type;
-        if (point < c.PointCount) {
-            c.Delta[point] = ColumnDouble(row, 1);
-            c.CorrectionFactor[point] = ColumnDouble(row, 2);
-            ++point;
-        }
+        if (tables.Curves.empty() || tables.Curves.back().TemperatureCorrectionTypeId != type)
+            tables.Curves.emplace_back().TemperatureCorrectionTypeId = type;
+        TemperatureCorrectionCurve& curve = tables.Curves.back();
+        curve.Delta.push_back(ColumnDouble(row, 1));
+        curve.CorrectionFactor.push_back(ColumnDouble(row, 2));
+        ++curve.PointCount;
         return true;
     });
-    return read && filledCurves == curveCount;
 }
 
 std::int32_t CCoreDatabase::LookupFloatDbId(const QString& description) const
@@ -455,30 +431,62 @@ std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, 
     return row->value(0).toInt();
 }
 
+void CCoreDatabase::ClearLookupCache()
+{
+    const std::lock_guard<std::mutex> guard(m_cacheLock);
+    m_integerCache.clear();
+    m_textCache.clear();
+}
+
+template <typename Value, typename Lookup>
+Value CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup) const
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_cacheLock);
+        const auto found = cache.constFind(key);
+        if (found != cache.cend())
+            return *found;
+    }
+    const Value value = lookup();
+    const std::lock_guard<std::mutex> guard(m_cacheLock);
+    cache.insert(key, value);
+    return value;
+}
+
 std::int32_t CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId) const
 {
-    return FirstInteger(m_connection.Database(), kDeviceTypeQuery, {deviceDbId});
+    return Cached(m_integerCache, {1, deviceDbId, {}},
+                  [&] { return FirstInteger(m_connection.Database(), kDeviceTypeQuery, {deviceDbId}); });
 }
 
 std::int32_t CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId) const
 {
-    return FirstInteger(m_connection.Database(), kConeSizeQuery, {floatDbId});
+    return Cached(m_integerCache, {2, floatDbId, {}},
+                  [&] { return FirstInteger(m_connection.Database(), kConeSizeQuery, {floatDbId}); });
 }
 
 QString CCoreDatabase::LookupFloatDescription(std::int32_t floatDbId, const QString& language) const
 {
-    return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatTables), {floatDbId, language.toUpper()});
+    const QString upper = language.toUpper();
+    return Cached(m_textCache, {3, floatDbId, upper}, [&] {
+        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatTables), {floatDbId, upper});
+    });
 }
 
 QString CCoreDatabase::LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language) const
 {
-    return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables),
-                     {floatMaterialDbId, language.toUpper()});
+    const QString upper = language.toUpper();
+    return Cached(m_textCache, {4, floatMaterialDbId, upper}, [&] {
+        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables), {floatMaterialDbId, upper});
+    });
 }
 
 QString CCoreDatabase::LookupConeDescription(std::int32_t coneDbId, const QString& language) const
 {
-    return FirstText(m_connection.Database(), DescriptionByIdQuery(kConeTables), {coneDbId, language.toUpper()});
+    const QString upper = language.toUpper();
+    return Cached(m_textCache, {5, coneDbId, upper}, [&] {
+        return FirstText(m_connection.Database(), DescriptionByIdQuery(kConeTables), {coneDbId, upper});
+    });
 }
 
 CCoreDatabase& GetCoreDatabase()

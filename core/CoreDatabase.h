@@ -7,9 +7,11 @@
 // on the same connection. One object per process (GetCoreDatabase()); tests may make
 // their own.
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
@@ -73,6 +75,10 @@ public:
     static QString DatabasePassword();
     // The text of the start-up message box for an Open failure.
     static QString OpenFailureText(HRESULT hr);
+    // The fixed queries as sent (benchmarks read the same rows another way).
+    static const QString& DeviceQueryText();
+    static const QString& FamilyQueryText();
+    static const QString& CurveQueryText();
 
 private:
     // The rest of Open once the connection is made (hr is how that went).
@@ -84,12 +90,30 @@ private:
     bool LoadAruTables(CCoreTables& tables);
     bool LoadCurves(CCoreTables& tables);
 
+    // The answers of the look-ups by identifier, kept until the next load or Close: a
+    // selection reads the same few descriptions for thousands of rows.
+    struct CacheKey
+    {
+        int lookup = 0;
+        std::int32_t id = 0;
+        QString language;
+        bool operator==(const CacheKey&) const = default;
+        friend size_t qHash(const CacheKey& key, size_t seed = 0) { return qHashMulti(seed, key.lookup, key.id, key.language); }
+    };
+    void ClearLookupCache();
+    template <typename Value, typename Lookup>
+    Value Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup) const;
+
     CDatabaseConnection m_connection;
     QString m_revision = QStringLiteral("?");
     std::unique_ptr<QSqlQuery> m_deviceQuery;
     std::unique_ptr<QSqlQuery> m_tableListQuery;
     std::unique_ptr<QSqlQuery> m_familyQuery;
     std::unique_ptr<QSqlQuery> m_curveQuery;
+    std::size_t m_lastDeviceCount = 0;
+    mutable std::mutex m_cacheLock;
+    mutable QHash<CacheKey, std::int32_t> m_integerCache;
+    mutable QHash<CacheKey, QString> m_textCache;
 };
 
 // The connection of this process.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Widths of the text fields; longer texts from the database are cut to them.
@@ -86,8 +87,20 @@ struct TemperatureCorrectionCurve
 class CCoreTables
 {
 public:
+    CCoreTables();
+    ~CCoreTables();
+    CCoreTables(const CCoreTables& other);
+    CCoreTables& operator=(const CCoreTables& other);
+    CCoreTables(CCoreTables&& other) noexcept;
+    CCoreTables& operator=(CCoreTables&& other) noexcept;
+
     // Frees every array; all counts become 0.
     void Clear();
+    // Builds the look-ups from the tables as they are now: devices, families, alpha-Ru tables
+    // and curves by key, each device's family and alpha-Ru table, and the devices of each
+    // family. UpdateDatabase does it after loading; whoever changes the tables otherwise
+    // calls it again. Without it (or once a table's size has changed) the look-ups search.
+    void Reindex();
 
     int DeviceCount() const { return static_cast<int>(Devices.size()); }
     int AruTableCount() const { return static_cast<int>(AruTables.size()); }
@@ -101,10 +114,29 @@ public:
     const AruTableRecord* FindAruTable(const QString& tableName) const;
     const TemperatureCorrectionCurve* FindCurve(std::int32_t temperatureCorrectionTypeId) const;
 
+    // The family and the alpha-Ru table a device of Devices names (FindDeviceFamily and
+    // FindAruTable of its fields).
+    const DeviceFamilyRecord* FamilyOf(const CoreDeviceRecord& device) const;
+    const AruTableRecord* AruTableOf(const CoreDeviceRecord& device) const;
+    // Position of the first family (DeviceFamily not 0) whose V-number mask matches the
+    // V-number; -1 when none.
+    int FindFamilyPositionForVNumber(const QString& vNumber) const;
+    // Positions of the devices of a family, in table order; nullptr when not indexed.
+    const std::vector<int>* DevicePositionsOfFamily(std::int32_t deviceFamily) const;
+
     std::vector<CoreDeviceRecord> Devices;
     std::vector<AruTableRecord> AruTables;
     std::vector<DeviceFamilyRecord> DeviceFamilies;
     std::vector<TemperatureCorrectionCurve> Curves;
+
+private:
+    struct Index;
+    // The index when it still fits the tables' sizes, else nullptr.
+    const Index* CurrentIndex() const;
+    // Position of a device record of Devices, or -1.
+    int PositionOf(const CoreDeviceRecord& device) const;
+
+    std::unique_ptr<Index> m_index;
 };
 
 // The tables of this process, shared by all calculation objects.

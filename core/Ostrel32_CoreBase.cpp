@@ -49,7 +49,7 @@ bool Within(double value, double low, double high)
 
 QString ServerVersionText()
 {
-    const FileVersionNumbers parts = ReadFileVersion(GetExecutablePath()).value_or(FileVersionNumbers{0, 0, 0, 0});
+    const FileVersionNumbers parts = ProgramFileVersion().value_or(FileVersionNumbers{0, 0, 0, 0});
     return QStringLiteral("OSR(exe) %1.%2.%3.%4; ").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]);
 }
 
@@ -393,7 +393,7 @@ void COstrel32_CoreBase::CalculateAt(int position, CalculationResult& row, bool 
 
 void COstrel32_CoreBase::CheckLimits(const CoreDeviceRecord& device, CalculationResult& row) const
 {
-    const DeviceFamilyRecord* family = m_tables.FindDeviceFamily(device.DeviceFamily);
+    const DeviceFamilyRecord* family = m_tables.FamilyOf(device);
     if (family == nullptr) {
         row.ErrorCode = InvalidDeviceId;
         return;
@@ -429,8 +429,8 @@ void COstrel32_CoreBase::CheckLimits(const CoreDeviceRecord& device, Calculation
 
 const AruTableRecord* COstrel32_CoreBase::AruTableFor(const CoreDeviceRecord* device, std::int32_t& errorCode) const
 {
-    const QString& name = (m_inputs.UseStandardARU != 0 && device != nullptr) ? device->ARU_Table : m_inputs.AlphaRuTable;
-    const AruTableRecord* table = m_tables.FindAruTable(name);
+    const bool own = m_inputs.UseStandardARU != 0 && device != nullptr;
+    const AruTableRecord* table = own ? m_tables.AruTableOf(*device) : m_tables.FindAruTable(m_inputs.AlphaRuTable);
     if (table == nullptr || table->RowCount <= 0 || table->Rows.empty()) {
         errorCode = AlphaRuTableError;
         return nullptr;
@@ -508,16 +508,8 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
         CActiveCalculation active;
         if (active.Counted()) {
             const QString& deviceId = m_inputs.DeviceId;
-            int familyIndex = -1;
-            std::int32_t familyFilter = 0;
-            for (int i = 0; i < m_tables.DeviceFamilyCount(); ++i) {
-                const DeviceFamilyRecord& family = m_tables.DeviceFamilies[i];
-                if (family.DeviceFamily != 0 && VNumberMaskMatches(family.VNumberMask, deviceId)) {
-                    familyIndex = i;
-                    familyFilter = family.DeviceFamily;
-                    break;
-                }
-            }
+            const int familyIndex = m_tables.FindFamilyPositionForVNumber(deviceId);
+            const std::int32_t familyFilter = familyIndex < 0 ? 0 : m_tables.DeviceFamilies[familyIndex].DeviceFamily;
 
             const QString outputList =
                 (deviceId.isEmpty() || familyIndex < 0) ? QString() : m_tables.DeviceFamilies[familyIndex].Output;
@@ -542,25 +534,35 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
             }
 
             const CoreInputs& in = m_inputs;
-            for (int position = 0; position < m_tables.DeviceCount(); ++position) {
+            const auto calculate = [&](int position) {
                 const CoreDeviceRecord& device = m_tables.Devices[position];
                 if ((device.Liquid == 0) != (in.IsLiquid == 0))
-                    continue;
+                    return;
                 if (in.IsStandardSubstance == 0 && device.Standard != 0)
-                    continue;
+                    return;
                 if (!deviceId.isEmpty() && device.DeviceFamily != familyFilter)
-                    continue;
+                    return;
                 if (in.ConeDbId >= 0 && in.ConeDbId != device.ConeId)
-                    continue;
+                    return;
                 if (in.FloatDbId >= 0 && in.FloatDbId != device.FloatId)
-                    continue;
+                    return;
                 if (in.FloatMaterialDbId >= 0 && in.FloatMaterialDbId != device.FloatMaterialId)
-                    continue;
+                    return;
                 // The selected record itself, so that the row and the selection agree.
-                CalculationResult row;
+                CalculationResult& row = m_results.emplace_back();
                 row.DeviceDbId = device.Id;
                 CalculateAt(position, row, true);
-                m_results.push_back(std::move(row));
+            };
+            // A family's devices come from the index in table order; without one, or for
+            // every family, the whole table is read.
+            const std::vector<int>* family = deviceId.isEmpty() ? nullptr : m_tables.DevicePositionsOfFamily(familyFilter);
+            if (family != nullptr) {
+                m_results.reserve(m_results.size() + family->size());
+                for (const int position : *family)
+                    calculate(position);
+            } else {
+                for (int position = 0; position < m_tables.DeviceCount(); ++position)
+                    calculate(position);
             }
         }
     }
@@ -684,9 +686,22 @@ QString COstrel32_CoreBase::MergeVNumberMask(const QString& vNumber, const QStri
 
 void COstrel32_CoreBase::ExpandOutputFamilies(const QString& list)
 {
+    // One token: each row stays once, with its V-number merged in place (an empty list
+    // leaves every row as it is).
+    QString token;
+    if (!GetListToken(list, 1, token)) {
+        if (!GetListToken(list, 0, token)) {
+            m_results.clear();
+            return;
+        }
+        if (token.isEmpty())
+            return;
+        for (CalculationResult& row : m_results)
+            row.VNumber = MergeVNumberMask(row.VNumber, token);
+        return;
+    }
     std::vector<CalculationResult> expanded;
     expanded.reserve(m_results.size());
-    QString token;
     for (const CalculationResult& row : m_results) {
         for (int n = 0; GetListToken(list, n, token); ++n) {
             CalculationResult copy = row;

@@ -217,7 +217,8 @@ bool CSelectionRun::RunMask(const QString& mask, std::size_t family, int positio
     const HRESULT calculated = call(&IOstrel32_CoreBase::CalculateRaw);
     if (!StepGoesOn(calculated, IDS_CALCULATE_RAW_FAILED, StepFailure::EndsRun))
         return false;
-    const int rowCount = static_cast<int>(static_cast<unsigned>(calculated) & 0xFFFFu);
+    // A success code is the whole row count.
+    const int rowCount = static_cast<int>(calculated);
     OSR_LOG(LOGLEVEL_DEBUG, "CSelectionRun: mask %s gives %d rows", qUtf8Printable(mask), rowCount);
     if (rowCount <= 0)
         return true;

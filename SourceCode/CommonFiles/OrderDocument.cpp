@@ -190,7 +190,7 @@ int COrderDocument::AddRevision(const RevisionEntry* from)
     } else {
         CopyFixedText(entry.User, FixedTextBytes(UserName));
         entry.Date = GetLocalSystemTime();
-        SetFixedText(entry.Version, FileVersionText(GetExecutablePath()));
+        SetFixedText(entry.Version, ProgramFileVersionText());
     }
     try {
         Revisions.push_back(entry);

@@ -1,35 +1,88 @@
-// UpdateDatabase on the large synthetic device database (20,000 devices, 200 families,
-// 50 alpha-Ru tables).
+// UpdateDatabase on the synthetic device databases (SyntheticTables.h) beside the time
+// SQLite itself needs to read the same rows (its C interface, every column of every row of
+// the four fixed queries and of each alpha-Ru table); "ratio" is the median load over the
+// median read (goal at 200,000 devices: under 2).
 
 #include <benchmark/benchmark.h>
 
-#include "CoreDatabase.h"
-#include "ProgramFolder.h"
+#include <sqlite3.h>
+
+#include "SyntheticTables.h"
 
 namespace {
 
-void BM_UpdateDatabase(benchmark::State& state)
+// Steps through every row of a statement and reads each column as the loader needs it;
+// false when the statement cannot run.
+bool ReadAll(sqlite3* database, const QByteArray& statement, QStringList* firstColumn = nullptr)
 {
-    const QString path = OSR_SYNTHETIC_DEVICE_DATABASE;
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(database, statement.constData(), static_cast<int>(statement.size()), &prepared, nullptr) != SQLITE_OK)
+        return false;
+    double sum = 0.0;
+    while (sqlite3_step(prepared) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+            if (sqlite3_column_type(prepared, column) == SQLITE_TEXT)
+                sum += sqlite3_column_bytes(prepared, column) + *sqlite3_column_text(prepared, column);
+            else
+                sum += sqlite3_column_double(prepared, column);
+        }
+        if (firstColumn)
+            *firstColumn << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0)));
+    }
+    benchmark::DoNotOptimize(sum);
+    return sqlite3_finalize(prepared) == SQLITE_OK;
+}
+
+bool ReadWithSqlite(const QString& path)
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &database, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(database);
+        return false;
+    }
+    QStringList tableNames;
+    bool read = ReadAll(database, CCoreDatabase::DeviceQueryText().toUtf8()) &&
+                ReadAll(database, CCoreDatabase::FamilyQueryText().toUtf8()) &&
+                ReadAll(database, CCoreDatabase::CurveQueryText().toUtf8()) &&
+                ReadAll(database, "SELECT TableName, Description FROM OSR_ARU_TABLES", &tableNames);
+    for (const QString& name : tableNames)
+        read = read && ReadAll(database, QStringLiteral("SELECT * FROM \"%1\" ORDER BY Delta").arg(name).toUtf8());
+    sqlite3_close(database);
+    return read;
+}
+
+void BM_UpdateDatabaseAgainstSqlite(benchmark::State& state)
+{
+    const QString path = state.range(0) == 0 ? QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE)
+                                             : QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE_200K);
     OverrideExecutablePathForTesting(path.left(path.lastIndexOf('/') + 1) + "Ostrel32_Core");
     CCoreDatabase database;
     CCoreTables tables;
     CCoreModuleState moduleState;
-    if (FAILED(database.Open())) {
+    const bool opened = SUCCEEDED(database.Open());
+    OverrideExecutablePathForTesting({});
+    if (!opened) {
         state.SkipWithError("synthetic database cannot be opened");
         return;
     }
+    std::vector<double> loads;
+    std::vector<double> reads;
     for (auto _ : state) {
-        if (database.UpdateDatabase(tables, moduleState) != S_OK) {
-            state.SkipWithError("UpdateDatabase failed");
+        HRESULT hr = E_FAIL;
+        loads.push_back(SecondsOf([&] { hr = database.UpdateDatabase(tables, moduleState); }));
+        bool read = false;
+        reads.push_back(SecondsOf([&] { read = ReadWithSqlite(path); }));
+        state.SetIterationTime(loads.back());
+        if (hr != S_OK || !read) {
+            state.SkipWithError("UpdateDatabase or the plain read failed");
             break;
         }
-        benchmark::DoNotOptimize(tables.Devices.data());
     }
     state.counters["devices"] = tables.DeviceCount();
     state.counters["alphaRuTables"] = tables.AruTableCount();
-    state.SetItemsProcessed(state.iterations() * tables.DeviceCount());
+    state.counters["sqlite_ms"] = Median(reads) * 1e3;
+    state.counters["ratio"] = Median(loads) / Median(reads);
 }
-BENCHMARK(BM_UpdateDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateDatabaseAgainstSqlite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -29,7 +29,7 @@ QString CFakeCore::SampleDeviceDatabase()
 void CFakeCore::LoseTransport(HRESULT hr, int fromCall)
 {
     m_transportFailure = hr;
-    m_transportLostFrom = m_calls.size() + static_cast<std::size_t>(std::max(fromCall, 1));
+    m_transportLostFrom = m_callCount + static_cast<std::size_t>(std::max(fromCall, 1));
 }
 
 void CFakeCore::NeverAnswer(bool never)
@@ -84,7 +84,7 @@ QStringList CFakeCore::CallNames() const
 
 bool CFakeCore::Failed(const CoreBus::Operation& operation, const QVariantList& arguments, HRESULT& hr)
 {
-    if (m_transportLostFrom != 0 && m_calls.size() + 1 >= m_transportLostFrom) {
+    if (m_transportLostFrom != 0 && m_callCount + 1 >= m_transportLostFrom) {
         hr = m_transportFailure;
         return true;
     }
@@ -109,6 +109,9 @@ HRESULT CFakeCore::Dispatch(const CoreBus::Operation& operation, const QVariantL
     FakeCoreCall call{QLatin1String(operation.name), arguments, var, S_OK, Variant()};
     if (!Failed(operation, arguments, call.hr))
         call.hr = operation.invoke(m_core, arguments, var);
+    ++m_callCount;
+    if (!m_recording)
+        return call.hr;
     call.varOut = var;
     m_calls.push_back(std::move(call));
     return m_calls.back().hr;

@@ -70,6 +70,8 @@ public:
     const std::vector<FakeCoreCall>& Calls() const { return m_calls; }
     QStringList CallNames() const;
     void ClearCalls() { m_calls.clear(); }
+    // Runs of hundreds of thousands of calls keep no record (the switches still count them).
+    void RecordCalls(bool record) { m_recording = record; }
 
     // The calculation object behind the fake, for looking at its inputs and rows.
     const COstrel32_CoreBase& Object() const { return m_object; }
@@ -98,6 +100,8 @@ private:
     HRESULT m_openResult = E_FAIL;
 
     std::vector<FakeCoreCall> m_calls;
+    std::size_t m_callCount = 0;
+    bool m_recording = true;
     std::vector<Refusal> m_refusals;
     std::size_t m_transportLostFrom = 0; // call number (1-based); 0: not lost
     HRESULT m_transportFailure = RPC_E_DISCONNECTED;

@@ -44,7 +44,7 @@ CUpliftAboutDlg::CUpliftAboutDlg(const CXmlTranslator& translator, QWidget* pare
     // The program's icon beside its version, the component's beside the library's.
     const QStyle::StandardPixmap icons[2] = {QStyle::SP_BrowserReload, QStyle::SP_DriveNetIcon};
     const QString names[2] = {QStringLiteral("Uplift"), QStringLiteral("UpliftLib")};
-    const QString versions[2] = {QStringLiteral("Version ") + FileVersionText(QApplication::applicationFilePath()),
+    const QString versions[2] = {QStringLiteral("Version ") + ProgramFileVersionText(),
                                  QStringLiteral("Version ") + CUplift::GetVersion()};
     for (int row = 0; row < 2; ++row) {
         auto* icon = new QLabel(this);

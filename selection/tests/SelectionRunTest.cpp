@@ -2,13 +2,18 @@
 // the flow range rule, the inputs as the core receives them, a failure at every step with
 // its message and whether the run goes on, and the runs that end before the core is asked.
 
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 
+#include "DataLink.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
 #include "NumberFormatting.h"
 #include "ResourceStrings.h"
 #include "SelectionRunFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -479,3 +484,45 @@ TEST(SelectionRunConnectionTest, ACoreThatCannotBeHadIsToldOnceAndRunsEndAtOnce)
 }
 
 } // namespace
+
+using SelectionRunAtScaleTest = CSelectionRunFixture;
+
+TEST_F(SelectionRunAtScaleTest, MoreRowsThanSixteenBitsHoldAreAllRead)
+{
+    // The sample database with 70,000 more copies of the standard device GA15-W250, which
+    // meets 250 l/h of water: one mask gives 70,001 rows.
+    constexpr int kCopies = 70000;
+    CTestFolder folder;
+    const QString path = folder.File("OSR32DB.mdb");
+    ASSERT_TRUE(QFile::copy(CFakeCore::SampleDeviceDatabase(), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        CDatabaseConnection connection;
+        ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + path, connection, DataLinkOptions{}), S_OK);
+        QSqlQuery query(connection.Database());
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "INSERT INTO OSR_DEVICE_DATA SELECT 1000000 + n, Standard, Liquid, DeviceFamily, V_Number, ConeId, "
+            "StandardVF, FloatId, FloatMaterialId, PressureDrop, ARU_Table, D_Max_Max_Percent, D_Max_Max, "
+            "D_Max_Min_Percent, D_Max_Min, D_Min_Percent, D_Min, Ru_Min, Ru_Max, Prefer FROM OSR_DEVICE_DATA, "
+            "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c) "
+            "WHERE Id = 102").arg(kCopies)))
+            << query.lastError().text().toStdString();
+    }
+    CFakeCore core(path);
+    core.RecordCalls(false);
+    CFakeCoreCreator creator(core);
+    CSelectionRun run(creator, m_document);
+    run.ConnectCore(folder.Path());
+    ASSERT_NE(run.Core(), nullptr);
+
+    SetWater(250.0);
+    g_maxDeviation = -1.0;
+    TickFamily("GA15-W250", "Glas", 11);
+    ASSERT_TRUE(run.RunSelectionCalculation());
+    EXPECT_EQ(BoxTexts(), QStringList());
+    ASSERT_EQ(run.Rows().size(), static_cast<std::size_t>(kCopies + 1));
+    // The last row is read like the first.
+    EXPECT_EQ(run.Rows().back().DeviceName, "GA15-W250");
+    EXPECT_DOUBLE_EQ(run.Rows().back().MaxFlow, 250.0);
+    EXPECT_GE(run.Rows().back().DeviceId, 102);
+}

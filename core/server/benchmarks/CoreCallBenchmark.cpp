@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "CoreBusContract.h"
+#include "CalibrationCallSequence.h"
 #include "CoreClient.h"
-#include "FlowTable.h"
 #include "PrivateBus.h"
 #include "Process.h"
 
@@ -129,124 +129,16 @@ void BM_CoreCallAgainstPing(benchmark::State& state)
 }
 BENCHMARK(BM_CoreCallAgainstPing)->UseRealTime();
 
-// Calls that failed in the last run; a run with failures measures something else.
-int g_failedCalls = 0;
-
-void Count(HRESULT hr)
-{
-    if (FAILED(hr))
-        ++g_failedCalls;
-}
-
-// The inputs of one medium, as the calibration program sets them (21 names).
-int SetMedium(CoreClient& core, double rho, double eta, double temperature)
-{
-    const std::pair<const char*, Variant> inputs[] = {
-        {"IsLiquid", Variant::FromBool(1)},
-        {"IsVolumeFlow", Variant::FromBool(0)},
-        {"IsStandardVolumeFlow", Variant::FromBool(0)},
-        {"Qmax", Variant::FromDouble(1000.0)},
-        {"QmaxTransformed", Variant::FromDouble(0.0)},
-        {"rho", Variant::FromDouble(rho)},
-        {"IsRhoStandard", Variant::FromBool(0)},
-        {"eta", Variant::FromDouble(eta)},
-        {"p", Variant::FromDouble(1.013)},
-        {"T", Variant::FromDouble(temperature)},
-        {"kappa", Variant::FromDouble(1.0)},
-        {"QFactor", Variant::FromDouble(1.0)},
-        {"DeviceId", Variant::FromString(QStringLiteral("MA25-K1-S"))},
-        {"FloatDbId", Variant::FromI4(-1)},
-        {"FloatMaterialDbId", Variant::FromI4(-1)},
-        {"ConeDbId", Variant::FromI4(-1)},
-        {"IsStandardSubstance", Variant::FromBool(0)},
-        {"UseStandardFloat", Variant::FromBool(1)},
-        {"UseStandardARU", Variant::FromBool(1)},
-        {"WantErrors", Variant::FromBool(1)},
-        {"Language", Variant::FromString(QStringLiteral("DE"))},
-    };
-    int calls = 0;
-    for (const auto& [name, value] : inputs) {
-        Variant var = value;
-        Count(core.SetInputVariable(QString::fromLatin1(name), var));
-        ++calls;
-    }
-    return calls;
-}
-
-int ReadResults(CoreClient& core, const std::initializer_list<const char*>& names)
-{
-    int calls = 0;
-    for (const char* name : names) {
-        Variant var;
-        Count(core.GetResultVariable(0, QString::fromLatin1(name), var));
-        ++calls;
-    }
-    return calls;
-}
-
-// One conversion: the operating medium with its device calculation and ten support points
-// (each with temperature correction), then the reference medium at the same float
-// positions and the temperature correction of the whole table.
-int CalibrationRun(CoreClient& core)
-{
-    constexpr int kPoints = 10;
-    constexpr int kDevice = 201;
-    int calls = 0;
-    Variant var;
-    auto call = [&](HRESULT hr) {
-        Count(hr);
-        ++calls;
-    };
-
-    call(core.ClearResults(var));
-    calls += SetMedium(core, 0.9982, 1.002, 293.15);
-    call(core.InitCalculation(var));
-    call(core.CalculateSingleDevice(kDevice, 0, var));
-    call(core.ConvertToCustom(var));
-    calls += ReadResults(core, {"Version", "DbVersion", "Ruppel", "AlphaM", "Qmin", "Qmax", "MaxMaxFlow", "MaxMinFlow",
-                                "MinFlow", "MaxMaxDelta", "MaxMinDelta", "MinDelta", "PressureDrop", "ErrorCode",
-                                "WarningCode"});
-    for (int point = 1; point <= kPoints; ++point) {
-        var = Variant::FromString(QStringLiteral("flow"));
-        call(core.CalculateSingleFlow(kDevice, 100.0 * point, var));
-        call(core.ConvertToCustom(var));
-        calls += ReadResults(core, {"MaxMaxDelta", "MaxMaxFlow", "rhoOperation", "ErrorCode", "WarningCode"});
-        call(core.FilterResults(QStringLiteral("TemperatureCorrection"), var));
-    }
-
-    call(core.ClearResults(var));
-    calls += SetMedium(core, 0.9650, 0.35, 353.15);
-    call(core.InitCalculation(var));
-    call(core.CalculateSingleDevice(kDevice, 0, var));
-    call(core.ConvertToCustom(var));
-    calls += ReadResults(core, {"Ruppel", "AlphaM", "MaxMaxFlow", "ErrorCode", "WarningCode"});
-    CFlowTable table;
-    table.Resize(kPoints);
-    for (int point = 1; point <= kPoints; ++point) {
-        var = Variant::FromString(QStringLiteral("delta"));
-        call(core.CalculateSingleFlow(kDevice, 10.0 * point, var));
-        calls += ReadResults(core, {"MaxMaxFlow", "ErrorCode"});
-        table.A[point - 1] = 100.0 * point;
-        table.B[point - 1] = 10.0 * point;
-        table.C[point - 1] = 95.0 * point;
-        table.D[point - 1] = 0.0;
-    }
-    var = Variant::FromBytes(table.ToBytes());
-    call(core.PerformCalculation(QStringLiteral("TemperatureCorrection"), var));
-    return calls;
-}
-
 void BM_CalibrationRunCallSequence(benchmark::State& state)
 {
     if (Skip(state))
         return;
     int calls = 0;
-    for (auto _ : state) {
-        g_failedCalls = 0;
-        calls = CalibrationRun(*g_bus->client);
-    }
+    int failed = 0;
+    for (auto _ : state)
+        calls = CalibrationCallSequence::Run(*g_bus->client, &failed);
     state.counters["calls"] = calls;
-    state.counters["failed"] = g_failedCalls;
+    state.counters["failed"] = failed;
     // Seconds per call.
     state.counters["per_call"] =
         benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
