@@ -20,14 +20,37 @@ TEST(CoreTablesTest, LookupsReturnTheFirstMatchByPosition)
     tables.Curves.resize(1);
     tables.Curves[0].TemperatureCorrectionTypeId = 2;
 
-    ASSERT_NE(tables.FindDevice(7), nullptr);
-    EXPECT_EQ(tables.FindDevice(7)->ConeId, 1);
-    EXPECT_EQ(tables.FindDevice(8), nullptr);
-    EXPECT_EQ(tables.FindAruTable("ARU_METAL"), &tables.AruTables[1]);
-    EXPECT_EQ(tables.FindAruTable("aru_metal"), nullptr);
-    EXPECT_EQ(tables.FindDeviceFamily(3), &tables.DeviceFamilies[0]);
-    EXPECT_EQ(tables.FindCurve(2), &tables.Curves[0]);
-    EXPECT_EQ(tables.FindCurve(1), nullptr);
+    tables.AruTables.push_back(tables.AruTables[1]);
+    tables.Devices[1].ARU_Table = "ARU_METAL";
+    tables.Devices[1].DeviceFamily = 3;
+
+    // The same answers by search and, once indexed, from the index.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "searched");
+        if (indexed)
+            tables.Reindex();
+        ASSERT_NE(tables.FindDevice(7), nullptr);
+        EXPECT_EQ(tables.FindDevice(7)->ConeId, 1);
+        EXPECT_EQ(tables.FindDevice(8), nullptr);
+        EXPECT_EQ(tables.FindAruTable("ARU_METAL"), &tables.AruTables[1]);
+        EXPECT_EQ(tables.FindAruTable("aru_metal"), nullptr);
+        EXPECT_EQ(tables.FindDeviceFamily(3), &tables.DeviceFamilies[0]);
+        EXPECT_EQ(tables.FindCurve(2), &tables.Curves[0]);
+        EXPECT_EQ(tables.FindCurve(1), nullptr);
+        EXPECT_EQ(tables.AruTableOf(tables.Devices[1]), &tables.AruTables[1]);
+        EXPECT_EQ(tables.AruTableOf(tables.Devices[0]), nullptr);
+        EXPECT_EQ(tables.FamilyOf(tables.Devices[1]), &tables.DeviceFamilies[0]);
+        EXPECT_EQ(tables.FamilyOf(tables.Devices[2]), nullptr);
+    }
+    ASSERT_NE(tables.DevicePositionsOfFamily(3), nullptr);
+    EXPECT_EQ(*tables.DevicePositionsOfFamily(3), std::vector<int>{1});
+    EXPECT_TRUE(tables.DevicePositionsOfFamily(4)->empty());
+
+    // A table that grows is searched again until it is indexed anew.
+    tables.Devices.push_back(tables.Devices[0]);
+    tables.Devices.back().Id = 8;
+    EXPECT_EQ(tables.FindDevice(8), &tables.Devices.back());
+    EXPECT_EQ(tables.DevicePositionsOfFamily(3), nullptr);
 
     tables.Clear();
     EXPECT_EQ(tables.DeviceCount() + tables.AruTableCount() + tables.DeviceFamilyCount() + tables.CurveCount(), 0);
@@ -57,4 +80,27 @@ TEST(CoreModuleStateTest, RefusalRulesKeepUpdatesAndCalculationsApart)
     state.EndUpdate(false);
     EXPECT_EQ(state.DatabaseStatus(), 0);
     EXPECT_EQ(state.UpdateRunningCount(), 0);
+}
+
+TEST(CoreTablesTest, TheFirstFamilyWhoseMaskMatchesAVNumber)
+{
+    CCoreTables tables;
+    const std::pair<std::int32_t, const char*> families[] = {
+        {1, "GA2?-K*"}, {0, "GA25*"}, {2, "GA25*"}, {3, "GA*"}, {4, "?A*"}, {5, "MA25"}, {6, ""},
+    };
+    for (const auto& [id, mask] : families) {
+        DeviceFamilyRecord& family = tables.DeviceFamilies.emplace_back();
+        family.DeviceFamily = id;
+        family.VNumberMask = QString::fromLatin1(mask);
+    }
+    const std::pair<const char*, int> cases[] = {
+        {"GA25-K1", 0}, {"GA25-W1", 2}, {"GA2", 3}, {"GA", 3}, {"MA25", 4}, {"XB", 6}, {"", 6},
+    };
+    for (const bool indexed : {false, true}) {
+        if (indexed)
+            tables.Reindex();
+        for (const auto& [vNumber, position] : cases)
+            EXPECT_EQ(tables.FindFamilyPositionForVNumber(QString::fromLatin1(vNumber)), position)
+                << vNumber << (indexed ? " indexed" : " searched");
+    }
 }
