@@ -96,15 +96,19 @@ void CConversionCalculation::ClearErrors()
 {
     for (QStringList& errors : m_errors)
         errors.clear();
+    for (MediumTexts& texts : m_texts)
+        texts = MediumTexts{};
 }
 
-void CConversionCalculation::ShowWarning(const QString& text) const
+void CConversionCalculation::ShowWarning(const QString& text)
 {
+    m_lastBox = text;
     GetNotifier().MessageBox(text, Caption(IDS_WARNUNG), MB_OK | MB_ICONWARNING);
 }
 
-void CConversionCalculation::ShowError(const QString& text) const
+void CConversionCalculation::ShowError(const QString& text)
 {
+    m_lastBox = text;
     GetNotifier().MessageBox(text, Caption(IDS_FEHLER), MB_OK | MB_ICONERROR);
 }
 
@@ -173,10 +177,29 @@ bool CConversionCalculation::RecalculateValues(const CPointSeries* series)
     OSR_TRACE("RecalculateValues: DeviceDataId=%d", m_document.Device.DeviceDataId);
     m_coreLost = false;
     m_shownWarnings.clear();
+    m_lastBox.clear();
+    m_stepMedium = 0;
     for (int medium = 0; medium < 2; ++medium) {
         m_newErrors[medium].clear();
         m_newTexts[medium] = MediumTexts{};
     }
+    if (Run(series))
+        return true;
+    // What the steps that ran found, and why the run ended; the results stay as they were.
+    m_results = CalculationResults{};
+    for (int medium = 0; medium < 2; ++medium)
+        m_texts[medium] = m_newTexts[medium];
+    QString& message = m_texts[m_stepMedium].Message;
+    if (!m_lastBox.isEmpty()) {
+        if (!message.isEmpty())
+            message += QStringLiteral("; ");
+        message += QString(m_lastBox).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return false;
+}
+
+bool CConversionCalculation::Run(const CPointSeries* series)
+{
     if (!ValidateInputs())
         return false;
     if (!m_core) {
@@ -187,7 +210,13 @@ bool CConversionCalculation::RecalculateValues(const CPointSeries* series)
         return false;
 
     m_results = m_document.GetCurrentCalculation()->Results;
-    if (!CalculateOperating(*series) || !CalculateReference() || !CalculateCurrentOutput())
+    if (!CalculateOperating(*series))
+        return false;
+    m_stepMedium = 1;
+    if (!CalculateReference())
+        return false;
+    m_stepMedium = 0;
+    if (!CalculateCurrentOutput())
         return false;
 
     // Found again: a warning box of the run lets other events through.

@@ -6,7 +6,9 @@
 // The results are built aside and written into the conversion only when the run
 // completes, so a run that stops leaves the conversion's previous results in place. Every
 // stop has shown its one message box; a core that no longer answers gives one box for the
-// whole run.
+// whole run. The texts beside the grid are those of the last run, also of one that stopped:
+// then the values of the steps that ran, and the stop's text in the message line of the
+// medium whose step it ended.
 
 #include <QString>
 #include <QStringList>
@@ -52,11 +54,13 @@ public:
     // Of the last complete run: per support point the core's error text (empty: none).
     const QStringList& OperatingErrors() const { return m_errors[0]; }
     const QStringList& ReferenceErrors() const { return m_errors[1]; }
+    // Of the last run, complete or stopped.
     const MediumTexts& Texts(int medium) const { return m_texts[medium]; }
-    // A loaded or new order has no error texts yet.
+    // A loaded or new order has no texts of a run yet.
     void ClearErrors();
 
 private:
+    bool Run(const CPointSeries* series);
     bool CalculateOperating(const CPointSeries& series);
     bool CalculateReference();
     bool CalculateCurrentOutput();
@@ -72,8 +76,8 @@ private:
     bool ReadDouble(const char* name, double& value);
     bool ReadInteger(const char* name, int& value);
     bool ConvertToCustom();
-    void ShowWarning(const QString& text) const;
-    void ShowError(const QString& text) const;
+    void ShowWarning(const QString& text);
+    void ShowError(const QString& text);
 
     COrderDocument& m_document;
     CDeviceDatabase& m_deviceDatabase;
@@ -87,6 +91,8 @@ private:
     MediumTexts m_newTexts[2];
     bool m_coreLost = false;
     QStringList m_shownWarnings;
+    QString m_lastBox;    // the text of the box shown last, which names a stop
+    int m_stepMedium = 0; // the medium of the step that runs
 
     QStringList m_errors[2];
     MediumTexts m_texts[2];

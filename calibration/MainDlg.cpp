@@ -393,6 +393,10 @@ void CMainDlg::closeEvent(QCloseEvent* event)
     const QString caption = LoadResString(225) + ": " + LoadResString(216);
     if (GetNotifier().MessageBox(LoadResString(226), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // The page shown stores now: the store that leaving it posts would arrive after the
+    // window is gone. A page that wants to stay keeps the program open.
+    if (CDialogPage* visible = GetVisiblePage(); visible && SendWindowMessage(visible, WM_PAGE_GETDATA) != 0)
+        return;
     ShowPage(nullptr);
     event->accept();
     done(QDialog::Accepted);

@@ -130,9 +130,12 @@ void CPageResults::CreateControls()
         title->setFont(bold);
         grid->addWidget(title, 0, 0, 1, 2);
         QLabel** values[] = {&m_ruppel[medium], &m_alphaM[medium], &m_maxFlow[medium], &m_minFlow[medium]};
+        const int ids[2][4] = {{IDC_RUPPEL_OPERATING, IDC_ALPHA_M_OPERATING, IDC_MAX_FLOW_OPERATING, IDC_MIN_FLOW_OPERATING},
+                               {IDC_RUPPEL_REFERENCE, IDC_ALPHA_M_REFERENCE, IDC_MAX_FLOW_REFERENCE, IDC_MIN_FLOW_REFERENCE}};
         for (int row = 0; row < 4; ++row) {
             grid->addWidget(new QLabel(LoadResString(labels[row]), this), row + 1, 0);
             *values[row] = new QLabel(this);
+            (*values[row])->setObjectName(QString::number(ids[medium][row]));
             (*values[row])->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(*values[row], row + 1, 1);
         }
@@ -403,40 +406,51 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     set(COLUMN_REFERENCE_UNCORRECTED, uncorrected == 0.0 ? QString() : FormatDouble(uncorrected));
 }
 
+void CPageResults::ClearPointMessages()
+{
+    m_calculation.ClearErrors();
+    m_textInputs.clear();
+    m_validity.Reset(g_orderDocument);
+    m_series.SetManualValues({});
+}
+
 void CPageResults::ShowResults()
 {
     SetupGridColumns();
     const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    const int conversion = g_orderDocument.CurrentCalculation;
+    // Texts and values of other inputs than those of the pages now are not shown.
+    const bool textsCurrent = calculation && !m_textInputs.empty() &&
+                              CResultsValidity::Same(m_textInputs, CResultsValidity::Inputs(g_orderDocument, conversion));
+    for (int medium = 0; medium < 2; ++medium) {
+        const CConversionCalculation::MediumTexts& texts = m_calculation.Texts(medium);
+        m_minFlow[medium]->setText(textsCurrent ? texts.MinFlow : QString());
+        m_maxFlow[medium]->setText(textsCurrent ? texts.MaxFlow : QString());
+        m_message[medium]->setText(textsCurrent ? texts.Message : QString());
+        m_ruppel[medium]->clear();
+        m_alphaM[medium]->clear();
+    }
     if (!calculation)
         return;
     const CalculationResults& results = calculation->Results;
-    if (results.NumData > 0) {
-        SelectSeries(results.ScaleType);
-        SetupGridColumns();
-        const bool manual = m_seriesType == CPointSeries::TYPE_MANUAL;
-        const int rows = manual ? qMax(results.NumData, int(CPointSeries::kManualPointCount)) : results.NumData;
-        m_grid->setRowCount(rows);
-        for (int row = 0; row < results.NumData; ++row)
-            AddResultRow(row, results, manual);
-        for (int row = results.NumData; row < rows; ++row)
-            m_grid->SetItemText(row, COLUMN_OPERATING, QStringLiteral(" "));
-        FormatGridColumns();
-    } else {
+    if (!m_validity.IsCurrent(g_orderDocument, conversion)) {
+        // No results of these inputs: the support points to calculate.
         SyncSupportPoints(Direction::ToGrid);
+        return;
     }
+    SelectSeries(results.ScaleType);
+    SetupGridColumns();
+    const bool manual = m_seriesType == CPointSeries::TYPE_MANUAL;
+    const int rows = manual ? qMax(results.NumData, int(CPointSeries::kManualPointCount)) : results.NumData;
+    m_grid->setRowCount(rows);
+    for (int row = 0; row < results.NumData; ++row)
+        AddResultRow(row, results, manual);
+    for (int row = results.NumData; row < rows; ++row)
+        m_grid->SetItemText(row, COLUMN_OPERATING, QStringLiteral(" "));
+    FormatGridColumns();
     for (int medium = 0; medium < 2; ++medium) {
         m_ruppel[medium]->setText(FormatDouble(RoundSignificant(results.Ruppel[medium], kShownDigits)));
         m_alphaM[medium]->setText(FormatDouble(RoundSignificant(results.AlphaM[medium], kShownDigits)));
-    }
-}
-
-void CPageResults::ShowMediumTexts()
-{
-    for (int medium = 0; medium < 2; ++medium) {
-        const CConversionCalculation::MediumTexts& texts = m_calculation.Texts(medium);
-        m_minFlow[medium]->setText(texts.MinFlow);
-        m_maxFlow[medium]->setText(texts.MaxFlow);
-        m_message[medium]->setText(texts.Message);
     }
 }
 
@@ -544,9 +558,11 @@ bool CPageResults::RecalculateValues()
                                   m_connection ? m_connection->DbVersionText() : QStringLiteral("0.0.0.0"),
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
+    m_textInputs = CResultsValidity::Inputs(g_orderDocument, g_orderDocument.CurrentCalculation);
     if (complete)
-        ShowMediumTexts();
-    // A run that stopped left the conversion as it was; show that again.
+        m_validity.Confirm(g_orderDocument, g_orderDocument.CurrentCalculation);
+    // A run that stopped left the conversion as it was; show that again, when it belongs to
+    // these inputs.
     ShowResults();
     return complete;
 }

@@ -11,6 +11,7 @@
 #include "ConversionCalculation.h"
 #include "DocumentPage.h"
 #include "PointSeries.h"
+#include "ResultsValidity.h"
 
 class CCoreConnection;
 class CGridCtrl;
@@ -31,6 +32,14 @@ public:
         IDC_CALCULATE = 1062,
         IDC_PRINT = 1063,
         IDC_SAVE = 1064,
+        IDC_RUPPEL_OPERATING = 1068,
+        IDC_RUPPEL_REFERENCE = 1069,
+        IDC_MIN_FLOW_OPERATING = 1070,
+        IDC_MAX_FLOW_OPERATING = 1071,
+        IDC_MIN_FLOW_REFERENCE = 1072,
+        IDC_MAX_FLOW_REFERENCE = 1073,
+        IDC_ALPHA_M_OPERATING = 1080,
+        IDC_ALPHA_M_REFERENCE = 1081,
         IDC_RU_MIN = 1085,
         IDC_RU_MAX = 1086,
         IDC_RU_TABLE_MIN = 1087,
@@ -64,8 +73,9 @@ public:
     bool RecalculateValues();
     // The grid and the value fields from the current conversion.
     void ShowResults();
-    // A loaded or new order has no per-point error texts yet.
-    void ClearPointMessages() { m_calculation.ClearErrors(); }
+    // A loaded or new order: nothing of the previous order's runs stays, neither texts nor
+    // manual points.
+    void ClearPointMessages();
 
     IOstrel32_CoreBase* Core() const;
     int SeriesType() const { return m_seriesType; }
@@ -89,7 +99,6 @@ private:
     void BuildDivisionSeries();
     void ShowRuOptions(bool show);
     void StoreRuOptions();
-    void ShowMediumTexts();
     void AddResultRow(int row, const CalculationResults& results, bool manual);
 
     void OnCalculate();
@@ -117,4 +126,7 @@ private:
     CSeriesList m_series;
     std::unique_ptr<CCoreConnection> m_connection;
     CConversionCalculation m_calculation;
+    CResultsValidity m_validity;
+    // The inputs the texts of the last run belong to.
+    std::vector<double> m_textInputs;
 };

@@ -38,4 +38,7 @@ struct PhysicalValue
     // Value x ConversionFactor + ConversionOffset, times the density when flag bit 0 is set
     // and a density is given. Callers store the result in NormValue.
     double ComputeNormValue(std::optional<double> density = std::nullopt) const;
+    // The same quantity in the unit of another value of the kind (units without the density
+    // flag, such as flows): what Value would read there.
+    double ValueInUnitOf(const PhysicalValue& unit) const;
 };

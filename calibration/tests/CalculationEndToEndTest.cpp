@@ -3,8 +3,10 @@
 // results page, read the document and the grid, save and reload the order.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include "SubstanceDlg.h"
 #include "ResultsPageFixture.h"
 #include "PrivateBus.h"
+#include "SerialNumber.h"
 
 namespace {
 
@@ -69,6 +72,80 @@ protected:
             EXPECT_TRUE(Cell(k, 1).startsWith(FormatDouble(results.FlowReference[k]))) << Cell(k, 1).toStdString();
             EXPECT_EQ(Cell(k, 2), QString::number(results.OutputMa[k], 'f', 2).replace('.', ','));
         }
+    }
+
+    static double Number(const QString& text) { return QString(text).replace(',', '.').toDouble(); }
+    // The flow of a text such as "402,1 m³/h".
+    static double FlowOf(const QString& text) { return Number(text.section(' ', 0, 0)); }
+
+    // Chooses a device on the device page by the texts of its lists.
+    void ChooseDevice(const QString& type, const QString& cone, const QString& floatShape, const QString& material,
+                      const QString& indicator)
+    {
+        ClickCommand(kDevicePage);
+        CPageDevice& device = Dialog().PageDevice();
+        auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
+        const QList<QListWidgetItem*> found = types->findItems(type, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << type.toStdString();
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(found.front()).center());
+        ProcessEvents();
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_CONE), cone);
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT), floatShape);
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT_MATERIAL), material);
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_INDICATOR), indicator);
+    }
+
+    // A shipped sample order opened, calculated in its stored series and kept as a test
+    // artifact: every point has its flows and no error text, and the full scale lies within
+    // the device's q max.
+    void CalculateSampleOrder(const QString& sample, const QString& artifact)
+    {
+        const QString path = m_programFolder.File(QFileInfo(sample).fileName());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(sample, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(App().LoadOrderFile(path));
+
+        // The order data compose the serial number the order carries.
+        const OrderHeader& header = g_orderDocument.Header;
+        bool numeric = false;
+        GetFixedText(header.ComissionNo).toLongLong(&numeric);
+        EXPECT_TRUE(numeric) << GetFixedText(header.ComissionNo).toStdString();
+        EXPECT_EQ(ComposeSerialNumber(GetFixedText(header.ComissionNo), GetFixedText(header.PositionNo),
+                                      GetFixedText(header.SubPositionNo), GetFixedText(header.RevisionIndex)),
+                  GetFixedText(header.SerialNo));
+        ClickCommand(kOrderPage);
+        ClickCommand(kResultsPage);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+
+        // The 10 % steps.
+        m_notifier.boxes.clear();
+        if (Control<QCheckBox>(CPageResults::IDC_MANUAL)->isChecked())
+            Click(CPageResults::IDC_MANUAL);
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        const CalculationResults& results = Results();
+        ASSERT_EQ(results.NumData, 10);
+        const double fullScale = g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value;
+        // The order file keeps a gas density in kg/l to six decimals only.
+        EXPECT_NEAR(results.FlowSubstance[0], fullScale, fullScale * 1e-3);
+        for (int k = 0; k < results.NumData; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_GT(results.FlowReference[k], 0.0);
+            EXPECT_NE(Page().Grid()->item(k, 0)->background().color(), QColor(255, 20, 20)) << Cell(k, 0).toStdString();
+            EXPECT_EQ(Cell(k, 0), FormatDouble(results.FlowSubstance[k]));
+        }
+        EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text(), "");
+        EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_REFERENCE)->text(), "");
+        EXPECT_LE(fullScale, FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()));
+
+        m_notifier.fileAnswers.push_back(m_programFolder.File(artifact));
+        Click(CPageResults::IDC_SAVE);
+        ASSERT_TRUE(QFile::exists(m_programFolder.File(artifact)));
+        QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+        QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/") + artifact);
+        EXPECT_TRUE(QFile::copy(m_programFolder.File(artifact), QStringLiteral(OSR_ARTIFACT_DIR "/") + artifact));
     }
 
     std::unique_ptr<CPrivateBus> m_bus;
@@ -250,6 +327,79 @@ TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
     }
     EXPECT_EQ(Cell(9, 0).left(5), "200,0");
     SaveScreenshot("results-page-ruppel-out-of-range");
+}
+
+} // namespace
+
+namespace {
+
+// Air from the substance dialog at 20 °C and 1 bar gauge: the dialog gives the density at
+// these conditions, so the page takes it as the operating density and the normal density
+// follows from it.
+TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
+{
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kOperatingMediumPage);
+    CPageSubstance& page = Dialog().PageSubstance();
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig"));
+    TakeOverSubstance(page, "Luft", "20", "1");
+    const double operating = Number(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY)->text()); // kg/m³
+    const double z = Number(Child<QLineEdit>(&page, CPageSubstance::IDC_COMPRESSIBILITY)->text());
+    EXPECT_NEAR(operating, 2.3936, 1e-4) << "air at 2.013 bar abs. and 20 °C";
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), 2);
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), QString::fromUtf8("m³/h"));
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "10");
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_VOLUME_REFERENCE), "normal");
+
+    // By hand, the ideal gas with its compressibility factor: from 2.013 bar abs. and 293 K
+    // to 1.013 bar and 273 K; 10 m³/h at normal conditions then weigh 12.92 kg/h.
+    const double normal = operating * (1.013 / (1.0 + 1.013)) * ((20.0 + 273.0) / 273.0) * z;
+    EXPECT_NEAR(normal, 1.292, 1.292 * 0.002);
+    EXPECT_NEAR(10.0 * normal, 12.92, 12.92 * 0.002);
+    EXPECT_NEAR(Number(Child<QLabel>(&page, CPageSubstance::IDC_DENSITY_NORM)->text()) * 1000.0, normal, 1e-3)
+        << "the normal density is shown beside the operating one";
+    EXPECT_NEAR(Number(Child<QLabel>(&page, CPageSubstance::IDC_FLOW_NORM)->text()), 10.0 * normal, 1e-5);
+    SaveScreenshot("ostrel-medium-air");
+    // The device's range lies far above 10 m³/h: calculated at a full scale within it.
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "300");
+
+    // The reference, air at normal conditions (the standard gas), is chosen before the
+    // device, whose features a change of state resets.
+    ClickCommand(kReferenceMediumPage);
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig (Standard)"));
+    ChooseDevice(QString::fromUtf8("Metall-Schwebekörper-Durchflussmesser MG für Gase"), "Messkonus K50",
+                 "Schwebekörper S50 Gas", "Edelstahl 1.4404", "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    const SubstanceData& air = g_orderDocument.Calculations[0].Media[0];
+    EXPECT_EQ(air.DensityReference, 2);
+    EXPECT_NEAR(air.Density.NormValue, operating / 1000.0, 1e-12);
+    EXPECT_NEAR(g_orderDocument.Calculations[0].Flows[0].MaxFlow.NormValue, 300.0 * normal, 1e-4);
+
+    ClickCommand(kResultsPage);
+    m_notifier.boxes.clear();
+    Click(CPageResults::IDC_DIVISION);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    ASSERT_EQ(Results().NumData, 10);
+    const double qMax = FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text());
+    EXPECT_NEAR(qMax, 402.0, 402.0 * 0.002) << "the device's q max in m³/h at normal conditions";
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text(), "");
+    EXPECT_EQ(Cell(0, 0), FormatDouble(Results().FlowSubstance[0])) << "no error text";
+    EXPECT_NEAR(Results().FlowSubstance[0], 300.0, 1e-6);
+    SaveScreenshot("ostrel-results-air");
+}
+
+TEST_F(CalculationEndToEndTest, TheShippedSampleOrdersCalculateWithoutAnErrorRow)
+{
+    ASSERT_TRUE(StartMainWindow());
+    {
+        SCOPED_TRACE("water");
+        CalculateSampleOrder(SampleOrder(), QStringLiteral("sample-order-calculated.xml"));
+    }
+    {
+        SCOPED_TRACE("air");
+        CalculateSampleOrder(SampleOrderAir(), QStringLiteral("sample-order-air-calculated.xml"));
+        EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
+    }
 }
 
 } // namespace

@@ -68,6 +68,42 @@ TEST_F(FileCommandsTest, SavedOrderOpensAgainAsItWasWithOneMoreRevision)
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
 }
 
+// The save dialog asks about the name as typed; the file written has ".xml" added, so the
+// question about replacing it is asked for that name.
+TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
+{
+    ASSERT_TRUE(StartMainWindow());
+    UseOrder(MakeTestOrder("SN 4712", 1, 1, 1));
+    m_files.Write("Auftrag 4712.xml", "earlier order");
+    const QString path = m_files.File("Auftrag 4712.xml");
+
+    // No: back to the dialog, which is cancelled; the file stays as it was.
+    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4712"));
+    m_notifier.answers.push_back(IDNO);
+    TriggerMenu(ID_FILE_SAVE);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(path));
+    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
+    EXPECT_EQ(m_files.Read("Auftrag 4712.xml"), QByteArray("earlier order"));
+
+    // Yes replaces it.
+    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4712"));
+    m_notifier.answers.push_back(IDYES);
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(path));
+    EXPECT_EQ(GetFixedText(saved.Header.SerialNo), QStringLiteral("SN 4712"));
+
+    // A name with its extension was asked about by the dialog itself; a new name asks nothing.
+    m_notifier.fileAnswers.push_back(path);
+    TriggerMenu(ID_FILE_SAVE);
+    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4713"));
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(QFileInfo::exists(m_files.File("Auftrag 4713.xml")));
+}
+
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
 {
     ASSERT_TRUE(StartMainWindow());

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
 
 #include "DocumentPage.h"
+#include "SubstanceDlg.h"
 
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
@@ -140,5 +143,23 @@ void CMainWindowFixture::CloseMainWindow()
 {
     m_notifier.answers.push_back(IDYES);
     m_dialog->close();
+    ProcessEvents();
+}
+
+void CMainWindowFixture::TakeOverSubstance(CPageSubstance& page, const QString& name, const QString& temperature,
+                                           const QString& pressure)
+{
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME), name);
+    WhenModal<CSubstanceDlg>([temperature, pressure](CSubstanceDlg* dialog) {
+        TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), temperature);
+        TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), pressure);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << dialog->StatusText().toStdString();
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Child<QPushButton>(&page, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
     ProcessEvents();
 }

@@ -53,6 +53,10 @@ protected:
     }
     // Closes the main window as the user confirms it.
     void CloseMainWindow();
+    // Searches the substance dialog from the page's "?" beside the name for the name typed,
+    // calculates it at the temperature and pressure typed there and takes it over.
+    static void TakeOverSubstance(CPageSubstance& page, const QString& name, const QString& temperature,
+                                  const QString& pressure);
 
     // Input as a person makes it, on the controls of a page (named by their control ids).
     template <typename T>

@@ -501,3 +501,28 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
               QStringLiteral("/srv/updates/"));
     SaveScreenshot(QStringLiteral("settings-page"));
 }
+
+// Closing the program from the settings page keeps what was typed there: the page stores
+// before the window goes, not in a message that would arrive after it.
+TEST_F(PageConfigTest, ClosingTheProgramFromThePageKeepsItsEdits)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CGridCtrl* grid = Page().UnitGrid();
+    const int row = grid->rowCount();
+    Click(CPageConfig::IDC_ADD_UNIT);
+    TypeIntoCell(grid, row, 0, QStringLiteral("l/min"));
+    TypeIntoCell(grid, row, 2, QStringLiteral("60"));
+    CUpdateSettingsDlg* dialog = Page().UpdateSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    TypeInto(dialog->GetControl(CUpdateSettingsDlg::IDC_BASEDIR), QStringLiteral("/srv/ostrel/"));
+
+    // Confirmed, and the window goes at once, as when the program ends.
+    m_notifier.answers.push_back(IDYES);
+    Dialog().close();
+    App().MainDialog = nullptr;
+    m_dialog.reset();
+    ProcessEvents();
+    EXPECT_TRUE(m_programFolder.Read("UserUnits.xml").contains("UnitName=\"* l/min\" ConversionFactor=\"60.000000\""));
+    EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("/srv/ostrel/"));
+}

@@ -3,7 +3,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,8 @@
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "PageDevice.h"
+#include "PageSubstance.h"
 #include "ResultsPageFixture.h"
 #include "ResourceStrings.h"
 
@@ -113,6 +117,131 @@ TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_LOST));
     EXPECT_EQ(Results().NumData, 10);
     EXPECT_EQ(Column(0), before);
+}
+
+// Every field beside the grid shows the values of the inputs as they are now, or nothing;
+// after a stop the message line says what stopped the run.
+TEST_F(PageResultsTest, AStoppedRunNamesTheStopInsteadOfShowingTheTextsOfAnEarlierRun)
+{
+    Click(CPageResults::IDC_DIVISION);
+    ASSERT_EQ(Results().NumData, 10);
+    const QString maxFlow = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
+    EXPECT_TRUE(maxFlow.endsWith(" l/h")) << maxFlow.toStdString();
+    EXPECT_FALSE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_REFERENCE)->text().isEmpty());
+
+    // The core refuses the device: nothing of the earlier run's texts stays; the results
+    // still belong to the inputs and stay in the grid.
+    m_fakeCore->RefuseOperation("CalculateSingleDevice", E_FAIL);
+    Click(CPageResults::IDC_CALCULATE);
+    m_fakeCore->ClearSwitches();
+    const QString flowFailed = LoadResString(IDS_FLOW_FAILED).replace('\n', ' ');
+    for (int id : {CPageResults::IDC_MIN_FLOW_OPERATING, CPageResults::IDC_MAX_FLOW_OPERATING,
+                   CPageResults::IDC_MIN_FLOW_REFERENCE, CPageResults::IDC_MAX_FLOW_REFERENCE,
+                   CPageResults::IDC_MESSAGE_REFERENCE})
+        EXPECT_EQ(Control<QLabel>(id)->text(), "") << id;
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text(), flowFailed);
+    EXPECT_EQ(Results().NumData, 10);
+    EXPECT_FALSE(Cell(0, 1).isEmpty());
+
+    // Standard water through a standard device, chosen on the pages: the operating values
+    // of this device, the stop named, and no results of the other device.
+    ClickCommand(kOperatingMediumPage);
+    CPageSubstance& substance = Dialog().PageSubstance();
+    PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("flüssig (Standard)"));
+    PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_FLOW_UNIT), "l/h");
+    TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW), "2000");
+    ClickCommand(kDevicePage);
+    CPageDevice& device = Dialog().PageDevice();
+    auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
+    const QList<QListWidgetItem*> type = types->findItems(QString::fromUtf8("Metall-Schwebekörper-Durchflussmesser MA"),
+                                                          Qt::MatchExactly);
+    ASSERT_EQ(type.size(), 1);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(type.front()).center());
+    ProcessEvents();
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_CONE), "Messkonus K25-2");
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
+    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 203);
+    ClickCommand(kResultsPage);
+    EXPECT_TRUE(Cell(0, 1).isEmpty()) << "the results of the other device are not shown";
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_RUPPEL_OPERATING)->text(), "");
+    m_notifier.boxes.clear();
+    Click(CPageResults::IDC_CALCULATE);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_STANDARD_DEVICE));
+    EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlow);
+    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().endsWith(
+        LoadResString(IDS_STANDARD_DEVICE).replace('\n', ' ')));
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_REFERENCE)->text(), "");
+    EXPECT_TRUE(Cell(0, 1).isEmpty());
+    SaveScreenshot("results-page-standard-device");
+}
+
+// Results of a maximum flow that was changed since are not shown as those of the new one;
+// put back, the flow has its results again.
+TEST_F(PageResultsTest, ResultsOfAnotherMaximumFlowAreNotShown)
+{
+    Click(CPageResults::IDC_DIVISION);
+    ASSERT_EQ(Results().NumData, 10);
+    const QString fullScale = FormatDouble(g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value);
+    ASSERT_EQ(Cell(0, 0), fullScale);
+
+    ClickCommand(kOperatingMediumPage);
+    auto* maxFlow = Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW);
+    TypeInto(maxFlow, "1000");
+    ClickCommand(kResultsPage);
+    EXPECT_EQ(Results().NumData, 10) << "the order keeps its results until the next run";
+    EXPECT_EQ(Column(0).front(), "1000,0") << "the support points of the new maximum flow";
+    EXPECT_EQ(Column(0).back(), "100,0");
+    EXPECT_TRUE(Cell(0, 1).isEmpty());
+    for (int id : {CPageResults::IDC_RUPPEL_OPERATING, CPageResults::IDC_ALPHA_M_OPERATING,
+                   CPageResults::IDC_MAX_FLOW_OPERATING, CPageResults::IDC_MIN_FLOW_OPERATING,
+                   CPageResults::IDC_MAX_FLOW_REFERENCE, CPageResults::IDC_MESSAGE_OPERATING})
+        EXPECT_EQ(Control<QLabel>(id)->text(), "") << id;
+
+    ClickCommand(kOperatingMediumPage);
+    TypeInto(maxFlow, fullScale);
+    ClickCommand(kResultsPage);
+    EXPECT_EQ(Cell(0, 0), fullScale);
+    EXPECT_FALSE(Cell(0, 1).isEmpty());
+    EXPECT_FALSE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().isEmpty());
+}
+
+// Another order opened: nothing of the previous order's manual points or texts, the grid
+// in the new order's unit.
+TEST_F(PageResultsTest, AnotherOrderShowsNothingOfThePreviousOne)
+{
+    Page().SeriesList()->setCurrentRow(0);
+    ProcessEvents();
+    Click(CPageResults::IDC_MANUAL);
+    TypeFlow(10, "1500,5");
+    Click(CPageResults::IDC_CALCULATE);
+    ASSERT_EQ(Results().NumData, 12);
+    ASSERT_FALSE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().isEmpty());
+
+    m_notifier.fileAnswers.push_back(SampleOrderAir());
+    TriggerMenu(ID_FILE_OPEN);
+    ASSERT_EQ(Results().NumData, 0);
+    ClickCommand(kResultsPage);
+    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_MANUAL)->isChecked()) << "the page keeps its way of input";
+    EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
+    ASSERT_EQ(Page().Grid()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(Cell(row, 0), "") << row;
+    for (int id : {CPageResults::IDC_MAX_FLOW_OPERATING, CPageResults::IDC_MIN_FLOW_OPERATING,
+                   CPageResults::IDC_MESSAGE_OPERATING, CPageResults::IDC_MAX_FLOW_REFERENCE,
+                   CPageResults::IDC_RUPPEL_OPERATING})
+        EXPECT_EQ(Control<QLabel>(id)->text(), "") << id;
+
+    // The 10 % steps of this order's maximum flow.
+    Click(CPageResults::IDC_MANUAL);
+    Click(CPageResults::IDC_DIVISION);
+    const double fullScale = g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value;
+    ASSERT_EQ(Results().NumData, 10);
+    // The order file keeps the gas density in kg/l to six decimals.
+    EXPECT_NEAR(QString(Cell(0, 0)).replace(',', '.').toDouble(), fullScale, fullScale * 1e-3);
+    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().endsWith(QString::fromUtf8(" m³/h")));
 }
 
 TEST_F(PageResultsTest, RuOptionsTravelWithTheOrder)

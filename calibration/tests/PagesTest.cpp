@@ -13,6 +13,7 @@
 
 #include "AccessWords.h"
 #include "FixedText.h"
+#include "GridCtrl.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "OrderDocument.h"
@@ -21,7 +22,9 @@
 
 namespace {
 
-enum PageCommandId { ORDER = 0x3F01, CONVERSIONS = 0x3F02, SUBSTANCE = 0x3F03, REFERENCE = 0x3F04, DEVICE = 0x3F05 };
+enum PageCommandId {
+    ORDER = 0x3F01, CONVERSIONS = 0x3F02, SUBSTANCE = 0x3F03, REFERENCE = 0x3F04, DEVICE = 0x3F05, RESULTS = 0x3F06
+};
 
 class PagesTest : public CMainWindowFixture
 {
@@ -261,12 +264,57 @@ TEST_F(PagesTest, WaterAndNitrogenFromTheSubstanceDialogAndAStateSwitch)
     EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Stickstoff");
     EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY)->text(), "8,2317");
     EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_COMPRESSIBILITY)->text(), "0,998725");
-    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), 1);
+    // The dialog's gas density is that of the temperature and pressure entered.
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), 2);
     SaveScreenshot("substance-page-nitrogen");
     ClickCommand(CONVERSIONS);
     EXPECT_EQ(Current().Media[0].Aggregate, AGGREGATE_GAS);
     EXPECT_DOUBLE_EQ(Current().Media[0].CompressibilityFactor, 0.998725);
     EXPECT_EQ(m_notifier.boxes.size(), 1u); // the dialog's take-over changed no state again
+}
+
+// A substance taken over keeps what the maximum flow means: the unit stays where the
+// substance's state offers it, and a unit that state lacks has its value converted.
+TEST_F(PagesTest, ATakeOverKeepsTheMaximumFlowAndItsUnit)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* flowUnit = Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT);
+    auto* maxFlow = Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW);
+    const auto number = [](const QString& text) { return QString(text).replace(',', '.').toDouble(); };
+
+    // A liquid in l/h, water taken over.
+    PickInList(flowUnit, "l/h");
+    TypeInto(maxFlow, "2000");
+    TakeOverSubstance(page, "Wasser", "20", "1");
+    EXPECT_EQ(flowUnit->currentText(), "l/h");
+    EXPECT_EQ(maxFlow->text(), "2000");
+    // By hand: 2000 l/h of water of 998.2 kg/m³ (0.9982 kg/l) are 1996.4 kg/h.
+    const double density = number(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY)->text());
+    EXPECT_NEAR(density, 998.2, 0.05);
+    EXPECT_NEAR(number(Child<QLabel>(&page, CPageSubstance::IDC_FLOW_NORM)->text()), 2000.0 * density / 1000.0, 1e-3);
+    ClickCommand(RESULTS);
+    EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 2000.0);
+    EXPECT_EQ(GetFixedText(Current().Flows[0].MaxFlow.UnitName), "l/h");
+    EXPECT_TRUE(Dialog().PageResults().Grid()->horizontalHeaderItem(0)->text().endsWith("[l/h]"));
+
+    // A gas in ft³/h, air taken over (the dialog lists the page's state only).
+    ClickCommand(SUBSTANCE);
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig"));
+    PickInList(flowUnit, QString::fromUtf8("ft³/h"));
+    TypeInto(maxFlow, "100");
+    auto* volumeReference = Child<QComboBox>(&page, CPageSubstance::IDC_VOLUME_REFERENCE);
+    PickInList(volumeReference, "betrieb");
+    TakeOverSubstance(page, "Luft", "20", "1");
+    EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE)->currentData().toInt(), AGGREGATE_GAS);
+    EXPECT_EQ(flowUnit->currentText(), QString::fromUtf8("ft³/h"));
+    EXPECT_EQ(maxFlow->text(), "100");
+    EXPECT_EQ(volumeReference->currentData().toInt(), 2) << "still 100 ft³/h at operating conditions";
+    ClickCommand(ORDER);
+    EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 100.0);
+    EXPECT_EQ(Current().Flows[0].MaxFlow.UnitIndex, 8);
+    EXPECT_EQ(Current().Flows[0].VolumeReference, 2);
 }
 
 TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)

@@ -21,6 +21,8 @@ protected:
     static constexpr int kResultsPage = 0x3F06;
 
     static QString SampleOrder() { return QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml"); }
+    // Air through the gas device.
+    static QString SampleOrderAir() { return QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrderAir.xml"); }
 
     CPageResults& Page() { return Dialog().PageResults(); }
     QString Cell(int row, int column) { return Page().Grid()->GetItemText(row, column); }

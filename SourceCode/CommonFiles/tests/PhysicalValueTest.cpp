@@ -63,3 +63,19 @@ TEST(PhysicalValue, NormValueOfEachKindWithUserUnits)
         EXPECT_NEAR(value.ComputeNormValue(test.density), test.normValue, 1e-6);
     }
 }
+
+// A value moved to another unit of its kind keeps the quantity it stands for.
+TEST(PhysicalValue, ValueInUnitOfAnotherUnit)
+{
+    const auto unit = [](double value, double factor, double offset) {
+        PhysicalValue result;
+        result.Value = value;
+        result.ConversionFactor = factor;
+        result.ConversionOffset = offset;
+        return result;
+    };
+    EXPECT_DOUBLE_EQ(unit(2000.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 1000.0, 0.0)), 2.0);        // l/h to m³/h
+    EXPECT_DOUBLE_EQ(unit(2.0, 1000.0, 0.0).ValueInUnitOf(unit(0.0, 60.0, 0.0)), 2000.0 / 60.0); // m³/h to l/min
+    EXPECT_NEAR(unit(68.0, 5.0 / 9.0, 255.3722222).ValueInUnitOf(unit(0.0, 1.0, 273.15)), 20.0, 1e-6); // °F to °C
+    EXPECT_EQ(unit(5.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 0.0, 0.0)), 0.0); // no unit chosen
+}

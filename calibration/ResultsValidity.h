@@ -1,0 +1,31 @@
+#pragma once
+// Which stored results belong to the inputs beside them. Results count as current when they
+// came with the order (loaded, read or new) or from a complete run here, and only while
+// neither the conversion's inputs nor the results themselves changed since; results of
+// other inputs (a maximum flow changed after the run, another device) are then shown as
+// none instead of as the answer to what the pages show now.
+
+#include <vector>
+
+class COrderDocument;
+
+class CResultsValidity
+{
+public:
+    // The inputs a run of the conversion reads, as numbers: both media with their units and
+    // references, the maximum flow, the device and the Ru options.
+    static std::vector<double> Inputs(const COrderDocument& document, int conversion);
+    // Equal up to the digits the order file keeps of a value.
+    static bool Same(const std::vector<double>& a, const std::vector<double>& b);
+
+    // A loaded or new order: the results of every conversion as they stand.
+    void Reset(const COrderDocument& document);
+    // The conversion's results come from a complete run on its inputs as they are now.
+    void Confirm(const COrderDocument& document, int conversion);
+    // The conversion has results, and they belong to its inputs as they are now.
+    bool IsCurrent(const COrderDocument& document, int conversion) const;
+
+private:
+    static std::vector<double> Fingerprint(const COrderDocument& document, int conversion);
+    std::vector<std::vector<double>> m_confirmed;
+};

@@ -1,0 +1,64 @@
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "ProductionDbTestSupport.h"
+#include "OrderDocument.h"
+#include "ResultsValidity.h"
+
+namespace {
+
+// An order whose first conversion has results of three points.
+COrderDocument CalculatedOrder()
+{
+    COrderDocument order = MakeTestOrder("SN 1", 1, 2, 3);
+    CalculationResults& results = order.Calculations[0].Results;
+    EXPECT_TRUE(results.Allocate(3));
+    results.ScaleType = 1;
+    results.FlowSubstance = {100.0, 50.0, 10.0};
+    results.FlowReference = {99.0, 49.0, 9.0};
+    order.Calculations[1].Results = CalculationResults{};
+    return order;
+}
+
+} // namespace
+
+TEST(ResultsValidity, ResultsBelongToTheInputsTheyCameWith)
+{
+    COrderDocument order = CalculatedOrder();
+    CResultsValidity validity;
+    validity.Reset(order);
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    EXPECT_FALSE(validity.IsCurrent(order, 1)) << "no results";
+    EXPECT_FALSE(validity.IsCurrent(order, 2)) << "no conversion";
+
+    // Each input a run reads makes the results those of other inputs; put back, they belong again.
+    const std::vector<std::function<void(COrderDocument&, int)>> inputs = {
+        [](COrderDocument& o, int step) { o.Calculations[0].Flows[0].MaxFlow.Value += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Media[1].Density.Value += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Media[0].Temperature.Value += step; },
+        [](COrderDocument& o, int step) { o.Device.DeviceDataId += step; },
+        [](COrderDocument& o, int) { o.Security.OverrideRuMax = 1 - o.Security.OverrideRuMax; },
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        COrderDocument changed = order;
+        inputs[i](changed, 1);
+        EXPECT_FALSE(validity.IsCurrent(changed, 0));
+        inputs[i](changed, -1);
+        EXPECT_TRUE(validity.IsCurrent(changed, 0));
+    }
+
+    // New results of changed inputs, once confirmed, belong; the earlier ones still do.
+    COrderDocument rerun = order;
+    rerun.Calculations[0].Flows[0].MaxFlow.Value *= 2.0;
+    rerun.Calculations[0].Results.FlowSubstance[0] = 200.0;
+    validity.Confirm(rerun, 0);
+    EXPECT_TRUE(validity.IsCurrent(rerun, 0));
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    // Other results for the same inputs do not.
+    rerun.Calculations[0].Results.FlowReference[2] = 8.0;
+    EXPECT_FALSE(validity.IsCurrent(rerun, 0));
+    // A new order starts afresh.
+    validity.Reset(COrderDocument());
+    EXPECT_FALSE(validity.IsCurrent(order, 0));
+}
