@@ -52,7 +52,13 @@ AruTableView ViewOf(const AruTableRecord& table)
 bool FindAruColumns(const AruTableRecord& table, double ruppel, bool overrideRuTableMin, AruColumns& columns,
                     std::int32_t& errorCode)
 {
-    const AruTableView& view = columns.view = ViewOf(table);
+    return FindAruColumns(ViewOf(table), ruppel, overrideRuTableMin, columns, errorCode);
+}
+
+bool FindAruColumns(const AruTableView& tableView, double ruppel, bool overrideRuTableMin, AruColumns& columns,
+                    std::int32_t& errorCode)
+{
+    const AruTableView& view = columns.view = tableView;
     // Checked before the header row and the data rows are read.
     if (view.columns < 2) {
         errorCode = RuOutOfTable;

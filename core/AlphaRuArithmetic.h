@@ -38,6 +38,9 @@ struct AruColumns
 // column is then used) or above the last (8), or the table has no data row (12).
 bool FindAruColumns(const AruTableRecord& table, double ruppel, bool overrideRuTableMin, AruColumns& columns,
                     std::int32_t& errorCode);
+// The same on a view made beforehand.
+bool FindAruColumns(const AruTableView& view, double ruppel, bool overrideRuTableMin, AruColumns& columns,
+                    std::int32_t& errorCode);
 
 // Alpha at delta: between the rows around delta, then between the two columns at ruppel.
 // 0 with the error code when delta lies below the first row (10), above the last (11), or

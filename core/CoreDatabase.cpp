@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
@@ -33,6 +34,9 @@ const QString kDeviceQuery = QStringLiteral(
     "OSR_FloatMaterial_Extra_Data.FloatMaterialId=OSR_DEVICE_DATA.FloatMaterialId \t\tORDER BY "
     "\t\tOSR_DEVICE_DATA.Liquid, \t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.V_Number, "
     "\t\tOSR_DEVICE_DATA.ConeId, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId");
+
+// How many rows the device table holds, as room for the load (the join may give fewer).
+const QString kDeviceCountQuery = QStringLiteral("SELECT COUNT(*) FROM OSR_DEVICE_DATA");
 
 const QString kTableListQuery = QStringLiteral(" \tSELECT \t\tTableName, \t\tDescription  \t\tFROM OSR_ARU_TABLES");
 
@@ -318,8 +322,8 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
 bool CCoreDatabase::LoadDevices(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
-    // The previous load's size is a good guess for this one.
-    tables.Devices.reserve(m_lastDeviceCount);
+    // Room for every row at once: the records are large and many.
+    tables.Devices.reserve(static_cast<std::size_t>(std::max(0, FirstInteger(m_connection.Database(), kDeviceCountQuery))));
     const bool read = ReadRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
         device.Id = ColumnInt(row, 0);
         device.Standard = ColumnBoolean(row, 1);
@@ -347,7 +351,6 @@ bool CCoreDatabase::LoadDevices(CCoreTables& tables)
         device.Ru_Max = ColumnDouble(row, 23);
         device.Prefer = ColumnInt(row, 24);
     });
-    m_lastDeviceCount = tables.Devices.size();
     return read;
 }
 

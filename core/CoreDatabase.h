@@ -110,7 +110,6 @@ private:
     std::unique_ptr<QSqlQuery> m_tableListQuery;
     std::unique_ptr<QSqlQuery> m_familyQuery;
     std::unique_ptr<QSqlQuery> m_curveQuery;
-    std::size_t m_lastDeviceCount = 0;
     mutable std::mutex m_cacheLock;
     mutable QHash<CacheKey, std::int32_t> m_integerCache;
     mutable QHash<CacheKey, QString> m_textCache;

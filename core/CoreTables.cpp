@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 #include "VNumberList.h"
@@ -41,13 +42,16 @@ struct CCoreTables::Index
     std::size_t familyCount = 0;
     std::size_t curveCount = 0;
 
-    std::unordered_map<std::int32_t, int> deviceById;
+    // (Id, position) in ascending order, the first position of an Id first.
+    std::vector<std::pair<std::int32_t, int>> deviceById;
     std::unordered_map<std::int32_t, int> familyById;
     QHash<QString, int> aruTableByName;
     std::unordered_map<std::int32_t, int> curveByType;
     // Per device position: its family and alpha-Ru table positions, -1 for none.
     std::vector<int> deviceFamily;
     std::vector<int> deviceAruTable;
+    // Per alpha-Ru table position: the rows and columns every row has.
+    std::vector<std::pair<int, int>> aruTableShape;
     std::unordered_map<std::int32_t, std::vector<int>> devicesOfFamily;
     // Family positions (DeviceFamily not 0) by the literal prefix of their masks, ascending,
     // and the prefix lengths that occur.
@@ -95,8 +99,14 @@ void CCoreTables::Reindex()
 
     // Only the first of equal keys goes in: look-ups give the first match by position.
     for (int i = 0; i < AruTableCount(); ++i) {
-        if (!index->aruTableByName.contains(AruTables[i].TableName))
-            index->aruTableByName.insert(AruTables[i].TableName, i);
+        const AruTableRecord& table = AruTables[i];
+        if (!index->aruTableByName.contains(table.TableName))
+            index->aruTableByName.insert(table.TableName, i);
+        int rows = std::min<int>(table.RowCount, static_cast<int>(table.Rows.size()));
+        int columns = table.ColumnCount;
+        for (int row = 0; row < rows; ++row)
+            columns = std::min<int>(columns, static_cast<int>(table.Rows[row].size()));
+        index->aruTableShape.emplace_back(rows, columns);
     }
     for (int i = 0; i < CurveCount(); ++i)
         index->curveByType.emplace(Curves[i].TemperatureCorrectionTypeId, i);
@@ -116,12 +126,13 @@ void CCoreTables::Reindex()
     index->deviceAruTable.resize(Devices.size());
     for (int i = 0; i < DeviceCount(); ++i) {
         const CoreDeviceRecord& device = Devices[i];
-        index->deviceById.emplace(device.Id, i);
+        index->deviceById.emplace_back(device.Id, i);
         index->deviceFamily[i] = PositionIn(index->familyById, device.DeviceFamily);
         const auto table = index->aruTableByName.constFind(device.ARU_Table);
         index->deviceAruTable[i] = table == index->aruTableByName.cend() ? -1 : *table;
         index->devicesOfFamily[device.DeviceFamily].push_back(i);
     }
+    std::sort(index->deviceById.begin(), index->deviceById.end());
     m_index = std::move(index);
 }
 
@@ -144,8 +155,9 @@ int CCoreTables::PositionOf(const CoreDeviceRecord& device) const
 const CoreDeviceRecord* CCoreTables::FindDevice(std::int32_t id) const
 {
     if (const Index* index = CurrentIndex()) {
-        const int position = PositionIn(index->deviceById, id);
-        return position < 0 ? nullptr : &Devices[position];
+        const auto found = std::lower_bound(index->deviceById.begin(), index->deviceById.end(),
+                                            std::pair<std::int32_t, int>(id, -1));
+        return found == index->deviceById.end() || found->first != id ? nullptr : &Devices[found->second];
     }
     return FindFirst(Devices, [id](const CoreDeviceRecord& record) { return record.Id == id; });
 }
@@ -241,6 +253,15 @@ const std::vector<int>* CCoreTables::DevicePositionsOfFamily(std::int32_t device
     static const std::vector<int> kNone;
     const auto found = index->devicesOfFamily.find(deviceFamily);
     return found == index->devicesOfFamily.end() ? &kNone : &found->second;
+}
+
+bool CCoreTables::AruTableShape(const AruTableRecord& table, int& rows, int& columns) const
+{
+    const Index* index = CurrentIndex();
+    if (index == nullptr || AruTables.empty() || &table < AruTables.data() || &table >= AruTables.data() + AruTables.size())
+        return false;
+    std::tie(rows, columns) = index->aruTableShape[&table - AruTables.data()];
+    return true;
 }
 
 CCoreTables& GetCoreTables()

@@ -123,6 +123,9 @@ public:
     int FindFamilyPositionForVNumber(const QString& vNumber) const;
     // Positions of the devices of a family, in table order; nullptr when not indexed.
     const std::vector<int>* DevicePositionsOfFamily(std::int32_t deviceFamily) const;
+    // The rows and columns of an alpha-Ru table of AruTables that all its rows have (the
+    // counts it can be read with); false when not indexed.
+    bool AruTableShape(const AruTableRecord& table, int& rows, int& columns) const;
 
     std::vector<CoreDeviceRecord> Devices;
     std::vector<AruTableRecord> AruTables;

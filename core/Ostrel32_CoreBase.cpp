@@ -457,7 +457,12 @@ bool COstrel32_CoreBase::FindAruColumns(const CoreDeviceRecord* device, double r
             return false;
         }
     }
-    return CoreArithmetic::FindAruColumns(*table, ruppel, in.OverrideRuTableMin != 0, columns, errorCode);
+    // The table's shape is known from the load; without an index it is measured here.
+    CoreArithmetic::AruTableView view;
+    view.table = table;
+    if (!m_tables.AruTableShape(*table, view.rows, view.columns))
+        view = CoreArithmetic::ViewOf(*table);
+    return CoreArithmetic::FindAruColumns(view, ruppel, in.OverrideRuTableMin != 0, columns, errorCode);
 }
 
 double COstrel32_CoreBase::AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,

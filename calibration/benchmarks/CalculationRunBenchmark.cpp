@@ -31,7 +31,7 @@ class CBenchmarkPage
 public:
     CBenchmarkPage()
     {
-        if (!m_bus.IsRunning() || !m_folder.IsReady())
+        if (!m_bus.IsRunning() || !m_folder.IsReady() || !m_folder.RegisterCore())
             return;
         OverrideExecutablePathForTesting(m_folder.File("ostrel"));
         if (FAILED(g_osrDb.Open()))

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "Process.h"
 #include "TestSupport.h"
 
 class CInstallationFolder
@@ -32,6 +33,12 @@ public:
     }
 
     bool IsReady() const { return m_ready; }
+    // Registers the folder's core program, as the installation does once.
+    bool RegisterCore() const
+    {
+        const ProcessOutcome outcome = RunProcess(File(QStringLiteral("Ostrel32_Core")), {QStringLiteral("-RegServer")}, 30000);
+        return outcome.finished && outcome.exitCode == 0;
+    }
     QString Path() const { return m_folder.Path(); }
     QString File(const QString& name) const { return m_folder.File(name); }
 

@@ -1,22 +1,21 @@
-// The calibration program's start-up from the application object to the visible main
-// window: databases, configuration, language, login, extensions, the main window with its
-// pages and the core connection of the results page, with the core program started by a bus
-// of the benchmark's own, in a program folder laid out as an installation. Beside it, in
-// turn, a bare Qt dialog with a table, an edit and a button to its visible window ("ratio",
-// the goal: under 3). The same start on the synthetic database of 200,000 devices.
+// The calibration program's start-up to the visible main window: databases, configuration,
+// language, login, extensions, the main window with its pages and the core connection of the
+// results page, with the core program (registered once, as an installation does) started by
+// a bus of the benchmark's own, in a program folder laid out as an installation.
+// - In this process, from the application object on.
+// - As a process of its own (StartUpProbe.cpp) from its start, in turn with a bare Qt dialog
+//   with a table, an edit and a button as a process of its own (BareDialogProbe.cpp); "ratio"
+//   is the median start over the median dialog (the goal: under 3).
+// - The same processes on the synthetic database of 200,000 devices.
 
 #include <QApplication>
-#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
+#include <QProcess>
 #include <QTest>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -42,7 +41,7 @@ class CStartUpBench
 public:
     explicit CStartUpBench(const QString& deviceDatabase = QString()) : m_folder(deviceDatabase)
     {
-        if (!m_bus.IsRunning() || !m_folder.IsReady())
+        if (!m_bus.IsRunning() || !m_folder.IsReady() || !m_folder.RegisterCore())
             return;
         OverrideExecutablePathForTesting(m_folder.File("ostrel"));
         CProgramConfig config;
@@ -60,6 +59,17 @@ public:
     }
 
     bool Ready() const { return m_ready; }
+    QString File(const QString& name) const { return m_folder.File(name); }
+    // The two probe programs beside the program; false when they cannot be put there.
+    bool AddProbes() const
+    {
+        for (const char* name : {"ostrel_startup_probe", "bare_dialog_probe"}) {
+            const QString target = m_folder.File(QLatin1String(name));
+            if (!QFile::exists(target) && !QFile::copy(QStringLiteral(OSR_PROBE_DIR "/") + name, target))
+                return false;
+        }
+        return true;
+    }
 
     // One start to the visible main window; false when it did not get there.
     bool Start()
@@ -113,24 +123,6 @@ private:
     bool m_ready = false;
 };
 
-// The yardstick: a bare dialog with a table, an edit and a button, to its visible window.
-bool ShowBareDialog()
-{
-    QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* table = new QTableWidget(10, 4, &dialog);
-    for (int row = 0; row < 10; ++row)
-        for (int column = 0; column < 4; ++column)
-            table->setItem(row, column, new QTableWidgetItem(QString::number(row * column)));
-    layout->addWidget(table);
-    layout->addWidget(new QLineEdit(&dialog));
-    layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
-    dialog.show();
-    const bool exposed = QTest::qWaitForWindowExposed(&dialog);
-    dialog.close();
-    return exposed;
-}
-
 double Median(std::vector<double> values)
 {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -138,41 +130,7 @@ double Median(std::vector<double> values)
     return *middle;
 }
 
-// Start and bare dialog in turn, so that a drifting machine moves both alike.
-void RunAgainstBareDialog(benchmark::State& state, CStartUpBench* bench)
-{
-    if (!bench || !bench->Ready()) {
-        state.SkipWithError("no private bus or program folder");
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> starts;
-    std::vector<double> dialogs;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const bool started = bench->Start();
-        const auto shown = Clock::now();
-        bench->Stop();
-        const auto dialogStart = Clock::now();
-        const bool exposed = ShowBareDialog();
-        const auto dialogShown = Clock::now();
-        QApplication::processEvents();
-        if (!started || !exposed) {
-            state.SkipWithError("the main window did not start with a core");
-            break;
-        }
-        starts.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
-        dialogs.push_back(std::chrono::duration<double, std::milli>(dialogShown - dialogStart).count());
-        state.SetIterationTime(starts.back() / 1e3);
-    }
-    if (starts.empty())
-        return;
-    state.counters["start_ms"] = Median(starts);
-    state.counters["bare_dialog_ms"] = Median(dialogs);
-    state.counters["ratio"] = Median(starts) / Median(dialogs);
-}
-
-// One program folder and core at a time: the bench of the database asked for.
+// One bench (program folder, bus and core) at a time: the one of the database asked for.
 std::unique_ptr<CStartUpBench> g_bench;
 QString g_benchDatabase;
 
@@ -183,21 +141,91 @@ CStartUpBench* BenchOn(const QString& deviceDatabase)
         g_bench = std::make_unique<CStartUpBench>(deviceDatabase);
         g_benchDatabase = deviceDatabase;
     }
-    return g_bench.get();
+    return g_bench->Ready() ? g_bench.get() : nullptr;
 }
 
 void BM_StartUpToVisibleMainWindow(benchmark::State& state)
 {
-    RunAgainstBareDialog(state, BenchOn(QString()));
+    CStartUpBench* bench = BenchOn(QString());
+    if (!bench) {
+        state.SkipWithError("no private bus or program folder");
+        return;
+    }
+    for (auto _ : state) {
+        const bool started = bench->Start();
+        state.PauseTiming();
+        bench->Stop();
+        state.ResumeTiming();
+        if (!started) {
+            state.SkipWithError("the main window did not start with a core");
+            break;
+        }
+    }
 }
-BENCHMARK(BM_StartUpToVisibleMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_StartUpToVisibleMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Milliseconds from the start of a probe in the program folder to its "shown"; negative when
+// it did not get there.
+double ProbeMilliseconds(const QString& program)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(50);
+        if (process.readAll().contains("shown")) {
+            const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            process.waitForFinished(30000);
+            return elapsed;
+        }
+        if (timer.elapsed() > 60000)
+            break;
+    }
+    process.kill();
+    process.waitForFinished();
+    return -1.0;
+}
+
+// The program's start and the bare dialog's in turn, so that a drifting machine moves both
+// alike.
+void RunProcessesAgainstBareDialog(benchmark::State& state, const QString& deviceDatabase)
+{
+    CStartUpBench* bench = BenchOn(deviceDatabase);
+    if (!bench || !bench->AddProbes()) {
+        state.SkipWithError("no private bus, program folder or probes");
+        return;
+    }
+    std::vector<double> starts;
+    std::vector<double> dialogs;
+    for (auto _ : state) {
+        const double start = ProbeMilliseconds(bench->File(QStringLiteral("ostrel_startup_probe")));
+        const double dialog = ProbeMilliseconds(bench->File(QStringLiteral("bare_dialog_probe")));
+        if (start < 0.0 || dialog < 0.0) {
+            state.SkipWithError("a probe did not show its window");
+            return;
+        }
+        starts.push_back(start);
+        dialogs.push_back(dialog);
+        state.SetIterationTime(start / 1e3);
+    }
+    state.counters["start_ms"] = Median(starts);
+    state.counters["bare_dialog_ms"] = Median(dialogs);
+    state.counters["ratio"] = Median(starts) / Median(dialogs);
+}
+
+void BM_StartUpProcessAgainstBareDialog(benchmark::State& state)
+{
+    RunProcessesAgainstBareDialog(state, QString());
+}
+BENCHMARK(BM_StartUpProcessAgainstBareDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The device database of an installation at scale: the core loads 200,000 devices.
-void BM_StartUpOn200000Devices(benchmark::State& state)
+void BM_StartUpProcessOn200000Devices(benchmark::State& state)
 {
-    RunAgainstBareDialog(state, BenchOn(QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE_200K)));
+    RunProcessesAgainstBareDialog(state, QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE_200K));
 }
-BENCHMARK(BM_StartUpOn200000Devices)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUpProcessOn200000Devices)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
