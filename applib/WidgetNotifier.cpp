@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace {
 
@@ -64,12 +65,24 @@ QMessageBox::StandardButton DefaultButton(unsigned flags)
     }
 }
 
+// A window that stays on top (the splash window during the start-up) would hide a box
+// that does not.
+bool StayOnTopWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 } // namespace
 
 int CWidgetNotifier::MessageBox(const QString& text, const QString& caption, unsigned flags)
 {
     QMessageBox box(Icon(flags), caption, text, Buttons(flags), QApplication::activeWindow());
     box.setDefaultButton(DefaultButton(flags));
+    if (StayOnTopWindowShown())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // Escape answers like closing the box: Cancel or No where there is one.
     if (box.button(QMessageBox::Cancel))
         box.setEscapeButton(QMessageBox::Cancel);

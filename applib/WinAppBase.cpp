@@ -7,6 +7,7 @@
 #include "FileVersion.h"
 #include "NumberFormatting.h"
 #include "ProgramFolder.h"
+#include "QtTranslations.h"
 #include "StringModule.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -48,6 +49,7 @@ int CWinAppBase::SetLanguage(const QString& name)
     m_language = LanguageCodeFor(name.isNull() ? UserLanguageName() : name);
     const QString modulePath = LanguageModulePath(m_language);
     SetDisplayLanguage(m_language);
+    CQtTranslations::Install(m_language);
     FreeLanguageModule();
     if (m_language == m_builtinLanguage)
         return 0;

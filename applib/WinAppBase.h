@@ -31,7 +31,7 @@ public:
     QString GetLanguage() const { return m_language; }
     // "de"/"german" (trimmed, any case) selects German, anything else (an empty text too)
     // English; no name (a null text) takes the user's language. The screen's decimal
-    // separator follows at once.
+    // separator and the language of Qt's own dialogs follow at once.
     // 0, ERROR_FILE_NOT_FOUND (no string module that can be read) or ERROR_BAD_FORMAT (a
     // module of another version); after a failure the built-in strings are current while
     // the language code is already the new one.

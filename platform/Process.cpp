@@ -41,7 +41,43 @@ ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, 
     return outcome;
 }
 
+namespace {
+QString g_desktopOpener;
+
+QString DesktopOpener()
+{
+    return g_desktopOpener.isEmpty() ? QStringLiteral("xdg-open") : g_desktopOpener;
+}
+} // namespace
+
 bool OpenWithDesktop(const QString& target)
 {
-    return StartDetachedProcess(QStringLiteral("xdg-open"), {target});
+    return StartDetachedProcess(DesktopOpener(), {target});
+}
+
+void OpenWithDesktop(const QString& target, std::function<void()> onFailure)
+{
+    // Without a parent: ending the program must not kill an opener that still runs (some
+    // wait for the browser they started).
+    auto* opener = new QProcess;
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, onFailure](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        onFailure();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, onFailure](int exitCode, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (exitCode != 0 || status != QProcess::NormalExit)
+            onFailure();
+    });
+    opener->start(DesktopOpener(), {target});
+}
+
+void OverrideDesktopOpenerForTesting(const QString& program)
+{
+    g_desktopOpener = program;
 }

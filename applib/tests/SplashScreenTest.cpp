@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include "ResourceData.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
+#include "WidgetNotifier.h"
 #include "WinAppEx.h"
 
 namespace {
@@ -125,4 +129,34 @@ TEST(SplashScreen, ScreenshotWithTheBuiltInSkinBitmap)
     ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(OSR_ARTIFACT_DIR "/splash-xpblue.png")));
     EXPECT_TRUE(bitmap.ToImage().scaled(119 * 4, 147 * 4).save(QStringLiteral(OSR_ARTIFACT_DIR "/xpblue-bitmap-4x.png")));
+}
+
+TEST(SplashScreen, ABoxWithoutOwnerComesInFrontOfIt)
+{
+    CWinAppEx app;
+    app.GetSplash()->SetBitmapImage(Picture(false));
+    app.ShowSplash();
+    CWidgetNotifier notifier;
+    Qt::WindowFlags flags;
+    QTimer::singleShot(0, [&flags] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            flags = box->windowFlags();
+            box->accept();
+        }
+    });
+    notifier.MessageBox(QStringLiteral("Sie müssen einen Benutzernamen angeben."), QStringLiteral("Warnung"),
+                        MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+
+    // Without the splash window the box stays an ordinary window.
+    app.HideSplash();
+    flags = {};
+    QTimer::singleShot(0, [&flags] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            flags = box->windowFlags();
+            box->accept();
+        }
+    });
+    notifier.MessageBox(QStringLiteral("Text"), QStringLiteral("Warnung"), MB_OK);
+    EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
 }

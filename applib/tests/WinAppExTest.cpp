@@ -1,9 +1,13 @@
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "FileVersion.h"
 #include "NumberFormatting.h"
 #include "ProgramFolder.h"
+#include "QtTranslations.h"
 #include "StringModule.h"
 #include "TestSupport.h"
 #include "WinAppEx.h"
@@ -20,6 +24,7 @@ protected:
         OverrideExecutablePathForTesting(QString());
         SetCurrentResourceModule(nullptr);
         SetDisplayLanguage(QStringLiteral("de"));
+        CQtTranslations::Install(QStringLiteral("en"));
     }
 };
 
@@ -208,4 +213,24 @@ TEST(StringModule, TableTextErrorsNameTheLine)
         EXPECT_EQ(error, "line 2: expected id, tab, text");
     }
     EXPECT_TRUE(CStringModule::Build("x\n", "1.0.0.0").isEmpty());
+}
+
+TEST_F(WinAppExTest, QtsOwnDialogsSpeakTheProgramsLanguage)
+{
+    CWinAppEx app;
+    app.SetBuiltinLanguage("de");
+    app.SetModuleName("noSuchProgram");
+    const auto buttonTexts = [] {
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        return box.button(QMessageBox::Yes)->text() + '|' + box.button(QMessageBox::No)->text() + '|'
+            + buttons.button(QDialogButtonBox::Cancel)->text();
+    };
+    ASSERT_EQ(app.SetLanguage(QStringLiteral("de")), 0);
+    EXPECT_EQ(CQtTranslations::Installed(), "de");
+    EXPECT_EQ(buttonTexts(), "&Ja|&Nein|Abbrechen");
+    // Back to English: the German translation is gone again.
+    app.SetLanguage(QStringLiteral("en"));
+    EXPECT_EQ(CQtTranslations::Installed(), "en");
+    EXPECT_EQ(buttonTexts(), "&Yes|&No|Cancel");
 }
