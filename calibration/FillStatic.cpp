@@ -1,5 +1,6 @@
 #include "FillStatic.h"
 
+#include <QLayout>
 #include <QPainter>
 
 CFillStatic::CFillStatic(QWidget* parent) : QLabel(parent)
@@ -13,4 +14,14 @@ void CFillStatic::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), palette().color(QPalette::Button));
     }
     QLabel::paintEvent(event);
+}
+
+QSize CFillStatic::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QLabel::sizeHint();
+}
+
+QSize CFillStatic::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QLabel::minimumSizeHint();
 }

@@ -13,6 +13,10 @@ public:
     // 1: the area is filled; 0: nothing is painted behind the text.
     int Fill = 1;
 
+    // With a layout (controls standing on the area) the size is the layout's.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

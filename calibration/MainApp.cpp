@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include "AccessWords.h"
@@ -17,6 +18,7 @@
 #include "ExternalProgramList.h"
 #include "ExternalProgramRun.h"
 #include "FixedText.h"
+#include "HelpWindow.h"
 #include "LoadDataDlg.h"
 #include "SubstanceSelection.h"
 #include "AboutDlg.h"
@@ -176,6 +178,11 @@ bool CMainApp::UpdateAtStart()
         // The settings stay due until the update program has replaced the held files.
         if (uplift.RestartAndUpdate(CUplift::GetProgramFolder() + QStringLiteral("uplift"), GetExecutablePath(), 2000))
             return false;
+        if (uplift.HandOverDeclined()) {
+            // The update program had these files once; they wait for the next update list.
+            OSR_LOG(LOGLEVEL_INFO, "CUplift::RestartAndUpdate DECLINED, Start ohne Update");
+            break;
+        }
         OSR_ERROR("CUplift::RestartAndUpdate FAILED");
         GetNotifier().MessageBox(LoadResString(253), Caption(138), MB_OK | MB_ICONSTOP);
         break;
@@ -247,10 +254,12 @@ int CMainApp::ConnectProductionDb(int report)
 {
     g_productionDb.Close();
     g_productionDbConnected = 0;
-    // Empty also for the entry of no connection, in whichever language it was chosen.
-    const QString dataLink = g_programConfig.GetDbConnectionFile();
-    if (!dataLink.isEmpty()) {
-        if (SUCCEEDED(g_productionDb.Open(dataLink))) {
+    // The entry of no connection counts in whichever language it was chosen; any other name
+    // is a connection the user expects, and one that cannot be used is reported.
+    if (!CProgramConfig::IsNoConnection(g_programConfig.DbConnection)) {
+        // Empty for a name that is no plain file name.
+        const QString dataLink = g_programConfig.GetDbConnectionFile();
+        if (!dataLink.isEmpty() && SUCCEEDED(g_productionDb.Open(dataLink))) {
             SetSplashStatusText(LoadResString(245), 0);
             if (g_productionDb.CheckStructure())
                 g_productionDbConnected = 1;
@@ -274,7 +283,7 @@ void CMainApp::StoreVisiblePage(bool withSubstance)
         MainDialog->SendPageMessage(0, &MainDialog->PageSubstance());
 }
 
-void CMainApp::ReplaceOrder(const COrderDocument& loaded)
+void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
 {
     if (MainDialog) {
         MainDialog->PageScale().ClearScaleSeries();
@@ -283,7 +292,13 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded)
     g_orderDocument = loaded;
     CDocumentPage::InvalidateLoadedData();
     if (MainDialog) {
-        MainDialog->ShowLoadedOrder();
+        if (keepPage) {
+            MainDialog->SendPageMessage(1);
+            if (MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
+                MainDialog->SendPageMessage(1, &MainDialog->PageSubstance());
+        } else {
+            MainDialog->ShowLoadedOrder();
+        }
         MainDialog->PageResults().ClearPointMessages();
     }
 }
@@ -357,6 +372,20 @@ void CMainApp::OnFilePrintSetup()
         m_printer = std::move(printer);
 }
 
+bool CMainApp::ChoosePdfFile(QPrinter& printer)
+{
+    QString path = GetNotifier().GetSaveFileName(LoadResString(IDS_PDF_TITLE),
+                                                 GetFixedText(g_orderDocument.Header.SerialNo),
+                                                 LoadResString(IDS_PDF_FILTER));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
 void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
@@ -368,13 +397,19 @@ void CMainApp::OnFilePrint()
     QPrinter* printer = m_printer.get();
     if (!printer) {
         chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(chosen.get(), MainDialog);
-        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
-        // Without a printer chosen, a cancelled dialog leaves no printer to print on.
-        if (dialog.exec() == QDialog::Accepted)
-            printer = chosen.get();
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            // Without an installed printer the report can still go to a PDF file.
+            if (!ChoosePdfFile(*chosen))
+                return;
+        } else {
+            QPrintDialog dialog(chosen.get(), MainDialog);
+            dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+        }
+        printer = chosen.get();
     }
-    if (!printer || !printer->isValid()) {
+    if (!printer->isValid()) {
         GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
         return;
     }
@@ -411,14 +446,36 @@ void CMainApp::OnReadFromDatabase()
         GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
         return;
     }
-    ReplaceOrder(loaded);
+    ReplaceOrder(loaded, true);
 }
 
 void CMainApp::OnHelp()
 {
     const QString help = GetProgramFolder() + GetModuleName() + QStringLiteral(".html");
-    if (QFileInfo::exists(help))
-        OpenWithDesktop(help);
+    if (!QFileInfo::exists(help)) {
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(help), Caption(138), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // Without a browser on the desktop the program shows the help itself.
+    OpenWithDesktop(help, [this, help] { ShowHelpWindow(help); });
+}
+
+CHelpWindow* CMainApp::HelpWindow() const
+{
+    return m_helpWindow;
+}
+
+void CMainApp::ShowHelpWindow(const QString& path)
+{
+    if (!m_helpWindow)
+        m_helpWindow = new CHelpWindow(MainDialog);
+    if (!m_helpWindow->Load(path)) {
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(path), Caption(138), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 void CMainApp::OnAppAbout()

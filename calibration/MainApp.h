@@ -4,6 +4,7 @@
 // and the File commands. main() makes the QApplication, then the one CMainApp (theApp).
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "WinAppEx.h"
 
+class CHelpWindow;
 class CMainDlg;
 class COrderDocument;
 class QPrinter;
@@ -29,6 +31,10 @@ public:
     static constexpr QRgb kVersionColor = 0xFF4040FF;
     static constexpr QPoint kStatusPos{80, 95};
     static constexpr QRgb kStatusColor = 0xFF202080;
+    // Printing to a PDF file when no printer is installed.
+    static constexpr unsigned IDS_PDF_FILTER = 61950;
+    static constexpr unsigned IDS_PDF_TITLE = 61951;
+    static constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
 
     CMainApp();
     ~CMainApp() override;
@@ -67,6 +73,8 @@ public:
     // The printer chosen with the printer set-up; null until one was chosen.
     QPrinter* GetPrinter() const { return m_printer.get(); }
     void SetPrinter(std::unique_ptr<QPrinter> printer);
+    // The help window once the program had to show the help itself.
+    CHelpWindow* HelpWindow() const;
 
     // Asks for user name and password; false when the user cancelled. Tests replace it.
     std::function<bool(QString& userName, QString& password)> LoginPrompt;
@@ -86,10 +94,16 @@ private:
     // Brings the document up to date from the visible page and, when withSubstance is set,
     // from the substance page too.
     void StoreVisiblePage(bool withSubstance);
-    // Replaces the current order by a loaded one and shows it.
-    void ReplaceOrder(const COrderDocument& loaded);
+    // Replaces the current order by a loaded one and shows it on the order page, or, with
+    // keepPage, on the page shown and the substance page.
+    void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);
+    // Asks for the PDF file a report goes to; false when the user cancelled.
+    bool ChoosePdfFile(QPrinter& printer);
+    // The help in the program's own window, for a desktop that cannot open it.
+    void ShowHelpWindow(const QString& path);
 
     std::unique_ptr<QPrinter> m_printer;
+    QPointer<CHelpWindow> m_helpWindow;
 };
 
 // The program's one application object while it exists.

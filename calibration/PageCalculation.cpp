@@ -70,11 +70,20 @@ LRESULT CPageCalculation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CPageCalculation::FillList()
 {
-    m_list->clear();
-    for (const CConversionList::Row& row : m_conversions.Rows()) {
-        auto* item = new QTreeWidgetItem({row.Number, row.Name});
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        m_list->addTopLevelItem(item);
+    // The rows are refilled in place: a click selects a conversion and refills the list,
+    // and the second click of a double click must still find its row to rename it.
+    const std::vector<CConversionList::Row> rows = m_conversions.Rows();
+    while (m_list->topLevelItemCount() > static_cast<int>(rows.size()))
+        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i));
+        if (!item) {
+            item = new QTreeWidgetItem;
+            item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+            m_list->addTopLevelItem(item);
+        }
+        item->setText(0, rows[i].Number);
+        item->setText(1, rows[i].Name);
     }
     if (const int selected = m_conversions.SelectedRow(); selected >= 0)
         m_list->setCurrentItem(m_list->topLevelItem(selected));

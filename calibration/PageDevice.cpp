@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "DeviceDatabase.h"
+#include "FillStatic.h"
 #include "NumberFields.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -52,18 +53,23 @@ CPageDevice::CPageDevice(QWidget* parent) : CDocumentPage(IDD, DataScope::Order,
     for (int level = 0; level < CDeviceCascade::LevelCount; ++level) {
         m_lists[level] = new QComboBox(this);
         m_lists[level]->setMinimumWidth(260);
-        m_lists[level]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // Wide enough for the longest entry: names of transmitters and floats are long.
+        m_lists[level]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         features->addRow(LoadResString(IDS_CONE_SIZE + level), m_lists[level]);
         connect(m_lists[level], &QComboBox::activated, this, [this, level](int index) { OnFeatureSelected(level, index); });
     }
 
     m_expertGroup = new QGroupBox(LoadResString(IDS_EXPERT_GROUP), this);
-    m_useStandardData = new QCheckBox(LoadResString(IDS_USE_STANDARD_DATA), m_expertGroup);
-    m_alphaRuTable = new QComboBox(m_expertGroup);
-    m_floatDiameter = new QLineEdit(m_expertGroup);
-    m_floatMass = new QLineEdit(m_expertGroup);
-    m_floatDensity = new QLineEdit(m_expertGroup);
-    auto* expert = new QFormLayout(m_expertGroup);
+    // The expert controls stand on a face-coloured area, whatever a skin paints behind.
+    auto* expertFace = new CFillStatic(m_expertGroup);
+    auto* expertFrame = new QVBoxLayout(m_expertGroup);
+    expertFrame->addWidget(expertFace);
+    m_useStandardData = new QCheckBox(LoadResString(IDS_USE_STANDARD_DATA), expertFace);
+    m_alphaRuTable = new QComboBox(expertFace);
+    m_floatDiameter = new QLineEdit(expertFace);
+    m_floatMass = new QLineEdit(expertFace);
+    m_floatDensity = new QLineEdit(expertFace);
+    auto* expert = new QFormLayout(expertFace);
     expert->addRow(m_useStandardData);
     expert->addRow(LoadResString(IDS_ALPHA_RU_TABLE), m_alphaRuTable);
     expert->addRow(LoadResString(IDS_FLOAT_DIAMETER), m_floatDiameter);

@@ -285,11 +285,16 @@ QImage CPageResults::DrawSeriesPreview(int seriesIndex, int width, int height) c
     int margin = 0;
     for (const SupportPoint& point : series.Points)
         margin = qMax(margin, painter.fontMetrics().horizontalAdvance(FormatDouble(point.Value)) + 5);
-    for (const SupportPoint& point : series.Points) {
-        const int f = top > 0 ? static_cast<int>(point.Value / top * (height - 30)) : 0;
-        painter.drawText(QRect(0, height - f - 30, width - 15, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         FormatDouble(point.Value));
-        painter.drawLine(15, height - f - 15, width - margin - 15, height - f - 15);
+    std::vector<int> ticks;
+    for (const SupportPoint& point : series.Points)
+        ticks.push_back(height - 15 - (top > 0 ? static_cast<int>(point.Value / top * (height - 30)) : 0));
+    // Labels of ticks that lie closer than a line of text would overlap: those are left out.
+    const std::vector<bool> labelled = CPointSeries::LabelledPoints(ticks, painter.fontMetrics().height());
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        if (labelled[i])
+            painter.drawText(QRect(0, ticks[i] - 15, width - 15, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                             FormatDouble(series.Points[i].Value));
+        painter.drawLine(15, ticks[i], width - margin - 15, ticks[i]);
     }
     return image;
 }

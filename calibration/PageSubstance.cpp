@@ -196,6 +196,19 @@ CPageSubstance::CPageSubstance(QWidget* parent) : CDocumentPage(IDD, DataScope::
     for (const auto& [id, widget] : ids)
         widget->setObjectName(QString::number(id));
 
+    // Tab goes through the fields as they stand: row by row, each value before its unit
+    // and reference, then the flow.
+    QWidget* const tabOrder[] = {
+        AggregateCombo, NameEdit, m_selectByName, FormulaEdit, m_selectByFormula,
+        TemperatureEdit, TemperatureUnitCombo,
+        PressureEdit, PressureUnitCombo, PressureReferenceCombo,
+        DensityEdit, DensityUnitCombo, DensityReferenceCombo, DensityDisplayCombo,
+        ViscosityEdit, ViscosityUnitCombo, CompressibilityEdit,
+        FlowTypeCombo, MaxFlowEdit, FlowUnitCombo, VolumeReferenceCombo,
+    };
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     // The lists, in the order the set fills them.
     TemperatureUnitCombo->Kind = static_cast<int>(QuantityKind::Temperature);
     PressureUnitCombo->Kind = static_cast<int>(QuantityKind::Pressure);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -143,4 +144,19 @@ void CSeriesList::SetManualValues(const std::vector<double>& values)
     for (int r = 0; r < CPointSeries::kManualPointCount; ++r)
         manual.Points.push_back({r, r < static_cast<int>(values.size()) ? values[r] : 0.0});
     manual.Sort(0);
+}
+
+std::vector<bool> CPointSeries::LabelledPoints(const std::vector<int>& tickPositions, int textHeight)
+{
+    std::vector<bool> labelled(tickPositions.size(), false);
+    bool any = false;
+    int last = 0;
+    for (std::size_t i = 0; i < tickPositions.size(); ++i) {
+        if (any && std::abs(tickPositions[i] - last) < textHeight)
+            continue;
+        labelled[i] = true;
+        any = true;
+        last = tickPositions[i];
+    }
+    return labelled;
 }

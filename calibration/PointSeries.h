@@ -34,6 +34,11 @@ public:
     // from firstType on; none when the maximum flow leaves less than one unit to divide.
     static std::vector<CPointSeries> Divisions(double maxFlow, int firstType = TYPE_FIRST_DIVISION);
 
+    // Which points of a picture get their value written beside the tick: the first always,
+    // then each whose label (textHeight high, centred on its tick at the given position)
+    // keeps clear of the last one written.
+    static std::vector<bool> LabelledPoints(const std::vector<int>& tickPositions, int textHeight);
+
     int Type = TYPE_MANUAL;
     std::vector<SupportPoint> Points;
 };

@@ -2,11 +2,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <cstring>
+#include <QProcess>
 #include <QThread>
 #include <sys/stat.h>
 #include <QTimer>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QAction>
 
 #include "DataLink.h"
@@ -170,6 +174,8 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     EXPECT_EQ(g_orderDocument.RevisionCount(), order.RevisionCount()) << "no revision for the database";
 
     NewOrder();
+    // The page shown stays and shows the order read.
+    ClickCommand(0x3F02);
     // The serial number is asked in the load dialog; the test answers it there.
     QTimer::singleShot(0, [serialNo] {
         auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
@@ -179,6 +185,8 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     });
     TriggerMenu(ID_READ_FROM_DATABASE);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
+    EXPECT_EQ(Dialog().PageCalculation().List()->topLevelItemCount(), 2);
 
     // An unknown number keeps the order and the serial number.
     QTimer::singleShot(0, [] {
@@ -194,19 +202,27 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
 
 TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTheCommands)
 {
-    WriteConfig(QStringLiteral("de"), QStringLiteral("Fehlt"));
-    ASSERT_TRUE(StartMainWindow());
-    EXPECT_EQ(g_productionDbConnected, 0);
-    int warnings = 0;
-    // Shown before the configuration's language is set: in the user's language.
-    for (const auto& box : m_notifier.boxes)
-        warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden."))
-                        || box.text.startsWith(QStringLiteral("The production database could not be opened."))
-                    ? 1
-                    : 0;
-    EXPECT_EQ(warnings, 1);
-    EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
-    EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+    // A missing connection file, and names that are no file name in the program folder.
+    for (const char* name : {"../Fehlt", "Ordner/Produktion", ".versteckt", "Fehlt"}) {
+        SCOPED_TRACE(name);
+        m_notifier.boxes.clear();
+        WriteConfig(QStringLiteral("de"), QString::fromUtf8(name));
+        ASSERT_TRUE(StartMainWindow());
+        EXPECT_EQ(g_productionDbConnected, 0);
+        int warnings = 0;
+        // Shown before the configuration's language is set: in the user's language.
+        for (const auto& box : m_notifier.boxes)
+            warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden."))
+                            || box.text.startsWith(QStringLiteral("The production database could not be opened."))
+                        ? 1
+                        : 0;
+        EXPECT_EQ(warnings, 1);
+        EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+        EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+        // The last start stays for the handlers below.
+        if (std::strcmp(name, "Fehlt") != 0)
+            Restart();
+    }
     // A handler reached anyway does nothing.
     const std::size_t boxes = m_notifier.boxes.size();
     App().OnSaveToDatabase();
@@ -300,3 +316,27 @@ TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgum
 }
 
 } // namespace
+
+TEST_F(FileCommandsTest, WithoutAPrinterTheReportGoesToAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    UseOrder(MakeTestOrder("PRINT-2", 1, 1, 3));
+
+    // Cancelling the file choice is a quiet cancel.
+    m_notifier.fileAnswers.push_back(QString());
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+
+    // A name without extension gets ".pdf"; the file holds the report.
+    m_notifier.fileAnswers.push_back(m_files.File("bericht"));
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    const QString pdf = m_files.File("bericht.pdf");
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("PRINT-2")));
+}

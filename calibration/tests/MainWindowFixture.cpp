@@ -33,7 +33,7 @@ void CMainWindowFixture::SetUp()
 
     const QString bin = QStringLiteral(OSR_BIN_DIR "/");
     // A test may start several times: each start gets the shipped files again.
-    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng"}) {
+    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng", "ostrel.html"}) {
         QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QFile::link(bin + name, m_programFolder.File(name))) << name;
     }
@@ -130,12 +130,12 @@ void CMainWindowFixture::TriggerMenu(int commandId)
     ProcessEvents();
 }
 
-QString CMainWindowFixture::SaveScreenshot(const QString& name)
+QString CMainWindowFixture::SaveScreenshot(const QString& name, QWidget* window)
 {
     const QString folder = QStringLiteral(OSR_ARTIFACT_DIR);
     QDir().mkpath(folder);
     const QString path = folder + "/" + name + ".png";
-    EXPECT_TRUE(m_dialog->grab().save(path)) << qPrintable(path);
+    EXPECT_TRUE((window ? window : m_dialog.get())->grab().save(path)) << qPrintable(path);
     return path;
 }
 

@@ -43,8 +43,9 @@ protected:
     void ClickCommand(int commandId);
     // A menu command as the user picks it.
     void TriggerMenu(int commandId);
-    // Saves a picture of the main window to the test artifacts; the file's path.
-    QString SaveScreenshot(const QString& name);
+    // Saves a picture of the main window (or of another window) to the test artifacts; the
+    // file's path.
+    QString SaveScreenshot(const QString& name, QWidget* window = nullptr);
     // Restarts the fixture (a test that starts the program more than once).
     void Restart()
     {
@@ -89,10 +90,12 @@ protected:
         Q_EMIT list->activated(target);
         ProcessEvents();
     }
-    // A double click as the mouse makes it: a click, then the second press.
+    // A double click as the mouse makes it: a click, whose posted work the event loop
+    // carries out before the second press comes.
     static void DoubleClick(QWidget* widget, QPoint point)
     {
         QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+        ProcessEvents();
         QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
     }
     // Runs work on the modal dialog of type T as soon as it is shown.

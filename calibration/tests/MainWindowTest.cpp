@@ -4,10 +4,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
+#include <QTextBrowser>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
 #include "AboutDlg.h"
+#include "HelpWindow.h"
+#include "Process.h"
 #include "FillStatic.h"
 #include "NewConnectionDlg.h"
 #include "FixedText.h"
@@ -78,6 +82,35 @@ TEST_F(MainWindowTest, HelpButtonKeepsThePageAndItsButton)
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageDevice());
     EXPECT_TRUE(Dialog().ToolBar()->GetButton(0x3F05)->isChecked());
     EXPECT_FALSE(Dialog().ToolBar()->GetButton(0x3F0A)->isChecked());
+}
+
+TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow)
+{
+    // A desktop whose opener finds no browser.
+    OverrideDesktopOpenerForTesting(QStringLiteral("false"));
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        m_notifier.boxes.clear();
+        WriteConfig(QString::fromLatin1(language));
+        ASSERT_TRUE(StartMainWindow());
+        ClickCommand(0x3F0A);
+        for (int wait = 0; wait < 200 && !(App().HelpWindow() && App().HelpWindow()->isVisible()); ++wait) {
+            QTest::qWait(10);
+        }
+        ASSERT_NE(App().HelpWindow(), nullptr);
+        EXPECT_TRUE(App().HelpWindow()->isVisible());
+        EXPECT_TRUE(App().HelpWindow()->Browser()->toPlainText().contains(QStringLiteral("Seiten")));
+        EXPECT_TRUE(m_notifier.boxes.empty());
+        SaveScreenshot(QStringLiteral("ostrel-help-window-") + language, App().HelpWindow());
+
+        // Without the help file the user is told so.
+        QFile::remove(ProgramFolder() + "ostrel.html");
+        TriggerMenu(40001);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("ostrel.html")));
+        Restart();
+    }
+    OverrideDesktopOpenerForTesting(QString());
 }
 
 TEST_F(MainWindowTest, StatusBarShowsUserLevelConversionAndMessages)

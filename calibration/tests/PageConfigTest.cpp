@@ -478,6 +478,9 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
     EXPECT_TRUE(dialog->isVisible());
     auto* group = Control<QGroupBox>(CPageConfig::IDC_UPDATE_GROUP);
     EXPECT_TRUE(group->geometry().contains(dialog->geometry().translated(group->pos())));
+    // Nothing stored yet: updates only by hand.
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE))->currentText(),
+              QStringLiteral("manuell"));
 
     PickInList(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_PROTOCOL)), QStringLiteral("HTTP"));
     TypeInto(dialog->GetControl(CUpdateSettingsDlg::IDC_BASEDIR), QStringLiteral("http://127.0.0.1:8080/ostrel/"));
@@ -499,6 +502,10 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
     ClickCommand(SETTINGS);
     EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_BASEDIR))->text(),
               QStringLiteral("/srv/updates/"));
+    // The stored schedule is the one shown.
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE))->currentText(),
+              QStringLiteral("täglich"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME))->text(), QStringLiteral("06:15"));
     SaveScreenshot(QStringLiteral("settings-page"));
 }
 

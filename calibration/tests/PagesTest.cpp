@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AccessWords.h"
+#include "FillStatic.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
 #include "MainStatusBar.h"
@@ -124,6 +125,20 @@ TEST_F(PagesTest, ConversionsAreAddedRenamedAndSelected)
     EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].Name), "Standard-Umrechnung");
     DoubleClick(list->viewport(), QPoint(10, list->viewport()->height() - 5));
     ProcessEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Enter on the current row renames it too.
+    WhenModal<CRenameConversionDlg>([](CRenameConversionDlg* dialog) {
+        dialog->Edit()->selectAll();
+        QTest::keyClicks(dialog->Edit(), "Kaltwasser");
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(list->window());
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[1].Name), QString::fromUtf8("Kaltwasser"));
 
     // A click on a row makes its conversion current; the substance page then shows it.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
@@ -162,6 +177,12 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
     PickInList(Child<QComboBox>(&page, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
     PickInList(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR), "Digitalanzeige LCD");
     EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_TRANSMITTER)->currentText(), "Transmitter 0-20 mA");
+    ProcessEvents();
+    // Each list is as wide as its longest entry needs.
+    for (int id : {CPageDevice::IDC_TRANSMITTER, CPageDevice::IDC_FLOAT, CPageDevice::IDC_INDICATOR}) {
+        auto* list = Child<QComboBox>(&page, id);
+        EXPECT_GE(list->width(), list->sizeHint().width()) << id;
+    }
     EXPECT_EQ(device.DeviceDataId, 201);
     EXPECT_EQ(device.TenPercentScale, 1);
     // The standard data of the device, shown and not editable.
@@ -170,6 +191,11 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
     EXPECT_FALSE(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->isEnabled());
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes[0].text.toStdString();
     SaveScreenshot("device-page");
+    // The expert controls stand on a face-coloured area.
+    auto* face = Child<QWidget>(&page, CPageDevice::IDC_EXPERT_GROUP)->findChild<CFillStatic*>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Fill, 1);
+    EXPECT_EQ(face->grab().toImage().pixelColor(1, 1), face->palette().color(QPalette::Button));
 
     // Own float data: the check box off, a mass typed, stored when the page is left.
     QTest::mouseClick(Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA), Qt::LeftButton, {}, QPoint(6, 10));
@@ -188,6 +214,37 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
     EXPECT_EQ(device.FloatId, -1);
     EXPECT_EQ(device.DeviceDataId, 0);
     EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR)->count(), 0);
+}
+
+TEST_F(PagesTest, TabGoesThroughTheMediumFieldsAsTheyStand)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    using P = CPageSubstance;
+    const int expected[] = {P::IDC_AGGREGATE, P::IDC_NAME, P::IDC_SELECT_BY_NAME, P::IDC_FORMULA, P::IDC_SELECT_BY_FORMULA,
+                            P::IDC_TEMPERATURE, P::IDC_TEMPERATURE_UNIT, P::IDC_PRESSURE, P::IDC_PRESSURE_UNIT,
+                            P::IDC_PRESSURE_REFERENCE, P::IDC_DENSITY, P::IDC_DENSITY_UNIT, P::IDC_DENSITY_REFERENCE,
+                            P::IDC_DENSITY_DISPLAY, P::IDC_VISCOSITY, P::IDC_VISCOSITY_UNIT, P::IDC_COMPRESSIBILITY,
+                            P::IDC_FLOW_TYPE, P::IDC_MAX_FLOW, P::IDC_FLOW_UNIT, P::IDC_VOLUME_REFERENCE};
+    const auto reachable = [&page](const QWidget* widget) {
+        return widget && page.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus);
+    };
+    QStringList wanted;
+    for (int id : expected)
+        if (reachable(Child<QWidget>(&page, id)))
+            wanted << QString::number(id);
+    QStringList reached;
+    QWidget* start = Child<QWidget>(&page, P::IDC_AGGREGATE);
+    for (QWidget* widget = start; reached.size() < wanted.size();) {
+        if (reachable(widget) && !widget->objectName().isEmpty())
+            reached << widget->objectName();
+        widget = widget->nextInFocusChain();
+        if (widget == start)
+            break;
+    }
+    EXPECT_EQ(reached, wanted);
 }
 
 TEST_F(PagesTest, ANormalUserDoesNotSeeTheExpertGroup)
@@ -328,4 +385,27 @@ TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)
     QTest::keyClick(aggregate, Qt::Key_Down);
     EXPECT_EQ(aggregate->currentIndex(), selected);
     EXPECT_FALSE(aggregate->hasFocus());
+}
+
+TEST_F(PagesTest, PicturesOfThePagesInGermanAndEnglish)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
+    const struct {
+        int commandId;
+        const char* name;
+    } pages[] = {{CONVERSIONS, "conversions"}, {SUBSTANCE, "medium"}, {DEVICE, "device"}, {0x3F06, "results"},
+                 {0x3F09, "settings"}};
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        WriteConfig(QString::fromLatin1(language));
+        ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+        Dialog().resize(1100, 760);
+        ASSERT_TRUE(App().LoadOrderFile(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+        ProcessEvents();
+        for (const auto& page : pages) {
+            ClickCommand(page.commandId);
+            SaveScreenshot(QStringLiteral("ostrel-%1-page-%2").arg(QLatin1String(page.name), QLatin1String(language)));
+        }
+        Restart();
+    }
 }

@@ -76,3 +76,23 @@ TEST(PointSeriesTest, ManualPointsAreTwelveSortedLargestFirst)
 }
 
 } // namespace
+
+TEST(PointSeriesTest, LabelsThatWouldOverlapAreLeftOut)
+{
+    const struct {
+        const char* label;
+        std::vector<int> ticks;
+        std::vector<bool> labelled;
+    } cases[] = {
+        {"far apart", {10, 40, 70}, {true, true, true}},
+        // "0,25" just under "0,2": the second is left out, the third clears the first.
+        {"close pair", {100, 104, 120}, {true, false, true}},
+        {"a crowd keeps every other", {0, 8, 16, 24, 32}, {true, false, true, false, true}},
+        {"exactly one line apart", {0, 14}, {true, true}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CPointSeries::LabelledPoints(c.ticks, 14), c.labelled);
+    }
+}

@@ -150,6 +150,15 @@ TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)
     EXPECT_EQ(Text("Uplift.xml"), settings);
     const QString picture = QStringLiteral(OSR_ARTIFACT_DIR "/start-up-update-hand-over.png");
     EXPECT_TRUE(App().GetSplash()->grab().save(picture));
+
+    // The update program had this list once: the next start does not hand it over again and
+    // starts normally, without blaming the update program.
+    Restart();
+    m_notifier.boxes.clear();
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(m_notifier.boxes.front().text);
+    EXPECT_NE(Log().find("CUplift::RestartAndUpdate DECLINED"), std::string::npos);
+    EXPECT_EQ(Log().find("CUplift::RestartAndUpdate FAILED", Log().find("DECLINED")), std::string::npos);
 }
 
 } // namespace
