@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <cstdio>
 
 #include "Notifier.h"
 #include "TextCodec.h"
@@ -28,6 +29,11 @@ QString CUpliftApp::RestartCommand(const QStringList& arguments)
     return text;
 }
 
+QString CUpliftApp::Usage() const
+{
+    return m_translator.GetString(kUsageTextId);
+}
+
 BOOL CUpliftApp::InitInstance()
 {
     g_traceLog.SetLevel(LOGLEVEL_TRACE);
@@ -48,14 +54,19 @@ BOOL CUpliftApp::InitInstance()
     auto now = [] { return ToCp1252(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)); };
     g_traceLog.Log(LOGLEVEL_INFO, "Programmstart: %s", now().c_str());
 
-    if (m_arguments.isEmpty()) {
+    static const QStringList kHelpOptions{QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("-?"),
+                                          QStringLiteral("/?")};
+    if (m_arguments.size() == 1 && kHelpOptions.contains(m_arguments.front())) {
+        std::fputs(qPrintable(Usage() + '\n'), stdout);
+    } else if (m_arguments.isEmpty()) {
         CUplift().DeleteSharedFiles();
         CUpliftDlg dialog(m_translator, GetLanguage());
         dialog.exec();
     } else {
         const QString command = RestartCommand(m_arguments);
         if (command.isEmpty()) {
-            GetNotifier().MessageBox(m_translator.GetString(104), errorCaption, MB_OK | MB_ICONSTOP);
+            GetNotifier().MessageBox(m_translator.GetString(104) + QStringLiteral("\n\n") + Usage(), errorCaption,
+                                     MB_OK | MB_ICONSTOP);
         } else {
             CUpliftDlg dialog(m_translator, GetLanguage());
             dialog.show();

@@ -10,6 +10,8 @@ class CUpliftApp : public CWinAppEx
 {
 public:
     static constexpr unsigned kTextsResourceId = 133;
+    // How the program is called, in the program's language.
+    static constexpr unsigned kUsageTextId = 115;
 
     CUpliftApp();
     ~CUpliftApp() override;
@@ -19,6 +21,8 @@ public:
 
     // What follows the program's path, without blanks and double quotes at both ends.
     static QString RestartCommand(const QStringList& arguments);
+    // The usage text ("--help" prints it, a wrong command line shows it under box 104).
+    QString Usage() const;
 
     CXmlTranslator m_translator;
     CCeySkin m_skin;

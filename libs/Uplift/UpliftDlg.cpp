@@ -20,6 +20,7 @@
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 #include "UpliftAboutDlg.h"
+#include "UpliftApp.h"
 #include "XmlTranslator.h"
 
 CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language, QWidget* parent)
@@ -136,7 +137,10 @@ void CUpliftDlg::UpdateAndRestart(const QString& commandText)
     const QString program = RestartProgram(commandText);
     if (program.isEmpty()) {
         OSR_ERROR("Neustart von '%s' abgelehnt: kein Programm dieses Ordners", ToCp1252(commandText).c_str());
-        Box(104, 102, MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(m_translator.GetString(104) + QStringLiteral("\n\n")
+                                     + m_translator.GetString(CUpliftApp::kUsageTextId),
+                                 m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(102),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     CUplift uplift;
@@ -193,12 +197,16 @@ LRESULT CUpliftDlg::WindowProc(UINT message, WPARAM, LPARAM lParam)
         SetStatusText(m_fileName);
     } else if (message == m_msgSetFileSize) {
         m_expectedKb = static_cast<int>(lParam);
-        GetProgressBar()->setRange(0, std::max(m_expectedKb, 0));
+        // A size that is not known leaves the bar empty: a range from 0 to 0 would turn it
+        // into a busy indicator.
+        GetProgressBar()->setRange(0, std::max(m_expectedKb, 1));
+        GetProgressBar()->setValue(0);
     } else if (message == m_msgDownloaded1KB) {
         ++m_blocks;
         const QString format = m_translator.GetString(114);
         SetStatusText(QString::asprintf(format.toUtf8().constData(), m_fileName.toUtf8().constData(), m_blocks, m_expectedKb));
-        GetProgressBar()->setValue(std::min(m_blocks, GetProgressBar()->maximum()));
+        if (m_expectedKb > 0)
+            GetProgressBar()->setValue(std::min(m_blocks, GetProgressBar()->maximum()));
     }
     return 0;
 }

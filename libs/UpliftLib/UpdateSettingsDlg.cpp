@@ -170,7 +170,9 @@ void CUpdateSettingsDlg::FillControls()
     const QString word = bar < 0 ? text : text.left(bar);
     const QString rest = bar < 0 ? text : text.mid(bar + 1);
     static const char* const kWords[] = {"manually", "everystart", "daily", "weekly", "monthly", "interval"};
-    int item = 0;
+    // No schedule stored (a new installation) updates only by hand: the list says so
+    // instead of showing nothing.
+    int item = word.isEmpty() ? int(SCHEDULE_MANUALLY) : 0;
     for (int i = 0; i < 6; ++i)
         if (word == QLatin1String(kWords[i]))
             item = SCHEDULE_MANUALLY + i;

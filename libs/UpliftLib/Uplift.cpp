@@ -591,6 +591,8 @@ UpdateResult CUplift::UpdateFiles()
                 UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles überspringe vorhandene Datei");
                 continue;
             }
+            // With both tests switched off an existing file is replaced on every run.
+            replace = true;
             if (!(entry.flags & UPDATE_FLAG_IGNORE_VERSION)) {
                 replace = IsNewerVersion(entry.version, localVersion);
                 Log(LOGLEVEL_INFO, replace ? "%s[%d] CUplift::UpdateFiles Update wegen Version"
@@ -651,10 +653,12 @@ BOOL CUplift::RestartAndUpdate(const QString& updateProgramPath, const QString& 
 {
     const QString folder = GetProgramFolder();
     const QString digestPath = folder + kHandOverDigestName;
+    m_handOverDeclined = false;
     // One hand-over per update list: when the update program could not finish it, the files
     // wait for the next due start instead of a hand-over at every start.
     if (!m_listDigest.isEmpty() && ReadWholeFile(digestPath, 64).value_or(QByteArray()) == m_listDigest.toLatin1()) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::RestartAndUpdate diese Update-Liste wurde schon übergeben");
+        UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::RestartAndUpdate diese Update-Liste wurde schon übergeben");
+        m_handOverDeclined = true;
         return FALSE;
     }
     QByteArray lines;

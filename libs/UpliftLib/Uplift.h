@@ -63,8 +63,12 @@ public:
 
     UpdateResult UpdateFiles();
     // Writes "SharedFiles.tmp", waits, starts the update program with the argument; FALSE
-    // also when this update list was handed over before.
+    // also when this update list was handed over before (then HandOverDeclined is true).
     BOOL RestartAndUpdate(const QString& updateProgramPath, const QString& argument, int waitMs);
+    // The last RestartAndUpdate refused to hand the same update list over again: the
+    // update program had it once and could not finish it, so the files wait for the next
+    // list. Not a failure of the update program.
+    bool HandOverDeclined() const { return m_handOverDeclined; }
     void ReadSharedFiles();
     void DeleteSharedFiles();
     // How long a file held by another program may take to be let go (the update program
@@ -113,6 +117,7 @@ private:
     QStringList m_filesInUse;
     QString m_listDigest;
     int m_heldFileWaitMs = 0;
+    bool m_handOverDeclined = false;
     std::unique_ptr<QTemporaryDir> m_tempFolder;
 };
 

@@ -149,6 +149,37 @@ TEST_F(UpliftProgramTest, RestartsOnlyAProgramOfItsOwnFolder)
     EXPECT_EQ(CUpliftApp::RestartCommand({QStringLiteral("\" /opt/app/x\"  ")}), QStringLiteral("/opt/app/x"));
 }
 
+TEST_F(UpliftProgramTest, HelpPrintsTheUsageInTheUsersLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* usage;
+        const char* error;
+    } cases[] = {{"C", "Usage: uplift", "Error in commandline!"},
+                 {"de_DE.UTF-8", "Aufruf: uplift", "Falscher Kommandozeilenparameter!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+        environment.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
+        process.setProcessEnvironment(environment);
+        process.start(App("uplift"), {QStringLiteral("--help")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(output.startsWith(QString::fromLatin1(c.usage))) << qPrintable(output);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).indexOf(QString::fromLatin1(c.error)), -1);
+
+        // A wrong command line says so and how it is called, in one language.
+        process.start(App("uplift"), {QStringLiteral("\"\"")});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromLatin1(c.error))) << qPrintable(errors);
+        EXPECT_TRUE(errors.contains(QString::fromLatin1(c.usage))) << qPrintable(errors);
+    }
+}
+
 TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
 {
     OverrideExecutablePathForTesting(App("uplift"));
@@ -173,6 +204,14 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
         dialog.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-progress-de.png"));
 
+        // A file of unknown size leaves the bar empty instead of a busy indicator.
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE"), 0,
+                          reinterpret_cast<LPARAM>(new QString(QStringLiteral("Reports/B.xml"))));
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_SET_FILESIZE"), 0, 0);
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"));
+        EXPECT_GT(dialog.GetProgressBar()->maximum(), dialog.GetProgressBar()->minimum());
+        EXPECT_EQ(dialog.GetProgressBar()->value(), 0);
+
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
         ASSERT_EQ(notifier.boxes.size(), 1u);
         EXPECT_EQ(notifier.boxes[0].text, QStringLiteral("Das Update wurde erfolgreich durchgeführt."));
@@ -189,6 +228,19 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         ASSERT_EQ(notifier.boxes.size(), 2u);
         EXPECT_TRUE(notifier.boxes[1].text.startsWith(QStringLiteral("Die Updateliste vom Server")));
         EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
+    }
+    {
+        // In English every label of the window is English.
+        translator.SetLanguage(QStringLiteral("en"));
+        CUpliftDlg dialog(translator, QStringLiteral("en"));
+        dialog.show();
+        const std::pair<int, const char*> labels[] = {{CUpliftDlg::IDC_CURRENT_FILE_LABEL, "Current file:"},
+                                                      {CUpliftDlg::IDC_START_LABEL, "Start update"},
+                                                      {CUpliftDlg::IDC_SETTINGS_LABEL, "Update settings"},
+                                                      {CUpliftDlg::IDC_EXIT_LABEL, "Exit application"}};
+        for (const auto& [id, text] : labels)
+            EXPECT_EQ(static_cast<QLabel*>(dialog.GetControl(id))->text(), QString::fromLatin1(text)) << id;
+        dialog.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-manual-en.png"));
     }
     OverrideExecutablePathForTesting(QString());
 }

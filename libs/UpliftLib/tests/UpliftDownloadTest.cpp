@@ -223,6 +223,22 @@ TEST_F(UpliftDownloadTest, VersionsCompareAsNumbers)
     EXPECT_EQ(ReadTestFile(App("lib.so")), "newer");
 }
 
+TEST_F(UpliftDownloadTest, WithBothTestsOffAnExistingFileIsReplacedOnEveryRun)
+{
+    // An older list version and the local file's own digest: neither test would replace it.
+    const QByteArray local = "local " + FileVersionBlock(QStringLiteral("1.10.0.0"));
+    WriteTestFile(App("lib.so"), local);
+    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "from the list",
+                                  QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION IGNORE_HASH"), QStringLiteral("1.9.0.0"),
+                                  CUplift::GetFileHash(App("lib.so"))}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
+        EXPECT_EQ(ReadTestFile(App("lib.so")), "from the list");
+        WriteTestFile(App("lib.so"), local);
+    }
+}
+
 TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
 {
     WriteTestFile(App("held.dat"), "old");
@@ -239,9 +255,14 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
         EXPECT_EQ(uplift.GetSettings().nextUpdate, NeverUpdateTime());
 
         ASSERT_TRUE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
+        EXPECT_FALSE(uplift.HandOverDeclined());
         EXPECT_EQ(ReadTestFile(App(CUplift::kSharedFilesName)), "held.dat\n");
-        // The same list is not handed over a second time.
+        // The same list is not handed over a second time, and the caller can tell why.
         EXPECT_FALSE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
+        EXPECT_TRUE(uplift.HandOverDeclined());
+        // An update program that cannot be started is a failure of its own.
+        EXPECT_FALSE(uplift.RestartAndUpdate(App("no-such-program"), App("ostrel"), 0));
+        EXPECT_FALSE(uplift.HandOverDeclined());
     }
     // The update program's part: only the files named in "SharedFiles.tmp".
     WriteTestFile(App("free.dat"), "changed here");
