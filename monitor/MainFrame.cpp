@@ -8,6 +8,7 @@
 #include "MonitorSchedule.h"
 #include "MonitorTexts.h"
 #include "Notifier.h"
+#include "ProgramFolder.h"
 #include "TextCodec.h"
 #include "OptionsDlg.h"
 #include "TraceLog.h"
@@ -48,7 +49,9 @@ bool CMainFrame::Create(const QIcon& icon)
     m_core = m_creator.Create();
     if (!m_core) {
         OSR_ERROR("no core object: %s", ToCp1252(m_creator.LastError()).c_str());
-        GetNotifier().MessageBox(MonitorTexts::kNoCoreObject, MonitorTexts::kCriticalError, MB_ICONERROR);
+        GetNotifier().MessageBox(MonitorTexts::kNoCoreObject + QStringLiteral("\n\n")
+                                     + MonitorTexts::kRegisterCore.arg(GetExecutableFolder()),
+                                 MonitorTexts::kCriticalError, MB_ICONERROR);
         return false;
     }
     m_activeCalculations = 0;

@@ -13,6 +13,10 @@ inline const QString kCriticalError = QStringLiteral("Critical Error");
 inline const QString kNoBus = QStringLiteral("Cannot initialize COM");
 inline const QString kNoIcon = QStringLiteral("Unable to get icon.");
 inline const QString kNoCoreObject = QStringLiteral("Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)");
+// Follows kNoCoreObject: how the core gets registered (%1: the program folder).
+inline const QString kRegisterCore = QStringLiteral(
+    "The calculation core is not registered for this user.\nRegister it with\n\n    \"%1Ostrel32_Core\" -RegServer\n\n"
+    "and start the monitor again.");
 inline const QString kInitialUpdateError = QStringLiteral("The Database-Initialization returned an error!\nError-Code: %1");
 inline const QString kToolTipCount = QStringLiteral("OSR-Monitor: %1 Active Calculations");
 inline const QString kToolTipError = QStringLiteral("COM-Error (GetActiveCalculationsCount): %1");

@@ -23,6 +23,8 @@ bool COstrel32_MonitorApp::InitInstance()
     // The lock goes with the process, also when it dies.
     if (!m_instanceLock.Lock(0))
         return false;
+    // Every other way out is a start that failed: a service manager or a script sees it.
+    m_startFailed = true;
     if (!QDBusConnection::sessionBus().isConnected()) {
         GetNotifier().MessageBox(MonitorTexts::kNoBus, MonitorTexts::kCriticalError, MB_ICONERROR);
         return false;
@@ -38,6 +40,7 @@ bool COstrel32_MonitorApp::InitInstance()
         m_frame.reset();
         return false;
     }
+    m_startFailed = false;
     return true;
 }
 
@@ -47,7 +50,7 @@ int COstrel32_MonitorApp::ExitInstance()
     // A copy that ended before reading the settings must not overwrite them.
     if (m_settingsLoaded)
         SaveSettings();
-    return 0;
+    return m_startFailed ? 1 : 0;
 }
 
 void COstrel32_MonitorApp::LoadSettings()

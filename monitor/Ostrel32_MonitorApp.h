@@ -20,7 +20,8 @@ public:
 
     // False ends the program (a second copy silently, else after a box).
     bool InitInstance();
-    // Destroys the frame (releasing the core), then saves the settings if they were loaded.
+    // Destroys the frame (releasing the core), then saves the settings if they were loaded;
+    // the exit code: 1 when the start failed after a box, else 0.
     int ExitInstance();
 
     void LoadSettings();
@@ -38,5 +39,6 @@ private:
     CMonitorSchedule m_schedule;
     CNamedMutex m_instanceLock;
     bool m_settingsLoaded = false;
+    bool m_startFailed = false;
     std::unique_ptr<CMainFrame> m_frame;
 };

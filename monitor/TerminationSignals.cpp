@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -32,6 +33,16 @@ CTerminationSignals::CTerminationSignals()
         if (::read(g_signalPair[0], &byte, 1) != 1)
             return;
         m_received = byte;
+        // Boxes of the start-up run before the main loop, which quit() alone does not
+        // reach: they close, and the start-up sees the signal when they return.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !window->isModal())
+                continue;
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->done(QDialog::Rejected);
+            else
+                window->hide();
+        }
         QCoreApplication::quit();
     });
     struct sigaction action = {};

@@ -1,7 +1,8 @@
 #pragma once
 // Ends the event loop when the process is asked to stop (SIGTERM, SIGINT, SIGHUP: a session
 // that ends, a service manager, a user), so that the program's end runs as after its own
-// exit command. A signal that arrives before the loop runs ends it as soon as it starts.
+// exit command. A signal that arrives while a box of the start-up is up closes it; the
+// program asks ReceivedSignal before it enters the loop.
 
 #include <QObject>
 #include <memory>

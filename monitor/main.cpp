@@ -28,7 +28,8 @@ int main(int argc, char* argv[])
     COstrel32_MonitorApp theApp(creator, tray, clock);
     // The session manager's last call before the session ends.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, [&theApp] { theApp.SaveSettings(); });
-    if (!theApp.InitInstance())
+    // A stop signal during the start-up ends the program as one after it does.
+    if (!theApp.InitInstance() || termination.ReceivedSignal())
         return theApp.ExitInstance();
     application.exec();
     return theApp.ExitInstance();

@@ -10,6 +10,7 @@
 #include "MonitorAboutDlg.h"
 #include "MonitorAppFixture.h"
 #include "OptionsDlg.h"
+#include "ProgramFolder.h"
 
 namespace {
 
@@ -135,9 +136,12 @@ TEST_F(MainFrameTest, StartFailures)
         COstrel32_MonitorApp noCore(m_creator, m_tray, m_clock);
         EXPECT_FALSE(noCore.InitInstance());
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
-        EXPECT_EQ(m_notifier.boxes[0].text, "Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)");
+        // The text, then how to register the core.
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)\n\n"));
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(GetExecutableFolder() + "Ostrel32_Core\" -RegServer"));
         EXPECT_EQ(m_notifier.boxes[0].caption, "Critical Error");
         EXPECT_FALSE(m_creator.Events().join(' ').contains("RegServer"));
+        EXPECT_NE(noCore.ExitInstance(), 0);
     }
 
     // No tray icon: the frame's creation fails.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 
@@ -83,6 +84,22 @@ TEST_F(MonitorProgramTest, ASecondCopyEndsSilentlyAndSigtermWritesTheSettings)
     ASSERT_TRUE(due && due->isValid()) << next->toStdString();
     EXPECT_GE(*due, before.addDays(7));
     EXPECT_LE(*due, QDateTime::currentDateTime().addDays(7));
+}
+
+TEST_F(MonitorProgramTest, WithoutARegisteredCoreItEndsWithAnErrorAlsoWhenStoppedDuringTheBox)
+{
+    const ProcessOutcome removal = RunProcess(QStringLiteral(CORE_PROGRAM), {"-UnregServer"}, 30000);
+    ASSERT_EQ(removal.exitCode, 0) << removal.output.constData();
+    // Nobody answers the box on this screen: the stop signal must end the program anyway.
+    QProcess monitor;
+    Start(monitor);
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return MonitorHoldsLock(); }, 20000)) << monitor.readAll().constData();
+    QThread::msleep(500);
+    EXPECT_EQ(monitor.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(monitor.processId()), SIGTERM);
+    ASSERT_TRUE(monitor.waitForFinished(20000));
+    EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(monitor.exitCode(), 0);
 }
 
 } // namespace
