@@ -34,6 +34,7 @@ add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/ostrel_logo.bmp
   COMMENT "Drawing the report logo"
   VERBATIM)
 add_custom_target(report_templates ALL DEPENDS ${report_templates} ${OSR_REPORTS_DIR}/ostrel_logo.bmp)
+osr_add_shipped_data(report_templates)
 
 osr_add_test(commonfiles_report_tests
   SOURCES

@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include "FontHeight.h"
 #include "LaserCommandDrawing.h"
 #include "Scale.h"
+#include "ScaleObject.h"
 #include "ScaleOutput.h"
 #include "ScaleRendererGdi.h"
 #include "ScaleStrings.h"
@@ -195,6 +198,29 @@ TEST(ScaleRenderer, SampleArtifacts)
         if (name == "Static") {
             EXPECT_GT(PixelsOf(screen, Qt::red), 100);
             EXPECT_GT(PixelsOf(screen, Qt::blue), 100);
+        }
+    }
+}
+
+TEST(ScaleRenderer, FixedTextsOfTheSamplesFitTheirBoxesInEveryOrientation)
+{
+    // A text longer than its box is cut at the box's end: the samples must not show that.
+    CQtTextMeasure measure;
+    for (const QString& sample : SampleDefinitions()) {
+        SCOPED_TRACE(sample.toStdString());
+        CScale scale;
+        ASSERT_TRUE(scale.LoadFile(sample));
+        for (const auto& layer : scale.Layers()) {
+            for (const auto& object : layer->Objects()) {
+                const auto* text = dynamic_cast<const CScaleText*>(object.get());
+                if (!text || !text->m_variable.empty() || text->m_text.empty())
+                    continue;
+                SCOPED_TRACE(text->m_text);
+                const int height = FitFontHeight(&measure, -std::max(100, text->m_textSize), 3600 - 10 * text->m_orientation,
+                                                 text->m_fontName);
+                const int along = text->m_orientation == 90 || text->m_orientation == 270 ? text->m_height : text->m_width;
+                EXPECT_LE(measure.TextWidth(text->m_fontName, height, text->m_text), along);
+            }
         }
     }
 }
