@@ -10,6 +10,13 @@ function(osr_add_program name)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/fileversion.cpp.in ${version_source} @ONLY)
   add_executable(${name} ${ARG_SOURCES} ${version_source})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY OSR_PROGRAM_TARGETS ${name})
+endfunction()
+
+# osr_add_shipped_data(<target>...): custom targets that make data files of bin/ (databases,
+# templates, pages); the target "programs" builds them.
+function(osr_add_shipped_data)
+  set_property(GLOBAL APPEND PROPERTY OSR_DATA_TARGETS ${ARGN})
 endfunction()
 
 # osr_add_test(<name> SOURCES ... LIBS ...)
@@ -67,6 +74,9 @@ function(osr_add_string_module program lang source)
     COMMENT "Building string module ${program}_${lang}.lng"
     VERBATIM)
   add_custom_target(${program}_strings_${lang} ALL DEPENDS ${output})
+  if(ARG_OUTPUT_DIR STREQUAL OSR_BIN_DIR)
+    osr_add_shipped_data(${program}_strings_${lang})
+  endif()
   if(TARGET ${program})
     add_dependencies(${program} ${program}_strings_${lang})
   endif()
