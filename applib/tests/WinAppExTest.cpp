@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -220,8 +221,10 @@ TEST_F(WinAppExTest, QtsOwnDialogsSpeakTheProgramsLanguage)
     CWinAppEx app;
     app.SetBuiltinLanguage("de");
     app.SetModuleName("noSuchProgram");
-    const auto buttonTexts = [] {
-        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    const auto buttonTexts = [&app] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("OSTREL"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+        box.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/qt-question-box-") + app.GetLanguage() + QStringLiteral(".png"));
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
         return box.button(QMessageBox::Yes)->text() + '|' + box.button(QMessageBox::No)->text() + '|'
             + buttons.button(QDialogButtonBox::Cancel)->text();

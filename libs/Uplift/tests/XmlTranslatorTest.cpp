@@ -70,7 +70,9 @@ TEST(XmlTranslatorTest, DialogsAreRelabelled)
     const CXmlTranslator english = Loaded("en");
     CUpliftDlg englishDialog(english, QStringLiteral("en"));
     EXPECT_EQ(LabelText(englishDialog, CUpliftDlg::IDC_START_LABEL), QStringLiteral("Start update"));
-    EXPECT_EQ(LabelText(englishDialog, CUpliftDlg::IDC_SETTINGS_LABEL), QStringLiteral("Update Einstellungen"));
+    // One language in the whole window.
+    EXPECT_EQ(LabelText(englishDialog, CUpliftDlg::IDC_SETTINGS_LABEL), QStringLiteral("Update settings"));
+    EXPECT_EQ(LabelText(englishDialog, CUpliftDlg::IDC_CURRENT_FILE_LABEL), QStringLiteral("Current file:"));
 
     // Nothing happens without a window or for an unknown dialog.
     english.TranslateDialog(102, nullptr);

@@ -254,15 +254,15 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
         EXPECT_EQ(ReadTestFile(App("free.dat")), "new free");
         EXPECT_EQ(uplift.GetSettings().nextUpdate, NeverUpdateTime());
 
+        // An update program that cannot be started is a failure of its own.
+        EXPECT_FALSE(uplift.RestartAndUpdate(App("no-such-program"), App("ostrel"), 0));
+        EXPECT_FALSE(uplift.HandOverDeclined());
         ASSERT_TRUE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
         EXPECT_FALSE(uplift.HandOverDeclined());
         EXPECT_EQ(ReadTestFile(App(CUplift::kSharedFilesName)), "held.dat\n");
         // The same list is not handed over a second time, and the caller can tell why.
         EXPECT_FALSE(uplift.RestartAndUpdate(QStringLiteral("/bin/true"), App("ostrel"), 0));
         EXPECT_TRUE(uplift.HandOverDeclined());
-        // An update program that cannot be started is a failure of its own.
-        EXPECT_FALSE(uplift.RestartAndUpdate(App("no-such-program"), App("ostrel"), 0));
-        EXPECT_FALSE(uplift.HandOverDeclined());
     }
     // The update program's part: only the files named in "SharedFiles.tmp".
     WriteTestFile(App("free.dat"), "changed here");
