@@ -23,9 +23,12 @@ public:
     CExtensionManager& operator=(const CExtensionManager&) = delete;
 
     // Unloads what was loaded before, then loads every "*.so" of the folder (empty: the
-    // program folder's "Extensions/"), in name order. A library is kept when its
-    // "CreateExtension" returns an object whose identifier does not contain "DEBUG";
-    // libraries that fail are skipped silently. The number kept.
+    // program folder's "Extensions/"; a relative one lies under the program folder), in
+    // name order. Only regular files are loaded, and only from a folder and files that
+    // neither group nor others may write and that belong to the program folder's owner or
+    // root; others are skipped with a warning in the trace log. A library is kept when its
+    // "CreateExtension" returns an object whose identifier does not contain "DEBUG"; others
+    // are freed again. The number kept.
     int LoadAll(const QString& folder);
     void UnloadAll();
     // Returns the object to its library ("DestroyExtension") and frees the library. The

@@ -239,6 +239,9 @@ void CMainApp::RunMainWindow()
 int CMainApp::ExitInstance()
 {
     HideSplash();
+    // The main window and its modules are gone; the extensions go before the document and
+    // the databases they were handed.
+    g_extensionManager.UnloadAll();
     g_productionDb.Close();
     g_productionDbConnected = 0;
     g_substanceDb.Close();

@@ -65,17 +65,10 @@ std::unique_ptr<CHartCommand> ParseCommand(const TiXmlElement* element, std::uin
 
 } // namespace
 
-CHartDriver::CHartDriver(CHartPort* port) : port(port) {}
-
-CHartDriver::~CHartDriver()
-{
-    FreeCommands();
-}
-
 void CHartDriver::Log(const QString& text)
 {
-    if (notifySink)
-        notifySink->Log(text);
+    if (CHartLogSink* sink = notifySink.load())
+        sink->Log(text);
 }
 
 QString CHartDriver::Translate(const QString& key) const

@@ -3,10 +3,15 @@
 // description files: per command number the typed fields of request and response, the
 // response codes, and the message texts through which every text it shows or logs goes.
 
+#include <QPointer>
 #include <QString>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "HartCommand.h"
 #include "HartFrame.h"
@@ -14,6 +19,7 @@
 
 class CHartLogSink;
 class CHartPort;
+class QObject;
 class TiXmlElement;
 
 // A message text with the one argument in place of its first "%s" (or "%d" for a number),
@@ -27,7 +33,9 @@ public:
     // Command numbers 0 to 254 have a slot; 255 has none.
     static constexpr int kCommandSlots = 255;
 
-    explicit CHartDriver(CHartPort* port = nullptr);
+    // With startThread a thread polls the cyclic command every 500 ms (HartCyclic.cpp); the
+    // gate is closed until StartCyclic opens it.
+    explicit CHartDriver(CHartPort* port = nullptr, BOOL startThread = FALSE);
     virtual ~CHartDriver();
     CHartDriver(const CHartDriver&) = delete;
     CHartDriver& operator=(const CHartDriver&) = delete;
@@ -36,7 +44,7 @@ public:
     // The message text of the key, or the key itself.
     virtual QString Translate(const QString& key) const;
 
-    void SetNotifySink(CHartLogSink* sink) { notifySink = sink; }
+    void SetNotifySink(CHartLogSink* sink);
     CHartLogSink* NotifySink() const { return notifySink; }
     CHartPort* Port() const { return port; }
 
@@ -68,13 +76,33 @@ public:
     std::uint8_t StatusByte2() const { return statusByte2; }
     const QString& RawTrace() const { return rawTrace; }
 
+    // The cyclic poll. The gate ("HartCyclic_LoopMutex") is one for all drivers of the
+    // process; the poll runs only while the window thread does not hold it. The record is
+    // written by the thread only behind the gate, so a page reads it under LockCyclic.
+    // StartCyclic: false when either is null; otherwise polls the record for the window.
+    BOOL StartCyclic(CHartCommand* command, QObject* window);
+    // Closes the gate (waiting for a poll in flight) and forgets the record and window.
+    void StopCyclic();
+    // Nests; each off gives back one on of this driver.
+    void LockCyclic(BOOL on);
+    BOOL HasCyclicThread() const { return m_thread.joinable(); }
+
     int errorCount = 0;
 
 protected:
     CHartPort* port = nullptr;
-    CHartLogSink* notifySink = nullptr;
+    // Read by the cyclic thread's log lines, set on the window thread.
+    std::atomic<CHartLogSink*> notifySink{nullptr};
 
 private:
+    class CPostBox;
+    void CyclicThread();
+    void CloseGate();
+    void OpenGate();
+    // Queues the message to the window through the post box: it reaches the window only
+    // while both the window and this driver exist.
+    void PostFromThread(const QPointer<QObject>& window, UINT message, WPARAM wParam, LPARAM lParam);
+
     int BuildFrame(bool longFrame, std::uint8_t command);
     void Fail(CHartCommand& record, const char* key);
     // The frame bytes as the log shows them, with the bytes of a "Password" field as "**".
@@ -93,4 +121,17 @@ private:
 
     std::array<std::unique_ptr<CHartCommand>, kCommandSlots> commands;
     std::map<QString, QString> messages;
+
+    // The cyclic poll. cyclicCommand is touched only behind the gate.
+    CHartCommand* cyclicCommand = nullptr;
+    std::mutex m_windowsMutex;
+    QPointer<QObject> notifyWindow;
+    QPointer<QObject> m_sinkWindow; // the sink's parent window
+    bool m_gateClosed = false;      // the start/stop hold of the window thread
+    int m_gateLocks = 0;            // LockCyclic holds of the window thread
+    std::atomic<bool> stopFlag{true};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pause;
+    CPostBox* m_postBox = nullptr;
+    std::thread m_thread;
 };

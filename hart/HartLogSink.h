@@ -4,9 +4,14 @@
 
 #include <QString>
 
+class QObject;
+
 class CHartLogSink
 {
 public:
     virtual ~CHartLogSink() = default;
     virtual void Log(const QString& text) = 0;
+    // The window the sink's pages live in; the cyclic poll reports the measured values, the
+    // loss and the return of the device to it.
+    virtual QObject* ParentWindow() const { return nullptr; }
 };

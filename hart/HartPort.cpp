@@ -1,4 +1,5 @@
 #include "HartPort.h"
+#include "HartTimedMutex.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,9 +26,9 @@ namespace {
 
 // One line lock for every port object and thread of the process; the port itself is opened
 // exclusively, so other processes never reach the line.
-std::recursive_timed_mutex& LineLock()
+CHartTimedMutex& LineLock()
 {
-    static std::recursive_timed_mutex lock;
+    static CHartTimedMutex lock;
     return lock;
 }
 
@@ -157,7 +158,7 @@ void CHartPort::Unlock()
 
 BOOL CHartPort::Open()
 {
-    std::lock_guard<std::recursive_timed_mutex> exchange(LineLock());
+    std::lock_guard<CHartTimedMutex> exchange(LineLock());
     if (IsOpen())
         return FALSE;
     // Settings the line cannot take fail like a device that cannot be opened.
@@ -236,7 +237,7 @@ BOOL CHartPort::ApplyLineSettings()
 void CHartPort::Close()
 {
     // An exchange of another thread finishes first.
-    std::lock_guard<std::recursive_timed_mutex> exchange(LineLock());
+    std::lock_guard<CHartTimedMutex> exchange(LineLock());
     if (!IsOpen())
         return;
     // The exclusive mark stays on the device while anyone else holds it open.

@@ -1,12 +1,16 @@
 #include <QDir>
 #include <QFile>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "ExtensionManager.h"
 #include "ProgramExtension.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 
 namespace {
+
+const QString kLibraries = QStringLiteral(TEST_EXTENSION_DIR "/");
 
 QStringList LogLines()
 {
@@ -16,38 +20,112 @@ QStringList LogLines()
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-TEST(ExtensionManagerTest, KeepsExtensionsButThoseForDebugging)
+QString Library(const char* variant)
+{
+    return QStringLiteral("libtest_extension_%1.so").arg(QString::fromLatin1(variant));
+}
+
+// Copies the plug-ins into the folder as an installation holds them: only the owner writes.
+void Install(const CTestFolder& folder, std::initializer_list<const char*> variants)
+{
+    for (const char* variant : variants) {
+        ASSERT_TRUE(QFile::copy(kLibraries + Library(variant), folder.File(Library(variant)))) << variant;
+        QFile::setPermissions(folder.File(Library(variant)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                 QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+bool IsLoaded(const QString& path)
+{
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+QString Identifier(const ExtensionEntry& entry)
+{
+    return entry.extension ? QString::fromLatin1(entry.extension->GetIdentifier(0)) : QString();
+}
+
+TEST(ExtensionManagerTest, KeepsWhatIdentifiesItselfAndFreesTheRest)
 {
     QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
     CTestFolder folder;
-    const QString libraries = QStringLiteral(TEST_EXTENSION_DIR "/");
-    for (const char* name : {"libtest_extension_hart.so", "libtest_extension_debug.so"})
-        ASSERT_TRUE(QFile::copy(libraries + name, folder.File(name))) << name;
+    Install(folder, {"hart", "debug", "nocreate", "null", "other", "bare", "twin_a", "twin_b"});
     folder.Write("not-a-library.so", "nothing");
     folder.Write("readme.txt", "nothing");
 
     CExtensionManager manager;
-    EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
-    ASSERT_EQ(manager.GetCount(), 1);
-    EXPECT_EQ(QString::fromLatin1(manager.GetAt(0).extension->GetIdentifier(0)), QStringLiteral("TRANSMITTER-HART-T1"));
-    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-T1")).path, folder.File("libtest_extension_hart.so"));
-    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-T1-DEBUG")).extension, nullptr);
-    // Files in name order; the host's pointers are in place before the first call; the
-    // debugging extension goes back to its library at once.
-    EXPECT_EQ(LogLines().mid(0, 5),
-              QStringList({"TRANSMITTER-HART-T1-DEBUG create", "TRANSMITTER-HART-T1-DEBUG identifier-with-pointers",
-                           "TRANSMITTER-HART-T1-DEBUG destroy", "TRANSMITTER-HART-T1 create",
-                           "TRANSMITTER-HART-T1 identifier-with-pointers"}));
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 5);
+    QStringList kept;
+    for (int i = 0; i < manager.GetCount(); ++i)
+        kept << Identifier(manager.GetAt(i));
+    // In name order; the one for debugging, the one without an object and the one without the
+    // export are gone and their libraries freed.
+    EXPECT_EQ(kept, QStringList({"TRANSMITTER-HART-", "TRANSMITTER-HART-TEST", "OTHER-THING", "TRANSMITTER-HART-TWIN",
+                                 "TRANSMITTER-HART-TWIN"}));
+    for (const char* variant : {"debug", "nocreate", "null"})
+        EXPECT_FALSE(IsLoaded(folder.File(Library(variant)))) << variant;
+    EXPECT_TRUE(IsLoaded(folder.File(Library("other"))));
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("TRANSMITTER-HART-TEST-DEBUG destroy")));
+    EXPECT_FALSE(LogLines().contains(QStringLiteral("TRANSMITTER-HART-NULL destroy")));
+    // The host's pointers are in place before the first call.
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("OTHER-THING identifier-with-pointers")));
+
+    // Twins are both listed; the first found is the one found.
+    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-TWIN")).path, folder.File(Library("twin_a")));
+    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("OTHER-THING")).path, folder.File(Library("other")));
+    const ExtensionEntry none = manager.FindByIdentifier(QStringLiteral("transmitter-hart-test"));
+    EXPECT_EQ(none.module, nullptr);
+    EXPECT_EQ(none.extension, nullptr);
+    EXPECT_TRUE(none.path.isEmpty());
+    EXPECT_EQ(manager.GetAt(5).extension, nullptr);
 
     // Loading again starts from nothing.
-    EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 5);
     manager.UnloadAll();
     EXPECT_EQ(manager.GetCount(), 0);
-    EXPECT_EQ(LogLines().count(QStringLiteral("TRANSMITTER-HART-T1 destroy")), 2);
+    EXPECT_EQ(LogLines().count(QStringLiteral("OTHER-THING destroy")), 2);
+    EXPECT_FALSE(IsLoaded(folder.File(Library("other"))));
 
     CTestFolder empty;
     EXPECT_EQ(manager.LoadAll(empty.Path()), 0);
     EXPECT_EQ(manager.LoadAll(empty.File("missing")), 0);
+}
+
+TEST(ExtensionManagerTest, SkipsWhatOthersMayChange)
+{
+    CTestFolder trace;
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+
+    CTestFolder folder;
+    Install(folder, {"other", "twin_a", "twin_b"});
+    // Group may write one, a link points at another.
+    QFile::setPermissions(folder.File(Library("twin_a")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                              QFile::WriteGroup | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(folder.File(Library("other")), folder.File("liblinked.so")));
+
+    CExtensionManager manager;
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 2);
+    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-TWIN")).path, folder.File(Library("twin_b")));
+    for (int i = 0; i < manager.GetCount(); ++i)
+        EXPECT_NE(manager.GetAt(i).path, folder.File("liblinked.so"));
+    EXPECT_FALSE(IsLoaded(folder.File(Library("twin_a"))));
+
+    // A folder others may write is not read at all.
+    QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                             QFile::WriteOther | QFile::ExeOther);
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 0);
+    QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    g_traceLog.Close();
+    const QString log = QString::fromUtf8(trace.Read("trace.log"));
+    EXPECT_TRUE(log.contains(folder.File(Library("twin_a")) + QStringLiteral("' skipped: others may write it"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(folder.File("liblinked.so") + QStringLiteral("' skipped: not a regular file")));
+    EXPECT_TRUE(log.contains(folder.Path() + QStringLiteral("' skipped: others may write it")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "AccessWords.h"
+#include "ExtensionManager.h"
 #include "FixedText.h"
 #include "LoginDlg.h"
 #include "MainStatusBar.h"
@@ -31,6 +32,32 @@ testing::AssertionResult HasBox(const CRecordingNotifier& notifier, const QStrin
         shown.append(box.text);
     }
     return testing::AssertionFailure() << "boxes: " << shown.join(" | ").toStdString();
+}
+
+TEST_F(StartUpTest, ExtensionsAreLoadedAtStartAndGoBeforeTheDatabasesAtExit)
+{
+    const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
+    ASSERT_TRUE(QDir().mkpath(extensions));
+    for (const char* variant : {"hart", "other", "debug"}) {
+        const QString name = QStringLiteral("libtest_extension_%1.so").arg(QString::fromLatin1(variant));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_EXTENSION_DIR "/") + name, extensions + name));
+        QFile::setPermissions(extensions + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_EQ(g_extensionManager.GetCount(), 2);
+
+    m_app->MainDialog = nullptr;
+    m_dialog.reset();
+    m_app->ExitInstance();
+    // Gone at the exit, while the document and the databases still exist.
+    EXPECT_EQ(g_extensionManager.GetCount(), 0);
+    m_app.reset();
+    QFile log(QStringLiteral(TEST_EXTENSION_LOG));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TRANSMITTER-HART-TEST destroy")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("OTHER-THING destroy")));
 }
 
 TEST_F(StartUpTest, EachAccessWordGivesItsLevel)

@@ -3,12 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "HartDriver.h"
 #include "HartPort.h"
 #include "HartSimulator.h"
 #include "Registry.h"
+#include "WindowMessage.h"
 
 namespace {
 
@@ -77,5 +79,72 @@ void BM_Command3Exchange(benchmark::State& state)
     simulator.Stop();
 }
 BENCHMARK(BM_Command3Exchange)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// One round of the cyclic poll as its thread runs it: the page's record copied, command 3 by
+// long frame, the answer parsed into the record, the record copied back, the values read and
+// the message queued to the page; with the device answering after 20 ms and at once. The
+// program's own share is the round trip minus the device's delay and the silence of rwTimeout
+// that ends the reception.
+class CDiscardingWindow : public QObject, public CMessageTarget
+{
+public:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+void BM_PollRound(benchmark::State& state)
+{
+    constexpr int kRwTimeout = 50;
+    const int deviceDelay = static_cast<int>(state.range(0));
+    CHartSimulator simulator;
+    simulator.LoadDescriptions(kBase, false);
+    simulator.SetAnswerDelay(deviceDelay);
+    simulator.SetPrimaryVariable(7.891f, 12.345f);
+    if (!simulator.Start()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM10"),
+                           simulator.SlavePath());
+    CHartPort port;
+    port.comNumber = 10;
+    port.rwTimeout = kRwTimeout;
+    if (!port.Open()) {
+        state.SkipWithError("port not opened");
+        return;
+    }
+    CHartDriver driver(&port);
+    driver.LoadDriverData(kBase, FALSE);
+    CHartCommand identify;
+    driver.GetCommand(0, identify);
+    driver.ExecuteCommand(identify, TRUE, 0, 3);
+    CHartCommand pageRecord;
+    driver.GetCommand(3, pageRecord);
+    CDiscardingWindow page;
+    CHartCommand record;
+    double roundTrip = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        record = pageRecord;
+        if (!driver.ExecuteCommand(record, FALSE, 0, 3))
+            state.SkipWithError("exchange failed");
+        pageRecord = record;
+        float value = 0, current = 0;
+        record.GetFloat(QStringLiteral("PV Value"), value);
+        record.GetFloat(QStringLiteral("PV Current"), current);
+        PostWindowMessage(&page, 0xC001, static_cast<WPARAM>(value * 100), static_cast<LPARAM>(current * 100));
+        roundTrip += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ms_round_trip"] = roundTrip / iterations;
+    state.counters["ms_beyond_device_delay"] = roundTrip / iterations - deviceDelay;
+    state.counters["ms_own_share"] = roundTrip / iterations - deviceDelay - kRwTimeout;
+    port.Close();
+    simulator.Stop();
+}
+BENCHMARK(BM_PollRound)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -31,7 +31,7 @@ bool CLinesSink::Contains(const QString& text) const
 
 QString HartTestData(const char* name)
 {
-    return TestDataPath(OSR_TEST_DATA_DIR, QString::fromLatin1(name));
+    return TestDataPath(HART_TEST_DATA_DIR, QString::fromLatin1(name));
 }
 
 QString ShippedHartBase()

@@ -1,5 +1,6 @@
-// A plug-in library for the extension manager's tests; TEST_EXTENSION_IDENTIFIER names it.
-// It counts what the host does with it in a file beside itself (TEST_EXTENSION_LOG).
+// Plug-in libraries for the extension manager's tests; TEST_EXTENSION_IDENTIFIER names one.
+// TEST_EXTENSION_NO_CREATE leaves out "CreateExtension", TEST_EXTENSION_RETURNS_NULL makes
+// it return null. Each notes what the host does with it in TEST_EXTENSION_LOG.
 
 #include <cstdio>
 
@@ -31,11 +32,17 @@ public:
 
 } // namespace
 
+#ifndef TEST_EXTENSION_NO_CREATE
 extern "C" CProgramExtension* CreateExtension()
 {
     Note("create");
+#ifdef TEST_EXTENSION_RETURNS_NULL
+    return nullptr;
+#else
     return new CTestExtension;
+#endif
 }
+#endif
 
 extern "C" void DestroyExtension(CProgramExtension* extension)
 {

@@ -1,0 +1,225 @@
+// CHartDriver: the cyclic poll of the visible page's command on a thread of its own.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <chrono>
+
+#include "HartDriver.h"
+#include "HartLogSink.h"
+#include "HartMessages.h"
+#include "HartTimedMutex.h"
+#include "WindowMessage.h"
+
+namespace {
+
+constexpr auto kPollPeriod = std::chrono::milliseconds(500);
+constexpr auto kGateTry = std::chrono::milliseconds(50);
+constexpr int kRetries = 3;
+constexpr int kLossCount = 3;
+
+// "HartCyclic_LoopMutex": one gate for every driver of the process. The window thread closes
+// it by holding it, and its holds nest.
+CHartTimedMutex& LoopGate()
+{
+    static CHartTimedMutex gate;
+    return gate;
+}
+
+QEvent::Type PostEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+class CPostEvent : public QEvent
+{
+public:
+    CPostEvent(const QPointer<QObject>& window, UINT message, WPARAM wParam, LPARAM lParam)
+        : QEvent(PostEventType()), window(window), message(message), wParam(wParam), lParam(lParam)
+    {
+    }
+
+    QPointer<QObject> window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Measured values as the status line gets them: times 100, cut towards zero.
+LPARAM Hundredths(CHartCommand& record, const char* field)
+{
+    float value = 0;
+    if (!record.GetFloat(QString::fromLatin1(field), value))
+        return 0;
+    return static_cast<LPARAM>(static_cast<double>(value) * 100.0);
+}
+
+} // namespace
+
+const HartMessageIds& HartMessages()
+{
+    static const HartMessageIds ids{
+        RegisterWindowMessage("INIT_HART_COMM"),
+        RegisterWindowMessage("HART_TIMER_DATA_AVAILABLE"),
+        RegisterWindowMessage("HART_DEVICE_LOST"),
+        RegisterWindowMessage("HART_DEVICE_RECONNECT"),
+    };
+    return ids;
+}
+
+// Lives on the window thread; hands the thread's messages to windows that still exist.
+// Deleted with the driver, which drops what is still queued.
+class CHartDriver::CPostBox : public QObject
+{
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != PostEventType())
+            return QObject::event(event);
+        auto* post = static_cast<CPostEvent*>(event);
+        if (post->window)
+            SendWindowMessage(post->window.data(), post->message, post->wParam, post->lParam);
+        return true;
+    }
+};
+
+CHartDriver::CHartDriver(CHartPort* port, BOOL startThread) : port(port)
+{
+    if (!startThread)
+        return;
+    HartMessages();
+    PostEventType();
+    CloseGate();
+    m_postBox = new CPostBox;
+    stopFlag = false;
+    m_thread = std::thread(&CHartDriver::CyclicThread, this);
+}
+
+CHartDriver::~CHartDriver()
+{
+    if (m_thread.joinable() || cyclicCommand)
+        StopCyclic();
+    {
+        std::lock_guard<std::mutex> lock(m_pauseMutex);
+        stopFlag = true;
+    }
+    m_pause.notify_all();
+    // Every exchange ends within its time-outs, so the thread ends soon after a poll.
+    if (m_thread.joinable())
+        m_thread.join();
+    delete m_postBox;
+    while (m_gateLocks > 0)
+        LockCyclic(FALSE);
+    OpenGate();
+    FreeCommands();
+}
+
+void CHartDriver::SetNotifySink(CHartLogSink* sink)
+{
+    notifySink = sink;
+    std::lock_guard<std::mutex> lock(m_windowsMutex);
+    m_sinkWindow = sink ? sink->ParentWindow() : nullptr;
+}
+
+void CHartDriver::CloseGate()
+{
+    if (m_gateClosed)
+        return;
+    LoopGate().lock();
+    m_gateClosed = true;
+}
+
+void CHartDriver::OpenGate()
+{
+    if (!m_gateClosed)
+        return;
+    m_gateClosed = false;
+    LoopGate().unlock();
+}
+
+BOOL CHartDriver::StartCyclic(CHartCommand* command, QObject* window)
+{
+    if (!command || !window)
+        return FALSE;
+    std::lock_guard<CHartTimedMutex> gate(LoopGate());
+    cyclicCommand = command;
+    {
+        std::lock_guard<std::mutex> lock(m_windowsMutex);
+        notifyWindow = window;
+        CHartLogSink* sink = notifySink.load();
+        m_sinkWindow = sink ? sink->ParentWindow() : nullptr;
+    }
+    OpenGate();
+    return TRUE;
+}
+
+void CHartDriver::StopCyclic()
+{
+    CloseGate();
+    QPointer<QObject> sinkWindow;
+    {
+        std::lock_guard<std::mutex> lock(m_windowsMutex);
+        sinkWindow = m_sinkWindow;
+        notifyWindow = nullptr;
+    }
+    if (sinkWindow)
+        PostWindowMessage(sinkWindow.data(), HartMessages().timerDataAvailable, 0, 0);
+    cyclicCommand = nullptr;
+}
+
+void CHartDriver::LockCyclic(BOOL on)
+{
+    if (on) {
+        LoopGate().lock();
+        ++m_gateLocks;
+    } else if (m_gateLocks > 0) {
+        --m_gateLocks;
+        LoopGate().unlock();
+    }
+}
+
+void CHartDriver::PostFromThread(const QPointer<QObject>& window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window)
+        QCoreApplication::postEvent(m_postBox, new CPostEvent(window, message, wParam, lParam));
+}
+
+void CHartDriver::CyclicThread()
+{
+    const HartMessageIds ids = HartMessages();
+    CHartCommand record;
+    while (!stopFlag) {
+        if (LoopGate().try_lock_for(kGateTry)) {
+            QPointer<QObject> window, sinkWindow;
+            {
+                std::lock_guard<std::mutex> lock(m_windowsMutex);
+                window = notifyWindow;
+                sinkWindow = m_sinkWindow;
+            }
+            const QPointer<QObject>& deviceWindow = sinkWindow ? sinkWindow : window;
+            if (errorCount < kLossCount) {
+                if (cyclicCommand) {
+                    record = *cyclicCommand;
+                    if (ExecuteCommand(record, FALSE, 0, kRetries)) {
+                        *cyclicCommand = record;
+                        PostFromThread(window, ids.timerDataAvailable, 0, 0);
+                        if (record.number == 3 && sinkWindow)
+                            PostFromThread(sinkWindow, ids.timerDataAvailable,
+                                           static_cast<WPARAM>(Hundredths(record, "PV Value")),
+                                           Hundredths(record, "PV Current"));
+                    } else if (errorCount >= kLossCount) {
+                        PostFromThread(deviceWindow, ids.deviceLost, 0, 0);
+                    }
+                }
+            } else if (GetCommand(0, record) && ExecuteCommand(record, TRUE, 0, kRetries)) {
+                std::uint8_t deviceType = 0;
+                if (!record.GetInt8(QStringLiteral("Device Type"), deviceType))
+                    deviceType = 0;
+                PostFromThread(deviceWindow, ids.deviceReconnect, deviceType, 0);
+            }
+            LoopGate().unlock();
+        }
+        std::unique_lock<std::mutex> lock(m_pauseMutex);
+        m_pause.wait_for(lock, kPollPeriod, [this] { return stopFlag.load(); });
+    }
+}

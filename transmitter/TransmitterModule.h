@@ -1,0 +1,70 @@
+#pragma once
+// The object through which the calibration program drives one transmitter model: pages,
+// the program's HART port once a device was found, reading and writing all values, and the
+// device types it serves. A plug-in implements the pure operations; this base holds the
+// host's pointers, writes "Hart.log" and runs the command queue.
+
+#include <QFile>
+#include <QString>
+#include <mutex>
+#include <vector>
+
+#include "HartLogSink.h"
+#include "PageModule.h"
+#include "WinTypes.h"
+
+class CDeviceDatabase;
+class CHartCommand;
+class CHartDriver;
+class CHartPort;
+class CSubstanceDb;
+class COrderDocument;
+
+inline constexpr const char* kHartLogFileName = "Hart.log";
+
+class CTransmitterModule : public CPageModule, public CHartLogSink
+{
+public:
+    // Creates or empties "Hart.log" in the current folder; without it the module works on.
+    CTransmitterModule();
+    CTransmitterModule(const CTransmitterModule&) = delete;
+    CTransmitterModule& operator=(const CTransmitterModule&) = delete;
+
+    // The program's port, lent; the result is not used.
+    virtual int Connect(CHartPort* port) = 0;
+    virtual void Logout() = 0;
+    virtual void ReadAll(QWidget* page) = 0;
+    virtual void WriteAll(QWidget* page) = 0;
+    // The HART device types the module serves; the array belongs to the module.
+    virtual BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) = 0;
+    // One whole line, flushed at once; called from the window thread and the poll thread.
+    void Log(const QString& text) override;
+
+    QObject* ParentWindow() const override;
+
+    void SetOrderDocument(COrderDocument* document) { orderDocument = document; }
+    void SetDeviceDatabase(CDeviceDatabase* database) { deviceDatabase = database; }
+    void SetSubstanceDatabase(CSubstanceDb* database) { substanceDatabase = database; }
+
+    // Runs the queued records by priority, highest first, with the poll kept out; the
+    // number of failed records (those not run after a cancel count as failed). Without a
+    // driver nothing runs and every record counts. The caller empties the queue.
+    int RunCommandQueue(BOOL showProgress);
+    // Quicksort of commandQueue[first..last] by executionPriority.
+    void SortQueue(int first, int last, BOOL ascending);
+
+    CHartPort* port = nullptr;
+    CHartDriver* driver = nullptr;
+    COrderDocument* orderDocument = nullptr;
+    CDeviceDatabase* deviceDatabase = nullptr;
+    CSubstanceDb* substanceDatabase = nullptr;
+    QFile logFile;
+    QString logFileName = QString::fromLatin1(kHartLogFileName);
+    std::vector<CHartCommand*> commandQueue;
+
+protected:
+    ~CTransmitterModule() override;
+
+private:
+    std::mutex m_logMutex;
+};

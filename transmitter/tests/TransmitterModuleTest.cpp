@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <thread>
+
+#include "HartTestSupport.h"
+#include "TestSupport.h"
+#include "TransmitterModule.h"
+
+namespace {
+
+// A module with nothing of its own but what the queue tests need.
+class CQueueModule final : public CTransmitterModule
+{
+public:
+    ~CQueueModule() override = default;
+    int CreatePages(QWidget* parent, int, int, int, int) override
+    {
+        parentWindow = parent;
+        return 0;
+    }
+    void DestroyPages() override {}
+    int GetPageCount() override { return 0; }
+    CDialogPage* GetPage(int) override { return nullptr; }
+    int Connect(CHartPort* lent) override
+    {
+        port = lent;
+        return 0;
+    }
+    void Logout() override {}
+    void ReadAll(QWidget*) override {}
+    void WriteAll(QWidget*) override {}
+    BOOL GetSupportedDeviceTypes(const std::uint8_t**, int*) override { return FALSE; }
+    void Log(const QString& text) override
+    {
+        CTransmitterModule::Log(text);
+        if (onLog)
+            onLog(text);
+    }
+
+    std::function<void(const QString&)> onLog;
+};
+
+QProgressDialog* ShownProgress()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+class TransmitterModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(folder.Path());
+        ASSERT_TRUE(line.port.IsOpen());
+        ASSERT_TRUE(line.Identify());
+        module = std::make_unique<CQueueModule>();
+        line.driver.SetNotifySink(module.get());
+        module->driver = &line.driver;
+    }
+
+    void TearDown() override
+    {
+        line.driver.SetNotifySink(nullptr);
+        module.reset();
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    // Records of the commands, with their priorities, queued in this order.
+    void Queue(std::initializer_list<std::pair<int, int>> commands)
+    {
+        for (auto [number, priority] : commands) {
+            auto record = std::make_unique<CHartCommand>();
+            ASSERT_TRUE(line.driver.GetCommand(number, *record));
+            record->executionPriority = priority;
+            module->commandQueue.push_back(record.get());
+            records.push_back(std::move(record));
+        }
+    }
+
+    QStringList LogLines() const
+    {
+        return QString::fromLatin1(folder.Read(QStringLiteral("Hart.log"))).split(QLatin1Char('\n'));
+    }
+    QStringList ExecutedCommands() const { return LogLines().filter(QRegularExpression(QStringLiteral("^Command "))); }
+
+    CTestFolder folder;
+    CSimulatedLine line;
+    std::unique_ptr<CQueueModule> module;
+    std::vector<std::unique_ptr<CHartCommand>> records;
+
+private:
+    QString m_previousFolder;
+};
+
+} // namespace
+
+TEST_F(TransmitterModuleTest, QueueRunsByPriorityWithoutProgressForTwo)
+{
+    Queue({{1, 10}, {2, 200}, {3, 100}});
+    bool progressShown = false;
+    module->onLog = [&](const QString&) { progressShown = progressShown || ShownProgress(); };
+    EXPECT_EQ(module->RunCommandQueue(FALSE), 0);
+    EXPECT_EQ(ExecutedCommands(),
+              QStringList({"Command 002 Read Current and Percent of Range",
+                           "Command 003 Read Current and Dynamic Variables", "Command 001 Read Primary Variable"}))
+        << LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(progressShown);
+    // The caller empties the queue.
+    EXPECT_EQ(module->commandQueue.size(), 3u);
+
+    module->commandQueue.clear();
+    Queue({{1, 1}, {3, 2}});
+    EXPECT_EQ(module->RunCommandQueue(TRUE), 0);
+    EXPECT_FALSE(progressShown);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(TransmitterModuleTest, SortHandlesEqualAndManyPriorities)
+{
+    const int priorities[] = {5, 9, 5, 1, 9, 200, 0, 5, 77, 3, 3};
+    for (int priority : priorities)
+        Queue({{1, priority}});
+    module->SortQueue(0, static_cast<int>(module->commandQueue.size()) - 1, FALSE);
+    for (std::size_t i = 1; i < module->commandQueue.size(); ++i)
+        EXPECT_GE(module->commandQueue[i - 1]->executionPriority, module->commandQueue[i]->executionPriority);
+    module->SortQueue(0, static_cast<int>(module->commandQueue.size()) - 1, TRUE);
+    for (std::size_t i = 1; i < module->commandQueue.size(); ++i)
+        EXPECT_LE(module->commandQueue[i - 1]->executionPriority, module->commandQueue[i]->executionPriority);
+}
+
+TEST_F(TransmitterModuleTest, AbortOnFailureCountsTheRest)
+{
+    for (BOOL showProgress : {FALSE, TRUE}) {
+        SCOPED_TRACE(showProgress);
+        module->commandQueue.clear();
+        Queue({{1, 40}, {2, 30}, {3, 20}, {1, 10}});
+        module->commandQueue[1]->abortOnFailure = TRUE;
+        // The device falls silent when the second record is sent.
+        int started = 0;
+        module->onLog = [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("Command ")) && ++started == 2) {
+                CHartSimulator::Faults silent;
+                silent.silent = true;
+                line.simulator.SetFaults(silent);
+            }
+        };
+        EXPECT_EQ(module->RunCommandQueue(showProgress), 3);
+        EXPECT_EQ(started, 2);
+        EXPECT_TRUE(records[records.size() - 3]->errorFlag);
+        line.simulator.SetFaults({});
+        line.Settle(50);
+    }
+    EXPECT_FALSE(ShownProgress());
+}
+
+TEST_F(TransmitterModuleTest, CancellingTheProgressCountsTheRest)
+{
+    Queue({{1, 50}, {2, 40}, {3, 30}, {1, 20}, {2, 10}});
+    bool pressed = false;
+    QString title;
+    module->onLog = [&](const QString& text) {
+        // The user presses cancel while the first record is exchanged.
+        if (pressed || !text.startsWith(QStringLiteral("Command ")))
+            return;
+        QProgressDialog* dialog = ShownProgress();
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+        if (auto* cancel = dialog->findChild<QPushButton*>()) {
+            EXPECT_EQ(cancel->text(), line.driver.Translate(QStringLiteral("Progress Cancel")));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            pressed = true;
+        }
+    };
+    line.simulator.SetResponseCode(32); // every record fails: device busy
+    EXPECT_EQ(module->RunCommandQueue(TRUE), 1 + 4);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(title, line.driver.Translate(QStringLiteral("Progress Title")));
+    EXPECT_EQ(ExecutedCommands().size(), 1);
+    EXPECT_FALSE(ShownProgress());
+}
+
+TEST_F(TransmitterModuleTest, NoDriverRunsNothing)
+{
+    Queue({{1, 1}, {2, 2}, {3, 3}});
+    module->driver = nullptr;
+    const int requests = line.simulator.Requests();
+    EXPECT_EQ(module->RunCommandQueue(TRUE), 3);
+    QTest::qWait(100);
+    EXPECT_EQ(line.simulator.Requests(), requests);
+    EXPECT_FALSE(ShownProgress());
+}
+
+TEST_F(TransmitterModuleTest, LogLinesFromBothThreadsStayWhole)
+{
+    // A new module empties the log.
+    module->Log(QStringLiteral("from before"));
+    line.driver.SetNotifySink(nullptr);
+    module = std::make_unique<CQueueModule>();
+    EXPECT_EQ(folder.Read(QStringLiteral("Hart.log")), QByteArray());
+
+    const QString threadLine = QStringLiteral("cyclic ") + QString(200, QLatin1Char('c'));
+    const QString windowLine = QStringLiteral("window ") + QString(200, QLatin1Char('w'));
+    std::thread other([&] {
+        for (int i = 0; i < 500; ++i)
+            module->Log(threadLine);
+    });
+    for (int i = 0; i < 500; ++i)
+        module->Log(windowLine);
+    other.join();
+    QStringList lines = LogLines();
+    ASSERT_EQ(lines.takeLast(), QString()); // the last line break
+    EXPECT_EQ(lines.size(), 1000);
+    EXPECT_EQ(lines.count(threadLine), 500);
+    EXPECT_EQ(lines.count(windowLine), 500);
+    // Umlauts as the suite's text files hold them.
+    module->Log(QStringLiteral("Gerät"));
+    EXPECT_TRUE(folder.Read(QStringLiteral("Hart.log")).endsWith("Ger\xe4t\n"));
+}
+
+TEST(TransmitterModuleLogTest, WorksOnWithoutALogFile)
+{
+    CTestFolder folder;
+    const QString previous = QDir::currentPath();
+    QDir().mkdir(folder.File("Hart.log")); // a folder where the file should be
+    QDir::setCurrent(folder.Path());
+    {
+        CQueueModule module;
+        EXPECT_FALSE(module.logFile.isOpen());
+        module.Log(QStringLiteral("nowhere"));
+        EXPECT_EQ(module.RunCommandQueue(TRUE), 0);
+    }
+    QDir::setCurrent(previous);
+}

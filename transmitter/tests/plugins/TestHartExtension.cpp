@@ -1,0 +1,210 @@
+// The plug-in "TRANSMITTER-HART-TEST": a HART model whose module notes every call it gets
+// in TEST_EXTENSION_LOG, one line each. Once connected it has a driver with its poll thread,
+// and its one page polls command 3 while it is shown. The environment sets what it serves:
+// OSR_TEST_HART_DEVICE_TYPES (comma-separated, default "230") and, when
+// OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <vector>
+
+#include "DialogPage.h"
+#include "HartCommand.h"
+#include "HartDriver.h"
+#include "HartMessages.h"
+#include "ProgramExtension.h"
+#include "TransmitterModule.h"
+
+namespace {
+
+constexpr const char* kIdentifier = "TRANSMITTER-HART-TEST";
+
+void Note(const QString& event)
+{
+    if (FILE* log = std::fopen(TEST_EXTENSION_LOG, "a")) {
+        std::fprintf(log, "%s %s\n", kIdentifier, event.toUtf8().constData());
+        std::fclose(log);
+    }
+}
+
+QString HartBasePath()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/HartBase.xml");
+    return QFile::exists(beside) ? beside : QStringLiteral(OSR_BIN_DIR "/HartBase.xml");
+}
+
+class CTestPollPage final : public CDialogPage
+{
+public:
+    explicit CTestPollPage(CHartDriver*& driver, QWidget* parent) : CDialogPage(0, parent), m_driver(driver)
+    {
+        m_pageInfo.commandId = 41001;
+        m_pageInfo.text = QStringLiteral("Messwerte");
+        m_pageInfo.checkGroup = 1;
+        auto* layout = new QVBoxLayout(this);
+        m_value = new QLabel(QStringLiteral("PV -"), this);
+        m_value->setObjectName(QStringLiteral("pvValue"));
+        layout->addWidget(m_value);
+        layout->addStretch();
+    }
+
+    QString GetPageName(const QString&) const override { return QStringLiteral("Messwerte"); }
+
+    LRESULT OnTestLeave(WPARAM, LPARAM) override
+    {
+        Note(QStringLiteral("page test-leave"));
+        return qEnvironmentVariableIsSet("OSR_TEST_PAGE_REFUSES_LEAVE") ? 1 : 0;
+    }
+    LRESULT OnEnter(WPARAM, LPARAM) override
+    {
+        Note(QStringLiteral("page enter"));
+        if (m_driver && m_driver->GetCommand(3, m_record))
+            m_polling = m_driver->StartCyclic(&m_record, this);
+        return 0;
+    }
+    LRESULT OnLeave(WPARAM, LPARAM) override
+    {
+        Note(QStringLiteral("page leave"));
+        StopPolling();
+        return 0;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != HartMessages().timerDataAvailable)
+            return CDialogPage::WindowProc(message, wParam, lParam);
+        if (!m_driver)
+            return 0;
+        // The record is read behind the gate, so the next poll cannot write it meanwhile.
+        float value = 0;
+        m_driver->LockCyclic(TRUE);
+        m_record.GetFloat(QStringLiteral("PV Value"), value);
+        m_driver->LockCyclic(FALSE);
+        m_value->setText(QStringLiteral("PV %1").arg(double(value), 0, 'f', 3));
+        return 0;
+    }
+
+    void StopPolling()
+    {
+        if (m_polling && m_driver)
+            m_driver->StopCyclic();
+        m_polling = false;
+    }
+
+private:
+    CHartDriver*& m_driver;
+    CHartCommand m_record;
+    QLabel* m_value = nullptr;
+    bool m_polling = false;
+};
+
+class CTestHartModule final : public CTransmitterModule
+{
+public:
+    CTestHartModule() { Note(QStringLiteral("module created")); }
+    ~CTestHartModule() override
+    {
+        delete m_page.data();
+        delete driver;
+        Note(QStringLiteral("module destroyed"));
+    }
+
+    int CreatePages(QWidget* parent, int left, int top, int right, int bottom) override
+    {
+        Note(QStringLiteral("CreatePages %1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom));
+        parentWindow = parent;
+        m_page = new CTestPollPage(driver, parent);
+        m_page->setGeometry(left, top, right - left, bottom - top);
+        m_page->hide();
+        return 0;
+    }
+    void DestroyPages() override
+    {
+        Note(QStringLiteral("DestroyPages"));
+        if (m_page)
+            m_page->StopPolling();
+        delete m_page.data();
+    }
+    int GetPageCount() override
+    {
+        Note(QStringLiteral("GetPageCount"));
+        return 1;
+    }
+    CDialogPage* GetPage(int index) override
+    {
+        Note(QStringLiteral("GetPage %1").arg(index));
+        return index == 0 ? m_page : nullptr;
+    }
+    int Connect(CHartPort* lent) override
+    {
+        Note(QStringLiteral("Connect"));
+        port = lent;
+        if (!driver) {
+            driver = new CHartDriver(port, TRUE);
+            driver->LoadDriverData(HartBasePath(), FALSE);
+            driver->SetNotifySink(this);
+        }
+        return 0;
+    }
+    void Logout() override { Note(QStringLiteral("Logout")); }
+    void ReadAll(QWidget*) override { Note(QStringLiteral("ReadAll")); }
+    void WriteAll(QWidget*) override { Note(QStringLiteral("WriteAll")); }
+    BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) override
+    {
+        Note(QStringLiteral("GetSupportedDeviceTypes"));
+        m_types.clear();
+        const QString listed = qEnvironmentVariableIsSet("OSR_TEST_HART_DEVICE_TYPES")
+                                   ? qEnvironmentVariable("OSR_TEST_HART_DEVICE_TYPES")
+                                   : QStringLiteral("230");
+        for (const QString& type : listed.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            m_types.push_back(static_cast<std::uint8_t>(type.toInt()));
+        if (types)
+            *types = m_types.data();
+        if (count)
+            *count = static_cast<int>(m_types.size());
+        return TRUE;
+    }
+
+private:
+    QPointer<CTestPollPage> m_page;
+    std::vector<std::uint8_t> m_types;
+};
+
+class CTestHartExtension final : public CProgramExtension
+{
+public:
+    const char* GetVersion(int) override { return "1.0.0.0"; }
+    const char* GetInterfaceVersion(int) override { return "1"; }
+    const char* GetIdentifier(int) override { return kIdentifier; }
+    CTransmitterModule* CreateModule(int) override
+    {
+        Note(QStringLiteral("CreateModule"));
+        auto* module = new CTestHartModule;
+        module->SetOrderDocument(orderDocument);
+        module->SetDeviceDatabase(deviceDatabase);
+        module->SetSubstanceDatabase(substanceDatabase);
+        return module;
+    }
+    void DestroyModule(CTransmitterModule* module) override
+    {
+        Note(QStringLiteral("DestroyModule"));
+        delete static_cast<CTestHartModule*>(module);
+    }
+};
+
+} // namespace
+
+extern "C" CProgramExtension* CreateExtension()
+{
+    Note(QStringLiteral("create"));
+    return new CTestHartExtension;
+}
+
+extern "C" void DestroyExtension(CProgramExtension* extension)
+{
+    Note(QStringLiteral("destroy"));
+    delete static_cast<CTestHartExtension*>(extension);
+}
