@@ -46,6 +46,12 @@ CMainDlg::~CMainDlg()
     // The page that is shown keeps what the user typed last.
     if (m_initialised)
         SendPageMessage(0);
+    // The transmitter and scale pages go first: no module's poll thread outlives the page
+    // that receives its posts; the results page with the core later.
+    delete m_pageTransmitter;
+    m_pageTransmitter = nullptr;
+    delete m_pageScale;
+    m_pageScale = nullptr;
 }
 
 std::vector<CDialogPage*> CMainDlg::Pages() const

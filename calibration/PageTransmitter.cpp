@@ -1,19 +1,252 @@
 #include "PageTransmitter.h"
 
-#include "PageStandIn.h"
+#include <QGridLayout>
+
+#include "HartMessages.h"
+#include "MainDlg.h"
+#include "MainToolBar.h"
+#include "PageTransmitterProtocol.h"
 #include "ResourceStrings.h"
+#include "SoundEvents.h"
+#include "TransmitterModule.h"
+#include "MainApp.h"
+
+namespace {
+
+constexpr unsigned IDS_PROTOCOL = 114;
+constexpr unsigned IDS_HART_INIT = 116;
+constexpr unsigned IDS_READ_ALL = 117;
+constexpr unsigned IDS_WRITE_ALL = 118;
+constexpr unsigned IDS_NO_HART_DEVICE = 322;
+constexpr unsigned IDS_MEASURED_VALUES = 324;
+constexpr int kIconProtocol = 206;
+constexpr int kIconHartInit = 207;
+constexpr int kIconReadAll = 208;
+constexpr int kIconWriteAll = 209;
+
+// Text 324 with its two "%.2f".
+QString MeasuredValues(double value, double current)
+{
+    QString text = LoadResString(IDS_MEASURED_VALUES);
+    for (double number : {value, current}) {
+        const qsizetype at = text.indexOf(QLatin1String("%.2f"));
+        if (at < 0)
+            break;
+        text.replace(at, 4, QString::number(number, 'f', 2));
+    }
+    return text;
+}
+
+} // namespace
 
 CPageTransmitter::CPageTransmitter(QWidget* parent) : CDialogPage(IDD, parent)
 {
-    AddStandInLabel(this, LoadResString(113));
+    HartMessages();
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+    m_toolBar = new CDynamicToolBar(this);
+    m_toolBar->setObjectName(QString::number(IDC_TRANSMITTER_TOOLBAR));
+    m_toolBar->setOrientation(Qt::Vertical);
+    m_layout->addWidget(m_toolBar, 0, 0, Qt::AlignLeft);
+    m_protocolPage = new CPageTransmitterProtocol(this);
+    m_protocolPage->hide();
+    m_layout->addWidget(m_protocolPage, 0, 1);
+    m_layout->setColumnStretch(1, 1);
+    connect(m_toolBar, &CDynamicToolBar::CommandTriggered, this, [this](int id) { OnCommand(id); });
+    RebuildToolBar(nullptr, 0);
+    m_protocolPage->OnInitDialog();
+}
+
+CPageTransmitter::~CPageTransmitter()
+{
+    // The module's pages and its poll thread go before this page, which receives its posts.
+    delete m_protocolPage;
+    m_protocolPage = nullptr;
+}
+
+void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
+{
+    m_module = module;
+    m_buttons.clear();
+    ToolBarButtonInfo protocolButton;
+    protocolButton.data = m_protocolPage;
+    protocolButton.commandId = IDC_TRANSMITTER_TOOLBAR_BUTTON;
+    protocolButton.icon = CMainToolBar::LoadIcon(kIconProtocol);
+    protocolButton.label = LoadResString(IDS_PROTOCOL);
+    protocolButton.checkGroup = 1;
+    m_buttons << protocolButton;
+    if (module) {
+        if (protocol == kProtocolHart) {
+            const struct
+            {
+                int id;
+                int icon;
+                unsigned text;
+                int separator;
+            } commands[] = {{ID_HART_INIT, kIconHartInit, IDS_HART_INIT, 1},
+                            {ID_READ_ALL, kIconReadAll, IDS_READ_ALL, 0},
+                            {ID_WRITE_ALL, kIconWriteAll, IDS_WRITE_ALL, 0}};
+            for (const auto& command : commands) {
+                ToolBarButtonInfo button;
+                button.commandId = command.id;
+                button.icon = CMainToolBar::LoadIcon(command.icon);
+                button.label = LoadResString(command.text);
+                button.separatorBefore = command.separator;
+                m_buttons << button;
+            }
+        }
+        const QString language = theApp ? theApp->GetLanguage() : QStringLiteral("de");
+        for (int i = 0; i < module->GetPageCount(); ++i) {
+            CDialogPage* page = module->GetPage(i);
+            if (!page)
+                continue;
+            const DialogPageInfo info = page->GetPageInfo();
+            ToolBarButtonInfo button;
+            button.data = page;
+            button.commandId = info.commandId;
+            button.text = info.text;
+            button.icon = info.icon;
+            button.label = page->GetPageName(language);
+            button.checkGroup = info.checkGroup;
+            button.separatorBefore = info.separatorBefore;
+            m_buttons << button;
+        }
+    }
+    m_toolBar->SetButtons(m_buttons, 0, 0, true);
+    if (m_currentPage)
+        CheckPageButton(m_currentPage);
+}
+
+void CPageTransmitter::CheckPageButton(QWidget* page)
+{
+    for (const ToolBarButtonInfo& button : std::as_const(m_buttons)) {
+        if (button.data == page) {
+            m_toolBar->CheckButton(button.commandId);
+            return;
+        }
+    }
+}
+
+void CPageTransmitter::ShowPage(QWidget* page)
+{
+    if (page && page == m_currentPage)
+        return;
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    if (m_currentPage) {
+        if (SendWindowMessage(m_currentPage, WM_PAGE_GETDATA, 0, 0) != 0 ||
+            SendWindowMessage(m_currentPage, ids.testLeave, 0, 0) != 0) {
+            CheckPageButton(m_currentPage);
+            return;
+        }
+        SendWindowMessage(m_currentPage, ids.leave, 0, 0);
+        m_currentPage->hide();
+    }
+    m_currentPage = page;
+    if (page) {
+        page->show();
+        page->setFocus();
+        PostWindowMessage(page, WM_PAGE_SETDATA, 0, 0);
+        PostWindowMessage(page, ids.enter, 0, 0);
+        CheckPageButton(page);
+    }
+}
+
+BOOL CPageTransmitter::OnCommand(int commandId)
+{
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    switch (commandId) {
+    case ID_HART_INIT:
+        if (m_currentPage != m_protocolPage || SendWindowMessage(m_protocolPage, ids.testLeave, 1, 0) == 0)
+            SendWindowMessage(m_protocolPage, HartMessages().initHartComm, 0, 0);
+        return TRUE;
+    case ID_READ_ALL:
+        if (m_module)
+            m_module->ReadAll(m_currentPage);
+        return TRUE;
+    case ID_WRITE_ALL:
+        if (m_currentPage && SendWindowMessage(m_currentPage, ids.testLeave, 0, 0) != 0)
+            return TRUE;
+        if (m_module)
+            m_module->WriteAll(m_currentPage);
+        return TRUE;
+    default:
+        break;
+    }
+    for (const ToolBarButtonInfo& button : std::as_const(m_buttons)) {
+        if (button.commandId == commandId) {
+            ShowPage(static_cast<QWidget*>(button.data));
+            break;
+        }
+    }
+    return FALSE;
 }
 
 LRESULT CPageTransmitter::setData()
 {
+    if (m_currentPage) {
+        PostWindowMessage(m_currentPage, WM_PAGE_SETDATA, 0, 0);
+        PostWindowMessage(m_currentPage, DialogPageMessages().enter, 0, 0);
+    } else {
+        ShowPage(m_protocolPage);
+    }
     return 0;
 }
 
 LRESULT CPageTransmitter::getData()
 {
+    if (m_currentPage) {
+        const LRESULT stored = SendWindowMessage(m_currentPage, WM_PAGE_GETDATA, 0, 0);
+        const LRESULT left = SendWindowMessage(m_currentPage, DialogPageMessages().leave, 0, 0);
+        if (stored != 0 || left != 0)
+            CheckPageButton(m_currentPage);
+    }
     return 0;
+}
+
+void CPageTransmitter::SendStatusText(const QString& text, int append)
+{
+    SendWindowMessage(window(), WM_STATUS_TEXT, static_cast<WPARAM>(append), reinterpret_cast<LPARAM>(&text));
+}
+
+void CPageTransmitter::OnHartDeviceLost()
+{
+    QString text = LoadResString(IDS_NO_HART_DEVICE);
+    text.replace(QLatin1String("%d"), QString::number(m_protocolPage->Port().comNumber));
+    SendStatusText(text, 0);
+    PlaySoundEvent(QStringLiteral("DeviceDisconnect"));
+}
+
+void CPageTransmitter::OnHartDeviceReconnect()
+{
+    SendWindowMessage(m_protocolPage, HartMessages().initHartComm, 0, 0);
+}
+
+void CPageTransmitter::OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam)
+{
+    const auto value = static_cast<LPARAM>(wParam);
+    const QString text = value == 0 && lParam == 0 ? QString() : MeasuredValues(value / 100.0, lParam / 100.0);
+    SendStatusText(text, 1);
+}
+
+LRESULT CPageTransmitter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HartMessageIds& hart = HartMessages();
+    if (message == WM_MODULE_CHANGED) {
+        RebuildToolBar(reinterpret_cast<CTransmitterModule*>(lParam), static_cast<int>(wParam));
+        return 0;
+    }
+    if (message == hart.deviceLost) {
+        OnHartDeviceLost();
+        return 0;
+    }
+    if (message == hart.deviceReconnect) {
+        OnHartDeviceReconnect();
+        return 0;
+    }
+    if (message == hart.timerDataAvailable) {
+        OnHartTimerDataAvailable(wParam, lParam);
+        return 0;
+    }
+    return CDialogPage::WindowProc(message, wParam, lParam);
 }

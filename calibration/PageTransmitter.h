@@ -1,19 +1,55 @@
 #pragma once
-// The transmitter page: hosts the pages of transmitter communication, its own and those of
-// the loaded extensions, and passes on the page messages to the one shown. Until those
-// pages exist it shows its name.
+// The transmitter page: a vertical tool bar on the left and one child page at a time on the
+// right, first the protocol page, then the pages of the chosen model's module. It turns the
+// module's poll messages into status-line texts.
+
+#include <QList>
+#include <QPointer>
 
 #include "DialogPage.h"
+#include "DynamicToolBar.h"
+
+class CPageTransmitterProtocol;
+class CTransmitterModule;
+class QGridLayout;
 
 class CPageTransmitter : public CDialogPage
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 206;
+    static constexpr int IDC_TRANSMITTER_TOOLBAR = 16177;
+    static constexpr int IDC_TRANSMITTER_TOOLBAR_BUTTON = 16179;
+    enum { ID_HART_INIT = 150, ID_READ_ALL = 151, ID_WRITE_ALL = 152 };
 
     explicit CPageTransmitter(QWidget* parent = nullptr);
+    ~CPageTransmitter() override;
+
+    CPageTransmitterProtocol* ProtocolPage() const { return m_protocolPage; }
+    CDynamicToolBar* ToolBar() const { return m_toolBar; }
+    QWidget* CurrentPage() const { return m_currentPage; }
+    const QList<ToolBarButtonInfo>& Buttons() const { return m_buttons; }
 
     // Answer 0 to the main window in every case.
     LRESULT setData() override;
     LRESULT getData() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    BOOL OnCommand(int commandId);
+    void ShowPage(QWidget* page);
+    void CheckPageButton(QWidget* page);
+    void RebuildToolBar(CTransmitterModule* module, int protocol);
+
+private:
+    void OnHartDeviceLost();
+    void OnHartDeviceReconnect();
+    void OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam);
+    void SendStatusText(const QString& text, int append);
+
+    CPageTransmitterProtocol* m_protocolPage = nullptr;
+    QPointer<QWidget> m_currentPage;
+    CDynamicToolBar* m_toolBar = nullptr;
+    QList<ToolBarButtonInfo> m_buttons;
+    CTransmitterModule* m_module = nullptr;
+    QGridLayout* m_layout = nullptr;
 };

@@ -380,7 +380,7 @@ BOOL CHartPort::ParseConfig(const TiXmlElement* element)
     return TRUE;
 }
 
-void CHartPort::SaveConfig(const QString& path) const
+BOOL CHartPort::SaveConfig(const QString& path) const
 {
     TiXmlDocument document;
     TiXmlElement* root = AddXmlElement(&document, "hartconfig");
@@ -390,5 +390,5 @@ void CHartPort::SaveConfig(const QString& path) const
             current = AddXmlElement(root, entry.element);
         SetXmlInt(current, entry.attribute, entry.field ? this->*entry.field : preambleByte);
     }
-    SaveXmlFile(path, document);
+    return SaveXmlFile(path, document) ? TRUE : FALSE;
 }

@@ -48,7 +48,8 @@ public:
 
     BOOL LoadConfig(const QString& path);
     BOOL ParseConfig(const TiXmlElement* element);
-    void SaveConfig(const QString& path) const;
+    // FALSE when the file could not be written.
+    BOOL SaveConfig(const QString& path) const;
 
     // The device path that "COM<number>" names.
     static QString DevicePath(int number);

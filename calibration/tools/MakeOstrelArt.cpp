@@ -258,6 +258,43 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              for (int r : {5, 9, 13})
                  p.drawArc(QRectF(15 - r, 10 - r, 2 * r, 2 * r), 0, 90 * 16);
          }},
+        {206, [](QPainter& p) { // protocol: a plug on its cable
+             p.setPen(QPen(kBlue, 1.5));
+             p.setBrush(kMidBlue);
+             p.drawRoundedRect(QRectF(9, 4, 14, 12), 2, 2);
+             p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(13, 4), QPointF(13, 0.5));
+             p.drawLine(QPointF(19, 4), QPointF(19, 0.5));
+             p.setPen(QPen(kOrange, 2.5, Qt::SolidLine, Qt::RoundCap));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(8, 10, 16, 20), 180 * 16, 90 * 16);
+             p.drawLine(QPointF(16, 16), QPointF(16, 20));
+         }},
+        {207, [](QPainter& p) { // initialise: a circular arrow
+             p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap));
+             p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 290 * 16);
+             p.setPen(Qt::NoPen);
+             p.setBrush(kGreen);
+             p.drawPolygon(QPolygonF({QPointF(26, 3), QPointF(27, 13), QPointF(18, 10)}));
+         }},
+        {208, [](QPainter& p) { // read: an arrow into the box
+             p.setPen(QPen(kBlue, 1.5));
+             p.setBrush(kPaleBlue);
+             p.drawRect(QRectF(5, 18, 22, 11));
+             p.setPen(Qt::NoPen);
+             p.setBrush(kGreen);
+             p.drawPolygon(QPolygonF({QPointF(12, 2), QPointF(20, 2), QPointF(20, 12), QPointF(25, 12), QPointF(16, 22),
+                                      QPointF(7, 12), QPointF(12, 12)}));
+         }},
+        {209, [](QPainter& p) { // write: an arrow out of the box
+             p.setPen(QPen(kBlue, 1.5));
+             p.setBrush(kPaleBlue);
+             p.drawRect(QRectF(5, 18, 22, 11));
+             p.setPen(Qt::NoPen);
+             p.setBrush(kOrange);
+             p.drawPolygon(QPolygonF({QPointF(12, 22), QPointF(20, 22), QPointF(20, 12), QPointF(25, 12), QPointF(16, 2),
+                                      QPointF(7, 12), QPointF(12, 12)}));
+         }},
     };
     return icons;
 }

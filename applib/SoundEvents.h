@@ -1,0 +1,37 @@
+#pragma once
+// Sounds by their event name ("DeviceConnect", "DeviceDisconnect"). The desktop's event
+// sound plays when the desktop has a player for it, otherwise the system beep; tests put a
+// recording player in place.
+
+#include <QString>
+#include <QStringList>
+
+class ISoundPlayer
+{
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void Play(const QString& eventName) = 0;
+};
+
+// Does not wait for the sound to end.
+void PlaySoundEvent(const QString& eventName);
+
+class CRecordingSoundPlayer : public ISoundPlayer
+{
+public:
+    void Play(const QString& eventName) override { played << eventName; }
+    QStringList played;
+};
+
+// Puts a player in place while it lives; the one before comes back afterwards.
+class CScopedSoundPlayer
+{
+public:
+    explicit CScopedSoundPlayer(ISoundPlayer* player);
+    ~CScopedSoundPlayer();
+    CScopedSoundPlayer(const CScopedSoundPlayer&) = delete;
+    CScopedSoundPlayer& operator=(const CScopedSoundPlayer&) = delete;
+
+private:
+    ISoundPlayer* m_previous;
+};

@@ -1,0 +1,149 @@
+#include "HartConfigDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include "HartMessages.h"
+#include "HartPort.h"
+#include "HartSettings.h"
+#include "Notifier.h"
+#include "ResourceStrings.h"
+#include "TraceLog.h"
+
+namespace {
+
+constexpr unsigned IDS_CONFIRMATION = 216;
+constexpr unsigned IDS_OSTREL = 225;
+constexpr unsigned IDS_HART_CONFIG_CHANGED = 319;
+constexpr unsigned IDS_STOP_BITS_UNSUPPORTED = 61300;
+constexpr unsigned IDS_HART_CONFIG_NOT_SAVED = 61301;
+constexpr unsigned IDS_WARNING = 121;
+constexpr int kOneAndAHalfStopBits = 1;
+
+} // namespace
+
+CHartConfigDlg::CHartConfigDlg(QWidget* parent) : CDialogPage(IDD, parent)
+{
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    auto addRow = [&](const char* label, QWidget* control) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    };
+    m_comPort = AddEdit(IDC_COM_PORT);
+    m_baud = AddEdit(IDC_BAUD);
+    m_dataBits = AddEdit(IDC_DATA_BITS);
+    m_stopBits = new QComboBox(this);
+    m_stopBits->setObjectName(QString::number(IDC_STOP_BITS));
+    m_parity = new QComboBox(this);
+    m_parity->setObjectName(QString::number(IDC_PARITY));
+    m_timeout = AddEdit(IDC_TIMEOUT);
+    m_delayAfterSend = AddEdit(IDC_DELAY_AFTER_SEND);
+    m_preamble = AddEdit(IDC_PREAMBLE);
+    m_preambleCount = AddEdit(IDC_PREAMBLE_COUNT);
+    m_showPreambles = new QCheckBox(QStringLiteral("Präambeln anzeigen"), this);
+    m_showPreambles->setObjectName(QString::number(IDC_SHOW_PREAMBLES));
+    addRow("COM-Port:", m_comPort);
+    addRow("Baud:", m_baud);
+    addRow("Daten Bits:", m_dataBits);
+    addRow("Stop Bits:", m_stopBits);
+    addRow("Parität:", m_parity);
+    addRow("Timeout:", m_timeout);
+    addRow("Verzögerung nach Senden:", m_delayAfterSend);
+    addRow("Präambel:", m_preamble);
+    addRow("Anzahl Präambeln:", m_preambleCount);
+    grid->addWidget(m_showPreambles, row++, 1);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
+
+    const std::pair<const char*, int> stopBits[] = {{"1", 0}, {"1,5", 1}, {"2", 2}};
+    for (const auto& [text, data] : stopBits)
+        m_stopBits->addItem(QString::fromLatin1(text), data);
+    const char* parities[] = {"NOPARITY", "ODDPARITY", "EVENPARITY", "MARKPARITY", "SPACEPARITY"};
+    for (int i = 0; i < 5; ++i)
+        m_parity->addItem(QString::fromLatin1(parities[i]), i);
+}
+
+QLineEdit* CHartConfigDlg::AddEdit(int id)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(id));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setMaximumWidth(120);
+    return edit;
+}
+
+void CHartConfigDlg::SelectData(QComboBox* list, int data)
+{
+    list->setCurrentIndex(list->findData(data));
+}
+
+LRESULT CHartConfigDlg::OnEnter(WPARAM, LPARAM)
+{
+    if (!m_port)
+        return 0;
+    const HartSettings settings = HartSettings::FromPort(*m_port);
+    m_comPort->setText(QString::number(settings.comNumber));
+    m_baud->setText(QString::number(settings.baud));
+    m_dataBits->setText(QString::number(settings.dataBits));
+    SelectData(m_stopBits, settings.stopBits);
+    SelectData(m_parity, settings.parity);
+    m_timeout->setText(QString::number(settings.rwTimeout));
+    m_delayAfterSend->setText(QString::number(settings.delayAfterSend));
+    m_preamble->setText(QString::number(settings.preambleByte));
+    m_preambleCount->setText(QString::number(settings.preambleCount));
+    m_showPreambles->setChecked(settings.showPreambles != 0);
+    return 0;
+}
+
+LRESULT CHartConfigDlg::OnTestEnter(WPARAM, LPARAM)
+{
+    return m_port ? 0 : 1;
+}
+
+LRESULT CHartConfigDlg::OnTestLeave(WPARAM, LPARAM)
+{
+    if (!m_port)
+        return 0;
+    HartSettings settings = HartSettings::FromPort(*m_port);
+    settings.comNumber = LeadingInt(m_comPort->text());
+    settings.baud = LeadingInt(m_baud->text());
+    settings.dataBits = LeadingInt(m_dataBits->text());
+    if (m_stopBits->currentIndex() >= 0)
+        settings.stopBits = m_stopBits->currentData().toInt();
+    if (m_parity->currentIndex() >= 0)
+        settings.parity = m_parity->currentData().toInt();
+    settings.rwTimeout = LeadingInt(m_timeout->text());
+    settings.delayAfterSend = LeadingInt(m_delayAfterSend->text());
+    settings.preambleByte = LeadingInt(m_preamble->text());
+    settings.preambleCount = LeadingInt(m_preambleCount->text());
+    settings.showPreambles = m_showPreambles->isChecked() ? 1 : 0;
+    if (!settings.StoreInto(*m_port))
+        return 0;
+    // A serial line here cannot send one and a half stop bits: the port would not open.
+    if (settings.stopBits == kOneAndAHalfStopBits)
+        GetNotifier().MessageBox(LoadResString(IDS_STOP_BITS_UNSUPPORTED), LoadResString(IDS_OSTREL) + QStringLiteral(": ") +
+                                     LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
+    const QString caption = LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_CONFIRMATION);
+    if (GetNotifier().MessageBox(LoadResString(IDS_HART_CONFIG_CHANGED), caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        SendWindowMessage(parentWidget(), HartMessages().initHartComm, 0, 0);
+    return 0;
+}
+
+LRESULT CHartConfigDlg::OnLeave(WPARAM, LPARAM)
+{
+    if (!m_port)
+        return 0;
+    if (!m_port->SaveConfig(m_configPath)) {
+        OSR_WARNING("CHartConfigDlg: '%s' could not be written", qUtf8Printable(m_configPath));
+        GetNotifier().MessageBox(LoadResString(IDS_HART_CONFIG_NOT_SAVED).arg(m_configPath),
+                                 LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_WARNING),
+                                 MB_OK | MB_ICONWARNING);
+    }
+    return 0;
+}

@@ -1,0 +1,360 @@
+#include "PageTransmitterProtocol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ExtensionManager.h"
+#include "HartCommand.h"
+#include "HartConfigDlg.h"
+#include "HartDriver.h"
+#include "HartMessages.h"
+#include "MainDlg.h"
+#include "Notifier.h"
+#include "ProgramExtension.h"
+#include "ProgramFolder.h"
+#include "ResourceStrings.h"
+#include "SoundEvents.h"
+#include "TransmitterModule.h"
+
+namespace {
+
+constexpr unsigned IDS_HART_INIT_FAILED = 119;
+constexpr unsigned IDS_ERROR = 138;
+constexpr unsigned IDS_OSTREL = 225;
+constexpr unsigned IDS_NO_HART_CONNECTION = 320;
+constexpr unsigned IDS_WRONG_HART_DRIVER = 321;
+constexpr unsigned IDS_NO_HART_DEVICE = 322;
+constexpr unsigned IDS_HART_DEVICE = 323;
+constexpr int kSettleAfterOpenMs = 500;
+
+QString Caption(unsigned id)
+{
+    return LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(id);
+}
+
+// The resource text with each "%d" replaced by the next number.
+QString FormatNumbers(unsigned id, std::initializer_list<int> numbers)
+{
+    QString text = LoadResString(id);
+    qsizetype from = 0;
+    for (int number : numbers) {
+        const qsizetype at = text.indexOf(QLatin1String("%d"), from);
+        if (at < 0)
+            break;
+        const QString digits = QString::number(number);
+        text.replace(at, 2, digits);
+        from = at + digits.size();
+    }
+    return text;
+}
+
+QString Identifier(const ExtensionEntry& entry)
+{
+    const char* identifier = entry.extension ? entry.extension->GetIdentifier(0) : nullptr;
+    return identifier ? QString::fromLatin1(identifier) : QString();
+}
+
+} // namespace
+
+QStringList ModelsOfProtocol(const QStringList& identifiers, const QString& protocol)
+{
+    const QString prefix = QStringLiteral("TRANSMITTER-") + protocol + QLatin1Char('-');
+    QStringList models;
+    for (const QString& identifier : identifiers) {
+        if (identifier.size() > prefix.size() && identifier.startsWith(prefix))
+            models << identifier.mid(prefix.size());
+    }
+    return models;
+}
+
+CPageTransmitterProtocol::CPageTransmitterProtocol(QWidget* parent) : CDialogPage(IDD, parent)
+{
+    m_port.SetDefaults(TRUE);
+    m_port.LoadConfig(GetProgramFolder() + QString::fromLatin1(kHartPortConfigFile));
+    m_driver = std::make_unique<CHartDriver>(&m_port, FALSE);
+
+    m_protocols = new QComboBox(this);
+    m_protocols->setObjectName(QString::number(IDC_PROTOCOL));
+    m_models = new QComboBox(this);
+    m_models->setObjectName(QString::number(IDC_MODEL));
+    m_automatic = new QCheckBox(QStringLiteral("Automatische Auswahl"), this);
+    m_automatic->setObjectName(QString::number(IDC_AUTOMATIC));
+    auto* separator = new QFrame(this);
+    separator->setObjectName(QString::number(IDC_SEPARATOR));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    m_childArea = new QFrame(this);
+    m_childArea->setObjectName(QString::number(IDC_CHILD_AREA));
+    m_childArea->setFrameShape(QFrame::NoFrame);
+    m_settingsPage = new CHartConfigDlg(this);
+    m_settingsPage->hide();
+
+    auto* choice = new QVBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("Protokoll:"), this));
+    choice->addWidget(m_protocols);
+    choice->addWidget(new QLabel(QStringLiteral("Modul:"), this));
+    choice->addWidget(m_models);
+    choice->addWidget(m_automatic);
+    choice->addStretch();
+    auto* layout = new QGridLayout(this);
+    layout->addLayout(choice, 0, 0);
+    layout->addWidget(separator, 0, 1);
+    // The child pages lie where the hidden frame marks their area, and grow with the page.
+    layout->addWidget(m_childArea, 0, 2);
+    layout->addWidget(m_settingsPage, 0, 2);
+    layout->setColumnStretch(2, 1);
+    m_protocols->setMinimumWidth(160);
+
+    connect(m_protocols, &QComboBox::activated, this, [this](int) { OnSelChangeProtocol(); });
+    connect(m_automatic, &QCheckBox::clicked, this, [this] { OnAutomaticClicked(); });
+}
+
+CPageTransmitterProtocol::~CPageTransmitterProtocol()
+{
+    ReleaseModule();
+    m_driver.reset();
+}
+
+void CPageTransmitterProtocol::OnInitDialog()
+{
+    if (!m_driver->LoadDriverData(GetProgramFolder() + QStringLiteral("HartBase.xml"), FALSE))
+        GetNotifier().MessageBox(QStringLiteral("LoadDriverData FAILED"), QString(), MB_OK);
+    m_settingsPage->SetPort(&m_port);
+    m_settingsPage->SetConfigPath(GetProgramFolder() + QString::fromLatin1(kHartPortConfigFile));
+    m_protocols->clear();
+    m_protocols->addItem(QStringLiteral("HART"), kProtocolHart);
+    m_protocols->setCurrentIndex(-1);
+}
+
+QWidget* CPageTransmitterProtocol::ChildOfProtocol() const
+{
+    return m_protocols->currentIndex() >= 0 && m_protocols->currentData().toInt() == kProtocolHart ? m_settingsPage
+                                                                                                   : nullptr;
+}
+
+void CPageTransmitterProtocol::OnAutomaticClicked()
+{
+    ShowChildPage(ChildOfProtocol());
+}
+
+void CPageTransmitterProtocol::OnSelChangeProtocol()
+{
+    ShowChildPage(ChildOfProtocol());
+    OnProtocolChanged();
+}
+
+void CPageTransmitterProtocol::ShowChildPage(QWidget* page)
+{
+    if (page == m_childPage)
+        return;
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    if (m_childPage && SendWindowMessage(m_childPage, ids.testLeave, 0, 0) != 0)
+        return;
+    if (page && SendWindowMessage(page, ids.testEnter, 0, 0) != 0)
+        return;
+    if (m_childPage) {
+        SendWindowMessage(m_childPage, ids.leave, 0, 0);
+        m_childPage->hide();
+    }
+    m_childPage = page;
+    if (page) {
+        page->show();
+        page->setFocus();
+        SendWindowMessage(page, ids.enter, 0, 0);
+    }
+}
+
+void CPageTransmitterProtocol::OnProtocolChanged()
+{
+    m_models->clear();
+    if (m_protocols->currentIndex() < 0)
+        return;
+    const int protocol = m_protocols->currentData().toInt();
+    const QString prefix = QStringLiteral("TRANSMITTER-") + m_protocols->currentText() + QLatin1Char('-');
+    QStringList identifiers;
+    for (int i = 0; i < g_extensionManager.GetCount(); ++i) {
+        const ExtensionEntry entry = g_extensionManager.GetAt(i);
+        if (entry.module && entry.extension)
+            identifiers << Identifier(entry);
+    }
+    m_models->addItems(ModelsOfProtocol(identifiers, m_protocols->currentText()));
+    ReleaseModule();
+    if (m_models->count() > 0) {
+        m_models->setCurrentIndex(0);
+        m_moduleIdentifier = prefix + m_models->itemText(0);
+        SelectModule(protocol);
+    }
+    SendWindowMessage(parentWidget(), WM_MODULE_CHANGED, static_cast<WPARAM>(protocol),
+                      reinterpret_cast<LPARAM>(m_module));
+}
+
+void CPageTransmitterProtocol::ReleaseModule()
+{
+    if (m_moduleIdentifier.isEmpty() || !m_module)
+        return;
+    const ExtensionEntry entry = g_extensionManager.FindByIdentifier(m_moduleIdentifier);
+    if (!entry.extension)
+        return;
+    // The device search must not log into a module that is gone.
+    m_driver->SetNotifySink(nullptr);
+    if (QWidget* parent = parentWidget(); parent && parent->layout()) {
+        for (int i = 0; i < m_module->GetPageCount(); ++i) {
+            if (CDialogPage* page = m_module->GetPage(i))
+                parent->layout()->removeWidget(page);
+        }
+    }
+    m_module->DestroyPages();
+    entry.extension->DestroyModule(m_module);
+    m_module = nullptr;
+}
+
+void CPageTransmitterProtocol::SelectModule(int protocol)
+{
+    if (m_moduleIdentifier.isEmpty() || m_module)
+        return;
+    const ExtensionEntry entry = g_extensionManager.FindByIdentifier(m_moduleIdentifier);
+    if (!entry.extension)
+        return;
+    m_module = entry.extension->CreateModule(0);
+    if (!m_module)
+        return;
+    QWidget* parent = parentWidget();
+    const QRect area = geometry();
+    m_module->CreatePages(parent, area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+    if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
+        const int index = grid->indexOf(this);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        if (index >= 0)
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int i = 0; i < m_module->GetPageCount(); ++i) {
+            if (CDialogPage* page = m_module->GetPage(i)) {
+                page->hide();
+                grid->addWidget(page, row, column);
+            }
+        }
+    }
+    if (protocol == kProtocolHart)
+        ConnectDevice();
+}
+
+bool CPageTransmitterProtocol::ModuleServes(int deviceType)
+{
+    const std::uint8_t* types = nullptr;
+    int count = 0;
+    if (!m_module || !m_module->GetSupportedDeviceTypes(&types, &count) || !types)
+        return false;
+    return std::find(types, types + std::max(count, 0), static_cast<std::uint8_t>(deviceType)) != types + std::max(count, 0);
+}
+
+void CPageTransmitterProtocol::SendStatusText(const QString& text)
+{
+    SendWindowMessage(window(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+int CPageTransmitterProtocol::ConnectDevice()
+{
+    // The module's poll stays out for the whole search, so closing and reopening the line
+    // never falls into one of its exchanges.
+    CHartDriver* moduleDriver = m_module ? m_module->driver : nullptr;
+    if (moduleDriver)
+        moduleDriver->LockCyclic(TRUE);
+    m_port.Close();
+    int deviceType = 0;
+    QString status;
+    if (!m_port.Open()) {
+        GetNotifier().MessageBox(LoadResString(IDS_HART_INIT_FAILED), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        status = LoadResString(IDS_NO_HART_CONNECTION);
+    } else {
+        QThread::msleep(kSettleAfterOpenMs);
+        m_driver->SetNotifySink(m_module);
+        CHartCommand identify;
+        if (!m_driver->GetCommand(0, identify)) {
+            status = LoadResString(IDS_WRONG_HART_DRIVER);
+        } else if (m_driver->ExecuteCommand(identify, TRUE, 0, 3)) {
+            std::uint8_t type = 0;
+            identify.GetInt8(QStringLiteral("Device Type"), type);
+            deviceType = type;
+            status = FormatNumbers(IDS_HART_DEVICE, {deviceType, m_port.comNumber});
+        } else {
+            status = FormatNumbers(IDS_NO_HART_DEVICE, {m_port.comNumber});
+        }
+    }
+    if (moduleDriver)
+        moduleDriver->LockCyclic(FALSE);
+    SendStatusText(status);
+    if (deviceType != 0) {
+        // The module logs into the device with its access code: only into a device it serves.
+        if (m_module && ModuleServes(deviceType))
+            m_module->Connect(&m_port);
+        PlaySoundEvent(QStringLiteral("DeviceConnect"));
+    } else {
+        PlaySoundEvent(QStringLiteral("DeviceDisconnect"));
+    }
+    return deviceType;
+}
+
+LRESULT CPageTransmitterProtocol::OnInitHartComm()
+{
+    const int deviceType = ConnectDevice();
+    if (deviceType != 0)
+        AttachModule(deviceType);
+    return 0;
+}
+
+BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
+{
+    const QString caption = LoadResString(IDS_OSTREL);
+    if (m_automatic->isChecked()) {
+        GetNotifier().MessageBox(QStringLiteral("automatische erkennung noch nicht unterstützt!"), caption, MB_OK);
+        return FALSE;
+    }
+    if (!m_module) {
+        GetNotifier().MessageBox(QStringLiteral("kein modul"), caption, MB_OK);
+        return FALSE;
+    }
+    if (ModuleServes(deviceType)) {
+        m_module->Connect(&m_port);
+        return TRUE;
+    }
+    GetNotifier().MessageBox(QStringLiteral("gerät wird vom aktuellen modul nicht unterstützt!"), caption, MB_OK);
+    return FALSE;
+}
+
+LRESULT CPageTransmitterProtocol::setData()
+{
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    if (!m_childPage)
+        return 0;
+    if (SendWindowMessage(m_childPage, ids.testEnter, 0, 0) != 0)
+        return 1;
+    m_childPage->show();
+    m_childPage->setFocus();
+    SendWindowMessage(m_childPage, ids.enter, 0, 0);
+    return 0;
+}
+
+LRESULT CPageTransmitterProtocol::getData()
+{
+    const DialogPageMessageIds& ids = DialogPageMessages();
+    if (!m_childPage || m_childPage->isHidden())
+        return 0;
+    if (SendWindowMessage(m_childPage, ids.testLeave, 0, 0) != 0)
+        return 1;
+    SendWindowMessage(m_childPage, ids.leave, 0, 0);
+    m_childPage->hide();
+    return 0;
+}
+
+LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == HartMessages().initHartComm)
+        return OnInitHartComm();
+    return CDialogPage::WindowProc(message, wParam, lParam);
+}

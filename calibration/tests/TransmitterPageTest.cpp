@@ -1,0 +1,337 @@
+// The transmitter page with the HART test plug-in, its device simulated on a pseudo-terminal
+// that "COM 1" names, as the user drives it.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "DynamicToolBar.h"
+#include "ExtensionManager.h"
+#include "HartConfigDlg.h"
+#include "HartMessages.h"
+#include "HartPort.h"
+#include "HartSettings.h"
+#include "HartSimulator.h"
+#include "MainStatusBar.h"
+#include "MainWindowFixture.h"
+#include "PageTransmitter.h"
+#include "PageTransmitterProtocol.h"
+#include "Registry.h"
+#include "SoundEvents.h"
+#include "TransmitterModule.h"
+
+namespace {
+
+constexpr int kShowTransmitter = 0x3F08;
+
+class TransmitterPageTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(ProgramFolder());
+        m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
+        QFile::remove(ProgramFolder() + QStringLiteral("HartBase.xml"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), ProgramFolder() + QStringLiteral("HartBase.xml")));
+        simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
+        ASSERT_TRUE(simulator.Start());
+        MapCom(1, simulator.SlavePath());
+        QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    }
+
+    void TearDown() override
+    {
+        CMainWindowFixture::TearDown();
+        simulator.Stop();
+        m_scopedSound.reset();
+        qunsetenv("OSR_TEST_HART_DEVICE_TYPES");
+        qunsetenv("OSR_TEST_PAGE_REFUSES_LEAVE");
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    static void MapCom(int number, const QString& path)
+    {
+        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM%1").arg(number), path);
+    }
+
+    void Install(std::initializer_list<const char*> variants)
+    {
+        const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
+        ASSERT_TRUE(QDir().mkpath(extensions));
+        for (const char* variant : variants) {
+            const QString name = QStringLiteral("libtest_extension_%1.so").arg(QString::fromLatin1(variant));
+            QFile::remove(extensions + name);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_EXTENSION_DIR "/") + name, extensions + name));
+            QFile::setPermissions(extensions + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    }
+
+    CPageTransmitter& Page() { return Dialog().PageTransmitter(); }
+    CPageTransmitterProtocol& Protocol() { return *Page().ProtocolPage(); }
+    QString Status() { return Dialog().StatusBar()->GetPartText(3); }
+    QStringList ModuleCalls() const
+    {
+        QFile log(QStringLiteral(TEST_EXTENSION_LOG));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        QStringList calls;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("TRANSMITTER-HART-TEST ")))
+                calls << line.mid(22);
+        }
+        return calls;
+    }
+    QList<int> ButtonIds()
+    {
+        QList<int> ids;
+        for (const ToolBarButtonInfo& button : Page().Buttons())
+            ids << button.commandId;
+        return ids;
+    }
+    void PickHart()
+    {
+        PickInList(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
+    }
+    // The user clicks a button of the transmitter page's tool bar.
+    void ClickToolBar(int id)
+    {
+        QAction* action = Page().ToolBar()->GetButton(id);
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        ProcessEvents();
+    }
+
+    CHartSimulator simulator;
+    CRecordingSoundPlayer sounds;
+    std::unique_ptr<CScopedSoundPlayer> m_scopedSound;
+    QString m_previousFolder;
+};
+
+TEST_F(TransmitterPageTest, PickingHartFindsTheDeviceAndConnectsTheModule)
+{
+    Install({"hart", "bare", "other"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+    EXPECT_EQ(Page().CurrentPage(), &Protocol());
+    EXPECT_TRUE(Protocol().SettingsPage()->isHidden());
+    SaveScreenshot(QStringLiteral("ostrel-transmitter-protocol-de"));
+
+    PickHart();
+    EXPECT_TRUE(Protocol().SettingsPage()->isVisible());
+    auto* models = Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL);
+    ASSERT_EQ(models->count(), 1); // "TRANSMITTER-HART-" alone names no model
+    EXPECT_EQ(models->itemText(0), QStringLiteral("TEST"));
+    ASSERT_NE(Protocol().Module(), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM1"));
+    EXPECT_EQ(sounds.played, QStringList({"DeviceConnect"}));
+    const QStringList calls = ModuleCalls();
+    const qsizetype pages = calls.indexOf(QStringLiteral("GetPage 0"));
+    const qsizetype created = calls.indexOf(QStringLiteral("CreateModule"));
+    const qsizetype connected = calls.indexOf(QStringLiteral("Connect"));
+    ASSERT_GE(created, 0);
+    EXPECT_TRUE(calls[created + 2].startsWith(QStringLiteral("CreatePages "))) << calls.join('\n').toStdString();
+    EXPECT_LT(pages, connected);
+    EXPECT_TRUE(calls.mid(connected).contains(QStringLiteral("GetPageCount")));
+    EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON, 150, 151, 152, 41001}));
+    // The device search went to the module's log.
+    EXPECT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("Hart.log")));
+    SaveScreenshot(QStringLiteral("ostrel-transmitter-connected-de"));
+}
+
+TEST_F(TransmitterPageTest, WithoutAHartModelNothingIsCreated)
+{
+    Install({"bare", "other"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    EXPECT_TRUE(Protocol().SettingsPage()->isVisible());
+    EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
+    EXPECT_EQ(Protocol().Module(), nullptr);
+    EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+    EXPECT_EQ(ModelsOfProtocol({"TRANSMITTER-HART-", "TRANSMITTER-HART-X", "OTHER-THING", "TRANSMITTER-HARTX-Y"},
+                               QStringLiteral("HART")),
+              QStringList({"X"}));
+}
+
+TEST_F(TransmitterPageTest, SearchFailuresEndInStatusTexts)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+
+    // Silent device: text 322 and the disconnect sound.
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    PickHart();
+    EXPECT_EQ(Status(), QStringLiteral("Kein HART-Gerät vorhanden an COM1"));
+    EXPECT_EQ(sounds.played.last(), QStringLiteral("DeviceDisconnect"));
+    EXPECT_FALSE(ModuleCalls().contains(QStringLiteral("Connect")));
+    simulator.SetFaults({});
+
+    // A type the module does not serve: status 323, but no login into it.
+    qputenv("OSR_TEST_HART_DEVICE_TYPES", "17");
+    QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    PickHart();
+    EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM1"));
+    EXPECT_FALSE(ModuleCalls().contains(QStringLiteral("Connect")));
+    EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("GetSupportedDeviceTypes")));
+
+    // A port that cannot be opened: the box, then text 320.
+    MapCom(1, ProgramFolder() + QStringLiteral("no-such-device"));
+    m_notifier.boxes.clear();
+    PickHart();
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_TRUE(m_notifier.boxes.front().text.startsWith(QStringLiteral("Die HART-Kommunikation konnte nicht initialisiert werden.")));
+    EXPECT_EQ(Status(), QStringLiteral("Keine HART-Verbindung"));
+}
+
+TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    const HartMessageIds& hart = HartMessages();
+    const QString connected = QStringLiteral("Verbunden");
+    SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&connected));
+    SendWindowMessage(&Page(), hart.timerDataAvailable, static_cast<WPARAM>(-150), 1234);
+    EXPECT_EQ(Status(), QStringLiteral("Verbunden -- Wert=-1.50  Strom=12.34 mA"));
+    SendWindowMessage(&Page(), hart.timerDataAvailable, 0, 0);
+    EXPECT_EQ(Status(), connected);
+
+    simulator.SetPrimaryVariable(7.891f, 12.345f);
+    PickHart();
+    ClickToolBar(41001);
+    auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 5000));
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("Wert=12.34  Strom=7.89 mA"))) << Status().toStdString();
+    SaveScreenshot(QStringLiteral("ostrel-transmitter-polling-de"));
+
+    // Silent: the loss, then the return brings a new search and a new login.
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith(QStringLiteral("Kein HART-Gerät vorhanden an COM1")); }, 8000));
+    EXPECT_EQ(sounds.played.last(), QStringLiteral("DeviceDisconnect"));
+    const int connects = ModuleCalls().count(QStringLiteral("Connect"));
+    simulator.SetFaults({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ModuleCalls().count(QStringLiteral("Connect")) >= connects + 2; }, 8000));
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("HART-Gerät Typ [230] an COM1")));
+}
+
+TEST_F(TransmitterPageTest, APageThatRefusesToBeLeftKeepsItsButtonAndWritesNothing)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    ClickToolBar(41001);
+    qputenv("OSR_TEST_PAGE_REFUSES_LEAVE", "1");
+    ClickToolBar(152);
+    EXPECT_FALSE(ModuleCalls().contains(QStringLiteral("WriteAll")));
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    EXPECT_NE(Page().CurrentPage(), &Protocol());
+    EXPECT_TRUE(Page().ToolBar()->GetButton(41001)->isChecked());
+    EXPECT_FALSE(Page().ToolBar()->GetButton(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON)->isChecked());
+    qunsetenv("OSR_TEST_PAGE_REFUSES_LEAVE");
+    ClickToolBar(152);
+    EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("WriteAll")));
+    ClickToolBar(151);
+    EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("ReadAll")));
+}
+
+TEST_F(TransmitterPageTest, SettingsAreStoredWhenThePageIsLeft)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    CHartConfigDlg* settings = Protocol().SettingsPage();
+    const QString config = ProgramFolder() + QStringLiteral("Hart.cfg");
+    QFile::remove(config);
+    m_notifier.boxes.clear();
+    // Leaving without a change: no question, the file written.
+    ClickCommand(0x3F02);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_TRUE(QFile::exists(config));
+
+    // 2400 baud, answered No: the port holds it and the file gets it, the line stays open.
+    ClickCommand(kShowTransmitter);
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_BAUD), QStringLiteral("2400"));
+    m_notifier.answers.push_back(IDNO);
+    ClickCommand(0x3F02);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes.front().text.startsWith(QStringLiteral("Die HART-Konfiguration wurde geändert.")));
+    EXPECT_EQ(Protocol().Port().baud, 2400);
+    EXPECT_TRUE(Protocol().Port().IsOpen());
+    CHartPort stored;
+    ASSERT_TRUE(stored.LoadConfig(config));
+    EXPECT_EQ(stored.baud, 2400);
+
+    // A new COM number, answered Yes: searched at once on the new port.
+    CHartSimulator second;
+    second.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
+    ASSERT_TRUE(second.Start());
+    MapCom(4, second.SlavePath());
+    ClickCommand(kShowTransmitter);
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_COM_PORT), QStringLiteral("4"));
+    m_notifier.answers.push_back(IDYES);
+    ClickCommand(0x3F02);
+    EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM4"));
+    EXPECT_GT(second.Requests(), 0);
+
+    // An empty edit reads as 0 and is a change.
+    ClickCommand(kShowTransmitter);
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_DELAY_AFTER_SEND), QString());
+    m_notifier.boxes.clear();
+    m_notifier.answers.push_back(IDNO);
+    ClickCommand(0x3F02);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(Protocol().Port().delayAfterSend, 0);
+    second.Stop();
+
+    // A file that cannot be written: a warning when the page is left.
+    ClickCommand(kShowTransmitter);
+    QFile::remove(config);
+    ASSERT_TRUE(QDir().mkdir(config));
+    m_notifier.boxes.clear();
+    ClickCommand(0x3F02);
+    QDir().rmdir(config);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes.front().text.contains(QStringLiteral("Hart.cfg")));
+}
+
+TEST_F(TransmitterPageTest, InEnglish)
+{
+    Install({"hart"});
+    WriteConfig(QStringLiteral("en"));
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    SaveScreenshot(QStringLiteral("ostrel-transmitter-protocol-en"));
+    PickHart();
+    EXPECT_EQ(Status(), QStringLiteral("HART device type [230] at COM1"));
+    EXPECT_EQ(Page().ToolBar()->GetButton(150)->text(), QStringLiteral("Initialise HART"));
+    SaveScreenshot(QStringLiteral("ostrel-transmitter-connected-en"));
+}
+
+TEST(HartSettingsTest, ReadsNumbersAsAtoiDoes)
+{
+    const std::pair<const char*, int> cases[] = {{"", 0}, {"2400", 2400}, {" 12x", 12}, {"-3", -3}, {"abc", 0}, {"99999999999", 2147483647}};
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(LeadingInt(QString::fromLatin1(text)), value) << text;
+    CHartPort port;
+    HartSettings settings = HartSettings::FromPort(port);
+    EXPECT_FALSE(settings.StoreInto(port));
+    settings.preambleByte = 0x1FE;
+    EXPECT_TRUE(settings.StoreInto(port));
+    EXPECT_EQ(port.preambleByte, 0xFE);
+}
+
+} // namespace
