@@ -12,9 +12,16 @@ namespace {
 
 const QString kLibraries = QStringLiteral(TEST_EXTENSION_DIR "/");
 
+// Tests run side by side: each gives the plug-ins a log of its own.
+const CTestFolder& LogFolder()
+{
+    static const CTestFolder folder;
+    return folder;
+}
+
 QStringList LogLines()
 {
-    QFile log(QStringLiteral(TEST_EXTENSION_LOG));
+    QFile log(LogFolder().File("events.log"));
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -50,7 +57,8 @@ QString Identifier(const ExtensionEntry& entry)
 
 TEST(ExtensionManagerTest, KeepsWhatIdentifiesItselfAndFreesTheRest)
 {
-    QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    qputenv("OSR_TEST_EXTENSION_LOG", LogFolder().File("events.log").toLocal8Bit());
+    QFile::remove(LogFolder().File("events.log"));
     CTestFolder folder;
     Install(folder, {"hart", "debug", "nocreate", "null", "other", "bare", "twin_a", "twin_b"});
     folder.Write("not-a-library.so", "nothing");

@@ -33,7 +33,8 @@ void CMainWindowFixture::SetUp()
 
     const QString bin = QStringLiteral(OSR_BIN_DIR "/");
     // A test may start several times: each start gets the shipped files again.
-    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng", "ostrel.html"}) {
+    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng", "ostrel.html",
+                             "HartBase.xml"}) {
         QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QFile::link(bin + name, m_programFolder.File(name))) << name;
     }

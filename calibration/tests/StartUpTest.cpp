@@ -43,7 +43,8 @@ TEST_F(StartUpTest, ExtensionsAreLoadedAtStartAndGoBeforeTheDatabasesAtExit)
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_EXTENSION_DIR "/") + name, extensions + name));
         QFile::setPermissions(extensions + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    const QString callLog = ProgramFolder() + QStringLiteral("events.log");
+    qputenv("OSR_TEST_EXTENSION_LOG", callLog.toLocal8Bit());
     ASSERT_TRUE(StartMainWindow());
     EXPECT_EQ(g_extensionManager.GetCount(), 2);
 
@@ -53,7 +54,8 @@ TEST_F(StartUpTest, ExtensionsAreLoadedAtStartAndGoBeforeTheDatabasesAtExit)
     // Gone at the exit, while the document and the databases still exist.
     EXPECT_EQ(g_extensionManager.GetCount(), 0);
     m_app.reset();
-    QFile log(QStringLiteral(TEST_EXTENSION_LOG));
+    qunsetenv("OSR_TEST_EXTENSION_LOG");
+    QFile log(callLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("TRANSMITTER-HART-TEST destroy")));

@@ -40,8 +40,11 @@ protected:
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
         ASSERT_TRUE(simulator.Start());
         MapCom(1, simulator.SlavePath());
-        QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+        // Tests run side by side: each has its own log of the plug-in's calls.
+        qputenv("OSR_TEST_EXTENSION_LOG", CallLog().toLocal8Bit());
+        QFile::remove(CallLog());
     }
+    QString CallLog() const { return ProgramFolder() + QStringLiteral("events.log"); }
 
     void TearDown() override
     {
@@ -50,6 +53,7 @@ protected:
         m_scopedSound.reset();
         qunsetenv("OSR_TEST_HART_DEVICE_TYPES");
         qunsetenv("OSR_TEST_PAGE_REFUSES_LEAVE");
+        qunsetenv("OSR_TEST_EXTENSION_LOG");
         QDir::setCurrent(m_previousFolder);
     }
 
@@ -75,7 +79,7 @@ protected:
     QString Status() { return Dialog().StatusBar()->GetPartText(3); }
     QStringList ModuleCalls() const
     {
-        QFile log(QStringLiteral(TEST_EXTENSION_LOG));
+        QFile log(CallLog());
         if (!log.open(QIODevice::ReadOnly))
             return {};
         QStringList calls;
@@ -176,7 +180,7 @@ TEST_F(TransmitterPageTest, SearchFailuresEndInStatusTexts)
 
     // A type the module does not serve: status 323, but no login into it.
     qputenv("OSR_TEST_HART_DEVICE_TYPES", "17");
-    QFile::remove(QStringLiteral(TEST_EXTENSION_LOG));
+    QFile::remove(CallLog());
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
     PickHart();
     EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM1"));

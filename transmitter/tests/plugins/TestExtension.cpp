@@ -3,6 +3,7 @@
 // it return null. Each notes what the host does with it in TEST_EXTENSION_LOG.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ProgramExtension.h"
 
@@ -10,7 +11,9 @@ namespace {
 
 void Note(const char* event)
 {
-    if (FILE* log = std::fopen(TEST_EXTENSION_LOG, "a")) {
+    // A test may give each run a log of its own.
+    const char* path = std::getenv("OSR_TEST_EXTENSION_LOG");
+    if (FILE* log = std::fopen(path && *path ? path : TEST_EXTENSION_LOG, "a")) {
         std::fprintf(log, "%s %s\n", TEST_EXTENSION_IDENTIFIER, event);
         std::fclose(log);
     }

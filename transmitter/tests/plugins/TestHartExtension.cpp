@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "DialogPage.h"
@@ -25,7 +26,9 @@ constexpr const char* kIdentifier = "TRANSMITTER-HART-TEST";
 
 void Note(const QString& event)
 {
-    if (FILE* log = std::fopen(TEST_EXTENSION_LOG, "a")) {
+    // A test may give each run a log of its own.
+    const char* path = std::getenv("OSR_TEST_EXTENSION_LOG");
+    if (FILE* log = std::fopen(path && *path ? path : TEST_EXTENSION_LOG, "a")) {
         std::fprintf(log, "%s %s\n", kIdentifier, event.toUtf8().constData());
         std::fclose(log);
     }
