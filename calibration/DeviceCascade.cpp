@@ -49,16 +49,7 @@ const QString kVariantQuery = QStringLiteral(
     " \tSELECT \t\tTypeId, \t\tConeSizeId, \t\tConeId, \t\tFloatId, \t\tFloatMaterialId, \t\tIndicatorId, \t\tEosId, "
     "\t\tDeviceDataId,  \t\tTenPercent \t\tFROM OSR_DEVICE_VARIANTS \t\tWHERE IsLiquid=? AND ");
 
-const QString kDeviceDataQuery = QStringLiteral(
-    " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
-    "\t\tOSR_DEVICE_DATA.DeviceFamily, \t\tOSR_DEVICE_DATA.V_Number, \t\tOSR_DEVICE_DATA.ConeId, "
-    "\t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId, "
-    "\t\tOSR_FLOAT_DATA.FloatDiameter, \t\tOSR_FLOAT_DATA.FloatMass, \t\tOSR_FLOAT_DATA.FloatDensity, "
-    "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
-    "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
-    "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
-    "\t\tOSR_DEVICE_DATA.Ru_Max \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
-    "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ");
+
 // Columns of the device data statement the page reads.
 constexpr int kColumnFloatDiameter = 9, kColumnFloatMass = 10, kColumnFloatDensity = 11, kColumnAruTable = 13;
 
@@ -353,7 +344,7 @@ bool CDeviceCascade::FillAlphaRuTables()
     AlphaRuTables.clear();
     AlphaRuSelection = -1;
     QSqlQuery query(m_database.GetSession());
-    if (!Open(query, Simplified(kDeviceDataQuery), {})) {
+    if (!Open(query, Simplified(CDeviceDatabase::DeviceDataCommandText()), {})) {
         ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_DATA"));
         return false;
     }
@@ -367,7 +358,7 @@ bool CDeviceCascade::FillAlphaRuTables()
 
 bool CDeviceCascade::LoadStandardData(int deviceDataId)
 {
-    const QString statement = Simplified(kDeviceDataQuery + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
+    const QString statement = Simplified(CDeviceDatabase::DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
     OSR_TRACE("%s", qUtf8Printable(statement));
     QSqlQuery query(m_database.GetSession());
     if (!Open(query, statement, {deviceDataId}))

@@ -35,14 +35,6 @@ const QString kFloatMaterialQuery = QStringLiteral(
     "Mas_Language.ID=OSR_FloatMaterial.FK_Language \tAND Mas_Language.Description=? \tAND "
     "[OSR_FloatMaterial].[OSR_ID]=?");
 
-// The statement of a log line with the values bound to it, in their order.
-std::string StatementText(const QString& statement, const QVariantList& values)
-{
-    QStringList shown;
-    for (const QVariant& value : values)
-        shown.append(QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
-    return ToCp1252(statement + QStringLiteral(" [") + shown.join(QStringLiteral(", ")) + QLatin1Char(']'));
-}
 
 // Qt's connection list is gone by the time globals are destroyed: the program's global
 // connection is closed while the application object goes away, whoever forgot to close it.
@@ -228,12 +220,12 @@ QString CSelectionDatabase::LookupMessage(const QString& key, const QString& lan
     const QVariantList values = {key, language};
     QSqlQuery query(GetSession());
     if (!ExecuteBound(query, kMessageQuery, values)) {
-        OSR_ERROR("g_dnmDb OpenSql=%s result=0x%08X", StatementText(kMessageQuery, values).c_str(),
+        OSR_ERROR("g_dnmDb OpenSql=%s result=0x%08X", BoundStatementText(kMessageQuery, values).c_str(),
                   static_cast<unsigned>(FailureOf(query)));
         return noText;
     }
     if (!query.next()) {
-        OSR_ERROR("g_dnmDb query is empty %s", StatementText(kMessageQuery, values).c_str());
+        OSR_ERROR("g_dnmDb query is empty %s", BoundStatementText(kMessageQuery, values).c_str());
         return noText;
     }
     QString message = query.value(0).toString();
@@ -250,13 +242,21 @@ QString GetFloatMaterialName(const CDeviceDatabase& deviceDatabase, int material
     const QVariantList values = {language.toUpper(), materialKey};
     QSqlQuery query(deviceDatabase.GetSession());
     if (!ExecuteBound(query, kFloatMaterialQuery, values)) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", StatementText(kFloatMaterialQuery, values).c_str(),
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", BoundStatementText(kFloatMaterialQuery, values).c_str(),
                   static_cast<unsigned>(FailureOf(query)));
         return QStringLiteral("?");
     }
     if (!query.next()) {
-        OSR_ERROR("g_osrDb is empty %s", StatementText(kFloatMaterialQuery, values).c_str());
+        OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFloatMaterialQuery, values).c_str());
         return QStringLiteral("?");
     }
     return query.value(0).toString();
+}
+
+std::string BoundStatementText(const QString& statement, const QVariantList& values)
+{
+    QStringList shown;
+    for (const QVariant& value : values)
+        shown.append(QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
+    return ToCp1252(statement + QStringLiteral(" [") + shown.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }

@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "DatabaseConnection.h"
 #include "HResult.h"
@@ -124,3 +125,6 @@ extern CSelectionDatabase g_dnmDb;
 // The name of a float material of the device database in a language ("de" or "en"); "?"
 // when there is none or the statement fails.
 QString GetFloatMaterialName(const CDeviceDatabase& deviceDatabase, int materialKey, const QString& language);
+
+// The statement of a log line with the values bound to it, in their order.
+std::string BoundStatementText(const QString& statement, const QVariantList& values);

@@ -1,5 +1,27 @@
 #include "SelectionGlobals.h"
 
+#include "DatabaseStrings.h"
+#include "HtmlTipListCtrl.h"
+#include "HtmlViewerDlg.h"
+#include "NumberFields.h"
+#include "ResourceStrings.h"
+#include "SubstanceSelection.h"
+
 double g_maxDeviation = kDefaultMaxDeviation;
 QStringList g_candidateMasks;
 std::vector<CandidateFamily> g_candidateFamilies;
+int g_candidateFloatMaterial = 0;
+
+void ShowFileInViewer(QWidget* parent, const QString& path)
+{
+    CHtmlViewerDlg viewer(parent);
+    viewer.ShowUrl(path);
+}
+
+void RegisterSelectionStrings()
+{
+    RegisterDatabaseStrings();
+    RegisterSubstanceSelectionStrings();
+    RegisterHtmlControlsStrings();
+    SetNumberWarningCaption([] { return LoadResString(130) + QStringLiteral(": ") + LoadResString(57362); });
+}

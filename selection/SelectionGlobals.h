@@ -24,3 +24,15 @@ struct CandidateFamily
 // them) of the family in entry i of g_candidateFamilies.
 extern QStringList g_candidateMasks;
 extern std::vector<CandidateFamily> g_candidateFamilies;
+// The float material the device-family page was left with (0: all materials); the results
+// page starts every run with it, whatever device was chosen since.
+extern int g_candidateFloatMaterial;
+
+class QWidget;
+// Shows a help or information page in the HTML viewer until the user closes it.
+void ShowFileInViewer(QWidget* parent, const QString& path);
+
+// The texts the shared modules bring for the selection program: their German strings
+// where the program's own table has none, and the selection program's caption for boxes
+// about a field that holds no number. Called at start, before the language module loads.
+void RegisterSelectionStrings();

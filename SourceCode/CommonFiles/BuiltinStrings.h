@@ -1,6 +1,7 @@
 #pragma once
 // Puts German texts into the built-in string table; the string registrations of the
-// module list their ids and texts and call this once.
+// module list their ids and texts and call this once. A text the program's own table
+// already has for an id stays: a program may give a shared id its own meaning.
 
 #include <initializer_list>
 
@@ -14,6 +15,9 @@ struct BuiltinString
 
 inline void SetBuiltinStrings(std::initializer_list<BuiltinString> strings)
 {
-    for (const BuiltinString& string : strings)
-        BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
+    CStringTable& table = BuiltinStringTable();
+    for (const BuiltinString& string : strings) {
+        if (!table.Contains(string.id))
+            table.Set(string.id, QString::fromUtf8(string.text));
+    }
 }

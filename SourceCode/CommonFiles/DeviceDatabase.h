@@ -40,6 +40,10 @@ public:
     // message box tells the user.
     bool IsUnitAllowed(int outputSignalId, int kind, int unitId, bool showErrors) const;
 
+    // The device data with their float's data, one row per device; callers add conditions,
+    // each as " AND (...)" with bound values.
+    static const QString& DeviceDataCommandText();
+
     // The executable's folder without a trailing "debug" or "release" folder; ends in "/".
     static QString ProgramFolder();
     // The data link file both databases try first.

@@ -8,14 +8,30 @@
 
 namespace {
 enum : unsigned { IDS_WARNING = 158, IDS_ENTER_NUMBER = 61013 };
+
+std::function<QString()>& ProgramCaption()
+{
+    static std::function<QString()> caption;
+    return caption;
+}
 } // namespace
+
+QString NumberWarningCaption()
+{
+    return ProgramCaption() ? ProgramCaption()() : LoadResString(IDS_WARNING);
+}
+
+void SetNumberWarningCaption(std::function<QString()> caption)
+{
+    ProgramCaption() = std::move(caption);
+}
 
 bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fields)
 {
     for (const auto& [edit, value] : fields) {
         const std::optional<double> number = ParseDouble(edit->text().toStdString());
         if (!number) {
-            GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
+            GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), NumberWarningCaption(), MB_OK | MB_ICONWARNING);
             edit->setFocus();
             return false;
         }

@@ -3,6 +3,8 @@
 // holds no number is reported to the user ("Geben Sie eine Zahl ein."), gets the focus, and
 // it and the fields after it keep their previous values.
 
+#include <QString>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -10,3 +12,8 @@ class QLineEdit;
 
 // False when a field held no number.
 bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fields);
+
+// The caption of the box: string 158 "Warnung" unless the program names its own (a
+// program whose string 158 means something else).
+QString NumberWarningCaption();
+void SetNumberWarningCaption(std::function<QString()> caption);

@@ -25,7 +25,6 @@ enum : unsigned {
     IDS_GAUGE = 139,
     IDS_ABSOLUTE = 140,
     IDS_TABLE_NOT_OPENED = 148,
-    IDS_WARNING = 158,
     IDS_COLUMN_SUBSTANCE = 194,
     IDS_COLUMN_FORMULA = 195,
     IDS_PRODUCT = 225,
@@ -307,7 +306,7 @@ void CSubstanceDlg::OnListClick()
 void CSubstanceDlg::accept()
 {
     if (m_temperature->text().isEmpty() || m_pressure->text().isEmpty() || m_concentration->text().isEmpty()) {
-        GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
+        GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), NumberWarningCaption(), MB_OK | MB_ICONWARNING);
         return;
     }
     OnCalculate();

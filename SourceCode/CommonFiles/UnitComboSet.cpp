@@ -133,33 +133,34 @@ std::vector<QWidget*> CUnitComboSet::Controls() const
 
 void CUnitComboSet::FillAggregateCombo()
 {
-    FillFixed(AggregateCombo, {{133, AGGREGATE_LIQUID}, {134, AGGREGATE_GAS}, {135, AGGREGATE_STANDARD_LIQUID},
-                               {136, AGGREGATE_STANDARD_GAS}});
+    FillFixed(AggregateCombo, {{Texts.liquid, AGGREGATE_LIQUID}, {Texts.gas, AGGREGATE_GAS},
+                               {Texts.standardLiquid, AGGREGATE_STANDARD_LIQUID}, {Texts.standardGas, AGGREGATE_STANDARD_GAS}});
 }
 
 void CUnitComboSet::FillPressureReference()
 {
-    FillFixed(PressureReferenceCombo, {{139, kGauge}, {140, kAbsolute}});
+    FillFixed(PressureReferenceCombo, {{Texts.gauge, kGauge}, {Texts.absolute, kAbsolute}});
 }
 
 void CUnitComboSet::FillDensityReference()
 {
-    FillFixed(DensityReferenceCombo, {{141, kNormal}, {142, kOperating}});
+    FillFixed(DensityReferenceCombo, {{Texts.normalDensity, kNormal}, {Texts.operatingDensity, kOperating}});
 }
 
 void CUnitComboSet::FillDensityDisplay()
 {
-    FillFixed(DensityDisplayCombo, {{141, kNormal}, {142, kOperating}}, QStringLiteral("kg/l "));
+    FillFixed(DensityDisplayCombo, {{Texts.normalDensity, kNormal}, {Texts.operatingDensity, kOperating}},
+              QStringLiteral("kg/l "));
 }
 
 void CUnitComboSet::FillFlowType()
 {
-    FillFixed(FlowTypeCombo, {{143, kMassFlow}, {144, kVolumeFlow}});
+    FillFixed(FlowTypeCombo, {{Texts.massFlow, kMassFlow}, {Texts.volumeFlow, kVolumeFlow}});
 }
 
 void CUnitComboSet::FillVolumeReference()
 {
-    FillFixed(VolumeReferenceCombo, {{145, kNormal}, {146, kOperating}});
+    FillFixed(VolumeReferenceCombo, {{Texts.normalVolume, kNormal}, {Texts.operatingVolume, kOperating}});
 }
 
 int CUnitComboSet::SelectedAggregate() const

@@ -27,6 +27,7 @@ class PageConfigurationTest : public testing::Test
 protected:
     void SetUp() override
     {
+        RegisterSelectionStrings();
         OverrideExecutablePathForTesting(m_folder.File("dunmere"));
         g_maxDeviation = kDefaultMaxDeviation;
         g_selectionSettings.language = "de";
@@ -174,6 +175,7 @@ TEST_F(PageConfigurationTest, AnEntryThatIsNoNumberKeepsThePreviousValue)
         ASSERT_EQ(m_notifier.boxes.size(), entry.boxes);
         if (entry.boxes) {
             EXPECT_EQ(m_notifier.boxes[0].text, "Geben Sie eine Zahl ein.");
+            EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Achtung");
         }
         // The rest is stored all the same.
         EXPECT_EQ(g_selectionSettings.osrpath, QStringLiteral("/opt/%1/ostrel").arg(entry.typed));

@@ -1,0 +1,35 @@
+#include "MediumCheck.h"
+
+#include "OrderDocument.h"
+#include "SelectionDatabase.h"
+
+void CMediumCheck::Store(CalculationRecord& calculation, const SubstanceData& medium, const FlowData& flow)
+{
+    calculation.Media[0] = medium;
+    calculation.Flows[0] = flow;
+    if (medium.Aggregate & AGGREGATE_LIQUID)
+        COrderDocument::SetStandardLiquidDefaults(&calculation, 1);
+    else
+        COrderDocument::SetStandardGasDefaults(&calculation, 1);
+    // The reference medium's flow is the operating flow.
+    calculation.Flows[1] = flow;
+}
+
+bool CMediumCheck::IsComplete(const SubstanceData& medium, const FlowData& flow)
+{
+    return medium.Temperature.NormValue != 0.0 && medium.Pressure.NormValue > 0.0 && medium.Density.NormValue > 0.0 &&
+           medium.Viscosity.NormValue > 0.0 && flow.MaxFlow.NormValue > 0.0 && flow.MaxFlow.ConversionFactor > 0.0;
+}
+
+QString CMediumCheck::RangeProblems(const SubstanceData& medium, const QString& language)
+{
+    QString text;
+    const double temperature = medium.Temperature.NormValue;
+    if (temperature < kMinTemperature || temperature > kMaxTemperature)
+        text += g_dnmDb.LookupMessage(QStringLiteral("Temperature_out_of_range"), language) + QStringLiteral("\n\n");
+    if (medium.Pressure.NormValue > kMaxPressure)
+        text += g_dnmDb.LookupMessage(QStringLiteral("Pressure_out_of_range"), language) + QStringLiteral("\n\n");
+    if (!text.isEmpty())
+        text += g_dnmDb.LookupMessage(QStringLiteral("Contact_for_out_of_range_data"), language);
+    return text;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The device-family page of the selection wizard: every family of the selection database
+// as a picture with its name; the user selects families by hand, all of them, those with
+// an electrical output signal, or those that can be built with one float material. A
+// right click opens a family's information page. Leaving the page hands the chosen
+// families and the material to the selection run, once each chosen family has a device of
+// that material (CFamilyFilter decides).
+
+#include "DialogPage.h"
+
+class CHtmlTipListCtrl;
+class CWinAppEx;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class CPageDevice : public CDialogPage
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 130;
+    enum { IDC_FAMILIES = 1001, IDC_FLOAT_MATERIAL = 1003, IDC_FLOAT_MATERIAL_LABEL = 1004, IDC_ALL_DEVICES = 1005,
+           IDC_ELECTRICAL_OUTPUT = 1010 };
+
+    // Reads the families of g_dnmDb and the float materials of g_osrDb; hides the
+    // application's splash window (when there is one) at the end.
+    explicit CPageDevice(CWinAppEx* app = nullptr, QWidget* parent = nullptr);
+    ~CPageDevice() override;
+
+    LRESULT setData() override;
+    // The candidate lists and the order's float material; 1 (after a box) when a chosen
+    // family has no device of the chosen material.
+    LRESULT getData() override;
+
+    QWidget* Control(int id) const;
+    CHtmlTipListCtrl* FamilyList() const { return m_families; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadFamilies();
+    void FillFloatMaterials();
+    void OnFloatMaterialSelected();
+    void OnAllDevices();
+    void OnElectricalOutput();
+    void OnRightClick(const QPoint& position);
+    int SelectedMaterialKey() const;
+
+    CHtmlTipListCtrl* m_families = nullptr;
+    QLabel* m_materialLabel = nullptr;
+    QComboBox* m_floatMaterial = nullptr;
+    QPushButton* m_allDevices = nullptr;
+    QPushButton* m_electricalOutput = nullptr;
+};

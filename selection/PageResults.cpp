@@ -1,0 +1,190 @@
+#include "PageResults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "DeviceDatabase.h"
+#include "FamilyFilter.h"
+#include "FileVersion.h"
+#include "HtmlLabel.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "ResourceStrings.h"
+#include "ResultListCtrl.h"
+#include "ResultTable.h"
+#include "SelectionDatabase.h"
+#include "SelectionGlobals.h"
+#include "SelectionRun.h"
+#include "SubstanceDb.h"
+#include "TraceLog.h"
+
+namespace {
+
+enum : unsigned {
+    IDS_PRODUCT = 130,
+    IDS_DATABASE_NOT_REOPENED = 57408,
+    IDS_ERROR = 57611,
+    IDS_SHOW_ALL = 61530,
+};
+
+const SelectionRowClass kLegendClasses[3] = {SelectionRowClass::Usable, SelectionRowClass::UsableAfterCheck,
+                                             SelectionRowClass::NotUsable};
+
+} // namespace
+
+CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
+    : CDialogPage(IDD, parent), m_run(std::make_unique<CSelectionRun>(creator, g_orderDocument))
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_status = new QLabel(this);
+    m_showAll = new QCheckBox(LoadResString(IDS_SHOW_ALL), this);
+    m_help = new QPushButton(QStringLiteral("?"), this);
+    m_help->setAutoDefault(false);
+    m_help->setFixedWidth(m_help->fontMetrics().horizontalAdvance(QStringLiteral("?")) + 24);
+    m_list = new CResultListCtrl(this);
+    m_list->viewport()->installEventFilter(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_status, 1);
+    top->addWidget(m_showAll);
+    for (int index = 0; index < 3; ++index) {
+        auto* legend = new CHtmlLabel(this);
+        legend->SetBackgroundColor(CResultTable::ClassColor(kLegendClasses[index]));
+        legend->SetText(CResultTable::LegendHtml(kLegendClasses[index]));
+        legend->setFixedSize(170, 20);
+        legend->setObjectName(QString::number(IDC_LEGEND_USABLE + index));
+        m_legends[index] = legend;
+        top->addWidget(legend);
+    }
+    top->addWidget(m_help);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+
+    const std::pair<int, QWidget*> ids[] = {{IDC_RESULTS, m_list}, {IDC_STATUS, m_status}, {IDC_SHOW_ALL, m_showAll},
+                                            {IDC_HELP, m_help}};
+    for (const auto& [id, widget] : ids)
+        widget->setObjectName(QString::number(id));
+
+    connect(m_showAll, &QCheckBox::clicked, this, &CPageResults::OnShowAll);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CPageResults::OnItemSelected);
+    connect(m_help, &QPushButton::clicked, this, &CPageResults::OnHelp);
+
+    // The core loads its tables from the same file while it starts.
+    g_osrDb.Close();
+    m_run->SetLanguage(DisplayLanguage());
+    m_run->ConnectCore(CDeviceDatabase::ProgramFolder());
+    const HRESULT reopened = g_osrDb.Open();
+    QApplication::restoreOverrideCursor();
+    if (FAILED(reopened)) {
+        GetNotifier().MessageBox(LoadResString(IDS_DATABASE_NOT_REOPENED),
+                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
+        QCoreApplication::exit(1);
+        return;
+    }
+    m_initialised = true;
+}
+
+CPageResults::~CPageResults()
+{
+    m_run->DisconnectCore();
+}
+
+QWidget* CPageResults::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+LRESULT CPageResults::setData()
+{
+    g_orderDocument.Device.FloatMaterialId = g_candidateFloatMaterial;
+    // Rows of an earlier run never stand as the result of this one.
+    m_list->Rows().clear();
+    FillResultList(!m_showAll->isChecked(), false);
+    m_run->SetLanguage(DisplayLanguage());
+    m_run->RunSelectionCalculation([this] {
+        m_list->Rows() = m_run->Rows();
+        m_list->SetHeaders(m_run->QMinHeader(), m_run->QMaxHeader());
+        FillResultList(!m_showAll->isChecked(), true);
+    });
+    return 0;
+}
+
+LRESULT CPageResults::getData()
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->clearSelection();
+    m_list->setCurrentItem(nullptr);
+    return 0;
+}
+
+void CPageResults::FillResultList(bool hide, bool calledByRun)
+{
+    const QSignalBlocker blocker(m_list);
+    const CResultListCtrl::Filled filled = m_list->Fill(hide, calledByRun);
+    if (filled.ShowAllTicked)
+        m_showAll->setChecked(true);
+    m_status->setText(CResultTable::StatusText(filled.Total, filled.Hidden));
+}
+
+void CPageResults::OnShowAll()
+{
+    FillResultList(!m_showAll->isChecked(), false);
+}
+
+void CPageResults::OnItemSelected()
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const SelectionVersions versions{FileVersionText(QCoreApplication::applicationFilePath()),
+                                     m_run->CoreVersionText(), m_run->DbVersionText(), g_substanceDb.GetRevision()};
+    CResultTable::ChooseRow(g_orderDocument, m_list->RowOf(selected.first()), versions);
+}
+
+bool CPageResults::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            OnRightClick(mouse->position().toPoint());
+            return true;
+        }
+    }
+    return CDialogPage::eventFilter(watched, event);
+}
+
+void CPageResults::OnRightClick(const QPoint& position)
+{
+    const SelectionRow* row = m_list->RowOf(m_list->itemAt(position));
+    if (!row)
+        return;
+    CDeviceFamiliesAccessor family;
+    QString path;
+    if (SUCCEEDED(family.OpenFamily(g_dnmDb.GetSession(), row->FamilyId)) && family.MoveFirst() == S_OK)
+        path = FamilyInformationPath(family.Description(DisplayLanguage()), CDeviceDatabase::ProgramFolder());
+    OSR_LOG(LOGLEVEL_DEBUG, "ShowFile: %s", qUtf8Printable(path));
+    ShowFileInViewer(this, path);
+}
+
+void CPageResults::OnHelp()
+{
+    const QString path = CResultTable::HelpPath(CDeviceDatabase::ProgramFolder(), DisplayLanguage());
+    OSR_LOG(LOGLEVEL_DEBUG, "ShowFile: %s", qUtf8Printable(path));
+    ShowFileInViewer(this, path);
+}
+
+void CPageResults::resizeEvent(QResizeEvent* event)
+{
+    CDialogPage::resizeEvent(event);
+    const std::array<int, 9> widths = CResultTable::ColumnWidths(width());
+    for (int column = 1; column < CResultTable::kColumnCount; ++column)
+        m_list->setColumnWidth(column, widths[static_cast<std::size_t>(column - 1)]);
+}

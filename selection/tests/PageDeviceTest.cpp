@@ -1,0 +1,191 @@
+// The device-family page as a person uses it: the sample families with their pictures, the
+// buttons, the float-material filter, the check on leaving and the information pages.
+
+#include <QComboBox>
+#include <QPushButton>
+#include <set>
+
+#include "FamilyFilter.h"
+#include "PageDevice.h"
+#include "SelectionPageFixture.h"
+
+namespace {
+
+class PageDeviceTest : public CSelectionPageFixture
+{
+protected:
+    void Show()
+    {
+        m_page = ShowPage<CPageDevice>([](QWidget* host) { return new CPageDevice(nullptr, host); });
+        m_list = m_page->FamilyList();
+    }
+
+    QListWidgetItem* Family(int familyId) const
+    {
+        for (int row = 0; row < m_list->count(); ++row) {
+            if (m_list->item(row)->data(Qt::UserRole).toInt() == familyId)
+                return m_list->item(row);
+        }
+        ADD_FAILURE() << "no family " << familyId;
+        return nullptr;
+    }
+    std::set<int> Selected() const
+    {
+        std::set<int> ids;
+        for (const QListWidgetItem* item : m_list->selectedItems())
+            ids.insert(item->data(Qt::UserRole).toInt());
+        return ids;
+    }
+    void Click(int familyId, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        QListWidgetItem* item = Family(familyId);
+        m_list->scrollToItem(item);
+        QTest::mouseClick(m_list->viewport(), button, modifiers, m_list->visualItemRect(item).center());
+    }
+    void ClickButton(int id) { QTest::mouseClick(qobject_cast<QPushButton*>(m_page->Control(id)), Qt::LeftButton); }
+    // Chooses a material with the keyboard, as a person moves through the closed list.
+    void ChooseMaterial(const QString& name)
+    {
+        auto* combo = qobject_cast<QComboBox*>(m_page->Control(CPageDevice::IDC_FLOAT_MATERIAL));
+        const int target = combo->findText(name);
+        ASSERT_GE(target, 0) << name.toStdString();
+        combo->setFocus();
+        while (combo->currentIndex() < target)
+            QTest::keyClick(combo, Qt::Key_Down);
+        while (combo->currentIndex() > target)
+            QTest::keyClick(combo, Qt::Key_Up);
+    }
+    LRESULT Leave() { return SendWindowMessage(m_page, WM_PAGE_GETDATA); }
+
+    CPageDevice* m_page = nullptr;
+    CHtmlTipListCtrl* m_list = nullptr;
+};
+
+const std::set<int> kAllFamilies = {1, 2, 3, 4, 5, 6, 7};
+
+TEST_F(PageDeviceTest, ListsEveryFamilyWithItsPictureAndTheMaterials)
+{
+    Show();
+    ASSERT_EQ(m_list->count(), 7);
+    EXPECT_EQ(Family(2)->text(), "MA25 Metallmessrohr");
+    // The lab family's picture is no bitmap: one box, and the family without a picture.
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, "Die Graphik für das Gerät konnte nicht geladen werden!\n"
+                                        "GA15 Labor;MA25 Labor/MT25 Labor");
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Fehler");
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONWARNING));
+    for (int id = 1; id <= 7; ++id) {
+        SCOPED_TRACE(id);
+        const QList<QSize> sizes = Family(id)->icon().availableSizes();
+        ASSERT_FALSE(sizes.isEmpty());
+        EXPECT_EQ(sizes[0], QSize(123, 222));
+        // The family without a picture keeps an empty place for it.
+        EXPECT_EQ(Family(id)->data(Qt::UserRole + 1).toBool(), id != 7);
+    }
+
+    auto* combo = qobject_cast<QComboBox*>(m_page->Control(CPageDevice::IDC_FLOAT_MATERIAL));
+    QStringList materials;
+    for (int index = 0; index < combo->count(); ++index)
+        materials << combo->itemText(index);
+    EXPECT_EQ(materials, (QStringList{"Alle", "Edelstahl 1.4404", "PTFE", "Aluminium", "Hastelloy C22"}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    // "Alle" at the start selects every family.
+    EXPECT_EQ(Selected(), kAllFamilies);
+    SaveScreenshot("dunmere-families");
+}
+
+TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)
+{
+    Show();
+    Click(3);
+    EXPECT_EQ(Selected(), std::set<int>{3});
+    Click(5, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::set<int>{3, 5}));
+    ClickButton(CPageDevice::IDC_ELECTRICAL_OUTPUT);
+    EXPECT_EQ(Selected(), (std::set<int>{2, 3, 4, 5, 6}));
+    ClickButton(CPageDevice::IDC_ALL_DEVICES);
+    EXPECT_EQ(Selected(), kAllFamilies);
+
+    // Exactly the families with a device of the material; the lab family through any of
+    // its masks, "MT2*" found with LIKE.
+    const struct
+    {
+        const char* material;
+        std::set<int> families;
+    } cases[] = {
+        {"PTFE", {1, 2, 7}},
+        {"Hastelloy C22", {2, 7}},
+        {"Aluminium", {1, 3, 7}},
+        {"Edelstahl 1.4404", {1, 2, 3, 5, 6, 7}},
+        {"Alle", kAllFamilies},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.material);
+        ChooseMaterial(QString::fromUtf8(entry.material));
+        EXPECT_EQ(Selected(), entry.families);
+    }
+}
+
+TEST_F(PageDeviceTest, LeavingChecksTheMaterialOfEveryChosenFamily)
+{
+    Show();
+    ChooseMaterial("Aluminium");
+    Click(2, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (std::set<int>{1, 2, 3, 7}));
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Leave(), 1);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text,
+              "Dieses Programm unterstützt für die von Ihnen gewählten \nGeräte nur die folgenden "
+              "Schwebekörper-Werkstoffe:\n\n\nMA25 Metallmessrohr:\n\tEdelstahl 1.4404\n\tPTFE\n\tHastelloy C22\n");
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Achtung");
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(g_orderDocument.Device.FloatMaterialId, 3);
+
+    // Without MA25 every family has an aluminium device: the page is left with the lists.
+    Click(2, Qt::ControlModifier);
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(g_candidateMasks, (QStringList{"GA15*", "MG50*", "GA15*;MA25*/MT2*"}));
+    ASSERT_EQ(g_candidateFamilies.size(), 3u);
+    EXPECT_EQ(g_candidateFamilies[1].Names, QString::fromUtf8("MG50 für Gase"));
+    EXPECT_EQ(g_candidateFamilies[2].FamilyId, 7);
+
+    // "Alle" always leaves; nothing chosen leaves with empty lists.
+    ChooseMaterial("Alle");
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(g_candidateMasks.size(), 7);
+    EXPECT_EQ(g_orderDocument.Device.FloatMaterialId, 0);
+    ChooseMaterial("Hastelloy C22");
+    m_list->clearSelection();
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_TRUE(g_candidateMasks.isEmpty());
+    EXPECT_TRUE(g_candidateFamilies.empty());
+    EXPECT_EQ(g_orderDocument.Device.FloatMaterialId, 4);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+TEST_F(PageDeviceTest, RightClickOpensTheFamilysInformationPage)
+{
+    Show();
+    // The MA25 path is stored with a backslash after the placeholder.
+    const QString address = ViewerAddressOf([&] { Click(2, Qt::NoModifier, Qt::RightButton); });
+    EXPECT_EQ(address, QStringLiteral(OSR_BIN_DIR "/Data/MA25_de.htm"));
+    EXPECT_TRUE(QFileInfo::exists(address));
+    EXPECT_EQ(ViewerAddressOf([&] { Click(6, Qt::NoModifier, Qt::RightButton); }),
+              QStringLiteral(OSR_BIN_DIR "/Data/MT25_de.htm"));
+    // A right click keeps the selection.
+    EXPECT_EQ(Selected(), kAllFamilies);
+}
+
+TEST(FamilyInformationPathTest, PlaceholderBecomesTheDataFolder)
+{
+    EXPECT_EQ(FamilyInformationPath("%DNM_DATA%/GA15_de.htm", "/opt/dnm/"), "/opt/dnm/Data/GA15_de.htm");
+    EXPECT_EQ(FamilyInformationPath("%DNM_DATA%\\sub\\MA25.htm", "/opt/dnm/"), "/opt/dnm/Data/sub/MA25.htm");
+    EXPECT_EQ(FamilyInformationPath("%DNM_DATA%MX.htm", "/opt/dnm"), "/opt/dnm/Data/MX.htm");
+    EXPECT_EQ(FamilyInformationPath("", "/opt/dnm/"), "");
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The medium page as a person uses it: substances from the substance dialog, standardised
+// values after unit changes, and the checks on leaving towards the results page.
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "FixedText.h"
+#include "PageSubstance.h"
+#include "SelectionPageFixture.h"
+#include "SubstanceDlg.h"
+#include "UnitComboBox.h"
+
+namespace {
+
+constexpr int kCelsius = 1, kKelvin = 2, kBar = 2;
+
+class PageSubstanceTest : public CSelectionPageFixture
+{
+protected:
+    void Show()
+    {
+        m_page = ShowPage<CPageSubstance>([](QWidget* host) { return new CPageSubstance(host); });
+        EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
+    }
+    template <typename T> T* Control(int id) const
+    {
+        auto* control = qobject_cast<T*>(m_page->Control(id));
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    QString Text(int id) const { return Control<QLineEdit>(id)->text(); }
+    QString Norm(int id) const { return Control<QLabel>(id)->text(); }
+    // Types into a field and leaves it with Tab.
+    void Type(int id, const QString& text)
+    {
+        QLineEdit* edit = Control<QLineEdit>(id);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    // Picks an entry from the open list, as a person does (also the entry already chosen).
+    void Pick(int id, const QVariant& data)
+    {
+        QComboBox* combo = Control<QComboBox>(id);
+        const int index = combo->findData(data);
+        ASSERT_GE(index, 0) << id << " " << data.toString().toStdString();
+        combo->setFocus();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        view->setCurrentIndex(view->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    static void TypeInDialog(CSubstanceDlg* dialog, int id, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(dialog->Control(id));
+        edit->selectAll();
+        edit->insert(text);
+    }
+    // Searches through the substance dialog at a temperature in °C and a pressure in bar;
+    // the dialog's density and viscosity texts come back.
+    std::pair<QString, QString> Search(int button, const QString& temperature, const QString& pressure)
+    {
+        std::pair<QString, QString> shown;
+        bool ran = false;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dialog = qobject_cast<CSubstanceDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            ran = true;
+            TypeInDialog(dialog, CSubstanceDlg::IDC_TEMPERATURE, temperature);
+            TypeInDialog(dialog, CSubstanceDlg::IDC_PRESSURE, pressure);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+            shown = {qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_DENSITY))->text(),
+                     qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_VISCOSITY))->text()};
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+        });
+        timer->start();
+        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+        EXPECT_TRUE(ran);
+        // The page's window is the active one again, as after closing a dialog on a desktop.
+        m_host->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_host.get()));
+        return shown;
+    }
+    // Water at 20 °C, 1 bar gauge and 1000 l/h typed in by hand.
+    void TypeWater()
+    {
+        Type(CPageSubstance::IDC_NAME, "Wasser");
+        Type(CPageSubstance::IDC_TEMPERATURE, "20");
+        Type(CPageSubstance::IDC_PRESSURE, "1");
+        Type(CPageSubstance::IDC_DENSITY, "0,998");
+        Type(CPageSubstance::IDC_VISCOSITY, "1");
+        Type(CPageSubstance::IDC_MAX_FLOW, "1000");
+    }
+    LRESULT Leave(WPARAM wParam = 0) { return SendWindowMessage(m_page, WM_PAGE_GETDATA, wParam); }
+    CalculationRecord& Current() { return *g_orderDocument.GetCurrentCalculation(); }
+
+    CPageSubstance* m_page = nullptr;
+};
+
+TEST_F(PageSubstanceTest, OpensForALiquidWithTheProgramsOwnListTexts)
+{
+    Show();
+    const auto items = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int index = 0; index < combo->count(); ++index)
+            texts << combo->itemText(index);
+        return texts;
+    };
+    EXPECT_EQ(items(Control<QComboBox>(CPageSubstance::IDC_AGGREGATE)),
+              (QStringList{"flüssig", "gasförmig", "flüssig (Standard)", "gasförmig (Standard)"}));
+    EXPECT_EQ(items(Control<QComboBox>(CPageSubstance::IDC_PRESSURE_REFERENCE)), (QStringList{"über", "abs."}));
+    EXPECT_EQ(items(Control<QComboBox>(CPageSubstance::IDC_FLOW_TYPE)),
+              (QStringList{"Massedurchfluss", "Volumendurchfluss"}));
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_AGGREGATE)->currentText(), "flüssig");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_PRESSURE_REFERENCE)->currentText(), "über");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_FLOW_TYPE)->currentText(), "Volumendurchfluss");
+    EXPECT_FALSE(Control<QWidget>(CPageSubstance::IDC_COMPRESSIBILITY)->isVisible());
+    EXPECT_TRUE(Control<QWidget>(CPageSubstance::IDC_MAX_FLOW)->isVisible());
+}
+
+TEST_F(PageSubstanceTest, WaterByNameAndCarbonDioxideByFormula)
+{
+    Show();
+    Type(CPageSubstance::IDC_NAME, "Was");
+    const auto water = Search(CPageSubstance::IDC_SELECT_BY_NAME, "25", "1");
+    EXPECT_EQ(water, (std::pair<QString, QString>{"996,93", "0,8995"}));
+    EXPECT_EQ(Text(CPageSubstance::IDC_NAME), "Wasser");
+    EXPECT_EQ(Text(CPageSubstance::IDC_FORMULA), "H2O");
+    EXPECT_EQ(Text(CPageSubstance::IDC_DENSITY), "996,93");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_DENSITY_UNIT)->currentData().toInt(), 29);
+    EXPECT_EQ(Text(CPageSubstance::IDC_VISCOSITY), "0,8995");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_VISCOSITY_UNIT)->currentData().toInt(), 1);
+    EXPECT_EQ(Norm(CPageSubstance::IDC_TEMPERATURE_NORM), "298,0"); // the unit table adds 273
+    Type(CPageSubstance::IDC_MAX_FLOW, "1200");
+    EXPECT_EQ(Norm(CPageSubstance::IDC_FLOW_NORM), "1196316,0"); // 1200 m³/h of 0.99693 kg/l
+    SaveScreenshot("dunmere-medium");
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(GetFixedText(Current().Media[0].Name), "Wasser");
+    EXPECT_DOUBLE_EQ(Current().Media[0].Density.NormValue, 0.99693);
+    EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 1200.0);
+    EXPECT_EQ(Current().Flows[1].MaxFlow.Value, 1200.0);
+
+    // A gas is looked for among the gases.
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_GAS);
+    Type(CPageSubstance::IDC_FORMULA, "CO2");
+    const auto carbonDioxide = Search(CPageSubstance::IDC_SELECT_BY_FORMULA, "20", "10");
+    EXPECT_EQ(Text(CPageSubstance::IDC_NAME), "Kohlendioxid");
+    EXPECT_EQ(Text(CPageSubstance::IDC_FORMULA), "CO2");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_AGGREGATE)->currentText(), "gasförmig");
+    EXPECT_EQ(Text(CPageSubstance::IDC_DENSITY), carbonDioxide.first);
+    EXPECT_EQ(Text(CPageSubstance::IDC_VISCOSITY), carbonDioxide.second);
+    EXPECT_FALSE(carbonDioxide.first.isEmpty());
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), CUnitComboSet::kNormal);
+    EXPECT_TRUE(Control<QWidget>(CPageSubstance::IDC_COMPRESSIBILITY)->isVisible());
+}
+
+TEST_F(PageSubstanceTest, StandardisedValuesFollowUnitsAndReferences)
+{
+    Show();
+    TypeWater();
+    EXPECT_EQ(Norm(CPageSubstance::IDC_TEMPERATURE_NORM), "293,0");
+    EXPECT_EQ(Norm(CPageSubstance::IDC_PRESSURE_NORM), "2,013");
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_FLOW_UNIT)->currentText(), QString::fromUtf8("m³/h"));
+    EXPECT_EQ(Norm(CPageSubstance::IDC_FLOW_NORM), "998000,0"); // 1000 m³/h of 0.998 kg/l
+    Pick(CPageSubstance::IDC_TEMPERATURE_UNIT, kKelvin);
+    EXPECT_EQ(Norm(CPageSubstance::IDC_TEMPERATURE_NORM), "20,0");
+    Pick(CPageSubstance::IDC_PRESSURE_REFERENCE, CUnitComboSet::kAbsolute);
+    EXPECT_EQ(Norm(CPageSubstance::IDC_PRESSURE_NORM), "1,0");
+    Pick(CPageSubstance::IDC_TEMPERATURE_UNIT, kCelsius);
+    EXPECT_EQ(Norm(CPageSubstance::IDC_TEMPERATURE_NORM), "293,0");
+}
+
+TEST_F(PageSubstanceTest, LeavingTowardsTheResultsChecksTheRanges)
+{
+    Show();
+    TypeWater();
+    Pick(CPageSubstance::IDC_TEMPERATURE_UNIT, kKelvin);
+    Pick(CPageSubstance::IDC_PRESSURE_UNIT, kBar);
+    const QString contact = g_dnmDb.LookupMessage("Contact_for_out_of_range_data", "de");
+    const QString temperature = g_dnmDb.LookupMessage("Temperature_out_of_range", "de") + "\n\n";
+    const QString pressure = g_dnmDb.LookupMessage("Pressure_out_of_range", "de") + "\n\n";
+    const struct
+    {
+        const char* kelvin;
+        const char* bar;
+        int reference;
+        QString message;
+    } cases[] = {
+        {"73", "1", CUnitComboSet::kAbsolute, ""},
+        {"673", "600", CUnitComboSet::kAbsolute, ""},
+        {"72,9", "1", CUnitComboSet::kAbsolute, temperature + contact},
+        {"673,1", "1", CUnitComboSet::kAbsolute, temperature + contact},
+        {"293", "600,1", CUnitComboSet::kAbsolute, pressure + contact},
+        {"293", "599,5", CUnitComboSet::kGauge, pressure + contact}, // 600.513 bar abs.
+        {"700", "700", CUnitComboSet::kAbsolute, temperature + pressure + contact},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::string(entry.kelvin) + " K, " + entry.bar + " bar");
+        m_notifier.boxes.clear();
+        Type(CPageSubstance::IDC_TEMPERATURE, entry.kelvin);
+        Type(CPageSubstance::IDC_PRESSURE, entry.bar);
+        Pick(CPageSubstance::IDC_PRESSURE_REFERENCE, entry.reference);
+        EXPECT_EQ(Leave(), entry.message.isEmpty() ? 0 : 1);
+        if (entry.message.isEmpty()) {
+            EXPECT_TRUE(m_notifier.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text, entry.message);
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Achtung");
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+        // Going elsewhere than to the results stores without asking.
+        m_notifier.boxes.clear();
+        EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
+        EXPECT_TRUE(m_notifier.boxes.empty());
+    }
+}
+
+TEST_F(PageSubstanceTest, AnIncompleteMediumOnlyLeavesForTheDevicePage)
+{
+    Show();
+    TypeWater();
+    Type(CPageSubstance::IDC_VISCOSITY, "0");
+    EXPECT_EQ(Leave(), 1);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(200));
+    EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Current().Media[0].Viscosity.NormValue, 0.0);
+    EXPECT_EQ(GetFixedText(Current().Media[0].Name), "Wasser");
+
+    // An empty page goes to the device page as well, and comes back empty.
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_LIQUID);
+    EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
+    EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
+    EXPECT_EQ(Text(CPageSubstance::IDC_NAME), "");
+}
+
+TEST_F(PageSubstanceTest, TheSameStateAgainClearsTheValues)
+{
+    Show();
+    TypeWater();
+    ASSERT_EQ(Control<QComboBox>(CPageSubstance::IDC_AGGREGATE)->currentData().toInt(), AGGREGATE_LIQUID);
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_LIQUID);
+    for (int id : {CPageSubstance::IDC_NAME, CPageSubstance::IDC_TEMPERATURE, CPageSubstance::IDC_PRESSURE,
+                   CPageSubstance::IDC_DENSITY, CPageSubstance::IDC_VISCOSITY, CPageSubstance::IDC_MAX_FLOW}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Text(id), "");
+    }
+}
+
+TEST_F(PageSubstanceTest, TheReferenceMediumBecomesWaterOrAir)
+{
+    Show();
+    SetFixedText(Current().Media[1].Name, QStringLiteral("Glykol"));
+    Current().Media[1].Aggregate = AGGREGATE_GAS;
+    TypeWater();
+    EXPECT_EQ(Leave(), 0);
+    const auto expectStandard = [&](bool liquid) {
+        const SubstanceData standard = COrderDocument::StandardSubstance(liquid);
+        const SubstanceData& reference = Current().Media[1];
+        EXPECT_EQ(reference.Aggregate, standard.Aggregate);
+        EXPECT_EQ(reference.Density.Value, standard.Density.Value);
+        EXPECT_EQ(reference.Temperature.Value, standard.Temperature.Value);
+        EXPECT_EQ(reference.Viscosity.Value, standard.Viscosity.Value);
+    };
+    expectStandard(true);
+    EXPECT_EQ(Current().Media[1].Aggregate, AGGREGATE_STANDARD_LIQUID);
+    EXPECT_EQ(Current().Flows[1].MaxFlow.Value, 1000.0);
+
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_GAS);
+    Type(CPageSubstance::IDC_NAME, "Stickstoff");
+    EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
+    expectStandard(false);
+    EXPECT_EQ(Current().Media[1].Aggregate, AGGREGATE_STANDARD_GAS);
+}
+
+} // namespace
