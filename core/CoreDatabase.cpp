@@ -35,6 +35,8 @@ const QString kDeviceQuery = QStringLiteral(
     "\t\tOSR_DEVICE_DATA.Liquid, \t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.V_Number, "
     "\t\tOSR_DEVICE_DATA.ConeId, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId");
 
+const QString kSortInMemory = QStringLiteral("PRAGMA temp_store = MEMORY");
+
 // How many rows the device table holds, as room for the load (the join may give fewer).
 const QString kDeviceCountQuery = QStringLiteral("SELECT COUNT(*) FROM OSR_DEVICE_DATA");
 
@@ -220,6 +222,11 @@ const QString& CCoreDatabase::CurveQueryText()
     return kCurveQuery;
 }
 
+const QString& CCoreDatabase::SqliteSettingsText()
+{
+    return kSortInMemory;
+}
+
 HRESULT CCoreDatabase::Open()
 {
     Close();
@@ -241,6 +248,11 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
     if (FAILED(hr)) {
         OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
         return hr;
+    }
+    // The device query sorts every device: in memory rather than through temporary files.
+    if (EngineOf(m_connection.Database()) == SqlEngine::SQLite) {
+        QSqlQuery pragma(m_connection.Database());
+        ExecuteBound(pragma, kSortInMemory);
     }
     ReadRevision();
     hr = ExecuteFixedQueries();

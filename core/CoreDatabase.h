@@ -79,6 +79,8 @@ public:
     static const QString& DeviceQueryText();
     static const QString& FamilyQueryText();
     static const QString& CurveQueryText();
+    // What an SQLite connection of the core is told after opening.
+    static const QString& SqliteSettingsText();
 
 private:
     // The rest of Open once the connection is made (hr is how that went).

@@ -306,3 +306,29 @@ TEST_F(DeviceCascadeTest, TwoVariantsForOneCombinationWarnOnceAndKeepTheFirst)
     EXPECT_EQ(m_notifier.boxes[0].caption, "OSTREL: Warnung");
     EXPECT_EQ(m_document.Device.DeviceDataId, 201);
 }
+
+TEST(SyntheticDeviceDatabaseTest, TheDevicePageLeadsToADeviceOfTheGeneratedDatabase)
+{
+    // The generator's database in a program folder of its own, in place of the sample one.
+    const QString path = QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE);
+    OverrideExecutablePathForTesting(path.left(path.lastIndexOf('/') + 1) + "ostrel");
+    RegisterDatabaseStrings();
+    CRecordingNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
+    CDeviceDatabase database;
+    ASSERT_EQ(database.Open(), S_OK);
+    COrderDocument document;
+    document.New();
+    CDeviceCascade cascade(document, database);
+    cascade.Initialise();
+    ASSERT_FALSE(cascade.Types.empty());
+    cascade.ActivateType(0);
+    for (int level = 0; level < Level::LevelCount; ++level) {
+        ASSERT_FALSE(cascade.Lists[level].empty()) << "level " << level;
+        cascade.Choose(level, 0);
+    }
+    EXPECT_GT(document.Device.DeviceDataId, 0);
+    for (const CRecordingNotifier::Box& box : notifier.boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    OverrideExecutablePathForTesting({});
+}

@@ -1,7 +1,7 @@
 // UpdateDatabase on the synthetic device databases (SyntheticTables.h) beside the time
-// SQLite itself needs to read the same rows (its C interface, every column of every row of
-// the four fixed queries and of each alpha-Ru table); "ratio" is the median load over the
-// median read (goal at 200,000 devices: under 2).
+// SQLite itself needs to read the same rows (its C interface on a connection set up as the
+// core's, every column of every row of the four fixed queries and of each alpha-Ru table);
+// "ratio" is the median load over the median read (goal at 200,000 devices: under 2).
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +40,8 @@ bool ReadWithSqlite(const QString& path)
         sqlite3_close(database);
         return false;
     }
+    // Set up as the core sets up its connection.
+    sqlite3_exec(database, CCoreDatabase::SqliteSettingsText().toUtf8().constData(), nullptr, nullptr, nullptr);
     QStringList tableNames;
     bool read = ReadAll(database, CCoreDatabase::DeviceQueryText().toUtf8()) &&
                 ReadAll(database, CCoreDatabase::FamilyQueryText().toUtf8()) &&

@@ -35,7 +35,8 @@ VARIANT_ID_BASE = 1000
 
 
 def family_type(family_index):
-    return 1 + family_index % len(TYPES)
+    # Every third family is one for gases (see the devices below): the type for gases.
+    return (3, 1, 2)[family_index % 3]
 
 
 def insert_texts(db, table, entries):
