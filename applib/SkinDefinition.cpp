@@ -4,6 +4,7 @@
 
 #include "DibSection.h"
 #include "KeyColorRegion.h"
+#include "XmlFile.h"
 #include "XmlParse.h"
 
 namespace {
@@ -12,12 +13,6 @@ constexpr const char* kPieceNames[SKIN_PIECE_COUNT] = {"TOPLEFT", "TOPRIGHT", "B
                                                        "LEFT",    "RIGHT",    "TOP",        "BOTTOM"};
 constexpr const char* kButtonNames[SKIN_BUTTON_COUNT] = {"ICON",    "CLOSE", "MIN",  "MAX",
                                                          "RESTORE", "PIN1",  "PIN2", "ROLLUP"};
-
-QString Text(const TiXmlElement& element, const char* name)
-{
-    const char* value = element.Attribute(name);
-    return value ? QString::fromUtf8(value) : QString();
-}
 
 int Number(const TiXmlElement& element, const char* name)
 {
@@ -64,7 +59,7 @@ bool ForEachNamedChild(const TiXmlElement& root, const char* childName, const ch
 {
     for (const TiXmlElement* element = root.FirstChildElement(childName); element;
          element = element->NextSiblingElement(childName)) {
-        const int index = IndexOf(names, Text(*element, "name"));
+        const int index = IndexOf(names, XmlAttributeText(element, "name"));
         if (index >= 0 && !read(*element, index))
             return false;
     }
@@ -125,21 +120,21 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
     }
 
     SkinDefinition skin;
-    skin.bitmapFileName = Text(*root, "bmpfile");
-    skin.activeCaption = ParseColor(Text(*root, "activecaption"));
-    skin.shadeCaption = ParseColor(Text(*root, "shadecaption"));
-    skin.inactiveCaption = ParseColor(Text(*root, "inactivecaption"));
+    skin.bitmapFileName = XmlAttributeText(root, "bmpfile");
+    skin.activeCaption = ParseColor(XmlAttributeText(root, "activecaption"));
+    skin.shadeCaption = ParseColor(XmlAttributeText(root, "shadecaption"));
+    skin.inactiveCaption = ParseColor(XmlAttributeText(root, "inactivecaption"));
     skin.captionOffsetX = Number(*root, "captionoffsetx");
     skin.captionOffsetY = Number(*root, "captionoffsety");
     if (!WithinSkinRange({skin.captionOffsetX, skin.captionOffsetY, Number(*root, "captionfontsizepx")})) {
         Fail(error, QStringLiteral("caption offset or font size out of range"));
         return std::nullopt;
     }
-    skin.captionFont.setFamily(Text(*root, "captionfont"));
+    skin.captionFont.setFamily(XmlAttributeText(root, "captionfont"));
     skin.captionFont.setStyleHint(QFont::SansSerif);
     if (const int pixels = Number(*root, "captionfontsizepx"); pixels > 0)
         skin.captionFont.setPixelSize(pixels);
-    skin.captionFont.setWeight(Text(*root, "captionbold").toUpper() == QLatin1String("TRUE") ? QFont::Bold : QFont::Normal);
+    skin.captionFont.setWeight(XmlAttributeText(root, "captionbold").toUpper() == QLatin1String("TRUE") ? QFont::Bold : QFont::Normal);
 
     const std::optional<QByteArray> file = loadBitmap(skin.bitmapFileName);
     if (!file || file->size() <= kBitmapFileHeaderSize || !file->startsWith("BM")) {
@@ -169,7 +164,7 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
     };
     auto readButton = [&](const TiXmlElement& element, int index) {
         SkinButtonImages& button = skin.buttons[static_cast<std::size_t>(index)];
-        button.alignLeft = Text(element, "align").toUpper() == QLatin1String("LEFT");
+        button.alignLeft = XmlAttributeText(&element, "align").toUpper() == QLatin1String("LEFT");
         button.offsetX = Number(element, "offsetx");
         button.offsetY = Number(element, "offsety");
         button.width = Number(element, "width");

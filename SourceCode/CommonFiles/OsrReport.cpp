@@ -30,20 +30,15 @@ constexpr double kTenthMmPerInch = 254.0;
 constexpr int kTextBoxExtent = 10000;
 constexpr int kMinimumDpi = 72;
 
-QString AttributeText(const TiXmlElement* element, const char* name)
-{
-    return FromCp1252(XmlText(element, name));
-}
-
 int TextAlignment(const TiXmlElement* element)
 {
-    const QString align = AttributeText(element, "Align").toLower();
+    const QString align = XmlAttributeText(element, "Align").toLower();
     return align == QLatin1String("right") ? TA_RIGHT : align == QLatin1String("center") ? TA_CENTER : TA_LEFT;
 }
 
 int AnchorCode(const TiXmlElement* element, const char* name, const char* farEnd)
 {
-    const QString align = AttributeText(element, name).toLower();
+    const QString align = XmlAttributeText(element, name).toLower();
     return align == QLatin1String("center") ? REPORT_ALIGN_CENTER
            : align == QLatin1String(farEnd) ? REPORT_ALIGN_RIGHT
                                             : REPORT_ALIGN_LEFT;
@@ -129,7 +124,7 @@ bool COsrReport::OpenReport(const QString& path)
     const TiXmlElement* root = document->FirstChildElement("Ostrel32-Report");
     if (!root)
         return false;
-    m_version = AttributeText(root, "Version");
+    m_version = XmlAttributeText(root, "Version");
     m_leftBorder = TemplateNumber(root, "LeftBorder");
     m_topBorder = TemplateNumber(root, "TopBorder");
     m_template = std::move(document);
@@ -156,7 +151,7 @@ bool COsrReport::LoadFonts()
     if (!section)
         return false;
     ForEachChild(section, "Font", [this](const TiXmlElement* element) {
-        QFont font(AttributeText(element, "TypeFace"));
+        QFont font(XmlAttributeText(element, "TypeFace"));
         font.setWeight(TemplateNumber(element, "Bold") > 0 ? QFont::Bold : QFont::Normal);
         font.setItalic(TemplateNumber(element, "Italic") > 0);
         // Without ligatures, so that the text of a PDF report reads back letter by letter.
@@ -164,7 +159,7 @@ bool COsrReport::LoadFonts()
         const int size = TemplateNumber(element, "Size");
         if (size > 0)
             font.setPixelSize(EmSizeForCellHeight(font, size));
-        m_fonts.push_back(ReportFont{AttributeText(element, "FontName"), font});
+        m_fonts.push_back(ReportFont{XmlAttributeText(element, "FontName"), font});
     });
     return true;
 }
@@ -178,7 +173,7 @@ bool COsrReport::LoadBitmaps()
     ForEachChild(section, "Bitmap", [this](const TiXmlElement* element) {
         ReportBitmap bitmap;
         bitmap.Bitmap = std::make_unique<CDibSection>();
-        const QString fileName = AttributeText(element, "FileName");
+        const QString fileName = XmlAttributeText(element, "FileName");
         const QString path = ResolveBitmapPath(fileName);
         if (!path.isEmpty() && !bitmap.Bitmap->LoadBmpFile(path))
             OSR_WARNING("COsrReport::LoadBitmaps() '%s' nicht geladen", ToCp1252(path).c_str());
@@ -213,8 +208,8 @@ bool COsrReport::LoadTexts()
         return false;
     ForEachChild(section, "Text", [this](const TiXmlElement* element) {
         m_texts.push_back(ReportText{TemplateNumber(element, "x"), TemplateNumber(element, "y"), TextAlignment(element),
-                                     ParseColor(element->Attribute("Color")), AttributeText(element, "FontName"),
-                                     AttributeText(element, "Text")});
+                                     ParseColor(element->Attribute("Color")), XmlAttributeText(element, "FontName"),
+                                     XmlAttributeText(element, "Text")});
     });
     return true;
 }
@@ -227,8 +222,8 @@ bool COsrReport::LoadColumns()
     ForEachChild(section, "Column", [this](const TiXmlElement* element) {
         m_columns.push_back(ReportColumn{TemplateNumber(element, "x"), TemplateNumber(element, "y1"), TemplateNumber(element, "y2"),
                                          TemplateNumber(element, "LineHeight"), TextAlignment(element),
-                                         ParseColor(element->Attribute("Color")), AttributeText(element, "FontName"),
-                                         AttributeText(element, "Text")});
+                                         ParseColor(element->Attribute("Color")), XmlAttributeText(element, "FontName"),
+                                         XmlAttributeText(element, "Text")});
     });
     return true;
 }

@@ -7,26 +7,21 @@
 #include <tinyxml.h>
 
 #include "TextCodec.h"
+#include "XmlFile.h"
 #include "XmlParse.h"
 
 namespace {
 
-QString Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = element->Attribute(name);
-    return value ? FromCp1252(value) : QString();
-}
-
 unsigned Id(const TiXmlElement* element)
 {
-    return Attribute(element, "id").toUInt();
+    return XmlAttributeText(element, "id").toUInt();
 }
 
 // "submenu" children hold further entries in the same way.
 CXmlTranslator::MenuEntry ReadMenu(const TiXmlElement* element)
 {
     CXmlTranslator::MenuEntry entry;
-    entry.text = Attribute(element, "text");
+    entry.text = XmlAttributeText(element, "text");
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
         entry.items.emplace_back(Id(child), ReadMenu(child));
     return entry;
@@ -74,17 +69,17 @@ bool CXmlTranslator::Fill(const QString& code, LanguageTable* table) const
     for (const TiXmlElement* dialog = language->FirstChildElement("dialog"); dialog;
          dialog = dialog->NextSiblingElement("dialog")) {
         DialogTexts texts;
-        texts.caption = Attribute(dialog, "caption");
+        texts.caption = XmlAttributeText(dialog, "caption");
         for (const TiXmlElement* control = dialog->FirstChildElement("control"); control;
              control = control->NextSiblingElement("control"))
-            texts.controls.insert(Id(control), Attribute(control, "text"));
+            texts.controls.insert(Id(control), XmlAttributeText(control, "text"));
         table->dialogs.insert(Id(dialog), texts);
     }
     for (const TiXmlElement* strings = language->FirstChildElement("stringtable"); strings;
          strings = strings->NextSiblingElement("stringtable"))
         for (const TiXmlElement* string = strings->FirstChildElement("string"); string;
              string = string->NextSiblingElement("string"))
-            table->strings.insert(Id(string), Attribute(string, "text"));
+            table->strings.insert(Id(string), XmlAttributeText(string, "text"));
     for (const TiXmlElement* menu = language->FirstChildElement("menu"); menu; menu = menu->NextSiblingElement("menu"))
         table->menus.insert(Id(menu), ReadMenu(menu));
     return true;

@@ -5,16 +5,11 @@
 
 #include "TextCodec.h"
 #include "TextScrambler.h"
+#include "XmlFile.h"
 #include "XmlParse.h"
 #include "UpdateSettings.h"
 
 namespace {
-
-QString Attribute(const TiXmlElement* element, const char* name)
-{
-    const char* value = element->Attribute(name);
-    return value ? FromCp1252(value) : QString();
-}
 
 std::optional<std::array<long long, 4>> VersionNumbers(const QString& text)
 {
@@ -71,15 +66,15 @@ std::optional<std::vector<UpdateEntry>> ParseUpdateList(const QByteArray& conten
     for (const TiXmlElement* element = root->FirstChildElement("updateentry"); element;
          element = element->NextSiblingElement("updateentry")) {
         UpdateEntry entry;
-        entry.name = UnscrambleText(Attribute(element, "name"));
-        entry.version = Attribute(element, "version");
-        entry.hash = Attribute(element, "hash");
-        entry.flags = ParseUpdateFlags(Attribute(element, "flags"));
+        entry.name = UnscrambleText(XmlAttributeText(element, "name"));
+        entry.version = XmlAttributeText(element, "version");
+        entry.hash = XmlAttributeText(element, "hash");
+        entry.flags = ParseUpdateFlags(XmlAttributeText(element, "flags"));
         bool ok = false;
-        entry.sizeKb = Attribute(element, "sizekb").toInt(&ok);
+        entry.sizeKb = XmlAttributeText(element, "sizekb").toInt(&ok);
         if (!ok)
             entry.sizeKb = 0;
-        entry.packages = NormalisePackages(Attribute(element, "packages"));
+        entry.packages = NormalisePackages(XmlAttributeText(element, "packages"));
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../SourceCode/CommonFiles/tests/ScopedTimeZone.h"
+#include "ScopedTimeZone.h"
 #include "StringTokenizer.h"
 #include "UpdateList.h"
 #include "UpdateSettings.h"

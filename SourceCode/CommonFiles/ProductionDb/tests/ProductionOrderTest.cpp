@@ -6,7 +6,7 @@
 #include "Notifier.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
-#include "../../tests/ScopedTimeZone.h"
+#include "ScopedTimeZone.h"
 #include "UserUnits.h"
 
 namespace {

@@ -85,6 +85,12 @@ std::string XmlText(const TiXmlElement* element, const char* name)
     return value ? value : "";
 }
 
+QString XmlAttributeText(const TiXmlElement* element, const char* name)
+{
+    const char* value = element ? element->Attribute(name) : nullptr;
+    return value ? FromCp1252(value) : QString();
+}
+
 int XmlInt(const TiXmlElement* element, const char* name)
 {
     const long long value = LeadingInteger(XmlText(element, name));

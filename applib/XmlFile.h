@@ -39,6 +39,8 @@ TiXmlElement* AddXmlElement(TiXmlNode* parent, const char* name);
 std::string XmlText(const TiXmlElement* element, const char* name);
 int XmlInt(const TiXmlElement* element, const char* name);
 double XmlDouble(const TiXmlElement* element, const char* name);
+// The attribute's Windows-1252 bytes as Unicode; a missing attribute or element reads as empty.
+QString XmlAttributeText(const TiXmlElement* element, const char* name);
 
 void SetXmlText(TiXmlElement* element, const char* name, std::string_view bytes);
 // Upstream TinyXML writes a text "&#x..." unescaped, so it would read back as the character
