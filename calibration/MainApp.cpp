@@ -49,7 +49,7 @@ const QString kSkinName = QStringLiteral("XpBlue");
 constexpr unsigned IDS_REPLACE_FILE = 61620;
 } // namespace
 
-CMainApp::CMainApp()
+CMainApp::CMainApp(IOstrel32_CoreCreator& coreCreator) : m_coreCreator(coreCreator)
 {
     theApp = this;
     RegisterCommonFilesStrings();
@@ -228,7 +228,7 @@ bool CMainApp::Login()
 
 void CMainApp::RunMainWindow()
 {
-    auto dialog = std::make_unique<CMainDlg>();
+    auto dialog = std::make_unique<CMainDlg>(m_coreCreator);
     MainDialog = dialog.get();
     SkinWindow(dialog.get(), kSkinName, true, true);
     dialog->DoModal();

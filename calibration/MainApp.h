@@ -15,6 +15,7 @@
 
 class CHelpWindow;
 class CMainDlg;
+class IOstrel32_CoreCreator;
 class COrderDocument;
 class QPrinter;
 
@@ -36,7 +37,8 @@ public:
     static constexpr unsigned IDS_PDF_TITLE = 61951;
     static constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
 
-    CMainApp();
+    // The main window's results page reaches the core through the creator.
+    explicit CMainApp(IOstrel32_CoreCreator& coreCreator);
     ~CMainApp() override;
 
     // The whole program: start-up, the main window's modal run, nothing else. Always FALSE;
@@ -102,6 +104,7 @@ private:
     // The help in the program's own window, for a desktop that cannot open it.
     void ShowHelpWindow(const QString& path);
 
+    IOstrel32_CoreCreator& m_coreCreator;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<CHelpWindow> m_helpWindow;
 };

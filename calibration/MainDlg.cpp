@@ -32,8 +32,8 @@ constexpr unsigned IDS_FILE_MENU = 32900;
 
 } // namespace
 
-CMainDlg::CMainDlg(QWidget* parent)
-    : QDialog(parent), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::PostData)
+CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
+    : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::PostData)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(LoadResString(225));
@@ -70,7 +70,7 @@ void CMainDlg::CreatePages()
     m_pageCalculation = new CPageCalculation(m_pageArea);
     m_pageSubstance = new CPageSubstance(m_pageArea);
     m_pageDevice = new CPageDevice(m_pageArea);
-    m_pageResults = new CPageResults(m_pageArea);
+    m_pageResults = new CPageResults(m_coreCreator, m_pageArea);
     m_pageConfig = new CPageConfig(m_pageArea);
     m_pageScale = new CPageScale(m_pageArea);
     m_pageTransmitter = new CPageTransmitter(m_pageArea);

@@ -57,7 +57,8 @@ public:
     // Icon of the program, its windows and the About box.
     static constexpr int IDR_MAINFRAME = 128;
 
-    explicit CMainDlg(QWidget* parent = nullptr);
+    // The results page reaches the core through the creator.
+    explicit CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // The set-up of the window: new order, pages, command list, tool bar, status bar,
@@ -125,6 +126,7 @@ private:
     CPageResults* m_pageResults = nullptr;
     CPageScale* m_pageScale = nullptr;
     CPageTransmitter* m_pageTransmitter = nullptr;
+    IOstrel32_CoreCreator& m_coreCreator;
     QIcon m_icon;
     CPageHost m_pageHost;
     CMainToolBar* m_toolBar = nullptr;

@@ -28,16 +28,6 @@
 
 namespace {
 
-IOstrel32_CoreCreator* g_coreCreator = nullptr;
-
-IOstrel32_CoreCreator& CoreCreator()
-{
-    if (g_coreCreator)
-        return *g_coreCreator;
-    static CCoreClientCreator busCreator;
-    return busCreator;
-}
-
 constexpr QRgb kMessageColor = qRgb(47, 65, 140);
 constexpr QRgb kErrorBackground = qRgb(255, 20, 20);
 constexpr QRgb kPreviewBackground = qRgb(210, 225, 255);
@@ -67,7 +57,7 @@ QString Fixed(double value, int decimals)
 
 } // namespace
 
-CPageResults::CPageResults(QWidget* parent)
+CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     : CDocumentPage(IDD, DataScope::Conversion, parent), m_calculation(g_orderDocument, g_osrDb)
 {
     // The expert columns are fixed for the page's life by the access level at its making.
@@ -81,7 +71,7 @@ CPageResults::CPageResults(QWidget* parent)
     ShowResults();
     ShowRuOptions(expert);
 
-    m_connection = std::make_unique<CCoreConnection>(CoreCreator());
+    m_connection = std::make_unique<CCoreConnection>(creator);
     if (!m_connection->Connect(ProgramFolder()))
         GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
                                  LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
@@ -97,11 +87,6 @@ CPageResults::~CPageResults()
 {
     m_calculation.SetCore(nullptr);
     m_connection.reset();
-}
-
-void CPageResults::SetCoreCreator(IOstrel32_CoreCreator* creator)
-{
-    g_coreCreator = creator;
 }
 
 IOstrel32_CoreBase* CPageResults::Core() const

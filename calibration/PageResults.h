@@ -62,12 +62,9 @@ public:
         COLUMN_COUNT
     };
 
-    // Connects the core (registering it first when the bus does not know it).
-    explicit CPageResults(QWidget* parent = nullptr);
+    // Connects the core the creator makes (registering it first when it is not known yet).
+    explicit CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent = nullptr);
     ~CPageResults() override;
-
-    // The creator of the core object for pages made from now on; nullptr: the session bus.
-    static void SetCoreCreator(IOstrel32_CoreCreator* creator);
 
     // One calculation run of the current series; false when it stopped.
     bool RecalculateValues();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "CoreClient.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
     application.setWindowIcon(CMainToolBar::LoadIcon(CMainDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
     CScopedNotifier scopedNotifier(&notifier);
-    CMainApp app;
+    CCoreClientCreator coreCreator;
+    CMainApp app(coreCreator);
     app.InitInstance();
     return app.ExitInstance();
 }

@@ -40,8 +40,7 @@ public:
         if (!g_orderDocument.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrder.xml")))
             return;
         m_creator = std::make_unique<CCoreClientCreator>(m_bus.Connect());
-        CPageResults::SetCoreCreator(m_creator.get());
-        page = std::make_unique<CPageResults>();
+        page = std::make_unique<CPageResults>(*m_creator);
         page->resize(1000, 500);
         page->show();
         page->setData();
@@ -58,7 +57,6 @@ public:
     {
         bare.reset();
         page.reset();
-        CPageResults::SetCoreCreator(nullptr);
         g_osrDb.Close();
         OverrideExecutablePathForTesting({});
     }

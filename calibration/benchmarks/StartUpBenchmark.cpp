@@ -49,12 +49,10 @@ public:
         config.Language = QStringLiteral("de");
         config.Save(m_folder.File("Ostrel32.cfg"));
         m_creator = std::make_unique<CCoreClientCreator>(m_bus.Connect());
-        CPageResults::SetCoreCreator(m_creator.get());
         m_ready = true;
     }
     ~CStartUpBench()
     {
-        CPageResults::SetCoreCreator(nullptr);
         OverrideExecutablePathForTesting({});
     }
 
@@ -74,14 +72,14 @@ public:
     // One start to the visible main window; false when it did not get there.
     bool Start()
     {
-        m_app = std::make_unique<CMainApp>();
+        m_app = std::make_unique<CMainApp>(*m_creator);
         m_app->LoginPrompt = [](QString& user, QString&) {
             user = QStringLiteral("Benchmark");
             return true;
         };
         if (!m_app->StartUp(QStringList()))
             return Failed();
-        m_dialog = std::make_unique<CMainDlg>();
+        m_dialog = std::make_unique<CMainDlg>(*m_creator);
         m_app->MainDialog = m_dialog.get();
         m_dialog->OnInitDialog();
         m_dialog->show();

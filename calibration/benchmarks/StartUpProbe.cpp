@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "CoreClient.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
@@ -20,14 +21,15 @@ int main(int argc, char** argv)
     application.setWindowIcon(CMainToolBar::LoadIcon(CMainDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
     CScopedNotifier scopedNotifier(&notifier);
-    CMainApp app;
+    CCoreClientCreator coreCreator;
+    CMainApp app(coreCreator);
     app.LoginPrompt = [](QString& user, QString&) {
         user = QStringLiteral("Benchmark");
         return true;
     };
     if (!app.StartUp(QStringList()))
         return 2;
-    auto dialog = std::make_unique<CMainDlg>();
+    auto dialog = std::make_unique<CMainDlg>(coreCreator);
     app.MainDialog = dialog.get();
     app.SkinWindow(dialog.get(), QStringLiteral("XpBlue"), true, true);
     dialog->OnInitDialog();

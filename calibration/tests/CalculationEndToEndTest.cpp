@@ -32,16 +32,21 @@ namespace {
 class CalculationEndToEndTest : public CResultsPageFixture
 {
 protected:
+    // Asked once the registry has moved, so the core the bus starts reads the same one.
+    IOstrel32_CoreCreator& MakeCoreCreator() override
+    {
+        m_bus = std::make_unique<CPrivateBus>();
+        // The program registers the core from its own folder.
+        m_coreLinked = QFile::link(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core"));
+        m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
+        return *m_creator;
+    }
+
     void SetUp() override
     {
         CResultsPageFixture::SetUp();
-        // Started after the registry moved, so the core the bus starts reads the same one.
-        m_bus = std::make_unique<CPrivateBus>();
         ASSERT_TRUE(m_bus->IsRunning());
-        // The program registers the core from its own folder.
-        ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core")));
-        m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
-        CPageResults::SetCoreCreator(m_creator.get());
+        ASSERT_TRUE(m_coreLinked);
         m_orderPath = m_programFolder.File("Muster.xml");
         ASSERT_TRUE(QFile::copy(SampleOrder(), m_orderPath));
         QFile::setPermissions(m_orderPath, QFile::ReadOwner | QFile::WriteOwner);
@@ -150,6 +155,7 @@ protected:
 
     std::unique_ptr<CPrivateBus> m_bus;
     std::unique_ptr<CCoreClientCreator> m_creator;
+    bool m_coreLinked = false;
     QString m_orderPath;
 };
 

@@ -47,8 +47,8 @@ void CMainWindowFixture::SetUp()
     WriteConfig(QStringLiteral("de"));
     m_fakeCore = std::make_unique<CFakeCore>();
     m_fakeCoreCreator = std::make_unique<CFakeCoreCreator>(*m_fakeCore);
-    CPageResults::SetCoreCreator(m_fakeCoreCreator.get());
-    m_app = std::make_unique<CMainApp>();
+    m_coreCreator = &MakeCoreCreator();
+    m_app = std::make_unique<CMainApp>(*m_coreCreator);
 }
 
 void CMainWindowFixture::TearDown()
@@ -61,7 +61,6 @@ void CMainWindowFixture::TearDown()
         m_app->ExitInstance();
         m_app.reset();
     }
-    CPageResults::SetCoreCreator(nullptr);
     g_extensionManager.UnloadAll();
     g_orderDocument = COrderDocument();
     g_externalPrograms.RemoveAll();
@@ -90,7 +89,7 @@ bool CMainWindowFixture::StartMainWindow(const QStringList& arguments, const QSt
     };
     if (!m_app->StartUp(arguments))
         return false;
-    m_dialog = std::make_unique<CMainDlg>();
+    m_dialog = std::make_unique<CMainDlg>(*m_coreCreator);
     m_app->MainDialog = m_dialog.get();
     m_dialog->OnInitDialog();
     m_dialog->show();

@@ -124,9 +124,14 @@ protected:
     QTemporaryDir m_registry;
     QByteArray m_previousRegistry;
     bool m_registrySet = false;
-    // The results page reaches this core in process unless a test hands it another creator.
+    // The creator the program is handed, asked once in SetUp when the program folder and
+    // the registry are ready: the fake core in process unless a test hands in another.
+    virtual IOstrel32_CoreCreator& MakeCoreCreator() { return *m_fakeCoreCreator; }
+    IOstrel32_CoreCreator& CoreCreator() { return *m_coreCreator; }
+
     std::unique_ptr<CFakeCore> m_fakeCore;
     std::unique_ptr<CFakeCoreCreator> m_fakeCoreCreator;
+    IOstrel32_CoreCreator* m_coreCreator = nullptr;
     std::unique_ptr<CMainApp> m_app;
     std::unique_ptr<CMainDlg> m_dialog;
 };

@@ -100,7 +100,7 @@ TEST_F(StartUpTest, AnOrderFileArgumentSkipsTheLoginAndIsOpened)
     EXPECT_FALSE(asked);
     EXPECT_EQ(g_orderDocument.AccessLevel, 0);
     EXPECT_EQ(GetFixedText(g_orderDocument.UserName), CLoginDlg::GetWindowsUserName());
-    m_dialog = std::make_unique<CMainDlg>();
+    m_dialog = std::make_unique<CMainDlg>(CoreCreator());
     App().MainDialog = m_dialog.get();
     m_dialog->OnInitDialog();
     ProcessEvents();
@@ -188,7 +188,7 @@ TEST_F(StartUpTest, SplashShowsTheStartUpSteps)
     EXPECT_TRUE(splash->isVisible());
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(splash->grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-splash.png")));
-    m_dialog = std::make_unique<CMainDlg>();
+    m_dialog = std::make_unique<CMainDlg>(CoreCreator());
     App().MainDialog = m_dialog.get();
     m_dialog->OnInitDialog();
     EXPECT_FALSE(splash->isVisible()) << "the main window hides it";
