@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ExtensionManager.h"
+#include "FixedText.h"
+#include "OrderDocument.h"
 #include "ProgramExtension.h"
 #include "TestSupport.h"
 #include "TraceLog.h"
+#include "UserUnits.h"
 
 namespace {
 
@@ -134,6 +137,28 @@ TEST(ExtensionManagerTest, SkipsWhatOthersMayChange)
     EXPECT_TRUE(log.contains(folder.File(Library("twin_a")) + QStringLiteral("' skipped: others may write it"))) << log.toStdString();
     EXPECT_TRUE(log.contains(folder.File("liblinked.so") + QStringLiteral("' skipped: not a regular file")));
     EXPECT_TRUE(log.contains(folder.Path() + QStringLiteral("' skipped: others may write it")));
+}
+
+// A plug-in linking the common files works on the host's order document, databases and user
+// units, not on empty copies of its own.
+TEST(ExtensionManagerTest, ExtensionSeesTheHostsDocumentDatabasesAndUnits)
+{
+    QFile::remove(QStringLiteral(SHARED_STATE_LOG));
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_EXTENSION_DIR "/libtest_extension_shared.so"),
+                            folder.File("libtest_extension_shared.so")));
+    SetFixedText(g_orderDocument.Header.ComissionNo, QStringLiteral("SHARED-STATE"));
+    ASSERT_GE(g_userUnits.AddUnit("shared", QuantityKind::MassFlow, 2.5, 0.0, 0), 0);
+
+    CExtensionManager manager;
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
+    manager.UnloadAll();
+    g_orderDocument = COrderDocument();
+    g_userUnits.RemoveAll();
+    QFile log(QStringLiteral(SHARED_STATE_LOG));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"order-document shared", "device-database shared", "user-units shared"}));
 }
 
 } // namespace
