@@ -6,6 +6,7 @@
 
 #include "FixedText.h"
 #include "OrderDocument.h"
+#include "OrderFields.h"
 #include "TraceLog.h"
 #include "XmlFile.h"
 
@@ -56,32 +57,66 @@ void ReadXmlField(const TiXmlElement* element, const char* name, char (&field)[N
     CopyFixedText(field, XmlText(element, name));
 }
 
-TiXmlElement* WriteValue(TiXmlElement* parent, const char* name, const PhysicalValue& value)
+// Attributes in list order; a value is a child element of its own, and an attribute of a
+// child element goes onto the one written before it.
+template <typename Record, std::size_t N>
+void WriteFields(TiXmlElement* element, const Record& record, const OrderField<Record> (&fields)[N])
 {
-    TiXmlElement* element = AddXmlElement(parent, name);
-    COrderDocument::WriteValueXml(element, name, value);
-    return element;
+    for (const OrderField<Record>& field : fields) {
+        if (!field.InFile())
+            continue;
+        TiXmlElement* target = field.element ? element->FirstChildElement(field.element) : element;
+        switch (field.kind) {
+        case OrderFieldKind::Text:
+            if (!field.IsElementText())
+                SetXmlText(target, field.attribute, field.TextBytes(record));
+            else if (!field.TextBytes(record).empty())
+                element->LinkEndChild(new TiXmlText(ProtectHexReferences(field.TextBytes(record)).c_str()));
+            break;
+        case OrderFieldKind::Integer: SetXmlInt(target, field.attribute, record.*field.integer); break;
+        case OrderFieldKind::Boolean: SetXmlInt(target, field.attribute, AsBoolean(record.*field.integer)); break;
+        case OrderFieldKind::Double: SetXmlDouble(target, field.attribute, record.*field.number); break;
+        case OrderFieldKind::Value:
+            COrderDocument::WriteValueXml(AddXmlElement(element, field.attribute), field.attribute, record.*field.value);
+            break;
+        }
+    }
+}
+
+// In list order; false at the first missing value element, with the fields before it read.
+template <typename Record, std::size_t N>
+bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Record> (&fields)[N])
+{
+    for (const OrderField<Record>& field : fields) {
+        if (!field.InFile())
+            continue;
+        const TiXmlElement* source = field.element ? element->FirstChildElement(field.element) : element;
+        switch (field.kind) {
+        case OrderFieldKind::Text:
+            if (!field.IsElementText())
+                field.SetText(record, XmlText(source, field.attribute));
+            else if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
+                field.SetText(record, first->Value());
+            break;
+        case OrderFieldKind::Integer: record.*field.integer = XmlInt(source, field.attribute); break;
+        case OrderFieldKind::Boolean: record.*field.integer = AsBoolean(XmlInt(source, field.attribute)); break;
+        case OrderFieldKind::Double: record.*field.number = XmlDouble(source, field.attribute); break;
+        case OrderFieldKind::Value:
+            if (!COrderDocument::ReadValueXml(element->FirstChildElement(field.attribute), &(record.*field.value)))
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 void WriteMedium(TiXmlElement* calculation, const CalculationRecord& record, int medium)
 {
-    const SubstanceData& substance = record.Media[medium];
-    const FlowData& flow = record.Flows[medium];
     TiXmlElement* element = AddXmlElement(calculation, kMediumElements[medium]);
-    SetXmlInt(element, "Aggregate", substance.Aggregate);
-    SetXmlField(element, "Name", substance.Name);
-    SetXmlField(element, "Formula", substance.Formula);
-    SetXmlDouble(element, "Concentration", substance.Concentration);
-    SetXmlDouble(element, "CompressibilityFactor", substance.CompressibilityFactor);
-    SetXmlInt(element, "FlowType", flow.FlowType);
-    SetXmlInt(element, "VolumeReference", flow.VolumeReference);
+    WriteFields(element, record.Media[medium], kSubstanceFields);
+    WriteFields(element, record.Flows[medium], kFlowFields);
     SetXmlDouble(element, "Ruppel", record.Results.Ruppel[medium]);
     SetXmlDouble(element, "AlphaM", record.Results.AlphaM[medium]);
-    WriteValue(element, "Temperature", substance.Temperature);
-    SetXmlInt(WriteValue(element, "Pressure", substance.Pressure), "Reference", substance.PressureReference);
-    SetXmlInt(WriteValue(element, "Density", substance.Density), "Reference", substance.DensityReference);
-    WriteValue(element, "Viscosity", substance.Viscosity);
-    WriteValue(element, "MaxFlow", flow.MaxFlow);
 }
 
 void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
@@ -156,30 +191,8 @@ bool WithinDocumentBounds(const TiXmlElement* root)
 bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium)
 {
     const TiXmlElement* element = calculation->FirstChildElement(kMediumElements[medium]);
-    if (!element)
-        return false;
-    SubstanceData& substance = record.Media[medium];
-    FlowData& flow = record.Flows[medium];
-    substance.Aggregate = XmlInt(element, "Aggregate");
-    ReadXmlField(element, "Name", substance.Name);
-    ReadXmlField(element, "Formula", substance.Formula);
-    substance.Concentration = XmlDouble(element, "Concentration");
-    if (!COrderDocument::ReadValueXml(element->FirstChildElement("Temperature"), &substance.Temperature))
-        return false;
-    const TiXmlElement* pressure = element->FirstChildElement("Pressure");
-    if (!COrderDocument::ReadValueXml(pressure, &substance.Pressure))
-        return false;
-    substance.PressureReference = XmlInt(pressure, "Reference");
-    const TiXmlElement* density = element->FirstChildElement("Density");
-    if (!COrderDocument::ReadValueXml(density, &substance.Density))
-        return false;
-    substance.DensityReference = XmlInt(density, "Reference");
-    if (!COrderDocument::ReadValueXml(element->FirstChildElement("Viscosity"), &substance.Viscosity))
-        return false;
-    substance.CompressibilityFactor = XmlDouble(element, "CompressibilityFactor");
-    flow.FlowType = XmlInt(element, "FlowType");
-    flow.VolumeReference = XmlInt(element, "VolumeReference");
-    if (!COrderDocument::ReadValueXml(element->FirstChildElement("MaxFlow"), &flow.MaxFlow))
+    if (!element || !ReadFields(element, record.Media[medium], kSubstanceFields)
+        || !ReadFields(element, record.Flows[medium], kFlowFields))
         return false;
     record.Results.Ruppel[medium] = XmlDouble(element, "Ruppel");
     record.Results.AlphaM[medium] = XmlDouble(element, "AlphaM");
@@ -280,53 +293,25 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
     TiXmlDocument document;
     TiXmlElement* root = AddVersionedRoot(&document, kRootName);
 
-    TiXmlElement* comission = AddXmlElement(root, "Comission");
-    SetXmlField(comission, "ComissionNo", Header.ComissionNo);
-    SetXmlField(comission, "PositionNo", Header.PositionNo);
-    SetXmlField(comission, "SubPositionNo", Header.SubPositionNo);
-    SetXmlField(comission, "RevisionIndex", Header.RevisionIndex);
-    SetXmlField(comission, "SerialNo", Header.SerialNo);
-    SetXmlField(comission, "TagNo", Header.TagNo);
-    if (Header.Remarks[0])
-        comission->LinkEndChild(new TiXmlText(ProtectHexReferences(FixedTextBytes(Header.Remarks)).c_str()));
+    WriteFields(AddXmlElement(root, "Comission"), Header, kOrderHeaderFields);
 
     for (const CalculationRecord& record : Calculations) {
         TiXmlElement* calculation = AddXmlElement(root, "Calculation");
-        SetXmlField(calculation, "Name", record.Name);
-        SetXmlField(calculation, "Version", record.Version);
-        SetXmlField(calculation, "CoreVersion", record.CoreVersion);
-        SetXmlField(calculation, "DbVersion", record.DbVersion);
-        SetXmlField(calculation, "SubstDbVersion", record.SubstDbVersion);
+        WriteFields(calculation, record, kCalculationHeadFields);
         WriteMedium(calculation, record, 0);
         WriteMedium(calculation, record, 1);
         WriteResults(calculation, record.Results);
         WriteScales(calculation, record.Scales);
     }
 
-    TiXmlElement* device = AddXmlElement(root, "Device");
-    SetXmlInt(device, "DeviceTypeId", Device.DeviceTypeId);
-    SetXmlInt(device, "ConeSize", Device.ConeSize);
-    SetXmlInt(device, "ConeId", Device.ConeId);
-    SetXmlInt(device, "FloatId", Device.FloatId);
-    SetXmlInt(device, "FloatMaterialId", Device.FloatMaterialId);
-    SetXmlInt(device, "IndicatorId", Device.IndicatorId);
-    SetXmlInt(device, "OutputSignalId", Device.OutputSignalId);
-    SetXmlInt(device, "DeviceDataId", Device.DeviceDataId);
-    SetXmlInt(device, "TenPercentScale", AsBoolean(Device.TenPercentScale));
-    SetXmlInt(device, "UseStandardData", AsBoolean(Device.UseStandardData));
-    SetXmlField(device, "AlphaRuTable", Device.AlphaRuTable);
-    SetXmlDouble(device, "FloatDiameter", Device.FloatDiameter);
-    SetXmlDouble(device, "FloatMass", Device.FloatMass);
-    SetXmlDouble(device, "FloatDensity", Device.FloatDensity);
+    WriteFields(AddXmlElement(root, "Device"), Device, kDeviceSelectionFields);
 
     // The new revision is part of the written file and of the document.
     if (addRevision)
         AddRevision();
 
     TiXmlElement* security = AddXmlElement(root, "Security");
-    SetXmlInt(security, "OverrideRuMin", AsBoolean(Security.OverrideRuMin));
-    SetXmlInt(security, "OverrideRuMax", AsBoolean(Security.OverrideRuMax));
-    SetXmlInt(security, "OverrideRuTableMin", AsBoolean(Security.OverrideRuTableMin));
+    WriteFields(security, Security, kSecurityOverrideFields);
     for (const RevisionEntry& entry : Revisions) {
         TiXmlElement* revision = AddXmlElement(security, "Revision");
         SetXmlField(revision, "User", entry.User);
@@ -375,14 +360,7 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
     const TiXmlElement* comission = root->FirstChildElement("Comission");
     if (!comission)
         return false;
-    ReadXmlField(comission, "ComissionNo", Header.ComissionNo);
-    ReadXmlField(comission, "PositionNo", Header.PositionNo);
-    ReadXmlField(comission, "SubPositionNo", Header.SubPositionNo);
-    ReadXmlField(comission, "RevisionIndex", Header.RevisionIndex);
-    ReadXmlField(comission, "SerialNo", Header.SerialNo);
-    ReadXmlField(comission, "TagNo", Header.TagNo);
-    if (const TiXmlNode* first = comission->FirstChild(); first && first->ToText())
-        CopyFixedText(Header.Remarks, first->Value());
+    ReadFields(comission, Header, kOrderHeaderFields);
 
     for (const TiXmlElement* element = root->FirstChildElement("Calculation"); element;
          element = element->NextSiblingElement("Calculation")) {
@@ -390,11 +368,7 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
         if (index < 0)
             break;
         CalculationRecord& record = Calculations[static_cast<std::size_t>(index)];
-        ReadXmlField(element, "Name", record.Name);
-        ReadXmlField(element, "Version", record.Version);
-        ReadXmlField(element, "CoreVersion", record.CoreVersion);
-        ReadXmlField(element, "DbVersion", record.DbVersion);
-        ReadXmlField(element, "SubstDbVersion", record.SubstDbVersion);
+        ReadFields(element, record, kCalculationHeadFields);
         // A broken conversion ends the list; it stays as far as it was read.
         if (!ReadMedium(element, record, 0) || !ReadMedium(element, record, 1))
             break;
@@ -407,27 +381,12 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
     const TiXmlElement* device = root->FirstChildElement("Device");
     if (!device)
         return false;
-    Device.DeviceTypeId = XmlInt(device, "DeviceTypeId");
-    Device.ConeSize = XmlInt(device, "ConeSize");
-    Device.ConeId = XmlInt(device, "ConeId");
-    Device.FloatId = XmlInt(device, "FloatId");
-    Device.FloatMaterialId = XmlInt(device, "FloatMaterialId");
-    Device.IndicatorId = XmlInt(device, "IndicatorId");
-    Device.OutputSignalId = XmlInt(device, "OutputSignalId");
-    Device.DeviceDataId = XmlInt(device, "DeviceDataId");
-    Device.TenPercentScale = AsBoolean(XmlInt(device, "TenPercentScale"));
-    Device.UseStandardData = AsBoolean(XmlInt(device, "UseStandardData"));
-    ReadXmlField(device, "AlphaRuTable", Device.AlphaRuTable);
-    Device.FloatDiameter = XmlDouble(device, "FloatDiameter");
-    Device.FloatMass = XmlDouble(device, "FloatMass");
-    Device.FloatDensity = XmlDouble(device, "FloatDensity");
+    ReadFields(device, Device, kDeviceSelectionFields);
 
     const TiXmlElement* security = root->FirstChildElement("Security");
     if (!security)
         return false;
-    Security.OverrideRuMin = AsBoolean(XmlInt(security, "OverrideRuMin"));
-    Security.OverrideRuMax = AsBoolean(XmlInt(security, "OverrideRuMax"));
-    Security.OverrideRuTableMin = AsBoolean(XmlInt(security, "OverrideRuTableMin"));
+    ReadFields(security, Security, kSecurityOverrideFields);
     for (const TiXmlElement* element = security->FirstChildElement("Revision"); element;
          element = element->NextSiblingElement("Revision")) {
         RevisionEntry entry;

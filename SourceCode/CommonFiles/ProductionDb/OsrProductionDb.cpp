@@ -5,6 +5,7 @@
 
 #include "DataLink.h"
 #include "FixedText.h"
+#include "OrderFields.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProductionCatalog.h"
@@ -48,6 +49,80 @@ QVariant Text(const char (&field)[N])
 
 int IntColumn(const QSqlQuery& row, const char* name) { return LoadedInt(row.value(name)); }
 double DoubleColumn(const QSqlQuery& row, const char* name) { return LoadedDouble(row.value(name)); }
+
+using Column = std::pair<const char*, QVariant>;
+
+// Appends the columns of the record's fields; a value's column takes the id of its row in the
+// values table, numbered from firstValueId in list order.
+template <typename Record, std::size_t N>
+std::vector<Column> WithColumns(std::vector<Column> row, const Record& record, const OrderField<Record> (&fields)[N],
+                                int firstValueId = 0)
+{
+    int valueId = firstValueId;
+    for (const OrderField<Record>& field : fields) {
+        if (!field.column)
+            continue;
+        switch (field.kind) {
+        case OrderFieldKind::Text: {
+            const std::string_view bytes = field.TextBytes(record);
+            row.emplace_back(field.column, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            break;
+        }
+        case OrderFieldKind::Integer:
+        case OrderFieldKind::Boolean: row.emplace_back(field.column, record.*field.integer); break;
+        case OrderFieldKind::Double: row.emplace_back(field.column, record.*field.number); break;
+        case OrderFieldKind::Value: row.emplace_back(field.column, valueId++); break;
+        }
+    }
+    return row;
+}
+
+// Reads the record's fields from the row; the ids of its values' rows go to valueIds in list order.
+template <typename Record, std::size_t N>
+void ReadColumns(const QSqlQuery& row, Record& record, const OrderField<Record> (&fields)[N],
+                 std::vector<int>* valueIds = nullptr)
+{
+    for (const OrderField<Record>& field : fields) {
+        if (!field.column)
+            continue;
+        switch (field.kind) {
+        case OrderFieldKind::Text: field.SetText(record, OsrProductionDb::GetStringColumn(row, field.column)); break;
+        case OrderFieldKind::Integer:
+        case OrderFieldKind::Boolean: record.*field.integer = LoadedInt(row.value(field.column)); break;
+        case OrderFieldKind::Double: record.*field.number = LoadedDouble(row.value(field.column)); break;
+        case OrderFieldKind::Value:
+            if (valueIds)
+                valueIds->push_back(LoadedInt(row.value(field.column)));
+            break;
+        }
+    }
+}
+
+// The record's values into the values table, with the ids WithColumns gave them.
+template <typename Record, std::size_t N>
+bool WriteValues(OsrProductionDb& db, const char* serialNo, const Record& record, const OrderField<Record> (&fields)[N],
+                 int firstValueId)
+{
+    int valueId = firstValueId;
+    for (const OrderField<Record>& field : fields)
+        if (field.column && field.kind == OrderFieldKind::Value
+            && !db.SetPhysicalValue(serialNo, valueId++, record.*field.value))
+            return false;
+    return true;
+}
+
+// The record's values from the values table, by the ids ReadColumns found.
+template <typename Record, std::size_t N>
+bool ReadValues(OsrProductionDb& db, const char* serialNo, Record& record, const OrderField<Record> (&fields)[N],
+                const std::vector<int>& valueIds)
+{
+    std::size_t next = 0;
+    for (const OrderField<Record>& field : fields)
+        if (field.column && field.kind == OrderFieldKind::Value
+            && (next >= valueIds.size() || !db.GetPhysicalValue(serialNo, valueIds[next++], &(record.*field.value))))
+            return false;
+    return true;
+}
 
 template <std::size_t N>
 void TextColumn(const QSqlQuery& row, const char* name, char (&field)[N])
@@ -385,36 +460,9 @@ bool OsrProductionDb::SaveOrder(const COrderDocument* document)
 bool OsrProductionDb::WriteOrder(const COrderDocument& document)
 {
     const QByteArray serial = Text(document.Header.SerialNo).toByteArray();
-    const OrderHeader& header = document.Header;
-    const DeviceSelection& device = document.Device;
-    const SecurityOverrides& security = document.Security;
-    if (!InsertRow(TABLE_ORDERS, {{"ComissionNo", Text(header.ComissionNo)},
-                                  {"PosNo", Text(header.PositionNo)},
-                                  {"SubPosNo", Text(header.SubPositionNo)},
-                                  {"RevisionIdx", Text(header.RevisionIndex)},
-                                  {"SerialNo", serial},
-                                  {"TagNo", Text(header.TagNo)},
-                                  {"Remarks", Text(header.Remarks)}})
-        || !InsertRow(TABLE_DEVICE, {{"SerialNo", serial},
-                                     {"DeviceFamilyId", device.DeviceTypeId},
-                                     {"ConeSizeId", device.ConeSize},
-                                     {"ConeTypeId", device.ConeId},
-                                     {"FloatShapeId", device.FloatId},
-                                     {"FloatMaterialId", device.FloatMaterialId},
-                                     {"DisplayTypeId", device.IndicatorId},
-                                     {"TransmitterTypeId", device.OutputSignalId},
-                                     {"DeviceDataId", device.DeviceDataId},
-                                     {"TenPercentScale", device.TenPercentScale},
-                                     {"UseStandardData", device.UseStandardData},
-                                     {"AruTable", Text(device.AlphaRuTable)},
-                                     {"FloatDiameter", device.FloatDiameter},
-                                     {"FloatMass", device.FloatMass},
-                                     {"FloatDensity", device.FloatDensity},
-                                     {"PressureDrop", device.PressureDrop}})
-        || !InsertRow(TABLE_SECURITY, {{"SerialNo", serial},
-                                       {"OverrideRuMin", security.OverrideRuMin},
-                                       {"OverrideRuMax", security.OverrideRuMax},
-                                       {"OverrideRuTableMin", security.OverrideRuTableMin}}))
+    if (!InsertRow(TABLE_ORDERS, WithColumns({}, document.Header, kOrderHeaderFields))
+        || !InsertRow(TABLE_DEVICE, WithColumns({{"SerialNo", serial}}, document.Device, kDeviceSelectionFields))
+        || !InsertRow(TABLE_SECURITY, WithColumns({{"SerialNo", serial}}, document.Security, kSecurityOverrideFields)))
         return false;
 
     for (int i = 0; i < document.RevisionCount(); ++i) {
@@ -430,42 +478,18 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
     int valueId = 1;
     for (int c = 0; c < document.CalculationCount(); ++c) {
         const CalculationRecord& record = document.Calculations[c];
-        if (!InsertRow(TABLE_CALCULATIONS, {{"SerialNo", serial},
-                                            {"CalculationNo", c},
-                                            {"CalculationName", Text(record.Name)},
-                                            {"ProgramVersion", Text(record.Version)},
-                                            {"CoreVersion", Text(record.CoreVersion)},
-                                            {"DbVersion", Text(record.DbVersion)},
-                                            {"SubstDbVersion", Text(record.SubstDbVersion)}}))
+        if (!InsertRow(TABLE_CALCULATIONS,
+                       WithColumns({{"SerialNo", serial}, {"CalculationNo", c}}, record, kCalculationHeadFields)))
             return false;
+        // Five values a medium: the maximum flow, then the medium's four.
         for (int m = 0; m < 2; ++m, valueId += 5) {
-            const FlowData& flow = record.Flows[m];
-            const SubstanceData& medium = record.Media[m];
-            if (!InsertRow(TABLE_FLOW_DATA, {{"SerialNo", serial},
-                                             {"CalculationNo", c},
-                                             {"FlowNo", m},
-                                             {"FlowValueId", valueId},
-                                             {"FlowType", flow.FlowType},
-                                             {"VolumeReference", flow.VolumeReference}})
-                || !SetPhysicalValue(serial.constData(), valueId, flow.MaxFlow)
-                || !InsertRow(TABLE_PHYSICAL_DATA, {{"SerialNo", serial},
-                                                    {"CalculationNo", c},
-                                                    {"SubstanceNo", m},
-                                                    {"SubstanceName", Text(medium.Name)},
-                                                    {"SubstanceFormula", Text(medium.Formula)},
-                                                    {"Concentration", medium.Concentration},
-                                                    {"Aggregate", medium.Aggregate},
-                                                    {"TemperatureId", valueId + 1},
-                                                    {"PressureId", valueId + 2},
-                                                    {"PressureReference", medium.PressureReference},
-                                                    {"DensityId", valueId + 3},
-                                                    {"DensityReference", medium.DensityReference},
-                                                    {"ViscosityId", valueId + 4},
-                                                    {"CompressibilityFactor", medium.CompressibilityFactor}})
-                || !SetPhysicalValue(serial.constData(), valueId + 1, medium.Temperature)
-                || !SetPhysicalValue(serial.constData(), valueId + 2, medium.Pressure)
-                || !SetPhysicalValue(serial.constData(), valueId + 3, medium.Density)
-                || !SetPhysicalValue(serial.constData(), valueId + 4, medium.Viscosity))
+            if (!InsertRow(TABLE_FLOW_DATA, WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"FlowNo", m}},
+                                                        record.Flows[m], kFlowFields, valueId))
+                || !WriteValues(*this, serial.constData(), record.Flows[m], kFlowFields, valueId)
+                || !InsertRow(TABLE_PHYSICAL_DATA,
+                              WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"SubstanceNo", m}},
+                                          record.Media[m], kSubstanceFields, valueId + 1))
+                || !WriteValues(*this, serial.constData(), record.Media[m], kSubstanceFields, valueId + 1))
                 return false;
         }
         const CalculationResults& results = record.Results;
@@ -519,44 +543,19 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
 {
     const std::vector<ColumnValue> serialKey = {{"SerialNo", serialNo}};
     const QByteArray serial = Bytes(serialNo).c_str();
-    OrderHeader& header = document.Header;
-    DeviceSelection& device = document.Device;
-    SecurityOverrides& security = document.Security;
     if (!ReadRows(TABLE_ORDERS, serialKey, nullptr, true,
                   [&](const QSqlQuery& row) {
-                      TextColumn(row, "ComissionNo", header.ComissionNo);
-                      TextColumn(row, "PosNo", header.PositionNo);
-                      TextColumn(row, "SubPosNo", header.SubPositionNo);
-                      TextColumn(row, "RevisionIdx", header.RevisionIndex);
-                      TextColumn(row, "SerialNo", header.SerialNo);
-                      TextColumn(row, "TagNo", header.TagNo);
-                      TextColumn(row, "Remarks", header.Remarks);
+                      ReadColumns(row, document.Header, kOrderHeaderFields);
                       return true;
                   })
         || !ReadRows(TABLE_DEVICE, serialKey, nullptr, true,
                      [&](const QSqlQuery& row) {
-                         device.DeviceTypeId = IntColumn(row, "DeviceFamilyId");
-                         device.ConeSize = IntColumn(row, "ConeSizeId");
-                         device.ConeId = IntColumn(row, "ConeTypeId");
-                         device.FloatId = IntColumn(row, "FloatShapeId");
-                         device.FloatMaterialId = IntColumn(row, "FloatMaterialId");
-                         device.IndicatorId = IntColumn(row, "DisplayTypeId");
-                         device.OutputSignalId = IntColumn(row, "TransmitterTypeId");
-                         device.DeviceDataId = IntColumn(row, "DeviceDataId");
-                         device.TenPercentScale = IntColumn(row, "TenPercentScale");
-                         device.UseStandardData = IntColumn(row, "UseStandardData");
-                         TextColumn(row, "AruTable", device.AlphaRuTable);
-                         device.FloatDiameter = DoubleColumn(row, "FloatDiameter");
-                         device.FloatMass = DoubleColumn(row, "FloatMass");
-                         device.FloatDensity = DoubleColumn(row, "FloatDensity");
-                         device.PressureDrop = DoubleColumn(row, "PressureDrop");
+                         ReadColumns(row, document.Device, kDeviceSelectionFields);
                          return true;
                      })
         || !ReadRows(TABLE_SECURITY, serialKey, nullptr, true,
                      [&](const QSqlQuery& row) {
-                         security.OverrideRuMin = IntColumn(row, "OverrideRuMin");
-                         security.OverrideRuMax = IntColumn(row, "OverrideRuMax");
-                         security.OverrideRuTableMin = IntColumn(row, "OverrideRuTableMin");
+                         ReadColumns(row, document.Security, kSecurityOverrideFields);
                          return true;
                      })
         || !ReadRows(TABLE_REVISIONS, serialKey, "RevisionNo", false, [&](const QSqlQuery& row) {
@@ -577,11 +576,7 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
     if (!ReadRows(TABLE_CALCULATIONS, serialKey, "CalculationNo", false, [&](const QSqlQuery& row) {
             CalculationRecord record;
             COrderDocument::InitCalculationRecord(record);
-            TextColumn(row, "CalculationName", record.Name);
-            TextColumn(row, "ProgramVersion", record.Version);
-            TextColumn(row, "CoreVersion", record.CoreVersion);
-            TextColumn(row, "DbVersion", record.DbVersion);
-            TextColumn(row, "SubstDbVersion", record.SubstDbVersion);
+            ReadColumns(row, record, kCalculationHeadFields);
             document.Calculations.push_back(std::move(record));
             numbers.push_back(IntColumn(row, "CalculationNo"));
             return true;
@@ -594,37 +589,23 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
         for (int m = 0; m < 2; ++m) {
             FlowData& flow = record.Flows[m];
             SubstanceData& medium = record.Media[m];
-            int ids[5] = {};
+            std::vector<int> flowIds;
+            std::vector<int> mediumIds;
             if (!ReadRows(TABLE_FLOW_DATA, {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"FlowNo", m}},
                           nullptr, true,
                           [&](const QSqlQuery& row) {
-                              ids[0] = IntColumn(row, "FlowValueId");
-                              flow.FlowType = IntColumn(row, "FlowType");
-                              flow.VolumeReference = IntColumn(row, "VolumeReference");
+                              ReadColumns(row, flow, kFlowFields, &flowIds);
                               return true;
                           })
-                || !GetPhysicalValue(serial.constData(), ids[0], &flow.MaxFlow)
+                || !ReadValues(*this, serial.constData(), flow, kFlowFields, flowIds)
                 || !ReadRows(TABLE_PHYSICAL_DATA,
                              {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"SubstanceNo", m}}, nullptr,
                              true,
                              [&](const QSqlQuery& row) {
-                                 TextColumn(row, "SubstanceName", medium.Name);
-                                 TextColumn(row, "SubstanceFormula", medium.Formula);
-                                 medium.Concentration = DoubleColumn(row, "Concentration");
-                                 medium.Aggregate = IntColumn(row, "Aggregate");
-                                 medium.PressureReference = IntColumn(row, "PressureReference");
-                                 medium.DensityReference = IntColumn(row, "DensityReference");
-                                 medium.CompressibilityFactor = DoubleColumn(row, "CompressibilityFactor");
-                                 ids[1] = IntColumn(row, "TemperatureId");
-                                 ids[2] = IntColumn(row, "PressureId");
-                                 ids[3] = IntColumn(row, "DensityId");
-                                 ids[4] = IntColumn(row, "ViscosityId");
+                                 ReadColumns(row, medium, kSubstanceFields, &mediumIds);
                                  return true;
                              })
-                || !GetPhysicalValue(serial.constData(), ids[1], &medium.Temperature)
-                || !GetPhysicalValue(serial.constData(), ids[2], &medium.Pressure)
-                || !GetPhysicalValue(serial.constData(), ids[3], &medium.Density)
-                || !GetPhysicalValue(serial.constData(), ids[4], &medium.Viscosity))
+                || !ReadValues(*this, serial.constData(), medium, kSubstanceFields, mediumIds))
                 return false;
         }
         CalculationResults& results = record.Results;

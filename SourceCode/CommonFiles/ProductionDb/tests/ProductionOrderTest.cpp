@@ -4,6 +4,7 @@
 
 #include "FixedText.h"
 #include "Notifier.h"
+#include "OrderFields.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
 #include "ScopedTimeZone.h"
@@ -69,6 +70,109 @@ TEST_P(ProductionOrderTest, FullOrderRoundTrip)
                              order.Calculations[0].Flows[0].MaxFlow.ConversionFlags),
               0);
     EXPECT_FALSE(LogText().contains("FAILED")) << LogText().toStdString();
+}
+
+// Gives every field of the list a value unlike its default and unlike the other fields'.
+template <typename Record, std::size_t N>
+void FillFields(Record& record, const OrderField<Record> (&fields)[N], int& seed)
+{
+    for (const OrderField<Record>& field : fields) {
+        ++seed;
+        switch (field.kind) {
+        case OrderFieldKind::Text: field.SetText(record, "F" + std::to_string(seed) + "\xE4"); break;
+        case OrderFieldKind::Integer: record.*field.integer = 100 + seed; break;
+        case OrderFieldKind::Boolean: record.*field.integer = 1; break;
+        case OrderFieldKind::Double: record.*field.number = seed + 0.25; break;
+        case OrderFieldKind::Value: {
+            PhysicalValue& value = record.*field.value;
+            value.Value = seed + 0.5;
+            value.NormValue = seed + 0.75;
+            value.UnitIndex = seed;
+            value.ConversionFactor = 1.5;
+            value.ConversionOffset = -0.125;
+            value.ConversionFlags = 1;
+            CopyFixedText(value.UnitName, "U" + std::to_string(seed));
+            break;
+        }
+        }
+    }
+}
+
+// The fields the store holds: the order file's (inFile) or the database's.
+template <typename Record, std::size_t N>
+void ExpectFields(const Record& expected, const Record& actual, const OrderField<Record> (&fields)[N], bool inFile)
+{
+    for (const OrderField<Record>& field : fields) {
+        if (inFile ? !field.InFile() : !field.column)
+            continue;
+        SCOPED_TRACE(inFile ? field.attribute : field.column);
+        switch (field.kind) {
+        case OrderFieldKind::Text: EXPECT_EQ(field.TextBytes(actual), field.TextBytes(expected)); break;
+        case OrderFieldKind::Integer:
+        case OrderFieldKind::Boolean: EXPECT_EQ(actual.*field.integer, expected.*field.integer); break;
+        case OrderFieldKind::Double: EXPECT_EQ(actual.*field.number, expected.*field.number); break;
+        case OrderFieldKind::Value: {
+            const PhysicalValue& want = expected.*field.value;
+            const PhysicalValue& got = actual.*field.value;
+            EXPECT_EQ(got.Value, want.Value);
+            EXPECT_EQ(got.NormValue, want.NormValue);
+            EXPECT_EQ(got.UnitIndex, want.UnitIndex);
+            EXPECT_EQ(got.ConversionFactor, want.ConversionFactor);
+            EXPECT_EQ(got.ConversionOffset, want.ConversionOffset);
+            EXPECT_EQ(got.ConversionFlags, want.ConversionFlags);
+            EXPECT_EQ(std::string(FixedTextBytes(got.UnitName)), std::string(FixedTextBytes(want.UnitName)));
+            break;
+        }
+        }
+    }
+}
+
+void ExpectBoundFields(const COrderDocument& expected, const COrderDocument& actual, bool inFile)
+{
+    ExpectFields(expected.Header, actual.Header, kOrderHeaderFields, inFile);
+    ExpectFields(expected.Device, actual.Device, kDeviceSelectionFields, inFile);
+    ExpectFields(expected.Security, actual.Security, kSecurityOverrideFields, inFile);
+    ASSERT_EQ(actual.CalculationCount(), expected.CalculationCount());
+    for (int c = 0; c < expected.CalculationCount(); ++c) {
+        SCOPED_TRACE(c);
+        const CalculationRecord& want = expected.Calculations[c];
+        const CalculationRecord& got = actual.Calculations[c];
+        ExpectFields(want, got, kCalculationHeadFields, inFile);
+        for (int m = 0; m < 2; ++m) {
+            SCOPED_TRACE(m);
+            ExpectFields(want.Media[m], got.Media[m], kSubstanceFields, inFile);
+            ExpectFields(want.Flows[m], got.Flows[m], kFlowFields, inFile);
+        }
+    }
+}
+
+TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
+{
+    OpenDatabase();
+    COrderDocument order = MakeTestOrder(SERIAL, 1, 2, 2);
+    int seed = 0;
+    FillFields(order.Header, kOrderHeaderFields, seed);
+    FillFields(order.Device, kDeviceSelectionFields, seed);
+    FillFields(order.Security, kSecurityOverrideFields, seed);
+    for (CalculationRecord& record : order.Calculations) {
+        FillFields(record, kCalculationHeadFields, seed);
+        for (int m = 0; m < 2; ++m) {
+            FillFields(record.Media[m], kSubstanceFields, seed);
+            FillFields(record.Flows[m], kFlowFields, seed);
+        }
+    }
+
+    const QString path = m_folder.File("fields.xml");
+    ASSERT_TRUE(order.SaveXml(path, false));
+    COrderDocument fromFile;
+    ASSERT_TRUE(fromFile.LoadXml(path));
+    ExpectBoundFields(order, fromFile, true);
+
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    bool ok = false;
+    const COrderDocument fromDatabase = Load(m_db, order.Header.SerialNo, &ok);
+    ASSERT_TRUE(ok);
+    ExpectBoundFields(order, fromDatabase, false);
 }
 
 TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
