@@ -24,6 +24,23 @@ char DecimalSeparatorOf(const QString& languageCode)
     return languageCode == QLatin1String("de") ? ',' : '.';
 }
 
+QString FormatFixedForScreen(double value, int decimals)
+{
+    return FormatFixedForScreen(value, decimals, DecimalSeparatorOf(g_displayLanguage));
+}
+
+QString FormatFixedForScreen(double value, int decimals, char decimalSeparator)
+{
+    return QString::fromStdString(WithDecimalSeparator(FormatFixed(value, decimals), decimalSeparator));
+}
+
+double ReadScreenNumber(const QString& text)
+{
+    QString number = text;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    return LeadingDouble(number.toStdString());
+}
+
 QString FormatDouble(double value)
 {
     return FormatDouble(value, DecimalSeparatorOf(g_displayLanguage));

@@ -14,6 +14,13 @@ char DecimalSeparatorOf(const QString& languageCode);
 QString FormatDouble(double value);
 QString FormatDouble(double value, char decimalSeparator);
 
+// "%.<decimals>f" with the screen's (or the given) decimal separator.
+QString FormatFixedForScreen(double value, int decimals);
+QString FormatFixedForScreen(double value, int decimals, char decimalSeparator);
+// The leading number of a text typed on the screen, with "," or "." as the separator; 0 when
+// there is none.
+double ReadScreenNumber(const QString& text);
+
 // A number as an edit field exchanges it: "%.15g" (no trailing zeros) with the screen's
 // decimal separator.
 QString FormatDoubleField(double value);

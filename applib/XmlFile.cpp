@@ -93,8 +93,7 @@ QString XmlAttributeText(const TiXmlElement* element, const char* name)
 
 int XmlInt(const TiXmlElement* element, const char* name)
 {
-    const long long value = LeadingInteger(XmlText(element, name));
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+    return LeadingInt(XmlText(element, name));
 }
 
 double XmlDouble(const TiXmlElement* element, const char* name)

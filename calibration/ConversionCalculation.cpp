@@ -10,6 +10,7 @@
 #include "FixedText.h"
 #include "FlowTable.h"
 #include "IOstrel32_CoreBase.h"
+#include "MediumCoreInputs.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -303,39 +304,23 @@ bool CConversionCalculation::SetCoreInputs(int calculationIndex, int medium)
     if (!Warned(m_core->ClearResults(var), LoadResString(IDS_CORE_NOT_RESET)))
         return false;
 
-    struct Input
-    {
-        const char* name;
-        Variant value;
-        bool set;
-    };
-    const bool ownFloat = device.UseStandardData == 0;
-    const Input inputs[] = {
-        {"WantErrors", BoolInput(1), true},
-        {"IsVolumeFlow", BoolInput(flow.FlowType == 2), true},
-        {"IsStandardVolumeFlow", BoolInput(flow.VolumeReference == 1), true},
-        {"IsLiquid", BoolInput(liquid), true},
-        {"QmaxTransformed", Variant::FromDouble(flow.MaxFlow.NormValue), true},
-        {"rho", Variant::FromDouble(substance.Density.NormValue), true},
-        {"IsRhoStandard", BoolInput(substance.DensityReference == 1), true},
-        {"eta", Variant::FromDouble(substance.Viscosity.NormValue), true},
-        {"QFactor", Variant::FromDouble(flow.MaxFlow.ConversionFactor), true},
-        {"p", Variant::FromDouble(substance.Pressure.NormValue), true},
-        {"T", Variant::FromDouble(substance.Temperature.NormValue), true},
-        {"kappa", Variant::FromDouble(substance.CompressibilityFactor), (substance.Aggregate & AGGREGATE_GAS) != 0},
-        {"UseStandardFloat", BoolInput(device.UseStandardData), true},
-        {"UseStandardARU", BoolInput(device.UseStandardData), true},
-        {"AlphaRuTable", Variant::FromString(GetFixedText(device.AlphaRuTable)), ownFloat},
-        {"FloatDensity", Variant::FromDouble(device.FloatDensity), ownFloat},
-        {"FloatDiameter", Variant::FromDouble(device.FloatDiameter), ownFloat},
-        {"FloatMass", Variant::FromDouble(device.FloatMass), ownFloat},
-        {"OverrideRuTableMin", BoolInput(m_document.Security.OverrideRuTableMin), true},
-        {"OverrideRuMin", BoolInput(m_document.Security.OverrideRuMin), true},
-        {"OverrideRuMax", BoolInput(m_document.Security.OverrideRuMax), true},
-    };
-    for (const Input& input : inputs) {
-        if (!input.set)
-            continue;
+    // The medium's inputs (the compressibility factor only for a gas), then the device's: the
+    // float's own data only when the standard data are not used.
+    std::vector<CoreInput> inputs = {{"WantErrors", BoolInput(1)}};
+    for (CoreInput& input : MediumCoreInputs(substance, flow, (substance.Aggregate & AGGREGATE_GAS) != 0))
+        inputs.push_back(std::move(input));
+    inputs.push_back({"UseStandardFloat", BoolInput(device.UseStandardData)});
+    inputs.push_back({"UseStandardARU", BoolInput(device.UseStandardData)});
+    if (device.UseStandardData == 0) {
+        inputs.push_back({"AlphaRuTable", Variant::FromString(GetFixedText(device.AlphaRuTable))});
+        inputs.push_back({"FloatDensity", Variant::FromDouble(device.FloatDensity)});
+        inputs.push_back({"FloatDiameter", Variant::FromDouble(device.FloatDiameter)});
+        inputs.push_back({"FloatMass", Variant::FromDouble(device.FloatMass)});
+    }
+    inputs.push_back({"OverrideRuTableMin", BoolInput(m_document.Security.OverrideRuTableMin)});
+    inputs.push_back({"OverrideRuMin", BoolInput(m_document.Security.OverrideRuMin)});
+    inputs.push_back({"OverrideRuMax", BoolInput(m_document.Security.OverrideRuMax)});
+    for (const CoreInput& input : inputs) {
         const QString name = QString::fromLatin1(input.name);
         var = input.value;
         if (!Warned(m_core->SetInputVariable(name, var), FormatResString(IDS_INPUT_NOT_SET, {name})))

@@ -50,11 +50,6 @@ QString WithErrorText(const QString& value, double flow, const QString& error)
     return value + QLatin1Char(' ') + error;
 }
 
-QString Fixed(double value, int decimals)
-{
-    return QString::fromStdString(WithDecimalSeparator(FormatFixed(value, decimals), DecimalSeparatorOf(DisplayLanguage())));
-}
-
 } // namespace
 
 CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
@@ -341,8 +336,7 @@ void CPageResults::SyncSupportPoints(Direction direction)
         // Typed with the separator the screen shows.
         std::vector<double> values;
         for (int row = 0; row < m_grid->rowCount() && row < CPointSeries::kManualPointCount; ++row) {
-            const QString text = m_grid->GetItemText(row, COLUMN_OPERATING).replace(QLatin1Char(','), QLatin1Char('.'));
-            values.push_back(LeadingDouble(text.toStdString()));
+            values.push_back(ReadScreenNumber(m_grid->GetItemText(row, COLUMN_OPERATING)));
         }
         m_series.SetManualValues(values);
         return;
@@ -386,10 +380,10 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     const QString referenceError = row < referenceErrors.size() ? referenceErrors[row] : QString();
     set(COLUMN_REFERENCE, WithErrorText(manual && reference <= 0.0 ? QString() : FormatDouble(reference), reference,
                                         referenceError));
-    set(COLUMN_DELTA, noFlow ? QString() : Fixed(results.Delta[row], 4));
-    set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : Fixed(results.AlphaSubstance[row], 5));
-    set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : Fixed(results.AlphaReference[row], 5));
-    set(COLUMN_CURRENT, noFlow ? QString() : Fixed(results.OutputMa[row], 2));
+    set(COLUMN_DELTA, noFlow ? QString() : FormatFixedForScreen(results.Delta[row], 4));
+    set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
+    set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
+    set(COLUMN_CURRENT, noFlow ? QString() : FormatFixedForScreen(results.OutputMa[row], 2));
     const double corrected = results.FlowSubstanceCorrected[row];
     const double uncorrected = results.FlowReferenceUncorrected[row];
     set(COLUMN_OPERATING_CORRECTED, corrected == 0.0 ? QString() : FormatDouble(corrected));

@@ -21,17 +21,9 @@ QString Cell(const QStringList& row, int column)
     return column < row.size() ? row[column] : QString();
 }
 
-double ReadDouble(const QString& text)
-{
-    QString number = text;
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    return LeadingDouble(number.toStdString());
-}
-
 int ReadInteger(const QString& text)
 {
-    const long long value = LeadingInteger(text.toStdString());
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+    return LeadingInt(text.toStdString());
 }
 
 } // namespace
@@ -67,7 +59,7 @@ void CSettingsRows::ToUserUnits(const QList<QStringList>& rows, CUserUnits& unit
         if (kind < 1)
             continue;
         units.AddUnit(CutToWidth(Cell(row, UNIT_NAME), kUnitNameLength), QuantityKind(kind),
-                      ReadDouble(Cell(row, UNIT_FACTOR)), ReadDouble(Cell(row, UNIT_OFFSET)),
+                      ReadScreenNumber(Cell(row, UNIT_FACTOR)), ReadScreenNumber(Cell(row, UNIT_OFFSET)),
                       ReadInteger(Cell(row, UNIT_FLAGS)));
     }
 }

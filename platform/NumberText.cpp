@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <climits>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -118,4 +120,10 @@ long long LeadingInteger(std::string_view text)
 void ResetNumericLocale()
 {
     std::setlocale(LC_NUMERIC, "C");
+}
+
+int LeadingInt(std::string_view text)
+{
+    const long long value = LeadingInteger(text);
+    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
 }

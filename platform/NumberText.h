@@ -22,6 +22,8 @@ std::optional<long long> ParseInteger(std::string_view text);
 // there is none.
 double LeadingDouble(std::string_view text);
 long long LeadingInteger(std::string_view text);
+// LeadingInteger cut to the range of an int, as atoi gives it.
+int LeadingInt(std::string_view text);
 
 // Qt switches LC_NUMERIC to the user's locale when an application object is created;
 // the C library's number reading (TinyXML's among them) must keep ".".

@@ -6,6 +6,7 @@
 
 #include "FixedText.h"
 #include "IOstrel32_CoreBase.h"
+#include "MediumCoreInputs.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -241,34 +242,17 @@ bool CSelectionRun::SetInputs(const QString& mask, const CalculationRecord& calc
     const SubstanceData& medium = calculation.Media[0];
     const FlowData& flow = calculation.Flows[0];
     const int floatMaterial = m_document.Device.FloatMaterialId;
-    struct Input
-    {
-        const char* name;
-        Variant value;
-        bool set;
-    };
-    const Input inputs[] = {
-        {"DeviceId", Variant::FromString(mask), true},
-        {"FloatMaterialDbId", Variant::FromI4(floatMaterial), floatMaterial > 0},
-        {"IsVolumeFlow", BoolInput(flow.FlowType == 2), true},
-        {"IsStandardVolumeFlow", BoolInput(flow.VolumeReference == 1), true},
-        {"IsLiquid", BoolInput((medium.Aggregate & 1) != 0), true},
-        {"QmaxTransformed", Variant::FromDouble(flow.MaxFlow.NormValue), true},
-        {"rho", Variant::FromDouble(medium.Density.NormValue), true},
-        {"IsRhoStandard", BoolInput(medium.DensityReference == 1), true},
-        {"eta", Variant::FromDouble(medium.Viscosity.NormValue), true},
-        {"QFactor", Variant::FromDouble(flow.MaxFlow.ConversionFactor), true},
-        {"p", Variant::FromDouble(medium.Pressure.NormValue), true},
-        {"T", Variant::FromDouble(medium.Temperature.NormValue), true},
-        {"kappa", Variant::FromDouble(medium.CompressibilityFactor), true},
-        {"WantErrors", BoolInput(true), true},
-        {"Language", Variant::FromString(m_language), true},
-        {"MaxDeviation", Variant::FromDouble(g_maxDeviation), true},
-        {"OverrideRuTableMin", BoolInput(true), true},
-    };
-    for (const Input& input : inputs) {
-        if (!input.set)
-            continue;
+    // The device mask and material, the medium's inputs, then the run's own.
+    std::vector<CoreInput> inputs = {{"DeviceId", Variant::FromString(mask)}};
+    if (floatMaterial > 0)
+        inputs.push_back({"FloatMaterialDbId", Variant::FromI4(floatMaterial)});
+    for (CoreInput& input : MediumCoreInputs(medium, flow, true))
+        inputs.push_back(std::move(input));
+    inputs.push_back({"WantErrors", BoolInput(true)});
+    inputs.push_back({"Language", Variant::FromString(m_language)});
+    inputs.push_back({"MaxDeviation", Variant::FromDouble(g_maxDeviation)});
+    inputs.push_back({"OverrideRuTableMin", BoolInput(true)});
+    for (const CoreInput& input : inputs) {
         const QString name = QString::fromLatin1(input.name);
         Variant var = input.value;
         const HRESULT hr = Core()->SetInputVariable(name, var);
@@ -276,7 +260,7 @@ bool CSelectionRun::SetInputs(const QString& mask, const CalculationRecord& calc
             return false;
         if (FAILED(hr)) {
             // The last input's box names the program.
-            const bool last = &input == &inputs[std::size(inputs) - 1];
+            const bool last = &input == &inputs.back();
             ShowWarning(WithName(IDS_INPUT_NOT_SET, name), last ? Caption(IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
         }
     }

@@ -12,6 +12,7 @@
 
 #include "AtomicFile.h"
 #include "Notifier.h"
+#include "NumberFormatting.h"
 #include "NumberText.h"
 #include "ProgramFolder.h"
 #include "TextCodec.h"
@@ -402,9 +403,9 @@ QString COsrReport::ColumnValue(const QString& placeholder, const CalculationRes
     if (placeholder == QLatin1String("&REF_FLOW"))
         return FormatNumber(at(results.FlowReference));
     if (placeholder == QLatin1String("&DELTA"))
-        return QString::fromLatin1(WithDecimalSeparator(FormatFixed(at(results.Delta), 4), separator).c_str());
+        return FormatFixedForScreen(at(results.Delta), 4, separator);
     if (placeholder == QLatin1String("&ESK_MA"))
-        return QString::fromLatin1(WithDecimalSeparator(FormatFixed(at(results.OutputMa), 2), separator).c_str());
+        return FormatFixedForScreen(at(results.OutputMa), 2, separator);
     if (placeholder == QLatin1String("&SUB_ALPHA"))
         return FormatNumber(at(results.AlphaSubstance));
     return FormatNumber(at(results.AlphaReference));

@@ -87,21 +87,10 @@ bool HasText(const QLineEdit* edit)
     return edit && !edit->text().isEmpty();
 }
 
-// The number of an edit as the C runtime reads it in the program's language: its leading
-// number, 0 for an empty or non-numeric text.
+// The leading number of an edit, 0 for an empty or non-numeric text.
 double ReadNumber(const QLineEdit* edit)
 {
-    if (!edit)
-        return 0.0;
-    QString text = edit->text();
-    text.replace(QLatin1Char(DecimalSeparatorOf(DisplayLanguage())), QLatin1Char('.'));
-    return LeadingDouble(text.toStdString());
-}
-
-// "%f" in the program's language.
-QString FormatFixedForScreen(double value)
-{
-    return QString::fromStdString(WithDecimalSeparator(FormatFixed(value, 6), DecimalSeparatorOf(DisplayLanguage())));
+    return edit ? ReadScreenNumber(edit->text()) : 0.0;
 }
 
 bool MatchesKind(QuantityKind comboKind, QuantityKind entryKind)
@@ -363,7 +352,7 @@ bool CUnitComboSet::OnAggregateChanged(bool recompute)
     if (aggregate & AGGREGATE_STANDARD) {
         const auto fill = [](QLineEdit* edit, double value) {
             if (edit) {
-                edit->setText(FormatFixedForScreen(value));
+                edit->setText(FormatFixedForScreen(value, 6));
                 edit->setEnabled(false);
             }
         };

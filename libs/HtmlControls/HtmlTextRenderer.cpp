@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "HtmlColor.h"
+#include "NumberText.h"
 #include "Registry.h"
 
 namespace {
@@ -17,16 +18,7 @@ constexpr COLORREF DefaultAnchorColor = RGB(255, 0, 255);
 // The leading number of a text as C's atoi reads it: blanks, a sign, digits; 0 without.
 int LeadingNumber(const QString& text)
 {
-    int i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128 && value < 1000000000)
-        value = value * 10 + (text[i++].unicode() - '0');
-    return static_cast<int>(negative ? -value : value);
+    return LeadingInt(text.toLatin1().toStdString());
 }
 
 COLORREF WindowTextColor()

@@ -1,13 +1,13 @@
 #include "UpdateSettings.h"
 
-#include <cstdlib>
+#include "NumberText.h"
 
 namespace {
 
 // The conversion atoi makes: leading blanks, a sign, then the leading digits.
 int LeadingNumber(const QString& text)
 {
-    return std::atoi(text.toLatin1().constData());
+    return LeadingInt(text.toLatin1().toStdString());
 }
 
 QDateTime WallClock(const QDate& date, const QTime& time)
