@@ -19,14 +19,16 @@ function(osr_add_shipped_data)
   set_property(GLOBAL APPEND PROPERTY OSR_DATA_TARGETS ${ARGN})
 endfunction()
 
-# osr_add_test(<name> SOURCES ... LIBS ...)
+# osr_add_test(<name> SOURCES ... LIBS ... [STRINGS <table.txt>...] [PROPERTIES ...])
 # A GoogleTest binary whose cases CTest lists one by one. Tests run in the build's bin/
-# folder layout: the working folder is the binary folder of the test.
+# folder layout: the working folder is the binary folder of the test. OSR_ARTIFACT_DIR is
+# where it keeps screenshots and other files to look at; STRINGS are string tables built
+# into it (osr_add_builtin_strings).
 function(osr_add_test name)
   if(NOT OSR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;STRINGS;PROPERTIES" ${ARGN})
   set(version_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_fileversion.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/fileversion.cpp.in ${version_source} @ONLY)
   add_executable(${name} ${ARG_SOURCES} ${version_source})
@@ -35,10 +37,34 @@ function(osr_add_test name)
   target_compile_definitions(${name} PRIVATE
     OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OSR_BIN_DIR="${OSR_BIN_DIR}"
-    OSR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    OSR_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    OSR_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+  foreach(table IN LISTS ARG_STRINGS)
+    osr_add_builtin_strings(${name} ${table})
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+endfunction()
+
+# osr_add_test_program(<name> SOURCES ... LIBS ...)
+# A program that tests start (a writer in a process of its own, a probe), in tests/.
+function(osr_add_test_program name)
+  if(NOT OSR_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  osr_add_program(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+# osr_add_build_tool(<name> SOURCES ... LIBS ...)
+# A program the build runs (string modules, drawn bitmaps, SQL loading), in tools/; it never ships.
+function(osr_add_build_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endfunction()
 
 # osr_add_benchmark(<name> SOURCES ... LIBS ...): built, never run by CTest.

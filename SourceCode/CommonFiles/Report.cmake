@@ -25,9 +25,7 @@ foreach(template ostrel_Report_de.xml ostrel_Report_en.xml)
 endforeach()
 
 # Their logo, drawn at build time.
-add_executable(make_report_logo ${CMAKE_CURRENT_LIST_DIR}/tools/MakeReportLogo.cpp)
-target_link_libraries(make_report_logo PRIVATE applib Qt6::Gui)
-set_target_properties(make_report_logo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+osr_add_build_tool(make_report_logo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools/MakeReportLogo.cpp LIBS applib Qt6::Gui)
 add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/ostrel_logo.bmp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
   COMMAND make_report_logo ${OSR_REPORTS_DIR}/ostrel_logo.bmp
@@ -49,8 +47,7 @@ if(TARGET commonfiles_report_tests)
   osr_add_string_module(report_tests en ${CMAKE_CURRENT_LIST_DIR}/ReportStrings_en.txt OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(commonfiles_report_tests report_tests_strings_en)
   target_compile_definitions(commonfiles_report_tests PRIVATE
-    REPORT_STRINGS_EN="${CMAKE_BINARY_DIR}/tests/report_tests_en.lng"
-    OSR_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+    REPORT_STRINGS_EN="${CMAKE_BINARY_DIR}/tests/report_tests_en.lng")
 endif()
 
 osr_add_fuzz_target(reporttemplate
