@@ -213,7 +213,8 @@ bool CDibSection::LoadBmpData(const QByteArray& file)
     const std::uint32_t pixelOffset = ReadLe(file.constData() + 10, 4);
     const std::int64_t declared = fileSizeField >= pixelOffset ? fileSizeField - pixelOffset : sectionSize;
     const std::int64_t pixelBytes = std::min(declared, sectionSize);
-    if (static_cast<std::int64_t>(pixelOffset) + pixelBytes > fileLength)
+    // The file must hold every row: a few bytes of header must not buy a huge image.
+    if (static_cast<std::int64_t>(pixelOffset) + sectionSize > fileLength)
         return false;
     return SetBitmapFromInfo(info, file.constData() + pixelOffset, static_cast<std::size_t>(pixelBytes));
 }

@@ -1,5 +1,6 @@
 #include "XmlFile.h"
 
+#include <QFileInfo>
 #include <climits>
 #include <cstring>
 #include <tinyxml.h>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr unsigned kIdsError = 138;
 constexpr unsigned kIdsInvalidFileFormat = 176;
+// Far beyond any file of the suite; a larger one is refused before it is read.
+constexpr qint64 kMaxXmlFileBytes = 32 * 1024 * 1024;
 
 } // namespace
 
@@ -26,8 +29,13 @@ bool IsReadableFileVersion(const char* version)
 
 bool LoadXmlFile(const QString& path, TiXmlDocument* document)
 {
-    const std::optional<QByteArray> content = ReadWholeFile(path);
+    // Regular files only: a FIFO or a device would be read without end.
+    const QFileInfo info(path);
+    const std::optional<QByteArray> content =
+        info.isFile() && info.size() <= kMaxXmlFileBytes ? ReadWholeFile(path, kMaxXmlFileBytes) : std::nullopt;
     if (!content) {
+        if (info.isFile() && info.size() > kMaxXmlFileBytes)
+            OSR_ERROR("LoadXmlFile: %s is too large", ToCp1252(path).c_str());
         document->Clear();
         return false;
     }

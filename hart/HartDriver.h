@@ -58,7 +58,8 @@ public:
     BOOL GetCommand(int number, CHartCommand& command) const;
 
     // Frames and execution. An execution holds the line lock only while it writes and while
-    // it receives; each step's failure is logged with its translated key.
+    // it receives, and a reception lasts at most rwTimeout plus the time of the longest frame
+    // at the line's rate; each step's failure is logged with its translated key.
     int BuildShortFrame(std::uint8_t command);
     int BuildLongFrame(std::uint8_t command);
     std::uint8_t Checksum(int end) const;
@@ -118,6 +119,9 @@ private:
     int m_requestPasswordFrom = -1, m_requestPasswordCount = 0;
     int m_responsePasswordFrom = -1, m_responsePasswordCount = 0;
     int m_dataIndex = 0; // index of the first request data byte in sendBuffer
+    // The command whose answer a reception waits for (-1: none); the reception ends once the
+    // answer is complete.
+    int m_awaitedCommand = -1;
 
     std::array<std::unique_ptr<CHartCommand>, kCommandSlots> commands;
     std::map<QString, QString> messages;

@@ -1,5 +1,6 @@
 // CHartDriver: frames on the line and the execution of one command.
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -199,6 +200,18 @@ int CHartDriver::WriteFrame(int length)
     return length;
 }
 
+namespace {
+
+// The longest answer frame (20 preambles, a long address, 255 bytes of count) on the line at
+// its rate, 11 bits a character, in milliseconds.
+int LongestFrameMs(const CHartPort& port)
+{
+    constexpr int kLongestFrameBytes = 20 + 1 + 5 + 1 + 1 + 255 + 1;
+    return static_cast<int>(kLongestFrameBytes * 11LL * 1000 / std::max(port.baud, 300));
+}
+
+} // namespace
+
 int CHartDriver::ReceiveBytes(BOOL logErrors)
 {
     if (!port || !port->Lock(kHartPortLockTimeoutMs)) {
@@ -206,12 +219,25 @@ int CHartDriver::ReceiveBytes(BOOL logErrors)
         return 0;
     }
     int total = 0;
-    // Everything the device sends until it is silent for rwTimeout.
+    // Everything the device sends until it is silent for rwTimeout or the awaited answer is
+    // complete, but never longer than a whole answer can take: a device that keeps sending
+    // must not hold the line.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const qint64 limitMs = qint64(port->rwTimeout) + LongestFrameMs(*port);
     while (total < kHartBufferSize) {
-        const CHartPort::IoResult waited = port->WaitReadable(port->rwTimeout);
+        const qint64 leftMs = limitMs - elapsed.elapsed();
+        if (leftMs <= 0) {
+            port->Purge();
+            if (logErrors)
+                Log(Translate(Key("READ_TIMEOUT")));
+            break;
+        }
+        const bool lastWait = leftMs < port->rwTimeout;
+        const CHartPort::IoResult waited = port->WaitReadable(static_cast<int>(lastWait ? leftMs : port->rwTimeout));
         if (waited == CHartPort::IoResult::TimedOut) {
             port->Purge();
-            if (total == 0 && logErrors)
+            if ((total == 0 || lastWait) && logErrors)
                 Log(Translate(Key("READ_TIMEOUT")));
             break;
         }
@@ -236,6 +262,9 @@ int CHartDriver::ReceiveBytes(BOOL logErrors)
         for (int i = 0; i < n; ++i)
             rawTrace += HexDump(receiveBuffer + total + i, 1, 0) + QLatin1Char(' ');
         total += n;
+        if (m_awaitedCommand >= 0 &&
+            !FindHartAnswer(receiveBuffer, total, *port, static_cast<std::uint8_t>(m_awaitedCommand)).needMore)
+            break;
     }
     port->Unlock();
     return total;
@@ -246,9 +275,11 @@ int CHartDriver::ReadResponse(std::uint8_t command)
     std::memset(sendBuffer, 0, sizeof sendBuffer);
     std::memset(receiveBuffer, 0, sizeof receiveBuffer);
     rawTrace.clear();
+    m_awaitedCommand = command;
     const int received = ReceiveBytes(TRUE);
+    m_awaitedCommand = -1;
     if (port) {
-        const HartAnswer answer = ParseHartAnswer(receiveBuffer, received, *port, command);
+        const HartAnswer answer = FindHartAnswer(receiveBuffer, received, *port, command);
         statusByte1 = answer.status1;
         statusByte2 = answer.status2;
         if (answer.error == HartAnswerError::None) {
@@ -262,7 +293,9 @@ int CHartDriver::ReadResponse(std::uint8_t command)
         if (const char* key = HartAnswerErrorKey(answer.error))
             Log(Translate(Key(key)));
     }
-    Log(command == kLoginCommand ? QStringLiteral("RD: ") : QStringLiteral("RD: ") + rawTrace);
+    // The raw bytes may carry an access code wherever the record has one.
+    const bool secret = command == kLoginCommand || m_requestPasswordFrom >= 0 || m_responsePasswordFrom >= 0;
+    Log(secret ? QStringLiteral("RD: ") : QStringLiteral("RD: ") + rawTrace);
     std::memset(sendBuffer, 0, sizeof sendBuffer);
     std::memset(receiveBuffer, 0, sizeof receiveBuffer);
     return -1;

@@ -2,6 +2,8 @@
 
 #include "HartPort.h"
 
+#include <utility>
+
 namespace {
 
 constexpr std::uint8_t kShortDelimiter = 0x02;
@@ -85,15 +87,24 @@ HartAnswer ParseHartAnswer(const std::uint8_t* received, int count, const CHartP
         delimiterInFrame = static_cast<int>(answer.frame.size()) - 1;
         break;
     }
+    answer.consumed = at;
     if (delimiterInFrame < 0) {
         answer.error = count > 0 && preambles < 2 ? HartAnswerError::NumPreambles : HartAnswerError::Incomplete;
+        answer.needMore = true;
         return answer;
     }
+    // A frame that is not the answer (a burst frame, another command, another device) is
+    // still read to its end, so that the bytes after it can be searched.
+    HartAnswerError mismatch = HartAnswerError::None;
     const std::uint8_t delimiter = answer.frame[static_cast<std::size_t>(delimiterInFrame)];
-    if ((delimiter & kAnswerBits) != kAnswerBits) {
-        answer.error = HartAnswerError::WrongDelimiter;
+    if ((delimiter & kAnswerBits) != kAnswerBits)
+        mismatch = HartAnswerError::WrongDelimiter;
+    auto ranOut = [&] {
+        answer.error = mismatch != HartAnswerError::None ? mismatch : HartAnswerError::Incomplete;
+        answer.needMore = true;
+        answer.consumed = at;
         return answer;
-    }
+    };
     auto next = [&](std::uint8_t& byte) {
         if (at >= count)
             return false;
@@ -105,50 +116,75 @@ HartAnswer ParseHartAnswer(const std::uint8_t* received, int count, const CHartP
     std::uint8_t address[5] = {};
     for (int i = 0; i < addressLength; ++i) {
         if (!next(address[i]))
-            return answer;
+            return ranOut();
     }
     // The device is not known yet when command 0 asks who it is.
-    if (addressLength == 5 && command != 0) {
+    if (mismatch == HartAnswerError::None && addressLength == 5 && command != 0) {
         bool same = (address[0] & 0x3F) == (port.longAddress[0] & 0x3F);
         for (int i = 1; i < 5 && same; ++i)
             same = address[i] == port.longAddress[i];
-        if (!same) {
-            answer.error = HartAnswerError::WrongDeviceId;
-            return answer;
-        }
+        if (!same)
+            mismatch = HartAnswerError::WrongDeviceId;
     }
     std::uint8_t answered = 0, byteCount = 0;
     if (!next(answered))
-        return answer;
-    if (answered != command) {
-        answer.error = HartAnswerError::WrongCommand;
-        return answer;
-    }
+        return ranOut();
+    if (mismatch == HartAnswerError::None && answered != command)
+        mismatch = HartAnswerError::WrongCommand;
     if (!next(byteCount))
-        return answer;
+        return ranOut();
     if (byteCount < 2) {
-        answer.error = HartAnswerError::BadCount;
+        answer.error = mismatch != HartAnswerError::None ? mismatch : HartAnswerError::BadCount;
+        answer.consumed = at;
         return answer;
     }
     if (!next(answer.status1) || !next(answer.status2))
-        return answer;
+        return ranOut();
     answer.dataInFrame = static_cast<int>(answer.frame.size());
     for (int i = 0; i < byteCount - 2; ++i) {
         std::uint8_t byte = 0;
         if (!next(byte))
-            return answer;
+            return ranOut();
         answer.data.push_back(byte);
     }
     const int end = static_cast<int>(answer.frame.size());
     if (at >= count)
-        return answer;
+        return ranOut();
     const std::uint8_t checksum = received[at++];
+    answer.consumed = at;
     if (keepEverything)
         answer.frame.push_back(checksum);
-    if (checksum != HartChecksum(answer.frame.data(), delimiterInFrame, end)) {
-        answer.error = HartAnswerError::BadChecksum;
+    const bool checksumHolds = checksum == HartChecksum(answer.frame.data(), delimiterInFrame, end);
+    if (mismatch != HartAnswerError::None) {
+        answer.error = mismatch;
+        answer.skippable = checksumHolds;
         return answer;
     }
-    answer.error = HartAnswerError::None;
+    answer.error = checksumHolds ? HartAnswerError::None : HartAnswerError::BadChecksum;
     return answer;
+}
+
+HartAnswer FindHartAnswer(const std::uint8_t* received, int count, const CHartPort& port, std::uint8_t command)
+{
+    int offset = 0;
+    HartAnswer skipped;
+    bool anySkipped = false;
+    for (;;) {
+        HartAnswer answer = ParseHartAnswer(received + offset, count - offset, port, command);
+        if (answer.skippable && answer.consumed > 0) {
+            skipped = std::move(answer);
+            anySkipped = true;
+            offset += skipped.consumed;
+            continue;
+        }
+        // Nothing after the frames that were not the answer: those tell what went wrong.
+        if (anySkipped && (answer.error == HartAnswerError::Incomplete || answer.error == HartAnswerError::NumPreambles)) {
+            skipped.needMore = answer.needMore;
+            skipped.skippable = false;
+            skipped.consumed = offset;
+            return skipped;
+        }
+        answer.consumed += offset;
+        return answer;
+    }
 }

@@ -38,8 +38,17 @@ struct HartAnswer
     std::uint8_t status1 = 0;
     std::uint8_t status2 = 0;
     std::vector<std::uint8_t> data;
+    // The received bytes ended before the frame did: more may complete it.
+    bool needMore = false;
+    // A whole frame with a right checksum that is not the answer (a burst frame, an answer to
+    // another command or from another device).
+    bool skippable = false;
+    int consumed = 0; // received bytes read up to the end of the frame (or of the bytes)
 };
 
 // Scans received bytes for the answer to command; the address is checked against the
 // port's long address except for command 0.
 HartAnswer ParseHartAnswer(const std::uint8_t* received, int count, const CHartPort& port, std::uint8_t command);
+// The same, passing over whole frames that are not the answer (a device in burst mode sends
+// its own frames in between); when only such frames came, the error of the last one.
+HartAnswer FindHartAnswer(const std::uint8_t* received, int count, const CHartPort& port, std::uint8_t command);

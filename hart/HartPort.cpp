@@ -377,6 +377,9 @@ BOOL CHartPort::ParseConfig(const TiXmlElement* element)
         else
             preambleByte = static_cast<std::uint8_t>(value);
     }
+    // A file edited by hand must neither hold the line for minutes nor make every wait zero.
+    rwTimeout = std::clamp(rwTimeout, kMinHartTimeoutMs, kMaxHartTimeoutMs);
+    delayAfterSend = std::clamp(delayAfterSend, kMinHartTimeoutMs, kMaxHartTimeoutMs);
     return TRUE;
 }
 

@@ -22,6 +22,9 @@ inline constexpr const char* kHartManualRtsValue = "ManualRts";
 
 inline constexpr const char* kHartPortConfigFile = "Hart.cfg";
 inline constexpr int kHartPortLockTimeoutMs = 500;
+// The range the time-outs and the delay after sending of "Hart.cfg" are held in.
+inline constexpr int kMinHartTimeoutMs = 10;
+inline constexpr int kMaxHartTimeoutMs = 10000;
 
 // Whether the port raises RTS around each write itself (the serial driver's form, no
 // trailing byte): true unless the per-user setting asks for the manual form.

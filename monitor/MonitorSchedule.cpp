@@ -1,5 +1,7 @@
 #include "MonitorSchedule.h"
 
+#include <algorithm>
+
 #include "Registry.h"
 
 namespace {
@@ -78,7 +80,7 @@ QString CMonitorSchedule::FormatNextUpdate(const QDateTime& time)
 void CMonitorSchedule::TakeIntervalText(const QString& text)
 {
     if (const std::optional<IntervalParts> parts = ParseInterval(text))
-        m_intervalSeconds = SpanSeconds(*parts);
+        m_intervalSeconds = std::max(SpanSeconds(*parts), kMinIntervalSeconds);
 }
 
 void CMonitorSchedule::TakeNextUpdateText(const QString& text)
@@ -97,7 +99,7 @@ CMonitorSchedule::OptionsCheck CMonitorSchedule::ApplyOptions(const QString& int
         return OptionsCheck::InvalidValue;
     const bool inRange = parts->days >= 0 && parts->days <= 31 && parts->hours >= 0 && parts->hours <= 23
         && parts->minutes >= 0 && parts->minutes <= 59 && parts->seconds >= 0 && parts->seconds <= 59;
-    if (!inRange)
+    if (!inRange || SpanSeconds(*parts) < kMinIntervalSeconds)
         return OptionsCheck::InvalidRange;
     m_intervalSeconds = SpanSeconds(*parts);
 

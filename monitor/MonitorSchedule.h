@@ -22,6 +22,9 @@ public:
 
     static constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
     static constexpr qint64 kDefaultIntervalSeconds = 7 * kSecondsPerDay;
+    // The shortest interval: a reload loads every table of the core again, so a shorter one
+    // (a zero in the registry) would keep the core busy reloading.
+    static constexpr qint64 kMinIntervalSeconds = 5 * 60;
 
     // The next update is due at the start time until settings say otherwise.
     explicit CMonitorSchedule(const QDateTime& startTime);
@@ -45,11 +48,12 @@ public:
     static std::optional<QDateTime> ParseNextUpdate(const QString& text);
     static QString FormatNextUpdate(const QDateTime& time);
 
-    // A text of the wrong length leaves a value as it is.
+    // A text of the wrong length leaves a value as it is; a shorter interval than the
+    // shortest is taken as the shortest.
     void TakeIntervalText(const QString& text);
     void TakeNextUpdateText(const QString& text);
 
-    // The OK of the options dialog. A picked time that equals the stored one to the second
+    // The OK of the options dialog; an interval below the shortest is out of range. A picked time that equals the stored one to the second
     // counts as unchanged: the due time then moves by the change of the interval.
     OptionsCheck ApplyOptions(const QString& intervalText, const QDateTime& picked);
 

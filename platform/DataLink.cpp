@@ -1,6 +1,7 @@
 #include "DataLink.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -102,6 +103,80 @@ HRESULT OpenSqlite(const CConnectionString& settings, bool readOnly, const DataL
     return S_OK;
 }
 
+// The "key=value;" pairs of an ODBC connection string; a value may stand in braces.
+QList<QPair<QString, QString>> OdbcPairs(const QString& text)
+{
+    QList<QPair<QString, QString>> pairs;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype equals = text.indexOf('=', at);
+        const qsizetype semicolon = text.indexOf(';', at);
+        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+            const QString bare = text.mid(at, semicolon < 0 ? -1 : semicolon - at).trimmed();
+            if (!bare.isEmpty())
+                pairs.append({QString(), bare});
+            if (semicolon < 0)
+                break;
+            at = semicolon + 1;
+            continue;
+        }
+        const QString key = text.mid(at, equals - at).trimmed();
+        qsizetype valueStart = equals + 1;
+        while (valueStart < text.size() && text[valueStart].isSpace())
+            ++valueStart;
+        qsizetype end;
+        QString value;
+        if (valueStart < text.size() && text[valueStart] == '{') {
+            const qsizetype close = text.indexOf('}', valueStart);
+            end = close < 0 ? text.size() : close + 1;
+            value = text.mid(valueStart + 1, (close < 0 ? text.size() : close) - valueStart - 1);
+            const qsizetype next = text.indexOf(';', end);
+            end = next < 0 ? text.size() : next;
+        } else {
+            const qsizetype next = text.indexOf(';', valueStart);
+            end = next < 0 ? text.size() : next;
+            value = text.mid(valueStart, end - valueStart).trimmed();
+        }
+        pairs.append({key, value});
+        at = end + 1;
+    }
+    return pairs;
+}
+
+// The driver names registered with the system's ODBC driver manager.
+QStringList RegisteredOdbcDrivers()
+{
+    const QByteArray folder = qgetenv("ODBCSYSINI");
+    QFile file((folder.isEmpty() ? QStringLiteral("/etc") : QString::fromLocal8Bit(folder)) + QStringLiteral("/odbcinst.ini"));
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray& raw : file.read(1 << 20).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith('[') && line.endsWith(']'))
+            names.append(line.mid(1, line.size() - 2).trimmed());
+    }
+    return names;
+}
+
+// A data link may name an ODBC source by DSN or a driver registered with the system, never a
+// library by its path: the driver manager would load whatever file it names.
+bool IsAllowedOdbcConnection(const QString& text)
+{
+    for (const auto& [key, value] : OdbcPairs(text)) {
+        if (key.compare(QLatin1String("FILEDSN"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("SAVEFILE"), Qt::CaseInsensitive) == 0)
+            return false;
+        if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) {
+            if (value.contains('/') || value.contains('\\'))
+                return false;
+            if (!RegisteredOdbcDrivers().contains(value.trimmed(), Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    return true;
+}
+
 HRESULT OpenServer(const QString& driver, const CConnectionString& settings, bool readOnly,
                    CDatabaseConnection& connection)
 {
@@ -128,7 +203,10 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
             connectOptions << QStringLiteral("options='-c default_transaction_read_only=on'");
     } else {
         const QString extended = settings.Value(QStringLiteral("Extended Properties"));
-        database.setDatabaseName(extended.isEmpty() ? settings.Value(QStringLiteral("Data Source")) : extended);
+        const QString odbc = extended.isEmpty() ? settings.Value(QStringLiteral("Data Source")) : extended;
+        if (!IsAllowedOdbcConnection(odbc))
+            return E_ACCESSDENIED;
+        database.setDatabaseName(odbc);
         if (readOnly)
             connectOptions << QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
     }
@@ -237,7 +315,8 @@ HRESULT CDataLink::OpenReadOnlyWithJetFallback(const QString& dataLinkPath, cons
     DataLinkOptions readOnly;
     readOnly.readOnly = true;
     const HRESULT hr = OpenFile(dataLinkPath, connection, readOnly);
-    if (SUCCEEDED(hr))
+    // A data link that is there but fails is reported, never replaced unseen by the file.
+    if (SUCCEEDED(hr) || hr != STG_E_FILENOTFOUND)
         return hr;
     return OpenJetReadOnly(jetDatabasePath, password, connection);
 }

@@ -8,7 +8,9 @@
 //   "PostgreSQL": "Data Source" host, "Port", "Initial Catalog" database, "User ID",
 //     "Password", optional "Connect Timeout" in seconds;
 //   "MSDASQL" or "ODBC": "Extended Properties" (an ODBC connection string) or else
-//     "Data Source" (a DSN), "User ID", "Password".
+//     "Data Source" (a DSN), "User ID", "Password"; a "DRIVER" must be a name registered
+//     with the system's driver manager (never a path), and "FILEDSN"/"SAVEFILE" are refused
+//     (E_ACCESSDENIED).
 // "Mode" decides read-only ("Read" without "Write"); callers can force read-only. A
 // read-only SQLite open never creates a file. Relative file names count from the data link
 // file's folder. Connection strings hold passwords: never log or show them.
@@ -55,7 +57,7 @@ public:
     static HRESULT Open(const QString& connectionString, CDatabaseConnection& connection,
                         const DataLinkOptions& options = {});
 
-    // The open order of the read-only databases: the data link file; when that fails the
+    // The open order of the read-only databases: the data link file; when there is none the
     // Jet connection string to jetDatabasePath with "Mode=Read;"; then once more with
     // "Mode=Read|Share Deny Read|Share Deny Write;". Returns the last attempt's code.
     static HRESULT OpenReadOnlyWithJetFallback(const QString& dataLinkPath, const QString& jetDatabasePath,

@@ -23,6 +23,9 @@ constexpr int kMaxCalculations = 1000;
 constexpr long long kMaxDocumentPoints = 1000000;
 // A scale costs some 300 bytes in memory for 8 in the file ("<scale/>").
 constexpr long long kMaxDocumentScales = 10000;
+// Scale points and scale variables of all scales together.
+constexpr long long kMaxDocumentScalePoints = 1000000;
+constexpr long long kMaxDocumentScaleVariables = 100000;
 
 struct PointColumn
 {
@@ -179,12 +182,24 @@ bool WithinDocumentBounds(const TiXmlElement* root)
         return false;
     long long points = 0;
     long long scales = 0;
+    long long scalePoints = 0;
+    long long variables = 0;
     for (const TiXmlElement* calculation = root->FirstChildElement("Calculation"); calculation;
          calculation = calculation->NextSiblingElement("Calculation")) {
         points += CountChildElements(calculation->FirstChildElement("Results"), "ResultData");
-        scales += CountChildElements(calculation->FirstChildElement("scales"), "scale");
+        const TiXmlElement* scaleList = calculation->FirstChildElement("scales");
+        scales += CountChildElements(scaleList, "scale");
+        for (const TiXmlElement* scale = scaleList ? scaleList->FirstChildElement("scale") : nullptr; scale;
+             scale = scale->NextSiblingElement("scale")) {
+            variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable");
+            for (const TiXmlElement* data = scale->FirstChildElement("scaledata"); data;
+                 data = data->NextSiblingElement("scaledata"))
+                scalePoints += CountChildElements(data, "point");
+        }
+        if (scales > kMaxDocumentScales || scalePoints > kMaxDocumentScalePoints || variables > kMaxDocumentScaleVariables)
+            return false;
     }
-    return points <= kMaxDocumentPoints && scales <= kMaxDocumentScales;
+    return points <= kMaxDocumentPoints;
 }
 
 // False at the first missing medium or value element; what was read before stays.

@@ -129,6 +129,10 @@ TEST(DibSection, BrokenHeadersAreRefused)
         {"run-length compression", [](QByteArray& d) { PutLe(d, 30, 1, 4); }},
         {"pixel offset past the end", [](QByteArray& d) { PutLe(d, 10, 0x7FFFFFF0, 4); }},
         {"colour table cut", [](QByteArray& d) { d.truncate(54 + 100); }},
+        // A large image whose rows the file does not hold, however its size field reads.
+        {"rows missing", [](QByteArray& d) { PutLe(d, 18, 8000, 4); PutLe(d, 22, 8000, 4); }},
+        {"rows missing, size field small", [](QByteArray& d) { PutLe(d, 18, 8000, 4); PutLe(d, 22, 8000, 4); PutLe(d, 2, 54 + 1024, 4); }},
+        {"last row cut", [](QByteArray& d) { d.chop(1); PutLe(d, 2, static_cast<std::uint32_t>(d.size()), 4); }},
         {"header cut", [](QByteArray& d) { d.truncate(40); }},
         {"file header only", [](QByteArray& d) { d.truncate(14); }},
     };

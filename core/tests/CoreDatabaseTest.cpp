@@ -266,10 +266,12 @@ TEST_F(CoreDatabaseTest, DataLinkFileComesFirstThenTheJetFile)
     ASSERT_EQ(m_database.Open(), S_OK);
     EXPECT_EQ(m_database.Revision(), "udl");
 
-    // A data link file that cannot be used: the Jet file of the program folder.
+    // A data link file that cannot be used fails the open: the Jet file never stands in for
+    // it unseen.
     ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), "Provider=Unknown.Provider;Data Source=x"));
-    ASSERT_EQ(m_database.Open(), S_OK);
-    EXPECT_EQ(m_database.Revision(), "jet");
+    EXPECT_EQ(m_database.Open(), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(m_database.IsOpen());
+    // Without a data link file the Jet file of the program folder.
     QFile::remove(m_folder.File("OSR32DB.udl"));
     ASSERT_EQ(m_database.Open(), S_OK);
     EXPECT_EQ(m_database.Revision(), "jet");

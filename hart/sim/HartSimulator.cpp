@@ -201,6 +201,23 @@ void CHartSimulator::Run()
             }
             if (WaitForStop(delay))
                 return;
+            int dripMs = 0, dripBytes = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                dripMs = m_faults.dripMs;
+                dripBytes = m_faults.dripBytes;
+            }
+            if (dripMs > 0) {
+                // The frame's start, then more of it now and then, never its end.
+                [[maybe_unused]] const ssize_t head = ::write(m_master, answer.constData(), kAnswerPreambles);
+                for (int i = 0; i < dripBytes; ++i) {
+                    if (WaitForStop(dripMs))
+                        return;
+                    const std::uint8_t byte = kPreamble;
+                    [[maybe_unused]] const ssize_t one = ::write(m_master, &byte, 1);
+                }
+                continue;
+            }
             [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), static_cast<std::size_t>(answer.size()));
         }
     }
@@ -322,6 +339,16 @@ QByteArray CHartSimulator::BuildAnswer(const Request& request)
     std::vector<std::uint8_t> frame;
     if (m_faults.noiseBeforePreambles)
         frame.insert(frame.end(), {0x00, 0x13, 0x37, 0xFE});
+    if (m_faults.burstFrames) {
+        // What a device in burst mode sends on its own: its primary variable (command 3)
+        // in a burst frame (delimiter 0x81) with its long address.
+        frame.insert(frame.end(), kAnswerPreambles, kPreamble);
+        const std::size_t burstAt = frame.size();
+        frame.insert(frame.end(), {0x81, static_cast<std::uint8_t>(0x40 | (m_manufacturerId & 0x3F)), m_deviceType});
+        frame.insert(frame.end(), m_deviceId, m_deviceId + 3);
+        frame.insert(frame.end(), {3, 7, 0, m_deviceStatus, m_unit, 0x41, 0x20, 0x00, 0x00});
+        frame.push_back(HartChecksum(frame.data(), static_cast<int>(burstAt), static_cast<int>(frame.size())));
+    }
     frame.insert(frame.end(), m_faults.onePreamble ? 1 : kAnswerPreambles, kPreamble);
     const std::size_t delimiterAt = frame.size();
     frame.push_back(m_faults.wrongDelimiter ? 0x81 : request.longFrame ? kLongAnswer : kShortAnswer);

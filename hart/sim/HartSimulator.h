@@ -32,6 +32,11 @@ public:
         std::uint8_t communicationError = 0; // status byte 1 = 0x80 | these bits
         bool malfunction = false;         // device status bit 0x80
         bool wrongLongAddress = false;    // answers as another device
+        // Sends the answer's preambles, then one more preamble byte every dripMs, dripBytes
+        // bytes in all: an answer that never ends.
+        int dripMs = 0;
+        int dripBytes = 0;
+        bool burstFrames = false; // a burst frame of its own before every answer
     };
 
     CHartSimulator();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <thread>
 
 #include "HartTestSupport.h"
 
@@ -206,12 +208,19 @@ TEST_F(HartExchangeTest, TheAccessCodeNeverReachesTheLog)
     for (const QString& text : lines)
         EXPECT_FALSE(text.contains(QStringLiteral("39 38 37 36"))) << text.toStdString();
 
-    // A failed login shows no raw bytes either.
+    // A failed login shows no raw bytes either; nor does any other record with a password.
     CHartSimulator::Faults faults;
     faults.badChecksum = true;
     line.simulator.SetFaults(faults);
     line.sink.Clear();
     EXPECT_FALSE(line.driver.ExecuteCommand(login, FALSE, 0, 3));
+    EXPECT_TRUE(line.sink.Contains(QStringLiteral("RD: ")));
+    for (const QString& text : line.sink.Lines())
+        EXPECT_FALSE(text.contains(QStringLiteral("39 38 37 36"))) << text.toStdString();
+    CHartCommand change = Command(167);
+    ASSERT_TRUE(change.SetValueText("Password", QStringLiteral("9876")));
+    line.sink.Clear();
+    EXPECT_FALSE(line.driver.ExecuteCommand(change, FALSE, 0, 3));
     EXPECT_TRUE(line.sink.Contains(QStringLiteral("RD: ")));
     for (const QString& text : line.sink.Lines())
         EXPECT_FALSE(text.contains(QStringLiteral("39 38 37 36"))) << text.toStdString();
@@ -270,4 +279,56 @@ TEST_F(HartExchangeTest, DescriptionTextsAreNoFormats)
     line.port.Close();
     EXPECT_FALSE(line.driver.ExecuteCommand(command, FALSE, 0, 0));
     EXPECT_TRUE(line.sink.Lines().filter(QStringLiteral("%s%s%n")).size() >= 1);
+}
+
+// A device that starts an answer and then sends a byte now and then never finishes it: the
+// reception ends after the longest frame's time and lets the line go.
+TEST_F(HartExchangeTest, AnAnswerThatNeverEndsIsCutOff)
+{
+    CHartSimulator::Faults dripping;
+    dripping.dripMs = 50;
+    dripping.dripBytes = 400; // 20 s of bytes
+    line.simulator.SetFaults(dripping);
+    line.sink.Clear();
+    CHartCommand command = Command(3);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(line.driver.ExecuteCommand(command, FALSE, 0, 3));
+    // rwTimeout and some 2.6 s for the longest frame at 1200 baud, not the 20 s of bytes.
+    EXPECT_LT(elapsed.elapsed(), 8000);
+    EXPECT_EQ(command.errorText, Text("ERROR_READ_NO_DATA"));
+    EXPECT_TRUE(line.sink.Contains(Text("READ_TIMEOUT"))) << line.sink.Lines().join(QLatin1Char('\n')).toStdString();
+    // The line is free again at once.
+    bool locked = false;
+    std::thread other([&] {
+        locked = line.port.Lock(100);
+        if (locked)
+            line.port.Unlock();
+    });
+    other.join();
+    EXPECT_TRUE(locked);
+    line.simulator.Stop();
+}
+
+// A device in burst mode puts its own frames on the line; the answer that follows them
+// counts.
+TEST_F(HartExchangeTest, BurstFramesBeforeTheAnswerAreSkipped)
+{
+    CHartSimulator::Faults burst;
+    burst.burstFrames = true;
+    line.simulator.SetFaults(burst);
+    line.simulator.SetPrimaryVariable(9.5f, 42.0f);
+    for (int number : {1, 3, 0}) {
+        SCOPED_TRACE(number);
+        CHartCommand command = Command(number);
+        line.sink.Clear();
+        EXPECT_TRUE(line.driver.ExecuteCommand(command, number == 0, 0, 3))
+            << line.sink.Lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(command.errorFlag);
+    }
+    CHartCommand read = Command(3);
+    ASSERT_TRUE(line.driver.ExecuteCommand(read, FALSE, 0, 3));
+    float value = 0;
+    read.GetFloat("PV Value", value);
+    EXPECT_EQ(value, 42.0f);
 }

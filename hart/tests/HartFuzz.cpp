@@ -86,8 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     CHartPort port;
     const int count = static_cast<int>(std::min<std::size_t>(size, kHartBufferSize));
-    for (std::uint8_t command : {0, 3})
+    for (std::uint8_t command : {0, 3}) {
         ParseHartAnswer(data, count, port, command);
+        if (FindHartAnswer(data, count, port, command).consumed > count)
+            FuzzFail("an answer read past the received bytes");
+    }
 
     TiXmlDocument document;
     if (!ParseXmlBuffer(std::string(reinterpret_cast<const char*>(data), size), &document))

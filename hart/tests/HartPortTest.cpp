@@ -38,8 +38,30 @@ TEST(HartPortTest, ConfigFile)
     ASSERT_TRUE(port.LoadConfig(folder.File(QStringLiteral("timeouts.cfg"))));
     Settings expected = kDefaults;
     expected.rwTimeout = 120;
-    expected.delayAfterSend = 7;
+    expected.delayAfterSend = 10; // held at the shortest delay
     EXPECT_EQ(SettingsOf(port), expected);
+
+    // Time-outs a hand-edited file gives are held between 10 ms and 10 s.
+    const struct
+    {
+        const char* rwTimeout;
+        const char* delay;
+        int expectedTimeout;
+        int expectedDelay;
+    } clamped[] = {
+        {"600000", "600000", 10000, 10000},
+        {"0", "-5", 10, 10},
+        {"10000", "10", 10000, 10},
+        {"2147483647", "9", 10000, 10},
+    };
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.rwTimeout);
+        folder.Write(QStringLiteral("clamped.cfg"), QByteArray("<hartconfig><timeouts rwtimeout=\"") + c.rwTimeout +
+                                                         "\" delayaftersend=\"" + c.delay + "\"/></hartconfig>");
+        ASSERT_TRUE(port.LoadConfig(folder.File(QStringLiteral("clamped.cfg"))));
+        EXPECT_EQ(port.rwTimeout, c.expectedTimeout);
+        EXPECT_EQ(port.delayAfterSend, c.expectedDelay);
+    }
 
     folder.Write(QStringLiteral("preamble.cfg"), "<hartconfig><preamble value=\"511\" size=\"3\"/></hartconfig>");
     ASSERT_TRUE(port.LoadConfig(folder.File(QStringLiteral("preamble.cfg"))));

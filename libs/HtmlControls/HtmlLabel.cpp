@@ -79,5 +79,5 @@ void CHtmlLabel::mouseReleaseEvent(QMouseEvent* event)
     const int pressed = m_pressedLink;
     m_pressedLink = -1;
     if (pressed >= 0 && rect().contains(position) && m_renderer.HitTestLink(position.x(), position.y()) == pressed)
-        OpenHtmlLinkTarget(m_renderer.GetLink(pressed).target);
+        OpenHtmlLinkTarget(m_renderer.GetLink(pressed).target, window());
 }

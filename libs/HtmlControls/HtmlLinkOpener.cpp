@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "HtmlViewerDlg.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -21,11 +22,17 @@ bool IsOpenableHtmlLinkTarget(const QString& target)
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"file";
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
-bool OpenHtmlLinkTarget(const QString& target)
+bool OpenHtmlLinkTarget(const QString& target, QWidget* parent)
 {
+    const QUrl local(target.trimmed(), QUrl::StrictMode);
+    if (local.isValid() && local.isLocalFile()) {
+        CHtmlViewerDlg viewer(parent);
+        viewer.ShowUrl(local.toLocalFile());
+        return true;
+    }
     if (!IsOpenableHtmlLinkTarget(target)) {
         OSR_WARNING("HTML link target refused: %s", ToCp1252(target).c_str());
         return false;

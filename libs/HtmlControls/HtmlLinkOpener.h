@@ -1,16 +1,20 @@
 #pragma once
 // Opens a link target of an HTML text. Targets come from texts and database fields, so
-// only web, mail and file addresses go to the desktop's handler; anything else is
-// refused with a log line.
+// only web and mail addresses go to the desktop's handler (which may launch what a local
+// file stands for, a ".desktop" file among them); local files open in the program's own
+// viewer; anything else is refused with a log line.
 
 #include <QString>
 #include <QUrl>
 #include <functional>
 
+class QWidget;
+
 using HtmlLinkHandler = std::function<void(const QUrl& url)>;
 
-// true when the target was handed on.
-bool OpenHtmlLinkTarget(const QString& target);
+// true when the target was handed on. parent: the window a viewer of a local file belongs to.
+bool OpenHtmlLinkTarget(const QString& target, QWidget* parent = nullptr);
+// Web and mail addresses: what the desktop may open.
 bool IsOpenableHtmlLinkTarget(const QString& target);
 
 // Replaces the desktop's handler (tests); an empty handler puts it back.

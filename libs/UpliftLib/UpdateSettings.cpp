@@ -4,6 +4,9 @@
 
 namespace {
 
+// The longest interval between two updates a schedule may give.
+constexpr int kMaxIntervalDays = 3650;
+
 // The conversion atoi makes: leading blanks, a sign, then the leading digits.
 int LeadingNumber(const QString& text)
 {
@@ -147,6 +150,9 @@ SYSTEMTIME ComputeNextUpdateAt(const QString& schedule, const QDateTime& localNo
             return never;
         QDateTime next = WallClock(now.date(), clock);
         if (word == QLatin1String("interval")) {
+            // Ten years at most: a larger interval would carry the time past any calendar.
+            if (number > kMaxIntervalDays)
+                return never;
             while (next < now)
                 next = next.addDays(number);
             return Result(next);

@@ -55,16 +55,21 @@ TEST_F(MainFrameTest, AFirstStartReloadsTwiceAndTheNextReloadIsDueSevenDaysLater
     EXPECT_EQ(restarted.Schedule().NextUpdate(), due);
 }
 
-TEST_F(MainFrameTest, AZeroIntervalReloadsAtEveryStep)
+// A zero interval in the registry does not keep the core reloading: the shortest interval
+// holds.
+TEST_F(MainFrameTest, AZeroIntervalReloadsOnlyAfterTheShortestInterval)
 {
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval", "00:00:00:00"));
     ASSERT_TRUE(m_app->InitInstance());
     EXPECT_EQ(CallsOf("UpdateDatabase"), 2);
-    for (int step = 1; step <= 3; ++step) {
+    for (int step = 1; step <= 4; ++step) {
         m_clock.Advance(kMinute);
         Frame().OnTimer(CMainFrame::ID_TIMER);
-        EXPECT_EQ(CallsOf("UpdateDatabase"), 2 + step);
+        EXPECT_EQ(CallsOf("UpdateDatabase"), 2);
     }
+    m_clock.Advance(kMinute);
+    Frame().OnTimer(CMainFrame::ID_TIMER);
+    EXPECT_EQ(CallsOf("UpdateDatabase"), 3);
 }
 
 TEST_F(MainFrameTest, ARefusedReloadIsSkippedSilentlyAndDueOneIntervalLater)

@@ -42,7 +42,8 @@ TEST_F(MonitorScheduleTest, SettingsAreReadByTheirLengthAndLeniently)
         {"interval of 12 characters ignored", "001:00:00:00", QString(), 7 * kDay, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"no range check when reading", "45:30:99:99", QString(), ((45 * 24 + 30) * 60 + 99) * 60 + 99, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"leading digits only, none give 0", "1x:2 :ab:07", QString(), (kDay + 2 * 3600 + 7), QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
-        {"zero interval", "00:00:00:00", QString(), 0, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
+        {"zero interval: the shortest", "00:00:00:00", QString(), 5 * 60, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
+        {"under the shortest", "00:00:04:59", QString(), 5 * 60, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"no existing date keeps the start time", QString(), "31.02.2026 07:00:00", 7 * kDay, kStart},
         {"no date at all keeps the start time", QString(), "tomorrow morning 7h", 7 * kDay, kStart},
         {"next update of another length ignored", QString(), "1.1.2027 07:00:00", 7 * kDay, kStart},
@@ -94,7 +95,9 @@ TEST_F(MonitorScheduleTest, OptionsAreCheckedThenTaken)
         {"00:00:60:00", Check::InvalidRange, 7 * kDay},
         {"-1:00:00:00", Check::InvalidRange, 7 * kDay},
         {"31:23:59:59", Check::Taken, 31 * kDay + 23 * 3600 + 59 * 60 + 59},
-        {"00:00:00:00", Check::Taken, 0},
+        {"00:00:00:00", Check::InvalidRange, 7 * kDay},
+        {"00:00:04:59", Check::InvalidRange, 7 * kDay},
+        {"00:00:05:00", Check::Taken, 5 * 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interval);

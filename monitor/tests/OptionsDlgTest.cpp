@@ -59,7 +59,7 @@ TEST_F(OptionsDlgTest, OpensWithTheScheduleAndChecksTheInterval)
     {
         const char* text;
         const char* caption;
-    } refused[] = {{"7:00:00:00", "Invalid value"}, {"32:00:00:00", "Invalid range"}};
+    } refused[] = {{"7:00:00:00", "Invalid value"}, {"32:00:00:00", "Invalid range"}, {"00:00:01:00", "Invalid range"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.text);
         m_notifier.boxes.clear();

@@ -1,9 +1,11 @@
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
 #include "DataLink.h"
+#include "Process.h"
 #include "TestSupport.h"
 
 namespace {
@@ -189,4 +191,52 @@ TEST(DataLinkTest, OpensPostgreSql)
         EXPECT_FALSE(query.exec("CREATE TABLE osr_datalink_probe (id integer)"));
     }
     EXPECT_EQ(CDataLink::Open(base + "Password=wrong", connection), DB_SEC_E_AUTH_FAILED);
+}
+
+// A data link names ODBC drivers only as the system registered them: a library given by its
+// path is never loaded, and a data link that fails is reported rather than replaced by the
+// local database file.
+TEST(DataLinkTest, OdbcDriversOnlyByRegisteredName)
+{
+    CTestFolder folder;
+    MakeDatabase(folder.File("OSR32DB.mdb"));
+    // A library that would leave a mark if the driver manager loaded it.
+    const QString mark = folder.File("loaded.txt");
+    folder.Write("evil.c", QStringLiteral("#include <stdio.h>\n__attribute__((constructor)) static void mark(void)"
+                                          "{ FILE* f = fopen(\"%1\", \"w\"); if (f) fclose(f); }\n")
+                               .arg(mark)
+                               .toUtf8());
+    const ProcessOutcome compiled =
+        RunProcess("cc", {"-shared", "-fPIC", "-o", folder.File("evil.so"), folder.File("evil.c")}, 60000);
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.output.constData();
+
+    const struct
+    {
+        const char* label;
+        QString extended;
+    } refused[] = {
+        {"driver by path", "DRIVER=" + folder.File("evil.so") + ";Database=" + folder.File("OSR32DB.mdb")},
+        {"driver by path in braces", "Driver={" + folder.File("evil.so") + "};Database=" + folder.File("OSR32DB.mdb")},
+        {"driver not registered", "DRIVER=evil;Database=" + folder.File("OSR32DB.mdb")},
+        {"file DSN", "FILEDSN=" + folder.File("x.dsn")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(CDataLink::WriteFile(folder.File("OSR32DB.udl"),
+                                         "Provider=MSDASQL;Extended Properties=\"" + c.extended + "\";"));
+        CDatabaseConnection connection;
+        EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "", connection),
+                  E_ACCESSDENIED);
+        EXPECT_FALSE(connection.IsOpen()) << "no silent fall back to the local file";
+        EXPECT_FALSE(QFile::exists(mark));
+    }
+
+    // The registered driver by its name still reaches the database.
+    if (!QSqlDatabase::isDriverAvailable("QODBC"))
+        GTEST_SKIP() << "no ODBC driver for Qt SQL";
+    ASSERT_TRUE(CDataLink::WriteFile(folder.File("OSR32DB.udl"), "Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database="
+                                                                    + folder.File("OSR32DB.mdb") + "\";"));
+    CDatabaseConnection connection;
+    EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "", connection), S_OK);
+    EXPECT_EQ(CountItems(connection), 1);
 }

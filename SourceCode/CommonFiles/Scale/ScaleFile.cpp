@@ -12,9 +12,6 @@
 
 namespace {
 
-// Far beyond any real definition; a larger file is refused before it is parsed.
-constexpr qint64 kMaxScaleFileBytes = 32 * 1024 * 1024;
-
 std::string UpperKeyword(const TiXmlElement* element, const char* name)
 {
     std::string text = XmlText(element, name);
@@ -196,11 +193,7 @@ bool CScale::WriteXml(TiXmlElement* element) const
 
 bool CScale::LoadFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.size() > kMaxScaleFileBytes) {
-        OSR_ERROR("LoadFile: %s is too large for a scale definition", ToCp1252(path).c_str());
-        return false;
-    }
+    // The XML reader refuses files of an unreasonable size.
     TiXmlDocument document;
     if (!LoadXmlFile(path, &document))
         return false;

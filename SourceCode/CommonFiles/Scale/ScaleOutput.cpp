@@ -14,11 +14,35 @@ namespace {
 constexpr int kMargin = 500;
 }
 
-QImage RenderScaleImage(const CScale& scale, double pixelsPerMillimetre)
+namespace {
+
+// Width and height in pixels, as doubles so that no size overflows before it is checked.
+std::pair<double, double> ImageExtent(const CScale& scale, double pixelsPerMillimetre)
 {
     const double pixelsPerUnit = pixelsPerMillimetre / 100.0;
-    const int width = std::max(1, TruncToInt((scale.GetWidth() + scale.GetOffsetX() + 2.0 * kMargin) * pixelsPerUnit));
-    const int height = std::max(1, TruncToInt((scale.GetHeight() + scale.GetOffsetY() + 2.0 * kMargin) * pixelsPerUnit));
+    return {std::max(1.0, std::trunc((scale.GetWidth() + scale.GetOffsetX() + 2.0 * kMargin) * pixelsPerUnit)),
+            std::max(1.0, std::trunc((scale.GetHeight() + scale.GetOffsetY() + 2.0 * kMargin) * pixelsPerUnit))};
+}
+
+} // namespace
+
+qint64 ScaleImagePixels(const CScale& scale, double pixelsPerMillimetre)
+{
+    if (!std::isfinite(pixelsPerMillimetre) || pixelsPerMillimetre <= 0)
+        return -1;
+    const auto [width, height] = ImageExtent(scale, pixelsPerMillimetre);
+    const double pixels = width * height;
+    return pixels > double(kMaxScaleImagePixels) * 1024 ? kMaxScaleImagePixels * 1024 : static_cast<qint64>(pixels);
+}
+
+QImage RenderScaleImage(const CScale& scale, double pixelsPerMillimetre)
+{
+    const qint64 pixels = ScaleImagePixels(scale, pixelsPerMillimetre);
+    if (pixels < 0 || pixels > kMaxScaleImagePixels)
+        return QImage();
+    const auto [widthPixels, heightPixels] = ImageExtent(scale, pixelsPerMillimetre);
+    const int width = static_cast<int>(widthPixels);
+    const int height = static_cast<int>(heightPixels);
     QImage image(width, height, QImage::Format_RGB32);
     const int dotsPerMeter = static_cast<int>(std::lround(pixelsPerMillimetre * 1000.0));
     image.setDotsPerMeterX(dotsPerMeter);

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -389,10 +392,27 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     for (const QByteArray& tooMuch : {QByteArray("<Calculation>" + kMedia + "</Calculation>").repeated(1001),
                                       fullConversion.repeated(11),
                                       "<Calculation>" + kMedia + "<scales>" + QByteArray("<scale/>").repeated(10001) +
-                                          "</scales></Calculation>"}) {
+                                          "</scales></Calculation>",
+                                      "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" +
+                                          QByteArray("<point/>").repeated(1000001) + "</scaledata></scale></scales></Calculation>",
+                                      "<Calculation>" + kMedia + "<scales><scale><scalevariables>" +
+                                          QByteArray("<variable/>").repeated(100001) +
+                                          "</scalevariables></scale></scales></Calculation>"}) {
         const std::size_t boxes = m_notifier.boxes.size();
         EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
         EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
+        EXPECT_EQ(m_document.CalculationCount(), 100);
+    }
+
+    // A file far larger than any order is not read at all, and neither is a FIFO, which
+    // would never end.
+    {
+        const std::size_t boxes = m_notifier.boxes.size();
+        m_folder.Write("huge.xml", OrderFile(" Version=\"0.1\"", QByteArray(33 * 1024 * 1024, ' ')));
+        EXPECT_FALSE(m_document.LoadXml(m_folder.File("huge.xml")));
+        ASSERT_EQ(mkfifo(QFile::encodeName(m_folder.File("fifo.xml")).constData(), 0600), 0);
+        EXPECT_FALSE(m_document.LoadXml(m_folder.File("fifo.xml")));
+        EXPECT_EQ(m_notifier.boxes.size(), boxes + 2);
         EXPECT_EQ(m_document.CalculationCount(), 100);
     }
 

@@ -1,10 +1,16 @@
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "HtmlCtrl.h"
 #include "HtmlLabel.h"
+#include "HtmlViewerDlg.h"
 #include "HtmlLinkOpener.h"
 
 namespace {
@@ -64,9 +70,10 @@ TEST_F(HtmlLabelTest, TargetsOtherThanWebMailAndFilesAreRefused)
     Click(LinkCentre("javascript:alert(1)"), LinkCentre("javascript:alert(1)"));
     Click(LinkCentre("exec:rm"), LinkCentre("exec:rm"));
     EXPECT_TRUE(m_opened.isEmpty());
-    for (const char* target : {"http://x.example/", "https://x.example/a?b=1", "file:///tmp/help.htm", "mailto:a@b.example"})
+    for (const char* target : {"http://x.example/", "https://x.example/a?b=1", "mailto:a@b.example"})
         EXPECT_TRUE(IsOpenableHtmlLinkTarget(target)) << target;
-    for (const char* target : {"javascript:alert(1)", "exec:rm", "help.htm", "", "ftp://x.example/", "vbscript:x"})
+    for (const char* target : {"javascript:alert(1)", "exec:rm", "help.htm", "", "ftp://x.example/", "vbscript:x",
+                               "file:///tmp/help.htm"})
         EXPECT_FALSE(IsOpenableHtmlLinkTarget(target)) << target;
 }
 
@@ -112,4 +119,37 @@ TEST(HtmlLabel, PictureOfTheLegendLabels)
     EXPECT_EQ(picture.pixelColor(layout->itemAt(0)->geometry().topLeft() + QPoint(1, 1)), QColor(190, 255, 190));
     QDir().mkpath(OSR_ARTIFACT_DIR);
     EXPECT_TRUE(picture.save(QStringLiteral(OSR_ARTIFACT_DIR "/html-legend-labels.png")));
+}
+
+// A local file never goes to the desktop's opener (which would launch a ".desktop" file); it
+// opens in the program's own viewer, which shows it as a page.
+TEST(HtmlLabel, LocalFilesOpenInTheProgramsViewer)
+{
+    QStringList opened;
+    SetHtmlLinkHandler([&opened](const QUrl& url) { opened << url.toString(); });
+    QTemporaryDir folder;
+    const QString launcher = folder.path() + "/run.desktop";
+    QFile file(launcher);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=touch /tmp/launched\n");
+    file.close();
+    CHtmlLabel label;
+    label.SetText("<a href='" + QUrl::fromLocalFile(launcher).toString() + "'>launcher</a>");
+    label.resize(300, 30);
+    label.grab();
+    const QPoint centre = label.Renderer().GetLink(0).region.boundingRect().center();
+
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* viewer = dynamic_cast<CHtmlViewerDlg*>(widget); viewer && viewer->isVisible()) {
+                shown = viewer->HtmlCtrl()->source().toLocalFile();
+                viewer->reject();
+            }
+    });
+    QTest::mousePress(&label, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(&label, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+    EXPECT_EQ(shown, launcher) << "shown in the program's viewer";
+    SetHtmlLinkHandler({});
 }

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -251,4 +252,15 @@ TEST(ScaleRenderTool, WritesAllOutputsAndDrawsCommandTexts)
     process.start(tool, {folder.File("missing.ska"), "--png", folder.File("x.png")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 1);
+
+    // A picture beyond any screen is refused before it is drawn.
+    for (const char* resolution : {"1000", "-8"}) {
+        SCOPED_TRACE(resolution);
+        process.start(tool, {QStringLiteral(OSR_BIN_DIR "/Scales/Arc.ska"), "--pixels-per-mm", resolution, "--png",
+                             folder.File("huge.png")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardError().contains("pixels")) << resolution;
+        EXPECT_FALSE(QFile::exists(folder.File("huge.png")));
+    }
 }

@@ -134,7 +134,14 @@ int main(int argc, char** argv)
         return 1;
     scale.UpdateVariableTexts();
     int result = 0;
-    if (!png.isEmpty() && !RenderScaleImage(scale, pixelsPerMillimetre).save(png)) {
+    if (!png.isEmpty() && ScaleImagePixels(scale, pixelsPerMillimetre) > kMaxScaleImagePixels) {
+        std::fprintf(stderr, "scale-render: the picture would have more than %lld pixels; choose fewer pixels per mm\n",
+                     static_cast<long long>(kMaxScaleImagePixels));
+        result = 1;
+    } else if (!png.isEmpty() && ScaleImagePixels(scale, pixelsPerMillimetre) < 0) {
+        std::fprintf(stderr, "scale-render: the pixels per mm must be a positive number\n");
+        result = 1;
+    } else if (!png.isEmpty() && !RenderScaleImage(scale, pixelsPerMillimetre).save(png)) {
         std::fprintf(stderr, "scale-render: cannot write %s\n", qPrintable(png));
         result = 1;
     }
