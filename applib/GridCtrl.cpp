@@ -57,11 +57,13 @@ public:
         auto* combo = qobject_cast<QComboBox*>(editor);
         if (!combo) {
             QStyledItemDelegate::setModelData(editor, model, index);
+        } else if (combo->isEditable() || combo->currentIndex() >= 0) {
+            // A list without a choice leaves the cell as it was.
+            model->setData(index, combo->currentText(), Qt::EditRole);
+        } else {
             return;
         }
-        // A list without a choice leaves the cell as it was.
-        if (combo->isEditable() || combo->currentIndex() >= 0)
-            model->setData(index, combo->currentText(), Qt::EditRole);
+        Q_EMIT m_grid->CellEdited(index.row(), index.column());
     }
 
 private:

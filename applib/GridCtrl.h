@@ -36,6 +36,10 @@ public:
         return cell;
     }
 
+Q_SIGNALS:
+    // The user ended a cell edit and the cell holds the new text.
+    void CellEdited(int row, int column);
+
 private:
     void ReplaceCell(int row, int column, CGridCell* cell);
 };

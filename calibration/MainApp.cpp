@@ -29,10 +29,12 @@
 #include "OrderDocument.h"
 #include "OsrProductionDb.h"
 #include "Process.h"
+#include "LaserMarkingStandIn.h"
 #include "ProgramFolder.h"
 #include "ProgramConfig.h"
 #include "ReportPrinter.h"
 #include "ReportStrings.h"
+#include "ScaleStrings.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
 #include "SubstanceDb.h"
@@ -56,6 +58,8 @@ CMainApp::CMainApp(IOstrel32_CoreCreator& coreCreator) : m_coreCreator(coreCreat
     RegisterDatabaseStrings();
     RegisterReportStrings();
     RegisterSubstanceSelectionStrings();
+    RegisterScaleStrings();
+    RegisterLaserMarkingStandIn();
 }
 
 CMainApp::~CMainApp()

@@ -1,30 +1,35 @@
 #include "PageScale.h"
 
-#include "OrderDocument.h"
-#include "PageStandIn.h"
-#include "ResourceStrings.h"
+#include <QVBoxLayout>
+
+#include "PageScaleScale.h"
 
 CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
 {
-    AddStandInLabel(this, LoadResString(110));
+    m_editorPage = new CPageScaleScale(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editorPage);
 }
 
 void CPageScale::ClearScaleSeries()
 {
-    if (CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation())
-        ScaleSeriesEntry::FreeArray(&calculation->Scales);
+    m_editorPage->ClearScaleSeries();
 }
 
 void CPageScale::ResetEditor()
 {
+    m_editorPage->ResetEditor();
 }
 
 LRESULT CPageScale::setData()
 {
+    PostWindowMessage(m_editorPage, WM_PAGE_SETDATA);
     return 0;
 }
 
 LRESULT CPageScale::getData()
 {
+    SendWindowMessage(m_editorPage, WM_PAGE_GETDATA);
     return 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The scale page: hosts the pages of scale design, generation and output, which pass on
-// the page messages to the one of them that is shown. Until those pages exist it shows
-// its name.
+// The scale page: hosts the pages of scale design, generation and output and passes the
+// page messages on to the one of them that is shown. Until the settings page joins it, it
+// shows the scale editor.
 
 #include "DialogPage.h"
+
+class CPageScaleScale;
 
 class CPageScale : public CDialogPage
 {
@@ -23,4 +25,9 @@ public:
     // Answer 0 to the main window in every case.
     LRESULT setData() override;
     LRESULT getData() override;
+
+    CPageScaleScale& EditorPage() { return *m_editorPage; }
+
+private:
+    CPageScaleScale* m_editorPage = nullptr;
 };

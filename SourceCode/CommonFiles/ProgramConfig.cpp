@@ -32,23 +32,23 @@ QStringList& OtherNoConnectionTexts()
 AlignCode ReadXAlign(const std::string& text)
 {
     const QString word = FromCp1252(text).toUpper();
-    return word == "CENTER" ? AlignCode::CENTER : word == "RIGHT" ? AlignCode::RIGHT : AlignCode::LEFT;
+    return word == "CENTER" ? ALIGN_CENTER : word == "RIGHT" ? ALIGN_RIGHT : ALIGN_LEFT;
 }
 
 AlignCode ReadYAlign(const std::string& text)
 {
     const QString word = FromCp1252(text).toUpper();
-    return word == "CENTER" ? AlignCode::CENTER : word == "TOP" ? AlignCode::TOP : AlignCode::BOTTOM;
+    return word == "CENTER" ? ALIGN_CENTER : word == "TOP" ? ALIGN_TOP : ALIGN_BOTTOM;
 }
 
 const char* XAlignWord(AlignCode code)
 {
-    return code == AlignCode::RIGHT ? "RIGHT" : code == AlignCode::CENTER ? "CENTER" : "LEFT";
+    return code == ALIGN_RIGHT ? "RIGHT" : code == ALIGN_CENTER ? "CENTER" : "LEFT";
 }
 
 const char* YAlignWord(AlignCode code)
 {
-    return code == AlignCode::TOP ? "TOP" : code == AlignCode::CENTER ? "CENTER" : "BOTTOM";
+    return code == ALIGN_TOP ? "TOP" : code == ALIGN_CENTER ? "CENTER" : "BOTTOM";
 }
 
 } // namespace
@@ -73,8 +73,8 @@ void CProgramConfig::SetDefaults()
     FobaYOffset = -8750;
     FobaXSize = 17500;
     FobaYSize = 17500;
-    FobaXAlign = AlignCode::LEFT;
-    FobaYAlign = AlignCode::BOTTOM;
+    FobaXAlign = ALIGN_LEFT;
+    FobaYAlign = ALIGN_BOTTOM;
     GdiXOffset = 0;
     GdiYOffset = 0;
 }

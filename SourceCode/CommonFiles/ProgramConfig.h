@@ -4,13 +4,7 @@
 
 #include <QString>
 
-enum class AlignCode : int {
-    LEFT = 0,
-    RIGHT = 1,
-    TOP = 2,
-    BOTTOM = 3,
-    CENTER = 4,
-};
+#include "AlignCode.h"
 
 class CProgramConfig
 {
@@ -46,8 +40,8 @@ public:
     // Laser renderer, hundredths of a millimetre (XML "fobarenderer").
     int FobaXOffset = 0;
     int FobaYOffset = 0;
-    AlignCode FobaXAlign = AlignCode::LEFT; // LEFT, RIGHT or CENTER
-    AlignCode FobaYAlign = AlignCode::LEFT; // TOP, BOTTOM or CENTER
+    AlignCode FobaXAlign = ALIGN_LEFT; // LEFT, RIGHT or CENTER
+    AlignCode FobaYAlign = ALIGN_LEFT; // TOP, BOTTOM or CENTER
     int FobaXSize = 0;
     int FobaYSize = 0;
     // Printer renderer, hundredths of a millimetre (XML "gdirenderer").

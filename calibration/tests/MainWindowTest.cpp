@@ -18,6 +18,7 @@
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
+#include "ScaleSeriesDlgs.h"
 #include "OrderDocument.h"
 
 namespace {
@@ -44,6 +45,8 @@ TEST_F(MainWindowTest, EveryToolBarButtonShowsItsPage)
         {0x3F09, &Dialog().PageConfig(), "main-window-settings"},
         {0x3F01, &Dialog().PageOrder(), "main-window-order"},
     };
+    // The first visit of the scale page asks what to make for the conversion.
+    WhenModal<CNewScaleChoiceDlg>([](CNewScaleChoiceDlg* dialog) { dialog->OnOK(); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenshot);
         ClickCommand(c.commandId);

@@ -1,6 +1,7 @@
 #include "Scale.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -197,10 +198,15 @@ std::string CScale::GetVariableText(const std::string& name) const
     if (name.size() >= 4 && name[0] == 'Q' && name[2] == '_' && IsDigit(name.back())) {
         const char block = name[1];
         const std::string index = name.substr(3);
-        bool digits = true;
-        for (const char c : index)
-            digits = digits && IsDigit(c);
-        const long long i = digits && index.size() <= 2 ? LeadingInteger(index) : -1;
+        // Leading zeros as the C runtime reads them: "Q1_005" is point 5.
+        long long i = 0;
+        for (const char c : index) {
+            if (!IsDigit(c)) {
+                i = -1;
+                break;
+            }
+            i = std::min<long long>(i * 10 + (c - '0'), kScaleReferencePoints);
+        }
         if ((block != '1' && block != '2') || i < 0 || i >= kScaleReferencePoints)
             return "?";
         const ScaleDynamicData& data = DynamicData(block - '0');

@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "AlignCode.h"
 #include "ScaleRegion.h"
 #include "WinTypes.h"
 
 class TiXmlElement;
 
-enum AlignCode : int {
-    ALIGN_LEFT = 0,
-    ALIGN_RIGHT = 1,
-    ALIGN_TOP = 2,
-    ALIGN_BOTTOM = 3,
-    ALIGN_CENTER = 4,
-    ALIGN_IN = 5,
-    ALIGN_OUT = 6,
-};
 
 constexpr std::uint16_t kUnsetObjectId = 0xFFFF;
 

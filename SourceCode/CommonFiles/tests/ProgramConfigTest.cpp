@@ -22,8 +22,8 @@ void ExpectDefaults(const CProgramConfig& config)
     EXPECT_EQ(config.FobaYOffset, -8750);
     EXPECT_EQ(config.FobaXSize, 17500);
     EXPECT_EQ(config.FobaYSize, 17500);
-    EXPECT_EQ(config.FobaXAlign, AlignCode::LEFT);
-    EXPECT_EQ(config.FobaYAlign, AlignCode::BOTTOM);
+    EXPECT_EQ(config.FobaXAlign, ALIGN_LEFT);
+    EXPECT_EQ(config.FobaYAlign, ALIGN_BOTTOM);
     EXPECT_EQ(config.GdiXOffset, 0);
     EXPECT_EQ(config.GdiYOffset, 0);
 }
@@ -51,8 +51,8 @@ TEST_F(ProgramConfig, ReadsAlignWordsAndMissingAttributes)
     ASSERT_TRUE(m_config.Load(m_folder.File("Ostrel32.cfg")));
     EXPECT_EQ(m_config.FobaXOffset, -100);
     EXPECT_EQ(m_config.FobaYOffset, 250);
-    EXPECT_EQ(m_config.FobaXAlign, AlignCode::CENTER);
-    EXPECT_EQ(m_config.FobaYAlign, AlignCode::TOP);
+    EXPECT_EQ(m_config.FobaXAlign, ALIGN_CENTER);
+    EXPECT_EQ(m_config.FobaYAlign, ALIGN_TOP);
     EXPECT_EQ(m_config.FobaXSize, 0); // missing attribute: 0, not the default
     EXPECT_EQ(m_config.FobaYSize, 9);
     EXPECT_EQ(m_config.DbConnection, "keine Datenbankverbindung"); // missing "osr": defaults
@@ -65,9 +65,9 @@ TEST_F(ProgramConfig, ReadsAlignWordsAndMissingAttributes)
         AlignCode xAlign;
         AlignCode yAlign;
     } words[] = {
-        {"RIGHT", "BOTTOM", AlignCode::RIGHT, AlignCode::BOTTOM},
-        {"TOP", "LEFT", AlignCode::LEFT, AlignCode::BOTTOM},
-        {"", "center", AlignCode::LEFT, AlignCode::CENTER},
+        {"RIGHT", "BOTTOM", ALIGN_RIGHT, ALIGN_BOTTOM},
+        {"TOP", "LEFT", ALIGN_LEFT, ALIGN_BOTTOM},
+        {"", "center", ALIGN_LEFT, ALIGN_CENTER},
     };
     for (const auto& word : words) {
         m_folder.Write("Ostrel32.cfg", QByteArray("<ostrel32-settings><osr/><fobarenderer xalign=\"") + word.x +
@@ -86,8 +86,8 @@ TEST_F(ProgramConfig, SaveAndLoadRoundTrip)
     m_config.DbConnection = QString::fromUtf8("Produktion Bühl");
     m_config.FobaXOffset = -1;
     m_config.FobaYOffset = 2;
-    m_config.FobaXAlign = AlignCode::RIGHT;
-    m_config.FobaYAlign = AlignCode::LEFT; // not a y alignment: written as BOTTOM
+    m_config.FobaXAlign = ALIGN_RIGHT;
+    m_config.FobaYAlign = ALIGN_LEFT; // not a y alignment: written as BOTTOM
     m_config.FobaXSize = 3;
     m_config.FobaYSize = 4;
     m_config.GdiXOffset = 5;
@@ -104,8 +104,8 @@ TEST_F(ProgramConfig, SaveAndLoadRoundTrip)
     ASSERT_TRUE(loaded.Load(m_folder.File("Ostrel32.cfg")));
     EXPECT_EQ(loaded.Language, "en");
     EXPECT_EQ(loaded.DbConnection, m_config.DbConnection);
-    EXPECT_EQ(loaded.FobaXAlign, AlignCode::RIGHT);
-    EXPECT_EQ(loaded.FobaYAlign, AlignCode::BOTTOM);
+    EXPECT_EQ(loaded.FobaXAlign, ALIGN_RIGHT);
+    EXPECT_EQ(loaded.FobaYAlign, ALIGN_BOTTOM);
     EXPECT_EQ(loaded.FobaYSize, 4);
     EXPECT_EQ(loaded.GdiYOffset, -6);
 }

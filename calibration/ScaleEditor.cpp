@@ -1,0 +1,682 @@
+#include "ScaleEditor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "FixedText.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "ProgramConfig.h"
+#include "ProgramFolder.h"
+#include "ResourceStrings.h"
+#include "ScaleRendererGdi.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+namespace {
+
+constexpr unsigned IDS_CAPTION = 225;
+constexpr unsigned IDS_WARNING = 158;
+constexpr unsigned IDS_ERROR = 138;
+constexpr unsigned IDS_INFORMATION = 221;
+constexpr unsigned IDS_CONFIRMATION = 216;
+constexpr unsigned IDS_CLEAR_QUESTION = 115;
+constexpr unsigned IDS_PRINTER_FAILED = 192;
+constexpr unsigned IDS_SCALE_ONLY = 262;
+constexpr unsigned IDS_PRINTER = 290;
+constexpr unsigned IDS_LASER = 291;
+constexpr unsigned IDS_NO_DEVICE = 292;
+constexpr unsigned IDS_LASER_FAILED = 293;
+constexpr unsigned IDS_SERIES_OF = 307;
+constexpr unsigned IDS_NO_SERIES = 308;
+constexpr unsigned IDS_NO_DEFINITION = 311;
+constexpr unsigned IDS_TEXTS_OVERLAP = 316;
+constexpr unsigned IDS_SAVE_FAILED = 62050;
+
+constexpr int kSubdivisions[] = {1, 2, 4, 5, 10};
+
+} // namespace
+
+QString ScaleCaption(unsigned kindId)
+{
+    return LoadResString(IDS_CAPTION) + QStringLiteral(": ") + LoadResString(kindId);
+}
+
+int ScaleChoice::FindData(int data) const
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].data == data)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int ScaleChoice::FindText(const QString& text) const
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].text == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ScaleChoice::SelectData(int data)
+{
+    const int found = FindData(data);
+    if (found < 0)
+        return false;
+    selected = found;
+    return true;
+}
+
+int ScaleChoice::SelectedData(int none) const
+{
+    return selected >= 0 && selected < static_cast<int>(items.size()) ? items[std::size_t(selected)].data : none;
+}
+
+QString ScaleChoice::SelectedText() const
+{
+    return selected >= 0 && selected < static_cast<int>(items.size()) ? items[std::size_t(selected)].text : QString();
+}
+
+ScaleGridCell* ScaleGrid::Cell(int row, int column)
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(rows[std::size_t(row)].size()))
+        return nullptr;
+    return &rows[std::size_t(row)][std::size_t(column)];
+}
+
+QString ScaleGrid::Text(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(rows[std::size_t(row)].size()))
+        return QString();
+    return rows[std::size_t(row)][std::size_t(column)].text;
+}
+
+void ScaleGrid::SetText(int row, int column, const QString& text)
+{
+    if (ScaleGridCell* cell = Cell(row, column))
+        cell->text = text;
+}
+
+int ScaleGrid::FindRow(int column, const QString& text) const
+{
+    for (int row = 0; row < RowCount(); ++row)
+        if (Text(row, column) == text)
+            return row;
+    return -1;
+}
+
+std::string ScaleKomNo(int position)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, ".%03d", position);
+    return std::string(FixedTextBytes(g_orderDocument.Header.SubPositionNo)) + "/" +
+           std::string(FixedTextBytes(g_orderDocument.Header.ComissionNo)) + number;
+}
+
+CScaleEditor::CScaleEditor() = default;
+CScaleEditor::~CScaleEditor() = default;
+
+QString CScaleEditor::ScalesFolder()
+{
+    return GetProgramFolder() + QStringLiteral("Scales/");
+}
+
+CalculationRecord* CScaleEditor::BoundConversion()
+{
+    if (m_bound < 0 || m_bound >= g_orderDocument.CalculationCount())
+        return nullptr;
+    return &g_orderDocument.Calculations[std::size_t(m_bound)];
+}
+
+int CScaleEditor::SeriesCount()
+{
+    const CalculationRecord* conversion = BoundConversion();
+    return conversion ? conversion->ScaleCount() : 0;
+}
+
+bool CScaleEditor::ValidIndex(int index)
+{
+    return index >= 0 && index < SeriesCount();
+}
+
+ScaleSeriesEntry* CScaleEditor::CurrentEntry()
+{
+    CalculationRecord* conversion = BoundConversion();
+    if (!conversion || m_actScaleSeries < 0 || m_actScaleSeries >= conversion->ScaleCount())
+        return nullptr;
+    return &conversion->Scales[std::size_t(m_actScaleSeries)];
+}
+
+bool CScaleEditor::IsConversionIndex(int index) const
+{
+    return index >= 0 && index < g_orderDocument.CalculationCount();
+}
+
+void CScaleEditor::TraceOutOfRange(int line)
+{
+    if (g_traceLog.IsEnabled(LOGLEVEL_TRACE))
+        g_traceLog.Trace("%s[%d] actScaleSeries out of range 0<= %d <%d!", "ScaleEditor", line, m_actScaleSeries,
+                         SeriesCount());
+}
+
+void CScaleEditor::Init()
+{
+    m_scale.Clear();
+    InitPointGrid();
+    RegenerateScale(true);
+    FillPropertiesGrid(-1, -1);
+    for (ScaleChoice* choice : {&subdivisions1, &subdivisions2}) {
+        choice->Clear();
+        for (const int n : kSubdivisions)
+            choice->Add(QString::number(n), n);
+        choice->selected = 0;
+    }
+    output.Clear();
+    output.Add(LoadResString(IDS_PRINTER), int(IDS_PRINTER));
+    output.Add(LoadResString(IDS_LASER), int(IDS_LASER));
+    output.selected = 1;
+    Changed(PART_ALL);
+}
+
+void CScaleEditor::SetData()
+{
+    m_bound = g_orderDocument.CurrentCalculation;
+    if (!BoundConversion())
+        m_bound = -1;
+
+    const QString remembered = definition.SelectedText();
+    definition.Clear();
+    m_definitionFiles.clear();
+    const QFileInfoList entries = QDir(ScalesFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList names;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.size() > 4 && name.endsWith(QStringLiteral(".ska"), Qt::CaseInsensitive))
+            m_definitionFiles << name;
+    }
+    // A sorted list, as the user sees it.
+    std::sort(m_definitionFiles.begin(), m_definitionFiles.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (int i = 0; i < m_definitionFiles.size(); ++i)
+        definition.Add(m_definitionFiles[i].chopped(4), i);
+    definition.selected = remembered.isEmpty() ? -1 : definition.FindText(remembered);
+    Changed(PART_CHOICES);
+
+    if (!BoundConversion())
+        return;
+    if (SeriesCount() > 0 && !ValidIndex(m_actScaleSeries))
+        m_actScaleSeries = 0;
+    FillConversionCombos();
+    EnsureScaleSeries();
+}
+
+void CScaleEditor::GetData()
+{
+    StoreSeriesEntry();
+    ResetEditor();
+}
+
+void CScaleEditor::FillConversionCombos()
+{
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    m_scaleOnly = SeriesCount() == 0 || !entry || entry->Data[0].Calculation < 0 ? 1 : 0;
+    conversion1.Clear();
+    conversion2.Clear();
+    conversion1.Add(LoadResString(IDS_SCALE_ONLY), -1);
+    for (int i = 0; i < g_orderDocument.CalculationCount(); ++i) {
+        const QString name = GetFixedText(g_orderDocument.Calculations[std::size_t(i)].Name);
+        conversion1.Add(name, i);
+        conversion2.Add(name, i);
+    }
+    if (m_scaleOnly)
+        conversion1.selected = 0;
+    else
+        conversion1.SelectData(entry->Data[0].Calculation);
+    if (!m_scaleOnly && m_scale.HasSecondBlock())
+        conversion2.SelectData(entry->Data[1].Calculation);
+    Changed(PART_CHOICES);
+    UpdateControls();
+}
+
+void CScaleEditor::EnsureScaleSeries()
+{
+    CalculationRecord* conversion = BoundConversion();
+    if (!conversion)
+        return;
+    if (conversion->ScaleCount() == 0) {
+        const int choice = RunNewScaleChoice ? RunNewScaleChoice() : IDC_SINGLE_SCALE;
+        if (choice == IDC_MANUAL_SERIES) {
+            EditSeries();
+        } else if (choice == IDC_LOAD_DATA) {
+            OnLoad();
+            // The open command may have replaced the whole order.
+            m_bound = g_orderDocument.CurrentCalculation;
+        }
+        conversion = BoundConversion();
+        if (!conversion) {
+            m_bound = -1;
+            return;
+        }
+        if (conversion->ScaleCount() == 0) {
+            conversion->Scales.resize(1);
+            ScaleSeriesEntry::Init(&conversion->Scales[0]);
+        }
+    }
+    if (!ValidIndex(m_actScaleSeries))
+        m_actScaleSeries = 0;
+    LoadSeriesEntry();
+    RegenerateScale(false);
+    UpdateSeriesLabel();
+    UpdateControls();
+}
+
+void CScaleEditor::LoadDefinition(int item)
+{
+    const int file = definition.items[std::size_t(item)].data;
+    if (file < 0 || file >= m_definitionFiles.size())
+        return;
+    const QString path = ScalesFolder() + m_definitionFiles[file];
+    // A definition that cannot be read leaves the scale as the reader left it.
+    if (!m_scale.LoadFile(path))
+        OSR_ERROR("LoadFile(%s) failed", ToCp1252(path).c_str());
+    Changed(PART_VIEW);
+}
+
+void CScaleEditor::LoadSeriesEntry()
+{
+    CalculationRecord* conversion = BoundConversion();
+    if (!conversion)
+        return;
+    if (!ValidIndex(m_actScaleSeries)) {
+        TraceOutOfRange(__LINE__);
+        return;
+    }
+    ScaleSeriesEntry& entry = conversion->Scales[std::size_t(m_actScaleSeries)];
+    ScaleSeriesEntry& first = conversion->Scales[0];
+    const bool isFirst = m_actScaleSeries == 0;
+
+    if (isFirst) {
+        definition.selected = -1;
+        m_scale.Clear();
+        const int item = definition.FindText(FromCp1252(FixedTextBytes(entry.ScaleDefinitionFile)));
+        if (item >= 0) {
+            definition.selected = item;
+            LoadDefinition(item);
+        }
+        Changed(PART_CHOICES | PART_VIEW);
+        InitPointGrid();
+        FillScaleVariables();
+    } else {
+        for (int b = 0; b < 2; ++b) {
+            if (entry.Data[b].Calculation < 0)
+                entry.Data[b].Calculation = first.Data[b].Calculation;
+            if (entry.Data[b].Subdivisions < 0)
+                entry.Data[b].Subdivisions = first.Data[b].Subdivisions;
+        }
+    }
+
+    conversion1.selected = 0;
+    conversion1.SelectData(entry.Data[0].Calculation);
+    conversion2.selected = -1;
+    conversion2.SelectData(entry.Data[1].Calculation);
+    subdivisions1.selected = 0;
+    if (subdivisions1.SelectData(entry.Data[0].Subdivisions))
+        m_scale.DynamicData(1).subdivisions = entry.Data[0].Subdivisions;
+    subdivisions2.selected = -1;
+    if (subdivisions2.SelectData(entry.Data[1].Subdivisions))
+        m_scale.DynamicData(2).subdivisions = entry.Data[1].Subdivisions;
+    Changed(PART_CHOICES);
+
+    if (!isFirst) {
+        for (int b = 0; b < 2; ++b)
+            if (entry.Data[b].Q.empty())
+                entry.Data[b].Q = first.Data[b].Q;
+    }
+
+    for (int row = 0; row < kPointRows; ++row) {
+        for (int b = 0; b < 2; ++b) {
+            const ScaleData& data = entry.Data[b];
+            const auto at = [row](const std::vector<double>& values) {
+                return row < static_cast<int>(values.size()) ? FormatDouble(values[std::size_t(row)]) : QString();
+            };
+            points.SetText(row, 2 * b, at(data.Q));
+            points.SetText(row, 2 * b + 1, at(data.Skt));
+        }
+    }
+    Changed(PART_POINTS);
+
+    for (int row = 0; row < fields.RowCount(); ++row) {
+        fields.SetText(row, 2, QString());
+        m_scale.SetVariable(ToCp1252(fields.Text(row, 0)), std::string());
+    }
+
+    if (!isFirst && entry.Variables.empty()) {
+        entry.Variables = first.Variables;
+        for (auto& [name, value] : entry.Variables) {
+            if ((name.size() > 7 && name.compare(0, 3, "_RP") == 0) ||
+                (name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0))
+                value.clear();
+        }
+        entry.Variables["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
+    }
+    for (const auto& [name, value] : entry.Variables) {
+        const int row = fields.FindRow(0, FromCp1252(name));
+        if (row >= 0)
+            fields.SetText(row, 2, FromCp1252(value));
+        m_scale.SetVariable(name, value);
+    }
+    Changed(PART_FIELDS);
+}
+
+void CScaleEditor::StoreSeriesEntry()
+{
+    CalculationRecord* conversion = BoundConversion();
+    if (!conversion)
+        return;
+    if (!ValidIndex(m_actScaleSeries)) {
+        TraceOutOfRange(__LINE__);
+        return;
+    }
+    ScaleSeriesEntry& entry = conversion->Scales[std::size_t(m_actScaleSeries)];
+    if (m_actScaleSeries > 0)
+        std::memcpy(entry.ScaleDefinitionFile, conversion->Scales[0].ScaleDefinitionFile, sizeof entry.ScaleDefinitionFile);
+    else if (definition.selected >= 0)
+        CopyFixedText(entry.ScaleDefinitionFile, ToCp1252(definition.SelectedText()));
+
+    const auto conversionOf = [this](const ScaleChoice& choice) {
+        const int data = choice.SelectedData(-1);
+        return IsConversionIndex(data) ? data : -1;
+    };
+    entry.Data[0].Calculation = conversionOf(conversion1);
+    entry.Data[1].Calculation = conversionOf(conversion2);
+    entry.Data[0].Subdivisions = subdivisions1.SelectedData(-1);
+    entry.Data[1].Subdivisions = subdivisions2.SelectedData(-1);
+
+    StorePoints();
+
+    entry.Variables.clear();
+    for (int row = 0; row < fields.RowCount(); ++row) {
+        const QString name = fields.Text(row, 0);
+        const QString value = fields.Text(row, 2);
+        if (!name.isEmpty() && !value.isEmpty())
+            entry.Variables[ToCp1252(name)] = ToCp1252(value);
+    }
+}
+
+void CScaleEditor::RegenerateScale(bool rebuildFields)
+{
+    for (int b = 1; b <= 2; ++b)
+        for (ScaleReferencePoint& point : m_scale.DynamicData(b).points)
+            point = ScaleReferencePoint{};
+
+    const bool second = m_scale.HasSecondBlock();
+    const auto number = [](const QString& text) { return ReadInterfaceNumber(ToCp1252(text)); };
+    for (int row = 0; row < kPointRows && row < points.RowCount(); ++row) {
+        for (const int column : {0, 2}) {
+            if (column == 2 && !second)
+                continue;
+            if (ScaleGridCell* cell = points.Cell(row, column))
+                cell->readOnly = !m_scaleOnly;
+        }
+        if (!points.Text(row, 1).isEmpty())
+            m_scale.DynamicData(1).points[row] = {number(points.Text(row, 0)), number(points.Text(row, 1))};
+        if (second && !points.Text(row, 3).isEmpty())
+            m_scale.DynamicData(2).points[row] = {number(points.Text(row, 2)), number(points.Text(row, 3))};
+    }
+    Changed(PART_POINTS);
+
+    m_scale.BuildDynamicLayers(true);
+    // A definition without dynamic blocks shows its variables too.
+    m_scale.UpdateVariableTexts();
+    Changed(PART_VIEW);
+
+    if (rebuildFields)
+        RebuildFieldsGrid();
+
+    for (int block = 0; block < 2; ++block) {
+        if (m_scale.CheckTextOverlaps(block)) {
+            GetNotifier().MessageBox(LoadResString(IDS_TEXTS_OVERLAP), ScaleCaption(IDS_WARNING),
+                                     MB_OK | MB_ICONWARNING);
+            break;
+        }
+    }
+
+    FillLayerGrid();
+    FillPropertiesGrid(static_cast<std::uint16_t>(m_scale.GetSelectedLayerId()),
+                       static_cast<std::uint16_t>(m_scale.GetSelectedObjectId()));
+}
+
+void CScaleEditor::OnDefinitionFileSelected()
+{
+    if (definition.selected < 0)
+        return;
+    LoadDefinition(definition.selected);
+    InitPointGrid();
+    OnConversion1Selected();
+    OnConversion2Selected();
+}
+
+void CScaleEditor::OnConversion1Selected()
+{
+    const int data = conversion1.SelectedData(-1);
+    if (IsConversionIndex(data)) {
+        m_scaleOnly = 0;
+        m_conversion1 = data;
+    } else {
+        m_scaleOnly = 1;
+        m_conversion1 = 0;
+    }
+    if (ScaleSeriesEntry* entry = CurrentEntry())
+        entry->Data[0].Calculation = m_scaleOnly ? -1 : m_conversion1;
+    UpdateControls();
+    FillScaleVariables();
+    OnSubdivision1Selected();
+}
+
+void CScaleEditor::OnConversion2Selected()
+{
+    if (!m_scale.HasSecondBlock())
+        return;
+    const int data = conversion2.SelectedData(-1);
+    const bool valid = IsConversionIndex(data);
+    m_conversion2 = valid ? data : 0;
+    if (ScaleSeriesEntry* entry = CurrentEntry())
+        entry->Data[1].Calculation = valid ? data : -1;
+    FillScaleVariables();
+    OnSubdivision2Selected();
+}
+
+void CScaleEditor::OnSubdivision1Selected()
+{
+    if (subdivisions1.selected < 0)
+        return;
+    const int n = subdivisions1.SelectedData();
+    m_scale.DynamicData(1).subdivisions = n;
+    ScaleSeriesEntry* entry = CurrentEntry();
+    if (entry && entry->Data[0].Subdivisions != n) {
+        entry->Data[0].Subdivisions = n;
+        m_scale.BuildDynamicLayers(true);
+        Changed(PART_VIEW);
+    }
+}
+
+void CScaleEditor::OnSubdivision2Selected()
+{
+    if (subdivisions2.selected < 0)
+        return;
+    const int n = subdivisions2.SelectedData();
+    m_scale.DynamicData(2).subdivisions = n;
+    ScaleSeriesEntry* entry = CurrentEntry();
+    if (entry && entry->Data[1].Subdivisions != n) {
+        entry->Data[1].Subdivisions = n;
+        m_scale.BuildDynamicLayers(true);
+        Changed(PART_VIEW);
+    }
+}
+
+void CScaleEditor::NavigateSeries(int delta)
+{
+    if (!BoundConversion())
+        return;
+    if (ValidIndex(m_actScaleSeries + delta)) {
+        if (definition.selected < 0) {
+            GetNotifier().MessageBox(LoadResString(IDS_NO_DEFINITION), ScaleCaption(IDS_INFORMATION),
+                                     MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        StoreSeriesEntry();
+        m_actScaleSeries += delta;
+        LoadSeriesEntry();
+        UpdateControls();
+        RegenerateScale(false);
+        UpdateSeriesLabel();
+    } else if (SeriesCount() == 1) {
+        GetNotifier().MessageBox(LoadResString(IDS_NO_SERIES), ScaleCaption(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void CScaleEditor::OnSeriesIndexKillFocus(const QString& text)
+{
+    const int count = SeriesCount();
+    if (count <= 0)
+        return;
+    bool ok = false;
+    long long number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        number = 0;
+    const int target = static_cast<int>(std::clamp<long long>(number - 1, 0, count - 1));
+    if (target != m_actScaleSeries)
+        NavigateSeries(target - m_actScaleSeries);
+    else
+        UpdateSeriesLabel();
+}
+
+void CScaleEditor::EditSeries()
+{
+    CalculationRecord* conversion = BoundConversion();
+    if (!conversion)
+        return;
+    if (RunEditSeries)
+        RunEditSeries(conversion);
+    if (!ValidIndex(m_actScaleSeries)) {
+        m_actScaleSeries = 0;
+        LoadSeriesEntry();
+        RegenerateScale(false);
+    }
+    UpdateSeriesLabel();
+}
+
+void CScaleEditor::UpdateSeriesLabel()
+{
+    seriesLabel = QString::asprintf(LoadResString(IDS_SERIES_OF).toUtf8().constData(), SeriesCount());
+    seriesIndex = QString::number(m_actScaleSeries + 1);
+    Changed(PART_SERIES);
+}
+
+void CScaleEditor::UpdateControls()
+{
+    definition.enabled = m_actScaleSeries <= 0;
+    conversion2.enabled = !m_scaleOnly && m_scale.HasSecondBlock();
+    subdivisions2.enabled = m_scale.HasSecondBlock();
+    Changed(PART_CHOICES);
+}
+
+void CScaleEditor::OnClearInputs()
+{
+    if (GetNotifier().MessageBox(LoadResString(IDS_CLEAR_QUESTION), ScaleCaption(IDS_CONFIRMATION),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    ClearScaleSeries();
+    EnsureScaleSeries();
+}
+
+void CScaleEditor::ClearScaleSeries()
+{
+    if (CalculationRecord* conversion = BoundConversion())
+        ScaleSeriesEntry::FreeArray(&conversion->Scales);
+    m_actScaleSeries = -1;
+}
+
+void CScaleEditor::ResetEditor()
+{
+    definition.selected = -1;
+    m_scale.Clear();
+    InitPointGrid();
+    fields.Clear();
+    layers.Clear();
+    properties.Clear();
+    properties.visible = false;
+    Changed(PART_ALL);
+}
+
+void CScaleEditor::OnSave()
+{
+    StoreSeriesEntry();
+    const QString path = ScalesFolder() + QLatin1String(kSavedScaleName);
+    if (!m_scale.SaveFile(path)) {
+        OSR_ERROR("SaveFile(%s) failed", ToCp1252(path).c_str());
+        GetNotifier().MessageBox(LoadResString(IDS_SAVE_FAILED).arg(QDir::toNativeSeparators(path)),
+                                 ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+    }
+    if (RunFileSave)
+        RunFileSave();
+}
+
+void CScaleEditor::OnLoad()
+{
+    if (RunFileOpen)
+        RunFileOpen();
+}
+
+void CScaleEditor::OnOutput()
+{
+    const QString device = output.SelectedText();
+    if (device == LoadResString(IDS_PRINTER))
+        OutputToPrinter();
+    else if (device == LoadResString(IDS_LASER))
+        OutputToLaser();
+    else
+        GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+}
+
+void CScaleEditor::OutputToPrinter()
+{
+    std::unique_ptr<QPrinter> owned;
+    QPrinter* printer = ChoosePrinter ? ChoosePrinter(&owned) : nullptr;
+    if (!printer)
+        return;
+    printer->setDocName(LoadResString(IDS_CAPTION));
+    QPainter painter;
+    if (!printer->isValid() || !painter.begin(printer)) {
+        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        return;
+    }
+    CScaleRendererGdi renderer;
+    renderer.SetOffset(g_programConfig.GdiXOffset, g_programConfig.GdiYOffset);
+    renderer.AttachDC(&painter, true);
+    const bool printed = renderer.Output(&m_scale);
+    renderer.AttachDC(nullptr, false);
+    if (!printed)
+        printer->abort();
+    painter.end();
+}
+
+void CScaleEditor::OutputToLaser()
+{
+    if (!m_laser.IsInitialized() && !m_laser.Init()) {
+        GetNotifier().MessageBox(LoadResString(IDS_LASER_FAILED), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_laser.SetOffset(g_programConfig.FobaXOffset, g_programConfig.FobaYOffset);
+    m_laser.SetAlign(g_programConfig.FobaXAlign, g_programConfig.FobaYAlign);
+    m_laser.SetFieldSize(g_programConfig.FobaXSize, g_programConfig.FobaYSize);
+    // The marking system's own description of a failed call reaches the user.
+    if (!m_laser.Output(&m_scale) && !m_laser.LastError().isEmpty())
+        GetNotifier().MessageBox(m_laser.LastError(), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+}

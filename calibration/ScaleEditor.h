@@ -1,0 +1,229 @@
+#pragma once
+// The scale editor's workflow without widgets: it binds the order's current conversion,
+// walks its scale series, loads a definition into its scale document, fills the text
+// variables and reference points from the chosen conversions, regenerates and outputs the
+// scale. The editor page shows the choices and grids held here and hands user input back;
+// tests drive this class directly.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Scale.h"
+#include "ScaleRendererFoba.h"
+#include "WinTypes.h"
+
+struct CalculationRecord;
+struct ScaleSeriesEntry;
+class QPrinter;
+
+// A drop-down list: texts with item data, one selection, enabled or not.
+struct ScaleChoice
+{
+    struct Item
+    {
+        QString text;
+        int data = 0;
+    };
+
+    void Clear()
+    {
+        items.clear();
+        selected = -1;
+    }
+    void Add(const QString& text, int data) { items.push_back({text, data}); }
+    int FindData(int data) const;
+    int FindText(const QString& text) const;
+    // Selects the first item with that data; false (selection unchanged) when none has it.
+    bool SelectData(int data);
+    int SelectedData(int none = -1) const;
+    QString SelectedText() const;
+
+    std::vector<Item> items;
+    int selected = -1;
+    bool enabled = true;
+};
+
+struct ScaleGridCell
+{
+    QString text;
+    bool readOnly = false;
+    bool decimal = false;
+    QStringList options; // a drop-down list cell when not empty
+};
+
+// A grid's content below its one header row.
+struct ScaleGrid
+{
+    void Clear()
+    {
+        titles.clear();
+        hiddenColumns.clear();
+        rows.clear();
+    }
+    int RowCount() const { return static_cast<int>(rows.size()); }
+    int ColumnCount() const { return static_cast<int>(titles.size()); }
+    ScaleGridCell* Cell(int row, int column);
+    QString Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    // The first row whose cell in that column holds the text; -1 when none does.
+    int FindRow(int column, const QString& text) const;
+
+    QStringList titles;
+    std::vector<int> hiddenColumns;
+    std::vector<std::vector<ScaleGridCell>> rows;
+    bool visible = true;
+};
+
+class CScaleEditor
+{
+public:
+    // What changed since the page last took the changes.
+    enum Part : unsigned {
+        PART_CHOICES = 0x01,
+        PART_POINTS = 0x02,
+        PART_FIELDS = 0x04,
+        PART_LAYERS = 0x08,
+        PART_PROPERTIES = 0x10,
+        PART_VIEW = 0x20,
+        PART_SERIES = 0x40,
+        PART_ALL = 0x7F,
+    };
+    // The answers of the new-scale choice.
+    static constexpr int IDC_SINGLE_SCALE = 1135;
+    static constexpr int IDC_MANUAL_SERIES = 1136;
+    static constexpr int IDC_LOAD_DATA = 1137;
+    static constexpr int kPointRows = 12;
+    static constexpr const char* kSavedScaleName = "Neue-Skala.skl";
+
+    CScaleEditor();
+    ~CScaleEditor();
+    CScaleEditor(const CScaleEditor&) = delete;
+    CScaleEditor& operator=(const CScaleEditor&) = delete;
+
+    // The dialogs and commands of the program around the editor. Unset, the choice makes one
+    // scale and the others do nothing.
+    std::function<int()> RunNewScaleChoice;
+    std::function<void(CalculationRecord* conversion)> RunEditSeries;
+    std::function<void()> RunFileOpen;
+    std::function<void()> RunFileSave;
+    // The printer to print on; null when there is none or the user cancelled. owned keeps a
+    // printer made for this job.
+    std::function<QPrinter*(std::unique_ptr<QPrinter>* owned)> ChoosePrinter;
+
+    // The page's creation: empty scale, grids, subdivision and output choices.
+    void Init();
+    // Showing: binds the current conversion, lists the definitions, loads the series entry.
+    void SetData();
+    // Leaving: stores the entry and empties the editor.
+    void GetData();
+    // Hiding.
+    void Unbind() { m_bound = -1; }
+
+    void ClearScaleSeries();
+    void ResetEditor();
+    void FillConversionCombos();
+    void EnsureScaleSeries();
+    void LoadSeriesEntry();
+    void StoreSeriesEntry();
+    void RegenerateScale(bool rebuildFields);
+    void NavigateSeries(int delta);
+    void UpdateControls();
+    void UpdateSeriesLabel();
+    void FillScaleVariables();
+
+    // The user's choices and buttons.
+    void OnDefinitionFileSelected();
+    void OnConversion1Selected();
+    void OnConversion2Selected();
+    void OnSubdivision1Selected();
+    void OnSubdivision2Selected();
+    void OnPrevScale() { NavigateSeries(-1); }
+    void OnNextScale() { NavigateSeries(+1); }
+    // The index field was left holding this text.
+    void OnSeriesIndexKillFocus(const QString& text);
+    void EditSeries();
+    void OnClearInputs();
+    void OnSave();
+    void OnLoad();
+    void OnOutput();
+
+    // The grids.
+    void InitPointGrid();
+    void StorePoints();
+    void OnPointEdited();
+    void RebuildFieldsGrid();
+    void OnFieldEdited(int row);
+    void FillLayerGrid();
+    void OnLayerGridDblClk(int row, int column);
+    void FillPropertiesGrid(int layerId, int objectId);
+    QString GetPropertyValue(const QString& key) const;
+    void OnPropertyEdited(int row);
+    LRESULT OnScaleObjectSelected(LPARAM lParam);
+
+    // Lengths as the grids show them: millimetres with two decimals.
+    static QString FormatLength(int hundredths);
+    // A typed length in 1/100 mm, truncated toward zero; false beyond 100 m or not a number.
+    static bool ReadLength(const QString& text, int* hundredths);
+
+    CScale& Scale() { return m_scale; }
+    CScaleRendererFoba& LaserRenderer() { return m_laser; }
+    // The bound conversion, looked up in the order document; null when none is bound.
+    CalculationRecord* BoundConversion();
+    ScaleSeriesEntry* CurrentEntry();
+    int ActScaleSeries() const { return m_actScaleSeries; }
+    int ScaleOnly() const { return m_scaleOnly; }
+    int Conversion1() const { return m_conversion1; }
+    int Conversion2() const { return m_conversion2; }
+    // The folder the definitions are listed from.
+    static QString ScalesFolder();
+    unsigned TakeChanges()
+    {
+        const unsigned changes = m_changes;
+        m_changes = 0;
+        return changes;
+    }
+
+    ScaleChoice definition;
+    ScaleChoice conversion1;
+    ScaleChoice conversion2;
+    ScaleChoice subdivisions1;
+    ScaleChoice subdivisions2;
+    ScaleChoice output;
+    ScaleGrid points;
+    ScaleGrid fields;
+    ScaleGrid layers;
+    ScaleGrid properties;
+    QString seriesLabel = QStringLiteral("/1");
+    QString seriesIndex;
+
+private:
+    void Changed(unsigned parts) { m_changes |= parts; }
+    int SeriesCount();
+    bool ValidIndex(int index);
+    void TraceOutOfRange(int line);
+    void LoadDefinition(int item);
+    bool IsConversionIndex(int index) const;
+    void OutputToPrinter();
+    void OutputToLaser();
+    QString LayerDisplayName(const std::string& name) const;
+
+    CScale m_scale;
+    CScaleRendererFoba m_laser;
+    // Real file names of the definition items, by item data.
+    QStringList m_definitionFiles;
+    int m_scaleOnly = 0;
+    int m_conversion1 = -1;
+    int m_conversion2 = -1;
+    int m_bound = -1;
+    int m_actScaleSeries = -1;
+    unsigned m_changes = PART_ALL;
+};
+
+// The order's "<SubPositionNo>/<ComissionNo>.<position, three digits>" (Windows-1252).
+std::string ScaleKomNo(int position);
+
+// Message captions of the scale pages: the product name, ": " and the kind.
+QString ScaleCaption(unsigned kindId);

@@ -1,0 +1,62 @@
+#include "ScaleSeries.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "Notifier.h"
+#include "OrderRecords.h"
+#include "ResourceStrings.h"
+#include "ScaleEditor.h"
+
+namespace {
+constexpr unsigned IDS_WARNING = 158;
+constexpr unsigned IDS_CONFIRMATION = 216;
+constexpr unsigned IDS_INVALID_COUNT = 309;
+constexpr unsigned IDS_DROP_SCALES = 310;
+} // namespace
+
+void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* source, int count)
+{
+    if (!target || !source || count <= 0)
+        return;
+    for (int i = 0; i < count; ++i) {
+        ScaleSeriesEntry::Init(&target[i]);
+        std::copy(std::begin(source[i].ScaleDefinitionFile), std::end(source[i].ScaleDefinitionFile),
+                  target[i].ScaleDefinitionFile);
+        for (const auto& [name, value] : source[i].Variables)
+            target[i].Variables[name] = value;
+        for (int b = 0; b < 2; ++b) {
+            target[i].Data[b].Calculation = source[i].Data[b].Calculation;
+            target[i].Data[b].Subdivisions = source[i].Data[b].Subdivisions;
+            target[i].Data[b].Q.insert(target[i].Data[b].Q.end(), source[i].Data[b].Q.begin(), source[i].Data[b].Q.end());
+            target[i].Data[b].Skt.insert(target[i].Data[b].Skt.end(), source[i].Data[b].Skt.begin(),
+                                         source[i].Data[b].Skt.end());
+        }
+    }
+}
+
+bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newCount)
+{
+    if (newCount < kMinScaleSeries || newCount > kMaxScaleSeries) {
+        GetNotifier().MessageBox(
+            QString::asprintf(LoadResString(IDS_INVALID_COUNT).toUtf8().constData(), kMinScaleSeries, kMaxScaleSeries),
+            ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!conversion || newCount == currentCount)
+        return true;
+    if (newCount < currentCount &&
+        GetNotifier().MessageBox(
+            QString::asprintf(LoadResString(IDS_DROP_SCALES).toUtf8().constData(), currentCount - newCount),
+            ScaleCaption(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    std::vector<ScaleSeriesEntry> resized(static_cast<std::size_t>(newCount));
+    const int kept = std::min({newCount, currentCount, conversion->ScaleCount()});
+    CopyScaleSeriesEntries(resized.data(), conversion->Scales.data(), kept);
+    ScaleSeriesEntry::FreeArray(&conversion->Scales);
+    for (int i = kept; i < newCount; ++i)
+        ScaleSeriesEntry::Init(&resized[std::size_t(i)]);
+    conversion->Scales = std::move(resized);
+    return true;
+}

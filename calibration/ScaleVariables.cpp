@@ -1,0 +1,112 @@
+// The scale's text variables from the order and the conversions chosen for its blocks, so
+// that a scale shows the texts the printed report shows.
+
+#include <QDate>
+
+#include "FixedText.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "OsrReport.h"
+#include "ScaleEditor.h"
+#include "TextCodec.h"
+
+namespace {
+
+constexpr int kGasDensityUnit = 29; // kg/m3 at normal conditions
+constexpr int kGasFlowUnit = 7;     // m3/h at normal conditions
+
+bool IsGas(const SubstanceData& medium)
+{
+    return (medium.Aggregate & AGGREGATE_GAS) != 0;
+}
+
+std::string MediumName(const SubstanceData& medium)
+{
+    const std::string_view name = FixedTextBytes(medium.Name);
+    return std::string(name.empty() ? FixedTextBytes(medium.Formula) : name);
+}
+
+} // namespace
+
+void CScaleEditor::FillScaleVariables()
+{
+    const bool second = m_scale.HasSecondBlock();
+    if (!IsConversionIndex(m_conversion1) || m_scaleOnly || (second && !IsConversionIndex(m_conversion2))) {
+        RegenerateScale(true);
+        return;
+    }
+
+    COsrReport report;
+    report.SetLanguage(m_scale.GetLanguage() == "german" ? QStringLiteral("DE") : QStringLiteral("EN"));
+    report.SetDocument(&g_orderDocument);
+    CalculationRecord& c1 = g_orderDocument.Calculations[std::size_t(m_conversion1)];
+    CalculationRecord* c2 = second ? &g_orderDocument.Calculations[std::size_t(m_conversion2)] : nullptr;
+    const auto expand = [&report](const char* text, const CalculationRecord& conversion) {
+        return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
+    };
+    const auto set = [this](const char* name, const std::string& value) { m_scale.SetVariable(name, value); };
+    // Normal-state units of a gas carry their reference flag into the order.
+    const auto density = [&expand](CalculationRecord& conversion) {
+        SubstanceData& medium = conversion.Media[0];
+        if (IsGas(medium) && medium.Density.UnitIndex == kGasDensityUnit) {
+            medium.DensityReference = 1;
+            return expand("$SUB_DENS_VAL kg/Nm3", conversion);
+        }
+        return expand("$SUB_DENS_VAL $SUB_DENS_UNI", conversion);
+    };
+    const auto flowUnit = [&expand](CalculationRecord& conversion) {
+        if (IsGas(conversion.Media[0]) && conversion.Flows[0].MaxFlow.UnitIndex == kGasFlowUnit) {
+            conversion.Flows[0].VolumeReference = 1;
+            return ToCp1252(QStringLiteral("Nm³/h"));
+        }
+        return expand("$SUB_FLOW_UNI", conversion);
+    };
+
+    set("TYPE", expand("$DEVICETYPE", c1));
+    set("CONE_NO", expand("$CONE_TYPE", c1));
+    set("FLOAT_SHAPE", expand("$FLOAT_SHAPE", c1));
+    set("KOM_NO", ScaleKomNo(m_actScaleSeries + 1));
+    std::string tagNo;
+    if (const ScaleSeriesEntry* entry = CurrentEntry()) {
+        const auto found = entry->Variables.find("TAG_NO");
+        if (found != entry->Variables.end())
+            tagNo = found->second;
+    }
+    if (tagNo.empty() && m_actScaleSeries == 0)
+        tagNo = std::string(FixedTextBytes(g_orderDocument.Header.TagNo));
+    set("TAG_NO", tagNo);
+    set("MEDIUM", MediumName(c1.Media[0]));
+    if (c2)
+        set("MEDIUM2", MediumName(c2->Media[0]));
+    set("DENSITY", density(c1));
+    if (c2)
+        set("DENSITY2", density(*c2));
+    set("VISCOSITY", expand("$SUB_VISC_VAL $SUB_VISC_UNI", c1));
+    if (c2)
+        set("VISCOSITY2", expand("$SUB_VISC_VAL $SUB_VISC_UNI", *c2));
+    set("PRESSURE", expand("$SUB_PRESS_VAL $SUB_PRESS_UNI", c1));
+    if (c2)
+        set("PRESSURE2", expand("$SUB_PRESS_VAL $SUB_PRESS_UNI", *c2));
+    set("TEMPERATURE", expand("$SUB_TEMP_VAL $SUB_TEMP_UNI", c1));
+    if (c2)
+        set("TEMPERATURE2", expand("$SUB_TEMP_VAL $SUB_TEMP_UNI", *c2));
+    set("FLOW_DIM", flowUnit(c1));
+    if (c2)
+        set("FLOW_DIM2", flowUnit(*c2));
+    set("YEAR", std::to_string(QDate::currentDate().year()));
+    set("RP", "RP");
+
+    const auto fillFlows = [this](int column, const CalculationRecord& conversion) {
+        const CalculationResults& results = conversion.Results;
+        for (int row = 0; row < kPointRows; ++row) {
+            const bool present = row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
+            points.SetText(row, column, present ? FormatDouble(results.FlowSubstance[std::size_t(row)]) : QString());
+        }
+    };
+    fillFlows(0, c1);
+    if (c2)
+        fillFlows(2, *c2);
+    Changed(PART_POINTS);
+
+    RegenerateScale(true);
+}

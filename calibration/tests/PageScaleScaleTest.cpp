@@ -1,0 +1,611 @@
+// The scale editor page in the calibration program's main window, used as a person uses
+// it: series, definitions, conversions, the four grids, saving and the two outputs.
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "FixedText.h"
+#include "GridCellEdit.h"
+#include "GridCtrl.h"
+#include "LaserMarkingStandIn.h"
+#include "MainWindowFixture.h"
+#include "NumericEdit.h"
+#include "OrderDocument.h"
+#include "PageScale.h"
+#include "PageScaleScale.h"
+#include "Process.h"
+#include "ProgramConfig.h"
+#include "ScaleSeries.h"
+#include "ScaleSeriesDlgs.h"
+#include "ScaleWnd.h"
+#include "StringModule.h"
+#include "TextCodec.h"
+
+namespace {
+
+// A definition whose one text variable only experts may change.
+const char kExpertDefinition[] = R"(<scale width="6000" height="3000" offsetx="0" offsety="0" language="german">
+  <layer name="Rahmen" sortorder="0" visible="TRUE" printable="TRUE">
+    <scaleobject type="TEXT" sortorder="1" x="500" y="500" accesslevel="1" text="" variable="TEST_PRESSURE" friendlyname="Pruefdruck" width="5000" height="400" textsize="300" fontname="Arial" align="LEFT" orientation="0" color="#000000" />
+    <scaleobject type="TEXT" sortorder="2" x="500" y="1500" accesslevel="0" text="" variable="TAG_NO" friendlyname="Messstelle" width="5000" height="400" textsize="300" fontname="Arial" align="LEFT" orientation="0" color="#000000" />
+  </layer>
+</scale>
+)";
+
+QString PdfText(const QString& path)
+{
+    const ProcessOutcome outcome = RunProcess(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", path, "-"}, 30000);
+    EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.output.toStdString();
+    return QString::fromUtf8(outcome.output);
+}
+
+} // namespace
+
+class PageScaleScaleTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        QDir().mkpath(ProgramFolder() + "Scales");
+        const QDir samples(QStringLiteral(OSR_BIN_DIR "/Scales"));
+        for (const QString& name : samples.entryList({QStringLiteral("*.ska")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(samples.filePath(name), ProgramFolder() + "Scales/" + name));
+        m_programFolder.Write(QStringLiteral("Scales/Expert.SKA"), kExpertDefinition);
+        m_programFolder.Write(QStringLiteral("Scales/NoDefinition.txt"), "not listed");
+        QDir().mkpath(ProgramFolder() + "Scales/Folder.ska");
+    }
+    void TearDown() override
+    {
+        SetLaserStandInFile(QString());
+        CMainWindowFixture::TearDown();
+    }
+
+    // The sample order with 4711/6 and a calculated water conversion of 5 points, and a
+    // gas conversion in normal units.
+    static COrderDocument TestOrder()
+    {
+        COrderDocument order;
+        EXPECT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+        CopyFixedText(order.Header.ComissionNo, "4711");
+        CopyFixedText(order.Header.SubPositionNo, "6");
+        CalculationRecord& water = order.Calculations[0];
+        water.Results.Allocate(5);
+        water.Results.FlowSubstance = {400, 800, 1200, 1600, 2000};
+        CalculationRecord gas = water;
+        CopyFixedText(gas.Name, "Luft");
+        CopyFixedText(gas.Media[0].Name, "Luft");
+        gas.Media[0].Aggregate = AGGREGATE_GAS;
+        gas.Media[0].Density.UnitIndex = 29;
+        gas.Flows[0].MaxFlow.UnitIndex = 7;
+        gas.Results.FlowSubstance = {10, 20, 30, 40, 50};
+        order.AddCalculation(&gas);
+        order.CurrentCalculation = 0;
+        return order;
+    }
+
+    CPageScaleScale& Page() { return Dialog().PageScale().EditorPage(); }
+    CScaleEditor& Editor() { return Page().Editor(); }
+    CalculationRecord& Water() { return g_orderDocument.Calculations[0]; }
+    template <typename T>
+    T* Control(int id)
+    {
+        return Child<T>(&Page(), id);
+    }
+
+    // Goes to the scale page; a first visit answers the choice dialog with that choice.
+    void ShowScalePage(int choice = CNewScaleChoiceDlg::IDC_SINGLE)
+    {
+        WhenModal<CNewScaleChoiceDlg>([choice](CNewScaleChoiceDlg* dialog) {
+            dialog->findChild<QRadioButton*>(QString::number(choice))->click();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        ClickCommand(0x3F07);
+        ProcessEvents();
+    }
+    // Definition and conversion chosen from their lists.
+    void ChooseScale(const QString& definition, const QString& conversion)
+    {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), definition);
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), conversion);
+    }
+    void Click(int id)
+    {
+        QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton);
+        ProcessEvents();
+    }
+    // The number of scales typed into the series dialog, which is then confirmed.
+    void SetSeriesCount(const QString& count, bool cancelAfterwards = false)
+    {
+        WhenModal<CScaleEditSeriesDlg>([count, cancelAfterwards](CScaleEditSeriesDlg* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_NEW));
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, count);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+            if (cancelAfterwards && dialog->isVisible())
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        });
+        QTest::mouseDClick(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL), Qt::LeftButton);
+        ProcessEvents();
+    }
+    static void TypeIntoCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr) << row << "," << column;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void ChooseInCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(list, nullptr) << row << "," << column;
+        PickInList(list, text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The row of a key (column 0) in a grid.
+    static int RowOf(CGridCtrl* grid, const QString& key)
+    {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->GetItemText(row, 0) == key)
+                return row;
+        ADD_FAILURE() << key.toStdString();
+        return -1;
+    }
+    std::string Variable(const char* name)
+    {
+        return Editor().Scale().GetVariableText(name);
+    }
+    // Double-clicks the scale point (1/100 mm) in the view.
+    void DoubleClickScale(int x, int y)
+    {
+        CScaleWnd* view = Page().View();
+        view->repaint();
+        const double perPixel = 2540.0 / view->logicalDpiX();
+        const double zoom = view->GetZoom();
+        const QPoint point(static_cast<int>((x + CScaleWnd::kMargin) * zoom / perPixel) + 1,
+                           view->rect().bottom() - static_cast<int>((y + CScaleWnd::kMargin) * zoom / perPixel) - 1);
+        DoubleClick(view, point);
+        ProcessEvents();
+    }
+    QString SaveGrab(QWidget* widget, const QString& name)
+    {
+        const QString path = QStringLiteral(OSR_ARTIFACT_DIR "/") + name + ".png";
+        QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+        EXPECT_TRUE(widget->grab().save(path));
+        return path;
+    }
+    void Start()
+    {
+        ASSERT_TRUE(StartMainWindow());
+        UseOrder(TestOrder());
+        Dialog().ShowLoadedOrder();
+        ProcessEvents();
+    }
+};
+
+TEST_F(PageScaleScaleTest, FirstVisitAsksAndMakesOneScale)
+{
+    Start();
+    ShowScalePage();
+    ASSERT_EQ(Water().ScaleCount(), 1);
+    EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
+    EXPECT_EQ(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL)->text(), QStringLiteral("von 1"));
+    EXPECT_EQ(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX)->text(), QStringLiteral("1"));
+    // The definitions of "Scales", without suffix, sorted; no folders, no other files.
+    QStringList names;
+    auto* definitions = Control<QComboBox>(CPageScaleScale::IDC_DEFINITION);
+    for (int i = 0; i < definitions->count(); ++i)
+        names << definitions->itemText(i);
+    EXPECT_EQ(names, QStringList({"Arc", "Expert", "Horizontal", "Static", "Vertical"}));
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("nur Skala"));
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE)->currentText(), QStringLiteral("Foba Laser"));
+    // One scale only: the navigation says how to make a series.
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_TRUE(m_notifier.boxes.back().text.startsWith(QStringLiteral("Es ist noch keine Skalenserie")));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Information"));
+    // A second visit does not ask again; leaving stores and empties the editor.
+    ClickCommand(0x3F01);
+    EXPECT_EQ(Editor().Scale().Layers().size(), 0u);
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Water().ScaleCount(), 1);
+    EXPECT_EQ(Editor().ActScaleSeries(), 0);
+}
+
+TEST_F(PageScaleScaleTest, DefinitionAndConversionFillFlowsVariablesAndTicks)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    CGridCtrl* points = Page().PointGrid();
+    ASSERT_EQ(points->columnCount(), 2);
+    ASSERT_EQ(points->rowCount(), 12);
+    EXPECT_EQ(points->GetItemText(0, 0), QStringLiteral("400,0"));
+    EXPECT_EQ(points->GetItemText(4, 0), QStringLiteral("2000,0"));
+    for (int row = 5; row < 12; ++row)
+        EXPECT_TRUE(points->GetItemText(row, 0).isEmpty()) << row;
+    EXPECT_FALSE(points->item(0, 0)->flags() & Qt::ItemIsEditable) << "flows come from the conversion";
+    EXPECT_TRUE(points->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.001");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 101");
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser");
+    EXPECT_EQ(Variable("FLOW_DIM"), "l/h");
+    // The fields grid shows the values under their friendly names; the name column is hidden.
+    CGridCtrl* fields = Page().FieldsGrid();
+    EXPECT_TRUE(fields->isColumnHidden(0));
+    const int tagRow = RowOf(fields, QStringLiteral("TAG_NO"));
+    EXPECT_EQ(fields->GetItemText(tagRow, 1), QStringLiteral("Messstellennummer"));
+    EXPECT_EQ(fields->GetItemText(tagRow, 2), QStringLiteral("FI 101"));
+
+    // SKT values typed: the graduation appears.
+    const QString skt[] = {"0", "25", "50", "75", "100"};
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(points, row, 1, skt[row]);
+    const CScaleLayer* ticks = Editor().Scale().FindLayer("_DYNAMIC1_");
+    ASSERT_NE(ticks, nullptr);
+    EXPECT_GT(ticks->Objects().size(), 10u);
+    EXPECT_EQ(Editor().Scale().DynamicData(1).points[0].skt, 100.0) << "sorted by falling flow";
+    ASSERT_EQ(Water().Scales[0].Data[0].Skt.size(), 5u);
+    EXPECT_EQ(Water().Scales[0].Data[0].Q[4], 2000.0);
+    Page().View()->repaint();
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor"));
+    SaveGrab(points, QStringLiteral("ostrel-scale-editor-points"));
+    SaveGrab(fields, QStringLiteral("ostrel-scale-editor-fields"));
+
+    // "nur Skala" makes the flows editable and fills nothing.
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    EXPECT_TRUE(points->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
+
+    // A gas in normal units: the normal density unit and flow unit, and their reference flags.
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+    EXPECT_EQ(Variable("MEDIUM"), "Luft");
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
+    EXPECT_EQ(g_orderDocument.Calculations[1].Flows[0].VolumeReference, 1);
+    EXPECT_EQ(points->GetItemText(4, 0), QStringLiteral("50,0"));
+
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Arc"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(points->columnCount(), 4);
+    EXPECT_TRUE(QString::fromStdString(Variable("DENSITY")).endsWith(QStringLiteral(" kg/Nm3")));
+    EXPECT_EQ(g_orderDocument.Calculations[1].Media[0].DensityReference, 1);
+    EXPECT_EQ(points->GetItemText(0, 2), QStringLiteral("400,0"));
+    EXPECT_EQ(Variable("YEAR"), std::to_string(QDate::currentDate().year()));
+}
+
+TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
+{
+    Start();
+    // The manual series: the series dialog opens at once and offers one scale.
+    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_CURRENT))->text(), QStringLiteral("0"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_NEW))->text(), QStringLiteral("1"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+    // Make three.
+    ASSERT_EQ(Water().ScaleCount(), 1);
+    SetSeriesCount(QStringLiteral("3"));
+    ASSERT_EQ(Water().ScaleCount(), 3);
+    EXPECT_EQ(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL)->text(), QStringLiteral("von 3"));
+
+    // Without a definition the series cannot be walked.
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(m_notifier.boxes.back().text, QStringLiteral("Bitte wählen Sie zuerst eine Skalendefinitionsdatei aus."));
+    EXPECT_EQ(Editor().ActScaleSeries(), 0);
+
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_SUBDIVISIONS1), QStringLiteral("5"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 7"));
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+    const std::size_t boxes = m_notifier.boxes.size();
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(Editor().ActScaleSeries(), 0);
+    EXPECT_EQ(m_notifier.boxes.size(), boxes) << "the first scale of a series says nothing";
+
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    // The second scale takes the first one's choices, flows and variables.
+    const ScaleSeriesEntry& second = Water().Scales[1];
+    EXPECT_EQ(second.Data[0].Calculation, 0);
+    EXPECT_EQ(second.Data[0].Subdivisions, 5);
+    EXPECT_EQ(second.Data[0].Q.size(), 2u);
+    EXPECT_TRUE(second.Data[0].Skt.empty());
+    EXPECT_EQ(second.Variables.at("KOM_NO"), "6/4711.002");
+    EXPECT_EQ(second.Variables.at("TAG_NO"), "FI 7");
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_SUBDIVISIONS1)->currentText(), QStringLiteral("5"));
+    EXPECT_FALSE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
+    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 0), QStringLiteral("2000,0"));
+    EXPECT_TRUE(Page().PointGrid()->GetItemText(1, 1).isEmpty());
+
+    // The index field: 7 goes to the last scale, 0 to the first.
+    TypeInto(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX), QStringLiteral("7"));
+    EXPECT_EQ(Editor().ActScaleSeries(), 2);
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.003");
+    EXPECT_EQ(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX)->text(), QStringLiteral("3"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(Editor().ActScaleSeries(), 2);
+    TypeInto(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX), QStringLiteral("0"));
+    EXPECT_EQ(Editor().ActScaleSeries(), 0);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+
+    // Shrinking asks how many go; the entries keep their places.
+    m_notifier.answers.push_back(IDYES);
+    SetSeriesCount(QStringLiteral("2"));
+    EXPECT_EQ(m_notifier.boxes.back().text, QStringLiteral("Es werden 1 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
+    ASSERT_EQ(Water().ScaleCount(), 2);
+    EXPECT_EQ(Water().Scales[1].Variables.at("KOM_NO"), "6/4711.002");
+    SetSeriesCount(QStringLiteral("3"));
+    ASSERT_EQ(Water().ScaleCount(), 3);
+    EXPECT_TRUE(Water().Scales[2].Variables.empty());
+    EXPECT_EQ(Water().Scales[2].Data[0].Calculation, -1);
+    for (const char* count : {"0", "201"}) {
+        SetSeriesCount(QString::fromLatin1(count), true);
+        EXPECT_EQ(m_notifier.boxes.back().text,
+                  QStringLiteral("Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
+        EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Warnung"));
+        EXPECT_EQ(Water().ScaleCount(), 3);
+    }
+
+    // Clearing the inputs: No keeps everything, Yes starts again with the choice.
+    m_notifier.answers.push_back(IDNO);
+    Click(CPageScaleScale::IDC_CLEAR_INPUTS);
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Bestätigung"));
+    EXPECT_EQ(Water().ScaleCount(), 3);
+    m_notifier.answers.push_back(IDYES);
+    WhenModal<CNewScaleChoiceDlg>([](CNewScaleChoiceDlg* dialog) { dialog->OnOK(); });
+    Click(CPageScaleScale::IDC_CLEAR_INPUTS);
+    EXPECT_EQ(Water().ScaleCount(), 1);
+    EXPECT_TRUE(Water().Scales[0].Variables.empty());
+    EXPECT_EQ(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL)->text(), QStringLiteral("von 1"));
+}
+
+TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
+{
+    CalculationRecord conversion;
+    conversion.Scales.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        ScaleSeriesEntry::Init(&conversion.Scales[std::size_t(i)]);
+        CopyFixedText(conversion.Scales[std::size_t(i)].ScaleDefinitionFile, "Horizontal");
+        conversion.Scales[std::size_t(i)].Variables["KOM_NO"] = std::to_string(i);
+        conversion.Scales[std::size_t(i)].Data[1].Q = {double(i)};
+    }
+    const std::vector<ScaleSeriesEntry> before = conversion.Scales;
+    ASSERT_TRUE(ResizeScaleSeries(&conversion, 3, 5));
+    ASSERT_EQ(conversion.ScaleCount(), 5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(conversion.Scales[std::size_t(i)].Variables, before[std::size_t(i)].Variables);
+        EXPECT_EQ(conversion.Scales[std::size_t(i)].Data[1].Q, before[std::size_t(i)].Data[1].Q);
+    }
+    EXPECT_EQ(conversion.Scales[4].Data[0].Subdivisions, -1);
+    EXPECT_TRUE(conversion.Scales[4].Variables.empty());
+
+    std::vector<ScaleSeriesEntry> copy(2);
+    CopyScaleSeriesEntries(copy.data(), conversion.Scales.data(), 2);
+    copy[1].Variables["KOM_NO"] = "changed";
+    EXPECT_EQ(conversion.Scales[1].Variables["KOM_NO"], "1");
+    EXPECT_STREQ(copy[1].ScaleDefinitionFile, "Horizontal");
+}
+
+TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    EXPECT_FALSE(Page().PropertiesGrid()->isVisible());
+
+    // The KOM_NO text of the frame.
+    DoubleClickScale(9600, 300);
+    CGridCtrl* properties = Page().PropertiesGrid();
+    ASSERT_TRUE(properties->isVisible());
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_TYPE_")), 2), QStringLiteral("TEXT"));
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_VARIABLE_")), 2), QStringLiteral("KOM_NO"));
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_X_")), 2), QStringLiteral("76,00"));
+    EXPECT_TRUE(properties->isColumnHidden(0));
+    auto* text = dynamic_cast<CScaleText*>(Editor().Scale().GetSelectedObject());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_variable, "KOM_NO");
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor-selected"));
+    SaveGrab(properties, QStringLiteral("ostrel-scale-editor-properties"));
+
+    TypeIntoCell(properties, RowOf(properties, QStringLiteral("_X_")), 2, QStringLiteral("1.234"));
+    EXPECT_EQ(text->m_x, 123);
+    TypeIntoCell(properties, RowOf(properties, QStringLiteral("_Y_")), 2, QStringLiteral("-0.019"));
+    EXPECT_EQ(text->m_y, -1);
+    TypeIntoCell(properties, RowOf(properties, QStringLiteral("_WIDTH_")), 2, QStringLiteral("123456789"));
+    EXPECT_EQ(text->m_width, 4000) << "a length beyond 100 m is refused";
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_WIDTH_")), 2), QStringLiteral("40,00"));
+    ChooseInCell(properties, RowOf(properties, QStringLiteral("_ALIGN_")), 2, QStringLiteral("zentriert"));
+    EXPECT_EQ(text->m_align, ALIGN_CENTER);
+    ChooseInCell(properties, RowOf(properties, QStringLiteral("_ORIENTATION_")), 2, QStringLiteral("Gedreht (180°)"));
+    EXPECT_EQ(text->m_orientation, 180);
+
+    // A tick of the generated layer shows its values read-only.
+    const CScaleLayer* ticks = Editor().Scale().FindLayer("_DYNAMIC1_");
+    ASSERT_NE(ticks, nullptr);
+    const CScaleObject* tick = nullptr;
+    for (const auto& object : ticks->Objects())
+        if (object->GetType() == "LINE")
+            tick = object.get();
+    ASSERT_NE(tick, nullptr);
+    PostWindowMessage(&Page(), WM_SCALE_OBJECT_SELECTED, 0, (LPARAM(ticks->m_id) << 16) | tick->m_id);
+    ProcessEvents();
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_LAYER_")), 2), QStringLiteral("Skalenstriche 1"));
+    EXPECT_FALSE(properties->item(RowOf(properties, QStringLiteral("_X1_")), 2)->flags() & Qt::ItemIsEditable);
+
+    // A double-click on empty space hides the properties.
+    DoubleClickScale(-400, -400);
+    EXPECT_FALSE(properties->isVisible());
+
+    // Layers: "Ja"/"Nein" switch on a double-click in columns 1 and 2, not in column 0.
+    CGridCtrl* layers = Page().LayersGrid();
+    const int frame = RowOf(layers, QStringLiteral("Rahmen"));
+    EXPECT_EQ(layers->GetItemText(frame, 1), QStringLiteral("Ja"));
+    RowOf(layers, QStringLiteral("Skalenstriche 1"));
+    Q_EMIT layers->cellDoubleClicked(frame, 0);
+    EXPECT_TRUE(Editor().Scale().FindLayer("Rahmen")->m_visible);
+    Q_EMIT layers->cellDoubleClicked(frame, 1);
+    EXPECT_FALSE(Editor().Scale().FindLayer("Rahmen")->m_visible);
+    EXPECT_EQ(layers->GetItemText(frame, 1), QStringLiteral("Nein"));
+    Q_EMIT layers->cellDoubleClicked(frame, 2);
+    EXPECT_FALSE(Editor().Scale().FindLayer("Rahmen")->m_printable);
+    SaveGrab(layers, QStringLiteral("ostrel-scale-editor-layers"));
+
+    // A field the scale does not declare is kept in the series entry only.
+    ScaleGrid& fieldModel = Editor().fields;
+    fieldModel.rows.push_back({ScaleGridCell{QStringLiteral("TEST_PRESSURE"), true, false, {}}, ScaleGridCell{}, ScaleGridCell{QStringLiteral("16 bar"), false, false, {}}});
+    Editor().OnFieldEdited(fieldModel.RowCount() - 1);
+    EXPECT_FALSE(Editor().Scale().FindVariable("TEST_PRESSURE", nullptr));
+    EXPECT_EQ(Water().Scales[0].Variables.at("TEST_PRESSURE"), "16 bar");
+}
+
+TEST_F(PageScaleScaleTest, AVariableAboveTheUsersLevelIsReadOnly)
+{
+    Start();
+    ShowScalePage();
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Expert"));
+    CGridCtrl* fields = Page().FieldsGrid();
+    EXPECT_FALSE(fields->item(RowOf(fields, QStringLiteral("TEST_PRESSURE")), 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(fields->item(RowOf(fields, QStringLiteral("TAG_NO")), 2)->flags() & Qt::ItemIsEditable);
+    g_orderDocument.AccessLevel = ACCESS_EXPERT;
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Expert"));
+    EXPECT_TRUE(fields->item(RowOf(fields, QStringLiteral("TEST_PRESSURE")), 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(PageScaleScaleTest, SaveWritesTheScaleAndTheOrderWithItsSeries)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    const QString orderPath = ProgramFolder() + "order.xml";
+    m_notifier.fileAnswers.push_back(orderPath);
+    Click(CPageScaleScale::IDC_SAVE);
+    EXPECT_TRUE(QFile::exists(ProgramFolder() + "Scales/Neue-Skala.skl"));
+    CScale saved;
+    EXPECT_TRUE(saved.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+    EXPECT_NE(saved.FindLayer("_DYNAMIC1_"), nullptr);
+    // The save command stored the page and emptied the editor.
+    EXPECT_EQ(Editor().Scale().Layers().size(), 0u);
+
+    COrderDocument reloaded;
+    ASSERT_TRUE(reloaded.LoadXml(orderPath));
+    ASSERT_EQ(reloaded.Calculations[0].ScaleCount(), 1);
+    const ScaleSeriesEntry& entry = reloaded.Calculations[0].Scales[0];
+    EXPECT_STREQ(entry.ScaleDefinitionFile, "Horizontal");
+    EXPECT_EQ(entry.Data[0].Calculation, 0);
+    EXPECT_EQ(entry.Data[0].Skt, (std::vector<double>{0, 100}));
+    EXPECT_EQ(entry.Data[0].Q, (std::vector<double>{400, 2000}));
+    EXPECT_EQ(entry.Variables.at("KOM_NO"), "6/4711.001");
+
+    // A scale file that cannot be written is reported; the order is saved all the same.
+    ClickCommand(0x3F01);
+    ClickCommand(0x3F07);
+    ProcessEvents();
+    EXPECT_EQ(Editor().definition.SelectedText(), QStringLiteral("Horizontal"));
+    QFile::remove(orderPath);
+    QFile::remove(ProgramFolder() + "Scales/Neue-Skala.skl");
+    ASSERT_TRUE(QDir().mkpath(ProgramFolder() + "Scales/Neue-Skala.skl/inside"));
+    m_notifier.fileAnswers.push_back(orderPath);
+    Click(CPageScaleScale::IDC_SAVE);
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Warnung"));
+    EXPECT_TRUE(m_notifier.boxes.back().text.contains(QStringLiteral("Neue-Skala.skl")));
+    EXPECT_TRUE(QFile::exists(orderPath));
+}
+
+TEST_F(PageScaleScaleTest, PrintsOnThePrinterAndMarksWithTheLaser)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(row * 25));
+    auto* device = Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE);
+
+    // The laser without a marking system.
+    SetLaserStandInFile(QString());
+    Click(CPageScaleScale::IDC_OUTPUT);
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_TRUE(m_notifier.boxes.back().text.startsWith(QStringLiteral("Die Foba-Schnittstelle konnte nicht")));
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Fehler"));
+
+    // The stand-in gets the command text with the configured placement.
+    const QString commands = ProgramFolder() + "laser.txt";
+    ASSERT_TRUE(SetLaserStandInFile(commands));
+    g_programConfig.FobaXAlign = ALIGN_CENTER;
+    // The parameter set goes out once per program run.
+    g_lastLaserParameterSet.clear();
+    const std::size_t boxes = m_notifier.boxes.size();
+    Click(CPageScaleScale::IDC_OUTPUT);
+    EXPECT_EQ(m_notifier.boxes.size(), boxes);
+    const QByteArray sent = m_programFolder.Read("laser.txt");
+    QFile golden(QStringLiteral(OSR_SOURCE_DIR "/calibration/tests/data/scale-horizontal-laser.txt"));
+    if (!golden.open(QIODevice::ReadOnly)) {
+        QFile actual(QStringLiteral(OSR_ARTIFACT_DIR "/scale-horizontal-laser.txt"));
+        EXPECT_TRUE(actual.open(QIODevice::WriteOnly) && actual.write(sent) == sent.size());
+        FAIL() << "no golden command text; this run's is in the test artifacts";
+    }
+    EXPECT_EQ(sent.toStdString(), golden.readAll().toStdString());
+    EXPECT_TRUE(sent.contains("#trigger 1"));
+
+    // A failing marking system reaches the user with its description.
+    QFile::remove(commands);
+    ASSERT_TRUE(QDir().mkpath(commands + "/inside"));
+    Click(CPageScaleScale::IDC_OUTPUT);
+    EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Fehler"));
+    EXPECT_TRUE(m_notifier.boxes.back().text.contains(commands)) << m_notifier.boxes.back().text.toStdString();
+
+    // The printer of the program prints without asking.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString pdf = ProgramFolder() + "scale.pdf";
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    App().SetPrinter(std::move(printer));
+    PickInList(device, QStringLiteral("Drucker"));
+    Click(CPageScaleScale::IDC_OUTPUT);
+    const QString text = PdfText(pdf);
+    for (const char* label : {"6/4711.001", "FI 101", "Wasser", "l/h", "2000"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
+}
+
+TEST_F(PageScaleScaleTest, TheEnglishModuleHasEveryScaleText)
+{
+    CStringTable english;
+    ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/ostrel_en.lng"), english), 0);
+    // The generation's and output's texts, registered at the program's start.
+    for (const unsigned id : {158u, 225u, 260u, 261u, 298u, 315u, 60101u, 60102u}) {
+        EXPECT_TRUE(english.Contains(id)) << id;
+        EXPECT_NE(LoadResString(id), QStringLiteral("?")) << id;
+    }
+    QFile german(QStringLiteral(OSR_SOURCE_DIR "/calibration/strings/ostrel_de.txt"));
+    ASSERT_TRUE(german.open(QIODevice::ReadOnly));
+    CStringTable table;
+    ASSERT_TRUE(CStringModule::ParseTable(german.readAll(), table));
+    for (unsigned id = 111; id <= 62099; ++id)
+        if (table.Contains(id))
+            EXPECT_TRUE(english.Contains(id)) << id;
+}
