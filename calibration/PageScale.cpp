@@ -1,15 +1,109 @@
 #include "PageScale.h"
 
-#include <QVBoxLayout>
+#include <QAction>
+#include <QActionGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
 
+#include "PageScaleConfig.h"
 #include "PageScaleScale.h"
+#include "ResourceStrings.h"
+
+namespace {
+constexpr unsigned IDS_SETTINGS = 111;
+constexpr unsigned IDS_LABELLING = 112;
+} // namespace
+
+CScaleToolBar::CScaleToolBar(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName(QString::number(IDC_TOOLBAR));
+}
+
+void CScaleToolBar::Setup()
+{
+    setOrientation(Qt::Vertical);
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(32, 32));
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    const struct
+    {
+        int id;
+        const char* icon;
+        unsigned text;
+    } buttons[] = {{ID_EDITOR, ":/icon/143", IDS_LABELLING}, {ID_SETTINGS, ":/icon/133", IDS_SETTINGS}};
+    int index = 0;
+    for (const auto& button : buttons) {
+        QAction* action = addAction(QIcon(QString::fromLatin1(button.icon)), LoadResString(button.text));
+        action->setCheckable(true);
+        action->setData(button.id);
+        group->addAction(action);
+        if (QWidget* widget = widgetForAction(action)) {
+            widget->setObjectName(QString::number(button.id));
+            widget->setMinimumSize(60, 65);
+        }
+        m_buttons[index++] = action;
+    }
+    m_buttons[0]->setChecked(true);
+}
+
+QAction* CScaleToolBar::Button(int commandId) const
+{
+    for (QAction* action : m_buttons)
+        if (action && action->data().toInt() == commandId)
+            return action;
+    return nullptr;
+}
+
+QWidget* CScaleToolBar::ButtonWidget(int commandId) const
+{
+    QAction* action = Button(commandId);
+    return action ? widgetForAction(action) : nullptr;
+}
 
 CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
 {
+    m_toolbar = new CScaleToolBar(this);
+    m_toolbar->Setup();
     m_editorPage = new CPageScaleScale(this);
-    auto* layout = new QVBoxLayout(this);
+    m_settingsPage = new CPageScaleConfig(this);
+    m_children[0] = m_editorPage;
+    m_children[1] = m_settingsPage;
+
+    auto* children = new QGridLayout;
+    children->setContentsMargins(0, 0, 0, 0);
+    for (CDialogPage* child : m_children) {
+        child->hide();
+        children->addWidget(child, 0, 0);
+    }
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editorPage);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addLayout(children, 1);
+    connect(m_toolbar, &QToolBar::actionTriggered, this, [this](QAction* action) { OnCommand(action->data().toInt()); });
+}
+
+CPageScale::~CPageScale() = default;
+
+void CPageScale::SetChildPage(int commandId, CDialogPage* page)
+{
+    const int index = commandId == CScaleToolBar::ID_SETTINGS ? 1 : 0;
+    if (m_visibleChild == m_children[index])
+        return;
+    m_children[index] = page;
+}
+
+CDialogPage* CPageScale::ChildOf(int commandId) const
+{
+    if (commandId == CScaleToolBar::ID_EDITOR)
+        return m_children[0];
+    if (commandId == CScaleToolBar::ID_SETTINGS)
+        return m_children[1];
+    return nullptr;
 }
 
 void CPageScale::ClearScaleSeries()
@@ -24,12 +118,51 @@ void CPageScale::ResetEditor()
 
 LRESULT CPageScale::setData()
 {
-    PostWindowMessage(m_editorPage, WM_PAGE_SETDATA);
+    if (m_visibleChild)
+        PostWindowMessage(m_visibleChild, WM_PAGE_SETDATA);
+    else
+        ShowChildPage(m_children[0]);
     return 0;
 }
 
 LRESULT CPageScale::getData()
 {
-    SendWindowMessage(m_editorPage, WM_PAGE_GETDATA);
+    if (m_visibleChild && SendWindowMessage(m_visibleChild, WM_PAGE_GETDATA) != 0)
+        CheckChildButton(m_visibleChild);
     return 0;
+}
+
+void CPageScale::OnCommand(int commandId)
+{
+    if (CDialogPage* child = ChildOf(commandId))
+        ShowChildPage(child);
+}
+
+void CPageScale::ShowChildPage(CDialogPage* target)
+{
+    if (target == m_visibleChild)
+        return;
+    if (m_visibleChild) {
+        if (SendWindowMessage(m_visibleChild, WM_PAGE_GETDATA) != 0) {
+            CheckChildButton(m_visibleChild);
+            return;
+        }
+        m_visibleChild->hide();
+    }
+    m_visibleChild = target;
+    if (!target)
+        return;
+    target->show();
+    target->setFocus();
+    PostWindowMessage(target, WM_PAGE_SETDATA);
+    CheckChildButton(target);
+}
+
+void CPageScale::CheckChildButton(CDialogPage* child)
+{
+    const int id = child == m_children[0] ? CScaleToolBar::ID_EDITOR
+                   : child == m_children[1] ? CScaleToolBar::ID_SETTINGS
+                                             : 0;
+    if (QAction* button = id ? m_toolbar->Button(id) : nullptr)
+        button->setChecked(true);
 }
