@@ -139,14 +139,18 @@ TEST(HtmlLabel, LocalFilesOpenInTheProgramsViewer)
     label.grab();
     const QPoint centre = label.Renderer().GetLink(0).region.boundingRect().center();
 
+    // The viewer is modal: look for it until it is up, then close it.
     QString shown;
-    QTimer::singleShot(0, [&shown] {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &watch] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* viewer = dynamic_cast<CHtmlViewerDlg*>(widget); viewer && viewer->isVisible()) {
                 shown = viewer->HtmlCtrl()->source().toLocalFile();
+                watch.stop();
                 viewer->reject();
             }
     });
+    watch.start(10);
     QTest::mousePress(&label, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(&label, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
