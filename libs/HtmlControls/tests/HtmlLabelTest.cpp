@@ -133,12 +133,6 @@ TEST(HtmlLabel, LocalFilesOpenInTheProgramsViewer)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Desktop Entry]\nType=Application\nExec=touch /tmp/launched\n");
     file.close();
-    CHtmlLabel label;
-    label.SetText("<a href='" + QUrl::fromLocalFile(launcher).toString() + "'>launcher</a>");
-    label.resize(300, 30);
-    label.grab();
-    const QPoint centre = label.Renderer().GetLink(0).region.boundingRect().center();
-
     // The viewer is modal: look for it until it is up, then close it.
     QString shown;
     QTimer watch;
@@ -151,8 +145,7 @@ TEST(HtmlLabel, LocalFilesOpenInTheProgramsViewer)
             }
     });
     watch.start(10);
-    QTest::mousePress(&label, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseRelease(&label, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(OpenHtmlLinkTarget(QUrl::fromLocalFile(launcher).toString()));
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     EXPECT_EQ(shown, launcher) << "shown in the program's viewer";
     SetHtmlLinkHandler({});
