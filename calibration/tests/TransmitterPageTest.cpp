@@ -214,8 +214,10 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     ClickToolBar(41001);
     auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
     ASSERT_NE(value, nullptr);
+    // The page's label and the status line are fed by two messages of one poll; wait for both.
     ASSERT_TRUE(QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 5000));
-    EXPECT_TRUE(Status().endsWith(QStringLiteral("Wert=12.34  Strom=7.89 mA"))) << Status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12.34  Strom=7.89 mA")); }, 5000))
+        << Status().toStdString();
     SaveScreenshot(QStringLiteral("ostrel-transmitter-polling-de"));
 
     // Silent: the loss, then the return brings a new search and a new login.
