@@ -1,8 +1,13 @@
 #include "AccessWords.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <crypt.h>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "Registry.h"
 
@@ -20,6 +25,43 @@ void Wipe(QByteArray& bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         data[i] = 0;
     bytes.clear();
+}
+
+// The words count only from a file that no one but root can have written (in a test's own
+// store, moved inside the test process, no one but the user running the test).
+bool MachineFileIsTrusted()
+{
+    struct stat info{};
+    const QByteArray file = QFile::encodeName(CRegistry::RootFile(RegistryRoot::LocalMachine));
+    if (lstat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return info.st_uid == 0 || (!CRegistry::MovedMachineStore().isEmpty() && info.st_uid == geteuid());
+}
+
+std::optional<QString> StoredDigest(int level)
+{
+    if (!MachineFileIsTrusted())
+        return std::nullopt;
+    return CRegistry::ReadString(RegistryRoot::LocalMachine, CAccessWords::Key(), CAccessWords::ValueName(level));
+}
+
+// Why the machine-wide settings could not be written: a folder the user may not write, or
+// a disk without room.
+QString WriteFailure()
+{
+    QString folder = CRegistry::RootFolder(RegistryRoot::LocalMachine);
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).dir().path() != folder)
+        folder = QFileInfo(folder).dir().path();
+    const QByteArray path = QFile::encodeName(folder);
+    if (access(path.constData(), W_OK) != 0)
+        return QStringLiteral("the machine-wide settings in %1 cannot be written (administrators only)")
+            .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));
+    struct statvfs disk{};
+    const qint64 needed = QFileInfo(CRegistry::RootFile(RegistryRoot::LocalMachine)).size() + 64 * 1024;
+    if (statvfs(path.constData(), &disk) == 0 && static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) < needed)
+        return QStringLiteral("the disk that holds %1 is full; nothing changed").arg(folder);
+    return QStringLiteral("the machine-wide settings in %1 could not be written; nothing changed")
+        .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));
 }
 
 } // namespace
@@ -71,7 +113,7 @@ bool CAccessWords::Matches(int level, const QString& password)
 {
     if (!ValidLevel(level) || password.isEmpty())
         return false;
-    const std::optional<QString> digest = CRegistry::ReadString(RegistryRoot::LocalMachine, Key(), ValueName(level));
+    const std::optional<QString> digest = StoredDigest(level);
     if (!digest || digest->isEmpty())
         return false;
     QByteArray word = password.toUtf8();
@@ -106,8 +148,7 @@ bool CAccessWords::SetWord(int level, const QString& word, QString* error)
     }
     if (!CRegistry::WriteString(RegistryRoot::LocalMachine, Key(), ValueName(level), QString::fromLatin1(digest))) {
         if (error)
-            *error = QStringLiteral("the machine-wide settings in %1 cannot be written (administrators only)")
-                         .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));
+            *error = WriteFailure();
         return false;
     }
     return true;
@@ -124,8 +165,7 @@ bool CAccessWords::ClearWord(int level, QString* error)
         return true;
     if (!CRegistry::DeleteValue(RegistryRoot::LocalMachine, Key(), ValueName(level))) {
         if (error)
-            *error = QStringLiteral("the machine-wide settings in %1 cannot be written (administrators only)")
-                         .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));
+            *error = WriteFailure();
         return false;
     }
     return true;
@@ -133,6 +173,6 @@ bool CAccessWords::ClearWord(int level, QString* error)
 
 bool CAccessWords::IsSet(int level)
 {
-    const std::optional<QString> digest = CRegistry::ReadString(RegistryRoot::LocalMachine, Key(), ValueName(level));
+    const std::optional<QString> digest = StoredDigest(level);
     return digest && !digest->isEmpty();
 }

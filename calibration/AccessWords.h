@@ -1,8 +1,9 @@
 #pragma once
 // The two access words that give the expert (1) and administrator (2) levels. They are
 // settings of the machine, kept only as salted yescrypt digests in the machine-wide
-// registry, which only an administrator can write; the words themselves are never stored
-// or logged. A word that is not set matches no password.
+// registry, which only an administrator can write, and read only from a file that root owns
+// and that neither group nor others may write; the words themselves are never stored or
+// logged. A word that is not set matches no password.
 
 #include <QString>
 

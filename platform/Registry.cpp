@@ -15,13 +15,23 @@ namespace {
 
 enum class Store { User, Machine };
 
+QString& MovedMachineFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString StoreFolder(Store store)
 {
+    if (store == Store::Machine) {
+        // Never from the environment: any user could name a store of their own and with it
+        // the machine's settings (the access words among them).
+        const QString& moved = MovedMachineFolder();
+        return moved.isEmpty() ? QStringLiteral("/etc/ostrel-suite/registry") : moved;
+    }
     const QByteArray moved = qgetenv("OSR_REGISTRY_ROOT");
     if (!moved.isEmpty())
-        return QString::fromLocal8Bit(moved) + (store == Store::User ? "/user" : "/machine");
-    if (store == Store::Machine)
-        return QStringLiteral("/etc/ostrel-suite/registry");
+        return QString::fromLocal8Bit(moved) + "/user";
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/ostrel-suite/registry";
 }
 
@@ -127,7 +137,13 @@ bool ChangeStore(RegistryRoot root, const std::function<bool(QSettings&)>& chang
         return false;
 
     const QDateTime previous = QFileInfo(file).lastModified();
-    if (!WriteFileAtomically(file, *after))
+    // The machine's keys are readable by everyone and writable only by their owner,
+    // whatever the umask says: readers trust no other file.
+    const std::optional<QFileDevice::Permissions> permissions =
+        WriteStore(root) == Store::Machine
+            ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+            : std::nullopt;
+    if (!WriteFileAtomically(file, *after, nullptr, permissions))
         return false;
     // Settings read in this process are cached and reread only when the file's size or
     // time (in milliseconds) changed: make sure the time does.
@@ -142,6 +158,21 @@ bool ChangeStore(RegistryRoot root, const std::function<bool(QSettings&)>& chang
 QString CRegistry::RootFolder(RegistryRoot root)
 {
     return StoreFolder(WriteStore(root));
+}
+
+QString CRegistry::RootFile(RegistryRoot root)
+{
+    return StoreFile(WriteStore(root), root);
+}
+
+void CRegistry::MoveMachineStore(const QString& folder)
+{
+    MovedMachineFolder() = folder;
+}
+
+QString CRegistry::MovedMachineStore()
+{
+    return MovedMachineFolder();
 }
 
 std::optional<QVariant> CRegistry::Read(RegistryRoot root, const QString& key, const QString& valueName)

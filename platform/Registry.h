@@ -2,8 +2,9 @@
 // Registry keys and values kept in files. The user's keys live under the user's
 // configuration folder, the machine-wide keys under a system folder that only an
 // administrator can write; HKEY_CLASSES_ROOT reads both and writes the user's (like
-// per-user class registration). OSR_REGISTRY_ROOT moves both roots (tests use a
-// temporary folder). Key paths use "\" as on Windows; keys and value names compare
+// per-user class registration). OSR_REGISTRY_ROOT moves the user's keys (to
+// "<folder>/user"); the machine-wide keys move only from inside the process, which test
+// support does. Key paths use "\" as on Windows; keys and value names compare
 // without case.
 
 #include <QString>
@@ -20,6 +21,12 @@ class CRegistry
 public:
     // Folder that holds the file of one root.
     static QString RootFolder(RegistryRoot root);
+    // File that holds the keys a root writes.
+    static QString RootFile(RegistryRoot root);
+    // Tests only: the machine-wide keys live in folder from now on (empty: the system's
+    // folder again).
+    static void MoveMachineStore(const QString& folder);
+    static QString MovedMachineStore();
 
     static std::optional<QString> ReadString(RegistryRoot root, const QString& key, const QString& valueName);
     // The text of a setting, or fallback when it is missing or empty.

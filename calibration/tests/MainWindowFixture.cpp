@@ -18,6 +18,7 @@
 #include "ExternalProgramList.h"
 #include "MainToolBar.h"
 #include "OrderDocument.h"
+#include "Registry.h"
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
 #include "UserUnits.h"
@@ -29,7 +30,8 @@ void CMainWindowFixture::SetUp()
         m_previousRegistry = qgetenv("OSR_REGISTRY_ROOT");
         m_registrySet = true;
     }
-    qputenv("OSR_REGISTRY_ROOT", m_registry.path().toLocal8Bit());
+    m_previousMachineRegistry = CRegistry::MovedMachineStore();
+    UseTestRegistry(m_registry.path());
 
     const QString bin = QStringLiteral(OSR_BIN_DIR "/");
     // A test may start several times: each start gets the shipped files again.
@@ -68,6 +70,7 @@ void CMainWindowFixture::TearDown()
     g_programConfig.SetDefaults();
     ProcessEvents();
     qputenv("OSR_REGISTRY_ROOT", m_previousRegistry);
+    CRegistry::MoveMachineStore(m_previousMachineRegistry);
     m_scopedNotifier.reset();
 }
 

@@ -123,6 +123,7 @@ protected:
     CTestFolder m_programFolder;
     QTemporaryDir m_registry;
     QByteArray m_previousRegistry;
+    QString m_previousMachineRegistry;
     bool m_registrySet = false;
     // The creator the program is handed, asked once in SetUp when the program folder and
     // the registry are ready: the fake core in process unless a test hands in another.

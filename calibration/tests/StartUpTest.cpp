@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +87,21 @@ TEST_F(StartUpTest, EachAccessWordGivesItsLevel)
         EXPECT_EQ(Dialog().StatusBar()->GetPartText(0), QStringLiteral("Benutzername: Meier"));
         Restart();
     }
+}
+
+// A user who points the registry at a folder of their own, with a digest of their own word
+// planted as the machine's, logs in as a normal user.
+TEST_F(StartUpTest, ARegistryMovedByTheEnvironmentGivesNoLevel)
+{
+    CTestFolder own;
+    QDir().mkpath(own.File("machine"));
+    QSettings planted(own.File("machine/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
+    planted.setValue("software/dorwig/ostrel/access/level2digest", QString::fromLatin1(CAccessWords::Digest("selbst")));
+    planted.sync();
+    qputenv("OSR_REGISTRY_ROOT", own.Path().toLocal8Bit());
+    ASSERT_TRUE(StartMainWindow({}, QStringLiteral("Meier"), QStringLiteral("selbst")));
+    EXPECT_EQ(g_orderDocument.AccessLevel, 0);
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(1), QStringLiteral("Zugriff: Normal"));
 }
 
 TEST_F(StartUpTest, AnOrderFileArgumentSkipsTheLoginAndIsOpened)

@@ -15,6 +15,7 @@
 #include "HartDriver.h"
 #include "HartFrame.h"
 #include "HartPort.h"
+#include "Registry.h"
 #include "XmlFile.h"
 
 namespace {
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QTemporaryDir scratch;
     g_scratch = &scratch;
     qputenv("OSR_REGISTRY_ROOT", scratch.path().toLocal8Bit());
+    CRegistry::MoveMachineStore(scratch.path() + "/machine");
     return 0;
 }
 

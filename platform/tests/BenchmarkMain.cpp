@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "Registry.h"
+
 int main(int argc, char** argv)
 {
     QTemporaryDir registry;
     qputenv("OSR_REGISTRY_ROOT", registry.path().toLocal8Bit());
+    CRegistry::MoveMachineStore(registry.path() + "/machine");
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

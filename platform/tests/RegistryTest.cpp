@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ TEST(Registry, FailedWriteOnAFullDiskKeepsTheKeys)
 {
     CSmallFileSystem disk;
     const QByteArray previousRoot = qgetenv("OSR_REGISTRY_ROOT");
-    qputenv("OSR_REGISTRY_ROOT", disk.Path().toLocal8Bit());
+    const QString previousMachine = CRegistry::MovedMachineStore();
+    UseTestRegistry(disk.Path());
     const QString key = "Software\\Ostrel\\Settings";
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, key, QString("Value%1").arg(i), QString(400, 'v')));
@@ -61,6 +63,27 @@ TEST(Registry, FailedWriteOnAFullDiskKeepsTheKeys)
     EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, key, "Value99").value(), QString(400, 'v'));
     EXPECT_FALSE(CRegistry::ReadString(RegistryRoot::CurrentUser, key, "Large").has_value());
     qputenv("OSR_REGISTRY_ROOT", previousRoot);
+    CRegistry::MoveMachineStore(previousMachine);
+}
+
+// The environment moves the user's keys only: a user who names a folder of their own
+// cannot supply the machine's settings.
+TEST(Registry, TheEnvironmentNeverMovesTheMachineKeys)
+{
+    CScopedTestRegistry registry;
+    CTestFolder own;
+    qputenv("OSR_REGISTRY_ROOT", own.Path().toLocal8Bit());
+    QDir().mkpath(own.File("machine"));
+    QSettings planted(own.File("machine/HKEY_LOCAL_MACHINE.ini"), QSettings::IniFormat);
+    planted.setValue("software/x/value", "planted");
+    planted.sync();
+    EXPECT_FALSE(CRegistry::ReadString(RegistryRoot::LocalMachine, "Software\\X", "Value").has_value());
+    EXPECT_EQ(QDir::cleanPath(CRegistry::RootFolder(RegistryRoot::CurrentUser)), QDir::cleanPath(own.File("user")));
+    EXPECT_EQ(QDir::cleanPath(CRegistry::RootFolder(RegistryRoot::LocalMachine)), QDir::cleanPath(registry.Path() + "machine"));
+
+    // Without the tests' own folder the machine's keys are the system's.
+    CRegistry::MoveMachineStore(QString());
+    EXPECT_EQ(CRegistry::RootFolder(RegistryRoot::LocalMachine), QStringLiteral("/etc/ostrel-suite/registry"));
 }
 
 // Values written in quick succession are read back as written (no stale settings).

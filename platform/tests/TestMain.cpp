@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NumberText.h"
+#include "TestSupport.h"
 
 int main(int argc, char** argv)
 {
@@ -10,8 +11,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Each test binary gets registry and lock folders of its own.
     QTemporaryDir registry;
-    if (qEnvironmentVariableIsEmpty("OSR_REGISTRY_ROOT"))
-        qputenv("OSR_REGISTRY_ROOT", registry.path().toLocal8Bit());
+    const QByteArray given = qgetenv("OSR_REGISTRY_ROOT");
+    UseTestRegistry(given.isEmpty() ? registry.path() : QString::fromLocal8Bit(given));
     QApplication app(argc, argv);
     ResetNumericLocale();
     testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,7 @@
 #include "ConnectionString.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
+#include "Registry.h"
 #include "SqlHelpers.h"
 
 CTestFolder::CTestFolder() = default;
@@ -25,9 +26,16 @@ QString CTestFolder::Path() const
     return m_dir.path() + "/";
 }
 
-CScopedTestRegistry::CScopedTestRegistry() : m_previous(qgetenv("OSR_REGISTRY_ROOT"))
+void UseTestRegistry(const QString& folder)
 {
-    qputenv("OSR_REGISTRY_ROOT", m_folder.Path().toLocal8Bit());
+    qputenv("OSR_REGISTRY_ROOT", folder.toLocal8Bit());
+    CRegistry::MoveMachineStore(folder + "/machine");
+}
+
+CScopedTestRegistry::CScopedTestRegistry()
+    : m_previous(qgetenv("OSR_REGISTRY_ROOT")), m_previousMachine(CRegistry::MovedMachineStore())
+{
+    UseTestRegistry(m_folder.Path());
 }
 
 CScopedTestRegistry::~CScopedTestRegistry()
@@ -36,6 +44,7 @@ CScopedTestRegistry::~CScopedTestRegistry()
         qunsetenv("OSR_REGISTRY_ROOT");
     else
         qputenv("OSR_REGISTRY_ROOT", m_previous);
+    CRegistry::MoveMachineStore(m_previousMachine);
 }
 
 void CTestFolder::Write(const QString& name, const QByteArray& content) const

@@ -20,8 +20,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Makes folder the registry of this process: its "user" folder through the environment
+// (programs started meanwhile inherit that), its "machine" folder for this process only.
+void UseTestRegistry(const QString& folder);
+
 // A registry folder of its own, the process's registry while the object lives (programs
-// started meanwhile inherit it); the one before comes back afterwards.
+// started meanwhile inherit the user's keys); the one before comes back afterwards.
 class CScopedTestRegistry
 {
 public:
@@ -34,6 +38,7 @@ public:
 private:
     CTestFolder m_folder;
     QByteArray m_previous;
+    QString m_previousMachine;
 };
 
 // A folder on a small file system of its own, to make writes run out of space: a tmpfs of
