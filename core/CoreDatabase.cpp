@@ -1,5 +1,6 @@
 #include "CoreDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
+#include "SqlDeadline.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -17,6 +19,12 @@ namespace {
 
 const QString kJetFileName = QStringLiteral("OSR32DB.mdb");
 constexpr int kRevisionWidth = 15;
+constexpr int kMaxRowsPerTable = 1000000;
+constexpr int kMaxAruColumns = 1000;
+// The tables the fixed statements read: they must hold their rows, never be views.
+const char* const kFixedTables[] = {"OSR_DEVICE_DATA", "OSR_FLOAT_DATA", "OSR_Float_Extra_Data",
+                                    "OSR_FloatMaterial_Extra_Data", "OSR_ARU_TABLES", "OSR_DEVICE_FAMILIES",
+                                    "OSR_Type_Extra_Data", "OSR_TEMPERATURE_CORRECTION"};
 
 const QString kDeviceQuery = QStringLiteral(
     " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
@@ -94,12 +102,20 @@ bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
 {
     if (!query.exec())
         return false;
+    int rows = 0;
     while (query.next()) {
         if (stop(query) || !visit(query))
             break;
+        // No device table has that many rows; a file that claims them is refused.
+        if (++rows > kMaxRowsPerTable) {
+            query.finish();
+            return false;
+        }
     }
+    // A statement cut short (by the loading deadline) fails the table.
+    const bool complete = !query.lastError().isValid();
     query.finish();
-    return true;
+    return complete;
 }
 
 // The rows of one table up to the end row, read in one pass of the query. false when the
@@ -125,7 +141,7 @@ enum class AruLoad { Loaded, NotOpened, WrongColumnName };
 AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
 {
     const QString& name = record.TableName;
-    const QString table = QuotedSchemaTable(database, name);
+    const QString table = QuotedStoredTable(database, name);
     if (table.isEmpty()) {
         OSR_WARNING("alpha-Ru table '%s' not found", ToCp1252(name).c_str());
         return AruLoad::NotOpened;
@@ -137,6 +153,10 @@ AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
         return AruLoad::NotOpened;
     }
     const QSqlRecord columns = query.record();
+    if (columns.count() > kMaxAruColumns) {
+        OSR_ERROR("alpha-Ru table '%s' has %d columns", ToCp1252(name).c_str(), columns.count());
+        return AruLoad::WrongColumnName;
+    }
     record.ColumnCount = columns.count();
     const SqlEngine engine = EngineOf(database);
     for (int column = 0; column < record.ColumnCount; ++column) {
@@ -298,6 +318,12 @@ HRESULT CCoreDatabase::ExecuteFixedQueries()
         {&m_familyQuery, &kFamilyQuery},
         {&m_curveQuery, &kCurveQuery},
     };
+    for (const char* name : kFixedTables) {
+        if (FindStoredTable(m_connection.Database(), QString::fromLatin1(name)).isEmpty()) {
+            OSR_ERROR("device table %s is missing or no table", name);
+            return DB_E_NOTABLE;
+        }
+    }
     // Prepared only: the engine checks the tables and columns now, and each load runs the
     // query once.
     for (const auto& [query, sql] : queries) {
@@ -320,8 +346,13 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
         return E_ABORT;
     tables.Clear();
     ClearLookupCache();
-    const bool complete = IsOpen() && LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables)
-        && LoadCurves(tables);
+    bool complete = false;
+    if (IsOpen()) {
+        const CSqlDeadline deadline(m_connection.Database(), s_loadDeadlineMs);
+        complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
+        if (deadline.Passed())
+            OSR_ERROR("device tables not loaded within %d ms", s_loadDeadlineMs);
+    }
     tables.Reindex();
     state.EndUpdate(complete);
     if (!complete) {

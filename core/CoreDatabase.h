@@ -44,7 +44,9 @@ public:
 
     // Reloads the tables: S_OK; E_ABORT while a calculation counts itself active or another
     // update runs (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
-    // be loaded completely (status stays 0; what was loaded stays until the next update).
+    // be loaded completely (status stays 0; what was loaded stays until the next update), also
+    // when a device table is no stored table, has more rows than any device table or the
+    // load outlasts its deadline.
     HRESULT UpdateDatabase(CCoreTables& tables, CCoreModuleState& state);
     // The same on the process's tables and state.
     HRESULT UpdateDatabase();
@@ -82,7 +84,13 @@ public:
     // What an SQLite connection of the core is told after opening.
     static const QString& SqliteSettingsText();
 
+    // How long one reload may take: a database file whose statements run on and on fails the
+    // update instead of holding the core. A minute unless a test says otherwise.
+    static void SetLoadDeadline(int milliseconds) { s_loadDeadlineMs = milliseconds; }
+
 private:
+    static inline int s_loadDeadlineMs = 60000;
+
     // The rest of Open once the connection is made (hr is how that went).
     HRESULT PrepareOpened(HRESULT hr);
     HRESULT ExecuteFixedQueries();

@@ -141,6 +141,39 @@ QString FindSchemaTable(const QSqlDatabase& database, const QString& name)
     return BestMatch(candidates, name);
 }
 
+QString FindStoredTable(const QSqlDatabase& database, const QString& name)
+{
+    if (name.isEmpty() || !database.isOpen())
+        return QString();
+    QStringList candidates;
+    switch (EngineOf(database)) {
+    case SqlEngine::SQLite:
+        candidates = FirstColumnOfAll(database,
+                                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"),
+                                      {});
+        break;
+    case SqlEngine::PostgreSQL:
+        candidates = FirstColumnOfAll(
+            database,
+            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
+                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname"),
+            {});
+        break;
+    default:
+        candidates = database.tables(QSql::Tables);
+        break;
+    }
+    return BestMatch(candidates, name);
+}
+
+QString QuotedStoredTable(const QSqlDatabase& database, const QString& name)
+{
+    const QString table = FindStoredTable(database, name);
+    return table.isEmpty() ? QString() : QuoteIdentifier(database, table);
+}
+
 QString FindSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name)
 {
     if (table.isEmpty() || name.isEmpty() || !database.isOpen())

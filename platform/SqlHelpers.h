@@ -47,6 +47,10 @@ QString FindSchemaTable(const QSqlDatabase& database, const QString& name);
 QString FindSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name);
 // The quoted schema spelling of the table, or empty when there is none.
 QString QuotedSchemaTable(const QSqlDatabase& database, const QString& name);
+// The same for a table that holds its rows, never a view: a view in a crafted database file
+// may compute rows without end.
+QString FindStoredTable(const QSqlDatabase& database, const QString& name);
+QString QuotedStoredTable(const QSqlDatabase& database, const QString& name);
 // The quoted schema spelling of a column of a table (as the schema spells the table).
 QString QuotedSchemaColumn(const QSqlDatabase& database, const QString& table, const QString& name);
 

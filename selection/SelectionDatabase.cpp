@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QVariant>
+#include <algorithm>
 
 #include "DataLink.h"
 #include "DeviceDatabase.h"
@@ -17,6 +18,9 @@ CSelectionDatabase g_dnmDb;
 namespace {
 
 constexpr unsigned IDS_NO_STATUS_TEXT = 57420;
+// Far beyond any message text and any family picture.
+constexpr qsizetype kMaxMessageLength = 64 * 1024;
+constexpr qsizetype kMaxPictureBytes = 16 * 1024 * 1024;
 
 const QString kDatabaseFileName = QStringLiteral("Dunmere.mdb");
 const QString kPasswordValue = QStringLiteral("SelectionDatabasePassword");
@@ -130,6 +134,9 @@ HRESULT CDeviceFamiliesAccessor::Fetch()
     Id = ColumnInt(row, 0);
     VNumberMask = ColumnText(row, 1, kNameWidth);
     Picture = row.value(2).toByteArray();
+    // No family picture comes near that size; a larger one is not kept.
+    if (Picture.size() > kMaxPictureBytes)
+        Picture.clear();
     EL_output = static_cast<VARIANT_BOOL>(ColumnBoolean(row, 3));
     en_name = ColumnText(row, 4, kNameWidth);
     en_desc = ColumnText(row, 5, kDescriptionWidth);
@@ -189,6 +196,15 @@ HRESULT CSelectionDatabase::Open(const QString& initialisationText)
     }
     if (FAILED(hr))
         hr = CDataLink::OpenJetReadOnly(DatabasePath(), Password(), m_connection);
+    // Views in a crafted file could compute rows or pictures without end.
+    if (SUCCEEDED(hr)) {
+        for (const QString& table : {QStringLiteral("DeviceFamilies"), QStringLiteral("Messages")}) {
+            if (FindStoredTable(GetSession(), table).isEmpty()) {
+                OSR_ERROR("g_dnmDb table %s is missing or no table", ToCp1252(table).c_str());
+                hr = DB_E_NOTABLE;
+            }
+        }
+    }
     if (SUCCEEDED(hr)) {
         hr = m_families.Open(GetSession());
         if (FAILED(hr))
@@ -228,11 +244,28 @@ QString CSelectionDatabase::LookupMessage(const QString& key, const QString& lan
         OSR_ERROR("g_dnmDb query is empty %s", BoundStatementText(kMessageQuery, values).c_str());
         return noText;
     }
-    QString message = query.value(0).toString();
+    const QString stored = query.value(0).toString().left(kMaxMessageLength);
     query.finish();
-    message.replace(QLatin1String("\\n"), QStringLiteral("\n"));
-    message.replace(QLatin1String("\\r"), QStringLiteral("\r"));
-    message.replace(QLatin1String("\\t"), QStringLiteral("\t"));
+    return UnescapeMessage(stored);
+}
+
+QString UnescapeMessage(const QString& stored)
+{
+    // One pass: an escape that an earlier replacement produced is not read again.
+    QString message;
+    message.reserve(std::min(stored.size(), kMaxMessageLength));
+    for (qsizetype i = 0; i < stored.size() && message.size() < kMaxMessageLength; ++i) {
+        const QChar c = stored[i];
+        if (c == '\\' && i + 1 < stored.size()) {
+            const QChar escaped = stored[i + 1];
+            if (escaped == 'n' || escaped == 'r' || escaped == 't') {
+                message += escaped == 'n' ? QChar('\n') : escaped == 'r' ? QChar('\r') : QChar('\t');
+                ++i;
+                continue;
+            }
+        }
+        message += c;
+    }
     return message;
 }
 

@@ -128,3 +128,7 @@ QString GetFloatMaterialName(const CDeviceDatabase& deviceDatabase, int material
 
 // The statement of a log line with the values bound to it, in their order.
 std::string BoundStatementText(const QString& statement, const QVariantList& values);
+
+// A stored message with its escapes (a backslash and n, r or t) made line breaks and tabs, in
+// one pass, at most 64 K characters.
+QString UnescapeMessage(const QString& stored);

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <QFile>
@@ -182,6 +183,39 @@ TEST_F(CoreDatabaseTest, WrongAlphaRuColumnNameFailsTheUpdate)
         EXPECT_TRUE(m_tables.AruTables[1].TableName.isEmpty());
         EXPECT_EQ(m_tables.CurveCount(), 0);
     }
+}
+
+// A crafted database file can neither keep the core loading without end nor fill its memory:
+// the tables are read only from stored tables, within a row bound and a deadline.
+TEST_F(CoreDatabaseTest, CraftedFilesNeitherHangNorExhaustTheCore)
+{
+    // A recursive view in place of the list of alpha-Ru tables never ends.
+    MakeFixture("DROP TABLE OSR_ARU_TABLES; CREATE VIEW OSR_ARU_TABLES AS WITH RECURSIVE r(n) AS "
+                "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'ARU_ONE' AS TableName, 'x' AS Description FROM r;");
+    EXPECT_EQ(m_database.Open(), DB_E_NOTABLE);
+    EXPECT_FALSE(m_database.IsOpen());
+
+    // An alpha-Ru table that is a view is not read.
+    QFile::remove(m_folder.File("OSR32DB.mdb"));
+    MakeFixture("ALTER TABLE ARU_ONE RENAME TO ARU_ONE_ROWS; CREATE VIEW ARU_ONE AS SELECT * FROM ARU_ONE_ROWS;");
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    ASSERT_NE(m_tables.FindAruTable("ARU_ONE"), nullptr);
+    EXPECT_EQ(m_tables.FindAruTable("ARU_ONE")->RowCount, 0);
+
+    // A load that outlasts its deadline (here the sorting of 900 000 joined rows) fails soon
+    // after the deadline.
+    m_database.Close();
+    QFile::remove(m_folder.File("OSR32DB.mdb"));
+    MakeFixture("INSERT INTO OSR_FLOAT_DATA (Float, FloatMaterial, FloatDiameter, FloatMass, FloatDensity) "
+                "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 300000) "
+                "SELECT 7, 3, 20, 25, 8 FROM r;");
+    CCoreDatabase::SetLoadDeadline(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(FAILED(OpenAndUpdate()));
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_EQ(m_state.DatabaseStatus(), 0);
+    CCoreDatabase::SetLoadDeadline(60000);
 }
 
 TEST_F(CoreDatabaseTest, UpdateIsRefusedWhileCalculatingOrUpdating)

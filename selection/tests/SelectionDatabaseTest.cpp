@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "DeviceDatabase.h"
+#include "Process.h"
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
@@ -292,6 +293,48 @@ TEST(SelectionDatabaseOpenTest, AConnectionStringIsTriedFirstAndADatabaseWithout
     EXPECT_EQ(database.Open("Provider=SQLite;Data Source=" + folder.File("missing.db") + ";Mode=Read;"), DB_E_NOTABLE);
     EXPECT_FALSE(database.IsOpen());
     EXPECT_FALSE(QFile::exists(folder.File("missing.db")));
+}
+
+// Views in place of the tables of a crafted file could compute rows without end or huge
+// pictures: the tables must hold their rows.
+TEST(SelectionDatabaseOpenTest, ViewsInPlaceOfTheTablesAreRefused)
+{
+    CTestFolder folder;
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    const struct
+    {
+        const char* label;
+        const char* sql;
+    } cases[] = {
+        {"endless messages",
+         "ALTER TABLE Messages RENAME TO Stored; CREATE VIEW Messages AS WITH RECURSIVE r(n) AS "
+         "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'No_Device_found' AS Key, 'en' AS Language, 'x' AS Message FROM r;"},
+        {"huge pictures",
+         "ALTER TABLE DeviceFamilies RENAME TO Stored; CREATE VIEW DeviceFamilies AS SELECT Id, VNumberMask, "
+         "zeroblob(1000000000) AS Picture, EL_output, en_name, en_desc, de_name, de_desc FROM Stored;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(folder.File("crafted.db"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Dunmere.mdb"), folder.File("crafted.db")));
+        QFile::setPermissions(folder.File("crafted.db"), QFile::ReadOwner | QFile::WriteOwner);
+        const ProcessOutcome made = RunProcess("sqlite3", {folder.File("crafted.db"), c.sql}, 30000);
+        ASSERT_EQ(made.exitCode, 0) << made.output.constData();
+        CSelectionDatabase database;
+        EXPECT_EQ(database.Open("Provider=SQLite;Data Source=" + folder.File("crafted.db") + ";Mode=Read;"), DB_E_NOTABLE);
+        EXPECT_FALSE(database.IsOpen());
+    }
+    OverrideExecutablePathForTesting(QString());
+}
+
+TEST(SelectionDatabaseOpenTest, MessagesAreUnescapedOnceAndBounded)
+{
+    EXPECT_EQ(UnescapeMessage("a\\nb\\tc\\rd"), "a\nb\tc\rd");
+    // The backslash of an escape is not taken for the start of another.
+    EXPECT_EQ(UnescapeMessage("\\\\n"), "\\\n");
+    EXPECT_EQ(UnescapeMessage("end\\"), "end\\");
+    EXPECT_EQ(UnescapeMessage(QString(200000, 'x')).size(), 64 * 1024);
+    EXPECT_EQ(UnescapeMessage(QString("\\n").repeated(100000)).size(), 64 * 1024);
 }
 
 TEST(SelectionDatabaseOpenTest, ThePasswordIsAMachineSettingAndNeverLogged)
