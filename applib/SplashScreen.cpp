@@ -1,5 +1,7 @@
 #include "SplashScreen.h"
 
+#include <QPushButton>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -160,9 +162,35 @@ void CSplashScreen::paintEvent(QPaintEvent*)
 
 void CSplashScreen::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && m_cancel && m_cancel->isVisible()) {
+        m_cancelRequested = true;
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CSplashScreen::ShowCancel(const QString& label)
+{
+    const bool shown = !label.isEmpty();
+    if (!m_cancel && !shown)
+        return;
+    if (!m_cancel) {
+        m_cancel = new QPushButton(this);
+        m_cancel->setObjectName(QStringLiteral("cancel"));
+        connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    }
+    m_cancelRequested = false;
+    if (shown)
+        m_cancel->setText(label);
+    m_cancel->adjustSize();
+    // Bottom right, inside the picture.
+    m_cancel->move(std::max(0, width() - m_cancel->width() - 12), std::max(0, height() - m_cancel->height() - 12));
+    m_cancel->setVisible(shown);
+    if (shown)
+        setFocus();
 }

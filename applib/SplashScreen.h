@@ -9,6 +9,8 @@
 
 #include "WindowMessage.h"
 
+class QPushButton;
+
 class CSplashScreen : public QWidget, public CMessageTarget
 {
     Q_OBJECT
@@ -41,6 +43,13 @@ public:
     QRect GetStatusRect() const { return m_statusRect; }
     const QImage& GetBitmap() const { return m_bitmap; }
 
+    // A cancel button with that label on the window while the start-up update fetches files
+    // (Escape does the same), or none for an empty label; whether the user asked to cancel
+    // since it was shown.
+    void ShowCancel(const QString& label);
+    bool CancelRequested() const { return m_cancelRequested; }
+    QPushButton* CancelButton() const { return m_cancel; }
+
     LRESULT OnDownloadFile(const QString& fileName);
     LRESULT OnSetFileSize(int kilobytes);
     LRESULT OnDownloaded1KB();
@@ -70,4 +79,6 @@ private:
     int m_fileSize = 0;
     QImage m_bitmap;
     bool m_created = false;
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelRequested = false;
 };

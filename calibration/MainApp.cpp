@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -159,6 +160,16 @@ bool CMainApp::UpdateAtStart()
     }
 
     SetSplashStatusText(LoadResString(249), 0);
+    // The user may give up on a slow source: the program then starts without the update.
+    CSplashScreen* splash = GetSplash();
+    if (splash) {
+        splash->ShowCancel(LoadResString(325));
+        uplift.SetCancelCheck([splash] { return splash->CancelRequested(); });
+    }
+    const auto hideCancel = qScopeGuard([splash] {
+        if (splash)
+            splash->ShowCancel(QString());
+    });
     if (!uplift.Init(settings)) {
         OSR_ERROR("CUplift::Init FAILED");
         GetNotifier().MessageBox(LoadResString(255), Caption(138), MB_OK | MB_ICONSTOP);
@@ -166,7 +177,7 @@ bool CMainApp::UpdateAtStart()
     }
     if (!uplift.LoadUpdateList()) {
         OSR_ERROR("CUplift::LoadUpdateList FAILED");
-        GetNotifier().MessageBox(LoadResString(254), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(uplift.SignatureRejected() ? 326 : 254), Caption(138), MB_OK | MB_ICONSTOP);
         return true;
     }
     switch (uplift.UpdateFiles()) {

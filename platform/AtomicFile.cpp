@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,26 @@ mode_t ModeOf(QFileDevice::Permissions permissions)
 
 } // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error,
-                         std::optional<QFileDevice::Permissions> permissions)
+namespace {
+
+bool WriteAll(int fd, const char* at, qsizetype left)
+{
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Writes a temporary file beside path with fill, then renames it over path.
+bool ReplaceAtomically(const QString& path, const std::function<bool(int fd, QString* error)>& fill, QString* error,
+                       std::optional<QFileDevice::Permissions> permissions)
 {
     const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     QByteArray temporary = target + ".XXXXXX";
@@ -44,7 +63,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
         return Fail(error, "cannot create a temporary file beside " + path);
 
     auto discard = [&](const QString& what) {
-        const bool result = Fail(error, what);
+        const bool result = what.isEmpty() ? false : Fail(error, what);
         ::close(fd);
         ::unlink(temporary.constData());
         return result;
@@ -63,19 +82,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     }
     if (::fchmod(fd, mode) != 0)
         return discard("cannot set the permissions of " + path);
-
-    const char* at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return discard("cannot write " + path);
-        }
-        at += written;
-        left -= written;
-    }
+    if (!fill(fd, error))
+        return discard(QString());
     if (::fsync(fd) != 0)
         return discard("cannot write " + path);
     if (::close(fd) != 0) {
@@ -88,6 +96,55 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
         return result;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error,
+                         std::optional<QFileDevice::Permissions> permissions)
+{
+    return ReplaceAtomically(
+        path,
+        [&](int fd, QString* fillError) {
+            return WriteAll(fd, data.constData(), data.size()) || Fail(fillError, "cannot write " + path);
+        },
+        error, permissions);
+}
+
+bool CopyFileAtomically(const QString& source, const QString& path, qint64 maxBytes, QString* error,
+                        std::optional<QFileDevice::Permissions> permissions)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = "cannot read " + source + ": " + input.errorString();
+        return false;
+    }
+    return ReplaceAtomically(
+        path,
+        [&](int fd, QString* fillError) {
+            char buffer[65536];
+            qint64 total = 0;
+            for (;;) {
+                const qint64 read = input.read(buffer, sizeof buffer);
+                if (read < 0) {
+                    if (fillError)
+                        *fillError = "cannot read " + source + ": " + input.errorString();
+                    return false;
+                }
+                if (read == 0)
+                    return true;
+                total += read;
+                if (total > maxBytes) {
+                    if (fillError)
+                        *fillError = source + " is larger than allowed";
+                    return false;
+                }
+                if (!WriteAll(fd, buffer, read))
+                    return Fail(fillError, "cannot write " + path);
+            }
+        },
+        error, permissions);
 }
 
 std::optional<QByteArray> ReadWholeFile(const QString& path)

@@ -12,6 +12,11 @@
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
                          std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// The same for the content of the file source, streamed (never held whole in memory); fails
+// when source holds more than maxBytes.
+bool CopyFileAtomically(const QString& source, const QString& path, qint64 maxBytes, QString* error = nullptr,
+                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
 // Reads a whole file; nullopt when it cannot be opened.
 std::optional<QByteArray> ReadWholeFile(const QString& path);
 // The same for a file that a file names: nullopt also when it holds more than maxBytes (a

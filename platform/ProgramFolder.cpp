@@ -68,10 +68,16 @@ QString ResolveInsideFolder(const QString& folder, const QString& fileName)
     const QString path = QDir::cleanPath(base + name);
     if (absolute || !IsBelowFolder(path, base))
         return QString();
-    // A link inside the folder must not lead out of it either.
-    const QString real = QFileInfo(path).canonicalFilePath();
+    // A link inside the folder must not lead out of it either, also for a file not yet
+    // there: the deepest part of the path that exists decides.
     const QString realFolder = QFileInfo(base).canonicalFilePath();
-    if (!real.isEmpty() && !realFolder.isEmpty() && !IsBelowFolder(real, realFolder + '/'))
+    if (realFolder.isEmpty())
+        return path;
+    QString existing = path;
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink() && existing.size() > base.size())
+        existing = QFileInfo(existing).path();
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty() || (real != realFolder && !IsBelowFolder(real, realFolder + '/')))
         return QString();
     return path;
 }

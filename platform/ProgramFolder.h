@@ -18,8 +18,9 @@ QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffi
 QString WithTrailingSeparator(const QString& folder);
 
 // The path of a file that a file names, when it lies inside that folder: a relative name
-// ("\\" read as "/") that stays inside after "." and ".." are resolved and, where it exists,
-// after its links are followed. Empty for an absolute name or one that leads out.
+// ("\\" read as "/") that stays inside after "." and ".." are resolved and after the links of
+// its deepest existing part are followed (so a new file behind a linked folder counts where
+// the link leads). Empty for an absolute name or one that leads out.
 QString ResolveInsideFolder(const QString& folder, const QString& fileName);
 
 // Tests stand in for another executable (the folder layout of an installation).

@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLocale>
 #include <QThread>
@@ -116,6 +120,73 @@ TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
         }
         Restart();
     }
+}
+
+// A source that trickles without end does not hold the start: the splash offers a cancel,
+// and the program starts and reports the failed update once.
+TEST_F(StartUpUpdateTest, ASlowSourceIsCancelledFromTheSplash)
+{
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}});
+    WriteUpdateSettings(UPDATE_PROTOCOL_HTTP, HttpSource().replace(QStringLiteral("/files/"), QStringLiteral("/trickle/")),
+                        Yesterday());
+    bool clicked = false;
+    QString label;
+    QTimer cancel;
+    cancel.setInterval(200);
+    QObject::connect(&cancel, &QTimer::timeout, [&clicked, &label, &cancel] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* splash = dynamic_cast<CSplashScreen*>(widget);
+            if (splash && splash->CancelButton() && !splash->CancelButton()->isHidden()) {
+                splash->grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-splash-update.png"));
+                label = splash->CancelButton()->text();
+                if (splash->CancelButton()->isVisible())
+                    QTest::mouseClick(splash->CancelButton(), Qt::LeftButton);
+                else
+                    splash->CancelButton()->click();
+                clicked = true;
+                cancel.stop();
+            }
+        }
+    });
+    cancel.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(label, QStringLiteral("Cancel"));
+    EXPECT_LT(elapsed.elapsed(), 20000);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(254));
+    EXPECT_EQ(Text("Hilfe.txt"), "old help");
+}
+
+// With the publisher's key installed, a list without its signature installs nothing and the
+// user is told why; the signed list is taken.
+TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
+{
+    CTestFolder keys;
+    ASSERT_TRUE(MakeTestSigningKey(keys.Path(), QStringLiteral("publisher")));
+    ASSERT_TRUE(QFile::copy(keys.File("publisher.pub"), ProgramFolder() + "publisher.pub"));
+    UpdateSettings settings;
+    settings.protocol = UPDATE_PROTOCOL_HTTP;
+    settings.baseDir = HttpSource();
+    settings.schedule = QStringLiteral("DAILY|07:00");
+    settings.nextUpdate = Yesterday();
+    settings.publicKey = QStringLiteral("publisher.pub");
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}});
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(326));
+    EXPECT_EQ(Text("Hilfe.txt"), "old help");
+    Restart();
+
+    m_notifier.boxes.clear();
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"));
+    ASSERT_TRUE(StartMainWindow());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Text("Hilfe.txt"), "new help");
 }
 
 TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)

@@ -23,6 +23,11 @@ struct UpdateSettings
     // lies in the program folder. Empty: the system's store. Certificates are always checked.
     // Stored as the attribute "cafile" of "Uplift.xml", written only when set.
     QString caFile;
+    // The publisher's minisign public key that the update list must be signed with
+    // ("<list>.minisig" beside it); a relative name lies in the program folder. Stored as the
+    // attribute "publickey" of "Uplift.xml", written only when set. Without it, programs and
+    // libraries come only from an HTTPS source or a folder.
+    QString publicKey;
 
     UpdateSettings();
 };

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUrl>
 #include <cerrno>
+#include <algorithm>
 #include <cstdarg>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -38,7 +39,24 @@ struct DownloadSink
     qint64 bytes = 0;
     qint64 limit = 0;
     std::function<void(qint64 blocks)> progress;
+    const std::function<bool()>* cancelled = nullptr;
+    bool wasCancelled = false;
 };
+
+// Called by the transfer about once a second and after every block, also while nothing
+// arrives: the place to notice a cancel.
+int TransferProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* sink = static_cast<DownloadSink*>(userData);
+    if (!sink->cancelled || !*sink->cancelled)
+        return 0;
+    QCoreApplication::processEvents();
+    if ((*sink->cancelled)()) {
+        sink->wasCancelled = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* userData)
 {
@@ -97,13 +115,30 @@ bool PackagesMatch(const QString& entryPackages, const QString& settingsPackages
     return false;
 }
 
+bool IsProgramContent(const QByteArray& head)
+{
+    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+}
+
 QFileDevice::Permissions NewFilePermissions(const QByteArray& content)
 {
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                               QFileDevice::ReadOther;
-    if (content.startsWith("\x7f" "ELF") || content.startsWith("#!"))
+    if (IsProgramContent(content))
         return readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return readable;
+}
+
+// Whether a file is a program or a shared library: what it holds, its name, or the file it
+// would replace.
+bool IsExecutable(const QString& fetched, const QString& localPath)
+{
+    QFile file(fetched);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    const QString name = QFileInfo(localPath).fileName();
+    const QFileInfo local(localPath);
+    return IsProgramContent(head) || name.endsWith(QLatin1String(".so")) || name.contains(QLatin1String(".so.")) ||
+           (local.isFile() && local.isExecutable());
 }
 
 } // namespace
@@ -145,9 +180,21 @@ BOOL CUplift::Init(UpdateSettings settings)
 {
     UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::Init");
     m_settings = std::move(settings);
+    m_transferAborted = false;
     CloseConnections();
     // Downloads go to a folder of this object that only the user can enter.
     m_tempFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/uplift-XXXXXX"));
+    m_publicKey.reset();
+    if (!m_settings.publicKey.isEmpty()) {
+        const QString keyPath = QDir(GetProgramFolder()).absoluteFilePath(m_settings.publicKey);
+        QString error;
+        m_publicKey = CMinisignKey::Load(keyPath, &error);
+        if (!m_publicKey) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init Schlüssel nicht lesbar %s: %s", ToCp1252(keyPath).c_str(),
+                       ToCp1252(error).c_str());
+            return FALSE;
+        }
+    }
     if (m_settings.protocol == UPDATE_PROTOCOL_FILE)
         return TRUE;
     if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP) {
@@ -263,6 +310,8 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
 {
     const bool ftp = m_settings.protocol == UPDATE_PROTOCOL_FTP;
     const char* const function = ftp ? "CUplift::GetFtpFile" : "CUplift::GetHttpFile";
+    if (m_transferAborted)
+        return QString();
     const QString local = TempPathFor(name);
     QFile file(local);
     if (!m_curl || local.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -296,9 +345,19 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Uplift");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A server that stops sending ends the transfer instead of blocking the program.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A server that trickles or stops ends the transfer instead of blocking the program: a
+    // realistic lowest speed, and a deadline for the whole transfer.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytes));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds));
+    const qint64 deadlineSeconds =
+        name == m_listFileName
+            ? m_limits.listSeconds
+            : m_limits.fileFloorSeconds + qint64(std::max(expectedKb, 0)) * 1024 / std::max(m_limits.lowSpeedBytes, 1);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
+    sink.cancelled = &m_cancelled;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const QByteArray user = m_settings.userName.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     struct curl_slist* headers = nullptr;
@@ -330,6 +389,11 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
     if (m_progressWindow) {
         PostProgress(m_msgDownloadFile, QString());
         PumpProgressMessages();
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
+        m_transferAborted = true;
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s %s (%s): keine weiteren Downloads in diesem Lauf", function,
+                   sink.wasCancelled ? "abgebrochen" : "Zeit überschritten", ToCp1252(url).c_str());
     }
     if (code != CURLE_OK || !written) {
         if (ftp)
@@ -427,6 +491,11 @@ BOOL CUplift::LoadUpdateList()
     }
     const std::optional<QByteArray> content = ReadWholeFile(local, kMaxListBytes);
     RemoveTempFile(local);
+    m_listSigned = false;
+    m_signatureRejected = m_publicKey && (!content || !SignatureHolds(*content));
+    if (m_signatureRejected)
+        return FALSE;
+    m_listSigned = m_publicKey.has_value();
     QString error;
     bool rootMissing = false;
     const auto entries = content ? ParseUpdateList(*content, &error, &rootMissing) : std::nullopt;
@@ -444,6 +513,20 @@ BOOL CUplift::LoadUpdateList()
     digest.finalize();
     m_listDigest = QString::fromStdString(digest.hex_digest());
     return TRUE;
+}
+
+bool CUplift::SignatureHolds(const QByteArray& list)
+{
+    const QString signatureName = m_listFileName + QStringLiteral(".minisig");
+    const QString local = Fetch(signatureName, 0);
+    const std::optional<QByteArray> signature = local.isEmpty() ? std::nullopt : ReadWholeFile(local, 4096);
+    RemoveTempFile(local);
+    QString error = QStringLiteral("no signature");
+    if (signature && m_publicKey->Verify(list, *signature, &error))
+        return true;
+    UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
+               ToCp1252(error).c_str());
+    return false;
 }
 
 QString CUplift::GetProgramFolder()
@@ -511,6 +594,46 @@ bool CUplift::DigestMatches(const UpdateEntry& entry, const QString& path)
     return true;
 }
 
+bool CUplift::IsProtectedSetting(const QString& localPath) const
+{
+    // What decides where updates come from and whom they must be signed by.
+    const QDir folder(GetProgramFolder());
+    QStringList names{QStringLiteral("Uplift.xml"), QString::fromLatin1(kLoginFileName)};
+    for (const QString& named : {m_settings.caFile, m_settings.publicKey})
+        if (!named.isEmpty())
+            names.append(named);
+    for (const QString& name : names)
+        if (QDir::cleanPath(folder.absoluteFilePath(name)) == QDir::cleanPath(localPath))
+            return true;
+    return false;
+}
+
+bool CUplift::MayInstall(const UpdateEntry& entry, const QString& fetched, const QString& localPath)
+{
+    const bool executable = IsExecutable(fetched, localPath);
+    if (executable && (entry.flags & UPDATE_FLAG_IGNORE_HASH)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles IGNORE_HASH für Programm abgelehnt %s", ToCp1252(entry.name).c_str());
+        return false;
+    }
+    if (m_listSigned)
+        return true;
+    // An unsigned list proves nothing about where it came from unless the connection does.
+    const bool trustedSource = m_settings.protocol == UPDATE_PROTOCOL_FILE ||
+                               (m_settings.protocol == UPDATE_PROTOCOL_HTTP &&
+                                m_settings.baseDir.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
+    if (executable && !trustedSource) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Programm aus unsignierter Liste über ungesicherte Verbindung abgelehnt %s",
+                   ToCp1252(entry.name).c_str());
+        return false;
+    }
+    if (!trustedSource && IsProtectedSetting(localPath)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Update-Einstellungen aus unsignierter Liste abgelehnt %s",
+                   ToCp1252(entry.name).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool CUplift::IsHeld(const QString& localPath) const
 {
     const QByteArray path = QFile::encodeName(localPath);
@@ -538,13 +661,15 @@ CUplift::Outcome CUplift::Replace(const QString& source, const QString& localPat
     // Only a file can be held; anything else standing in its place can never be replaced.
     if (QFileInfo(localPath).isFile() && IsHeld(localPath))
         return Outcome::Held;
-    const std::optional<QByteArray> content = ReadWholeFile(source, kMaxFileBytes);
+    QFile head(source);
+    const QByteArray start = head.open(QIODevice::ReadOnly) ? head.read(4) : QByteArray();
+    head.close();
     QString error;
-    bool ok = content.has_value() && QDir().mkpath(QFileInfo(localPath).absolutePath());
+    bool ok = QDir().mkpath(QFileInfo(localPath).absolutePath());
     if (ok) {
         const bool exists = QFileInfo::exists(localPath);
-        ok = WriteFileAtomically(localPath, *content, &error,
-                                 exists ? std::nullopt : std::optional(NewFilePermissions(*content)));
+        ok = CopyFileAtomically(source, localPath, kMaxFileBytes, &error,
+                                exists ? std::nullopt : std::optional(NewFilePermissions(start)));
     }
     if (!ok) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei kann nicht geschrieben werden %s %s",
@@ -622,7 +747,7 @@ UpdateResult CUplift::UpdateFiles()
                 failed = true;
             } else if (zipped && !Unpack(fileToCopy, entry, &fileToCopy)) {
                 failed = true;
-            } else if (!DigestMatches(entry, fileToCopy)) {
+            } else if (!MayInstall(entry, fileToCopy, localPath) || !DigestMatches(entry, fileToCopy)) {
                 failed = true;
             } else {
                 switch (Replace(fileToCopy, localPath)) {

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "MinisignKey.h"
 #include "UpdateList.h"
 #include "UpdateSettings.h"
 #include "WinTypes.h"
@@ -75,6 +78,26 @@ public:
     // waits for its caller to end).
     void SetHeldFileWait(int milliseconds) { m_heldFileWaitMs = milliseconds; }
 
+    // Bounds of every transfer: the list must arrive within listSeconds, a file within
+    // fileFloorSeconds plus its expected size at the lowest speed; a transfer slower than
+    // lowSpeedBytes a second for lowSpeedSeconds ends. After a transfer that timed out or was
+    // cancelled nothing more is fetched in this run.
+    struct TransferLimits
+    {
+        int listSeconds = 60;
+        int fileFloorSeconds = 60;
+        int lowSpeedBytes = 1024;
+        int lowSpeedSeconds = 30;
+    };
+    void SetTransferLimits(const TransferLimits& limits) { m_limits = limits; }
+    // Asked while a transfer runs (with the thread's events handled, so a cancel button
+    // works); true ends the transfer and the update.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    // Whether a transfer of this run timed out or was cancelled.
+    bool TransferAborted() const { return m_transferAborted; }
+    // Whether the last list was refused for a missing or wrong signature.
+    bool SignatureRejected() const { return m_signatureRejected; }
+
     const std::vector<UpdateEntry>& GetEntries() const { return m_entries; }
     const QStringList& GetFilesInUse() const { return m_filesInUse; }
 
@@ -97,6 +120,9 @@ private:
     void RemoveTempFile(const QString& path);
     bool Unpack(QString archive, const UpdateEntry& entry, QString* target);
     bool DigestMatches(const UpdateEntry& entry, const QString& path);
+    bool MayInstall(const UpdateEntry& entry, const QString& fetched, const QString& localPath);
+    bool IsProtectedSetting(const QString& localPath) const;
+    bool SignatureHolds(const QByteArray& list);
     Outcome Replace(const QString& source, const QString& localPath);
     bool IsHeld(const QString& localPath) const;
     void PostProgress(UINT message, const QString& text);
@@ -116,8 +142,14 @@ private:
     std::vector<UpdateEntry> m_entries;
     QStringList m_filesInUse;
     QString m_listDigest;
+    std::optional<CMinisignKey> m_publicKey; // from the settings, read by Init
+    bool m_listSigned = false;                // the list read last carried the key's signature
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
+    TransferLimits m_limits;
+    std::function<bool()> m_cancelled;
+    bool m_transferAborted = false;
+    bool m_signatureRejected = false;
     std::unique_ptr<QTemporaryDir> m_tempFolder;
 };
 

@@ -80,6 +80,7 @@ UpdateSettings CUplift::LoadSettingsFromFile(const QString& path)
     settings.userName = Text(element, "username");
     settings.password = Text(element, "password");
     settings.caFile = Text(element, "cafile");
+    settings.publicKey = Text(element, "publickey");
 
     // The login saved with the settings, unless the file was given one by hand.
     TiXmlDocument login;
@@ -123,6 +124,8 @@ BOOL CUplift::SaveSettingsToFile(const UpdateSettings& settings, const QString& 
     SetText(settingsElement, "packages", settings.packages);
     if (!settings.caFile.isEmpty())
         SetText(settingsElement, "cafile", settings.caFile);
+    if (!settings.publicKey.isEmpty())
+        SetText(settingsElement, "publickey", settings.publicKey);
     if (!SaveXmlFile(path, document)) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::SaveSettingsToFile failed writing %s", ToCp1252(path).c_str());
         return FALSE;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <tinyxml.h>
@@ -128,7 +129,29 @@ bool MakeTestServerCertificate(const QString& folder, const QString& name, const
                        signer + QStringLiteral(".pem"), QStringLiteral("-CAkey"), signer + QStringLiteral(".key")});
 }
 
-void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries)
+bool RunMinisign(const QStringList& arguments)
+{
+    const ProcessOutcome outcome = RunProcess(QStringLiteral("minisign"), arguments, 30000);
+    if (outcome.exitCode != 0)
+        std::fputs(outcome.output.constData(), stderr);
+    return outcome.finished && outcome.exitCode == 0;
+}
+
+bool MakeTestSigningKey(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    const QString base = folder + '/' + name;
+    return RunMinisign({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-f"), QStringLiteral("-p"),
+                        base + QStringLiteral(".pub"), QStringLiteral("-s"), base + QStringLiteral(".key")});
+}
+
+bool SignTestFile(const QString& file, const QString& secretKey)
+{
+    return RunMinisign({QStringLiteral("-S"), QStringLiteral("-s"), secretKey, QStringLiteral("-m"), file,
+                        QStringLiteral("-t"), QStringLiteral("update list of the tests")});
+}
+
+void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries, const QString& secretKey)
 {
     TiXmlDocument document;
     TiXmlElement* root = AddXmlElement(&document, "uplift");
@@ -149,4 +172,7 @@ void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& 
             WriteTestFile(path, entry.content);
     }
     SaveXmlFile(folder + QStringLiteral("/UpliftList.xml"), document);
+    QFile::remove(folder + QStringLiteral("/UpliftList.xml.minisig"));
+    if (!secretKey.isEmpty() && !SignTestFile(folder + QStringLiteral("/UpliftList.xml"), secretKey))
+        std::fputs("the update list could not be signed\n", stderr);
 }

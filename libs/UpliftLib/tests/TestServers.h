@@ -64,8 +64,16 @@ bool MakeTestAuthority(const QString& folder, const QString& name);
 bool MakeTestServerCertificate(const QString& folder, const QString& name, const QString& authority,
                                const QString& alternativeName);
 
-// Writes the files and "UpliftList.xml" into the source folder.
-void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries);
+// A publisher's key pair made with the minisign tool, as "<name>.pub" and "<name>.key"
+// (without a password) in the folder; and a file signed with such a key into
+// "<file>.minisig", as a publisher signs the update list.
+bool MakeTestSigningKey(const QString& folder, const QString& name);
+bool SignTestFile(const QString& file, const QString& secretKey);
+
+// Writes the files and "UpliftList.xml" into the source folder; with a secret key, also the
+// list's signature "UpliftList.xml.minisig" (an earlier one is removed either way).
+void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries,
+                       const QString& secretKey = QString());
 QByteArray ReadTestFile(const QString& path);
 void WriteTestFile(const QString& path, const QByteArray& content);
 QString DigestOf(const QByteArray& content);

@@ -1,7 +1,9 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "FileVersion.h"
@@ -50,6 +52,10 @@ protected:
         ASSERT_EQ(CUplift::GetProgramFolder(), m_app);
         m_log.SetLevel(LOGLEVEL_TRACE);
         m_log.Open(QFile::encodeName(m_dir.path() + QStringLiteral("/uplift.log")).constData());
+        // The publisher's key; the programs know its public half.
+        ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("publisher")));
+        m_publicKey = m_dir.path() + QStringLiteral("/keys/publisher.pub");
+        m_secretKey = m_dir.path() + QStringLiteral("/keys/publisher.key");
     }
     void TearDown() override
     {
@@ -61,11 +67,16 @@ protected:
     }
 
     QString App(const QString& name) const { return m_app + name; }
+    QString Log() const { return QString::fromUtf8(ReadTestFile(m_dir.path() + QStringLiteral("/uplift.log"))); }
+
+    // The source with its list signed by the publisher.
+    void WriteSource(const std::vector<TestListEntry>& entries) { WriteUpdateSource(m_source, entries, m_secretKey); }
 
     // The settings of a source: "http" + mode, "ftp" or "file".
     UpdateSettings SourceSettings(const QString& kind, const QString& mode = QStringLiteral("files"))
     {
         UpdateSettings settings;
+        settings.publicKey = m_publicKey;
         settings.schedule = QStringLiteral("DAILY|07:00");
         settings.packages = QStringLiteral("de, ch");
         if (kind == QLatin1String("http")) {
@@ -103,6 +114,8 @@ protected:
     CTraceLog m_log{"uplift-test"};
     QString m_app;
     QString m_source;
+    QString m_publicKey;
+    QString m_secretKey;
     CTestServer m_http;
     CTestServer m_ftp;
 };
@@ -118,7 +131,7 @@ TEST_F(UpliftDownloadTest, FullUpdateFromEachKindOfSource)
         QDir().mkpath(m_app);
         WriteTestFile(App("old.txt"), "old");
         WriteTestFile(App("keep.txt"), "mine");
-        WriteUpdateSource(m_source, {
+        WriteSource({
             {QStringLiteral("ostrel2"), program},
             {QStringLiteral("Reports\\A.xml"), "<report/>"},
             {QStringLiteral("old.txt"), "new"},
@@ -182,14 +195,14 @@ TEST_F(UpliftDownloadTest, BrokenDownloadsChangeNothing)
         TestListEntry entry(QStringLiteral("data.txt"), QByteArray(4000, 'n'), QString::fromLatin1(c.flags));
         if (c.hash)
             entry.hash = QString::fromLatin1(c.hash);
-        WriteUpdateSource(m_source, {entry});
+        WriteSource({entry});
         if (QLatin1String(c.label) == QLatin1String("broken archive"))
             WriteTestFile(m_source + QStringLiteral("data.txt.zip"), "PK\x03\x04 no archive");
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"), QString::fromLatin1(c.mode))), UPDATE_RESULT_FAILED);
         EXPECT_EQ(ReadTestFile(App("data.txt")), "old content");
     }
     // A redirect on the same web server is followed.
-    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "moved"}});
+    WriteSource({{QStringLiteral("data.txt"), "moved"}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"), QStringLiteral("redirect"))), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("data.txt")), "moved");
 }
@@ -199,7 +212,7 @@ TEST_F(UpliftDownloadTest, EntriesOutsideTheProgramFolderAreRefused)
     for (const QString& name : {QStringLiteral("../outside.txt"), QStringLiteral("..\\outside.txt"),
                                QStringLiteral("Reports/../../outside.txt"), m_dir.path() + QStringLiteral("/outside.txt")}) {
         SCOPED_TRACE(name.toStdString());
-        WriteUpdateSource(m_source, {{name, "evil", QStringLiteral("FILE"), {}, {}, {}, false}});
+        WriteSource({{name, "evil", QStringLiteral("FILE"), {}, {}, {}, false}});
         WriteTestFile(m_source + QStringLiteral("outside.txt"), "evil");
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
         EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/outside.txt")));
@@ -208,34 +221,36 @@ TEST_F(UpliftDownloadTest, EntriesOutsideTheProgramFolderAreRefused)
 
 TEST_F(UpliftDownloadTest, VersionsCompareAsNumbers)
 {
-    // The local file says 1.10.0.0; the list offers 1.9.0.0 without a digest test.
+    // The local file says 1.10.0.0; the list offers 1.9.0.0 without a digest test (which only
+    // data files may go without).
     const QByteArray local = "local " + FileVersionBlock(QStringLiteral("1.10.0.0"));
-    WriteTestFile(App("lib.so"), local);
-    ASSERT_EQ(CUplift::GetFileVersionText(App("lib.so")), QStringLiteral("1.10.0.0"));
-    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "older", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
+    WriteTestFile(App("module.dat"), local);
+    ASSERT_EQ(CUplift::GetFileVersionText(App("module.dat")), QStringLiteral("1.10.0.0"));
+    WriteSource({{QStringLiteral("module.dat"), "older", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
                                   QStringLiteral("1.9.0.0")}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
-    EXPECT_EQ(ReadTestFile(App("lib.so")), local);
+    EXPECT_EQ(ReadTestFile(App("module.dat")), local);
 
-    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "newer", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
+    WriteSource({{QStringLiteral("module.dat"), "newer", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
                                   QStringLiteral("1.11.0.0")}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
-    EXPECT_EQ(ReadTestFile(App("lib.so")), "newer");
+    EXPECT_EQ(ReadTestFile(App("module.dat")), "newer");
 }
 
 TEST_F(UpliftDownloadTest, WithBothTestsOffAnExistingFileIsReplacedOnEveryRun)
 {
-    // An older list version and the local file's own digest: neither test would replace it.
+    // An older list version and the local file's own digest: neither test would replace it
+    // (a data file: programs and libraries never go without their digest).
     const QByteArray local = "local " + FileVersionBlock(QStringLiteral("1.10.0.0"));
-    WriteTestFile(App("lib.so"), local);
-    WriteUpdateSource(m_source, {{QStringLiteral("lib.so"), "from the list",
+    WriteTestFile(App("module.dat"), local);
+    WriteSource({{QStringLiteral("module.dat"), "from the list",
                                   QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION IGNORE_HASH"), QStringLiteral("1.9.0.0"),
-                                  CUplift::GetFileHash(App("lib.so"))}});
+                                  CUplift::GetFileHash(App("module.dat"))}});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
-        EXPECT_EQ(ReadTestFile(App("lib.so")), "from the list");
-        WriteTestFile(App("lib.so"), local);
+        EXPECT_EQ(ReadTestFile(App("module.dat")), "from the list");
+        WriteTestFile(App("module.dat"), local);
     }
 }
 
@@ -244,7 +259,7 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
     WriteTestFile(App("held.dat"), "old");
     WriteTestFile(App("free.dat"), "old");
     const std::vector<TestListEntry> entries{{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("free.dat"), "new free"}};
-    WriteUpdateSource(m_source, entries);
+    WriteSource(entries);
     {
         CHeldFile hold(App("held.dat"));
         CUplift uplift;
@@ -283,7 +298,7 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
         WriteTestFile(App("held.dat"), "old");
         TestListEntry broken{QStringLiteral("broken.dat"), "x", QStringLiteral("FILE"), {}, QStringLiteral("ffffffffffffffffffffffffffffffff")};
         TestListEntry held{QStringLiteral("held.dat"), "new held"};
-        WriteUpdateSource(m_source, failFirst ? std::vector{broken, held} : std::vector{held, broken});
+        WriteSource(failFirst ? std::vector{broken, held} : std::vector{held, broken});
         CHeldFile hold(App("held.dat"));
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
         EXPECT_EQ(ReadTestFile(App("held.dat")), "old");
@@ -295,7 +310,7 @@ TEST_F(UpliftDownloadTest, AFileThatCannotBeWrittenFails)
     // A folder stands where the file belongs, and a file where a folder belongs.
     QDir().mkpath(App("blocked.dat"));
     WriteTestFile(App("Reports"), "a file");
-    WriteUpdateSource(m_source, {{QStringLiteral("blocked.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")},
+    WriteSource({{QStringLiteral("blocked.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")},
                                  {QStringLiteral("Reports/A.xml"), "new"}});
     CUplift uplift;
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_FAILED);
@@ -305,7 +320,7 @@ TEST_F(UpliftDownloadTest, AFileThatCannotBeWrittenFails)
 
 TEST_F(UpliftDownloadTest, FtpLoginAndMissingFiles)
 {
-    WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), "a"}});
+    WriteSource({{QStringLiteral("a.txt"), "a"}});
     UpdateSettings settings = SourceSettings(QStringLiteral("ftp"));
     // The login saved with the settings still works after they were saved again.
     CUplift uplift;
@@ -365,7 +380,7 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
     ASSERT_EQ(settings.caFile, QStringLiteral("authority.pem"));
 
     WriteTestFile(App("data.txt"), "old");
-    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "over https"},
+    WriteSource({{QStringLiteral("data.txt"), "over https"},
                                  {QStringLiteral("Data/packed.txt"), QByteArray(3000, 's'), QStringLiteral("FILE|COMPRESSION_ZIP")}});
     ASSERT_EQ(Run(settings), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("data.txt")), "over https");
@@ -408,10 +423,212 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
     for (const auto& c : redirects) {
         SCOPED_TRACE(c.label);
         WriteTestFile(App("data.txt"), "old");
-        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "redirected"}});
+        WriteSource({{QStringLiteral("data.txt"), "redirected"}});
         UpdateSettings redirected = settings;
         redirected.baseDir = QStringLiteral("https://127.0.0.1:%1/%2/").arg(secure.Port()).arg(c.mode);
         EXPECT_EQ(Run(redirected), c.result);
         EXPECT_EQ(ReadTestFile(App("data.txt")), c.result == UPDATE_RESULT_OK ? "redirected" : "old");
     }
+}
+
+// A list is taken only with the publisher's signature: a missing, foreign or stale one
+// installs nothing, and the log says why.
+TEST_F(UpliftDownloadTest, OnlyASignedListIsTaken)
+{
+    ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("stranger")));
+    const QByteArray program = QByteArray("\x7f" "ELF new") + QByteArray(2000, 'n');
+    const struct {
+        const char* label;
+        std::function<void()> publish;
+    } cases[] = {
+        {"no signature", [&] { WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}}); }},
+        {"signed by another key",
+         [&] { WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}}, m_dir.path() + QStringLiteral("/keys/stranger.key")); }},
+        {"list changed after signing",
+         [&] {
+             WriteSource({{QStringLiteral("ostrel2"), program}});
+             QByteArray list = ReadTestFile(m_source + QStringLiteral("UpliftList.xml"));
+             list.replace("1.0.0.0", "9.0.0.0");
+             WriteTestFile(m_source + QStringLiteral("UpliftList.xml"), list);
+         }},
+        {"signature no signature",
+         [&] {
+             WriteSource({{QStringLiteral("ostrel2"), program}});
+             WriteTestFile(m_source + QStringLiteral("UpliftList.xml.minisig"), "untrusted comment: x\nRWQ=\n");
+         }},
+    };
+    for (const QString& kind : {QStringLiteral("http"), QStringLiteral("file")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(kind.toStdString() + ": " + c.label);
+            WriteTestFile(App("ostrel2"), "old");
+            c.publish();
+            CUplift uplift;
+            uplift.SetTraceLog(&m_log);
+            ASSERT_TRUE(uplift.Init(SourceSettings(kind)));
+            EXPECT_FALSE(uplift.LoadUpdateList());
+            EXPECT_TRUE(uplift.GetEntries().empty());
+            EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK) << "nothing to do";
+            EXPECT_EQ(ReadTestFile(App("ostrel2")), "old");
+            EXPECT_TRUE(Log().contains(QStringLiteral("Signatur der Update-Liste ungültig")));
+        }
+    }
+    // The publisher's signature, made with the minisign tool, is taken.
+    WriteSource({{QStringLiteral("ostrel2"), program}});
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("ostrel2")), program);
+    // A key that cannot be read stops the update before anything is fetched.
+    UpdateSettings broken = SourceSettings(QStringLiteral("http"));
+    broken.publicKey = QStringLiteral("missing.pub");
+    EXPECT_FALSE(CUplift().Init(broken));
+}
+
+// Without a publisher's key, programs and libraries come only over HTTPS or from a folder,
+// and never without their digest; an unsigned list over plain HTTP or FTP may bring data but
+// may not change where updates come from.
+TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
+{
+    const QString tls = m_dir.path() + QStringLiteral("/tls");
+    ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("authority")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"), QStringLiteral("IP:127.0.0.1")));
+    CTestServer secure;
+    ASSERT_TRUE(secure.Start(kHttpServer, {m_source, QStringLiteral("--tls"), tls + QStringLiteral("/server.pem"),
+                                           tls + QStringLiteral("/server.key")}));
+    const QByteArray program = QByteArray("\x7f" "ELF new") + QByteArray(2000, 'n');
+    const QByteArray script = "#!/bin/sh\necho replaced\n";
+    enum Signing { Unsigned, Signed };
+    const struct {
+        const char* label;
+        const char* kind; // "http", "https", "ftp" or "file"
+        Signing signing;
+        const char* name;
+        QByteArray content;
+        const char* flags;
+        bool installed;
+    } cases[] = {
+        {"program over HTTP", "http", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING", false},
+        {"script over HTTP", "http", Unsigned, "ostrel2", script, "FILE UPDATE_EXISTING", false},
+        {"zipped program over FTP", "ftp", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING COMPRESSION_ZIP", false},
+        {"library by name over HTTP", "http", Unsigned, "libcore.so.1", "text", "FILE UPDATE_EXISTING", false},
+        {"settings over HTTP", "http", Unsigned, "Uplift.xml", "<uplift/>", "FILE UPDATE_EXISTING", false},
+        {"data over HTTP", "http", Unsigned, "Hilfe.txt", "help", "FILE UPDATE_EXISTING", true},
+        {"program over HTTPS", "https", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING", true},
+        {"program from a folder", "file", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING", true},
+        {"program of a signed list over HTTP", "http", Signed, "ostrel2", program, "FILE UPDATE_EXISTING", true},
+        {"program without digest, signed", "http", Signed, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"program without digest, folder", "file", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"library without digest", "file", Unsigned, "libcore.so", "text", "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"data without digest", "file", Unsigned, "Hilfe.txt", "help", "FILE UPDATE_EXISTING IGNORE_HASH", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString::fromLatin1(c.name);
+        WriteTestFile(App(name), "old");
+        WriteUpdateSource(m_source, {{name, c.content, QString::fromLatin1(c.flags)}},
+                          c.signing == Signed ? m_secretKey : QString());
+        const QString kind = QString::fromLatin1(c.kind);
+        UpdateSettings settings = SourceSettings(kind == QLatin1String("https") ? QStringLiteral("http") : kind);
+        if (c.signing == Unsigned)
+            settings.publicKey.clear();
+        if (kind == QLatin1String("https")) {
+            settings.baseDir = QStringLiteral("https://127.0.0.1:%1/files/").arg(secure.Port());
+            settings.caFile = tls + QStringLiteral("/authority.pem");
+        }
+        EXPECT_EQ(Run(settings), c.installed ? UPDATE_RESULT_OK : UPDATE_RESULT_FAILED);
+        EXPECT_EQ(ReadTestFile(App(name)), c.installed ? c.content : QByteArray("old"));
+        QFile::remove(App(name));
+    }
+}
+
+// A linked folder inside the program folder leads nowhere outside it: neither a new file nor
+// an existing one behind the link is written.
+TEST_F(UpliftDownloadTest, LinkedFoldersDoNotLeadOutOfTheProgramFolder)
+{
+    const QString outside = m_dir.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    WriteTestFile(outside + QStringLiteral("/existing.txt"), "theirs");
+    ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), App("link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../nowhere"), App("dangling")));
+    for (const QString& name : {QStringLiteral("link/new.txt"), QStringLiteral("link/existing.txt"),
+                               QStringLiteral("link/sub/new.txt"), QStringLiteral("dangling/new.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        WriteSource({{name, "evil"}});
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/new.txt")));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/sub")));
+        EXPECT_FALSE(QFileInfo::exists(m_dir.path() + QStringLiteral("/nowhere")));
+        EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/existing.txt")), "theirs");
+    }
+    // A link that stays inside is followed.
+    QDir().mkpath(App("Data"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Data"), App("alias")));
+    WriteSource({{QStringLiteral("alias/new.txt"), "fine"}});
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("Data/new.txt")), "fine");
+}
+
+// A source that trickles a byte now and then ends within the transfer's deadline or at the
+// lowest speed, and nothing more is fetched in that run; a cancel ends it at once.
+TEST_F(UpliftDownloadTest, TricklingSourcesEndWithinTheirBounds)
+{
+    WriteTestFile(App("a.txt"), "old a");
+    WriteTestFile(App("b.txt"), "old b");
+    // One kilobyte each: a file's deadline is its floor and one second.
+    WriteSource({{QStringLiteral("a.txt"), QByteArray(1000, 'a')}, {QStringLiteral("b.txt"), QByteArray(1000, 'b')}});
+    const struct {
+        const char* label;
+        CUplift::TransferLimits limits;
+        bool cancel;
+    } cases[] = {
+        {"deadline", {2, 2, 1024, 60}, false},
+        {"lowest speed", {600, 600, 1024, 2}, false},
+        {"cancelled", {600, 600, 1, 600}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CUplift uplift;
+        uplift.SetTraceLog(&m_log);
+        uplift.SetTransferLimits(c.limits);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (c.cancel)
+            uplift.SetCancelCheck([&elapsed] { return elapsed.elapsed() > 1000; });
+        ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"), QStringLiteral("trickle-files"))));
+        ASSERT_TRUE(uplift.LoadUpdateList());
+        elapsed.restart();
+        EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_FAILED);
+        // One transfer's bound, not one per file.
+        EXPECT_LT(elapsed.elapsed(), 6000);
+        EXPECT_TRUE(uplift.TransferAborted());
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old a");
+        EXPECT_EQ(ReadTestFile(App("b.txt")), "old b");
+    }
+    // The list itself has its deadline too.
+    CUplift uplift;
+    uplift.SetTransferLimits({2, 2, 1024, 60});
+    ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"), QStringLiteral("trickle"))));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(uplift.LoadUpdateList());
+    EXPECT_LT(elapsed.elapsed(), 6000);
+}
+
+// The minisign tool's two signature forms check out against its public key, and nothing else.
+TEST(MinisignKeyTest, ChecksBothSignatureFormsOfTheTool)
+{
+    const QString seeds = QStringLiteral(OSR_TEST_DATA_DIR "/fuzz/minisign/");
+    const auto key = CMinisignKey::Load(seeds + QStringLiteral("seed_public_key"));
+    ASSERT_TRUE(key.has_value());
+    for (const char* name : {"seed_signature", "seed_legacy_signature"}) {
+        SCOPED_TRACE(name);
+        const QByteArray signature = ReadTestFile(seeds + QString::fromLatin1(name));
+        QString error;
+        EXPECT_TRUE(key->Verify("hello\n", signature, &error)) << error.toStdString();
+        EXPECT_FALSE(key->Verify("hello", signature));
+        QByteArray comment = signature;
+        comment.replace("trusted comment: ", "trusted comment: X");
+        EXPECT_FALSE(key->Verify("hello\n", comment, &error));
+        EXPECT_EQ(error, QStringLiteral("the trusted comment does not match"));
+    }
+    for (const QByteArray& text : {QByteArray(), QByteArray("untrusted comment: x\nRWQ=\n"), QByteArray(5000, 'A')})
+        EXPECT_FALSE(CMinisignKey::Parse(text).has_value());
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """A web server for the update tests on 127.0.0.1. It serves the files of one folder; the
-first part of the path chooses how every file but the update list is answered:
+first part of the path chooses how every file but the update list (and its signature) is
+answered:
 /files/... as it is, /error500/... status 500, /truncate/... half the body under the full
 length, /notfound/... a "404 Not Found" page with status 200, /redirect/... a redirect to
-/files/..., /redirect-ftp/... a redirect to ftp://, /to-http-PORT/... and /to-https-PORT/... a
-redirect to /files/... on another server of 127.0.0.1. With "--tls CERT KEY" it speaks HTTPS
+/files/..., /redirect-ftp/... a redirect to ftp://, /trickle-files/... one byte every 0.2 s without
+end (/trickle/... the list too), /to-http-PORT/... and /to-https-PORT/... a redirect to
+/files/... on another server of 127.0.0.1. With "--tls CERT KEY" it speaks HTTPS
 only. Prints its port, then serves."""
 import http.server
 import os
 import ssl
 import sys
+import time
 
 ROOT = sys.argv[1]
 TLS = sys.argv[3:5] if len(sys.argv) >= 5 and sys.argv[2] == "--tls" else None
@@ -24,7 +27,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = self.path.split("/", 2)
         mode, name = (parts[1], parts[2]) if len(parts) == 3 else ("", "")
         path = os.path.join(ROOT, *[p for p in name.split("/") if p not in ("", ".", "..")])
-        if name.endswith(LIST):
+        is_list = name.endswith(LIST) or name.endswith(LIST + ".minisig")
+        if mode == "trickle" or (mode == "trickle-files" and not is_list):
+            return self.trickle()
+        if is_list:
             mode = "files"
         if mode == "error500":
             return self.answer(500, b"server error")
@@ -50,6 +56,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
         self.wfile.flush()
         if mode == "truncate":
+            self.close_connection = True
+
+    def trickle(self):
+        """Promises a large body and sends one byte every 0.2 s until the client gives up."""
+        self.send_response(200)
+        self.send_header("Content-Length", "1000000")
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(0.2)
+        except OSError:
             self.close_connection = True
 
     def answer(self, status, body):
