@@ -25,6 +25,11 @@ constexpr int kMaxAruColumns = 1000;
 const char* const kFixedTables[] = {"OSR_DEVICE_DATA", "OSR_FLOAT_DATA", "OSR_Float_Extra_Data",
                                     "OSR_FloatMaterial_Extra_Data", "OSR_ARU_TABLES", "OSR_DEVICE_FAMILIES",
                                     "OSR_Type_Extra_Data", "OSR_TEMPERATURE_CORRECTION"};
+// The tables of the revision and of the look-ups: they may be missing (the look-up then finds
+// nothing), but never be views.
+const char* const kLookupTables[] = {"OSR_REVISIONS", "OSR_DEVICE_VARIANTS", "OSR_Pipesize_Float", "OSR_Float",
+                                     "Mas_Float", "OSR_Cone", "Mas_Cone", "OSR_FloatMaterial", "Mas_FloatMaterial",
+                                     "Mas_Language"};
 
 const QString kDeviceQuery = QStringLiteral(
     " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
@@ -274,8 +279,11 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
         QSqlQuery pragma(m_connection.Database());
         ExecuteBound(pragma, kSortInMemory);
     }
-    ReadRevision();
-    hr = ExecuteFixedQueries();
+    hr = RefuseViews();
+    if (SUCCEEDED(hr)) {
+        ReadRevision();
+        hr = ExecuteFixedQueries();
+    }
     if (FAILED(hr)) {
         OSR_ERROR("device database queries failed: 0x%08X", static_cast<unsigned>(hr));
         Close();
@@ -310,6 +318,25 @@ void CCoreDatabase::ReadRevision()
         m_revision = QStringLiteral("?");
 }
 
+HRESULT CCoreDatabase::RefuseViews() const
+{
+    const QSqlDatabase& database = m_connection.Database();
+    for (const char* name : kFixedTables) {
+        if (FindStoredTable(database, QString::fromLatin1(name)).isEmpty()) {
+            OSR_ERROR("device table %s is missing or no table", name);
+            return DB_E_NOTABLE;
+        }
+    }
+    for (const char* name : kLookupTables) {
+        const QString table = QString::fromLatin1(name);
+        if (!FindSchemaTable(database, table).isEmpty() && FindStoredTable(database, table).isEmpty()) {
+            OSR_ERROR("device table %s is no table", name);
+            return DB_E_NOTABLE;
+        }
+    }
+    return S_OK;
+}
+
 HRESULT CCoreDatabase::ExecuteFixedQueries()
 {
     const std::pair<std::unique_ptr<QSqlQuery>*, const QString*> queries[] = {
@@ -318,12 +345,6 @@ HRESULT CCoreDatabase::ExecuteFixedQueries()
         {&m_familyQuery, &kFamilyQuery},
         {&m_curveQuery, &kCurveQuery},
     };
-    for (const char* name : kFixedTables) {
-        if (FindStoredTable(m_connection.Database(), QString::fromLatin1(name)).isEmpty()) {
-            OSR_ERROR("device table %s is missing or no table", name);
-            return DB_E_NOTABLE;
-        }
-    }
     // Prepared only: the engine checks the tables and columns now, and each load runs the
     // query once.
     for (const auto& [query, sql] : queries) {

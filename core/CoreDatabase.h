@@ -93,6 +93,9 @@ private:
 
     // The rest of Open once the connection is made (hr is how that went).
     HRESULT PrepareOpened(HRESULT hr);
+    // DB_E_NOTABLE when a table the core reads is a view: a crafted file's view may compute
+    // rows without end.
+    HRESULT RefuseViews() const;
     HRESULT ExecuteFixedQueries();
     void ReadRevision();
     bool LoadDevices(CCoreTables& tables);

@@ -189,11 +189,19 @@ TEST_F(CoreDatabaseTest, WrongAlphaRuColumnNameFailsTheUpdate)
 // the tables are read only from stored tables, within a row bound and a deadline.
 TEST_F(CoreDatabaseTest, CraftedFilesNeitherHangNorExhaustTheCore)
 {
-    // A recursive view in place of the list of alpha-Ru tables never ends.
-    MakeFixture("DROP TABLE OSR_ARU_TABLES; CREATE VIEW OSR_ARU_TABLES AS WITH RECURSIVE r(n) AS "
-                "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'ARU_ONE' AS TableName, 'x' AS Description FROM r;");
-    EXPECT_EQ(m_database.Open(), DB_E_NOTABLE);
-    EXPECT_FALSE(m_database.IsOpen());
+    // Recursive views never end: in place of the list of alpha-Ru tables, and of the
+    // revisions, which are sorted at the opening.
+    for (const char* sql :
+         {"DROP TABLE OSR_ARU_TABLES; CREATE VIEW OSR_ARU_TABLES AS WITH RECURSIVE r(n) AS "
+          "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'ARU_ONE' AS TableName, 'x' AS Description FROM r;",
+          "DROP TABLE IF EXISTS OSR_REVISIONS; CREATE VIEW OSR_REVISIONS AS WITH RECURSIVE r(n) AS "
+          "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'x' AS Revision, n AS RevisionDate FROM r;"}) {
+        SCOPED_TRACE(sql);
+        QFile::remove(m_folder.File("OSR32DB.mdb"));
+        MakeFixture(sql);
+        EXPECT_EQ(m_database.Open(), DB_E_NOTABLE);
+        EXPECT_FALSE(m_database.IsOpen());
+    }
 
     // An alpha-Ru table that is a view is not read.
     QFile::remove(m_folder.File("OSR32DB.mdb"));
