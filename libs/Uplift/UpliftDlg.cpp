@@ -120,7 +120,7 @@ int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
         return 0;
     }
     if (!uplift.LoadUpdateList()) {
-        Box(109, 102, MB_OK | MB_ICONSTOP);
+        Box(uplift.SignatureRejected() ? 116 : 109, 102, MB_OK | MB_ICONSTOP);
         return 0;
     }
     uplift.ReadSharedFiles();

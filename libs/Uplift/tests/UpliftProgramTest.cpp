@@ -49,11 +49,12 @@ protected:
 
     QString App(const QString& name) const { return m_app + name; }
 
-    void WriteSettings(int protocol, const QString& baseDir)
+    void WriteSettings(int protocol, const QString& baseDir, const QString& publicKey = QString())
     {
         UpdateSettings settings;
         settings.protocol = protocol;
         settings.baseDir = baseDir;
+        settings.publicKey = publicKey;
         settings.schedule = QStringLiteral("EVERYSTART");
         settings.nextUpdate = ParseUpdateTime(QStringLiteral("2020-01-01 00:00:00"));
         ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, App("Uplift.xml")));
@@ -228,6 +229,15 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         ASSERT_EQ(notifier.boxes.size(), 2u);
         EXPECT_TRUE(notifier.boxes[1].text.startsWith(QStringLiteral("Die Updateliste vom Server")));
         EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
+
+        // With the publisher's key installed, an unsigned list is refused and the box says why.
+        ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("publisher")));
+        WriteSettings(UPDATE_PROTOCOL_FILE, m_source, m_dir.path() + QStringLiteral("/keys/publisher.pub"));
+        WriteTestFile(App("a.txt"), "old");
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 3u);
+        EXPECT_TRUE(notifier.boxes[2].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
     }
     {
         translator.SetLanguage(QStringLiteral("en"));
