@@ -67,3 +67,22 @@ TEST(AtomicFile, ReadWholeFile)
     EXPECT_FALSE(ReadWholeFile(folder.File("b"), 1).has_value());
     EXPECT_FALSE(ReadWholeFile("/dev/zero", 4096).has_value());
 }
+
+// A copy streams from its source: an endless one is cut at the cap and leaves the old file
+// and no temporary file behind.
+TEST(AtomicFile, CopyStreamsAndStopsAtTheCap)
+{
+    CTestFolder folder;
+    folder.Write("source", QByteArray(200000, 's'));
+    folder.Write("a.dat", "old");
+    ASSERT_TRUE(CopyFileAtomically(folder.File("source"), folder.File("a.dat"), 200000));
+    EXPECT_EQ(folder.Read("a.dat"), QByteArray(200000, 's'));
+
+    QString error;
+    EXPECT_FALSE(CopyFileAtomically(folder.File("source"), folder.File("a.dat"), 199999, &error));
+    EXPECT_FALSE(CopyFileAtomically("/dev/zero", folder.File("a.dat"), 1 << 20, &error));
+    EXPECT_TRUE(error.contains("larger than allowed")) << error.toStdString();
+    EXPECT_FALSE(CopyFileAtomically(folder.File("missing"), folder.File("a.dat"), 1 << 20));
+    EXPECT_EQ(folder.Read("a.dat"), QByteArray(200000, 's'));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 2);
+}
