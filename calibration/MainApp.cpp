@@ -38,9 +38,9 @@
 #include "ScaleStrings.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
+#include "StartUpdate.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
-#include "Uplift.h"
 #include "UserUnits.h"
 
 int g_productionDbConnected = 0;
@@ -144,69 +144,8 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 
 bool CMainApp::UpdateAtStart()
 {
-    const QString settingsPath = CUplift::GetProgramFolder() + QStringLiteral("Uplift.xml");
-    // Without a settings file updates were never set up: the same as no protocol.
-    if (!QFileInfo::exists(settingsPath))
-        return true;
-    CUplift uplift;
-    uplift.SetTraceLog(&g_traceLog);
-    uplift.SetProgressWindow(GetSplash());
-    const UpdateSettings settings = uplift.LoadSettingsFromFile(settingsPath);
-    if (settings.protocol == UPDATE_PROTOCOL_NONE)
-        return true;
-    if (!IsUpdateDue(settings, QDateTime::currentDateTime())) {
-        OSR_TRACE("Update not scheduled nextUplift=%s", ToCp1252(FormatUpdateTime(settings.nextUpdate)).c_str());
-        return true;
-    }
-
-    SetSplashStatusText(LoadResString(249), 0);
-    // The user may give up on a slow source: the program then starts without the update.
-    CSplashScreen* splash = GetSplash();
-    if (splash) {
-        splash->ShowCancel(LoadResString(325));
-        uplift.SetCancelCheck([splash] { return splash->CancelRequested(); });
-    }
-    const auto hideCancel = qScopeGuard([splash] {
-        if (splash)
-            splash->ShowCancel(QString());
-    });
-    if (!uplift.Init(settings)) {
-        OSR_ERROR("CUplift::Init FAILED");
-        GetNotifier().MessageBox(LoadResString(255), Caption(138), MB_OK | MB_ICONSTOP);
-        return true;
-    }
-    if (!uplift.LoadUpdateList()) {
-        OSR_ERROR("CUplift::LoadUpdateList FAILED");
-        GetNotifier().MessageBox(LoadResString(uplift.SignatureRejected() ? 326 : 254), Caption(138), MB_OK | MB_ICONSTOP);
-        return true;
-    }
-    switch (uplift.UpdateFiles()) {
-    case UPDATE_RESULT_OK:
-        // Stores the next update time.
-        uplift.SaveSettingsToFile(uplift.GetSettings(), settingsPath);
-        SetSplashStatusText(LoadResString(250), 0);
-        OSR_TRACE("CUplift::UpdateFiles OK");
-        break;
-    case UPDATE_RESULT_HAD_SHARED:
-        OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles HAD_SHARED");
-        SetSplashStatusText(LoadResString(252), 0);
-        // The settings stay due until the update program has replaced the held files.
-        if (uplift.RestartAndUpdate(CUplift::GetProgramFolder() + QStringLiteral("uplift"), GetExecutablePath(), 2000))
-            return false;
-        if (uplift.HandOverDeclined()) {
-            // The update program had these files once; they wait for the next update list.
-            OSR_LOG(LOGLEVEL_INFO, "CUplift::RestartAndUpdate DECLINED, Start ohne Update");
-            break;
-        }
-        OSR_ERROR("CUplift::RestartAndUpdate FAILED");
-        GetNotifier().MessageBox(LoadResString(253), Caption(138), MB_OK | MB_ICONSTOP);
-        break;
-    case UPDATE_RESULT_FAILED:
-        OSR_ERROR("CUplift::UpdateFiles FAILED");
-        GetNotifier().MessageBox(LoadResString(251), Caption(138), MB_OK | MB_ICONSTOP);
-        break;
-    }
-    return true;
+    static constexpr StartUpdateTexts kTexts{249, 250, 252, 255, 254, 251, 253, 325, 326};
+    return RunUpdateAtStart(*this, kTexts, Caption(138));
 }
 
 bool CMainApp::Login()

@@ -74,7 +74,6 @@ QString Caption(unsigned kind)
 
 CPageSubstance::CPageSubstance(QWidget* parent) : CDialogPage(IDD, parent)
 {
-    Texts = kSelectionTexts;
     auto* mediumGroup = new QGroupBox(LoadResString(IDS_MEDIUM_GROUP), this);
     AggregateCombo = new QComboBox(mediumGroup);
     NameEdit = new QLineEdit(mediumGroup);

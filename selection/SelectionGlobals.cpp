@@ -4,6 +4,8 @@
 #include "HtmlTipListCtrl.h"
 #include "HtmlViewerDlg.h"
 #include "NumberFields.h"
+#include "ProgramTextIds.h"
+#include "ReportStrings.h"
 #include "ResourceStrings.h"
 #include "SubstanceSelection.h"
 
@@ -23,5 +25,7 @@ void RegisterSelectionStrings()
     RegisterDatabaseStrings();
     RegisterSubstanceSelectionStrings();
     RegisterHtmlControlsStrings();
+    RegisterReportStrings();
+    SetProgramTextIds(kSelectionTextIds);
     SetNumberWarningCaption([] { return LoadResString(130) + QStringLiteral(": ") + LoadResString(57362); });
 }

@@ -33,6 +33,7 @@ class QWidget;
 void ShowFileInViewer(QWidget* parent, const QString& path);
 
 // The texts the shared modules bring for the selection program: their German strings
-// where the program's own table has none, and the selection program's caption for boxes
-// about a field that holds no number. Called at start, before the language module loads.
+// where the program's own table has none, the selection program's own ids of the medium
+// choices and error captions, and its caption for boxes about a field that holds no number.
+// Called at start, before the language module loads.
 void RegisterSelectionStrings();

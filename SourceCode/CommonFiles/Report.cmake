@@ -12,16 +12,21 @@ target_include_directories(commonfiles_report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 set_target_properties(commonfiles_report PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${OSR_BIN_DIR})
 target_link_libraries(commonfiles_report PUBLIC commonfiles Qt6::PrintSupport Qt6::Widgets)
 
-# The templates of the calibration program, one per language.
+# The templates, one per program and language; the selection program prints the same page
+# of a conversion as the calibration program.
 set(OSR_REPORTS_DIR ${OSR_BIN_DIR}/Reports)
 set(report_templates "")
-foreach(template ostrel_Report_de.xml ostrel_Report_en.xml)
-  add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/${template}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/reports/${template} ${OSR_REPORTS_DIR}/${template}
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/reports/${template}
-    VERBATIM)
-  list(APPEND report_templates ${OSR_REPORTS_DIR}/${template})
+foreach(program ostrel dunmere)
+  foreach(language de en)
+    set(source ${PROJECT_SOURCE_DIR}/data/reports/ostrel_Report_${language}.xml)
+    set(template ${program}_Report_${language}.xml)
+    add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/${template}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${OSR_REPORTS_DIR}/${template}
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND report_templates ${OSR_REPORTS_DIR}/${template})
+  endforeach()
 endforeach()
 
 # Their logo, drawn at build time.

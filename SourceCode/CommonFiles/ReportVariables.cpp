@@ -11,20 +11,13 @@
 #include "NumberFormatting.h"
 #include "OsrReport.h"
 #include "ProgramFolder.h"
+#include "ProgramTextIds.h"
 #include "StringModule.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
 namespace {
 
-constexpr unsigned kIdsPressureGauge = 139;
-constexpr unsigned kIdsPressureAbsolute = 140;
-constexpr unsigned kIdsDensityNormal = 141;
-constexpr unsigned kIdsDensityOperating = 142;
-constexpr unsigned kIdsMassFlow = 143;
-constexpr unsigned kIdsVolumeFlow = 144;
-constexpr unsigned kIdsVolumeNormal = 145;
-constexpr unsigned kIdsVolumeOperating = 146;
 constexpr unsigned kIdsPleaseCheck = 317;
 constexpr int kWarningWrapWidth = 40;
 const QString kBuiltinLanguage = QStringLiteral("de");
@@ -142,12 +135,12 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"PRESS_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Pressure.Value); }},
         {"PRESS_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Pressure.UnitName); }},
         {"PRESS_REF", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Media[c.medium].PressureReference, kIdsPressureGauge, kIdsPressureAbsolute);
+             return ChoiceText(c.report, c.calculation.Media[c.medium].PressureReference, GetProgramTextIds().gauge, GetProgramTextIds().absolute);
          }},
         {"DENS_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Density.Value); }},
         {"DENS_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Density.UnitName); }},
         {"DENS_REF", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Media[c.medium].DensityReference, kIdsDensityNormal, kIdsDensityOperating);
+             return ChoiceText(c.report, c.calculation.Media[c.medium].DensityReference, GetProgramTextIds().normalDensity, GetProgramTextIds().operatingDensity);
          }},
         {"VISC_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Viscosity.Value); }},
         {"VISC_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Viscosity.UnitName); }},
@@ -168,12 +161,12 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          }},
         {"FLOW_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},
         {"FLOW_TYPE", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, kIdsMassFlow, kIdsVolumeFlow);
+             return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, GetProgramTextIds().massFlow, GetProgramTextIds().volumeFlow);
          }},
         {"FLOW_REF", [](const VariableContext& c) {
              if (!(c.calculation.Media[c.medium].Aggregate & AGGREGATE_GAS))
                  return QString();
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].VolumeReference, kIdsVolumeNormal, kIdsVolumeOperating);
+             return ChoiceText(c.report, c.calculation.Flows[c.medium].VolumeReference, GetProgramTextIds().normalVolume, GetProgramTextIds().operatingVolume);
          }},
         {"WARNING_CAPTION", [](const VariableContext& c) {
              const CalculationResults& results = c.calculation.Results;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "NumberFields.h"
+#include "ProgramTextIds.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "NumericEdit.h"
@@ -21,13 +22,9 @@
 namespace {
 
 enum : unsigned {
-    IDS_ERROR = 138,
-    IDS_GAUGE = 139,
-    IDS_ABSOLUTE = 140,
     IDS_TABLE_NOT_OPENED = 148,
     IDS_COLUMN_SUBSTANCE = 194,
     IDS_COLUMN_FORMULA = 195,
-    IDS_PRODUCT = 225,
     IDS_CAPTION = 61000,
     IDS_CONCENTRATION = 61001,
     IDS_WEIGHT_PERCENT = 61002,
@@ -202,7 +199,7 @@ void CSubstanceDlg::FillUnits(QComboBox* combo, QuantityKind kind, int selectId)
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
         GetNotifier().MessageBox(LoadResString(IDS_TABLE_NOT_OPENED).replace(QLatin1String("%s"),
                                                                              CSubstanceDb::UnitTableTitle(kind)),
-                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                                 LoadResString(GetProgramTextIds().product) + QStringLiteral(": ") + LoadResString(GetProgramTextIds().error),
                                  MB_OK | MB_ICONERROR);
         return;
     }
@@ -216,8 +213,8 @@ void CSubstanceDlg::OnInitDialog()
 {
     FillUnits(m_temperatureUnit, QuantityKind::Temperature, m_selection.TemperatureUnitId);
     m_pressureReference->clear();
-    m_pressureReference->addItem(LoadResString(IDS_GAUGE), 1);
-    m_pressureReference->addItem(LoadResString(IDS_ABSOLUTE), 2);
+    m_pressureReference->addItem(LoadResString(GetProgramTextIds().gauge), 1);
+    m_pressureReference->addItem(LoadResString(GetProgramTextIds().absolute), 2);
     const int reference = m_pressureReference->findData(m_selection.PressureReference);
     m_pressureReference->setCurrentIndex(reference >= 0 ? reference : 0);
     FillUnits(m_pressureUnit, QuantityKind::Pressure, m_selection.PressureUnitId);

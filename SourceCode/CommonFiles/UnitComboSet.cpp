@@ -166,7 +166,8 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
         GetNotifier().MessageBox(LoadResString(148).replace(QLatin1String("%s"), CSubstanceDb::UnitTableTitle(kind)),
-                                 LoadResString(225) + QStringLiteral(": ") + LoadResString(138), MB_OK | MB_ICONSTOP);
+                                 LoadResString(Texts.product) + QStringLiteral(": ") + LoadResString(Texts.error),
+                                 MB_OK | MB_ICONSTOP);
         return false;
     }
     const bool liquid = SelectedAggregate() & AGGREGATE_LIQUID;

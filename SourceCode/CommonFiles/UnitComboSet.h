@@ -12,6 +12,7 @@
 
 #include "MediumNormValues.h"
 #include "OrderRecords.h"
+#include "ProgramTextIds.h"
 
 class CUnitComboBox;
 class QComboBox;
@@ -61,18 +62,8 @@ public:
     double OperatingDensity = 0.0; // kg/l at operating conditions
     FlowData Flow;
 
-    // String ids of the fixed lists' texts; each program has its own numbers for them.
-    struct ComboTexts
-    {
-        unsigned liquid, gas, standardLiquid, standardGas;
-        unsigned gauge, absolute;
-        unsigned normalDensity, operatingDensity;
-        unsigned massFlow, volumeFlow;
-        unsigned normalVolume, operatingVolume;
-    };
-    static constexpr ComboTexts kCalibrationTexts{133, 134, 135, 136, 139, 140, 141, 142, 143, 144, 145, 146};
-    static constexpr ComboTexts kSelectionTexts{161, 162, 163, 164, 157, 158, 165, 166, 167, 168, 169, 170};
-    ComboTexts Texts = kCalibrationTexts;
+    // String ids of the fixed lists' texts and the error caption: the program's own.
+    ProgramTextIds Texts = GetProgramTextIds();
 
     // Item data of the fixed lists.
     static constexpr int kGauge = MediumReference::Gauge, kAbsolute = MediumReference::Absolute;

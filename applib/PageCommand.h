@@ -1,5 +1,5 @@
 #pragma once
-// One entry of the main window's command list: a tool-bar button and what it does.
+// One entry of a main window's command list: a tool-bar button and what it does.
 
 #include <QString>
 
@@ -9,7 +9,7 @@ struct PageCommand
 {
     CDialogPage* Page = nullptr; // the page the command shows, or none
     int CommandId = 0;
-    QString Key;                 // empty: page switch; "Substance", "Reference" or "Help"
+    QString Key;                 // empty: page switch; else what the program does for it
     int IconId = 0;
     int TextId = 0;
     int Checkable = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's tool bar: one large button (icon above text) per entry of the command
-// list; a click sends the entry's command to the main window.
+// The tool bar of a program's main window: one large button (icon above text) per entry of
+// the command list; a click sends the entry's command to the main window.
 
 #include <vector>
 

@@ -1,0 +1,118 @@
+#include "DesktopMailBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "Registry.h"
+#include "TraceLog.h"
+
+QString CDesktopMailBackend::SettingsKey()
+{
+    return QStringLiteral("Software\\Telquist\\Dunmere");
+}
+
+CDesktopMailBackend::CDesktopMailBackend() = default;
+CDesktopMailBackend::~CDesktopMailBackend() = default;
+
+QString CDesktopMailBackend::Command() const
+{
+    const QString command =
+        CRegistry::ReadSetting(RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("MailCommand"), DefaultCommand());
+    if (QFileInfo(command).isAbsolute()) {
+        const QFileInfo file(command);
+        return file.isFile() && file.isExecutable() ? command : QString();
+    }
+    return QStandardPaths::findExecutable(command);
+}
+
+bool CDesktopMailBackend::IsAvailable() const
+{
+    return !Command().isEmpty();
+}
+
+std::uint32_t CDesktopMailBackend::Logon(const QString&, const QString&, std::uint32_t, std::uint64_t* session)
+{
+    // The mail program keeps its own accounts: there is nothing to log on to.
+    *session = 1;
+    return MAIL_SUCCESS;
+}
+
+std::uint32_t CDesktopMailBackend::Logoff(std::uint64_t)
+{
+    return MAIL_SUCCESS;
+}
+
+std::uint32_t CDesktopMailBackend::ResolveName(std::uint64_t, const QString&, MailAddress*)
+{
+    return MAIL_NOT_SUPPORTED;
+}
+
+bool CDesktopMailBackend::Arguments(const CMailDraft& message, const QStringList& attachments, QStringList* arguments)
+{
+    arguments->clear();
+    *arguments << QStringLiteral("--utf8") << QStringLiteral("--subject") << message.Subject << QStringLiteral("--body")
+               << message.Body;
+    const char* const options[] = {nullptr, "--cc", "--bcc"};
+    QStringList to;
+    for (int kind = CMailDraft::To; kind <= CMailDraft::Bcc; ++kind) {
+        for (const MailAddress& address : message.Recipients[kind]) {
+            if (address.Address.isEmpty())
+                continue;
+            if (address.Address.startsWith(QLatin1Char('-')))
+                return false;
+            if (kind == CMailDraft::To)
+                to << address.Address;
+            else
+                *arguments << QString::fromLatin1(options[kind]) << address.Address;
+        }
+    }
+    for (const QString& attachment : attachments)
+        *arguments << QStringLiteral("--attach") << attachment;
+    *arguments << to;
+    return true;
+}
+
+std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& message, std::uint32_t flags)
+{
+    // Only the mail program's own window can send: it is always shown.
+    if (!(flags & MAIL_DIALOG))
+        return MAIL_NOT_SUPPORTED;
+    const QString command = Command();
+    if (command.isEmpty())
+        return MAIL_FAILURE;
+    QStringList attachments;
+    for (qsizetype index = 0; index < message.AttachmentPaths.size(); ++index) {
+        const QString& path = message.AttachmentPaths[index];
+        if (!QFileInfo(path).isFile())
+            return MAIL_ATTACHMENT_NOT_FOUND;
+        const QString title = message.AttachmentTitles.value(index);
+        if (title.isEmpty() || message.AttachmentTitles.isEmpty()) {
+            attachments << QFileInfo(path).absoluteFilePath();
+            continue;
+        }
+        // The mail program names an attachment after its file.
+        if (!m_attachments || !m_attachments->isValid())
+            m_attachments = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dunmere-mail-XXXXXX"));
+        const QString folder = m_attachments->path() + QLatin1Char('/') + QString::number(index);
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(title).fileName();
+        QDir().mkpath(folder);
+        QFile::remove(copy);
+        if (!m_attachments->isValid() || !QFile::copy(path, copy))
+            return MAIL_ATTACHMENT_NOT_FOUND;
+        attachments << copy;
+    }
+    QStringList arguments;
+    if (!Arguments(message, attachments, &arguments)) {
+        OSR_ERROR("mail refused: a recipient begins with '-'");
+        return MAIL_INVALID_RECIPIENTS;
+    }
+    if (!QProcess::startDetached(command, arguments)) {
+        OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
+        return MAIL_FAILURE;
+    }
+    return MAIL_SUCCESS;
+}

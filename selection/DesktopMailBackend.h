@@ -1,0 +1,41 @@
+#pragma once
+// Mail through the desktop: the message goes to the user's mail program with its compose
+// window shown, through "xdg-email" or the hand-off command the setting MailCommand of
+// "Software\Telquist\Dunmere" names. Subject, body, attachments and recipients travel as
+// separate arguments of a started program, never through a shell; a recipient that begins
+// with "-" is refused. An attachment with a title is handed over as a copy of that name in
+// a private folder that lives as long as the backend.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "MapiMailer.h"
+
+class QTemporaryDir;
+
+class CDesktopMailBackend : public IMailBackend
+{
+public:
+    static QString SettingsKey();
+    static QString DefaultCommand() { return QStringLiteral("xdg-email"); }
+
+    CDesktopMailBackend();
+    ~CDesktopMailBackend() override;
+
+    // The command: the setting, else xdg-email; its executable file, empty when there is none.
+    QString Command() const;
+    bool IsAvailable() const override;
+    std::uint32_t Logon(const QString& profile, const QString& password, std::uint32_t flags,
+                        std::uint64_t* session) override;
+    std::uint32_t Logoff(std::uint64_t session) override;
+    std::uint32_t ResolveName(std::uint64_t session, const QString& name, MailAddress* resolved) override;
+    std::uint32_t SendMail(std::uint64_t session, const CMailDraft& message, std::uint32_t flags) override;
+
+    // The arguments of the command for a message, with the attachments already in place;
+    // false (MAIL_INVALID_RECIPIENTS) for a recipient that could pass for an option.
+    static bool Arguments(const CMailDraft& message, const QStringList& attachments, QStringList* arguments);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_attachments;
+};

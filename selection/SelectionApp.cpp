@@ -1,0 +1,219 @@
+#include "SelectionApp.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "AboutDlg.h"
+#include "CoreClient.h"
+#include "DeviceDatabase.h"
+#include "FixedText.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "PageResults.h"
+#include "ProgramFolder.h"
+#include "ResourceStrings.h"
+#include "SelectionDatabase.h"
+#include "SelectionGlobals.h"
+#include "SelectionRun.h"
+#include "SelectionSettings.h"
+#include "SelectionWizardDlg.h"
+#include "SkinManager.h"
+#include "SplashScreen.h"
+#include "StartUpdate.h"
+#include "SubstanceDb.h"
+#include "TraceLog.h"
+#include "UserUnits.h"
+
+namespace {
+
+enum : unsigned {
+    IDS_PRODUCT = 130,
+    IDS_UPDATE_RUNNING = 206,
+    IDS_UPDATE_OK = 207,
+    IDS_UPDATE_FAILED = 208,
+    IDS_UPDATE_RESTART = 209,
+    IDS_UPDATE_NO_RESTART = 210,
+    IDS_UPDATE_NO_LIST = 211,
+    IDS_UPDATE_NO_INIT = 212,
+    IDS_UPDATE_CANCEL = 218,
+    IDS_UPDATE_UNSIGNED = 219,
+    IDS_SUBSTANCE_DB_FAILED = 57396,
+    IDS_OSR_DB_FAILED = 57408,
+    IDS_STARTING = 57421,
+    IDS_DNM_DB_FAILED = 57422,
+    IDS_ERROR = 57611,
+    IDS_NO_SESSION_BUS = 57645,
+};
+
+const QString kSkinName = QStringLiteral("XpBlue");
+
+QString ErrorCaption()
+{
+    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR);
+}
+
+void ShowError(unsigned textId)
+{
+    GetNotifier().MessageBox(LoadResString(textId), ErrorCaption(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+CSelectionApp::CSelectionApp(IOstrel32_CoreCreator* creator, std::unique_ptr<CMapiMailer> mailer)
+    : m_creator(creator), m_mailer(mailer ? std::move(mailer) : std::make_unique<CMapiMailer>())
+{
+    RegisterSelectionStrings();
+}
+
+CSelectionApp::~CSelectionApp() = default;
+
+BOOL CSelectionApp::InitInstance()
+{
+    if (StartUp())
+        RunWizard();
+    return FALSE;
+}
+
+bool CSelectionApp::StartUp()
+{
+    g_orderDocument.UserUnits = &g_userUnits;
+    g_userUnits.Document = &g_orderDocument;
+    SetBuiltinLanguage(QStringLiteral("de"));
+    InitInstanceEx();
+
+    LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
+    SetSplashBitmap(IDB_SPLASH);
+    SetSplashVersionPos(kVersionPos.x(), kVersionPos.y());
+    SetSplashVersionColor(kVersionColor);
+    SetSplashStatusPos(kStatusPos.x(), kStatusPos.y());
+    SetSplashStatusColor(kStatusColor);
+    SetSplashStatusText(LoadResString(IDS_STARTING), 0);
+    ShowSplash();
+
+    if (!ConnectSessionBus())
+        return false;
+    QDir::setCurrent(GetProgramFolder());
+    // Nothing can be updated on a read-only medium.
+    RunsFromCd = QStorageInfo(GetProgramFolder()).isReadOnly();
+    if (!RunsFromCd && !UpdateAtStart())
+        return false;
+
+    g_selectionSettings.Load();
+    const int languageResult = SetLanguage(g_selectionSettings.language);
+    if (!AskAboutLanguage(languageResult, g_selectionSettings.language))
+        return false;
+    if (!OpenDatabases())
+        return false;
+
+    g_candidateMasks.clear();
+    g_candidateFamilies.clear();
+    g_candidateFloatMaterial = 0;
+    g_orderDocument.New();
+    SetFixedText(g_orderDocument.UserName, LoadResString(IDS_PRODUCT));
+    return true;
+}
+
+bool CSelectionApp::ConnectSessionBus()
+{
+    if (m_creator)
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OSR_ERROR("session bus: %s", qUtf8Printable(bus.lastError().message()));
+        GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), ErrorCaption(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_ownCreator = std::make_unique<CCoreClientCreator>(bus);
+    m_creator = m_ownCreator.get();
+    return true;
+}
+
+bool CSelectionApp::UpdateAtStart()
+{
+    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING, IDS_UPDATE_OK,     IDS_UPDATE_RESTART,
+                                             IDS_UPDATE_NO_INIT, IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
+                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL, IDS_UPDATE_UNSIGNED};
+    return RunUpdateAtStart(*this, kTexts, ErrorCaption());
+}
+
+bool CSelectionApp::AskAboutLanguage(int result, const QString& language)
+{
+    if (result != ERROR_FILE_NOT_FOUND && result != ERROR_BAD_FORMAT)
+        return true;
+    const QString code = QLatin1Char('"') + language + QLatin1Char('"');
+    const QString text = result == ERROR_FILE_NOT_FOUND
+        ? QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
+              QStringLiteral(" konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n") +
+              QStringLiteral("The ressource-library for language ") + code +
+              QStringLiteral(" could not be loaded.\nContinue program execution?\n\n")
+        : QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
+              QStringLiteral(" hat nicht die richtige Version.") +
+              QStringLiteral("\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n") +
+              QStringLiteral("The ressource-library for language ") + code + QStringLiteral(" is the wrong version.") +
+              QStringLiteral("\nContinue program execution without ressource-library?\n\n");
+    return GetNotifier().MessageBox(text, QStringLiteral("Warnung/Warning"), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+bool CSelectionApp::OpenDatabases()
+{
+    HRESULT hr = g_substanceDb.Open();
+    if (FAILED(hr)) {
+        OSR_ERROR("MessstoffDB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
+        ShowError(IDS_SUBSTANCE_DB_FAILED);
+        return false;
+    }
+    hr = g_osrDb.Open();
+    if (FAILED(hr)) {
+        OSR_ERROR("OSR-DB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
+        ShowError(IDS_OSR_DB_FAILED);
+        return false;
+    }
+    hr = g_dnmDb.Open(QString());
+    if (FAILED(hr)) {
+        OSR_ERROR("DNM-DB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
+        ShowError(IDS_DNM_DB_FAILED);
+        return false;
+    }
+    return true;
+}
+
+void CSelectionApp::RunWizard()
+{
+    auto wizard = std::make_unique<CSelectionWizardDlg>(this, *m_creator, *m_mailer, TempOrderFiles);
+    MainWindow = wizard.get();
+    wizard->ShowAbout = [this] { OnAppAbout(); };
+    SkinWindow(wizard.get(), kSkinName, true, true);
+    wizard->OnInitDialog();
+    if (WizardShown) {
+        CSelectionWizardDlg* shown = wizard.get();
+        QMetaObject::invokeMethod(shown, [this, shown] { WizardShown(*shown); }, Qt::QueuedConnection);
+    }
+    wizard->exec();
+    wizard.reset();
+    MainWindow = nullptr;
+}
+
+int CSelectionApp::ExitInstance()
+{
+    HideSplash();
+    g_substanceDb.Close();
+    g_osrDb.Close();
+    g_dnmDb.Close();
+    for (const QString& path : std::as_const(TempOrderFiles))
+        QFile::remove(path);
+    TempOrderFiles.clear();
+    Cleanup();
+    return 0;
+}
+
+void CSelectionApp::OnAppAbout()
+{
+    const CSelectionRun* run = MainWindow ? &MainWindow->PageResults()->Run() : nullptr;
+    CAboutDlg about(GetFileVersion(), run ? run->CoreVersionText() : QStringLiteral("0.0.0.0"),
+                    run ? run->DbVersionText() : QStringLiteral("0.0.0.0"), g_substanceDb.GetRevision(), MainWindow);
+    about.exec();
+}

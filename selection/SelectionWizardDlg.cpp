@@ -1,0 +1,419 @@
+#include "SelectionWizardDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "DeviceDatabase.h"
+#include "MainToolBar.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+#include "OrderOutput.h"
+#include "PageConfiguration.h"
+#include "PageDevice.h"
+#include "PageResults.h"
+#include "PageSubstance.h"
+#include "ReportPrinter.h"
+#include "ResourceData.h"
+#include "ResourceStrings.h"
+#include "ResultListCtrl.h"
+#include "SelectionGlobals.h"
+#include "SelectionSettings.h"
+#include "TraceLog.h"
+#include "WinAppEx.h"
+
+namespace {
+
+enum : unsigned {
+    IDS_PRODUCT = 130,
+    IDS_NO_PRINTER = 150,
+    IDS_NO_ROW_CHOSEN = 151,
+    IDS_ORDER_FILTER = 154,
+    IDS_HELP_MISSING = 57414,
+    IDS_ACHTUNG = 57362,
+    IDS_ERROR = 57611,
+    IDS_FILE_MENU = 61550,
+    IDS_BACK = 61551,
+    IDS_NEXT = 61552,
+};
+constexpr unsigned IDB_WIZARD = 146;
+
+QString Caption(unsigned kind)
+{
+    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kind);
+}
+
+} // namespace
+
+CSelectionWizardDlg::CSelectionWizardDlg(CWinAppEx* app, IOstrel32_CoreCreator& creator, CMapiMailer& mailer,
+                                         QStringList& temporaryFiles, QWidget* parent)
+    : QDialog(parent), m_app(app), m_mailer(mailer), m_temporaryFiles(temporaryFiles)
+{
+    setObjectName(QStringLiteral("wizard"));
+    setWindowTitle(LoadResString(IDS_PRODUCT));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(CMainToolBar::LoadIcon(IDR_MAINFRAME));
+
+    auto* pageArea = new QWidget(this);
+    auto* grid = new QGridLayout(pageArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_pageDevice = new CPageDevice(app, pageArea);
+    m_pageSubstance = new CPageSubstance(pageArea);
+    m_pageResults = new CPageResults(creator, pageArea);
+    m_pageConfiguration = new CPageConfiguration(pageArea);
+    for (CDialogPage* page : {static_cast<CDialogPage*>(m_pageDevice), static_cast<CDialogPage*>(m_pageSubstance),
+                              static_cast<CDialogPage*>(m_pageResults), static_cast<CDialogPage*>(m_pageConfiguration)}) {
+        QSizePolicy policy = page->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(policy);
+        page->hide();
+        grid->addWidget(page, 0, 0);
+    }
+
+    BuildCommandList();
+    m_toolBar = new CMainToolBar(this);
+    m_toolBar->setObjectName(QString::number(IDC_TOOLBAR));
+    m_toolBar->Build(m_commands);
+    connect(m_toolBar, &CDynamicToolBar::CommandTriggered, this, [this](int commandId) { OnCommand(commandId); });
+    CreateMenu();
+
+    auto* line = new QFrame(this);
+    line->setObjectName(QString::number(IDC_LINE));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_back = new QPushButton(LoadResString(IDS_BACK), this);
+    m_back->setObjectName(QString::number(IDC_BACK));
+    m_next = new QPushButton(LoadResString(IDS_NEXT), this);
+    m_next->setObjectName(QString::number(IDC_NEXT));
+    for (QPushButton* button : {m_back, m_next})
+        button->setAutoDefault(false);
+    auto* bitmap = new QLabel(this);
+    bitmap->setObjectName(QString::number(IDC_BITMAP));
+    bitmap->setPixmap(QPixmap::fromImage(LoadBitmapResource(IDB_WIZARD)));
+    connect(m_back, &QPushButton::clicked, this, &CSelectionWizardDlg::OnBack);
+    connect(m_next, &QPushButton::clicked, this, &CSelectionWizardDlg::OnNext);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    buttons->addStretch();
+    buttons->addWidget(bitmap);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(1);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(pageArea, 1);
+    layout->addWidget(line);
+    auto* buttonRow = new QWidget(this);
+    buttonRow->setLayout(buttons);
+    layout->addWidget(buttonRow);
+}
+
+CSelectionWizardDlg::~CSelectionWizardDlg() = default;
+
+void CSelectionWizardDlg::SetPrinter(std::unique_ptr<QPrinter> printer)
+{
+    m_printer = std::move(printer);
+}
+
+void CSelectionWizardDlg::BuildCommandList()
+{
+    const struct
+    {
+        CDialogPage* page;
+        int command;
+        const char* key;
+        int icon;
+        int text;
+        int checkable;
+        int separatorBefore;
+    } entries[] = {
+        {m_pageDevice, ID_PAGE_DEVICE, "", 149, 132, 1, 0},
+        {m_pageSubstance, ID_PAGE_MEDIUM, "", 150, 133, 1, 0},
+        {m_pageResults, ID_PAGE_RESULTS, "", 151, 134, 1, 0},
+        {nullptr, ID_START_OSR, "OSR", 218, 135, 0, 0},
+        {m_pageConfiguration, ID_PAGE_SETTINGS, "", 154, 136, 1, 1},
+        {nullptr, ID_FILE_PRINT, "", 152, 137, 0, 0},
+        {nullptr, ID_SEND_MAIL, "", 216, 139, 0, 0},
+        {nullptr, ID_HELP, "", 153, 138, 0, 1},
+    };
+    m_commands.clear();
+    for (const auto& entry : entries)
+        m_commands.push_back({entry.page, entry.command, QString::fromLatin1(entry.key), entry.icon, entry.text,
+                              entry.checkable, entry.separatorBefore});
+}
+
+void CSelectionWizardDlg::CreateMenu()
+{
+    m_menuBar = new QMenuBar(this);
+    const auto add = [this](QMenu* menu, int commandId) {
+        QAction* action = menu->addAction(LoadResString(static_cast<unsigned>(commandId)));
+        action->setData(commandId);
+        connect(action, &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
+        return action;
+    };
+    QMenu* file = m_menuBar->addMenu(LoadResString(IDS_FILE_MENU));
+    add(file, ID_SAVE_XML);
+    file->addSeparator();
+    add(file, ID_SEND_MAIL);
+    file->addSeparator();
+    add(file, ID_FILE_PRINT)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(file, ID_FILE_PRINT_SETUP);
+    file->addSeparator();
+    add(file, ID_APP_EXIT);
+    QMenu* help = m_menuBar->addMenu(QStringLiteral("&?"));
+    add(help, ID_HELP);
+    add(help, ID_APP_ABOUT);
+}
+
+void CSelectionWizardDlg::OnInitDialog()
+{
+    const QRect desktop = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    int minimumWidth = 300;
+    if (QWidget* last = m_toolBar->GetButtonWidget(ID_HELP))
+        minimumWidth = last->mapTo(this, QPoint(last->width(), 0)).x() + 10;
+    setMinimumSize(qMin(desktop.width(), minimumWidth), qMin(desktop.height(), 300));
+    resize(qMin(desktop.width(), 1100), qMin(desktop.height(), 760));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ShowPage(m_pageDevice);
+}
+
+int CSelectionWizardDlg::ShowPage(CDialogPage* page)
+{
+    if (page == m_current)
+        return 0;
+    if (m_current) {
+        const WPARAM wParam = m_current == m_pageSubstance && page != m_pageResults ? CPageSubstance::kLeaveWithoutChecks : 0;
+        const LRESULT stay = SendWindowMessage(m_current, WM_PAGE_GETDATA, wParam);
+        if (stay != 0) {
+            UpdateNavigation(m_current);
+            return static_cast<int>(stay);
+        }
+        m_current->hide();
+    }
+    m_current = page;
+    if (page) {
+        page->show();
+        page->setFocus();
+        PostWindowMessage(page, WM_PAGE_SETDATA);
+        UpdateNavigation(page);
+    }
+    return 0;
+}
+
+void CSelectionWizardDlg::UpdateNavigation(CDialogPage* page)
+{
+    for (const PageCommand& command : m_commands) {
+        if (command.Page == page && page) {
+            m_toolBar->CheckButton(command.CommandId);
+            break;
+        }
+    }
+    m_back->setEnabled(page == m_pageSubstance || page == m_pageResults);
+    m_next->setEnabled(page == m_pageDevice || page == m_pageSubstance);
+}
+
+void CSelectionWizardDlg::OnBack()
+{
+    if (m_current == m_pageSubstance)
+        ShowPage(m_pageDevice);
+    else if (m_current == m_pageResults)
+        ShowPage(m_pageSubstance);
+}
+
+void CSelectionWizardDlg::OnNext()
+{
+    if (m_current == m_pageDevice) {
+        if (SendWindowMessage(m_pageDevice, WM_PAGE_GETDATA) == 0)
+            ShowPage(m_pageSubstance);
+    } else if (m_current == m_pageSubstance) {
+        ShowPage(m_pageResults);
+    }
+}
+
+void CSelectionWizardDlg::OnHelp()
+{
+    const QString path = CDeviceDatabase::ProgramFolder() + QStringLiteral("Help/Dunmere_Help_") + DisplayLanguage() +
+                         QStringLiteral(".htm");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_MISSING), LoadResString(IDS_ERROR), MB_OK | MB_ICONERROR);
+        return;
+    }
+    file.close();
+    ShowFileInViewer(this, path);
+}
+
+bool CSelectionWizardDlg::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case ID_SEND_MAIL:
+        SendDocumentByMail();
+        return true;
+    case ID_HELP:
+        OnHelp();
+        return true;
+    case ID_SAVE_XML:
+        SaveDocumentAsXml(QString());
+        return true;
+    case ID_FILE_PRINT:
+        Print();
+        return true;
+    case ID_APP_ABOUT:
+        if (ShowAbout)
+            ShowAbout();
+        return true;
+    case ID_FILE_PRINT_SETUP:
+        OnPrintSetup();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    default:
+        break;
+    }
+    if (commandId > 16128 && commandId < 16144) {
+        for (const PageCommand& command : m_commands) {
+            if (command.CommandId != commandId)
+                continue;
+            if (command.Key.isEmpty())
+                ShowPage(command.Page);
+            else if (command.Key == QLatin1String("OSR"))
+                StartCalibrationProgram();
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT CSelectionWizardDlg::WindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+bool CSelectionWizardDlg::HasChosenRow() const
+{
+    if (!m_pageResults->ResultList()->selectedItems().isEmpty())
+        return true;
+    GetNotifier().MessageBox(LoadResString(IDS_NO_ROW_CHOSEN), Caption(IDS_ACHTUNG), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+void CSelectionWizardDlg::OnPrintSetup()
+{
+    auto printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    if (dialog.exec() == QDialog::Accepted)
+        m_printer = std::move(printer);
+}
+
+void CSelectionWizardDlg::Print()
+{
+    if (!HasChosenRow())
+        return;
+    const int calculation = g_orderDocument.CurrentCalculation;
+    const QString language = DisplayLanguage();
+    if (m_printer) {
+        if (!m_printer->isValid()) {
+            GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+            return;
+        }
+        CReportPrinter::PrintToPrinter(*m_printer, g_orderDocument, calculation, language);
+        return;
+    }
+    // The default printer without asking; the dialog only when there is none.
+    if (QPrinterInfo::availablePrinters().isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
+        CReportPrinter::PrintWithDialog(this, g_orderDocument, calculation, language);
+        return;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().front()
+                                                              : QPrinterInfo::defaultPrinter());
+    printer.setDocName(LoadResString(IDS_PRODUCT));
+    if (!printer.isValid()) {
+        GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        return;
+    }
+    CReportPrinter::PrintToPrinter(printer, g_orderDocument, calculation, language);
+}
+
+int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)
+{
+    if (!HasChosenRow())
+        return 0;
+    QString target = path;
+    if (target.isEmpty()) {
+        QString filter = LoadResString(IDS_ORDER_FILTER);
+        if (filter.startsWith(QLatin1Char('"')) && filter.endsWith(QLatin1Char('"')) && filter.size() >= 2)
+            filter = filter.mid(1, filter.size() - 2);
+        target = GetNotifier().GetSaveFileName(QString(), QString(), filter);
+        if (target.isEmpty())
+            return 0;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QStringLiteral(".xml");
+    }
+    return COrderOutput(g_orderDocument, m_temporaryFiles, m_mailer).SaveDocumentAsXml(target);
+}
+
+QString CSelectionWizardDlg::WriteTempDocument()
+{
+    if (!HasChosenRow())
+        return {};
+    return COrderOutput(g_orderDocument, m_temporaryFiles, m_mailer).WriteTempDocument();
+}
+
+void CSelectionWizardDlg::StartCalibrationProgram()
+{
+    COrderOutput output(g_orderDocument, m_temporaryFiles, m_mailer);
+    if (g_selectionSettings.osrpath.isEmpty()) {
+        output.StartCalibrationProgram(QString());
+        return;
+    }
+    if (!HasChosenRow()) {
+        OSR_ERROR("Could not save temporary file");
+        return;
+    }
+    output.StartCalibrationProgram(g_selectionSettings.osrpath);
+}
+
+int CSelectionWizardDlg::SendDocumentByMail()
+{
+    if (!HasChosenRow())
+        return 0;
+    return COrderOutput(g_orderDocument, m_temporaryFiles, m_mailer).SendDocumentByMail(DisplayLanguage());
+}
+
+void CSelectionWizardDlg::closeEvent(QCloseEvent* event)
+{
+    // The settings page stores what it shows.
+    if (m_current == m_pageConfiguration)
+        SendWindowMessage(m_pageConfiguration, WM_PAGE_GETDATA);
+    event->accept();
+    done(QDialog::Accepted);
+}
+
+void CSelectionWizardDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))
+        QDialog::keyPressEvent(event);
+}
+
+void CSelectionWizardDlg::reject()
+{
+}

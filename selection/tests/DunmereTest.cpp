@@ -1,0 +1,493 @@
+// The selection program from start to end, in this process under the offscreen platform,
+// with the real core on a bus of the test's own and a program folder of the test's own that
+// holds the shipped databases: start-up paths, the wizard walked as a person does, the four
+// ways a chosen device leaves the program, and the exit.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "AboutDlg.h"
+#include "BitmapTextButton.h"
+#include "CoreOnPrivateBus.h"
+#include "DesktopMailBackend.h"
+#include "FixedText.h"
+#include "DeviceDatabase.h"
+#include "MainToolBar.h"
+#include "OrderOutput.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "PageConfiguration.h"
+#include "PageDevice.h"
+#include "PageResults.h"
+#include "PageSubstance.h"
+#include "ProgramFolder.h"
+#include "Registry.h"
+#include "ResourceStrings.h"
+#include "ResultListCtrl.h"
+#include "SelectionApp.h"
+#include "SelectionRun.h"
+#include "SelectionSettings.h"
+#include "SelectionWizardDlg.h"
+#include "SplashScreen.h"
+#include "StringModule.h"
+#include "SystemTime.h"
+#include "TestServers.h"
+#include "TraceLog.h"
+#include "NumberFormatting.h"
+#include "Uplift.h"
+
+namespace {
+
+class DunmereTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_core = std::make_unique<CCoreOnPrivateBus>();
+        ASSERT_TRUE(m_core->IsReady());
+        m_folder = m_core->ProgramFolder();
+        for (const char* name : {"Dunmere.mdb", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Data", "Help", "Reports",
+                                 "dunmere_en.lng", "UserUnits.xml", "ExternalPrograms.xml"})
+            ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + name, m_folder + name)) << name;
+        OverrideExecutablePathForTesting(m_folder + "dunmere");
+        WriteSettings("de", "");
+        g_selectionSettings.SetDefaults();
+    }
+    void TearDown() override
+    {
+        g_traceLog.SetLevel(LOGLEVEL_OFF);
+        OverrideExecutablePathForTesting(QString());
+        g_orderDocument.Reset(true);
+        g_selectionSettings.SetDefaults();
+        m_core.reset();
+    }
+
+    void WriteSettings(const QString& language, const QString& osrpath)
+    {
+        CSelectionSettings settings;
+        settings.language = language;
+        settings.osrpath = osrpath;
+        ASSERT_TRUE(settings.Save(m_folder + "Dunmere.cfg"));
+    }
+    // The program with its wizard; work runs once the wizard is shown and closes it.
+    int Run(const std::function<void(CSelectionWizardDlg&)>& work)
+    {
+        auto own = std::make_unique<CSelectionApp>(&m_core->Creator());
+        CSelectionApp* app = own.get();
+        m_app = app;
+        bool ran = false;
+        app->WizardShown = [&](CSelectionWizardDlg& wizard) {
+            ran = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+            QCoreApplication::processEvents();
+            work(wizard);
+            wizard.close();
+        };
+        app->InitInstance();
+        m_temporaryFilesAtExit = app->TempOrderFiles;
+        app->ExitInstance();
+        m_app = nullptr;
+        return ran ? 1 : 0;
+    }
+
+    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); QCoreApplication::processEvents(); }
+    static void Type(QWidget* widget, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    static void Pick(QWidget* widget, int data)
+    {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        combo->setFocus();
+        combo->showPopup();
+        combo->view()->setCurrentIndex(combo->view()->model()->index(combo->findData(data), 0));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+    }
+    // Devices, water at 20 °C and 1200 l/h, results; the first usable row chosen.
+    void WalkToAChosenRow(CSelectionWizardDlg& wizard, bool shoot = false)
+    {
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageDevice());
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Type(medium.Control(CPageSubstance::IDC_NAME), "Wasser");
+        Type(medium.Control(CPageSubstance::IDC_TEMPERATURE), "20");
+        Type(medium.Control(CPageSubstance::IDC_PRESSURE), "1");
+        Type(medium.Control(CPageSubstance::IDC_DENSITY), "0,998");
+        Type(medium.Control(CPageSubstance::IDC_VISCOSITY), "1");
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        if (shoot)
+            Shoot(wizard, "dunmere-medium");
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults());
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        ASSERT_GT(list->topLevelItemCount(), 0) << BoxTexts().join(" | ").toStdString();
+        QTreeWidgetItem* item = list->topLevelItem(0);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        m_chosen = *list->RowOf(item);
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& box : m_notifier.boxes)
+            texts << box.text;
+        return texts;
+    }
+    static QString WaitForFile(const QString& path)
+    {
+        QDeadlineTimer deadline(15000);
+        while (!QFileInfo::exists(path) && !deadline.hasExpired())
+            QTest::qWait(20);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void Shoot(QWidget& widget, const char* name)
+    {
+        ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
+        EXPECT_TRUE(widget.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/%1.png").arg(QLatin1String(name))));
+    }
+
+    std::unique_ptr<CCoreOnPrivateBus> m_core;
+    QString m_folder;
+    CTestFolder m_work;
+    CRecordingNotifier m_notifier;
+    CScopedNotifier m_scopedNotifier{&m_notifier};
+    SelectionRow m_chosen;
+    CSelectionApp* m_app = nullptr;
+    CSelectionApp& App() { return *m_app; }
+    QStringList m_temporaryFilesAtExit;
+};
+
+TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
+{
+    // The stand-ins: a calibration program under a path with a blank that records its
+    // arguments and whether it could read the file, and a mail command.
+    QDir().mkpath(m_work.Path() + "OSTREL Programm");
+    const QString calibration = m_work.Path() + "OSTREL Programm/ostrel";
+    QFile script(calibration);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\necho $# > \"$out/count.tmp\"\nprintf '%s' \"$1\" > \"$out/arg.tmp\"\n"
+                 "cp \"$1\" \"$out/handed.xml\"\nmv \"$out/count.tmp\" \"$out/count\"\nmv \"$out/arg.tmp\" \"$out/arg\"\n");
+    script.close();
+    QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteSettings("de", calibration);
+    m_work.Write("mailer", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/mail.tmp\"\n"
+                           "mv \"$(dirname \"$0\")/mail.tmp\" \"$(dirname \"$0\")/mail\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
+
+    Run([&](CSelectionWizardDlg& wizard) {
+        EXPECT_FALSE(wizard.BackButton()->isEnabled());
+        EXPECT_TRUE(wizard.NextButton()->isEnabled());
+        Shoot(wizard, "dunmere-devices");
+        // Escape never closes the wizard.
+        QTest::keyClick(&wizard, Qt::Key_Escape);
+        EXPECT_TRUE(wizard.isVisible());
+        WalkToAChosenRow(wizard, true);
+        if (HasFailure())
+            return;
+        EXPECT_TRUE(wizard.BackButton()->isEnabled());
+        EXPECT_FALSE(wizard.NextButton()->isEnabled());
+        Shoot(wizard, "dunmere-results");
+
+        // Printed to a PDF file: the device and the medium are on the page.
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_work.File("order.pdf"));
+        wizard.SetPrinter(std::move(printer));
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {m_work.File("order.pdf"), "-"});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString deviceType = g_osrDb.GetTranslation("OSR_Type", "Mas_Type", m_chosen.DeviceTypeId, "de");
+        EXPECT_FALSE(deviceType.isEmpty());
+        EXPECT_TRUE(printed.contains(deviceType)) << deviceType.toStdString() << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains("Wasser")) << printed.toStdString();
+
+        // Saved: no support points in the file, the two flows back in the document.
+        m_notifier.fileAnswers.push_back(m_work.File("saved"));
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        COrderDocument loaded;
+        ASSERT_TRUE(loaded.LoadXml(m_work.File("saved.xml"))) << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(loaded.GetCurrentCalculation()->Results.NumData, 0);
+        EXPECT_EQ(loaded.Device.DeviceDataId, m_chosen.DeviceId);
+        EXPECT_EQ(g_orderDocument.GetCurrentCalculation()->Results.FlowSubstance,
+                  (std::vector<double>{m_chosen.MinFlow, m_chosen.MaxFlow}));
+
+        // Handed over: one argument, a private order file that can be read.
+        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
+        EXPECT_EQ(WaitForFile(m_work.File("count")).trimmed(), "1");
+        const QString handed = WaitForFile(m_work.File("arg"));
+        EXPECT_TRUE(QFileInfo(handed).fileName().startsWith("OSR_")) << handed.toStdString();
+        EXPECT_EQ(QFileInfo(handed).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        EXPECT_TRUE(loaded.LoadXml(m_work.File("handed.xml")));
+
+        // Mailed: recipients, subject and body from the selection database, the order
+        // attached as DUNMERE.XML, the data block in place of the marker.
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        const QStringList mail = WaitForFile(m_work.File("mail")).split('\n');
+        EXPECT_TRUE(mail.contains("vertrieb@dunmere.example")) << mail.join(" | ").toStdString();
+        EXPECT_TRUE(mail.contains("technik@dunmere.example"));
+        const qsizetype attach = mail.indexOf("--attach");
+        ASSERT_GE(attach, 0);
+        EXPECT_EQ(QFileInfo(mail[attach + 1]).fileName(), "DUNMERE.XML");
+        const QString body = mail.mid(mail.indexOf("--body") + 1).join('\n');
+        EXPECT_FALSE(body.contains("<DNM_DATA>"));
+        EXPECT_TRUE(body.contains("Wasser")) << body.toStdString();
+        // The only box so far: the sample family whose picture is no bitmap.
+        EXPECT_EQ(BoxTexts().size(), 1) << BoxTexts().join(" | ").toStdString();
+
+        // Back on the results page nothing is chosen: every command says so.
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        m_notifier.boxes.clear();
+        for (int command : {CSelectionWizardDlg::ID_FILE_PRINT, CSelectionWizardDlg::ID_SAVE_XML,
+                            CSelectionWizardDlg::ID_START_OSR, CSelectionWizardDlg::ID_SEND_MAIL})
+            wizard.OnCommand(command);
+        EXPECT_EQ(BoxTexts(), QStringList(4, LoadResString(151)));
+
+        // The settings page has neither button.
+        wizard.OnCommand(CSelectionWizardDlg::ID_PAGE_SETTINGS);
+        EXPECT_FALSE(wizard.BackButton()->isEnabled());
+        EXPECT_FALSE(wizard.NextButton()->isEnabled());
+        Shoot(wizard, "dunmere-settings");
+    });
+    ASSERT_FALSE(m_temporaryFilesAtExit.isEmpty());
+    for (const QString& path : m_temporaryFilesAtExit)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+TEST_F(DunmereTest, TheMediumPageChecksOnlyOnTheWayToTheResults)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        EXPECT_TRUE(wizard.BackButton()->isEnabled());
+        EXPECT_TRUE(wizard.NextButton()->isEnabled());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        // Enter moves on to the next field and leaves the window open; so does Escape.
+        QWidget* name = medium.Control(CPageSubstance::IDC_NAME);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), name);
+        EXPECT_TRUE(medium.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(wizard.isVisible());
+
+        // Nothing entered: the way to the results is refused with a box, the medium stays.
+        m_notifier.boxes.clear();
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_RESULTS), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_MEDIUM)->isChecked());
+        EXPECT_FALSE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_RESULTS)->isChecked());
+
+        // Any other page is reached without the checks.
+        m_notifier.boxes.clear();
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_SETTINGS), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageConfiguration());
+        wizard.OnCommand(CSelectionWizardDlg::ID_PAGE_MEDIUM);
+        Click(wizard.BackButton());
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageDevice());
+        EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
+TEST_F(DunmereTest, HandOverWithoutAPathOrATemporaryFolder)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        // No path set: the hand-over says so and writes nothing.
+        g_selectionSettings.osrpath.clear();
+        const qsizetype filesBefore = App().TempOrderFiles.size();
+        m_notifier.boxes.clear();
+        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
+        EXPECT_EQ(BoxTexts(), QStringList{LoadResString(173)});
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE");
+        EXPECT_EQ(App().TempOrderFiles.size(), filesBefore);
+
+        // A temporary folder that cannot be written stops the hand-over with the error box.
+        m_work.Write("not-a-folder", "");
+        m_notifier.boxes.clear();
+        COrderOutput output(g_orderDocument, App().TempOrderFiles, App().Mailer());
+        EXPECT_FALSE(output.StartCalibrationProgram("/bin/true", m_work.File("not-a-folder")));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+        EXPECT_EQ(App().TempOrderFiles.size(), filesBefore);
+    });
+}
+
+TEST_F(DunmereTest, EachMissingDatabaseGivesOneMessageAndTheProgramEnds)
+{
+    const struct
+    {
+        const char* file;
+        unsigned message;
+    } cases[] = {{"Messstoffdatenbank.mdb", 57396}, {"OSR32DB.mdb", 57408}, {"Dunmere.mdb", 57422}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.file);
+        ASSERT_TRUE(QFile::rename(m_folder + entry.file, m_folder + entry.file + ".away"));
+        m_notifier.boxes.clear();
+        EXPECT_EQ(Run([](CSelectionWizardDlg&) {}), 0);
+        EXPECT_EQ(BoxTexts(), QStringList{LoadResString(entry.message)});
+        ASSERT_TRUE(QFile::rename(m_folder + entry.file + ".away", m_folder + entry.file));
+    }
+}
+
+// Every first status line the splash window painted, in order.
+class CSplashPaints : public QObject
+{
+public:
+    CSplashPaints() { qApp->installEventFilter(this); }
+    ~CSplashPaints() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (auto* splash = qobject_cast<CSplashScreen*>(watched)) {
+                const QString text = splash->GetStatusText(0);
+                if (texts.isEmpty() || texts.back() != text)
+                    texts << text;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
+{
+    QTemporaryDir source;
+    WriteUpdateSource(source.path() + '/', {{QStringLiteral("Hilfe.txt"), "new help"}});
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    const struct
+    {
+        const char* label;
+        int protocol;
+        bool due;
+        const char* help; // "Hilfe.txt" afterwards
+        const char* logLine; // nullptr: nothing about updates
+    } cases[] = {
+        {"no updates", UPDATE_PROTOCOL_NONE, true, "old help", nullptr},
+        {"not yet due", UPDATE_PROTOCOL_FILE, false, "old help", "Update not scheduled nextUplift=2100-12-31 00:00:00"},
+        {"due", UPDATE_PROTOCOL_FILE, true, "new help", "CUplift::UpdateFiles OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(m_folder + "Hilfe.txt", "old help");
+        UpdateSettings settings;
+        settings.protocol = c.protocol;
+        settings.baseDir = source.path() + '/';
+        settings.schedule = QStringLiteral("DAILY|07:00");
+        settings.nextUpdate = c.due ? ToSystemTime(yesterday) : NeverUpdateTime();
+        ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, m_folder + "Uplift.xml"));
+        const QByteArray settingsBefore = ReadTestFile(m_folder + "Uplift.xml");
+        g_traceLog.SetLevel(LOGLEVEL_TRACE);
+        m_notifier.boxes.clear();
+        CSplashPaints splash;
+
+        EXPECT_EQ(Run([](CSelectionWizardDlg&) {}), 1);
+        for (unsigned updateBox : {208u, 210u, 211u, 212u})
+            EXPECT_FALSE(BoxTexts().contains(LoadResString(updateBox))) << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(ReadTestFile(m_folder + "Hilfe.txt"), c.help);
+        const std::string log = ReadTestFile(m_folder + "dunmere.log").toStdString();
+        if (c.logLine)
+            EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        else
+            EXPECT_TRUE(log.find("CUplift") == std::string::npos && log.find("Update not") == std::string::npos) << log;
+        const qsizetype running = splash.texts.indexOf(LoadResString(206));
+        if (QLatin1String(c.label) == QLatin1String("due")) {
+            // The splash window told the update and its end; the next time is stored.
+            ASSERT_GE(running, 0) << splash.texts.join(" | ").toStdString();
+            EXPECT_GT(splash.texts.indexOf(LoadResString(207)), running) << splash.texts.join(" | ").toStdString();
+            EXPECT_FALSE(IsUpdateDue(CUplift().LoadSettingsFromFile(m_folder + "Uplift.xml"), QDateTime::currentDateTime()));
+        } else {
+            EXPECT_EQ(running, -1) << splash.texts.join(" | ").toStdString();
+            EXPECT_EQ(ReadTestFile(m_folder + "Uplift.xml"), settingsBefore);
+        }
+    }
+}
+
+TEST_F(DunmereTest, ALanguageModuleOfAnotherVersionAsksAndGoesOnWithYes)
+{
+    QFile::remove(m_folder + "dunmere_en.lng");
+    m_work.Write("old.lng", CStringModule::Build("130\tDUNMERE\n", "0.0.0.1"));
+    ASSERT_TRUE(QFile::copy(m_work.File("old.lng"), m_folder + "dunmere_en.lng"));
+    WriteSettings("en", "");
+    m_notifier.answers.push_back(IDYES);
+    EXPECT_EQ(Run([](CSelectionWizardDlg&) {}), 1);
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Warnung/Warning");
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains("\"en\" hat nicht die richtige Version"))
+        << m_notifier.boxes[0].text.toStdString();
+    SetCurrentResourceModule(nullptr);
+    SetDisplayLanguage("de");
+}
+
+TEST_F(DunmereTest, AboutBoxAndBitmapTextButton)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        CAboutDlg about(QStringLiteral("1.2.3.4"), wizard.PageResults()->Run().CoreVersionText(),
+                        wizard.PageResults()->Run().DbVersionText(), QStringLiteral("7"), &wizard);
+        about.show();
+        EXPECT_EQ(about.ControlText(CAboutDlg::IDC_PROGRAM_VERSION), "Version 1.2.3.4");
+        EXPECT_TRUE(about.ControlText(CAboutDlg::IDC_CORE_VERSION).startsWith("Version "));
+        EXPECT_EQ(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION), "Version 7");
+        Shoot(about, "dunmere-about");
+    });
+
+    // A pressed button draws caption and picture one pixel lower and further right.
+    const QRect item(0, 0, 80, 60);
+    const auto released = CBitmapTextButton::LayoutFor(item, false, 1, QSize(32, 32), 14);
+    const auto pressed = CBitmapTextButton::LayoutFor(item, true, 1, QSize(32, 32), 14);
+    EXPECT_EQ(pressed.picture, released.picture + QPoint(1, 1));
+    EXPECT_EQ(pressed.text, released.text.translated(1, 1));
+    EXPECT_EQ(released.picture, QPoint(2 + (75 - 32) / 2, 2));
+    // Caption at the top, picture at the bottom; a wide picture is centred (and clipped).
+    const auto top = CBitmapTextButton::LayoutFor(item, false, 2, QSize(100, 20), 14);
+    EXPECT_EQ(top.text.top(), 2);
+    EXPECT_EQ(top.picture, QPoint(2 + (75 - 100) / 2, 57 - 20));
+    CBitmapTextButton button;
+    button.setText("Geräte");
+    button.TextPlacement = 1;
+    button.SetBitmap(149);
+    button.resize(80, 60);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    Shoot(button, "dunmere-bitmap-button-released");
+    button.setDown(true);
+    Shoot(button, "dunmere-bitmap-button-pressed");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// The mail of the selection program: recipients parsed from the selection database's
+// texts, the session operations over a recording backend, and the hand-off to a stand-in
+// mail command that records its arguments and keeps the attachment it was given.
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "DesktopMailBackend.h"
+#include "MapiMailer.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+namespace {
+
+TEST(MailDraftTest, RecipientsAreCutAtCommasAndSemicolons)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::pair<QString, QString>> expected; // name, address
+    } cases[] = {
+        {"sales@dunmere.example", {{"sales@dunmere.example", "sales@dunmere.example"}}},
+        {" Vertrieb <sales@dunmere.example> ", {{"Vertrieb", "sales@dunmere.example"}}},
+        {"a@x.example, Sales <s@x.example>; ;",
+         {{"a@x.example", "a@x.example"}, {"Sales", "s@x.example"}, {"", ""}}},
+        {"Sales <s@x.example", {{"Sales", ""}}},
+        {"<only@x.example>", {{"only@x.example", "only@x.example"}}},
+        {";,", {}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        CMailDraft draft;
+        EXPECT_TRUE(draft.AddRecipients(entry.text, CMailDraft::To));
+        std::vector<std::pair<QString, QString>> got;
+        for (const MailAddress& address : draft.Recipients[CMailDraft::To])
+            got.emplace_back(address.Name, address.Address);
+        EXPECT_EQ(got, entry.expected);
+        EXPECT_TRUE(draft.Recipients[CMailDraft::Cc].empty());
+    }
+    CMailDraft draft;
+    EXPECT_TRUE(draft.AddRecipients("a@x.example", 3));
+    EXPECT_TRUE(draft.AddRecipients("b@x.example", CMailDraft::Bcc));
+    EXPECT_TRUE(draft.Recipients[CMailDraft::To].empty());
+    EXPECT_EQ(draft.Recipients[CMailDraft::Bcc].size(), 1u);
+    draft.Subject = "s";
+    draft.Flags = 4;
+    draft.Reset();
+    EXPECT_TRUE(draft.Recipients[CMailDraft::Bcc].empty());
+    EXPECT_TRUE(draft.Subject.isEmpty());
+    EXPECT_EQ(draft.Flags, 0u);
+}
+
+// Records the calls and answers with the codes it is given.
+class CRecordingMailBackend : public IMailBackend
+{
+public:
+    bool IsAvailable() const override { return available; }
+    std::uint32_t Logon(const QString& profile, const QString&, std::uint32_t flags, std::uint64_t* session) override
+    {
+        calls << QStringLiteral("Logon %1 %2").arg(profile).arg(flags);
+        const std::uint32_t result = logonResults.empty() ? MAIL_SUCCESS : logonResults.front();
+        if (!logonResults.empty())
+            logonResults.erase(logonResults.begin());
+        *session = 7;
+        return result;
+    }
+    std::uint32_t Logoff(std::uint64_t session) override
+    {
+        calls << QStringLiteral("Logoff %1").arg(session);
+        return MAIL_SUCCESS;
+    }
+    std::uint32_t ResolveName(std::uint64_t, const QString& name, MailAddress* resolved) override
+    {
+        calls << "Resolve " + name;
+        *resolved = {name + "@resolved.example", name};
+        return MAIL_SUCCESS;
+    }
+    std::uint32_t SendMail(std::uint64_t session, const CMailDraft& message, std::uint32_t flags) override
+    {
+        calls << QStringLiteral("Send %1 %2").arg(session).arg(flags);
+        sent = message;
+        return sendResult;
+    }
+
+    bool available = true;
+    std::vector<std::uint32_t> logonResults;
+    std::uint32_t sendResult = MAIL_SUCCESS;
+    QStringList calls;
+    CMailDraft sent;
+};
+
+TEST(MapiMailerTest, SessionsAndSending)
+{
+    auto owned = std::make_unique<CRecordingMailBackend>();
+    CRecordingMailBackend& backend = *owned;
+    CMapiMailer mailer(std::move(owned));
+    EXPECT_TRUE(mailer.IsAvailable());
+    EXPECT_FALSE(mailer.IsLoggedOn());
+    EXPECT_FALSE(mailer.Logoff());
+
+    // Sending without a session lets the mail program log on, and shows its window.
+    CMailDraft draft;
+    draft.AddRecipients("Sales", CMailDraft::To);
+    EXPECT_TRUE(mailer.Send(draft, false, true, nullptr));
+    EXPECT_EQ(backend.calls.last(), QStringLiteral("Send 0 %1").arg(MAIL_LOGON_UI | MAIL_DIALOG));
+    EXPECT_EQ(backend.sent.Recipients[CMailDraft::To][0].Address, "Sales");
+
+    // A failed logon falls back to a shared session; the user's cancel does not.
+    backend.logonResults = {MAIL_LOGIN_FAILURE};
+    EXPECT_TRUE(mailer.Logon("", "", nullptr));
+    EXPECT_EQ(backend.calls.mid(backend.calls.size() - 2),
+              (QStringList{QStringLiteral("Logon  %1").arg(MAIL_NEW_SESSION), "Logon  0"}));
+    EXPECT_TRUE(mailer.IsLoggedOn());
+    backend.logonResults = {MAIL_USER_ABORT};
+    EXPECT_FALSE(mailer.Logon("", "", nullptr));
+    EXPECT_EQ(mailer.LastError(), MAIL_USER_ABORT);
+    EXPECT_FALSE(mailer.IsLoggedOn());
+    EXPECT_TRUE(mailer.LogonShared());
+
+    backend.sendResult = MAIL_FAILURE;
+    EXPECT_FALSE(mailer.Send(draft, true, false, nullptr));
+    EXPECT_EQ(mailer.LastError(), MAIL_FAILURE);
+    EXPECT_EQ(backend.calls.last(), "Send 7 0");
+    EXPECT_EQ(backend.sent.Recipients[CMailDraft::To][0].Address, "Sales@resolved.example");
+    EXPECT_FALSE(mailer.ReadMail("1", &draft, 0, false, nullptr));
+    EXPECT_EQ(mailer.LastError(), MAIL_NOT_SUPPORTED);
+}
+
+class DesktopMailBackendTest : public testing::Test
+{
+protected:
+    // A stand-in hand-off command: one argument per line, and a copy of every attachment.
+    void InstallStandIn()
+    {
+        m_folder.Write("mail-standin",
+                       "#!/bin/sh\n"
+                       "out=\"$(dirname \"$0\")\"\n"
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.tmp\"\n"
+                       "while [ $# -gt 0 ]; do\n"
+                       "  if [ \"$1\" = --attach ]; then cp \"$2\" \"$out/attached-$(basename \"$2\")\"; fi\n"
+                       "  shift\n"
+                       "done\n"
+                       "mv \"$out/args.tmp\" \"$out/args\"\n");
+        QFile::setPermissions(m_folder.File("mail-standin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                           m_folder.File("mail-standin")));
+    }
+    QStringList RecordedArguments()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(m_folder.File("args")) && !deadline.hasExpired())
+            QTest::qWait(20);
+        return QString::fromUtf8(m_folder.Read("args")).split('\n', Qt::SkipEmptyParts);
+    }
+
+    CScopedTestRegistry m_registry;
+    CTestFolder m_folder;
+};
+
+TEST_F(DesktopMailBackendTest, HandsTheMessageOverAsSeparateArguments)
+{
+    InstallStandIn();
+    CMapiMailer mailer;
+    ASSERT_TRUE(mailer.IsAvailable());
+    EXPECT_TRUE(mailer.LogonShared());
+    m_folder.Write("order.xml", "<order/>");
+    CMailDraft draft;
+    draft.AddRecipients("Vertrieb <sales@dunmere.example>; b@x.example", CMailDraft::To);
+    draft.AddRecipients("c@x.example", CMailDraft::Cc);
+    draft.Subject = "Anfrage; $(rm -rf ~) `x`";
+    draft.Body = "Zeile 1 \"zitiert\"";
+    draft.AttachmentPaths << m_folder.File("order.xml");
+    draft.AttachmentTitles << "DUNMERE.XML";
+    ASSERT_TRUE(mailer.Send(draft, false, true, nullptr)) << mailer.LastError();
+    const QStringList arguments = RecordedArguments();
+    ASSERT_GE(arguments.size(), 10);
+    EXPECT_EQ(arguments.mid(0, 5), (QStringList{"--utf8", "--subject", draft.Subject, "--body", draft.Body}));
+    EXPECT_EQ(arguments.mid(5, 2), (QStringList{"--cc", "c@x.example"}));
+    EXPECT_EQ(arguments[7], "--attach");
+    EXPECT_EQ(QFileInfo(arguments[8]).fileName(), "DUNMERE.XML");
+    EXPECT_EQ(arguments.mid(9), (QStringList{"sales@dunmere.example", "b@x.example"}));
+    EXPECT_EQ(m_folder.Read("attached-DUNMERE.XML"), "<order/>");
+}
+
+TEST_F(DesktopMailBackendTest, RefusesOptionsAsRecipientsAndMissingCommands)
+{
+    InstallStandIn();
+    CMapiMailer mailer;
+    CMailDraft draft;
+    draft.AddRecipients("-x", CMailDraft::To);
+    EXPECT_FALSE(mailer.Send(draft, false, true, nullptr));
+    EXPECT_EQ(mailer.LastError(), MAIL_INVALID_RECIPIENTS);
+    draft.Reset();
+    draft.AddRecipients("Name <--attach=/etc/passwd>", CMailDraft::Cc);
+    EXPECT_FALSE(mailer.Send(draft, false, true, nullptr));
+    QTest::qWait(100);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.File("args")));
+
+    // A command that does not exist: the mailer is not available.
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_folder.File("no-such-mailer")));
+    EXPECT_FALSE(CMapiMailer().IsAvailable());
+}
+
+} // namespace
