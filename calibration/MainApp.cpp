@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
