@@ -4,14 +4,17 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include "DeviceDatabase.h"
 #include "FamilyFilter.h"
 #include "FileVersion.h"
 #include "HtmlLabel.h"
+#include "HtmlPainterSurface.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -25,6 +28,18 @@
 #include "TraceLog.h"
 
 namespace {
+
+// The width a legend's text needs, with a little room on both sides.
+int LegendWidth(const QString& html)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    CHtmlPainterSurface surface(painter);
+    CHtmlTextRenderer renderer(html);
+    HtmlRect area{0, 0, 1000, 100};
+    renderer.Render(&surface, area, true);
+    return area.right - area.left + 8;
+}
 
 enum : unsigned {
     IDS_PRODUCT = 130,
@@ -50,20 +65,23 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     m_list = new CResultListCtrl(this);
     m_list->viewport()->installEventFilter(this);
 
+    // The status text has the top line to itself; the legends keep to the right edge beside
+    // the check box, so no text is cut on a narrow screen.
     auto* top = new QHBoxLayout;
-    top->addWidget(m_status, 1);
     top->addWidget(m_showAll);
+    top->addStretch(1);
     for (int index = 0; index < 3; ++index) {
         auto* legend = new CHtmlLabel(this);
         legend->SetBackgroundColor(CResultTable::ClassColor(kLegendClasses[index]));
         legend->SetText(CResultTable::LegendHtml(kLegendClasses[index]));
-        legend->setFixedSize(170, 20);
+        legend->setFixedSize(qMax(170, LegendWidth(legend->Text())), 20);
         legend->setObjectName(QString::number(IDC_LEGEND_USABLE + index));
         m_legends[index] = legend;
         top->addWidget(legend);
     }
     top->addWidget(m_help);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
 

@@ -5,12 +5,11 @@ Usage: MakeFamilyPictures.py <output.sql> [<folder for PNG previews>]
 
 Each picture is a small Windows bitmap of a flowmeter. They come in the forms the family
 list must read: 24, 8 and 4 bits per pixel, some stored plainly and some behind the header
-that an OLE object field puts before its bitmap, and one stored as an image that is no
-bitmap at all.
+that an OLE object field puts before its bitmap. (A picture that is no bitmap is the page
+test's own: the shipped families all show theirs.)
 """
 import struct
 import sys
-import zlib
 
 WIDTH, HEIGHT = 40, 72
 WHITE = (255, 255, 255)
@@ -116,16 +115,6 @@ def ole_object(payload):
     return ole + stream + payload
 
 
-def not_a_bitmap():
-    """A picture stored as another format: a PNG, which holds no bitmap file header."""
-    raw = b"".join(b"\0" + b"\xc8\xc8\xc8" * 8 for _ in range(8))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    return ole_object(png)
-
-
 # Family id -> (picture bytes, description for the SQL comment).
 def pictures():
     glass = (200, 225, 250)
@@ -136,7 +125,8 @@ def pictures():
         4: (ole_object(bitmap(flowmeter((190, 200, 225), 24, indicator=(255, 255, 255)), 24)), "multi-range, 24 bits behind an OLE header"),
         5: (bitmap(flowmeter(STEEL, 44, indicator=(255, 220, 200), bypass=True), 8), "bypass design, 8 bits"),
         6: (ole_object(bitmap(flowmeter((225, 235, 250), 34, indicator=(255, 255, 255), frost=True), 4)), "low temperature, 4 bits behind an OLE header"),
-        7: (not_a_bitmap(), "no bitmap (a PNG behind an OLE header)"),
+        7: (ole_object(bitmap(flowmeter((245, 235, 205), 22, scale=True, indicator=(255, 255, 255)), 8)),
+            "laboratory meter, 8 bits behind an OLE header"),
     }
 
 

@@ -259,8 +259,7 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         const QString body = mail.mid(mail.indexOf("--body") + 1).join('\n');
         EXPECT_FALSE(body.contains("<DNM_DATA>"));
         EXPECT_TRUE(body.contains("Wasser")) << body.toStdString();
-        // The only box so far: the sample family whose picture is no bitmap.
-        EXPECT_EQ(BoxTexts().size(), 1) << BoxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
 
         // Back on the results page nothing is chosen: every command says so.
         Click(wizard.BackButton());
@@ -418,8 +417,7 @@ TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
         CSplashPaints splash;
 
         EXPECT_EQ(Run([](CSelectionWizardDlg&) {}), 1);
-        for (unsigned updateBox : {208u, 210u, 211u, 212u})
-            EXPECT_FALSE(BoxTexts().contains(LoadResString(updateBox))) << BoxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
         EXPECT_EQ(ReadTestFile(m_folder + "Hilfe.txt"), c.help);
         const std::string log = ReadTestFile(m_folder + "dunmere.log").toStdString();
         if (c.logLine)

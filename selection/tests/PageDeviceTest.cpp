@@ -2,12 +2,16 @@
 // buttons, the float-material filter, the check on leaving and the information pages.
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <set>
 
 #include "FamilyFilter.h"
 #include "PageDevice.h"
 #include "SelectionPageFixture.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -69,19 +73,13 @@ TEST_F(PageDeviceTest, ListsEveryFamilyWithItsPictureAndTheMaterials)
     Show();
     ASSERT_EQ(m_list->count(), 7);
     EXPECT_EQ(Family(2)->text(), "MA25 Metallmessrohr");
-    // The lab family's picture is no bitmap: one box, and the family without a picture.
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, "Die Graphik für das Gerät konnte nicht geladen werden!\n"
-                                        "GA15 Labor;MA25 Labor/MT25 Labor");
-    EXPECT_EQ(m_notifier.boxes[0].caption, "Fehler");
-    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_TRUE(m_notifier.boxes.empty());
     for (int id = 1; id <= 7; ++id) {
         SCOPED_TRACE(id);
         const QList<QSize> sizes = Family(id)->icon().availableSizes();
         ASSERT_FALSE(sizes.isEmpty());
         EXPECT_EQ(sizes[0], QSize(123, 222));
-        // The family without a picture keeps an empty place for it.
-        EXPECT_EQ(Family(id)->data(Qt::UserRole + 1).toBool(), id != 7);
+        EXPECT_TRUE(Family(id)->data(Qt::UserRole + 1).toBool());
     }
 
     auto* combo = qobject_cast<QComboBox*>(m_page->Control(CPageDevice::IDC_FLOAT_MATERIAL));
@@ -93,6 +91,40 @@ TEST_F(PageDeviceTest, ListsEveryFamilyWithItsPictureAndTheMaterials)
     // "Alle" at the start selects every family.
     EXPECT_EQ(Selected(), kAllFamilies);
     SaveScreenshot("dunmere-families");
+}
+
+TEST_F(PageDeviceTest, APictureThatIsNoBitmapGivesOneBoxAndAnEmptyPlace)
+{
+    // A copy of the selection database whose lab family holds a PNG behind an object header.
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Dunmere.mdb"), folder.File("Dunmere.mdb")));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "no-bitmap");
+        database.setDatabaseName(folder.File("Dunmere.mdb"));
+        ASSERT_TRUE(database.open());
+        QSqlQuery update(database);
+        update.prepare("UPDATE DeviceFamilies SET Picture = ? WHERE Id = 7");
+        update.addBindValue(QByteArray("OLE-HEADER-0123") + QByteArray::fromHex("89504E470D0A1A0A0000000D49484452"));
+        ASSERT_TRUE(update.exec());
+    }
+    QSqlDatabase::removeDatabase("no-bitmap");
+    g_dnmDb.Close();
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    ASSERT_TRUE(SUCCEEDED(g_dnmDb.Open(QString())));
+
+    Show();
+    ASSERT_EQ(m_list->count(), 7);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, "Die Graphik für das Gerät konnte nicht geladen werden!\n"
+                                        "GA15 Labor;MA25 Labor/MT25 Labor");
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Fehler");
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONWARNING));
+    // The family keeps an empty place of the pictures' size.
+    const QList<QSize> sizes = Family(7)->icon().availableSizes();
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes[0], QSize(123, 222));
+    EXPECT_FALSE(Family(7)->data(Qt::UserRole + 1).toBool());
+    EXPECT_TRUE(Family(6)->data(Qt::UserRole + 1).toBool());
 }
 
 TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)

@@ -138,27 +138,21 @@ TEST_F(SelectionDatabaseTest, OneFamilyIsReadByItsKey)
     EXPECT_FALSE(family.IsOpen());
 }
 
-TEST_F(SelectionDatabaseTest, PicturesAreBitmapsBehindAnyHeaderAndTheBrokenOneReadsToo)
+TEST_F(SelectionDatabaseTest, PicturesAreBitmapsPlainOrBehindAHeader)
 {
     CDeviceFamiliesAccessor& families = m_database.Families();
     int plain = 0;
     int behindHeader = 0;
-    int withoutBitmap = 0;
     for (HRESULT hr = families.MoveFirst(); hr == S_OK; hr = families.MoveNext()) {
         SCOPED_TRACE(families.Id);
         const qsizetype start = families.Picture.indexOf("BM");
-        if (start < 0) {
-            ++withoutBitmap;
-            EXPECT_FALSE(families.Picture.isEmpty());
-            continue;
-        }
+        ASSERT_GE(start, 0);
         ++(start == 0 ? plain : behindHeader);
         const QImage picture = QImage::fromData(families.Picture.mid(start), "BMP");
         EXPECT_EQ(picture.size(), QSize(40, 72));
     }
     EXPECT_GE(plain, 2);
     EXPECT_GE(behindHeader, 2);
-    EXPECT_EQ(withoutBitmap, 1);
 }
 
 TEST_F(SelectionDatabaseTest, EveryInformationPageShipsInTheDataFolder)
