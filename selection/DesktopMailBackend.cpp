@@ -10,9 +10,10 @@
 #include "Registry.h"
 #include "TraceLog.h"
 
+// The program's own per-user key.
 QString CDesktopMailBackend::SettingsKey()
 {
-    return QStringLiteral("Software\\Telquist\\Dunmere");
+    return QStringLiteral("Software\\Dunmere\\Dunmere");
 }
 
 CDesktopMailBackend::CDesktopMailBackend() = default;

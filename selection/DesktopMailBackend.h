@@ -1,7 +1,7 @@
 #pragma once
 // Mail through the desktop: the message goes to the user's mail program with its compose
 // window shown, through "xdg-email" or the hand-off command the setting MailCommand of
-// "Software\Telquist\Dunmere" names. Subject, body, attachments and recipients travel as
+// "Software\Dunmere\Dunmere" names. Subject, body, attachments and recipients travel as
 // separate arguments of a started program, never through a shell; a recipient that begins
 // with "-" is refused. An attachment with a title is handed over as a copy of that name in
 // a private folder that lives as long as the backend.

@@ -476,13 +476,29 @@ TEST_F(DunmereTest, AboutBoxAndBitmapTextButton)
     const auto top = CBitmapTextButton::LayoutFor(item, false, 2, QSize(100, 20), 14);
     EXPECT_EQ(top.text.top(), 2);
     EXPECT_EQ(top.picture, QPoint(2 + (75 - 100) / 2, 57 - 20));
+    // Drawn: the wizard's bitmap under the caption's line, one pixel further when pressed.
     CBitmapTextButton button;
     button.setText("Geräte");
     button.TextPlacement = 1;
-    button.SetBitmap(149);
-    button.resize(80, 60);
+    button.SetBitmap(146);
+    button.resize(120, 60);
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    const auto firstBlue = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(0x20, 0x60, 0xC0))
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    const QImage releasedImage = button.grab().toImage();
+    button.setDown(true);
+    const QImage pressedImage = button.grab().toImage();
+    const QPoint blue = firstBlue(releasedImage);
+    ASSERT_NE(blue, QPoint(-1, -1));
+    EXPECT_LT(blue.y(), 2 + 24);
+    EXPECT_EQ(firstBlue(pressedImage), blue + QPoint(1, 1));
+    button.setDown(false);
     Shoot(button, "dunmere-bitmap-button-released");
     button.setDown(true);
     Shoot(button, "dunmere-bitmap-button-pressed");
