@@ -124,9 +124,30 @@ def icons():
     return out
 
 
+# A 5 x 7 pixel font for the product name.
+GLYPHS = {
+    'D': ['11110', '10001', '10001', '10001', '10001', '10001', '11110'],
+    'U': ['10001', '10001', '10001', '10001', '10001', '10001', '01110'],
+    'N': ['10001', '11001', '10101', '10011', '10001', '10001', '10001'],
+    'M': ['10001', '11011', '10101', '10101', '10001', '10001', '10001'],
+    'E': ['11111', '10000', '10000', '11110', '10000', '10000', '11111'],
+    'R': ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+}
+
+
+def text(img, x, y, word, c, scale):
+    for letter in word:
+        for row, bits in enumerate(GLYPHS[letter]):
+            for column, bit in enumerate(bits):
+                if bit == '1':
+                    box(img, x + column * scale, y + row * scale, x + (column + 1) * scale, y + (row + 1) * scale, c)
+        x += 6 * scale
+
+
 def splash():
     img = canvas(320, 140, 'p')
     box(img, 0, 0, 320, 34, 'd')
+    text(img, 12, 7, 'DUNMERE', 'w', 3)
     flowmeter(img, 270, 40)
     frame(img, 0, 0, 320, 140, 'd')
     box(img, 0, 132, 320, 140, 'l')

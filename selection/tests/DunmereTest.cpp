@@ -453,8 +453,16 @@ TEST_F(DunmereTest, ALanguageModuleOfAnotherVersionAsksAndGoesOnWithYes)
     SetDisplayLanguage("de");
 }
 
-TEST_F(DunmereTest, AboutBoxAndBitmapTextButton)
+TEST_F(DunmereTest, SplashAboutBoxAndBitmapTextButton)
 {
+    {
+        CSelectionApp app(&m_core->Creator());
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_NE(app.GetSplash(), nullptr);
+        EXPECT_EQ(app.GetSplash()->GetStatusText(0), LoadResString(57421));
+        Shoot(*app.GetSplash(), "dunmere-splash");
+        app.ExitInstance();
+    }
     Run([&](CSelectionWizardDlg& wizard) {
         CAboutDlg about(QStringLiteral("1.2.3.4"), wizard.PageResults()->Run().CoreVersionText(),
                         wizard.PageResults()->Run().DbVersionText(), QStringLiteral("7"), &wizard);
