@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,6 +26,8 @@
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
 #include "FixedText.h"
+#include "HtmlCtrl.h"
+#include "HtmlViewerDlg.h"
 #include "DeviceDatabase.h"
 #include "MainToolBar.h"
 #include "OrderOutput.h"
@@ -317,6 +320,40 @@ TEST_F(DunmereTest, TheMediumPageChecksOnlyOnTheWayToTheResults)
         EXPECT_EQ(wizard.CurrentPage(), wizard.PageDevice());
         EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
     });
+}
+
+TEST_F(DunmereTest, HelpInTheProgramsLanguageAndSettingsStoredWhenTheWindowCloses)
+{
+    const QString calibration = m_work.File("ostrel");
+    Run([&](CSelectionWizardDlg& wizard) {
+        // The help page of the language in the viewer, which is closed again.
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* viewer = dynamic_cast<CHtmlViewerDlg*>(QApplication::activeModalWidget())) {
+                shown = viewer->HtmlCtrl()->source().toLocalFile();
+                viewer->accept();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_HELP), Qt::LeftButton);
+        poll.stop();
+        EXPECT_EQ(QFileInfo(shown).fileName(), "Dunmere_Help_de.htm");
+        // Without the help pages: a box says so.
+        ASSERT_TRUE(QFile::rename(m_folder + "Help", m_folder + "Help.away"));
+        m_notifier.boxes.clear();
+        wizard.OnCommand(CSelectionWizardDlg::ID_HELP);
+        EXPECT_EQ(BoxTexts(), QStringList{LoadResString(57414)});
+        ASSERT_TRUE(QFile::rename(m_folder + "Help.away", m_folder + "Help"));
+
+        // A path typed on the settings page is stored when the window closes there.
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_SETTINGS), Qt::LeftButton);
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageConfiguration());
+        Type(wizard.PageConfiguration()->Control(CPageConfiguration::IDC_OSR_PATH), calibration);
+    });
+    CSelectionSettings stored;
+    ASSERT_TRUE(stored.Load(m_folder + "Dunmere.cfg"));
+    EXPECT_EQ(stored.osrpath, calibration);
 }
 
 TEST_F(DunmereTest, HandOverWithoutAPathOrATemporaryFolder)
