@@ -197,8 +197,10 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
     script.close();
     QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteSettings("de", calibration);
-    m_work.Write("mailer", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/mail.tmp\"\n"
-                           "mv \"$(dirname \"$0\")/mail.tmp\" \"$(dirname \"$0\")/mail\"\n");
+    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/mail.tmp\"\n"
+                           "while [ $# -gt 0 ]; do [ \"$1\" = --attach ] && cp \"$2\" \"$out/attached.xml\"; shift; done\n"
+                           "mv \"$out/mail.tmp\" \"$out/mail\"\n");
     QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
                                        m_work.File("mailer")));
@@ -259,6 +261,8 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         const qsizetype attach = mail.indexOf("--attach");
         ASSERT_GE(attach, 0);
         EXPECT_EQ(QFileInfo(mail[attach + 1]).fileName(), "DUNMERE.XML");
+        EXPECT_TRUE(loaded.LoadXml(m_work.File("attached.xml")));
+        EXPECT_EQ(loaded.Device.DeviceDataId, m_chosen.DeviceId);
         const QString body = mail.mid(mail.indexOf("--body") + 1).join('\n');
         EXPECT_FALSE(body.contains("<DNM_DATA>"));
         EXPECT_TRUE(body.contains("Wasser")) << body.toStdString();

@@ -11,7 +11,11 @@
 
 #include "DesktopMailBackend.h"
 #include "MapiMailer.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "OrderOutput.h"
 #include "Registry.h"
+#include "ResourceStrings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -128,6 +132,29 @@ TEST(MapiMailerTest, SessionsAndSending)
     EXPECT_EQ(backend.sent.Recipients[CMailDraft::To][0].Address, "Sales@resolved.example");
     EXPECT_FALSE(mailer.ReadMail("1", &draft, 0, false, nullptr));
     EXPECT_EQ(mailer.LastError(), MAIL_NOT_SUPPORTED);
+}
+
+TEST(OrderMailTest, TheDataBlockTakesTheMarkersPlaceAndNoMailProgramIsTold)
+{
+    // The block replaces the marker, or follows the text after an empty line.
+    EXPECT_EQ(COrderOutput::MailBody("Guten Tag,\n<DNM_DATA>\nGruß", "GA15\n"), "Guten Tag,\nGA15\n\nGruß");
+    EXPECT_EQ(COrderOutput::MailBody("Guten Tag,", "GA15\n"), "Guten Tag,\n\nGA15\n");
+
+    // Without a mail program: one box, no order file and no call.
+    auto owned = std::make_unique<CRecordingMailBackend>();
+    CRecordingMailBackend& backend = *owned;
+    backend.available = false;
+    CMapiMailer mailer(std::move(owned));
+    COrderDocument document;
+    QStringList temporaryFiles;
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    EXPECT_EQ(COrderOutput(document, temporaryFiles, mailer).SendDocumentByMail("de"), 0);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].text, LoadResString(203));
+    EXPECT_EQ(notifier.boxes[0].caption, "DUNMERE: Fehler");
+    EXPECT_TRUE(temporaryFiles.isEmpty());
+    EXPECT_TRUE(backend.calls.isEmpty());
 }
 
 class DesktopMailBackendTest : public testing::Test
