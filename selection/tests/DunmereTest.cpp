@@ -360,7 +360,7 @@ TEST_F(DunmereTest, HelpInTheProgramsLanguageAndSettingsStoredWhenTheWindowClose
     EXPECT_EQ(stored.osrpath, calibration);
 }
 
-TEST_F(DunmereTest, HandOverWithoutAPathOrATemporaryFolder)
+TEST_F(DunmereTest, HandOverAndSaveFailuresAreTold)
 {
     Run([&](CSelectionWizardDlg& wizard) {
         WalkToAChosenRow(wizard);
@@ -384,6 +384,23 @@ TEST_F(DunmereTest, HandOverWithoutAPathOrATemporaryFolder)
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
         EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         EXPECT_EQ(App().TempOrderFiles.size(), filesBefore);
+
+        // A path that names no program is told; the order file written stays until the end.
+        m_work.Write("not-a-program", "");
+        g_selectionSettings.osrpath = m_work.File("not-a-program");
+        m_notifier.boxes.clear();
+        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
+        EXPECT_EQ(BoxTexts(), QStringList{LoadResString(140)});
+        EXPECT_EQ(App().TempOrderFiles.size(), filesBefore + 1);
+
+        // A save that fails is told and not taken for a success.
+        const QString unwritable = m_work.File("no-such-folder/order.xml");
+        m_notifier.boxes.clear();
+        EXPECT_EQ(wizard.SaveDocumentAsXml(unwritable), 0);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(unwritable)) << m_notifier.boxes[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(unwritable));
     });
 }
 
