@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLayout>
 #include <QPainter>
 
 CDynamicToolBar::CDynamicToolBar(QWidget* parent) : QToolBar(parent)
@@ -49,8 +50,18 @@ void CDynamicToolBar::SetButtons(const QList<ToolBarButtonInfo>& buttons, int, i
         }
         connect(action, &QAction::triggered, this, [this, id = info.commandId] { Q_EMIT CommandTriggered(id); });
     }
-    if (!vertical)
+    if (vertical) {
+        // One column of buttons of one width, so a pressed one marks the whole column.
+        int widest = 0;
+        for (QAction* action : actions())
+            if (QWidget* button = widgetForAction(action); button && !action->isSeparator())
+                widest = qMax(widest, button->sizeHint().width());
+        for (QAction* action : actions())
+            if (QWidget* button = widgetForAction(action); button && !action->isSeparator())
+                button->setMinimumWidth(widest);
+    } else {
         adjustSize();
+    }
 }
 
 QAction* CDynamicToolBar::GetButton(int commandId) const
@@ -59,6 +70,19 @@ QAction* CDynamicToolBar::GetButton(int commandId) const
         if (!action->isSeparator() && action->data().toInt() == commandId)
             return action;
     return nullptr;
+}
+
+QRect CDynamicToolBar::GetButtonRect(int commandId)
+{
+    QAction* action = GetButton(commandId);
+    QWidget* button = action ? widgetForAction(action) : nullptr;
+    if (!button)
+        return {};
+    // Laid out here: before the window is first shown the bar has no size of its own yet.
+    layout()->setGeometry(QRect(QPoint(0, 0), sizeHint().expandedTo(size())));
+    const QRect rect = button->geometry();
+    layout()->setGeometry(this->rect());
+    return rect;
 }
 
 void CDynamicToolBar::CheckButton(int commandId)

@@ -32,12 +32,15 @@ public:
 
     explicit CDynamicToolBar(QWidget* parent = nullptr);
 
-    // Replaces all buttons; vertical stacks them top to bottom. The caller's command range
-    // (first, last) is accepted and not used.
+    // Replaces all buttons; vertical stacks them top to bottom, all as wide as the widest.
+    // The caller's command range (first, last) is accepted and not used.
     void SetButtons(const QList<ToolBarButtonInfo>& buttons, int firstCommandId, int lastCommandId, bool vertical);
 
     // The button of a command; nullptr when there is none.
     QAction* GetButton(int commandId) const;
+    // The button's rectangle in the bar where the bar has room for all its buttons, which is
+    // where it stands at every size that shows it; invalid when there is no such button.
+    QRect GetButtonRect(int commandId);
     void CheckButton(int commandId);
     // Labels added so far, each once.
     const QStringList& GetLabels() const { return m_labels; }

@@ -201,8 +201,8 @@ BOOL CMainDlg::OnInitDialog()
 
     const QRect desktop = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     int minimumWidth = width();
-    if (QWidget* button = m_toolBar->GetButtonWidget(ID_FIRST_PAGE_COMMAND + 7))
-        minimumWidth = button->mapTo(this, QPoint(button->width(), 0)).x() + 10;
+    if (const QRect button = m_toolBar->GetButtonRect(ID_FIRST_PAGE_COMMAND + 7); button.isValid())
+        minimumWidth = m_toolBar->mapTo(this, QPoint(button.right() + 1 + 10, 0)).x();
     setMinimumSize(qMin(desktop.width(), minimumWidth), qMin(desktop.height(), 300));
     // The laid-out size is the least the pages need; the results grid shows all its columns
     // only in a wider window, so start with one where the desktop has room.

@@ -8,6 +8,7 @@
 #include "PageTransmitterProtocol.h"
 #include "ResourceStrings.h"
 #include "SoundEvents.h"
+#include "TraceLog.h"
 #include "TransmitterModule.h"
 #include "MainApp.h"
 
@@ -114,6 +115,12 @@ void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
         }
     }
     m_toolBar->SetButtons(m_buttons, 0, 0, true);
+    // The bar reaches 2 pixels beyond the right edge of its buttons' column.
+    const QRect rToolBar = m_toolBar->GetButtonRect(IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    if (rToolBar.isValid())
+        m_toolBar->setFixedWidth(rToolBar.right() + 1 + 2);
+    else
+        OSR_TRACE("!m_toolbar.GetRect(IDC_TRANSMITTER_TOOLBAR_BUTTON, &rToolBar)");
     if (m_currentPage)
         CheckPageButton(m_currentPage);
 }

@@ -83,6 +83,26 @@ TEST(DynamicToolBar, ButtonsComeFromTheDescriptors)
     EXPECT_EQ(bar.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).size(), bar.actions().size() + 1);
 }
 
+TEST(DynamicToolBar, ButtonRectsStandWhereTheBarHasRoomBeforeItIsShown)
+{
+    // Not shown yet and squeezed: the rectangles are those of the bar at its own size.
+    CDynamicToolBar bar;
+    bar.resize(10, 10);
+    bar.SetButtons({Button(1, "Device"), Button(2, "Output with a long label"), Button(3, "Log")}, 1, 3, true);
+    const QRect first = bar.GetButtonRect(1);
+    const QRect second = bar.GetButtonRect(2);
+    ASSERT_TRUE(first.isValid());
+    // One column of one width, the widest label's.
+    EXPECT_EQ(first.left(), second.left());
+    EXPECT_EQ(first.width(), second.width());
+    EXPECT_GE(first.width(), bar.widgetForAction(bar.GetButton(2))->sizeHint().width());
+    EXPECT_GT(second.top(), first.top());
+    EXPECT_FALSE(bar.GetButtonRect(99).isValid());
+    bar.show();
+    QTest::qWait(1);
+    EXPECT_EQ(bar.GetButtonRect(2), second);
+}
+
 TEST(DynamicToolBar, ButtonsPastTheImageStripHaveNoImage)
 {
     CDynamicToolBar bar;

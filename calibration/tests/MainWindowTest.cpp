@@ -60,6 +60,33 @@ TEST_F(MainWindowTest, EveryToolBarButtonShowsItsPage)
     }
 }
 
+TEST_F(MainWindowTest, WindowIsNoNarrowerThanTheTransmitterButtonNeeds)
+{
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        WriteConfig(QString::fromLatin1(language));
+        ASSERT_TRUE(StartMainWindow());
+        QWidget* button = Dialog().ToolBar()->GetButtonWidget(0x3F08);
+        ASSERT_NE(button, nullptr);
+        const auto rightEdge = [&] { return button->mapTo(&Dialog(), QPoint(button->width(), 0)).x(); };
+        // Where the button stands when the tool bar has room for all its buttons.
+        Dialog().setWindowState(Qt::WindowNoState);
+        Dialog().resize(1600, 700);
+        ProcessEvents();
+        const int buttonRight = rightEdge();
+        EXPECT_EQ(Dialog().minimumWidth(), buttonRight + 10);
+        EXPECT_EQ(Dialog().minimumHeight(), 300);
+        // Dragged smaller, the window stops there with the button in view.
+        Dialog().resize(50, 50);
+        ProcessEvents();
+        EXPECT_EQ(Dialog().size(), QSize(buttonRight + 10, 300));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_LE(rightEdge(), buttonRight);
+        SaveScreenshot(QStringLiteral("ostrel-main-window-narrowest-") + language);
+        Restart();
+    }
+}
+
 TEST_F(MainWindowTest, MediumButtonsSwitchTheSubstancePageBetweenTheTwoMedia)
 {
     ASSERT_TRUE(StartMainWindow());
