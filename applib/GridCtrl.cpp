@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <algorithm>
+#include <numeric>
 #include <QStyledItemDelegate>
 
 #include "GridCellCombo.h"
@@ -149,4 +151,70 @@ void CGridCtrl::SetReadOnly(int row, int column, bool readOnly)
 {
     if (CGridCell* cell = GetCell(row, column))
         cell->setFlags(readOnly ? cell->flags() & ~Qt::ItemIsEditable : cell->flags() | Qt::ItemIsEditable);
+}
+
+std::vector<int> CGridCtrl::FitColumnWidths(const std::vector<int>& wanted, int available, int minimum)
+{
+    const int total = std::accumulate(wanted.begin(), wanted.end(), 0);
+    if (total <= available || wanted.empty())
+        return wanted;
+    // The narrow columns keep their width; the rest share what is left alike.
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    int left = available;
+    int cap = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const int share = left / static_cast<int>(sorted.size() - i);
+        if (sorted[i] > share) {
+            cap = share;
+            break;
+        }
+        left -= sorted[i];
+    }
+    cap = std::max(cap, minimum);
+    std::vector<int> widths;
+    widths.reserve(wanted.size());
+    for (int width : wanted)
+        widths.push_back(std::min(width, cap));
+    return widths;
+}
+
+void CGridCtrl::FitColumnsToWidth()
+{
+    // The last column takes what is left here: the header's own stretch keeps a width below
+    // which it does not go.
+    if (!m_fitting) {
+        m_fitting = true;
+        m_stretchLast = horizontalHeader()->stretchLastSection();
+        horizontalHeader()->setStretchLastSection(false);
+    }
+    resizeColumnsToContents();
+    m_wantedWidths.clear();
+    for (int column = 0; column < columnCount(); ++column)
+        m_wantedWidths.push_back(isColumnHidden(column) ? 0 : columnWidth(column));
+    ApplyFittedWidths();
+}
+
+void CGridCtrl::ApplyFittedWidths()
+{
+    if (!m_fitting || m_wantedWidths.size() != static_cast<std::size_t>(columnCount()))
+        return;
+    std::vector<int> shown;
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            shown.push_back(m_wantedWidths[std::size_t(column)]);
+    const int available = viewport()->width();
+    std::vector<int> widths = FitColumnWidths(shown, available, horizontalHeader()->minimumSectionSize());
+    if (m_stretchLast && !widths.empty())
+        widths.back() = std::max(widths.back(), available - std::accumulate(widths.begin(), widths.end() - 1, 0));
+    std::size_t next = 0;
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            setColumnWidth(column, widths[next++]);
+}
+
+void CGridCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    ApplyFittedWidths();
 }

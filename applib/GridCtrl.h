@@ -4,6 +4,7 @@
 // The first character typed on a cell opens the editor and is filtered like every later one.
 
 #include <QTableWidget>
+#include <vector>
 
 #include "GridCell.h"
 
@@ -22,6 +23,14 @@ public:
     void SetReadOnly(int row, int column, bool readOnly);
     // Takes over the text of a cell that is being edited and closes its editor.
     void EndEditing();
+    // Sizes the shown columns to their contents and, where they are wider together than the
+    // grid, cuts the widest down to one width so that every column stays in view; the last
+    // one takes what is left. Kept so when the grid is resized, until the next call.
+    void FitColumnsToWidth();
+    // The widths that keep every column in view: the wanted ones where they fit together,
+    // else the widest cut to one width (at least minimum) so that they fill what is there.
+    static std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available, int minimum);
+
     // List mode: a click selects the whole row.
     void SetListMode(bool on);
     bool GetListMode() const;
@@ -40,6 +49,15 @@ Q_SIGNALS:
     // The user ended a cell edit and the cell holds the new text.
     void CellEdited(int row, int column);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void ReplaceCell(int row, int column, CGridCell* cell);
+    void ApplyFittedWidths();
+
+    // The contents' widths of the columns FitColumnsToWidth keeps in view.
+    std::vector<int> m_wantedWidths;
+    bool m_fitting = false;
+    bool m_stretchLast = false;
 };

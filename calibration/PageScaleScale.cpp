@@ -179,14 +179,17 @@ void CPageScaleScale::CreateControls()
     left->addWidget(m_fieldsGrid, 2);
 
     // Right: the view, below it layers and properties, then output, series and database.
-    auto* lists = new QGridLayout;
-    lists->addWidget(Label(this, IDS_LAYERS, IDC_LAYERS_LABEL), 0, 0);
+    // Side by side; the layers take the whole width while no object's properties are shown.
+    auto* layers = new QVBoxLayout;
+    layers->addWidget(Label(this, IDS_LAYERS, IDC_LAYERS_LABEL));
+    layers->addWidget(m_layersGrid);
+    auto* properties = new QVBoxLayout;
     m_propertiesLabel = Label(this, IDS_PROPERTIES, IDC_PROPERTIES_LABEL);
-    lists->addWidget(m_propertiesLabel, 0, 1);
-    lists->addWidget(m_layersGrid, 1, 0);
-    lists->addWidget(m_propertiesGrid, 1, 1);
-    lists->setColumnStretch(0, 1);
-    lists->setColumnStretch(1, 1);
+    properties->addWidget(m_propertiesLabel);
+    properties->addWidget(m_propertiesGrid);
+    m_lists = new QHBoxLayout;
+    m_lists->addLayout(layers, 1);
+    m_lists->addLayout(properties, 1);
 
     auto* series = new QGroupBox(LoadResString(IDS_SERIES_GROUP), this);
     auto* seriesLayout = new QHBoxLayout(series);
@@ -210,7 +213,7 @@ void CPageScaleScale::CreateControls()
 
     auto* right = new QVBoxLayout;
     right->addWidget(m_view, 3);
-    right->addLayout(lists, 2);
+    right->addLayout(m_lists, 2);
     right->addLayout(outputRow);
     right->addLayout(groupsRow);
 
@@ -365,7 +368,7 @@ void CPageScaleScale::SyncGrid(CGridCtrl* grid, const ScaleGrid& model, bool rig
         grid->setColumnHidden(column, std::find(model.hiddenColumns.begin(), model.hiddenColumns.end(), column) !=
                                           model.hiddenColumns.end());
     if (fitColumns)
-        grid->resizeColumnsToContents();
+        grid->FitColumnsToWidth();
     grid->setUpdatesEnabled(true);
 }
 
@@ -390,6 +393,7 @@ void CPageScaleScale::Sync()
         SyncGrid(m_propertiesGrid, m_editor.properties, false, true);
         m_propertiesGrid->setVisible(m_editor.properties.visible);
         m_propertiesLabel->setVisible(m_editor.properties.visible);
+        m_lists->setStretch(1, m_editor.properties.visible ? 1 : 0);
     }
     if (changes & CScaleEditor::PART_SERIES) {
         m_seriesLabel->setText(m_editor.seriesLabel);

@@ -9,6 +9,7 @@ class CGridCtrl;
 class CNumericEdit;
 class CScaleWnd;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -96,6 +97,7 @@ private:
     CGridCtrl* m_layersGrid = nullptr;
     CGridCtrl* m_propertiesGrid = nullptr;
     QLabel* m_propertiesLabel = nullptr;
+    QHBoxLayout* m_lists = nullptr;
     QLabel* m_seriesLabel = nullptr;
     CNumericEdit* m_seriesIndex = nullptr;
     QPushButton* m_buttons[6] = {};

@@ -184,6 +184,14 @@ protected:
         DoubleClick(view, point);
         ProcessEvents();
     }
+    // Every shown column of the grid lies within its view, not beside it.
+    static void ExpectColumnsInView(CGridCtrl* grid)
+    {
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (!grid->isColumnHidden(column))
+                EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width())
+                    << grid->objectName().toStdString() << " column " << column;
+    }
     QString SaveGrab(QWidget* widget, const QString& name)
     {
         const QString path = QStringLiteral(OSR_ARTIFACT_DIR "/") + name + ".png";
@@ -265,6 +273,10 @@ TEST_F(PageScaleScaleTest, DefinitionAndConversionFillFlowsVariablesAndTicks)
     ASSERT_EQ(Water().Scales[0].Data[0].Skt.size(), 5u);
     EXPECT_EQ(Water().Scales[0].Data[0].Q[4], 2000.0);
     Page().View()->repaint();
+    // At 800 pixels the grids' last columns stay in view.
+    EXPECT_LE(Dialog().width(), 800);
+    ExpectColumnsInView(fields);
+    ExpectColumnsInView(Page().LayersGrid());
     SaveScreenshot(QStringLiteral("ostrel-scale-editor"));
     SaveGrab(points, QStringLiteral("ostrel-scale-editor-points"));
     SaveGrab(fields, QStringLiteral("ostrel-scale-editor-fields"));
