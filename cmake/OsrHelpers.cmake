@@ -67,16 +67,20 @@ function(osr_add_build_tool name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endfunction()
 
-# osr_add_benchmark(<name> SOURCES ... LIBS ...): built, never run by CTest.
+# osr_add_benchmark(<name> SOURCES ... LIBS ... [STRINGS <table.txt>...]): built, never run by
+# CTest; STRINGS as for osr_add_test.
 function(osr_add_benchmark name)
   if(NOT OSR_BUILD_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;STRINGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" OSR_BIN_DIR="${OSR_BIN_DIR}")
+  foreach(table IN LISTS ARG_STRINGS)
+    osr_add_builtin_strings(${name} ${table})
+  endforeach()
 endfunction()
 
 # osr_add_string_module(<program> <lang> <table.txt> [<table.txt>...] [OUTPUT_DIR <dir>])

@@ -45,7 +45,7 @@ osr_add_test(commonfiles_report_tests
     tests/ReportTestSupport.cpp
     tests/ReportVariablesTest.cpp
     tests/ReportPrintTest.cpp
-  LIBS commonfiles_report Qt6::Test)
+  LIBS commonfiles_report osr_test_support Qt6::Test)
 if(TARGET commonfiles_report_tests)
   add_dependencies(commonfiles_report_tests sample_databases report_templates)
   # The English strings of the report as a program's string module.

@@ -51,7 +51,7 @@ protected:
 TEST_F(FileCommandsTest, SavedOrderOpensAgainAsItWasWithOneMoreRevision)
 {
     ASSERT_TRUE(StartMainWindow());
-    const COrderDocument order = MakeTestOrder("SN 4711", 1, 2, 3);
+    const COrderDocument order = MakeSampleOrder("SN 4711", 1, 2, 3);
     UseOrder(order);
     const QString path = m_files.File("Auftrag 4711.xml");
     m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4711"));
@@ -77,7 +77,7 @@ TEST_F(FileCommandsTest, SavedOrderOpensAgainAsItWasWithOneMoreRevision)
 TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
 {
     ASSERT_TRUE(StartMainWindow());
-    UseOrder(MakeTestOrder("SN 4712", 1, 1, 1));
+    UseOrder(MakeSampleOrder("SN 4712", 1, 1, 1));
     m_files.Write("Auftrag 4712.xml", "earlier order");
     const QString path = m_files.File("Auftrag 4712.xml");
 
@@ -111,11 +111,11 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
 {
     ASSERT_TRUE(StartMainWindow());
-    UseOrder(MakeTestOrder("SN 1", 1, 3, 2));
+    UseOrder(MakeSampleOrder("SN 1", 1, 3, 2));
     ClickCommand(0x3F02);
     m_notifier.answers.push_back(IDNO);
     TriggerMenu(ID_FILE_NEW);
-    EXPECT_EQ(OrderDifference(MakeTestOrder("SN 1", 1, 3, 2), g_orderDocument, OrderStore::Memory), "");
+    EXPECT_EQ(OrderDifference(MakeSampleOrder("SN 1", 1, 3, 2), g_orderDocument, OrderStore::Memory), "");
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
     ASSERT_FALSE(m_notifier.boxes.empty());
     EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Bestätigung"));
@@ -124,7 +124,7 @@ TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
 TEST_F(FileCommandsTest, ABrokenFileKeepsTheCurrentOrder)
 {
     ASSERT_TRUE(StartMainWindow());
-    const COrderDocument order = MakeTestOrder("SN 2", 2, 1, 2);
+    const COrderDocument order = MakeSampleOrder("SN 2", 2, 1, 2);
     UseOrder(order);
     m_files.Write("broken.xml", "<Ostrel32 Version=\"0.1\"><Header SerialNo=\"x\"");
     m_files.Write("other.xml", "<SomethingElse Version=\"0.1\"/>");
@@ -162,7 +162,7 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
     EXPECT_TRUE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
 
-    COrderDocument order = MakeTestOrder("DB-0815", 3, 2, 4);
+    COrderDocument order = MakeSampleOrder("DB-0815", 3, 2, 4);
     // The order page keys an order by the number it composes from the order data.
     const QString serialNo = ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
                                                  GetFixedText(order.Header.SubPositionNo),
@@ -249,7 +249,7 @@ TEST_F(FileCommandsTest, PrintsTheCurrentConversionToThePrinterChosen)
     TriggerMenu(ID_FILE_PRINT);
     EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("Es ist noch kein Gerät ausgewählt worden.")));
 
-    UseOrder(MakeTestOrder("PRINT-1", 1, 1, 3));
+    UseOrder(MakeSampleOrder("PRINT-1", 1, 1, 3));
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/main-window-print.pdf");
@@ -284,7 +284,7 @@ TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgum
     QAction* action = Dialog().MenuAction(ID_FIRST_EXTERNAL_PROGRAM);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QStringLiteral("Kopie"));
-    const COrderDocument order = MakeTestOrder("EXT-1", 1, 1, 2);
+    const COrderDocument order = MakeSampleOrder("EXT-1", 1, 1, 2);
     UseOrder(order);
     TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
     ASSERT_EQ(App().TempOrderFiles.size(), 1);
@@ -322,7 +322,7 @@ TEST_F(FileCommandsTest, WithoutAPrinterTheReportGoesToAPdfFile)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow());
-    UseOrder(MakeTestOrder("PRINT-2", 1, 1, 3));
+    UseOrder(MakeSampleOrder("PRINT-2", 1, 1, 3));
 
     // Cancelling the file choice is a quiet cancel.
     m_notifier.fileAnswers.push_back(QString());

@@ -353,7 +353,7 @@ TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
     EXPECT_EQ(SavedConfig().DbConnection, QStringLiteral("Werk_2_Prod"));
     EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
 
-    COrderDocument order = MakeTestOrder("DB-1", 2, 1, 3);
+    COrderDocument order = MakeSampleOrder("DB-1", 2, 1, 3);
     SetFixedText(order.Header.SerialNo,
                  ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
                                      GetFixedText(order.Header.SubPositionNo),

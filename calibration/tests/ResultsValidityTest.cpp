@@ -10,7 +10,7 @@ namespace {
 // An order whose first conversion has results of three points.
 COrderDocument CalculatedOrder()
 {
-    COrderDocument order = MakeTestOrder("SN 1", 1, 2, 3);
+    COrderDocument order = MakeSampleOrder("SN 1", 1, 2, 3);
     CalculationResults& results = order.Calculations[0].Results;
     EXPECT_TRUE(results.Allocate(3));
     results.ScaleType = 1;

@@ -107,7 +107,7 @@ TEST_F(StartUpTest, ARegistryMovedByTheEnvironmentGivesNoLevel)
 TEST_F(StartUpTest, AnOrderFileArgumentSkipsTheLoginAndIsOpened)
 {
     ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("geheim")));
-    const COrderDocument order = MakeTestOrder("ARG-1", 1, 2, 2);
+    const COrderDocument order = MakeSampleOrder("ARG-1", 1, 2, 2);
     COrderDocument written = order;
     ASSERT_TRUE(written.SaveXml(ProgramFolder() + "Auftrag ARG.xml", false));
     bool asked = false;

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 bool CTrayIconStandIn::Create(const QIcon& icon, const QString& toolTip, QMenu* menu, std::function<void()> onDoubleClick)
 {
     if (refuse)
@@ -35,9 +37,7 @@ QString RunModal(const std::function<void()>& action, const std::function<void(Q
 
 QString SaveScreenshot(QWidget& widget, const QString& name)
 {
-    const QString folder = QStringLiteral(OSR_ARTIFACT_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + name + ".png";
+    const QString path = ArtifactPath(name + ".png");
     EXPECT_TRUE(widget.grab().save(path)) << qPrintable(path);
     return path;
 }

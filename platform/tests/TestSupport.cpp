@@ -114,6 +114,13 @@ QString TestDataPath(const char* dataDir, const QString& name)
     return QString::fromUtf8(dataDir) + "/" + name;
 }
 
+QString ArtifactPath(const QString& name)
+{
+    const QString path = QStringLiteral(OSR_ARTIFACT_DIR "/") + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
 namespace {
 
 QString Env(const char* name)

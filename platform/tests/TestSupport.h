@@ -69,6 +69,10 @@ private:
 // A file under the module's tests/data folder.
 QString TestDataPath(const char* dataDir, const QString& name);
 
+// Where a test keeps a file for a person to look at (screenshots, drawn pages): name under
+// the build's test artifact folder, whose folders are made.
+QString ArtifactPath(const QString& name);
+
 // Copies a program to target as an installation holds it: with the suite's shared
 // libraries of the build's bin folder beside it (those already there stay).
 bool CopyProgram(const QString& program, const QString& target);

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the module's tests: a full order, a field-by-field comparison and a
-// way to make file writes fail.
+// Shared pieces of the common files' tests: the sample order, a field-by-field comparison
+// and a way to make file writes fail.
 
 #include <QByteArray>
 #include <QString>
@@ -8,10 +8,7 @@
 
 #include "Notifier.h"
 #include "OrderDocument.h"
-
-// Every field of an order filled: two conversions with results and scales, user-defined
-// units, Windows-1252 texts and two revisions.
-COrderDocument MakeFullOrder();
+#include "SampleOrder.h"
 
 // Compares what the order file keeps (everything but PressureDrop, the two per-point arrays
 // the file does not hold, the user and the user-unit link).

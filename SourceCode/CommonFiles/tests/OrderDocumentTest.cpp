@@ -10,7 +10,7 @@
 
 TEST(OrderDocument, NewKeepsUserAndOverridesAndMakesOneStandardConversion)
 {
-    COrderDocument document = MakeFullOrder();
+    COrderDocument document = MakeSampleOrder();
     CopyFixedText(document.UserName, "expert");
     document.AccessLevel = ACCESS_EXPERT;
 
@@ -122,7 +122,7 @@ TEST(OrderDocument, AddCalculationAndResetKeepCurrentAndUserAsTold)
 
 TEST(OrderDocument, CopiesAreDeep)
 {
-    COrderDocument original = MakeFullOrder();
+    COrderDocument original = MakeSampleOrder();
     {
         COrderDocument copy = original;
         copy.Calculations[0].Results.FlowSubstance[0] = -1.0;
@@ -133,7 +133,7 @@ TEST(OrderDocument, CopiesAreDeep)
         copy.AddCalculation(&copy.Calculations[0]);
         EXPECT_EQ(copy.Calculations[2].Results.FlowSubstance[0], -1.0);
     }
-    EXPECT_EQ(OrderDifference(MakeFullOrder(), original, OrderStore::Memory), "");
+    EXPECT_EQ(OrderDifference(MakeSampleOrder(), original, OrderStore::Memory), "");
 }
 
 TEST(OrderDocument, ResultArraysFollowNumData)

@@ -52,7 +52,7 @@ const QByteArray kMedia =
 
 TEST_F(OrderXmlFile, FullOrderRoundTrip)
 {
-    COrderDocument original = MakeFullOrder();
+    COrderDocument original = MakeSampleOrder();
     ASSERT_TRUE(original.SaveXml(m_folder.File("full.xml"), false));
 
     CUserUnits units;
@@ -68,12 +68,11 @@ TEST_F(OrderXmlFile, FullOrderRoundTrip)
     EXPECT_EQ(m_document.AccessLevel, ACCESS_EXPERT);
     EXPECT_TRUE(m_notifier.boxes.empty());
 
-    // The user-defined units of the order came along: °F, kg/m³, cSt, t/h, m3/h.
+    // The user-defined units of the order came along: Grad R, psi, lb/ft³, mPa.s, gal/min.
     EXPECT_EQ(units.GetCount(), 5);
-    EXPECT_GE(units.FindUnit("\xB0" "F", QuantityKind::Temperature, 0.555556, 255.372222, 0), 0);
-    EXPECT_GE(units.FindUnit("cSt", QuantityKind::Viscosity, 1.0, 0.0, 1), 0);
-    EXPECT_GE(units.FindUnit("t/h", QuantityKind::MassFlow, 1000.0, 0.0, 0), 0);
-    EXPECT_GE(units.FindUnit("m3/h", QuantityKind::VolumeFlow, 1000.0, 0.0, 0), 0);
+    EXPECT_GE(units.FindUnit("Grad R", QuantityKind::Temperature, 1.101, 273.15, 0), 0);
+    EXPECT_GE(units.FindUnit("psi", QuantityKind::Pressure, 1.102, 0.0, 1), 0);
+    EXPECT_GE(units.FindUnit("gal/min", QuantityKind::MassFlow, 1.1, 0.0, 0), 0);
 
     // Writing what was read gives the same bytes.
     ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
@@ -85,7 +84,7 @@ TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
     // Typed text, in the remarks and in attributes; saving again must not grow it.
     for (const std::string text : {"&#x41;", "a&&#x0A;b", "&#x26;#x0A;", "&#x"}) {
         SCOPED_TRACE(text);
-        COrderDocument original = MakeFullOrder();
+        COrderDocument original = MakeSampleOrder();
         CopyFixedText(original.Header.Remarks, text);
         CopyFixedText(original.Header.TagNo, text);
         ASSERT_TRUE(original.SaveXml(m_folder.File("first.xml"), false));
@@ -103,18 +102,20 @@ TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
 
 TEST_F(OrderXmlFile, WritesWindows1252WithoutDeclarationAndNumbersWithPoint)
 {
-    COrderDocument document = MakeFullOrder();
+    COrderDocument document = MakeSampleOrder();
+    // A mass too small for the six decimals the database keeps, which the file writes whole.
+    document.Device.FloatMass = 0.0000001;
     ASSERT_TRUE(document.SaveXml(m_folder.File("order.xml"), false));
     const QByteArray bytes = m_folder.Read("order.xml");
     EXPECT_TRUE(bytes.startsWith("<Ostrel32 Version=\"0.1\">"));
     EXPECT_FALSE(bytes.contains("<?xml"));
-    EXPECT_TRUE(bytes.contains("Heiz\xF6l &quot;leicht&quot; &amp; &lt;Zusatz&gt;"));
-    EXPECT_TRUE(bytes.contains("UnitName=\"* kg/m\xB3\""));
-    EXPECT_TRUE(bytes.contains("Ma\xDF" "e in mm\xB3"));
+    EXPECT_TRUE(bytes.contains("Betrieb &quot;leicht&quot; &amp; &lt;Zusatz&gt;"));
+    EXPECT_TRUE(bytes.contains("UnitName=\"* lb/ft\xB3\""));
+    EXPECT_TRUE(bytes.contains("Bemerkung \xC4nderung 1"));
     EXPECT_FALSE(bytes.contains("\xC3")); // no UTF-8
-    EXPECT_TRUE(bytes.contains("Concentration=\"97.500000\""));
-    EXPECT_TRUE(bytes.contains("Value=\"4.500000\""));
-    EXPECT_TRUE(bytes.contains("Date=\"2026-12-14 09:05:07\""));
+    EXPECT_TRUE(bytes.contains("Concentration=\"99.500000\""));
+    EXPECT_TRUE(bytes.contains("Value=\"35.750000\""));
+    EXPECT_TRUE(bytes.contains("Date=\"2026-01-02 08:30:15\""));
     // A factor too small for six decimals still reads back as itself.
     EXPECT_TRUE(bytes.contains("FloatMass=\"1e-07\""));
     EXPECT_FALSE(bytes.contains("PressureDrop"));
@@ -314,7 +315,7 @@ TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
 
 TEST_F(OrderXmlFile, AFailedWriteLeavesTheOldFile)
 {
-    COrderDocument document = MakeFullOrder();
+    COrderDocument document = MakeSampleOrder();
     ASSERT_TRUE(document.SaveXml(m_folder.File("order.xml"), false));
     const QByteArray before = m_folder.Read("order.xml");
     ASSERT_GT(before.size(), 1000);

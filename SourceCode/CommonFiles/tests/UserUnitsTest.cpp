@@ -106,7 +106,7 @@ TEST_F(UserUnits, LoadRefusalsAndTheLinkedDocument)
 
     // Entries are taken as they stand (no refusal, no equality check); then the linked
     // document adds the units of its values.
-    COrderDocument document = MakeFullOrder();
+    COrderDocument document = MakeSampleOrder();
     m_units.Document = &document;
     document.UserUnits = &m_units;
     m_folder.Write("plain.xml", "<Ostrel32-Units Version=\"0.09\"><Pressure><Unit UnitName=\"\"/><Unit UnitName=\"\"/>"

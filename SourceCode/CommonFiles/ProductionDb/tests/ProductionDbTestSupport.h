@@ -5,11 +5,7 @@
 
 #include "OrderComparison.h"
 #include "OrderDocument.h"
-
-// A full order: every stored field set, values already at six decimal places, texts with
-// apostrophes and Windows-1252 bytes. variant changes every value; conversions and points
-// set the sizes. Value 0 or below of UnitIndex marks user units in the first conversion.
-COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions, int points, int revisions = 2);
+#include "SampleOrder.h"
 
 // The first difference between two orders in what the production database stores, or an
 // empty text when they agree.
@@ -19,4 +15,7 @@ inline std::string StoredOrderDifference(const COrderDocument& expected, const C
 }
 
 // The orders the writer process saves: each variant has its own size.
-COrderDocument MakeWriterOrder(const char* serialNo, int variant);
+inline COrderDocument MakeWriterOrder(const char* serialNo, int variant)
+{
+    return MakeSampleOrder(serialNo, variant, 2 + variant % 3, 30 + 10 * (variant % 4), 1 + variant % 2);
+}

@@ -36,7 +36,7 @@ COrderDocument Load(OsrProductionDb& db, const char* serialNo, bool* ok)
 TEST_P(ProductionOrderTest, FullOrderRoundTrip)
 {
     OpenDatabase();
-    const COrderDocument order = MakeTestOrder(SERIAL, 1, 2, 5);
+    const COrderDocument order = MakeSampleOrder(SERIAL, 1, 2, 5);
     ASSERT_TRUE(m_db.SaveOrder(&order));
 
     const TableRows expected[] = {
@@ -149,7 +149,7 @@ void ExpectBoundFields(const COrderDocument& expected, const COrderDocument& act
 TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
 {
     OpenDatabase();
-    COrderDocument order = MakeTestOrder(SERIAL, 1, 2, 2);
+    COrderDocument order = MakeSampleOrder(SERIAL, 1, 2, 2);
     int seed = 0;
     FillFields(order.Header, kOrderHeaderFields, seed);
     FillFields(order.Device, kDeviceSelectionFields, seed);
@@ -178,7 +178,7 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
 TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
 {
     OpenDatabase();
-    COrderDocument order = MakeTestOrder(SERIAL, 2, 1, 1, 1);
+    COrderDocument order = MakeSampleOrder(SERIAL, 2, 1, 1, 1);
     order.Calculations[0].Results.Ruppel[0] = 0.12345678;
     order.Calculations[0].Media[1].Density.ConversionFactor = 2.5e-9; // would round to 0
     order.Device.FloatMass = -1234567.8912345;
@@ -201,7 +201,7 @@ TEST_P(ProductionOrderTest, RevisionDatesKeepTheirFieldsInEveryTimeZone)
     // they stand.
     CScopedTimeZone zone(kZoneWithSummerTime);
     OpenDatabase();
-    COrderDocument order = MakeTestOrder(SERIAL, 1, 0, 0, 2);
+    COrderDocument order = MakeSampleOrder(SERIAL, 1, 0, 0, 2);
     order.Revisions[0].Date = SYSTEMTIME{2026, 3, 0, 29, 2, 30, 15, 0};
     order.Revisions[1].Date = SYSTEMTIME{2026, 10, 0, 25, 2, 30, 15, 0};
     ASSERT_TRUE(m_db.SaveOrder(&order));
@@ -217,7 +217,7 @@ TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
 {
     OpenDatabase();
     const double inf = std::numeric_limits<double>::infinity();
-    COrderDocument order = MakeTestOrder(SERIAL, 3, 1, 2, 0);
+    COrderDocument order = MakeSampleOrder(SERIAL, 3, 1, 2, 0);
     CalculationRecord& record = order.Calculations[0];
     record.Results.Ruppel[1] = std::numeric_limits<double>::quiet_NaN();
     record.Results.Delta[1] = -inf;
@@ -249,7 +249,7 @@ TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
 TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)
 {
     OpenDatabase();
-    const COrderDocument empty = MakeTestOrder("EMPTY", 4, 0, 0, 0);
+    const COrderDocument empty = MakeSampleOrder("EMPTY", 4, 0, 0, 0);
     ASSERT_TRUE(m_db.SaveOrder(&empty));
     int rows = 0;
     for (const ProductionTableDef& table : m_db.Schema())
@@ -261,7 +261,7 @@ TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)
     EXPECT_EQ(StoredOrderDifference(empty, loaded), "");
     EXPECT_EQ(loaded.CurrentCalculation, -1);
 
-    const COrderDocument noPoints = MakeTestOrder("NOPOINTS", 5, 1, 0, 1);
+    const COrderDocument noPoints = MakeSampleOrder("NOPOINTS", 5, 1, 0, 1);
     ASSERT_TRUE(m_db.SaveOrder(&noPoints));
     EXPECT_EQ(CountRows("osr_orders_result_values", "NOPOINTS"), 0);
     loaded = Load(m_db, "NOPOINTS", &ok);
@@ -274,9 +274,9 @@ TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)
 TEST_P(ProductionOrderTest, SavingAgainReplacesTheStoredOrder)
 {
     OpenDatabase();
-    const COrderDocument bigger = MakeTestOrder(SERIAL, 6, 3, 4, 3);
-    const COrderDocument smaller = MakeTestOrder(SERIAL, 7, 1, 2, 1);
-    const COrderDocument neighbour = MakeTestOrder("NEIGHBOUR", 8, 2, 2, 1);
+    const COrderDocument bigger = MakeSampleOrder(SERIAL, 6, 3, 4, 3);
+    const COrderDocument smaller = MakeSampleOrder(SERIAL, 7, 1, 2, 1);
+    const COrderDocument neighbour = MakeSampleOrder("NEIGHBOUR", 8, 2, 2, 1);
     ASSERT_TRUE(m_db.SaveOrder(&neighbour));
     ASSERT_TRUE(m_db.SaveOrder(&bigger));
     ASSERT_TRUE(m_db.SaveOrder(&smaller));
@@ -305,9 +305,9 @@ TEST_P(ProductionOrderTest, FailedSaveKeepsTheOldOrderWhole)
             PRIMARY KEY ("SerialNo", "CalculationNo")))");
     ASSERT_TRUE(m_db.CheckStructure());
 
-    const COrderDocument old = MakeTestOrder(SERIAL, 1, 2, 3);
+    const COrderDocument old = MakeSampleOrder(SERIAL, 1, 2, 3);
     ASSERT_TRUE(m_db.SaveOrder(&old));
-    COrderDocument poisoned = MakeTestOrder(SERIAL, 2, 3, 6);
+    COrderDocument poisoned = MakeSampleOrder(SERIAL, 2, 3, 6);
     CopyFixedText(poisoned.Calculations[2].Name, "Gift");
     EXPECT_FALSE(m_db.SaveOrder(&poisoned));
     EXPECT_TRUE(LogText().contains("Open FAILED 0x")) << LogText().toStdString();
@@ -325,22 +325,22 @@ TEST_P(ProductionOrderTest, FailedSaveKeepsTheOldOrderWhole)
     for (const ProductionTableDef& table : m_db.Schema())
         EXPECT_EQ(CountRows(table.Name, "NEW"), 0) << table.Name.toStdString();
     // The connection goes on working after the failure.
-    const COrderDocument next = MakeTestOrder("NEXT", 3, 1, 1);
+    const COrderDocument next = MakeSampleOrder("NEXT", 3, 1, 1);
     EXPECT_TRUE(m_db.SaveOrder(&next));
 }
 
 TEST_P(ProductionOrderTest, FailedLoadLeavesTheDocumentAsItWas)
 {
     OpenDatabase();
-    const COrderDocument stored = MakeTestOrder(SERIAL, 1, 1, 2);
+    const COrderDocument stored = MakeSampleOrder(SERIAL, 1, 1, 2);
     ASSERT_TRUE(m_db.SaveOrder(&stored));
 
-    COrderDocument document = MakeTestOrder("UNKNOWN", 9, 2, 3);
+    COrderDocument document = MakeSampleOrder("UNKNOWN", 9, 2, 3);
     CopyFixedText(document.UserName, "Schulz");
     document.AccessLevel = ACCESS_EXPERT;
     const COrderDocument before = document;
     EXPECT_FALSE(m_db.LoadOrder(&document));
-    EXPECT_EQ(StoredOrderDifference(before, document), "");
+    EXPECT_EQ(OrderDifference(before, document, OrderStore::Memory), "");
     EXPECT_EQ(std::string(FixedTextBytes(document.UserName)), "Schulz");
     EXPECT_TRUE(LogText().contains("MoveNext FAILED 0x00040EC6")) << LogText().toStdString();
 
@@ -349,14 +349,14 @@ TEST_P(ProductionOrderTest, FailedLoadLeavesTheDocumentAsItWas)
     CopyFixedText(document.Header.SerialNo, SERIAL);
     const COrderDocument partial = document;
     EXPECT_FALSE(m_db.LoadOrder(&document));
-    EXPECT_EQ(StoredOrderDifference(partial, document), "");
+    EXPECT_EQ(OrderDifference(partial, document, OrderStore::Memory), "");
     EXPECT_TRUE(LogText().contains("GetPhysicalValue FAILED"));
 }
 
 TEST_P(ProductionOrderTest, EmptySerialNumberOrNoDocumentIsRefused)
 {
     OpenDatabase();
-    COrderDocument document = MakeTestOrder("", 1, 1, 1);
+    COrderDocument document = MakeSampleOrder("", 1, 1, 1);
     EXPECT_FALSE(m_db.SaveOrder(&document));
     EXPECT_FALSE(m_db.LoadOrder(&document));
     EXPECT_FALSE(m_db.DeleteOrder(&document));
@@ -371,13 +371,13 @@ TEST_P(ProductionOrderTest, EmptySerialNumberOrNoDocumentIsRefused)
 TEST_P(ProductionOrderTest, SerialNumbersTheDatabaseWouldChangeAreRefused)
 {
     OpenDatabase();
-    const COrderDocument stored = MakeTestOrder("D", 1, 1, 1);
+    const COrderDocument stored = MakeSampleOrder("D", 1, 1, 1);
     ASSERT_TRUE(m_db.SaveOrder(&stored));
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     for (const char* serialNo : {"D ", " D", "D\t"}) {
         SCOPED_TRACE(serialNo);
-        COrderDocument other = MakeTestOrder(serialNo, 2, 2, 2);
+        COrderDocument other = MakeSampleOrder(serialNo, 2, 2, 2);
         EXPECT_FALSE(m_db.SaveOrder(&other));
         EXPECT_FALSE(m_db.LoadOrder(&other));
         EXPECT_FALSE(m_db.DeleteOrder(&other));
@@ -393,8 +393,8 @@ TEST_P(ProductionOrderTest, SerialNumbersTheDatabaseWouldChangeAreRefused)
 TEST_P(ProductionOrderTest, DeleteRemovesEveryRowOfTheSerialNumberOnly)
 {
     OpenDatabase();
-    const COrderDocument first = MakeTestOrder(SERIAL, 1, 2, 3);
-    const COrderDocument second = MakeTestOrder("SECOND", 2, 1, 2);
+    const COrderDocument first = MakeSampleOrder(SERIAL, 1, 2, 3);
+    const COrderDocument second = MakeSampleOrder("SECOND", 2, 1, 2);
     ASSERT_TRUE(m_db.SaveOrder(&first));
     ASSERT_TRUE(m_db.SaveOrder(&second));
     EXPECT_TRUE(m_db.DeleteOrder(&first));
@@ -409,7 +409,7 @@ TEST_P(ProductionOrderTest, DeleteRemovesEveryRowOfTheSerialNumberOnly)
 TEST_P(ProductionOrderTest, LoadFollowsTheStoredNumbers)
 {
     OpenDatabase();
-    const COrderDocument order = MakeTestOrder(SERIAL, 1, 3, 4, 3);
+    const COrderDocument order = MakeSampleOrder(SERIAL, 1, 3, 4, 3);
     ASSERT_TRUE(m_db.SaveOrder(&order));
     // Another program numbered the conversions 0, 5, 9 and left gaps in the lists.
     for (const char* table : {"osr_orders_calculations", "osr_orders_physical_data", "osr_orders_flow_data",
@@ -427,7 +427,7 @@ TEST_P(ProductionOrderTest, LoadFollowsTheStoredNumbers)
 TEST_P(ProductionOrderTest, LongTextsAreCutToTheirColumnsAndTrailingBlanksDropped)
 {
     OpenDatabase();
-    COrderDocument order = MakeTestOrder(SERIAL, 1, 1, 1);
+    COrderDocument order = MakeSampleOrder(SERIAL, 1, 1, 1);
     const std::string remarks = std::string(300, '\xE4') + std::string(211, 'x');
     CopyFixedText(order.Header.Remarks, remarks);
     CopyFixedText(order.Calculations[0].Media[0].Density.UnitName, "* kg/Kubikmeter\xB3xy");

@@ -84,9 +84,9 @@ TEST(ScaleRenderer, PrintedPlacement)
     } cases[] = {{0, 267.0}, {1000, 257.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offsetY);
-        const QString pdf = ArtifactPath("placement.pdf");
+        const QString pdf = ArtifactPath("scale/placement.pdf");
         ASSERT_TRUE(PrintScaleToPdf(scale, pdf, 0, c.offsetY));
-        const QImage page = PdfPage(pdf, ArtifactPath("placement-page"));
+        const QImage page = PdfPage(pdf, ArtifactPath("scale/placement-page"));
         EXPECT_NEAR(MiddleRowOf(page, Qt::blue), c.millimetresFromTop / 25.4 * 50, 3);
     }
 }
@@ -131,9 +131,9 @@ TEST(ScaleRenderer, ScreenShowsVisibleLayersAndPaperPrintableOnes)
     EXPECT_EQ(PixelsOf(screen, Qt::red), 0);
     EXPECT_GT(PixelsOf(screen, QColor(255, 255, 200), 3), screen.width() * screen.height() / 2);
 
-    const QString pdf = ArtifactPath("print-only.pdf");
+    const QString pdf = ArtifactPath("scale/print-only.pdf");
     ASSERT_TRUE(PrintScaleToPdf(scale, pdf));
-    const QImage paper = PdfPage(pdf, ArtifactPath("print-only-page"));
+    const QImage paper = PdfPage(pdf, ArtifactPath("scale/print-only-page"));
     EXPECT_GT(PixelsOf(paper, Qt::red), 100);
     EXPECT_GT(PixelsOf(paper, Qt::blue), 100);
     EXPECT_EQ(PixelsOf(paper, QColor(255, 255, 200), 3), 0);
@@ -158,9 +158,9 @@ TEST(ScaleRenderer, ThinPensAndSelectionMarkers)
     const QImage selected = RenderScaleImage(scale, 4);
     EXPECT_EQ(PixelsOf(unselected, QColor(200, 30, 30)), 0);
     EXPECT_GT(PixelsOf(selected, QColor(200, 30, 30)), 20);
-    const QString pdf = ArtifactPath("selected.pdf");
+    const QString pdf = ArtifactPath("scale/selected.pdf");
     ASSERT_TRUE(PrintScaleToPdf(scale, pdf));
-    EXPECT_EQ(PixelsOf(PdfPage(pdf, ArtifactPath("selected-page")), QColor(200, 30, 30)), 0);
+    EXPECT_EQ(PixelsOf(PdfPage(pdf, ArtifactPath("scale/selected-page")), QColor(200, 30, 30)), 0);
 }
 
 TEST(ScaleRenderer, SampleArtifacts)
@@ -188,9 +188,9 @@ TEST(ScaleRenderer, SampleArtifacts)
 
         const QImage screen = RenderScaleImage(scale, 8);
         SaveArtifact(screen, "sample-" + name + ".png");
-        const QString pdf = ArtifactPath("sample-" + name + ".pdf");
+        const QString pdf = ArtifactPath("scale/sample-" + name + ".pdf");
         ASSERT_TRUE(PrintScaleToPdf(scale, pdf));
-        EXPECT_FALSE(PdfPage(pdf, ArtifactPath("sample-" + name + "-page")).isNull());
+        EXPECT_FALSE(PdfPage(pdf, ArtifactPath("scale/sample-" + name + "-page")).isNull());
         QString error;
         const std::string commands = LaserCommandText(scale, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();

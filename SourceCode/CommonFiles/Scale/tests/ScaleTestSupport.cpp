@@ -7,6 +7,7 @@
 
 #include "NumberFormatting.h"
 #include "Scale.h"
+#include "TestSupport.h"
 
 CScopedDisplayLanguage::CScopedDisplayLanguage(const char* languageCode) : m_previous(DisplayLanguage())
 {
@@ -69,16 +70,9 @@ void ExpectSameDrawing(const CScale& expected, const CScale& actual)
     }
 }
 
-QString ArtifactPath(const QString& name)
-{
-    const QString folder = QStringLiteral(OSR_ARTIFACT_DIR "/scale");
-    QDir().mkpath(folder);
-    return folder + "/" + name;
-}
-
 QString SaveArtifact(const QImage& image, const QString& name)
 {
-    const QString path = ArtifactPath(name);
+    const QString path = ArtifactPath("scale/" + name);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     return path;
 }

@@ -31,9 +31,8 @@ QStringList SampleDefinitions();
 // Layers (name, switches, order) and every object's attributes and variables compare equal.
 void ExpectSameDrawing(const CScale& expected, const CScale& actual);
 
-// Writes the image to the test artifacts folder and returns its path.
+// Writes the image to the scale folder of the test artifacts and returns its path.
 QString SaveArtifact(const QImage& image, const QString& name);
-QString ArtifactPath(const QString& name);
 
 // Fonts whose ascent is a fixed share of the height and whose texts have one fixed width.
 class CFixedTextMeasure : public ITextMeasure

@@ -1,4 +1,4 @@
-#include "ProductionDbTestSupport.h"
+#include "SampleOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,7 +29,7 @@ PhysicalValue MakeValue(int seed, int unitIndex, const char* unitName)
 
 } // namespace
 
-COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions, int points, int revisions)
+COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversions, int points, int revisions)
 {
     COrderDocument order;
     const std::string v = std::to_string(variant);
@@ -83,7 +83,7 @@ COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions,
             // The first conversion's operating medium uses user-defined units.
             const int unitIndex = c == 0 && m == 0 ? 0 : 1 + m;
             SubstanceData& medium = record.Media[m];
-            CopyFixedText(medium.Name, "Stoff " + n + (m ? " Referenz" : " Betrieb"));
+            CopyFixedText(medium.Name, "Stoff " + n + (m ? " Referenz" : " Betrieb \"leicht\" & <Zusatz>"));
             CopyFixedText(medium.Formula, m ? "H2O" : "C2H5OH");
             medium.Concentration = R(99.5 - m);
             medium.Aggregate = m ? 5 : 1 + variant % 2;
@@ -105,8 +105,8 @@ COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions,
         results.AlphaM[0] = 0.654321;
         results.AlphaM[1] = R(0.5 + c * 0.01);
         results.ScaleType = 1 + c % 3;
-        results.ErrorCode = 0;
-        results.WarningCode = 0;
+        results.ErrorCode = 2;
+        results.WarningCode = 0x41;
         results.Allocate(points);
         for (int k = 0; k < points; ++k) {
             results.FlowSubstance[k] = 100.0 * k + variant;
@@ -116,13 +116,19 @@ COrderDocument MakeTestOrder(const char* serialNo, int variant, int conversions,
             results.AlphaReference[k] = R(0.7 + k * 0.002);
             results.OutputMa[k] = R(4.0 + 16.0 * k / (points > 1 ? points - 1 : 1));
         }
+        record.Scales.resize(2);
+        for (ScaleSeriesEntry& entry : record.Scales) {
+            ScaleSeriesEntry::Init(&entry);
+            CopyFixedText(entry.ScaleDefinitionFile, "Scales/Standard \xE4.ska");
+            entry.Variables["Title"] = "Gr\xF6\xDF" "e in m\xB3/h " + n;
+            entry.Variables["Empty"] = "";
+            entry.Data[0].Calculation = c;
+            entry.Data[0].Subdivisions = 5;
+            entry.Data[0].Q = {0.0, 1.5 + variant, 3.25};
+            entry.Data[0].Skt = {0.0, 50.0, 100.0};
+        }
         order.Calculations.push_back(std::move(record));
     }
     order.CurrentCalculation = conversions > 0 ? 0 : -1;
     return order;
-}
-
-COrderDocument MakeWriterOrder(const char* serialNo, int variant)
-{
-    return MakeTestOrder(serialNo, variant, 2 + variant % 3, 30 + 10 * (variant % 4), 1 + variant % 2);
 }
