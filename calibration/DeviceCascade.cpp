@@ -1,5 +1,6 @@
 #include "DeviceCascade.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -343,15 +344,21 @@ bool CDeviceCascade::FillAlphaRuTables()
 {
     AlphaRuTables.clear();
     AlphaRuSelection = -1;
+    // Only the one column of every device row, and each name looked up in a set: the start
+    // stays short with hundreds of thousands of devices.
     QSqlQuery query(m_database.GetSession());
-    if (!Open(query, Simplified(CDeviceDatabase::DeviceDataCommandText()), {})) {
+    if (!Open(query, Simplified(CDeviceDatabase::AlphaRuTableCommandText()), {})) {
         ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_DATA"));
         return false;
     }
+    QSet<QString> seen;
     while (query.next()) {
-        const QString name = query.value(kColumnAruTable).toString().left(kDescriptionWidth);
-        if (FindAlphaRuTable(name) < 0)
+        const QString name = query.value(0).toString().left(kDescriptionWidth);
+        // The same comparison as FindAlphaRuTable: case-insensitive.
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             AlphaRuTables << name;
+        }
     }
     return true;
 }

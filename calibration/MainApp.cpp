@@ -19,6 +19,7 @@
 #include "ExternalProgramRun.h"
 #include "FixedText.h"
 #include "HelpWindow.h"
+#include "IOstrel32_CoreCreator.h"
 #include "LoadDataDlg.h"
 #include "SubstanceSelection.h"
 #include "AboutDlg.h"
@@ -101,6 +102,10 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 
     if (!UpdateAtStart())
         return false;
+    // The core program starts while the databases open, the user logs in and the main window
+    // is built; the results page connects to it then. Not before the update, which may
+    // replace it.
+    m_coreCreator.StartEarly();
 
     if (FAILED(g_substanceDb.Open())) {
         GetNotifier().MessageBox(LoadResString(137), Caption(138), MB_OK | MB_ICONSTOP);

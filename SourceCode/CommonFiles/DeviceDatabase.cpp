@@ -15,6 +15,15 @@
 
 CDeviceDatabase g_osrDb;
 
+namespace {
+
+// The rows of DeviceDataCommandText: every device that has its float's data.
+constexpr char kDeviceDataRows[] =
+    " \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
+    "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ";
+
+} // namespace
+
 const QString& CDeviceDatabase::DeviceDataCommandText()
 {
     static const QString text = QStringLiteral(
@@ -25,8 +34,13 @@ const QString& CDeviceDatabase::DeviceDataCommandText()
         "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
         "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
         "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
-        "\t\tOSR_DEVICE_DATA.Ru_Max \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
-        "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ");
+        "\t\tOSR_DEVICE_DATA.Ru_Max") + QLatin1String(kDeviceDataRows);
+    return text;
+}
+
+const QString& CDeviceDatabase::AlphaRuTableCommandText()
+{
+    static const QString text = QStringLiteral(" \tSELECT \t\tOSR_DEVICE_DATA.ARU_Table") + QLatin1String(kDeviceDataRows);
     return text;
 }
 

@@ -43,6 +43,8 @@ public:
     // The device data with their float's data, one row per device; callers add conditions,
     // each as " AND (...)" with bound values.
     static const QString& DeviceDataCommandText();
+    // The alpha-Ru table column alone of the same rows, in the same order.
+    static const QString& AlphaRuTableCommandText();
 
     // The executable's folder without a trailing "debug" or "release" folder; ends in "/".
     static QString ProgramFolder();

@@ -113,6 +113,32 @@ TEST_F(DeviceCascadeTest, StartsWithTheTypesAndTheirPicturesAndTheAlphaRuTables)
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
+TEST_F(DeviceCascadeTest, AlphaRuTablesAreListedOnceWhateverTheCaseOfTheirNames)
+{
+    // The first device of a table names it again in small letters, after the others did.
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), folder.File("OSR32DB.mdb")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aru-case"));
+        db.setDatabaseName(folder.File("OSR32DB.mdb"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("UPDATE OSR_DEVICE_DATA SET ARU_Table = lower(ARU_Table) WHERE Id = "
+                               "(SELECT MAX(Id) FROM OSR_DEVICE_DATA WHERE ARU_Table = 'ARU_MA25_K1')"));
+        ASSERT_EQ(query.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("aru-case"));
+    m_database.Close();
+    OverrideExecutablePathForTesting(folder.File("ostrel"));
+    ASSERT_EQ(m_database.Open(), S_OK);
+
+    m_cascade.Initialise();
+    EXPECT_EQ(m_cascade.AlphaRuTables,
+              QStringList({"ARU_GA15_1", "ARU_GA15_2", "ARU_MA25_K1", "ARU_MA25_K2", "ARU_MG50", "ARU_SB80"}));
+    m_database.Close();
+}
+
 TEST_F(DeviceCascadeTest, TheWholeCascadeChoosesTheVariantAndLoadsItsStandardData)
 {
     ActivateType(kMetalTube);

@@ -129,8 +129,17 @@ CCoreClientCreator::CCoreClientCreator(const QDBusConnection& bus)
 {
 }
 
+CCoreClientCreator::~CCoreClientCreator()
+{
+    // A core started early that no creation took over ends only after its last object: one
+    // is made and let go, so that it does not stay behind when the program ended early.
+    if (m_startedEarly)
+        Create();
+}
+
 std::unique_ptr<IOstrel32_CoreBase> CCoreClientCreator::Create()
 {
+    m_startedEarly = false;
     auto client = std::make_unique<CoreClient>(m_bus);
     client->SetCallTimeout(m_timeoutMs);
     if (!client->Create()) {
@@ -139,6 +148,18 @@ std::unique_ptr<IOstrel32_CoreBase> CCoreClientCreator::Create()
     }
     m_lastError.clear();
     return client;
+}
+
+void CCoreClientCreator::StartEarly()
+{
+    // The bus starts the registered core as it would for the first creation; the answer is
+    // not awaited (an unregistered core is registered by Connect as before).
+    QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("StartServiceByName"));
+    start << CoreBus::ServiceName << 0u;
+    m_startedEarly = m_bus.send(start);
 }
 
 bool CCoreClientCreator::RegisterCore(const QString& programFolder)

@@ -66,6 +66,9 @@ class CCoreClientCreator : public IOstrel32_CoreCreator
 {
 public:
     explicit CCoreClientCreator(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    ~CCoreClientCreator() override;
+    CCoreClientCreator(const CCoreClientCreator&) = delete;
+    CCoreClientCreator& operator=(const CCoreClientCreator&) = delete;
 
     // For the objects created from now on; the bus's default when not set.
     void SetCallTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
@@ -74,9 +77,11 @@ public:
     bool RegisterCore(const QString& programFolder) override;
     bool UnregisterCore(const QString& programFolder) override;
     QString LastError() const override { return m_lastError; }
+    void StartEarly() override;
 
 private:
     QDBusConnection m_bus;
     int m_timeoutMs = -1;
     QString m_lastError;
+    bool m_startedEarly = false;
 };

@@ -25,4 +25,8 @@ public:
     // The same with "-UnregServer".
     virtual bool UnregisterCore(const QString& programFolder) = 0;
     virtual QString LastError() const = 0;
+    // Lets the core program start in the background while the caller does other work, so
+    // that the next Create() finds it ready; nothing is awaited, and whether it worked shows
+    // only at Create(). Creators without a program to start do nothing.
+    virtual void StartEarly() {}
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "CoreBusContract.h"
@@ -264,6 +265,32 @@ TEST_F(CoreServerTest, CreationRightAfterTheLastReleaseFindsACore)
         EXPECT_EQ(second.ClearResults(var), S_OK) << round;
         second.Release();
     }
+}
+
+TEST_F(CoreServerTest, ACoreStartedEarlyServesTheNextCreationOrEndsWithItsCreator)
+{
+    Register();
+    {
+        CCoreClientCreator creator(m_bus.Connect());
+        creator.StartEarly();
+        ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() > 0; }));
+        const qint64 pid = CorePid();
+        std::unique_ptr<IOstrel32_CoreBase> core = creator.Create();
+        ASSERT_TRUE(core) << creator.LastError().toStdString();
+        EXPECT_EQ(CorePid(), pid);
+        core.reset();
+        EXPECT_TRUE(CPrivateBus::WaitFor([&] { return !CPrivateBus::ProcessAlive(pid); }));
+    }
+    // A program that ends before it creates an object leaves no core behind.
+    qint64 pid = 0;
+    {
+        CCoreClientCreator creator(m_bus.Connect());
+        creator.StartEarly();
+        ASSERT_TRUE(CPrivateBus::WaitFor([&] { return CorePid() > 0; }));
+        pid = CorePid();
+    }
+    EXPECT_TRUE(CPrivateBus::WaitFor([&] { return !CPrivateBus::ProcessAlive(pid); }));
+    EXPECT_EQ(CorePid(), 0);
 }
 
 // Through the well-known name alone, as a client of another bus library would: every cycle
