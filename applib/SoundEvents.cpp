@@ -13,6 +13,8 @@ QString DesktopSoundName(const QString& eventName)
         return QStringLiteral("device-added");
     if (eventName == QLatin1String("DeviceDisconnect"))
         return QStringLiteral("device-removed");
+    if (eventName == QLatin1String("SystemHand"))
+        return QStringLiteral("dialog-error");
     return eventName;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Sounds by their event name ("DeviceConnect", "DeviceDisconnect"). The desktop's event
-// sound plays when the desktop has a player for it, otherwise the system beep; tests put a
-// recording player in place.
+// Sounds by their event name ("DeviceConnect", "DeviceDisconnect", "SystemHand" for the
+// error beep). The desktop's event sound plays when the desktop has a player for it,
+// otherwise the system beep; tests put a recording player in place.
 
 #include <QString>
 #include <QStringList>

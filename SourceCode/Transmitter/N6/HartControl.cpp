@@ -1,0 +1,154 @@
+#include "HartControl.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QWidget>
+
+#include "HartDriver.h"
+#include "HtmlToolTipWnd.h"
+#include "N6App.h"
+
+namespace {
+
+constexpr unsigned IDS_CHANGED_TIP = 1029;
+
+struct StateColors
+{
+    QColor editable[3];
+    QColor readOnly[3];
+};
+
+// Made once and shared by every control, as the brushes are.
+const StateColors& Colors()
+{
+    static const StateColors colors = [] {
+        const QPalette system = QApplication::palette();
+        StateColors made;
+        made.editable[0] = system.color(QPalette::Active, QPalette::Base);
+        made.editable[1] = QColor(255, 255, 200);
+        made.editable[2] = QColor(255, 200, 200);
+        made.readOnly[0] = system.color(QPalette::Active, QPalette::Button);
+        made.readOnly[1] = QColor(155, 155, 100);
+        made.readOnly[2] = QColor(155, 100, 100);
+        return made;
+    }();
+    return colors;
+}
+
+} // namespace
+
+CHartControl::CHartControl()
+{
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(kHoverTimeMs);
+    QObject::connect(&m_hoverTimer, &QTimer::timeout, [this] { ShowStateTip(); });
+}
+
+CHartControl::~CHartControl() = default;
+
+QColor CHartControl::StateColor(int state, bool editable)
+{
+    if (state < HART_STATE_NORMAL || state > HART_STATE_ERROR)
+        return {};
+    const StateColors& colors = Colors();
+    return editable ? colors.editable[state - 1] : colors.readOnly[state - 1];
+}
+
+void CHartControl::SetState(int newState, const QString& text)
+{
+    if (newState != state) {
+        state = newState;
+        Redraw();
+    }
+    stateText = text;
+}
+
+BOOL CHartControl::IsChanged(BOOL mark)
+{
+    const QString current = GetCurrentText();
+    const bool changed = current != lastReadValue;
+    if (mark) {
+        if (changed) {
+            QString tip = theN6App.LoadString(IDS_CHANGED_TIP);
+            tip = InsertHartArgument(tip, TipValue(lastReadValue));
+            tip = InsertHartArgument(tip, TipValue(current));
+            SetState(HART_STATE_CHANGED, tip);
+        } else {
+            SetState(HART_STATE_NORMAL, QString());
+        }
+    }
+    return changed ? TRUE : FALSE;
+}
+
+void CHartControl::SetReadValue(const QString& text)
+{
+    lastReadValue = text;
+    SetCurrentText(text);
+}
+
+void CHartControl::SetToolTip(CHtmlToolTipWnd* tip)
+{
+    toolTip = tip;
+    // Hovering is noticed from mouse moves; some widgets track the mouse for themselves.
+    if (QWidget* widget = Widget(); widget && tip)
+        widget->setMouseTracking(true);
+    if (!tip)
+        m_hoverTimer.stop();
+}
+
+void CHartControl::HandleHoverEvent(QEvent* event)
+{
+    if (!toolTip)
+        return;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // Hovering means resting: every move starts the wait again.
+        m_hoverPosition = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_hoverTimer.start();
+        break;
+    case QEvent::Enter:
+        m_hoverPosition = static_cast<QEnterEvent*>(event)->position().toPoint();
+        m_hoverTimer.start();
+        break;
+    case QEvent::Leave:
+        m_hoverTimer.stop();
+        toolTip->HideTip();
+        break;
+    default:
+        break;
+    }
+}
+
+void CHartControl::ShowStateTip()
+{
+    QWidget* widget = Widget();
+    if (!toolTip || stateText.isEmpty() || !widget || !widget->isVisible())
+        return;
+    const QPoint screen = widget->mapToGlobal(m_hoverPosition);
+    HtmlTipRequest request;
+    request.x = screen.x();
+    request.y = screen.y();
+    request.text = stateText;
+    toolTip->ShowTip(request);
+}
+
+void CHartControl::ApplyStateColors(bool editable, bool blackText)
+{
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    QPalette palette = QApplication::palette(widget);
+    const QColor background = StateColor(state, editable);
+    if (background.isValid()) {
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+            palette.setColor(role, background);
+    }
+    if (blackText) {
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(role, Qt::black);
+    }
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(background.isValid());
+}

@@ -1,0 +1,160 @@
+#include "HartPageData.h"
+
+#include "HartControl.h"
+#include "HartDriver.h"
+#include "N6App.h"
+
+namespace {
+
+void MakeRecords(CHartDriver& driver, const std::vector<std::uint8_t>& numbers, std::vector<CHartCommand>& records,
+                 std::vector<std::unique_ptr<HartBindingList>>& bindings)
+{
+    records.clear();
+    bindings.clear();
+    CHartCommand scratch;
+    for (std::uint8_t number : numbers) {
+        scratch.Reset();
+        // A number the driver does not describe stays an empty record.
+        driver.GetCommand(number, scratch);
+        records.push_back(scratch);
+        bindings.push_back(std::make_unique<HartBindingList>());
+    }
+}
+
+} // namespace
+
+CHartPageData::CHartPageData() = default;
+
+CHartPageData::~CHartPageData()
+{
+    readBindings.clear();
+    writeBindings.clear();
+}
+
+void CHartPageData::Bind(CHartDriver* driver)
+{
+    if (!driver)
+        return;
+    MakeRecords(*driver, readCommandNumbers, readCommands, readBindings);
+    MakeRecords(*driver, writeCommandNumbers, writeCommands, writeBindings);
+    BindPage();
+}
+
+BOOL CHartPageData::CheckListSizes() const
+{
+    const bool consistent = readCommandNumbers.size() == readCommands.size() &&
+                            readCommandNumbers.size() == readBindings.size() &&
+                            writeCommandNumbers.size() == writeCommands.size() &&
+                            writeCommandNumbers.size() == writeBindings.size();
+    if (!consistent)
+        N6ErrorBeep();
+    return consistent ? TRUE : FALSE;
+}
+
+void CHartPageData::AddBinding(BOOL read, std::size_t index, const QString& fieldName, CHartControl* control,
+                               const QString& fixedValue)
+{
+    std::vector<std::unique_ptr<HartBindingList>>& lists = read ? readBindings : writeBindings;
+    if (index >= lists.size())
+        return;
+    HartFieldBinding binding;
+    binding.control = control;
+    binding.fixedValue = fixedValue;
+    binding.fieldName = fieldName;
+    lists[index]->push_back(binding);
+}
+
+CHartCommand* CHartPageData::FindCommand(int number, BOOL read)
+{
+    std::vector<CHartCommand>& records = read ? readCommands : writeCommands;
+    for (CHartCommand& record : records) {
+        if (record.number == number)
+            return &record;
+    }
+    return nullptr;
+}
+
+void CHartPageData::SetAccessLevel(int level)
+{
+    for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
+        const BOOL editable = level >= writeCommands[i].minAccessLevel ? TRUE : FALSE;
+        for (const HartFieldBinding& binding : *writeBindings[i]) {
+            if (binding.control)
+                binding.control->SetEditable(editable);
+        }
+    }
+}
+
+void CHartPageData::PrepareRead() {}
+
+void CHartPageData::ReadDone()
+{
+    for (std::size_t i = 0; i < readCommands.size() && i < readBindings.size(); ++i) {
+        CHartCommand& record = readCommands[i];
+        for (const HartFieldBinding& binding : *readBindings[i]) {
+            if (!binding.control)
+                continue;
+            if (record.errorFlag) {
+                binding.control->SetState(HART_STATE_ERROR, InsertHartArgument(readErrorFormat, record.errorText));
+                continue;
+            }
+            QString text;
+            if (!record.GetValueText(binding.fieldName, text))
+                text = QStringLiteral("?");
+            binding.control->SetReadValue(text);
+        }
+    }
+}
+
+void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
+{
+    for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
+        CHartCommand& record = writeCommands[i];
+        record.ClearError();
+        record.ClearData();
+        bool changed = false;
+        for (const HartFieldBinding& binding : *writeBindings[i]) {
+            if (!binding.control && binding.fixedValue.isEmpty())
+                continue;
+            if (binding.control && binding.control->IsChanged(TRUE))
+                changed = true;
+            record.SetValueText(binding.fieldName,
+                                binding.control ? binding.control->GetCurrentText() : binding.fixedValue);
+        }
+        if (changed && queue)
+            queue->push_back(&record);
+    }
+}
+
+void CHartPageData::WriteDone()
+{
+    for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
+        const CHartCommand& record = writeCommands[i];
+        if (!record.errorFlag)
+            continue;
+        const QString text = InsertHartArgument(writeErrorFormat, record.errorText);
+        for (const HartFieldBinding& binding : *writeBindings[i]) {
+            if (binding.control)
+                binding.control->SetState(HART_STATE_ERROR, text);
+        }
+    }
+}
+
+BOOL CHartPageData::StartCyclic(QObject* notifyWindow, CHartDriver* driver)
+{
+    if (cyclicRunning || !driver || cyclicCommandNumber < 0)
+        return FALSE;
+    if (!driver->GetCommand(cyclicCommandNumber, cyclicCommand))
+        return FALSE;
+    cyclicRunning = driver->StartCyclic(&cyclicCommand, notifyWindow) ? 1 : 0;
+    return cyclicRunning ? TRUE : FALSE;
+}
+
+void CHartPageData::StopCyclic(CHartDriver* driver)
+{
+    if (!cyclicRunning)
+        return;
+    if (driver)
+        driver->StopCyclic();
+    cyclicRunning = 0;
+}

@@ -1,0 +1,263 @@
+#include "N6Transmitter.h"
+
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "HartCommand.h"
+#include "HartDriver.h"
+#include "N6AccessCodes.h"
+#include "N6App.h"
+#include "N6Page.h"
+#include "N6Pages.h"
+#include "Notifier.h"
+#include "OrderDocument.h"
+#include "TraceLog.h"
+#include "WindowMessage.h"
+
+namespace {
+
+constexpr unsigned IDS_FAILED_COMMANDS = 1018;
+constexpr unsigned IDS_COMMUNICATION_ERROR = 1019;
+constexpr unsigned IDS_NOTE = 1031;
+constexpr unsigned IDS_NOTHING_CHANGED = 1035;
+constexpr int kLogEditId = 1259;
+constexpr std::uint8_t kProtectionByLevel[] = {0x7C, 0x7D, 0x7E};
+
+// The pages read by a read-all, in order; the Log page is never read.
+constexpr N6PageRole kReadPages[] = {N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES,
+                                     N6_PAGE_OUTPUT_LIMITS, N6_PAGE_TEST, N6_PAGE_LINEARIZATION, N6_PAGE_FACTORY};
+// The pages written by a write-all: the Test page writes only from its buttons.
+constexpr N6PageRole kWritePages[] = {N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES,
+                                      N6_PAGE_OUTPUT_LIMITS, N6_PAGE_LINEARIZATION, N6_PAGE_FACTORY};
+
+// The text of the Log page's edit, where the page has one.
+QString LogPageText(QWidget* page)
+{
+    const QString name = QString::number(kLogEditId);
+    if (auto* edit = page->findChild<QPlainTextEdit*>(name))
+        return edit->toPlainText();
+    if (auto* edit = page->findChild<QTextEdit*>(name))
+        return edit->toPlainText();
+    return {};
+}
+
+} // namespace
+
+CN6Transmitter::CN6Transmitter()
+{
+    // Registered here, on the window thread, before the poll thread can log.
+    N6LogUpdateMessage();
+}
+
+CN6Transmitter::~CN6Transmitter()
+{
+    // The host destroys the pages first; pages left over would stop their poll on a
+    // driver that is gone.
+    DestroyPages();
+    delete driver;
+    driver = nullptr;
+}
+
+int CN6Transmitter::AccessLevel() const
+{
+    return orderDocument ? orderDocument->AccessLevel : 0;
+}
+
+int CN6Transmitter::CreatePages(QWidget* parent, int left, int top, int right, int bottom)
+{
+    DestroyPages();
+    parentWindow = parent;
+    const int level = AccessLevel();
+    std::size_t slot = 0;
+    for (int role = 0; role < N6_PAGE_ROLES; ++role) {
+        if ((role == N6_PAGE_FACTORY || role == N6_PAGE_LOG) && level < 1)
+            continue;
+        CN6Page* page = CreateN6Page(static_cast<N6PageRole>(role), this, parent);
+        if (!page)
+            continue;
+        page->hide();
+        page->setGeometry(left, top, right - left, bottom - top);
+        m_pageList[slot++] = page;
+        m_pages[static_cast<std::size_t>(role)] = page;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_logPageMutex);
+        m_logPage = m_pages[N6_PAGE_LOG];
+    }
+    if (!keptLogText.isEmpty()) {
+        const QString text = keptLogText;
+        keptLogText.clear();
+        Log(text);
+    }
+    return 0;
+}
+
+void CN6Transmitter::DestroyPages()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_logPageMutex);
+        m_logPage = nullptr;
+    }
+    for (CDialogPage*& page : m_pageList) {
+        if (!page)
+            continue;
+        if (page == m_pages[N6_PAGE_LOG])
+            keptLogText = LogPageText(page);
+        delete page;
+        page = nullptr;
+    }
+    m_pages.fill(nullptr);
+    parentWindow = nullptr;
+}
+
+int CN6Transmitter::GetPageCount()
+{
+    return AccessLevel() >= 1 ? 8 : 7;
+}
+
+CDialogPage* CN6Transmitter::GetPage(int index)
+{
+    return index >= 0 && index < kPageSlots ? m_pageList[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int CN6Transmitter::Connect(CHartPort* lent)
+{
+    const int level = AccessLevel();
+    port = lent;
+    if (!driver)
+        driver = new CHartDriver(port, TRUE);
+    // The poll thread translates its log lines with the table being replaced.
+    driver->LockCyclic(TRUE);
+    driver->FreeCommands();
+    const QString folder = theN6App.GetProgramFolder();
+    driver->LoadDriverData(folder + QStringLiteral("HartBase.xml"), FALSE);
+    driver->LoadDriverData(folder + QStringLiteral("HartN6.xml"), TRUE);
+    driver->LockCyclic(FALSE);
+    driver->SetNotifySink(this);
+
+    for (CN6Page* page : m_pages) {
+        if (!page)
+            continue;
+        page->Bind(driver);
+        page->SetAccessLevel(level);
+    }
+    const int codeLevel = level == 1 || level == 2 ? level : 0;
+    SendLogin(kProtectionByLevel[codeLevel], codeLevel);
+    return 0;
+}
+
+void CN6Transmitter::Logout()
+{
+    SendLogin(kLogoutProtection, 0);
+}
+
+void CN6Transmitter::SendLogin(std::uint8_t protection, int codeLevel)
+{
+    if (!driver)
+        return;
+    CHartCommand record;
+    if (!driver->GetCommand(kLoginCommand, record))
+        return;
+    CN6AccessCodes codes;
+    const CN6AccessCodes::LoadResult loaded = codes.Load(CN6AccessCodes::PathIn(theN6App.GetProgramFolder()));
+    const std::optional<std::uint32_t> code = codes.Code(codeLevel);
+    if (!code) {
+        const QString text = QStringLiteral("Keine Anmeldung: kein Zugangscode für Stufe %1 in %2 (%3)")
+                                 .arg(codeLevel)
+                                 .arg(QLatin1String(CN6AccessCodes::kFileName), CN6AccessCodes::ResultText(loaded));
+        OSR_WARNING("%s", qUtf8Printable(text));
+        Log(text);
+        return;
+    }
+    record.SetInt8(QStringLiteral("Protection Level"), protection);
+    record.SetInt32(QStringLiteral("Password"), static_cast<std::int32_t>(*code));
+    commandQueue.clear();
+    commandQueue.push_back(&record);
+    RunCommandQueue(TRUE);
+    commandQueue.clear();
+}
+
+void CN6Transmitter::ShowFailureBox(int queued, int failed) const
+{
+    QString text = theN6App.LoadString(IDS_FAILED_COMMANDS);
+    text = InsertHartArgument(text, QString::number(queued), QStringLiteral("%d"));
+    text = InsertHartArgument(text, QString::number(failed), QStringLiteral("%d"));
+    GetNotifier().MessageBox(text, theN6App.LoadString(IDS_COMMUNICATION_ERROR), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CN6Transmitter::ReadAll(QWidget* current)
+{
+    bool known = false;
+    for (N6PageRole role : kReadPages)
+        known = known || (current && current == m_pages[role]);
+    if (!known) {
+        N6ErrorBeep();
+        return;
+    }
+    commandQueue.clear();
+    for (N6PageRole role : kReadPages) {
+        CN6Page* page = m_pages[role];
+        if (!page)
+            continue;
+        page->PrepareRead();
+        for (CHartCommand& record : page->readCommands)
+            commandQueue.push_back(&record);
+    }
+    const int queued = static_cast<int>(commandQueue.size());
+    const int failed = queued > 0 ? RunCommandQueue(TRUE) : 0;
+    commandQueue.clear();
+    for (N6PageRole role : kReadPages) {
+        if (CN6Page* page = m_pages[role])
+            page->ReadDone();
+    }
+    if (failed > 0)
+        ShowFailureBox(queued, failed);
+}
+
+void CN6Transmitter::WriteAll(QWidget* current)
+{
+    if (!current || current == m_pages[N6_PAGE_LOG]) {
+        N6ErrorBeep();
+        return;
+    }
+    commandQueue.clear();
+    for (N6PageRole role : kWritePages) {
+        if (CN6Page* page = m_pages[role])
+            page->PrepareWrite(&commandQueue);
+    }
+    if (commandQueue.empty()) {
+        GetNotifier().MessageBox(theN6App.LoadString(IDS_NOTHING_CHANGED), theN6App.LoadString(IDS_NOTE),
+                                 MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const int queued = static_cast<int>(commandQueue.size());
+    const int failed = RunCommandQueue(TRUE);
+    commandQueue.clear();
+    for (N6PageRole role : kWritePages) {
+        if (CN6Page* page = m_pages[role])
+            page->WriteDone();
+    }
+    if (failed > 0) {
+        ShowFailureBox(queued, failed);
+        return;
+    }
+    ReadAll(current);
+}
+
+BOOL CN6Transmitter::GetSupportedDeviceTypes(const std::uint8_t** types, int* count)
+{
+    static const std::uint8_t kTypes[] = {kDeviceType};
+    if (types)
+        *types = kTypes;
+    if (count)
+        *count = 1;
+    return TRUE;
+}
+
+void CN6Transmitter::Log(const QString& text)
+{
+    CTransmitterModule::Log(text);
+    const std::lock_guard<std::mutex> lock(m_logPageMutex);
+    if (m_logPage)
+        PostWindowMessage(m_logPage, N6LogUpdateMessage(), 0, 0);
+}

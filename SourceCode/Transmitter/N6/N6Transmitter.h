@@ -1,0 +1,69 @@
+#pragma once
+// The N6 transmitter module: its eight pages, the login into the device with command 166,
+// and reading and writing all pages.
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <mutex>
+
+#include "TransmitterModule.h"
+
+class CN6Page;
+class CHartCommand;
+
+// The pages in the module's order, which is also the order they are bound, read and written in.
+enum N6PageRole : int {
+    N6_PAGE_DEVICE,
+    N6_PAGE_PROCESS_CONDITIONS,
+    N6_PAGE_OUTPUT_VALUES,
+    N6_PAGE_OUTPUT_LIMITS,
+    N6_PAGE_TEST,
+    N6_PAGE_LINEARIZATION,
+    N6_PAGE_FACTORY,
+    N6_PAGE_LOG,
+    N6_PAGE_ROLES
+};
+
+class CN6Transmitter : public CTransmitterModule
+{
+public:
+    static constexpr int kPageSlots = 8;
+    static constexpr std::uint8_t kDeviceType = 230;
+    static constexpr std::uint8_t kLoginCommand = 166;
+    static constexpr std::uint8_t kLogoutProtection = 0x7B;
+
+    CN6Transmitter();
+    // Deletes the driver (and its poll thread); the host destroyed the pages before.
+    ~CN6Transmitter() override;
+
+    int CreatePages(QWidget* parent, int left, int top, int right, int bottom) override;
+    void DestroyPages() override;
+    int GetPageCount() override;
+    CDialogPage* GetPage(int index) override;
+    int Connect(CHartPort* lent) override;
+    void Logout() override;
+    void ReadAll(QWidget* page) override;
+    void WriteAll(QWidget* page) override;
+    BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) override;
+    // Writes the line, then tells the Log page (posted: the poll thread logs too).
+    void Log(const QString& text) override;
+
+    CN6Page* Page(N6PageRole role) const { return m_pages[role]; }
+    // The order document's access level, 0 without a document.
+    int AccessLevel() const;
+
+    // The Log page's text kept over a re-creation of the pages.
+    QString keptLogText;
+
+private:
+    // Command 166 with the protection level and the code of the level; nothing is sent
+    // when the driver does not describe it or the configuration has no such code.
+    void SendLogin(std::uint8_t protection, int codeLevel);
+    void ShowFailureBox(int queued, int failed) const;
+
+    std::array<CDialogPage*, kPageSlots> m_pageList{};
+    std::array<CN6Page*, N6_PAGE_ROLES> m_pages{};
+    std::mutex m_logPageMutex;
+    CN6Page* m_logPage = nullptr; // behind m_logPageMutex
+};

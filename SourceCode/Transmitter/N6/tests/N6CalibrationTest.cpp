@@ -1,0 +1,367 @@
+// The N6 plug-in in the calibration program: installed in the program folder's
+// "Extensions/", its device simulated on a pseudo-terminal that "COM 1" names, driven from
+// the transmitter page as the user does.
+
+#include <QComboBox>
+#include <QDir>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "DynamicToolBar.h"
+#include "ExtensionManager.h"
+#include "HartEdit.h"
+#include "HartPort.h"
+#include "HartSimulator.h"
+#include "MainStatusBar.h"
+#include "MainWindowFixture.h"
+#include "N6App.h"
+#include "N6Extension.h"
+#include "N6Page.h"
+#include "N6Transmitter.h"
+#include "OrderDocument.h"
+#include "PageTransmitter.h"
+#include "PageTransmitterProtocol.h"
+#include "Registry.h"
+#include "SoundEvents.h"
+
+namespace {
+
+constexpr int kShowTransmitter = 0x3F08;
+constexpr int kReadAll = CPageTransmitter::ID_READ_ALL;
+constexpr int kWriteAll = CPageTransmitter::ID_WRITE_ALL;
+constexpr int kDevicePageButton = 123;
+
+// The codes the tests log in with; level 0 is four characters.
+constexpr const char* kCodes = "Level0=ABCD\nLevel1=0x11223344\nLevel2=0x55667788\n";
+
+class N6CalibrationTest : public CMainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        CMainWindowFixture::SetUp();
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(ProgramFolder());
+        m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
+        theN6App.SetLanguage(QStringLiteral("de"));
+        InstallN6();
+        const QString commands = QStringLiteral(OSR_TEST_DATA_DIR "/N6Commands.xml");
+        QFile::remove(ProgramFolder() + QStringLiteral("HartN6.xml"));
+        ASSERT_TRUE(QFile::copy(commands, ProgramFolder() + QStringLiteral("HartN6.xml")));
+        simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
+        simulator.LoadDescriptions(commands, true);
+        ASSERT_TRUE(simulator.Start());
+        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
+                               simulator.SlavePath());
+    }
+
+    void TearDown() override
+    {
+        CMainWindowFixture::TearDown();
+        simulator.Stop();
+        m_scopedSound.reset();
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    // The program loads the very library this test is linked with: the installed file is a
+    // second name of it (a copy would be a second library with state of its own).
+    void InstallN6()
+    {
+        const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
+        ASSERT_TRUE(QDir().mkpath(extensions));
+        const QString installed = extensions + QStringLiteral("libN6.so");
+        QFile::remove(installed);
+        m_sameLibrary = ::link(N6_EXTENSION_DIR "/libN6.so", QFile::encodeName(installed).constData()) == 0;
+        if (!m_sameLibrary) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(N6_EXTENSION_DIR "/libN6.so"), installed));
+        }
+        WriteCodes(kCodes);
+        QFile::remove(ProgramFolder() + QStringLiteral("N6_en.lng"));
+        ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/N6_en.lng"), ProgramFolder() + QStringLiteral("N6_en.lng")));
+    }
+    void WriteCodes(const QByteArray& text)
+    {
+        const QString path = ProgramFolder() + QStringLiteral("Extensions/N6.cfg");
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Logs in at the level, opens the transmitter page and picks HART: the module is made
+    // and the device searched.
+    void StartWithN6(int level)
+    {
+        ASSERT_TRUE(StartMainWindow());
+        g_orderDocument.AccessLevel = level;
+        ClickCommand(kShowTransmitter);
+        PickInList(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
+    }
+
+    CPageTransmitter& Page() { return Dialog().PageTransmitter(); }
+    CPageTransmitterProtocol& Protocol() { return *Page().ProtocolPage(); }
+    CN6Transmitter* Module() { return static_cast<CN6Transmitter*>(Protocol().Module()); }
+    QString Status() { return Dialog().StatusBar()->GetPartText(3); }
+    QList<int> ButtonIds()
+    {
+        QList<int> ids;
+        for (const ToolBarButtonInfo& button : Page().Buttons())
+            ids << button.commandId;
+        return ids;
+    }
+    void ClickToolBar(int id)
+    {
+        QAction* action = Page().ToolBar()->GetButton(id);
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        ProcessEvents();
+    }
+    QString HartLog() const
+    {
+        QFile log(ProgramFolder() + QStringLiteral("Hart.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    }
+    // The log from the last line that names the command on.
+    QString HartLogAfter(const QString& line) const
+    {
+        const QString log = HartLog();
+        const qsizetype at = log.lastIndexOf(line);
+        return at < 0 ? QString() : log.mid(at);
+    }
+    // A field the device page writes with command 59, changed by the user.
+    CHartEdit* BindChangedEdit(const QString& value)
+    {
+        CN6Page* device = Module()->Page(N6_PAGE_DEVICE);
+        auto* edit = new CHartEdit(device);
+        for (std::size_t i = 0; i < device->writeCommandNumbers.size(); ++i) {
+            if (device->writeCommandNumbers[i] == 59)
+                device->writeBindings[i]->push_back({edit, QString(), QStringLiteral("Value 59")});
+        }
+        edit->SetReadValue(QStringLiteral("5"));
+        edit->setText(value);
+        return edit;
+    }
+
+    CHartSimulator simulator;
+    CRecordingSoundPlayer sounds;
+    std::unique_ptr<CScopedSoundPlayer> m_scopedSound;
+    QString m_previousFolder;
+    bool m_sameLibrary = false;
+};
+
+TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
+{
+    const struct
+    {
+        int level;
+        char protection;
+        QByteArray password; // on the wire, most significant byte first
+        QList<int> buttons;
+    } cases[] = {
+        {0, 0x7C, "DCBA", {150, 151, 152, 123, 127, 125, 126, 124, 128}},
+        {1, 0x7D, QByteArray::fromHex("11223344"), {150, 151, 152, 123, 127, 125, 126, 124, 128, 130, 129}},
+        {2, 0x7E, QByteArray::fromHex("55667788"), {150, 151, 152, 123, 127, 125, 126, 124, 128, 130, 129}},
+    };
+    bool first = true;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.level);
+        if (!first)
+            Restart();
+        first = false;
+        StartWithN6(row.level);
+        auto* models = Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL);
+        ASSERT_EQ(models->count(), 1);
+        EXPECT_EQ(models->itemText(0), QStringLiteral("N6"));
+        ASSERT_NE(Module(), nullptr);
+        EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM1"));
+        EXPECT_NE(Module()->driver, nullptr);
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Protection Level")), QByteArray(1, row.protection));
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Password")), row.password);
+        EXPECT_EQ(ButtonIds().mid(1), row.buttons);
+
+        // No code in the log, in either byte order or as text; the login's frames are masked.
+        const QString log = HartLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("Command 166")));
+        EXPECT_TRUE(log.contains(QStringLiteral("** ** ** **")));
+        for (const char* code : {"41 42 43 44", "44 43 42 41", "ABCD", "DCBA", "11 22 33 44", "44 33 22 11", "55 66 77 88",
+                                 "88 77 66 55"})
+            EXPECT_FALSE(log.contains(QLatin1String(code))) << code;
+    }
+    SaveScreenshot(QStringLiteral("n6-transmitter"));
+}
+
+TEST_F(N6CalibrationTest, PagesByAccessLevel)
+{
+    StartWithN6(0);
+    CN6Transmitter* module = Module();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetPageCount(), 7);
+    EXPECT_EQ(module->GetPage(6), nullptr);
+    EXPECT_EQ(module->GetPage(-1), nullptr);
+    EXPECT_EQ(module->GetPage(8), nullptr);
+    QList<int> templates;
+    for (int i = 0; i < 6; ++i)
+        templates << module->GetPage(i)->GetTemplateId();
+    EXPECT_EQ(templates, QList<int>({1000, 1006, 1005, 1004, 1007, 1002}));
+    EXPECT_EQ(module->GetPage(0)->GetPageName(QStringLiteral("en")), QStringLiteral("Gerät"));
+
+    g_orderDocument.AccessLevel = 1;
+    EXPECT_EQ(module->GetPageCount(), 8);
+    // The pages themselves follow the level only when they are made again.
+    EXPECT_EQ(module->GetPage(6), nullptr);
+    module->CreatePages(&Page(), 0, 0, 100, 100);
+    EXPECT_EQ(module->GetPage(6)->GetTemplateId(), 1001);
+    EXPECT_EQ(module->GetPage(7)->GetTemplateId(), 1003);
+    EXPECT_EQ(module->GetPage(7)->GetPageName(QStringLiteral("de")), QStringLiteral("Log"));
+}
+
+TEST_F(N6CalibrationTest, ReadingWithoutADeviceSendsNothing)
+{
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    StartWithN6(0);
+    ASSERT_NE(Module(), nullptr);
+    EXPECT_EQ(Module()->driver, nullptr);
+    ClickToolBar(kDevicePageButton);
+    const int requests = simulator.Requests();
+    ClickToolBar(kReadAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(simulator.Requests(), requests);
+    EXPECT_FALSE(HartLog().contains(QStringLiteral("Command 015")));
+
+    // On the protocol page a read-all only beeps.
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    ClickToolBar(kReadAll);
+    EXPECT_EQ(sounds.played.count(QStringLiteral("SystemHand")), 1);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
+{
+    StartWithN6(1);
+    ClickToolBar(kDevicePageButton);
+    const qsizetype before = HartLog().size();
+    ClickToolBar(kReadAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    // A command of each page: device, process conditions, output values, limits, test,
+    // linearization, factory.
+    const QString log = HartLog().mid(before);
+    for (const char* command : {"Command 163", "Command 156", "Command 134", "Command 153", "Command 048", "Command 204",
+                                "Command 206"})
+        EXPECT_TRUE(log.contains(QLatin1String(command))) << command;
+    EXPECT_EQ(log.count(QStringLiteral("Command 146")), 13);
+}
+
+TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
+{
+    StartWithN6(0);
+    ASSERT_NE(Module(), nullptr);
+    if (!m_sameLibrary)
+        GTEST_SKIP() << "the test folder cannot hold a second name of the library";
+    ClickToolBar(kDevicePageButton);
+
+    // Nothing changed: the note, nothing sent.
+    ClickToolBar(kWriteAll);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text,
+              QStringLiteral("Da keine Änderungen gefunden wurden,\nwerden auch keine Daten an das Gerät geschickt."));
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Hinweis"));
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONINFORMATION));
+    m_notifier.boxes.clear();
+
+    // One change: the command goes out, then every page is read again.
+    CHartEdit* edit = BindChangedEdit(QStringLiteral("7"));
+    ClickToolBar(kWriteAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Value 59")), QByteArray(1, 7));
+    const QString afterWrite = HartLogAfter(QStringLiteral("Command 059"));
+    EXPECT_TRUE(afterWrite.contains(QStringLiteral("Command 163")));
+    EXPECT_TRUE(afterWrite.contains(QStringLiteral("Command 204")));
+
+    // The device refuses: the summary box, the control marked, nothing read back.
+    edit->setText(QStringLiteral("8"));
+    simulator.SetResponseCode(7);
+    ClickToolBar(kWriteAll);
+    simulator.SetResponseCode(0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, QStringLiteral("Von 1 HART-Befehlen haben 1 einen Fehlercode zurückgeliefert.\n"
+                                                       "Details sind in der Karteikarte 'Log' zu sehen."));
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Kommunikationsfehler"));
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(edit->GetState(), HART_STATE_ERROR);
+    EXPECT_TRUE(edit->GetStateText().startsWith(QStringLiteral("HART WRITE ERROR ")));
+    EXPECT_FALSE(HartLogAfter(QStringLiteral("Command 059")).contains(QStringLiteral("Command 163")));
+}
+
+TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
+{
+    StartWithN6(2);
+    ASSERT_NE(Module(), nullptr);
+    Module()->Logout();
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Protection Level")), QByteArray(1, 0x7B));
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Password")), QByteArray("DCBA"));
+
+    theN6App.SetLanguage(QStringLiteral("en"));
+    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kWriteAll);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Note"));
+    for (unsigned id = 1017; id <= 1035; ++id) {
+        if (id == 1022 || id == 1027)
+            continue;
+        theN6App.SetLanguage(QStringLiteral("en"));
+        const QString english = theN6App.LoadString(id);
+        theN6App.SetLanguage(QStringLiteral("de"));
+        EXPECT_NE(english, QStringLiteral("?")) << id;
+        EXPECT_NE(theN6App.LoadString(id), QStringLiteral("?")) << id;
+    }
+}
+
+TEST_F(N6CalibrationTest, AMissingOrPublicCodeFileSendsNoLogin)
+{
+    WriteCodes("Level1=1\n");
+    QFile::setPermissions(ProgramFolder() + QStringLiteral("Extensions/N6.cfg"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    StartWithN6(1);
+    ASSERT_NE(Module(), nullptr);
+    EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Password")).isEmpty());
+    EXPECT_TRUE(HartLog().contains(QStringLiteral("Keine Anmeldung: kein Zugangscode für Stufe 1 in N6.cfg")));
+    EXPECT_FALSE(HartLog().contains(QStringLiteral("Command 166")));
+}
+
+TEST(N6ExtensionTest, ExportsAndExtension)
+{
+    // A module writes "Hart.log" into the current folder.
+    CTestFolder folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.Path());
+    CProgramExtension* extension = CreateExtension();
+    ASSERT_NE(extension, nullptr);
+    EXPECT_STREQ(extension->GetVersion(0), "0.1.0.0");
+    EXPECT_STREQ(extension->GetInterfaceVersion(0), "0.1.0.0");
+    EXPECT_STREQ(extension->GetIdentifier(0), "TRANSMITTER-HART-N6");
+    // No order document, no module.
+    EXPECT_EQ(extension->CreateModule(0), nullptr);
+    COrderDocument document;
+    extension->SetOrderDocument(&document);
+    CTransmitterModule* module = extension->CreateModule(0);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->orderDocument, &document);
+    int count = 0;
+    EXPECT_TRUE(module->GetSupportedDeviceTypes(nullptr, &count));
+    EXPECT_EQ(count, 1);
+    const std::uint8_t* types = nullptr;
+    module->GetSupportedDeviceTypes(&types, &count);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types[0], 230);
+    extension->DestroyModule(module);
+    extension->DestroyModule(nullptr);
+    DestroyExtension(extension);
+    DestroyExtension(nullptr);
+    QDir::setCurrent(previous);
+}
+
+} // namespace
