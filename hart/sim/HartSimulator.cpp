@@ -18,10 +18,26 @@ constexpr std::uint8_t kShortRequest = 0x02;
 constexpr std::uint8_t kLongRequest = 0x82;
 constexpr std::uint8_t kShortAnswer = 0x06;
 constexpr std::uint8_t kLongAnswer = 0x86;
+constexpr std::uint8_t kInvalidSelection = 2;
 constexpr std::uint8_t kTooFewDataBytes = 5;
+constexpr std::uint8_t kAccessRestricted = 16;
 constexpr std::uint8_t kCommandNotImplemented = 64;
+constexpr std::uint8_t kConfigurationChangedBit = 0x40;
+constexpr std::uint8_t kWritePollingAddress = 6;
+constexpr std::uint8_t kResetConfigurationChanged = 38;
+constexpr std::uint8_t kWriteProtectionLevel = 166;
+constexpr std::uint8_t kHighestPollingAddress = 15;
+constexpr std::uint8_t kLowestProtectionLevel = 0x7B;
+constexpr std::uint8_t kHighestProtectionLevel = 0x7E;
 constexpr int kAnswerPreambles = 5;
-const QString kIndexField = QStringLiteral("Index");
+const QString kProtectionLevelField = QStringLiteral("Protection Level");
+const QString kPasswordField = QStringLiteral("Password");
+const QString kWriteProtectField = QStringLiteral("Write Protect Code");
+
+bool IsRowField(const QString& name)
+{
+    return name == QLatin1String("Index") || name == QLatin1String("Limit Switch");
+}
 
 void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
 {
@@ -30,9 +46,26 @@ void AppendFloat(std::vector<std::uint8_t>& bytes, float value)
         bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
 }
 
+QByteArray FloatBytes(float value)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendFloat(bytes, value);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), 4);
+}
+
+QByteArray ByteOf(std::uint8_t value)
+{
+    return QByteArray(1, static_cast<char>(value));
+}
+
 } // namespace
 
-CHartSimulator::CHartSimulator() = default;
+CHartSimulator::CHartSimulator()
+{
+    StorePrimaryVariable();
+    // Locked until a login opens it.
+    m_store[-1][kWriteProtectField] = ByteOf(kLowestProtectionLevel);
+}
 
 CHartSimulator::~CHartSimulator()
 {
@@ -102,6 +135,47 @@ void CHartSimulator::SetPrimaryVariable(float current, float value, std::uint8_t
     m_current = current;
     m_value = value;
     m_unit = unit;
+    StorePrimaryVariable();
+}
+
+void CHartSimulator::StorePrimaryVariable()
+{
+    std::map<QString, QByteArray>& stored = m_store[-1];
+    stored[QStringLiteral("PV Current")] = FloatBytes(m_current);
+    stored[QStringLiteral("PV Value")] = FloatBytes(m_value);
+    stored[QStringLiteral("PV Percent")] = FloatBytes((m_current - 4.0f) / 16.0f * 100.0f);
+    stored[QStringLiteral("PV Unit")] = ByteOf(m_unit);
+    stored[QStringLiteral("PV Unit Code")] = ByteOf(m_unit);
+}
+
+void CHartSimulator::SetAccessCode(std::uint8_t protectionLevel, std::uint32_t code)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accessCodes[protectionLevel] = code;
+}
+
+void CHartSimulator::ClearAccessCodes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accessCodes.clear();
+}
+
+void CHartSimulator::SetAdditionalStatus(int byte, std::uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_store[-1][QStringLiteral("StatusByte %1").arg(byte)] = ByteOf(value);
+}
+
+std::uint8_t CHartSimulator::PollingAddress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pollingAddress;
+}
+
+bool CHartSimulator::ConfigurationChanged() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_configurationChanged;
 }
 
 void CHartSimulator::SetResponseCode(std::uint8_t code)
@@ -274,32 +348,78 @@ bool CHartSimulator::IsForMe(const Request& request) const
            std::memcmp(request.address + 2, m_deviceId, 3) == 0;
 }
 
-std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std::uint8_t& responseCode)
+std::vector<std::uint8_t> CHartSimulator::StandardPrimaryVariable(std::uint8_t command) const
 {
     std::vector<std::uint8_t> data;
-    switch (request.command) {
-    case 0:
-        data = {254, m_manufacturerId, m_deviceType, kAnswerPreambles, 5, 1, 1, 8, 0,
-                m_deviceId[0], m_deviceId[1], m_deviceId[2]};
-        return data;
-    case 1:
-        data.push_back(m_unit);
-        AppendFloat(data, m_value);
-        return data;
-    case 2:
+    if (command == 2) {
         AppendFloat(data, m_current);
         AppendFloat(data, (m_current - 4.0f) / 16.0f * 100.0f);
         return data;
-    case 3:
+    }
+    if (command == 3)
         AppendFloat(data, m_current);
-        data.push_back(m_unit);
-        AppendFloat(data, m_value);
-        return data;
+    data.push_back(m_unit);
+    AppendFloat(data, m_value);
+    return data;
+}
+
+bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode)
+{
+    switch (request.command) {
+    case kWritePollingAddress: {
+        if (request.data.empty())
+            return true;
+        const std::uint8_t address = request.data.front();
+        if (address > kHighestPollingAddress) {
+            responseCode = kInvalidSelection;
+            return false;
+        }
+        m_pollingAddress = address;
+        return true;
+    }
+    case kResetConfigurationChanged:
+        m_configurationChanged = false;
+        return true;
+    case kWriteProtectionLevel: {
+        const QByteArray level = requestFields[kProtectionLevelField];
+        const QByteArray password = requestFields[kPasswordField];
+        // The access code is checked, never kept.
+        requestFields.erase(kPasswordField);
+        if (level.size() != 1 || password.size() != 4)
+            return true;
+        const auto protection = static_cast<std::uint8_t>(level.at(0));
+        if (protection < kLowestProtectionLevel || protection > kHighestProtectionLevel) {
+            responseCode = kInvalidSelection;
+            return false;
+        }
+        std::uint32_t code = 0;
+        for (const char byte : password)
+            code = code << 8 | static_cast<std::uint8_t>(byte);
+        const auto expected = m_accessCodes.find(protection);
+        if (expected != m_accessCodes.end() && expected->second != code) {
+            responseCode = kAccessRestricted;
+            return false;
+        }
+        requestFields[kWriteProtectField] = level;
+        return true;
+    }
     default:
-        break;
+        return true;
+    }
+}
+
+std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std::uint8_t& responseCode)
+{
+    std::vector<std::uint8_t> data;
+    if (request.command == 0) {
+        data = {254, m_manufacturerId, m_deviceType, kAnswerPreambles, 5, 1, 1, 8, 0,
+                m_deviceId[0], m_deviceId[1], m_deviceId[2]};
+        return data;
     }
     CHartCommand command;
     if (!m_descriptions.GetCommand(request.command, command)) {
+        if (request.command <= 3)
+            return StandardPrimaryVariable(request.command);
         responseCode = kCommandNotImplemented;
         return data;
     }
@@ -315,13 +435,20 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
             continue;
         const QByteArray bytes(reinterpret_cast<const char*>(request.data.data() + offset), field.size);
         requestFields[field.name] = bytes;
-        if (field.name == kIndexField && field.size > 0)
+        if (IsRowField(field.name) && field.size > 0)
             row = static_cast<std::uint8_t>(bytes.at(0));
         offset += field.size;
     }
+    if (!Apply(request, requestFields, responseCode))
+        return data;
     std::map<QString, QByteArray>& stored = m_store[row];
-    for (const auto& [name, bytes] : requestFields)
+    bool written = false;
+    for (const auto& [name, bytes] : requestFields) {
         stored[name] = bytes;
+        written = written || !IsRowField(name);
+    }
+    if (written && responseCode == 0 && request.command != kWriteProtectionLevel)
+        m_configurationChanged = true;
     for (const CHartField& field : command.fields) {
         if (!field.inResponse)
             continue;
@@ -364,7 +491,8 @@ QByteArray CHartSimulator::BuildAnswer(const Request& request)
     frame.push_back(request.command);
     frame.push_back(static_cast<std::uint8_t>(data.size() + 2));
     frame.push_back(m_faults.communicationError ? static_cast<std::uint8_t>(0x80 | m_faults.communicationError) : responseCode);
-    frame.push_back(static_cast<std::uint8_t>(m_deviceStatus | (m_faults.malfunction ? 0x80 : 0)));
+    frame.push_back(static_cast<std::uint8_t>(m_deviceStatus | (m_faults.malfunction ? 0x80 : 0) |
+                                              (m_configurationChanged ? kConfigurationChangedBit : 0)));
     frame.insert(frame.end(), data.begin(), data.end());
     std::uint8_t checksum = HartChecksum(frame.data(), static_cast<int>(delimiterAt), static_cast<int>(frame.size()));
     if (m_faults.badChecksum)

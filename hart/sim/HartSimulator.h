@@ -1,10 +1,15 @@
 #pragma once
 // A HART 5 field device on a pseudo-terminal. It answers about 20 ms after a request:
-// command 0 with its identity, commands 1 to 3 with its primary variable, and every other
-// command described in the loaded description files from a store keyed by field name (a
-// write command stores its request fields, a read command answers the fields of the same
-// names; an in-request field named "Index" keeps one row per index). Commands it does not
-// know get response code 64. Faults can be switched on for the tests.
+// command 0 with its identity, and every command described in the loaded description files
+// from a store keyed by field name (a write command stores its request fields, a read
+// command answers the fields of the same names; an in-request field named "Index" or
+// "Limit Switch" keeps one row per value). The primary variable is kept in that store under
+// the names the descriptions of commands 1 to 3 use; without descriptions those three are
+// answered as the standard lays them out. Command 6 moves the device to a new polling
+// address, command 166 checks the access code of its protection level, and every accepted
+// write sets the "configuration changed" bit (0x40) of the device status until command 38
+// resets it. Commands it does not know get response code 64. Faults can be switched on for
+// the tests.
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +60,15 @@ public:
     void SetIdentity(std::uint8_t manufacturerId, std::uint8_t deviceType, const std::uint8_t deviceId[3]);
     void SetPollingAddress(std::uint8_t address);
     void SetPrimaryVariable(float current, float value, std::uint8_t unit = 19);
+    // The access code command 166 must carry for a protection level (0x7B to 0x7E), as the
+    // 32-bit number its "Password" field holds; a wrong code gets response code 16. Levels
+    // without a code accept any.
+    void SetAccessCode(std::uint8_t protectionLevel, std::uint32_t code);
+    void ClearAccessCodes();
+    // Status byte n (0 to 3) of command 48, the field "StatusByte n".
+    void SetAdditionalStatus(int byte, std::uint8_t value);
+    std::uint8_t PollingAddress() const;
+    bool ConfigurationChanged() const;
     void SetResponseCode(std::uint8_t code);
     void SetDeviceStatus(std::uint8_t status);
     void SetAnswerDelay(int ms);
@@ -80,6 +94,11 @@ private:
     bool TakeRequest(Request& request);
     bool IsForMe(const Request& request) const;
     std::vector<std::uint8_t> AnswerData(const Request& request, std::uint8_t& responseCode);
+    std::vector<std::uint8_t> StandardPrimaryVariable(std::uint8_t command) const;
+    // What commands 6, 38 and 166 do besides storing; false with the response code when the
+    // request is refused.
+    bool Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode);
+    void StorePrimaryVariable();
     QByteArray BuildAnswer(const Request& request);
     bool WaitForStop(int ms);
 
@@ -94,6 +113,8 @@ private:
     std::uint8_t m_unit = 19;
     std::uint8_t m_responseCode = 0;
     std::uint8_t m_deviceStatus = 0;
+    bool m_configurationChanged = false;
+    std::map<std::uint8_t, std::uint32_t> m_accessCodes;
     int m_answerDelayMs = 20;
     Faults m_faults;
     std::map<int, std::map<QString, QByteArray>> m_store;

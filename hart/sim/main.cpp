@@ -1,7 +1,10 @@
 // hartsim: a HART field device on a pseudo-terminal, to use the programs without hardware.
-//   hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] [description files...]
-// Without description files it reads "HartBase.xml" from its own folder. With --map-com the
-// per-user setting of COM N names the printed device, so the programs reach it as "COM N".
+//   hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X]
+//           [--access-code LEVEL=CODE]... [description files...]
+// Without description files it reads "HartBase.xml" and merges "HartN6.xml" over it, both from
+// its own folder. With --map-com the per-user setting of COM N names the printed device, so
+// the programs reach it as "COM N". --access-code sets the code command 166 must carry for a
+// protection level (numbers as in C: 0x7D=305419896).
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -40,6 +43,7 @@ int main(int argc, char** argv)
     int mapCom = 0;
     int manufacturer = 0x26, deviceType = 230, deviceId = 0x010203;
     QStringList descriptions;
+    bool badAccessCode = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
@@ -51,19 +55,29 @@ int main(int argc, char** argv)
             deviceType = Number(arguments.at(++i));
         else if (argument == QLatin1String("--device-id") && hasValue)
             deviceId = Number(arguments.at(++i));
-        else if (argument.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "usage: hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] [descriptions...]\n");
+        else if (argument == QLatin1String("--access-code") && hasValue) {
+            const QStringList parts = arguments.at(++i).split(QLatin1Char('='));
+            bool levelOk = false, codeOk = false;
+            const uint level = parts.size() == 2 ? parts[0].toUInt(&levelOk, 0) : 0;
+            const uint code = parts.size() == 2 ? parts[1].toUInt(&codeOk, 0) : 0;
+            if (levelOk && codeOk && level <= 255)
+                simulator.SetAccessCode(static_cast<std::uint8_t>(level), code);
+            else
+                badAccessCode = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "usage: hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] "
+                                 "[--access-code LEVEL=CODE]... [descriptions...]\n");
             return 2;
         } else
             descriptions << argument;
     }
     if (manufacturer < 0 || manufacturer > 255 || deviceType < 0 || deviceType > 255 || deviceId < 0 ||
-        deviceId > 0xFFFFFF || mapCom < 0) {
+        deviceId > 0xFFFFFF || mapCom < 0 || badAccessCode) {
         std::fprintf(stderr, "hartsim: a number is out of range\n");
         return 2;
     }
     if (descriptions.isEmpty())
-        descriptions << GetExecutableFolder() + QStringLiteral("HartBase.xml");
+        descriptions << GetExecutableFolder() + QStringLiteral("HartBase.xml") << GetExecutableFolder() + QStringLiteral("HartN6.xml");
     for (qsizetype i = 0; i < descriptions.size(); ++i) {
         if (!simulator.LoadDescriptions(descriptions.at(i), i > 0))
             std::fprintf(stderr, "hartsim: %s cannot be read\n", qPrintable(descriptions.at(i)));

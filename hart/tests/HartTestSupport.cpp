@@ -39,10 +39,16 @@ QString ShippedHartBase()
     return QStringLiteral(OSR_SOURCE_DIR "/data/config/HartBase.xml");
 }
 
-CSimulatedLine::CSimulatedLine(int rwTimeout)
+QString ShippedHartN6()
 {
+    return QStringLiteral(OSR_SOURCE_DIR "/data/config/HartN6.xml");
+}
+
+CSimulatedLine::CSimulatedLine(int rwTimeout, const QString& model)
+{
+    const QString modelPath = model.isEmpty() ? HartTestData("device_model.xml") : model;
     simulator.LoadDescriptions(ShippedHartBase(), false);
-    simulator.LoadDescriptions(HartTestData("device_model.xml"), true);
+    simulator.LoadDescriptions(modelPath, true);
     if (!simulator.Start())
         return;
     CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),
@@ -51,7 +57,7 @@ CSimulatedLine::CSimulatedLine(int rwTimeout)
     port.rwTimeout = rwTimeout;
     port.Open();
     driver.LoadDriverData(ShippedHartBase(), FALSE);
-    driver.LoadDriverData(HartTestData("device_model.xml"), TRUE);
+    driver.LoadDriverData(modelPath, TRUE);
     driver.SetNotifySink(&sink);
 }
 

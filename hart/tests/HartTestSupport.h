@@ -1,7 +1,7 @@
 #pragma once
 // A HART line for the tests: the simulated field device on a pseudo-terminal, reached as
 // "COM 7" through the per-user port setting, a port on it and a driver with the shipped
-// description and the test model merged over it.
+// description and a model description (the test model unless told) merged over it.
 
 #include <QStringList>
 #include <memory>
@@ -34,13 +34,16 @@ private:
 
 QString HartTestData(const char* name);
 QString ShippedHartBase();
+QString ShippedHartN6();
 
 class CSimulatedLine
 {
 public:
     static constexpr int kComNumber = 7;
     // rwTimeout short so that failing exchanges end soon; still well above the device's delay.
-    explicit CSimulatedLine(int rwTimeout = 150);
+    // The model description (device and driver) is merged over the shipped base; empty
+    // takes the test model.
+    explicit CSimulatedLine(int rwTimeout = 150, const QString& model = QString());
     ~CSimulatedLine();
 
     // Command 0 by short frame, so that long frames reach the device.
