@@ -365,6 +365,12 @@ std::vector<std::uint8_t> CHartSimulator::StandardPrimaryVariable(std::uint8_t c
 
 bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode)
 {
+    // The access code is checked, never kept.
+    const QByteArray password = requestFields[kPasswordField];
+    requestFields.erase(kPasswordField);
+    // A request the tests make the device refuse changes nothing.
+    if (responseCode != 0)
+        return true;
     switch (request.command) {
     case kWritePollingAddress: {
         if (request.data.empty())
@@ -382,9 +388,6 @@ bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>
         return true;
     case kWriteProtectionLevel: {
         const QByteArray level = requestFields[kProtectionLevelField];
-        const QByteArray password = requestFields[kPasswordField];
-        // The access code is checked, never kept.
-        requestFields.erase(kPasswordField);
         if (level.size() != 1 || password.size() != 4)
             return true;
         const auto protection = static_cast<std::uint8_t>(level.at(0));

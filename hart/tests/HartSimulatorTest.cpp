@@ -193,3 +193,25 @@ TEST_F(HartSimulatorTest, CommandsOneToThreeFollowTheirDescriptions)
     EXPECT_TRUE(line.sink.Contains(Text("Undefined_Response").replace(QStringLiteral("%d"), QStringLiteral("64"))))
         << line.sink.Lines().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(HartSimulatorTest, EachLimitSwitchKeepsItsOwnSettings)
+{
+    for (const std::uint8_t which : {1, 2}) {
+        CHartCommand write = Command(154);
+        ASSERT_TRUE(write.SetInt8("Limit Switch", which));
+        ASSERT_TRUE(write.SetInt8("Function", which));
+        ASSERT_TRUE(write.SetFloat("Flow Limit Value", 10.0f * which));
+        ASSERT_TRUE(Run(write));
+    }
+    for (const std::uint8_t which : {1, 2}) {
+        CHartCommand read = Command(153);
+        ASSERT_TRUE(read.SetInt8("Limit Switch", which));
+        ASSERT_TRUE(Run(read));
+        std::uint8_t function = 0;
+        float limit = 0;
+        EXPECT_TRUE(read.GetInt8("Function", function));
+        EXPECT_TRUE(read.GetFloat("Flow Limit Value", limit));
+        EXPECT_EQ(function, which);
+        EXPECT_EQ(limit, 10.0f * which);
+    }
+}
