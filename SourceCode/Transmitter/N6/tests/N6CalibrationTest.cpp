@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -45,11 +46,16 @@ protected:
         m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
         theN6App.SetLanguage(QStringLiteral("de"));
         InstallN6();
-        const QString commands = QStringLiteral(OSR_TEST_DATA_DIR "/N6Commands.xml");
+        const QString commands = QStringLiteral(OSR_BIN_DIR "/HartN6.xml");
         QFile::remove(ProgramFolder() + QStringLiteral("HartN6.xml"));
-        ASSERT_TRUE(QFile::copy(commands, ProgramFolder() + QStringLiteral("HartN6.xml")));
+        ASSERT_TRUE(QFile::link(commands, ProgramFolder() + QStringLiteral("HartN6.xml")));
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
         simulator.LoadDescriptions(commands, true);
+        // The device knows the codes of kCodes; level 0's also logs out.
+        simulator.SetAccessCode(0x7B, 0x44434241);
+        simulator.SetAccessCode(0x7C, 0x44434241);
+        simulator.SetAccessCode(0x7D, 0x11223344);
+        simulator.SetAccessCode(0x7E, 0x55667788);
         ASSERT_TRUE(simulator.Start());
         CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
                                simulator.SlavePath());
@@ -137,7 +143,7 @@ protected:
         auto* edit = new CHartEdit(device);
         for (std::size_t i = 0; i < device->writeCommandNumbers.size(); ++i) {
             if (device->writeCommandNumbers[i] == 59)
-                device->writeBindings[i]->push_back({edit, QString(), QStringLiteral("Value 59")});
+                device->writeBindings[i]->push_back({edit, QString(), QStringLiteral("NumPreambles")});
         }
         edit->SetReadValue(QStringLiteral("5"));
         edit->setText(value);
@@ -177,8 +183,9 @@ TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
         ASSERT_NE(Module(), nullptr);
         EXPECT_EQ(Status(), QStringLiteral("HART-Gerät Typ [230] an COM1"));
         EXPECT_NE(Module()->driver, nullptr);
-        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Protection Level")), QByteArray(1, row.protection));
-        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Password")), row.password);
+        // The login is the last request so far; the device took the code.
+        EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, row.protection) + row.password);
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, row.protection));
         EXPECT_EQ(ButtonIds().mid(1), row.buttons);
 
         // No code in the log, in either byte order or as text; the login's frames are masked.
@@ -276,7 +283,7 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
     CHartEdit* edit = BindChangedEdit(QStringLiteral("7"));
     ClickToolBar(kWriteAll);
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Value 59")), QByteArray(1, 7));
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("NumPreambles")), QByteArray(1, 7));
     const QString afterWrite = HartLogAfter(QStringLiteral("Command 059"));
     EXPECT_TRUE(afterWrite.contains(QStringLiteral("Command 163")));
     EXPECT_TRUE(afterWrite.contains(QStringLiteral("Command 204")));
@@ -301,8 +308,8 @@ TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
     StartWithN6(2);
     ASSERT_NE(Module(), nullptr);
     Module()->Logout();
-    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Protection Level")), QByteArray(1, 0x7B));
-    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Password")), QByteArray("DCBA"));
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray("\x7B" "DCBA"));
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, 0x7B));
 
     theN6App.SetLanguage(QStringLiteral("en"));
     ClickToolBar(kDevicePageButton);
@@ -325,11 +332,71 @@ TEST_F(N6CalibrationTest, AMissingOrPublicCodeFileSendsNoLogin)
     WriteCodes("Level1=1\n");
     QFile::setPermissions(ProgramFolder() + QStringLiteral("Extensions/N6.cfg"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QByteArray protection = simulator.StoredValue(QStringLiteral("Write Protect Code"));
     StartWithN6(1);
     ASSERT_NE(Module(), nullptr);
-    EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Password")).isEmpty());
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), protection);
     EXPECT_TRUE(HartLog().contains(QStringLiteral("Keine Anmeldung: kein Zugangscode für Stufe 1 in N6.cfg")));
     EXPECT_FALSE(HartLog().contains(QStringLiteral("Command 166")));
+}
+
+TEST_F(N6CalibrationTest, AWrongCodeIsRefusedByTheDevice)
+{
+    WriteCodes("Level0=WXYZ\n");
+    const QByteArray protection = simulator.StoredValue(QStringLiteral("Write Protect Code"));
+    StartWithN6(0);
+    ASSERT_NE(Module(), nullptr);
+    const QString login = HartLogAfter(QStringLiteral("Command 166"));
+    EXPECT_TRUE(login.contains(QStringLiteral("Der Zugangscode ist falsch"))) << login.toStdString();
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), protection);
+    for (const char* code : {"57 58 59 5A", "5A 59 58 57", "WXYZ", "ZYXW"})
+        EXPECT_FALSE(HartLog().contains(QLatin1String(code))) << code;
+}
+
+// Counts the window messages posted to a page.
+class CPostedMessages : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QVariant type = QCoreApplication::instance()->property("osr.windowMessageEventType");
+        if (type.isValid() && event->type() == type.toInt())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(N6CalibrationTest, TheLogPageHearsOfNewLinesAndKeepsItsText)
+{
+    StartWithN6(1);
+    CN6Transmitter* module = Module();
+    ASSERT_NE(module, nullptr);
+    CN6Page* log = module->Page(N6_PAGE_LOG);
+    ASSERT_NE(log, nullptr);
+    ClickToolBar(129);
+    // Neither reading nor writing works from the Log page: only the error beep.
+    ClickToolBar(kReadAll);
+    ClickToolBar(kWriteAll);
+    EXPECT_EQ(sounds.played.count(QStringLiteral("SystemHand")), 2);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    CPostedMessages posted;
+    log->installEventFilter(&posted);
+    module->Log(QStringLiteral("eine Zeile"));
+    ProcessEvents();
+    EXPECT_EQ(posted.count, 1);
+    log->removeEventFilter(&posted);
+
+    // The page's text is shown again on the page made next, and logged once more.
+    auto* edit = new QPlainTextEdit(log);
+    edit->setObjectName(QStringLiteral("1259"));
+    edit->setPlainText(QStringLiteral("gesehene Zeilen"));
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    module->CreatePages(&Page(), 0, 0, 100, 100);
+    EXPECT_NE(module->Page(N6_PAGE_LOG), nullptr);
+    EXPECT_TRUE(module->keptLogText.isEmpty());
+    EXPECT_TRUE(HartLog().endsWith(QStringLiteral("gesehene Zeilen\n")));
 }
 
 TEST(N6ExtensionTest, ExportsAndExtension)
