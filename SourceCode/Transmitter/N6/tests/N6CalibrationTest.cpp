@@ -24,6 +24,7 @@
 #include "PageTransmitterProtocol.h"
 #include "Registry.h"
 #include "SoundEvents.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ protected:
 
     void TearDown() override
     {
+        g_traceLog.Close();
+        g_traceLog.SetLevel(LOGLEVEL_OFF);
         CMainWindowFixture::TearDown();
         simulator.Stop();
         m_scopedSound.reset();
@@ -101,6 +104,9 @@ protected:
     void StartWithN6(int level)
     {
         ASSERT_TRUE(StartMainWindow());
+        // Everything traced, so a test sees what the trace log could give away.
+        g_traceLog.SetLevel(LOGLEVEL_TRACE);
+        g_traceLog.Open(QFile::encodeName(TraceLogPath()).constData());
         g_orderDocument.AccessLevel = level;
         ClickCommand(kShowTransmitter);
         PickInList(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
@@ -123,6 +129,13 @@ protected:
         ASSERT_NE(action, nullptr) << id;
         action->trigger();
         ProcessEvents();
+    }
+    QString TraceLogPath() const { return ProgramFolder() + QStringLiteral("trace.log"); }
+    // Hart.log and the trace log, where an access code must never show.
+    QString Logs() const
+    {
+        QFile trace(TraceLogPath());
+        return HartLog() + (trace.open(QIODevice::ReadOnly) ? QString::fromLatin1(trace.readAll()) : QString());
     }
     QString HartLog() const
     {
@@ -188,10 +201,11 @@ TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
         EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, row.protection));
         EXPECT_EQ(ButtonIds().mid(1), row.buttons);
 
-        // No code in the log, in either byte order or as text; the login's frames are masked.
-        const QString log = HartLog();
-        EXPECT_TRUE(log.contains(QStringLiteral("Command 166")));
-        EXPECT_TRUE(log.contains(QStringLiteral("** ** ** **")));
+        // No code in the logs, in either byte order or as text; the login's frames are masked.
+        EXPECT_TRUE(HartLog().contains(QStringLiteral("Command 166")));
+        EXPECT_TRUE(HartLog().contains(QStringLiteral("** ** ** **")));
+        const QString log = Logs();
+        EXPECT_TRUE(log.contains(QStringLiteral("#TraceLog gestartet")));
         for (const char* code : {"41 42 43 44", "44 43 42 41", "ABCD", "DCBA", "11 22 33 44", "44 33 22 11", "55 66 77 88",
                                  "88 77 66 55"})
             EXPECT_FALSE(log.contains(QLatin1String(code))) << code;
@@ -338,6 +352,7 @@ TEST_F(N6CalibrationTest, AMissingOrPublicCodeFileSendsNoLogin)
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), protection);
     EXPECT_TRUE(HartLog().contains(QStringLiteral("Keine Anmeldung: kein Zugangscode für Stufe 1 in N6.cfg")));
     EXPECT_FALSE(HartLog().contains(QStringLiteral("Command 166")));
+    EXPECT_TRUE(Logs().contains(QStringLiteral("Datei darf nur für ihren Besitzer lesbar sein")));
 }
 
 TEST_F(N6CalibrationTest, AWrongCodeIsRefusedByTheDevice)
@@ -350,7 +365,7 @@ TEST_F(N6CalibrationTest, AWrongCodeIsRefusedByTheDevice)
     EXPECT_TRUE(login.contains(QStringLiteral("Der Zugangscode ist falsch"))) << login.toStdString();
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), protection);
     for (const char* code : {"57 58 59 5A", "5A 59 58 57", "WXYZ", "ZYXW"})
-        EXPECT_FALSE(HartLog().contains(QLatin1String(code))) << code;
+        EXPECT_FALSE(Logs().contains(QLatin1String(code))) << code;
 }
 
 // Counts the window messages posted to a page.
