@@ -12,6 +12,7 @@ struct N6PageDescription
 {
     int templateId = 0;
     int commandId = 0;
+    int iconId = 0;
     // A string id of the plug-in (non-zero) or the name itself.
     unsigned nameId = 0;
     const char* name = "";
