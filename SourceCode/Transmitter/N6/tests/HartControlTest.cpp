@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTest>
@@ -196,10 +197,13 @@ TEST(HartControlTest, TheStateTooltipShowsAfterHalfASecondOfHovering)
 
     edit->SetReadValue(QStringLiteral("1"));
     Type(*edit, QStringLiteral("2"));
+    QElapsedTimer resting;
+    resting.start();
     QTest::mouseMove(edit, QPoint(20, 12));
-    QTest::qWait(150);
     EXPECT_FALSE(tip.Window()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 3000));
+    // Timers may fire a little early.
+    EXPECT_GE(resting.elapsed(), 450);
     EXPECT_EQ(tip.Text(), edit->GetStateText());
     EXPECT_EQ(tip.Anchor(), edit->mapToGlobal(QPoint(20, 12)));
 
