@@ -28,6 +28,13 @@
 
 namespace {
 
+// The test folders lie in the build tree, on the file system of the built library, so the
+// installed plug-in can be a second name of it (InstallN6).
+const bool kTestFoldersBesideTheBuild = [] {
+    QDir().mkpath(QStringLiteral(N6_TEST_TMP_DIR));
+    return qputenv("TMPDIR", N6_TEST_TMP_DIR);
+}();
+
 constexpr int kShowTransmitter = 0x3F08;
 constexpr int kReadAll = CPageTransmitter::ID_READ_ALL;
 constexpr int kWriteAll = CPageTransmitter::ID_WRITE_ALL;
