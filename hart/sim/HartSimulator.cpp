@@ -411,6 +411,30 @@ bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>
     }
 }
 
+void CHartSimulator::StoreUnits(const std::map<QString, QByteArray>& requestFields, std::map<QString, QByteArray>& stored)
+{
+    // The unit of a device variable is written under other names than it is read: the
+    // primary variable's alone, any variable's by its code (0 primary, 1 secondary).
+    const auto field = [&](const char* name) {
+        const auto found = requestFields.find(QString::fromLatin1(name));
+        return found == requestFields.end() ? QByteArray() : found->second;
+    };
+    QByteArray primary = field("PV Unit");
+    const QByteArray variable = field("Variable Code");
+    const QByteArray unit = field("Unit Code");
+    if (variable.size() == 1 && !unit.isEmpty()) {
+        if (variable.at(0) == 0)
+            primary = unit;
+        else if (variable.at(0) == 1)
+            stored[QStringLiteral("SV Unit Code")] = unit;
+    }
+    if (primary.size() == 1) {
+        m_unit = static_cast<std::uint8_t>(primary.at(0));
+        stored[QStringLiteral("PV Unit")] = primary;
+        stored[QStringLiteral("PV Unit Code")] = primary;
+    }
+}
+
 std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std::uint8_t& responseCode)
 {
     std::vector<std::uint8_t> data;
@@ -450,6 +474,7 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
         stored[name] = bytes;
         written = written || !IsRowField(name);
     }
+    StoreUnits(requestFields, stored);
     if (written && responseCode == 0 && request.command != kWriteProtectionLevel)
         m_configurationChanged = true;
     for (const CHartField& field : command.fields) {

@@ -4,8 +4,9 @@
 // from a store keyed by field name (a write command stores its request fields, a read
 // command answers the fields of the same names; an in-request field named "Index" or
 // "Limit Switch" keeps one row per value). The primary variable is kept in that store under
-// the names the descriptions of commands 1 to 3 use; without descriptions those three are
-// answered as the standard lays them out. Command 6 moves the device to a new polling
+// the names the descriptions of commands 1 to 3 use, and a unit written by command 44 or 53
+// is the one they report; without descriptions those three are answered as the standard
+// lays them out. Command 6 moves the device to a new polling
 // address, command 166 checks the access code of its protection level, and every accepted
 // write sets the "configuration changed" bit (0x40) of the device status until command 38
 // resets it. Commands it does not know get response code 64. Faults can be switched on for
@@ -99,6 +100,7 @@ private:
     // request is refused.
     bool Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode);
     void StorePrimaryVariable();
+    void StoreUnits(const std::map<QString, QByteArray>& requestFields, std::map<QString, QByteArray>& stored);
     QByteArray BuildAnswer(const Request& request);
     bool WaitForStop(int ms);
 

@@ -215,3 +215,26 @@ TEST_F(HartSimulatorTest, EachLimitSwitchKeepsItsOwnSettings)
         EXPECT_EQ(limit, 10.0f * which);
     }
 }
+
+TEST_F(HartSimulatorTest, AWrittenUnitIsTheOneTheCyclicReadReports)
+{
+    CHartCommand flowUnit = Command(44);
+    ASSERT_TRUE(flowUnit.SetInt8("PV Unit", 75));
+    ASSERT_TRUE(Run(flowUnit));
+    CHartCommand counterUnit = Command(53);
+    ASSERT_TRUE(counterUnit.SetInt8("Variable Code", 1));
+    ASSERT_TRUE(counterUnit.SetInt8("Unit Code", 61));
+    ASSERT_TRUE(Run(counterUnit));
+
+    CHartCommand read = Command(3);
+    ASSERT_TRUE(Run(read));
+    std::uint8_t primary = 0, secondary = 0;
+    EXPECT_TRUE(read.GetInt8("PV Unit Code", primary));
+    EXPECT_TRUE(read.GetInt8("SV Unit Code", secondary));
+    EXPECT_EQ(primary, 75);
+    EXPECT_EQ(secondary, 61);
+    CHartCommand range = Command(15);
+    ASSERT_TRUE(Run(range));
+    EXPECT_TRUE(range.GetInt8("PV Unit Code", primary));
+    EXPECT_EQ(primary, 75);
+}
