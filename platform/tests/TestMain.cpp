@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NumberText.h"
-#include "TestSupport.h"
+#include "TestRegistry.h"
 
 int main(int argc, char** argv)
 {

@@ -26,12 +26,6 @@ QString CTestFolder::Path() const
     return m_dir.path() + "/";
 }
 
-void UseTestRegistry(const QString& folder)
-{
-    qputenv("OSR_REGISTRY_ROOT", folder.toLocal8Bit());
-    CRegistry::MoveMachineStore(folder + "/machine");
-}
-
 CScopedTestRegistry::CScopedTestRegistry()
     : m_previous(qgetenv("OSR_REGISTRY_ROOT")), m_previousMachine(CRegistry::MovedMachineStore())
 {

@@ -20,9 +20,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Makes folder the registry of this process: its "user" folder through the environment
-// (programs started meanwhile inherit that), its "machine" folder for this process only.
-void UseTestRegistry(const QString& folder);
+#include "TestRegistry.h"
 
 // A registry folder of its own, the process's registry while the object lives (programs
 // started meanwhile inherit the user's keys); the one before comes back afterwards.
