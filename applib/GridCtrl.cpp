@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <numeric>
-#include <QStyledItemDelegate>
 
 #include "GridCellCombo.h"
 #include "GridCellEdit.h"
