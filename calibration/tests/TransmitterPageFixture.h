@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 
 #include "DynamicToolBar.h"
 #include "HartPort.h"
@@ -99,6 +101,18 @@ protected:
         ASSERT_NE(action, nullptr) << id;
         action->trigger();
         ProcessEvents();
+    }
+    // The device's primary variable 7.891 mA / 12.345: "HART" picked, the test module's page
+    // shown, which polls; its label once the first value has come, or nullptr.
+    QLabel* ShowPollingPage()
+    {
+        simulator.SetPrimaryVariable(7.891f, 12.345f);
+        PickHart();
+        ClickToolBar(41001);
+        auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
+        if (!value || !QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 5000))
+            return nullptr;
+        return value;
     }
 
     CHartSimulator simulator;

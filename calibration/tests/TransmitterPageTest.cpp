@@ -118,13 +118,8 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     SendWindowMessage(&Page(), hart.timerDataAvailable, 0, 0);
     EXPECT_EQ(Status(), connected);
 
-    simulator.SetPrimaryVariable(7.891f, 12.345f);
-    PickHart();
-    ClickToolBar(41001);
-    auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
-    ASSERT_NE(value, nullptr);
     // The page's label and the status line are fed by two messages of one poll; wait for both.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 5000));
+    ASSERT_NE(ShowPollingPage(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12.34  Strom=7.89 mA")); }, 5000))
         << Status().toStdString();
     SaveScreenshot(QStringLiteral("ostrel-transmitter-polling-de"));

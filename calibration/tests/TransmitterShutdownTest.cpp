@@ -1,0 +1,53 @@
+// The program closed while the test module polls: the poll thread ends before the pages that
+// receive its posts go, and posts still queued reach nothing. The sanitizer build runs this
+// file on its own, so a post that reaches a deleted page is a reported fault.
+
+#include <QThread>
+
+#include "TransmitterPageFixture.h"
+
+namespace {
+
+using TransmitterShutdownTest = CTransmitterPageFixture;
+
+TEST_F(TransmitterShutdownTest, ClosingWhileTheModulePollsEndsCleanly)
+{
+    const struct
+    {
+        const char* name;
+        bool silent;
+    } cases[] = {
+        // Values arrive: their posts queue up while the window thread is busy.
+        {"answering", false},
+        // The device falls silent: the poll thread waits in an exchange and then reports the loss.
+        {"silent", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install({"hart"});
+        ASSERT_TRUE(StartMainWindow());
+        ClickCommand(kShowTransmitter);
+        simulator.SetFaults({});
+        ASSERT_NE(ShowPollingPage(), nullptr);
+
+        CHartSimulator::Faults faults;
+        faults.silent = c.silent;
+        simulator.SetFaults(faults);
+        // A few polls' worth of posts wait in the queue, none handed out yet.
+        QThread::msleep(1200);
+        CloseMainWindow();
+        m_app->MainDialog = nullptr;
+        m_dialog.reset();
+        ProcessEvents();
+        QTest::qWait(600);
+
+        const QStringList calls = ModuleCalls();
+        const qsizetype destroyed = calls.lastIndexOf(QStringLiteral("module destroyed"));
+        ASSERT_GE(destroyed, 0) << calls.join('\n').toStdString();
+        EXPECT_LT(calls.lastIndexOf(QStringLiteral("page leave")), destroyed);
+        EXPECT_EQ(destroyed, calls.size() - 1) << "nothing reached the module after it was gone";
+        Restart();
+    }
+}
+
+} // namespace
