@@ -6,10 +6,8 @@
 // takes a substance over from the substance selection dialog.
 
 #include "DocumentPage.h"
+#include "SubstanceControls.h"
 #include "UnitComboSet.h"
-
-class QGroupBox;
-class QPushButton;
 
 class CPageSubstance : public CDocumentPage, public CUnitComboSet
 {
@@ -45,18 +43,13 @@ protected:
     LRESULT StoreToDocument() override;
     // The contents belong to the medium they were loaded for.
     int DataKey() const override { return SelectedMedium; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnAggregateSelected();
-    void Recompute();
     // Clears the device features that depend on the aggregate state, and tells the user
     // when one was chosen.
     void ResetDeviceFeatures();
     bool HasCurrentConversion() const;
 
-    QGroupBox* m_flowNormGroup = nullptr;
-    QLabel* m_flowNormUnit = nullptr;
-    QPushButton* m_selectByName = nullptr;
-    QPushButton* m_selectByFormula = nullptr;
+    CSubstanceControls* m_controls = nullptr;
 };

@@ -6,10 +6,8 @@
 // the wizard here.
 
 #include "DialogPage.h"
+#include "SubstanceControls.h"
 #include "UnitComboSet.h"
-
-class QGroupBox;
-class QPushButton;
 
 class CPageSubstance : public CDialogPage, public CUnitComboSet
 {
@@ -43,15 +41,8 @@ public:
     // "Chem_Formel" (the formula) and takes its values over when the user confirms.
     void SelectSubstance(const QString& searchColumn);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void OnAggregateSelected();
-    void Recompute();
 
-    QGroupBox* m_flowNormGroup = nullptr;
-    QLabel* m_flowNormUnit = nullptr;
-    QPushButton* m_selectByName = nullptr;
-    QPushButton* m_selectByFormula = nullptr;
+    CSubstanceControls* m_controls = nullptr;
 };

@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "FakeCore.h"
+#include "GridCellEdit.h"
+#include "GridCtrl.h"
 #include "FakeCoreCreator.h"
 #include "MainApp.h"
 #include "MainDlg.h"
@@ -89,6 +91,33 @@ protected:
         list->setCurrentIndex(target);
         Q_EMIT list->activated(target);
         ProcessEvents();
+    }
+    // A cell edited as a person does: F2 on the cell, the old text replaced, Enter.
+    static void TypeIntoCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr) << row << "," << column;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // An entry chosen from a cell's list of fixed entries.
+    static void ChooseInCell(CGridCtrl* grid, int row, int column, const QString& text)
+    {
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(list, nullptr) << row << "," << column;
+        EXPECT_FALSE(list->isEditable());
+        PickInList(list, text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // A double click as the mouse makes it: a click, whose posted work the event loop
     // carries out before the second press comes.

@@ -67,32 +67,6 @@ protected:
         return StartMainWindow({}, QString::fromUtf8("Prüfer"), password);
     }
 
-    // A cell edited as a person does: F2 on the cell, the old text replaced, Enter.
-    static void TypeIntoCell(CGridCtrl* grid, int row, int column, const QString& text)
-    {
-        QApplication::setActiveWindow(grid->window());
-        grid->setFocus();
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(grid, Qt::Key_F2);
-        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
-        ASSERT_NE(editor, nullptr) << row << "," << column;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        ProcessEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static void ChooseInCell(CGridCtrl* grid, int row, int column, const QString& text)
-    {
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(grid, Qt::Key_F2);
-        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
-        ASSERT_NE(list, nullptr) << row << "," << column;
-        EXPECT_FALSE(list->isEditable());
-        PickInList(list, text);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // Names the new connection in its dialog as the user types it.
     static void NameNewConnection(const QString& name)
     {

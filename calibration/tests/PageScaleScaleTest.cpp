@@ -135,30 +135,6 @@ protected:
         QTest::mouseDClick(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL), Qt::LeftButton);
         ProcessEvents();
     }
-    static void TypeIntoCell(CGridCtrl* grid, int row, int column, const QString& text)
-    {
-        QApplication::setActiveWindow(grid->window());
-        grid->setFocus();
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(grid, Qt::Key_F2);
-        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
-        ASSERT_NE(editor, nullptr) << row << "," << column;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        ProcessEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static void ChooseInCell(CGridCtrl* grid, int row, int column, const QString& text)
-    {
-        grid->setCurrentCell(row, column);
-        QTest::keyClick(grid, Qt::Key_F2);
-        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
-        ASSERT_NE(list, nullptr) << row << "," << column;
-        PickInList(list, text);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // The row of a key (column 0) in a grid.
     static int RowOf(CGridCtrl* grid, const QString& key)
     {
