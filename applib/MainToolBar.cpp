@@ -1,6 +1,7 @@
 #include "MainToolBar.h"
 
 #include <QAction>
+#include <QHash>
 
 #include "ResourceStrings.h"
 
@@ -11,7 +12,15 @@ CMainToolBar::CMainToolBar(QWidget* parent) : CDynamicToolBar(parent)
 
 QIcon CMainToolBar::LoadIcon(int iconId)
 {
-    return QIcon(QStringLiteral(":/icon/%1").arg(iconId));
+    // Each icon file is read once: the program, its window and its pages ask for the same.
+    // Kept to the end of the process, never destroyed after the application object.
+    static auto* const loaded = new QHash<int, QIcon>;
+    const auto found = loaded->constFind(iconId);
+    if (found != loaded->constEnd())
+        return *found;
+    const QIcon icon(QStringLiteral(":/icon/%1").arg(iconId));
+    loaded->insert(iconId, icon);
+    return icon;
 }
 
 void CMainToolBar::Build(const std::vector<PageCommand>& commands)
