@@ -1,10 +1,24 @@
 #include "HartPageData.h"
 
+#include <QAbstractButton>
+
 #include "HartControl.h"
 #include "HartDriver.h"
 #include "N6App.h"
+#include "Notifier.h"
+#include "TransmitterModule.h"
 
 namespace {
+
+constexpr unsigned IDS_ERROR = 1021;
+constexpr unsigned IDS_COMMAND_FAILED = 1023;
+constexpr unsigned IDS_NO_PARAMETERS = 1024;
+constexpr unsigned IDS_NO_MODULE = 1026;
+
+void ShowCommandError(const QString& text)
+{
+    GetNotifier().MessageBox(text, theN6App.LoadString(IDS_ERROR), MB_OK | MB_ICONSTOP);
+}
 
 void MakeRecords(CHartDriver& driver, const std::vector<std::uint8_t>& numbers, std::vector<CHartCommand>& records,
                  std::vector<std::unique_ptr<HartBindingList>>& bindings)
@@ -37,6 +51,11 @@ void CHartPageData::Bind(CHartDriver* driver)
         return;
     MakeRecords(*driver, readCommandNumbers, readCommands, readBindings);
     MakeRecords(*driver, writeCommandNumbers, writeCommands, writeBindings);
+    CHartCommand scratch;
+    for (CommandButton& entry : m_commandButtons) {
+        scratch.Reset();
+        entry.minAccessLevel = driver->GetCommand(entry.command, scratch) ? scratch.minAccessLevel : 0;
+    }
     BindPage();
 }
 
@@ -76,6 +95,8 @@ CHartCommand* CHartPageData::FindCommand(int number, BOOL read)
 
 void CHartPageData::SetAccessLevel(int level)
 {
+    m_accessLevel = level;
+    ApplyCommandButtons();
     for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
         const BOOL editable = level >= writeCommands[i].minAccessLevel ? TRUE : FALSE;
         for (const HartFieldBinding& binding : *writeBindings[i]) {
@@ -157,4 +178,47 @@ void CHartPageData::StopCyclic(CHartDriver* driver)
     if (driver)
         driver->StopCyclic();
     cyclicRunning = 0;
+}
+
+void CHartPageData::BindCommandButton(QAbstractButton* button, int command)
+{
+    if (!button)
+        return;
+    m_commandButtons.push_back({button, command, 0});
+    ApplyCommandButtons();
+}
+
+void CHartPageData::ApplyCommandButtons()
+{
+    for (const CommandButton& entry : m_commandButtons) {
+        if (entry.button)
+            entry.button->setEnabled(m_accessLevel >= entry.minAccessLevel);
+    }
+}
+
+BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields, CHartCommand* result)
+{
+    CTransmitterModule* module = CommandModule();
+    if (!module || !module->driver) {
+        ShowCommandError(theN6App.LoadString(IDS_NO_MODULE));
+        return FALSE;
+    }
+    CHartCommand record;
+    if (!module->driver->GetCommand(command, record)) {
+        ShowCommandError(theN6App.LoadString(IDS_NO_PARAMETERS));
+        return FALSE;
+    }
+    for (const auto& [name, text] : fields)
+        record.SetValueText(name, text);
+    module->commandQueue.clear();
+    module->commandQueue.push_back(&record);
+    const int failed = module->RunCommandQueue(TRUE);
+    module->commandQueue.clear();
+    if (result)
+        *result = record;
+    if (failed > 0) {
+        ShowCommandError(InsertHartArgument(theN6App.LoadString(IDS_COMMAND_FAILED), record.errorText));
+        return FALSE;
+    }
+    return TRUE;
 }

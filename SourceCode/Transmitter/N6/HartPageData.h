@@ -4,8 +4,10 @@
 // texts errors are reported with. The module binds it after connecting and drives reading
 // and writing through it.
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 class CHartControl;
 class CHartDriver;
+class CTransmitterModule;
+class QAbstractButton;
 class QObject;
 
 struct HartFieldBinding
@@ -26,6 +30,9 @@ struct HartFieldBinding
 };
 
 using HartBindingList = std::vector<HartFieldBinding>;
+
+// Request fields of a command a page button sends: field name and value text.
+using HartRequestFields = std::vector<std::pair<QString, QString>>;
 
 class CHartPageData
 {
@@ -56,6 +63,18 @@ public:
     CHartCommand* FindCommand(int number, BOOL read);
 
     BOOL IsCyclicRunning() const { return cyclicRunning != 0; }
+    // The level last given to SetAccessLevel.
+    int AccessLevelGiven() const { return m_accessLevel; }
+
+    // Sends one command at once through the module's queue, with progress. Boxes 1026
+    // without module or driver, 1024 when the descriptions lack the command and 1023 with
+    // its error text when it fails. TRUE when it ran without error; the record run is
+    // copied to result when one is given.
+    BOOL RunPageCommand(int command, const HartRequestFields& fields = {}, CHartCommand* result = nullptr);
+    // The button is enabled by SetAccessLevel only when the level reaches the command's
+    // minimum access level (known from Bind; until then, and for a command the driver
+    // lacks, the button stays enabled so that its click can say why nothing is sent).
+    void BindCommandButton(QAbstractButton* button, int command);
 
     std::vector<std::uint8_t> readCommandNumbers;
     std::vector<CHartCommand> readCommands;
@@ -70,10 +89,24 @@ public:
     QString writeErrorFormat = QStringLiteral("HART WRITE ERROR %s");
 
 protected:
+    // The module whose driver and queue the page's buttons use; none by default.
+    virtual CTransmitterModule* CommandModule() const { return nullptr; }
     // For BindPage: FALSE (with the error beep) when the numbers, records and binding
     // lists of a direction differ in length; TRUE otherwise.
     BOOL CheckListSizes() const;
     // Appends a binding to the list of the index-th read or write record.
     void AddBinding(BOOL read, std::size_t index, const QString& fieldName, CHartControl* control,
                     const QString& fixedValue = QString());
+
+private:
+    struct CommandButton
+    {
+        QPointer<QAbstractButton> button;
+        int command = 0;
+        int minAccessLevel = 0;
+    };
+    void ApplyCommandButtons();
+
+    std::vector<CommandButton> m_commandButtons;
+    int m_accessLevel = 0;
 };

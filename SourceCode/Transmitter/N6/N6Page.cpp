@@ -20,6 +20,11 @@ CN6Page::~CN6Page()
     StopCyclic(m_module ? m_module->driver : nullptr);
 }
 
+CTransmitterModule* CN6Page::CommandModule() const
+{
+    return m_module;
+}
+
 LRESULT CN6Page::OnEnter(WPARAM, LPARAM)
 {
     if (!m_pollOnEnter || !m_module || !m_module->driver)

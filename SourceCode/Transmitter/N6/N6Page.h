@@ -22,6 +22,7 @@ public:
     LRESULT OnLeave(WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    CTransmitterModule* CommandModule() const override;
     // The Log page has no poll; the Linearization page polls only while it averages.
     bool m_pollOnEnter = true;
 

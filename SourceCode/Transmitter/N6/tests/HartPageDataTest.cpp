@@ -1,6 +1,8 @@
 // The HART page mixin on a test page: bindings from a driver's descriptions, what a
 // write-all queues, the access level, the answers and errors in the controls, the poll.
 
+#include <QDir>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 #include "HartEdit.h"
 #include "HartPageData.h"
 #include "HartTestSupport.h"
+#include "N6App.h"
+#include "N6Transmitter.h"
+#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "SoundEvents.h"
 #include "TestSupport.h"
@@ -44,7 +49,9 @@ public:
         AddBinding(TRUE, 0, QStringLiteral("Span"), span);
         AddBinding(TRUE, 0, QStringLiteral("Flag"), flag);
     }
+    CTransmitterModule* CommandModule() const override { return module; }
 
+    CTransmitterModule* module = nullptr;
     QWidget window;
     CHartComboBox* mode;
     CHartEdit* span;
@@ -207,6 +214,78 @@ TEST(HartPageDataCyclicTest, TheCyclicPollStartsOnce)
     EXPECT_FALSE(page.IsCyclicRunning());
     EXPECT_TRUE(page.StartCyclic(&page.window, &line.driver));
     page.StopCyclic(&line.driver);
+}
+
+TEST_F(HartPageDataTest, CommandButtonsFollowTheCommandsAccessLevel)
+{
+    QPushButton guarded(&page.window);
+    QPushButton open(&page.window);
+    QPushButton unknown(&page.window);
+    page.BindCommandButton(&guarded, 141);
+    page.BindCommandButton(&open, 142);
+    page.BindCommandButton(&unknown, 199);
+    // Before the descriptions are known nothing is held back.
+    page.SetAccessLevel(0);
+    EXPECT_TRUE(guarded.isEnabled());
+
+    page.Bind(&driver);
+    page.SetAccessLevel(0);
+    EXPECT_FALSE(guarded.isEnabled());
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_TRUE(unknown.isEnabled());
+    EXPECT_EQ(page.AccessLevelGiven(), 0);
+    page.SetAccessLevel(1);
+    EXPECT_TRUE(guarded.isEnabled());
+}
+
+// A page button's command on the simulated N6 transmitter.
+TEST(HartPageCommandTest, RunPageCommandSendsOneCommandOrSaysWhyNot)
+{
+    theN6App.SetLanguage(QStringLiteral("de"));
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CSimulatedLine line(150, ShippedHartN6());
+    ASSERT_TRUE(line.Identify());
+    CTestPage page;
+    // A module writes "Hart.log" into the current folder.
+    CTestFolder folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.Path());
+    CN6Transmitter module;
+    const int identified = line.simulator.Requests();
+
+    EXPECT_FALSE(page.RunPageCommand(136, {{QStringLiteral("Counter Control"), QStringLiteral("1")}}));
+    page.module = &module; // still without driver
+    EXPECT_FALSE(page.RunPageCommand(136));
+    module.driver = &line.driver;
+    EXPECT_FALSE(page.RunPageCommand(199));
+    ASSERT_EQ(notifier.boxes.size(), 3u);
+    EXPECT_EQ(notifier.boxes[0].text, QStringLiteral("Dar HART-Modul ist nicht initialisiert."));
+    EXPECT_EQ(notifier.boxes[1].text, notifier.boxes[0].text);
+    EXPECT_EQ(notifier.boxes[2].text, QStringLiteral("Die Befehlsparameter konnten nicht geladen werden."));
+    for (const CRecordingNotifier::Box& box : notifier.boxes) {
+        EXPECT_EQ(box.caption, QStringLiteral("Fehler"));
+        EXPECT_EQ(box.flags, MB_OK | MB_ICONSTOP);
+    }
+    EXPECT_EQ(line.simulator.Requests(), identified); // nothing of the three reached the device
+
+    notifier.boxes.clear();
+    CHartCommand sent;
+    EXPECT_TRUE(page.RunPageCommand(136, {{QStringLiteral("Counter Control"), QStringLiteral("1")}}, &sent));
+    EXPECT_TRUE(notifier.boxes.empty());
+    EXPECT_EQ(sent.number, 136);
+    EXPECT_EQ(line.simulator.LastRequestData(), QByteArray(1, '\x01'));
+    EXPECT_TRUE(module.commandQueue.empty());
+
+    line.simulator.SetResponseCode(32);
+    EXPECT_FALSE(page.RunPageCommand(137, {}, &sent));
+    line.simulator.SetResponseCode(0);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_FALSE(sent.errorText.isEmpty());
+    EXPECT_EQ(notifier.boxes[0].text,
+              QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n") + sent.errorText);
+    module.driver = nullptr; // the line's
+    QDir::setCurrent(previous);
 }
 
 } // namespace
