@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "N6PageDevice.h"
 #include "N6PlainPage.h"
 
 namespace {
@@ -55,5 +56,7 @@ CN6Page* CreateN6Page(N6PageRole role, CN6Transmitter* module, QWidget* parent)
 {
     if (role < 0 || role >= N6_PAGE_ROLES)
         return nullptr;
+    if (role == N6_PAGE_DEVICE)
+        return new (std::nothrow) n6::CPageDevice(module, parent);
     return new (std::nothrow) CN6PlainPage(Description(role), module, parent);
 }

@@ -320,7 +320,7 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Kommunikationsfehler"));
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(edit->GetState(), HART_STATE_ERROR);
-    EXPECT_TRUE(edit->GetStateText().startsWith(QStringLiteral("HART WRITE ERROR ")));
+    EXPECT_TRUE(edit->GetStateText().startsWith(QStringLiteral("Fehler beim Senden: <b>")));
     EXPECT_FALSE(HartLogAfter(QStringLiteral("Command 059")).contains(QStringLiteral("Command 163")));
 }
 

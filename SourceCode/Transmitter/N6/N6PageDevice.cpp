@@ -1,0 +1,280 @@
+#include "N6PageDevice.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "HartPort.h"
+#include "N6App.h"
+#include "N6PageIcons.h"
+#include "N6PageLayout.h"
+#include "N6Transmitter.h"
+
+namespace n6 {
+
+namespace {
+
+enum : unsigned {
+    IDS_DEVICE_PAGE = 1017,
+    IDS_NOT_EXECUTED = 1020,
+    IDS_MANUFACTURER_GROUP = 10001,
+    IDS_SERIAL_NUMBER,
+    IDS_TYPE_CODING,
+    IDS_PRODUCTION_ORDER,
+    IDS_POSITION,
+    IDS_REVISION,
+    IDS_DESIGN_GROUP,
+    IDS_MANUFACTURER,
+    IDS_METER_TYPE,
+    IDS_INDICATOR,
+    IDS_CONE,
+    IDS_SIZE,
+    IDS_TYPE,
+    IDS_FLOAT,
+    IDS_SHAPE,
+    IDS_MATERIAL,
+    IDS_TRANSMITTER,
+    IDS_SOFTWARE_VERSION,
+    IDS_COMMUNICATION,
+    IDS_PREAMBLES,
+    IDS_POLLING_ADDRESS,
+    IDS_WRITE_PROTECT,
+    IDS_PASSWORD,
+};
+
+enum {
+    IDC_MANUFACTURER_LABEL = 1203,
+    IDC_MANUFACTURER_LINE = 1196,
+    IDC_SERIAL_NUMBER = 1357,
+    IDC_TYPE_CODING = 1423,
+    IDC_PRODUCTION_ORDER = 1315,
+    IDC_POSITION = 1308,
+    IDC_REVISION = 1354,
+    IDC_DESIGN_LABEL = 1204,
+    IDC_DESIGN_LINE = 1197,
+    IDC_MANUFACTURER = 1267,
+    IDC_METER_TYPE = 1151,
+    IDC_INDICATOR_TYPE = 1153,
+    IDC_CONE_GROUP = 1205,
+    IDC_METER_SIZE = 1115,
+    IDC_CONE_TYPE = 1117,
+    IDC_FLOAT_GROUP = 1206,
+    IDC_FLOAT_TYPE = 1168,
+    IDC_FLOAT_MATERIAL = 1166,
+    IDC_TRANSMITTER_GROUP = 1207,
+    IDC_HART_DEVICE_TYPE = 1416,
+    IDC_DEVICE_ID = 1411,
+    IDC_FIRMWARE_VERSION = 1413,
+    IDC_SOFTWARE_REVISION = 1415,
+    IDC_COMMUNICATION_GROUP = 1208,
+    IDC_PREAMBLES = 1292,
+    IDC_POLLING_ADDRESS = 1306,
+    IDC_WRITE_PROTECT = 1442,
+    IDC_PASSWORD = 1304,
+};
+
+constexpr int kPageCommand = 123;
+constexpr int kPageIcon = 1008;
+
+QLineEdit* PlainReadOnlyEdit(QWidget* parent, int id)
+{
+    auto* edit = Named(new QLineEdit(parent), id);
+    edit->setReadOnly(true);
+    // Painted as the read-only HART edits beside it.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, CHartControl::StateColor(HART_STATE_NORMAL, false));
+    edit->setPalette(palette);
+    return edit;
+}
+
+// A group box of label and control rows.
+QGroupBox* Group(int id, unsigned title, std::initializer_list<std::pair<unsigned, QWidget*>> rows, QWidget* parent)
+{
+    auto* group = Named(new QGroupBox(theN6App.LoadString(title), parent), id);
+    auto* grid = new QGridLayout(group);
+    int row = 0;
+    for (const auto& [label, control] : rows) {
+        if (label != 0)
+            grid->addWidget(Label(label, group), row, 0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+} // namespace
+
+CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD, module, parent)
+{
+    m_pageInfo.commandId = kPageCommand;
+    m_pageInfo.icon = N6PageIcon(kPageIcon);
+    m_pageInfo.checkGroup = 1;
+    m_pageInfo.separatorBefore = 0;
+    readCommandNumbers = {0, 15, 148, 149, 158, 163};
+    writeCommandNumbers = {6, 59, 150, 159, 164, 166};
+    cyclicCommandNumber = 3;
+
+    m_serialNumber = Named(new CHartEdit(this), IDC_SERIAL_NUMBER);
+    m_typeCoding = Named(new CHartEdit(this), IDC_TYPE_CODING);
+    m_manufacturer = Named(new CHartComboBox(this), IDC_MANUFACTURER);
+    m_meterType = Named(new CHartComboBox(this), IDC_METER_TYPE);
+    m_indicatorType = Named(new CHartComboBox(this), IDC_INDICATOR_TYPE);
+    m_meterSize = Named(new CHartComboBox(this), IDC_METER_SIZE);
+    m_coneType = Named(new CHartComboBox(this), IDC_CONE_TYPE);
+    m_floatType = Named(new CHartComboBox(this), IDC_FLOAT_TYPE);
+    m_floatMaterial = Named(new CHartComboBox(this), IDC_FLOAT_MATERIAL);
+    m_hartDeviceType = Named(new CHartComboBox(this), IDC_HART_DEVICE_TYPE);
+    m_deviceId = Named(new CHartEdit(this), IDC_DEVICE_ID);
+    m_firmwareVersion = Named(new CHartEdit(this), IDC_FIRMWARE_VERSION);
+    m_softwareRevision = Named(new CHartEdit(this), IDC_SOFTWARE_REVISION);
+    m_preambles = Named(new CHartEdit(this), IDC_PREAMBLES);
+    m_pollingAddress = Named(new CHartEdit(this), IDC_POLLING_ADDRESS);
+    m_writeProtect = Named(new CHartComboBox(this), IDC_WRITE_PROTECT);
+    m_password = Named(new CHartEdit(this), IDC_PASSWORD);
+    m_password->setEchoMode(QLineEdit::Password);
+
+    // The template's fixed states: identity values only ever come from the device.
+    m_manufacturer->setEnabled(false);
+    m_hartDeviceType->setEnabled(false);
+    for (CHartEdit* edit : {m_deviceId, m_firmwareVersion, m_softwareRevision})
+        edit->SetEditable(FALSE);
+
+    auto* identification = new QGridLayout;
+    identification->addWidget(Label(IDS_SERIAL_NUMBER, this), 0, 0);
+    identification->addWidget(m_serialNumber, 0, 1);
+    identification->addWidget(Label(IDS_TYPE_CODING, this), 0, 2);
+    identification->addWidget(m_typeCoding, 0, 3, 1, 3);
+    identification->addWidget(Label(IDS_PRODUCTION_ORDER, this), 1, 0);
+    identification->addWidget(PlainReadOnlyEdit(this, IDC_PRODUCTION_ORDER), 1, 1);
+    identification->addWidget(Label(IDS_POSITION, this), 1, 2);
+    identification->addWidget(PlainReadOnlyEdit(this, IDC_POSITION), 1, 3);
+    identification->addWidget(Label(IDS_REVISION, this), 1, 4);
+    identification->addWidget(PlainReadOnlyEdit(this, IDC_REVISION), 1, 5);
+    identification->setColumnStretch(1, 2);
+    identification->setColumnStretch(3, 1);
+    identification->setColumnStretch(5, 1);
+
+    auto* design = new QGridLayout;
+    design->addWidget(Label(IDS_MANUFACTURER, this), 0, 0);
+    design->addWidget(m_manufacturer, 0, 1);
+    design->addWidget(Label(IDS_INDICATOR, this), 0, 2);
+    design->addWidget(m_indicatorType, 0, 3);
+    // The meter types are the longest texts: they get the whole row.
+    design->addWidget(Label(IDS_METER_TYPE, this), 1, 0);
+    design->addWidget(m_meterType, 1, 1, 1, 3);
+    design->setColumnStretch(1, 1);
+    design->setColumnStretch(3, 1);
+
+    auto* software = new QHBoxLayout;
+    software->setContentsMargins(0, 0, 0, 0);
+    software->addWidget(m_firmwareVersion, 2);
+    software->addWidget(m_softwareRevision, 1);
+    auto* softwareRow = new QWidget(this);
+    softwareRow->setLayout(software);
+
+    auto* groups = new QGridLayout;
+    groups->addWidget(Group(IDC_CONE_GROUP, IDS_CONE, {{IDS_SIZE, m_meterSize}, {IDS_TYPE, m_coneType}}, this), 0, 0);
+    groups->addWidget(Group(IDC_FLOAT_GROUP, IDS_FLOAT, {{IDS_SHAPE, m_floatType}, {IDS_MATERIAL, m_floatMaterial}}, this),
+                      1, 0);
+    groups->addWidget(Group(IDC_TRANSMITTER_GROUP, IDS_TRANSMITTER,
+                            {{IDS_TYPE, m_hartDeviceType}, {IDS_SERIAL_NUMBER, m_deviceId},
+                             {IDS_SOFTWARE_VERSION, softwareRow}},
+                            this),
+                      0, 1);
+    groups->addWidget(Group(IDC_COMMUNICATION_GROUP, IDS_COMMUNICATION,
+                            {{IDS_PREAMBLES, m_preambles}, {IDS_POLLING_ADDRESS, m_pollingAddress},
+                             {IDS_WRITE_PROTECT, m_writeProtect}, {IDS_PASSWORD, m_password}},
+                            this),
+                      1, 1);
+    groups->setColumnStretch(0, 1);
+    groups->setColumnStretch(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Heading(IDC_MANUFACTURER_LABEL, IDS_MANUFACTURER_GROUP, IDC_MANUFACTURER_LINE, this));
+    layout->addLayout(identification);
+    layout->addWidget(Heading(IDC_DESIGN_LABEL, IDS_DESIGN_GROUP, IDC_DESIGN_LINE, this));
+    layout->addLayout(design);
+    layout->addLayout(groups);
+    layout->addStretch(1);
+
+    FillCodeTable(QStringLiteral("HartDeviceTypes"), {m_hartDeviceType});
+    FillCodeTable(QStringLiteral("DeviceTypes"), {m_meterType});
+    FillCodeTable(QStringLiteral("DisplayTypes"), {m_indicatorType});
+    FillCodeTable(QStringLiteral("ConeSizes"), {m_meterSize});
+    FillCodeTable(QStringLiteral("ConeTypes"), {m_coneType});
+    FillCodeTable(QStringLiteral("FloatShapes"), {m_floatType});
+    FillCodeTable(QStringLiteral("FloatMaterials"), {m_floatMaterial});
+    FillCodeTable(QStringLiteral("Manufacturers"), {m_manufacturer});
+    FillCodeTable(QStringLiteral("WriteProtect"), {m_writeProtect});
+    // Their longest texts stay readable.
+    for (CHartComboBox* longTexts : {m_meterType, m_coneType}) {
+        longTexts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        longTexts->setMinimumWidth(longTexts->sizeHint().width());
+    }
+    SetUpHartControls(*this, m_toolTip,
+                      {m_serialNumber, m_typeCoding, m_manufacturer, m_meterType, m_indicatorType, m_meterSize,
+                       m_coneType, m_floatType, m_floatMaterial, m_hartDeviceType, m_deviceId, m_firmwareVersion,
+                       m_softwareRevision, m_preambles, m_pollingAddress, m_writeProtect, m_password});
+}
+
+QString CPageDevice::GetPageName(const QString&) const
+{
+    return theN6App.LoadString(IDS_DEVICE_PAGE);
+}
+
+void CPageDevice::BindPage()
+{
+    if (!CheckListSizes())
+        return;
+    for (auto& list : writeBindings)
+        list->clear();
+    for (auto& list : readBindings)
+        list->clear();
+    // Write records by index: 6, 59, 150, 159, 164, 166.
+    AddBinding(FALSE, 0, QStringLiteral("PollingAddress"), m_pollingAddress);
+    AddBinding(FALSE, 1, QStringLiteral("NumPreambles"), m_preambles);
+    AddBinding(FALSE, 2, QStringLiteral("Serial Number"), m_serialNumber);
+    AddBinding(FALSE, 3, QStringLiteral("Type Coding"), m_typeCoding);
+    const std::pair<const char*, CHartComboBox*> meter[] = {
+        {"Meter Type", m_meterType}, {"Indicator Type", m_indicatorType}, {"Meter Size", m_meterSize},
+        {"Cone Type", m_coneType},   {"Float Type", m_floatType},         {"Float Material", m_floatMaterial},
+    };
+    for (const auto& [field, control] : meter)
+        AddBinding(FALSE, 4, QLatin1String(field), control);
+    AddBinding(FALSE, 5, QStringLiteral("Protection Level"), m_writeProtect);
+    // No read binding: any text typed is a change, and the login goes out with it.
+    AddBinding(FALSE, 5, QStringLiteral("Password"), m_password);
+
+    // Read records by index: 0, 15, 148, 149, 158, 163.
+    AddBinding(TRUE, 0, QStringLiteral("Manufacturer ID"), m_manufacturer);
+    AddBinding(TRUE, 0, QStringLiteral("Device Type"), m_hartDeviceType);
+    AddBinding(TRUE, 0, QStringLiteral("Device ID"), m_deviceId);
+    AddBinding(TRUE, 0, QStringLiteral("Software Revision"), m_softwareRevision);
+    AddBinding(TRUE, 1, QStringLiteral("Write Protect Code"), m_writeProtect);
+    AddBinding(TRUE, 2, QStringLiteral("Firmware Version"), m_firmwareVersion);
+    AddBinding(TRUE, 3, QStringLiteral("Serial Number"), m_serialNumber);
+    AddBinding(TRUE, 4, QStringLiteral("Type Coding"), m_typeCoding);
+    for (const auto& [field, control] : meter)
+        AddBinding(TRUE, 5, QLatin1String(field), control);
+}
+
+void CPageDevice::ReadDone()
+{
+    // No command reads them; without a port they stay marked.
+    const QString notExecuted = theN6App.LoadString(IDS_NOT_EXECUTED);
+    m_pollingAddress->SetState(HART_STATE_ERROR, notExecuted);
+    m_preambles->SetState(HART_STATE_ERROR, notExecuted);
+    if (Module() && Module()->port) {
+        m_pollingAddress->SetReadValue(QString::number(Module()->port->pollingAddress));
+        m_preambles->SetReadValue(QString::number(Module()->port->preambleCount));
+    }
+    CN6Page::ReadDone();
+}
+
+} // namespace n6
