@@ -134,15 +134,25 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
         record.ClearError();
         record.ClearData();
         bool changed = false;
+        bool refused = false;
         for (const HartFieldBinding& binding : *writeBindings[i]) {
             if (!binding.control && binding.fixedValue.isEmpty())
                 continue;
             if (binding.control && binding.control->IsChanged(TRUE))
                 changed = true;
-            record.SetValueText(binding.fieldName,
-                                binding.control ? binding.control->GetCurrentText() : binding.fixedValue);
+            const QString text = binding.control ? binding.control->GetCurrentText() : binding.fixedValue;
+            CHartField field;
+            // A text the field cannot take (a date not written as "dd.mm.yyyy") would go out
+            // as zeros: the record stays back and the control says why.
+            if (!record.SetValueText(binding.fieldName, text) && binding.control &&
+                record.GetFieldInfo(binding.fieldName, field)) {
+                constexpr unsigned IDS_INVALID_INPUT = 10998;
+                binding.control->SetState(HART_STATE_ERROR,
+                                          InsertHartArgument(writeErrorFormat, theN6App.LoadString(IDS_INVALID_INPUT)));
+                refused = true;
+            }
         }
-        if (changed && queue)
+        if (changed && !refused && queue)
             queue->push_back(&record);
     }
 }

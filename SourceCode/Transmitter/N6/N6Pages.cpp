@@ -3,6 +3,7 @@
 #include <new>
 
 #include "N6PageDevice.h"
+#include "N6PageProcessConditions.h"
 #include "N6PlainPage.h"
 
 namespace {
@@ -58,5 +59,7 @@ CN6Page* CreateN6Page(N6PageRole role, CN6Transmitter* module, QWidget* parent)
         return nullptr;
     if (role == N6_PAGE_DEVICE)
         return new (std::nothrow) n6::CPageDevice(module, parent);
+    if (role == N6_PAGE_PROCESS_CONDITIONS)
+        return new (std::nothrow) n6::CPageProcessConditions(module, parent);
     return new (std::nothrow) CN6PlainPage(Description(role), module, parent);
 }

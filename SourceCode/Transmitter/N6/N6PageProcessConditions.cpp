@@ -1,0 +1,226 @@
+#include "N6PageProcessConditions.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "N6App.h"
+#include "N6PageIcons.h"
+#include "N6PageLayout.h"
+
+namespace n6 {
+
+namespace {
+
+enum : unsigned {
+    IDS_IDENTIFICATION_GROUP = 10601,
+    IDS_TAG,
+    IDS_DATE,
+    IDS_DESCRIPTOR,
+    IDS_MESSAGE,
+    IDS_PROCESS_GROUP,
+    IDS_FLUID,
+    IDS_AGGREGATE,
+    IDS_REFERENCE_FLUID,
+    IDS_TEMPERATURE,
+    IDS_PRESSURE,
+    IDS_DENSITY,
+    IDS_VISCOSITY,
+    IDS_COMPRESSIBILITY,
+    IDS_FLOW_TYPE,
+    IDS_UNIT,
+    IDS_REFERENCE,
+};
+
+enum {
+    IDC_IDENTIFICATION_LABEL = 1203,
+    IDC_IDENTIFICATION_LINE = 1196,
+    IDC_TAG = 1380,
+    IDC_DATE = 1142,
+    IDC_DESCRIPTOR = 1149,
+    IDC_MESSAGE = 1290,
+    IDC_PROCESS_LABEL = 1204,
+    IDC_PROCESS_LINE = 1197,
+    IDC_FLUID = 1286,
+    IDC_AGGREGATE = 1287,
+    IDC_REFERENCE_FLUID_LABEL = 1205,
+    IDC_REFERENCE_AGGREGATE = 1347,
+    IDC_UNIT_LABEL = 1206,
+    IDC_REFERENCE_LABEL = 1207,
+    IDC_TEMPERATURE = 1393,
+    IDC_TEMPERATURE_UNIT = 1395,
+    IDC_PRESSURE = 1310,
+    IDC_PRESSURE_UNIT = 1314,
+    IDC_PRESSURE_REFERENCE = 1312,
+    IDC_DENSITY = 1144,
+    IDC_DENSITY_UNIT = 1148,
+    IDC_DENSITY_REFERENCE = 1146,
+    IDC_VISCOSITY = 1435,
+    IDC_VISCOSITY_UNIT = 1437,
+    IDC_COMPRESSIBILITY = 1113,
+    IDC_FLOW_TYPE = 1188,
+    IDC_FLOW_REFERENCE = 1186,
+};
+
+constexpr int kPageCommand = 127;
+constexpr int kPageIcon = 1015;
+
+} // namespace
+
+CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD, module, parent)
+{
+    m_pageInfo.commandId = kPageCommand;
+    m_pageInfo.icon = N6PageIcon(kPageIcon);
+    m_pageInfo.checkGroup = 1;
+    m_pageInfo.separatorBefore = 0;
+    readCommandNumbers = {12, 13, 144, 151, 156};
+    writeCommandNumbers = {17, 18, 152, 157};
+    cyclicCommandNumber = 3;
+
+    m_tag = Named(new CHartEdit(this), IDC_TAG);
+    m_date = Named(new CHartEdit(this), IDC_DATE);
+    m_descriptor = Named(new CHartEdit(this), IDC_DESCRIPTOR);
+    m_message = Named(new CHartEdit(this), IDC_MESSAGE);
+    m_fluid = Named(new CHartEdit(this), IDC_FLUID);
+    m_aggregate = Named(new CHartComboBox(this), IDC_AGGREGATE);
+    m_referenceAggregate = Named(new CHartComboBox(this), IDC_REFERENCE_AGGREGATE);
+    m_temperature = Named(new CHartEdit(this), IDC_TEMPERATURE);
+    m_temperatureUnit = Named(new CHartComboBox(this), IDC_TEMPERATURE_UNIT);
+    m_pressure = Named(new CHartEdit(this), IDC_PRESSURE);
+    m_pressureUnit = Named(new CHartComboBox(this), IDC_PRESSURE_UNIT);
+    m_pressureReference = Named(new CHartComboBox(this), IDC_PRESSURE_REFERENCE);
+    m_density = Named(new CHartEdit(this), IDC_DENSITY);
+    m_densityUnit = Named(new CHartComboBox(this), IDC_DENSITY_UNIT);
+    m_densityReference = Named(new CHartComboBox(this), IDC_DENSITY_REFERENCE);
+    m_viscosity = Named(new CHartEdit(this), IDC_VISCOSITY);
+    m_viscosityUnit = Named(new CHartComboBox(this), IDC_VISCOSITY_UNIT);
+    m_compressibility = Named(new CHartEdit(this), IDC_COMPRESSIBILITY);
+    m_flowType = Named(new CHartComboBox(this), IDC_FLOW_TYPE);
+    m_flowReference = Named(new CHartComboBox(this), IDC_FLOW_REFERENCE);
+    // The flow configuration is written on the Linearization page only.
+    for (CHartComboBox* flowConfiguration :
+         {m_aggregate, m_referenceAggregate, m_pressureReference, m_densityReference, m_flowType, m_flowReference})
+        flowConfiguration->SetEditable(FALSE);
+
+    auto* identification = new QGridLayout;
+    identification->addWidget(Label(IDS_TAG, this), 0, 0);
+    identification->addWidget(m_tag, 0, 1);
+    identification->addWidget(Label(IDS_DATE, this), 0, 2);
+    identification->addWidget(m_date, 0, 3);
+    identification->addWidget(Label(IDS_DESCRIPTOR, this), 1, 0);
+    identification->addWidget(m_descriptor, 1, 1, 1, 3);
+    identification->addWidget(Label(IDS_MESSAGE, this), 2, 0);
+    identification->addWidget(m_message, 2, 1, 1, 3);
+    identification->setColumnStretch(1, 2);
+    identification->setColumnStretch(3, 1);
+
+    // Value, unit and reference stand in three columns.
+    auto* process = new QGridLayout;
+    process->addWidget(Label(IDS_FLUID, this), 0, 0);
+    process->addWidget(m_fluid, 0, 1);
+    process->addWidget(Label(IDS_AGGREGATE, this), 0, 2);
+    process->addWidget(m_aggregate, 0, 3);
+    process->addWidget(Named(Label(IDS_REFERENCE_FLUID, this), IDC_REFERENCE_FLUID_LABEL), 1, 0);
+    process->addWidget(Label(IDS_AGGREGATE, this), 1, 2);
+    process->addWidget(m_referenceAggregate, 1, 3);
+    process->addWidget(Named(Label(IDS_UNIT, this), IDC_UNIT_LABEL), 2, 2);
+    process->addWidget(Named(Label(IDS_REFERENCE, this), IDC_REFERENCE_LABEL), 2, 3);
+    const struct
+    {
+        unsigned label;
+        QWidget* value;
+        QWidget* unit;
+        QWidget* reference;
+    } rows[] = {
+        {IDS_TEMPERATURE, m_temperature, m_temperatureUnit, nullptr},
+        {IDS_PRESSURE, m_pressure, m_pressureUnit, m_pressureReference},
+        {IDS_DENSITY, m_density, m_densityUnit, m_densityReference},
+        {IDS_VISCOSITY, m_viscosity, m_viscosityUnit, nullptr},
+        {IDS_COMPRESSIBILITY, m_compressibility, nullptr, nullptr},
+        {IDS_FLOW_TYPE, m_flowType, nullptr, m_flowReference},
+    };
+    int row = 3;
+    for (const auto& line : rows) {
+        process->addWidget(Label(line.label, this), row, 0);
+        process->addWidget(line.value, row, 1);
+        if (line.unit)
+            process->addWidget(line.unit, row, 2);
+        if (line.reference)
+            process->addWidget(line.reference, row, 3);
+        ++row;
+    }
+    process->setColumnStretch(1, 2);
+    process->setColumnStretch(2, 1);
+    process->setColumnStretch(3, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Heading(IDC_IDENTIFICATION_LABEL, IDS_IDENTIFICATION_GROUP, IDC_IDENTIFICATION_LINE, this));
+    layout->addLayout(identification);
+    layout->addWidget(Heading(IDC_PROCESS_LABEL, IDS_PROCESS_GROUP, IDC_PROCESS_LINE, this));
+    layout->addLayout(process);
+    layout->addStretch(1);
+
+    FillCodeTable(QStringLiteral("Aggregates"), {m_aggregate, m_referenceAggregate});
+    FillCodeTable(QStringLiteral("TemperatureUnits"), {m_temperatureUnit});
+    FillCodeTable(QStringLiteral("PressureUnits"), {m_pressureUnit});
+    FillCodeTable(QStringLiteral("PressureReference"), {m_pressureReference});
+    FillCodeTable(QStringLiteral("DensityUnits"), {m_densityUnit});
+    FillCodeTable(QStringLiteral("DensityReference"), {m_densityReference});
+    FillCodeTable(QStringLiteral("ViscosityUnits"), {m_viscosityUnit});
+    FillCodeTable(QStringLiteral("FlowType"), {m_flowType});
+    FillCodeTable(QStringLiteral("FlowReference"), {m_flowReference});
+    SetUpHartControls(*this, m_toolTip,
+                      {m_tag, m_date, m_descriptor, m_message, m_fluid, m_aggregate, m_referenceAggregate,
+                       m_temperature, m_temperatureUnit, m_pressure, m_pressureUnit, m_pressureReference, m_density,
+                       m_densityUnit, m_densityReference, m_viscosity, m_viscosityUnit, m_compressibility, m_flowType,
+                       m_flowReference});
+}
+
+QString CPageProcessConditions::GetPageName(const QString&) const
+{
+    return QStringLiteral("Prozessbedingungen");
+}
+
+void CPageProcessConditions::BindPage()
+{
+    if (!CheckListSizes())
+        return;
+    for (auto& list : writeBindings)
+        list->clear();
+    for (auto& list : readBindings)
+        list->clear();
+    const std::pair<const char*, CHartControl*> conditions[] = {
+        {"Temperature Value", m_temperature}, {"Temperature Unit", m_temperatureUnit},
+        {"Pressure Value", m_pressure},       {"Pressure Unit", m_pressureUnit},
+        {"Density Value", m_density},         {"Density Unit", m_densityUnit},
+        {"Viscosity Value", m_viscosity},     {"Viscosity Unit", m_viscosityUnit},
+        {"Compressibility Factor", m_compressibility},
+    };
+    // Write records by index: 17, 18, 152, 157.
+    AddBinding(FALSE, 0, QStringLiteral("Message"), m_message);
+    AddBinding(FALSE, 1, QStringLiteral("Tag"), m_tag);
+    AddBinding(FALSE, 1, QStringLiteral("Descriptor"), m_descriptor);
+    AddBinding(FALSE, 1, QStringLiteral("Date"), m_date);
+    for (const auto& [field, control] : conditions)
+        AddBinding(FALSE, 2, QLatin1String(field), control);
+    AddBinding(FALSE, 3, QStringLiteral("Operating Fluid"), m_fluid);
+
+    // Read records by index: 12, 13, 144, 151, 156.
+    AddBinding(TRUE, 0, QStringLiteral("Message"), m_message);
+    AddBinding(TRUE, 1, QStringLiteral("Tag"), m_tag);
+    AddBinding(TRUE, 1, QStringLiteral("Descriptor"), m_descriptor);
+    AddBinding(TRUE, 1, QStringLiteral("Date"), m_date);
+    AddBinding(TRUE, 2, QStringLiteral("Flow Type"), m_flowType);
+    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit0"), m_aggregate);
+    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit1"), m_referenceAggregate);
+    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit2"), m_pressureReference);
+    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit4"), m_densityReference);
+    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit5"), m_flowReference);
+    for (const auto& [field, control] : conditions)
+        AddBinding(TRUE, 3, QLatin1String(field), control);
+    AddBinding(TRUE, 4, QStringLiteral("Operating Fluid"), m_fluid);
+}
+
+} // namespace n6

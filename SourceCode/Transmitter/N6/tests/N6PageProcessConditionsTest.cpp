@@ -1,0 +1,137 @@
+// The Process conditions page in the calibration program, against hartsim on COM 1.
+
+#include <QLineEdit>
+
+#include "HartComboBox.h"
+#include "HartCommand.h"
+#include "HartEdit.h"
+#include "N6HartsimFixture.h"
+
+namespace {
+
+constexpr int kProcessConditionsButton = 127;
+constexpr int kTag = 1380, kDate = 1142, kTemperature = 1393, kTemperatureUnit = 1395, kAggregate = 1287,
+              kReferenceAggregate = 1347, kFlowType = 1188;
+// The combo boxes that show the flow configuration of command 144.
+constexpr int kFlowConfiguration[] = {kAggregate, kReferenceAggregate, 1312, 1146, kFlowType, 1186};
+
+// The nine process values as the device holds them: floats as sent, units as codes.
+const struct
+{
+    const char* field;
+    QByteArray bytes;
+} kConditions[] = {
+    {"Temperature Value", QByteArray::fromHex("41A00000")}, // 20
+    {"Temperature Unit", QByteArray(1, 32)},                 // °C
+    {"Pressure Value", QByteArray::fromHex("40200000")},    // 2.5
+    {"Pressure Unit", QByteArray(1, 7)},                     // bar
+    {"Density Value", QByteArray::fromHex("447A0000")},     // 1000
+    {"Density Unit", QByteArray(1, 92)},                     // kg/m³
+    {"Viscosity Value", QByteArray::fromHex("3FC00000")},   // 1.5
+    {"Viscosity Unit", QByteArray(1, 55)},                   // mPa·s
+    {"Compressibility Factor", QByteArray::fromHex("3F800000")},
+};
+
+// A text as a packed-ASCII field of that many bytes holds it.
+QByteArray Packed(const char* text, int size)
+{
+    QByteArray bytes(size, '\0');
+    PackAscii(text, reinterpret_cast<std::uint8_t*>(bytes.data()), size);
+    return bytes;
+}
+
+class N6PageProcessConditionsTest : public CN6HartsimFixture
+{
+protected:
+    void StartProcessConditionsPage(int level)
+    {
+        for (const auto& condition : kConditions)
+            simulator.SetStoredValue(QLatin1String(condition.field), condition.bytes);
+        // Liquid measured, gas as reference, mass flow.
+        simulator.SetStoredValue(QStringLiteral("Flags"), QByteArray(1, 0x02));
+        simulator.SetStoredValue(QStringLiteral("Flow Type"), QByteArray(1, 1));
+        simulator.SetStoredValue(QStringLiteral("Date"), QByteArray("\x18\x0C\x69", 3));
+        simulator.SetStoredValue(QStringLiteral("Tag"), Packed("FT-101  ", 6));
+        simulator.SetStoredValue(QStringLiteral("Descriptor"), Packed("KUEHLWASSER     ", 12));
+        simulator.SetStoredValue(QStringLiteral("Message"), Packed("RUECKLAUF HALLE 2                ", 24));
+        simulator.SetStoredValue(QStringLiteral("Operating Fluid"), QByteArray("Wasser              "));
+        ASSERT_NO_FATAL_FAILURE(StartWithPage(level, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+        ReadAll();
+        ASSERT_TRUE(m_notifier.boxes.empty());
+    }
+    CHartControl* Hart(int id) { return dynamic_cast<CHartControl*>(Control<QWidget>(id)); }
+    QString Shown(int id) { return Control<QComboBox>(id)->currentText(); }
+};
+
+TEST_F(N6PageProcessConditionsTest, ChangingOneUnitSendsAllNineValues)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProcessConditionsPage(0));
+    EXPECT_EQ(Control<QLineEdit>(1286)->text(), QStringLiteral("Wasser"));
+    EXPECT_EQ(Control<QLineEdit>(kTag)->text(), QStringLiteral("FT-101"));
+    EXPECT_EQ(Control<QLineEdit>(kTemperature)->text(), QStringLiteral("20,0"));
+    EXPECT_EQ(Shown(kTemperatureUnit), QStringLiteral("°C"));
+    EXPECT_EQ(Shown(1148), QStringLiteral("kg/m³"));
+    // The two aggregate states show one table, each its own bit.
+    EXPECT_EQ(Shown(kAggregate), QStringLiteral("flüssig"));
+    EXPECT_EQ(Shown(kReferenceAggregate), QStringLiteral("gasförmig"));
+    EXPECT_EQ(Shown(kFlowType), QStringLiteral("Massedurchfluss"));
+    SaveScreenshot(QStringLiteral("n6-process-conditions"), &Page());
+
+    const int writes = Sent(152);
+    PickInList(Control<QComboBox>(kTemperatureUnit), QStringLiteral("K"));
+    WriteAll();
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Sent(152), writes + 1);
+    EXPECT_EQ(Sent(18), 0);
+    for (const auto& condition : kConditions) {
+        const QByteArray expected = QLatin1String(condition.field) == QLatin1String("Temperature Unit")
+                                        ? QByteArray(1, 35)
+                                        : condition.bytes;
+        EXPECT_EQ(simulator.StoredValue(QLatin1String(condition.field)).toHex(), expected.toHex()) << condition.field;
+    }
+    EXPECT_EQ(Shown(kTemperatureUnit), QStringLiteral("K"));
+    EXPECT_EQ(Hart(kTemperatureUnit)->GetState(), HART_STATE_NORMAL);
+}
+
+TEST_F(N6PageProcessConditionsTest, TheFlowConfigurationIsNeverEditable)
+{
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        if (level > 0)
+            Restart();
+        ASSERT_NO_FATAL_FAILURE(StartProcessConditionsPage(level));
+        for (int id : kFlowConfiguration)
+            EXPECT_FALSE(Control<QWidget>(id)->isEnabled()) << id;
+        for (int id : {kTemperatureUnit, kTemperature, kDate})
+            EXPECT_TRUE(Hart(id)->IsEditable()) << id;
+    }
+}
+
+TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullForm)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProcessConditionsPage(0));
+    ASSERT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("24.12.2005"));
+    const QByteArray stored = simulator.StoredValue(QStringLiteral("Date"));
+
+    // Read by position this would be day 1, month 0: nothing goes out, the edit says why.
+    TypeInto(Control<QLineEdit>(kDate), QStringLiteral("1.1.2005"));
+    WriteAll();
+    EXPECT_EQ(Sent(18), 0);
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), stored);
+    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_ERROR);
+    EXPECT_EQ(Hart(kDate)->GetStateText(), QStringLiteral("Fehler beim Senden: <b>Ungültige Eingabe</b>"));
+    EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
+    SaveScreenshot(QStringLiteral("n6-process-conditions-refused-date"), &Page());
+    m_notifier.boxes.clear();
+
+    TypeInto(Control<QLineEdit>(kDate), QStringLiteral("01.01.2005"));
+    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_CHANGED);
+    WriteAll();
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Sent(18), 1);
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), QByteArray("\x01\x01\x69", 3));
+    EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("01.01.2005"));
+    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_NORMAL);
+}
+
+} // namespace
