@@ -1,5 +1,6 @@
 // The Device page in the calibration program, against hartsim on COM 1.
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "HartComboBox.h"
@@ -175,3 +176,19 @@ TEST_F(N6PageDeviceTest, EnteringTwiceShowsThatThePollCannotStart)
 }
 
 } // namespace
+
+TEST_F(N6PageDeviceTest, InEnglishThePagesTakeTheTextsOfTheStringModule)
+{
+    theN6App.SetLanguage(QStringLiteral("en"));
+    ASSERT_NO_FATAL_FAILURE(StartDevicePage(1));
+    EXPECT_EQ(Control<QLabel>(1203)->text(), QStringLiteral("Manufacturer identification"));
+    EXPECT_EQ(Shown(kWriteProtect), QString());
+    ReadAll();
+    EXPECT_EQ(Shown(kWriteProtect), QStringLiteral("open to experts"));
+    for (N6PageRole role : {N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS}) {
+        for (const QLabel* label : Module()->Page(role)->findChildren<QLabel*>())
+            EXPECT_NE(label->text(), QStringLiteral("?")) << role;
+    }
+    EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_PROCESS_CONDITIONS), 1204)->text(), QStringLiteral("Process parameters"));
+    SaveScreenshot(QStringLiteral("n6-device-en"), &Page());
+}
