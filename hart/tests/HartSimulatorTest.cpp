@@ -40,7 +40,9 @@ protected:
 
     QString Text(const char* key) const { return line.driver.Translate(QString::fromLatin1(key)); }
 
-    CSimulatedLine line{150, ShippedHartN6()};
+    // Room for a slow first answer under the sanitizers: a late answer would be taken for the
+    // next request of the same command.
+    CSimulatedLine line{1000, ShippedHartN6()};
 };
 
 } // namespace
