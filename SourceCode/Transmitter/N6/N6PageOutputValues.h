@@ -1,0 +1,61 @@
+#pragma once
+// The Output values page: the calibration and operating range, the present flow and
+// counter (followed while the page is shown), the units, damping and low-flow cut-off that
+// a write-all sends, and buttons that switch the cut-off and drive the counter at once.
+
+#include <QString>
+
+#include "HtmlToolTipWnd.h"
+#include "N6Page.h"
+
+class CHartCheckButton;
+class CHartComboBox;
+class CHartEdit;
+class QPushButton;
+
+namespace n6 {
+
+class CPageOutputValues : public CN6Page
+{
+    Q_OBJECT
+public:
+    CPageOutputValues(CN6Transmitter* module, QWidget* parent);
+
+    QString GetPageName(const QString& languageCode) const override;
+    void BindPage() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void OnLowFlowCutOffOn();
+    void OnLowFlowCutOffOff();
+    void OnCounterStart();
+    void OnCounterStop();
+    void OnCounterReset();
+    LRESULT OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam);
+
+private:
+    void BuildLayout();
+    void SendLowFlowCutOff(const QString& state);
+
+    CHtmlToolTipWnd m_toolTip;
+    CHartEdit* m_fullScale = nullptr;          // 1335
+    CHartComboBox* m_fullScaleUnit = nullptr;  // 1337
+    CHartEdit* m_lowerRange = nullptr;         // 1260
+    CHartEdit* m_lowerSensorLimit = nullptr;   // 1378
+    CHartEdit* m_upperSensorLimit = nullptr;   // 1155
+    CHartEdit* m_upperRange = nullptr;         // 1426
+    CHartComboBox* m_rangeUnit = nullptr;      // 1257
+    CHartEdit* m_flow = nullptr;               // 1330
+    CHartComboBox* m_flowUnit = nullptr;       // 1332
+    CHartCheckButton* m_cutOffOn = nullptr;    // 1297
+    CHartCheckButton* m_cutOffOff = nullptr;   // 1294
+    CHartEdit* m_cutOffOnValue = nullptr;      // 1298
+    CHartEdit* m_cutOffOffValue = nullptr;     // 1295
+    CHartEdit* m_damping = nullptr;            // 1399
+    CHartEdit* m_counter = nullptr;            // 1119
+    CHartComboBox* m_counterUnit = nullptr;    // 1140
+    QPushButton* m_counterStart = nullptr;     // 1138
+    QPushButton* m_counterStop = nullptr;      // 1139
+    QPushButton* m_counterReset = nullptr;     // 1137
+};
+
+} // namespace n6

@@ -1,0 +1,214 @@
+// The Output values page in the calibration program, with hartsim as the transmitter: what
+// a read shows, what the cut-off and counter buttons send at once, what a write-all sends,
+// the values that follow the poll, and the buttons held back below a command's level.
+
+#include <QAbstractButton>
+#include <QPushButton>
+
+#include "HartCheckButton.h"
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "N6OutputPagesFixture.h"
+#include "Notifier.h"
+
+namespace {
+
+constexpr int kPageButton = 125;
+constexpr int kDevicePageButton = 123;
+
+class N6PageOutputValuesTest : public CN6OutputPagesFixture
+{
+protected:
+    void SetUp() override
+    {
+        CN6OutputPagesFixture::SetUp();
+        DeviceValues(1);
+    }
+    void DeviceValues(char cutOff)
+    {
+        simulator.SetStoredValue(QStringLiteral("LFC"), QByteArray(1, cutOff));
+        simulator.SetStoredValue(QStringLiteral("LFC On Percent"), FloatBytes(2.5f));
+        simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), FloatBytes(1.5f));
+        simulator.SetStoredValue(QStringLiteral("PV Lower Range Value"), FloatBytes(0.0f));
+        simulator.SetStoredValue(QStringLiteral("PV Upper Range Value"), FloatBytes(160.0f));
+        simulator.SetStoredValue(QStringLiteral("PV Lower Sensor Limit"), FloatBytes(4.0f));
+        simulator.SetStoredValue(QStringLiteral("PV Upper Sensor Limit"), FloatBytes(200.0f));
+        simulator.SetStoredValue(QStringLiteral("PV Damping Value"), FloatBytes(0.5f));
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), FloatBytes(250.0f));
+        simulator.SetStoredValue(QStringLiteral("Calibration Flow Unit Code"), QByteArray(1, 19));
+        simulator.SetStoredValue(QStringLiteral("SV Unit Code"), QByteArray(1, 41));
+        simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(1234.5f));
+        simulator.SetPrimaryVariable(12.0f, 80.0f, 19);
+    }
+    CHartCheckButton* On() { return Control<CHartCheckButton>(1297); }
+    CHartCheckButton* Off() { return Control<CHartCheckButton>(1294); }
+    CHartEdit* Edit(int id) { return Control<CHartEdit>(id); }
+    CHartComboBox* Combo(int id) { return Control<CHartComboBox>(id); }
+    QPushButton* Button(int id) { return Control<QPushButton>(id); }
+    void Click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ProcessEvents();
+    }
+};
+
+TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    EXPECT_EQ(Module()->GetPage(2), Module()->Page(N6_PAGE_OUTPUT_VALUES));
+    EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_VALUES)->GetPageName(QStringLiteral("en")), QStringLiteral("Ausgangsgrößen"));
+    ReadAll();
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    const struct
+    {
+        int id;
+        const char* text;
+    } edits[] = {{1335, "250,0"}, {1260, "0,0"}, {1378, "4,0"}, {1155, "200,0"}, {1426, "160,0"},
+                 {1330, "80,0"},  {1298, "2,5"}, {1295, "1,5"}, {1399, "0,5"},   {1119, "1234,5"}};
+    for (const auto& edit : edits) {
+        EXPECT_EQ(Edit(edit.id)->text(), QLatin1String(edit.text)) << edit.id;
+        EXPECT_EQ(Edit(edit.id)->GetState(), HART_STATE_NORMAL) << edit.id;
+    }
+    for (int id : {1337, 1257, 1332})
+        EXPECT_EQ(Combo(id)->GetCurrentText(), QStringLiteral("19")) << id;
+    EXPECT_EQ(Combo(1140)->currentText(), QStringLiteral("l"));
+    EXPECT_TRUE(On()->isChecked());
+    EXPECT_FALSE(Off()->isChecked());
+    // The range and calibration are only shown; what a write-all sends may be edited.
+    for (int id : {1335, 1260, 1378, 1155, 1426, 1330, 1119})
+        EXPECT_TRUE(Edit(id)->isReadOnly()) << id;
+    EXPECT_FALSE(Combo(1337)->isEnabled());
+    EXPECT_FALSE(Combo(1257)->isEnabled());
+    for (int id : {1298, 1295, 1399})
+        EXPECT_FALSE(Edit(id)->isReadOnly()) << id;
+    EXPECT_TRUE(Combo(1332)->isEnabled());
+    EXPECT_TRUE(Combo(1140)->isEnabled());
+    SaveScreenshot(QStringLiteral("n6-output-values"), Module()->Page(N6_PAGE_OUTPUT_VALUES));
+
+    simulator.SetStoredValue(QStringLiteral("LFC"), QByteArray(1, 0));
+    ReadAll();
+    EXPECT_FALSE(On()->isChecked());
+    EXPECT_TRUE(Off()->isChecked());
+}
+
+TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    ReadAll();
+    Click(Off());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 0) + FloatBytes(2.5f) + FloatBytes(1.5f));
+    EXPECT_TRUE(Off()->isChecked());
+    EXPECT_FALSE(On()->isChecked());
+    // Nothing was read back: "Ein" still differs from its last read value.
+    const qsizetype before = HartLog().size();
+    WriteAll();
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(SentSince(before, 135), 1);
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("LFC")), QByteArray(1, 0));
+    EXPECT_TRUE(Off()->isChecked()); // read back
+
+    TypeInto(Edit(1298), QStringLiteral("3,75"));
+    Click(On());
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 1) + FloatBytes(3.75f) + FloatBytes(1.5f));
+    EXPECT_TRUE(On()->isChecked());
+}
+
+TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    const qsizetype before = HartLog().size();
+    Click(Button(1138));
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 1));
+    EXPECT_TRUE(Button(1138)->isChecked());
+    Click(Button(1139));
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 0));
+    EXPECT_TRUE(Button(1139)->isChecked());
+    EXPECT_FALSE(Button(1138)->isChecked());
+    Click(Button(1137));
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray());
+    EXPECT_EQ(SentSince(before, 136), 2);
+    EXPECT_EQ(SentSince(before, 137), 1);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    // The device refuses: the command's error in a box, the button stays as clicked.
+    simulator.SetResponseCode(7);
+    Click(Button(1138));
+    simulator.SetResponseCode(0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
+    EXPECT_GT(m_notifier.boxes[0].text.size(), QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n").size());
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
+    EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_TRUE(Button(1138)->isChecked());
+}
+
+TEST_F(N6PageOutputValuesTest, AChangedCounterUnitAloneSendsOneUnitRecord)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    ReadAll();
+    PickInList(Combo(1140), QStringLiteral("US gal"));
+    EXPECT_EQ(Combo(1140)->GetState(), HART_STATE_CHANGED);
+    const qsizetype before = HartLog().size();
+    WriteAll();
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    for (int command : {34, 44, 135})
+        EXPECT_EQ(SentSince(before, command), 0) << command;
+    EXPECT_EQ(SentSince(before, 53), 1);
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Variable Code")), QByteArray(1, 1));
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("SV Unit Code")), QByteArray(1, 40));
+    // Read back after the write: the unit the device now has, unchanged.
+    EXPECT_EQ(Combo(1140)->currentText(), QStringLiteral("US gal"));
+    EXPECT_EQ(Combo(1140)->GetState(), HART_STATE_NORMAL);
+}
+
+TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    CHartEdit* flow = Edit(1330);
+    CHartEdit* counter = Edit(1119);
+    const struct
+    {
+        float flow;
+        float counter;
+        const char* flowText;
+        const char* counterText;
+    } polls[] = {{42.5f, 425.0f, "42,5", "425,0"}, {43.25f, 432.5f, "43,25", "432,5"}};
+    for (const auto& poll : polls) {
+        simulator.SetPrimaryVariable(12.0f, poll.flow, 19);
+        simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(poll.counter));
+        ASSERT_TRUE(WaitFor([&] { return flow->text() == QLatin1String(poll.flowText); })) << flow->text().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }))
+            << counter->text().toStdString();
+        for (CHartEdit* edit : {flow, counter}) {
+            EXPECT_EQ(edit->GetState(), HART_STATE_NORMAL);
+            EXPECT_EQ(edit->GetLastReadValue(), edit->text());
+        }
+    }
+    // Left, the page keeps the last values polled.
+    ClickToolBar(kDevicePageButton);
+    simulator.SetPrimaryVariable(12.0f, 99.0f, 19);
+    QTest::qWait(1200);
+    EXPECT_EQ(flow->text(), QStringLiteral("43,25"));
+}
+
+TEST_F(N6PageOutputValuesTest, ButtonsWaitForTheLevelTheirCommandNeeds)
+{
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        if (level > 0)
+            Restart();
+        InstallDescriptions({{QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"0\">"),
+                              QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"1\">")}});
+        StartWithPage(level, N6_PAGE_OUTPUT_VALUES, kPageButton);
+        EXPECT_EQ(Button(1138)->isEnabled(), level >= 1);
+        EXPECT_EQ(Button(1139)->isEnabled(), level >= 1);
+        // Reset and the cut-off keep their commands' level 0.
+        EXPECT_TRUE(Button(1137)->isEnabled());
+        EXPECT_TRUE(On()->isEnabled());
+        EXPECT_TRUE(Off()->isEnabled());
+    }
+}
+
+} // namespace
