@@ -164,6 +164,10 @@ CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent) : 
     // Both buttons show the one field "LFC".
     m_cutOffOn->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
     m_cutOffOff->SetValueTexts(QStringLiteral("0"), QStringLiteral("1"));
+    // Until a read, the unchecked buttons stand for no value: a write-all must not switch
+    // the cut-off off with empty thresholds.
+    m_cutOffOn->SetReadValue(m_cutOffOn->GetCurrentText());
+    m_cutOffOff->SetReadValue(m_cutOffOff->GetCurrentText());
 
     // The buttons that send a command at once follow that command's access level.
     BindCommandButton(m_cutOffOn, kLowFlowCutOffWrite);

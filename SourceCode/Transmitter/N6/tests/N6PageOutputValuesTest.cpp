@@ -58,6 +58,14 @@ TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
     StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
     EXPECT_EQ(Module()->GetPage(2), Module()->Page(N6_PAGE_OUTPUT_VALUES));
     EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_VALUES)->GetPageName(QStringLiteral("en")), QStringLiteral("Ausgangsgrößen"));
+    // Nothing read yet: the unchecked cut-off buttons are no reason to write.
+    const qsizetype before = HartLog().size();
+    WriteAll();
+    EXPECT_EQ(SentSince(before, 135), 0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Hinweis"));
+    m_notifier.boxes.clear();
+
     ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     const struct
