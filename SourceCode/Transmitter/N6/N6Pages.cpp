@@ -4,6 +4,7 @@
 
 #include "N6PageDevice.h"
 #include "N6PageProcessConditions.h"
+#include "N6PageOutputLimits.h"
 #include "N6PageOutputValues.h"
 #include "N6PlainPage.h"
 
@@ -62,6 +63,8 @@ CN6Page* CreateN6Page(N6PageRole role, CN6Transmitter* module, QWidget* parent)
         return new (std::nothrow) n6::CPageDevice(module, parent);
     if (role == N6_PAGE_PROCESS_CONDITIONS)
         return new (std::nothrow) n6::CPageProcessConditions(module, parent);
+    if (role == N6_PAGE_OUTPUT_LIMITS)
+        return new (std::nothrow) n6::CPageOutputLimits(module, parent);
     if (role == N6_PAGE_OUTPUT_VALUES)
         return new (std::nothrow) n6::CPageOutputValues(module, parent);
     return new (std::nothrow) CN6PlainPage(Description(role), module, parent);
