@@ -3,6 +3,7 @@
 // the values that follow the poll, and the buttons held back below a command's level.
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 
 #include "HartCheckButton.h"
@@ -217,6 +218,27 @@ TEST_F(N6PageOutputValuesTest, ButtonsWaitForTheLevelTheirCommandNeeds)
         EXPECT_TRUE(On()->isEnabled());
         EXPECT_TRUE(Off()->isEnabled());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(N6PageOutputValuesTest, BothOutputPagesSpeakEnglish)
+{
+    theN6App.SetLanguage(QStringLiteral("en"));
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    EXPECT_EQ(Child<QLabel>(m_page, 1331)->text(), QStringLiteral("Flow"));
+    EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_OUTPUT_LIMITS), 1123)->text(), QStringLiteral("Counter limit"));
+    for (CN6Page* page : {Module()->Page(N6_PAGE_OUTPUT_VALUES), Module()->Page(N6_PAGE_OUTPUT_LIMITS)}) {
+        for (const QLabel* label : page->findChildren<QLabel*>())
+            EXPECT_NE(label->text(), QStringLiteral("?")) << label->objectName().toStdString();
+        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            EXPECT_NE(button->text(), QStringLiteral("?")) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(Button(1137)->text(), QStringLiteral("Reset"));
+    // The page names stay German in every language.
+    EXPECT_EQ(m_page->GetPageName(QStringLiteral("en")), QStringLiteral("Ausgangsgrößen"));
 }
 
 } // namespace
