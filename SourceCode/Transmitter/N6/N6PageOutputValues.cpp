@@ -247,9 +247,9 @@ void CPageOutputValues::BuildLayout()
     values->addWidget(Label(1207, IDS_LOW_FLOW_CUT_OFF, this), 3, 0, 1, 2);
     m_cutOffOn = Named(new CPushLikeCheckButton(theN6App.LoadString(IDS_ON), this), 1297);
     m_cutOffOff = Named(new CPushLikeCheckButton(theN6App.LoadString(IDS_OFF), this), 1294);
-    auto* cutOffGroup = new QButtonGroup(this);
-    cutOffGroup->addButton(m_cutOffOn);
-    cutOffGroup->addButton(m_cutOffOff);
+    m_cutOffGroup = new QButtonGroup(this);
+    m_cutOffGroup->addButton(m_cutOffOn);
+    m_cutOffGroup->addButton(m_cutOffOff);
     auto* cutOffButtons = new QHBoxLayout;
     cutOffButtons->addWidget(m_cutOffOn);
     cutOffButtons->addWidget(m_cutOffOff);
@@ -325,6 +325,15 @@ void CPageOutputValues::BindPage()
     read(134, "LFC Off Percent", m_cutOffOffValue);
     read(144, "FS Calibration Value", m_fullScale);
     read(144, "Calibration Flow Unit Code", m_fullScaleUnit);
+}
+
+void CPageOutputValues::ReadDone()
+{
+    // The group would keep a checked button that a read unchecks; a value other than 0 or 1
+    // checks neither.
+    m_cutOffGroup->setExclusive(false);
+    CHartPageData::ReadDone();
+    m_cutOffGroup->setExclusive(true);
 }
 
 LRESULT CPageOutputValues::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

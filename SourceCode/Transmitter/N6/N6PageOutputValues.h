@@ -11,6 +11,7 @@
 class CHartCheckButton;
 class CHartComboBox;
 class CHartEdit;
+class QButtonGroup;
 class QPushButton;
 
 namespace n6 {
@@ -23,6 +24,7 @@ public:
 
     QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
+    void ReadDone() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnLowFlowCutOffOn();
@@ -48,6 +50,7 @@ private:
     CHartComboBox* m_flowUnit = nullptr;       // 1332
     CHartCheckButton* m_cutOffOn = nullptr;    // 1297
     CHartCheckButton* m_cutOffOff = nullptr;   // 1294
+    QButtonGroup* m_cutOffGroup = nullptr;
     CHartEdit* m_cutOffOnValue = nullptr;      // 1298
     CHartEdit* m_cutOffOffValue = nullptr;     // 1295
     CHartEdit* m_damping = nullptr;            // 1399

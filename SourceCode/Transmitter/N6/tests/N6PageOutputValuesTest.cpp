@@ -95,10 +95,18 @@ TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
     EXPECT_TRUE(Combo(1140)->isEnabled());
     SaveScreenshot(QStringLiteral("n6-output-values"), Module()->Page(N6_PAGE_OUTPUT_VALUES));
 
-    simulator.SetStoredValue(QStringLiteral("LFC"), QByteArray(1, 0));
-    ReadAll();
-    EXPECT_FALSE(On()->isChecked());
-    EXPECT_TRUE(Off()->isChecked());
+    const struct
+    {
+        char value;
+        bool on;
+        bool off;
+    } cutOffs[] = {{0, false, true}, {1, true, false}, {2, false, false}};
+    for (const auto& cutOff : cutOffs) {
+        simulator.SetStoredValue(QStringLiteral("LFC"), QByteArray(1, cutOff.value));
+        ReadAll();
+        EXPECT_EQ(On()->isChecked(), cutOff.on) << int(cutOff.value);
+        EXPECT_EQ(Off()->isChecked(), cutOff.off) << int(cutOff.value);
+    }
 }
 
 TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
