@@ -411,8 +411,8 @@ TEST_F(N6CalibrationTest, TheLogPageHearsOfNewLinesAndKeepsItsText)
     log->removeEventFilter(&posted);
 
     // The page's text is shown again on the page made next, and logged once more.
-    auto* edit = new QPlainTextEdit(log);
-    edit->setObjectName(QStringLiteral("1259"));
+    auto* edit = Child<QPlainTextEdit>(log, 1259);
+    ASSERT_NE(edit, nullptr);
     edit->setPlainText(QStringLiteral("gesehene Zeilen"));
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
     module->CreatePages(&Page(), 0, 0, 100, 100);
