@@ -184,6 +184,15 @@ void CHartSimulator::SetResponseCode(std::uint8_t code)
     m_responseCode = code;
 }
 
+void CHartSimulator::SetResponseCodeOf(std::uint8_t command, std::uint8_t code)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (code == 0)
+        m_commandResponseCodes.erase(command);
+    else
+        m_commandResponseCodes[command] = code;
+}
+
 void CHartSimulator::SetDeviceStatus(std::uint8_t status)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -489,7 +498,8 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
 
 QByteArray CHartSimulator::BuildAnswer(const Request& request)
 {
-    std::uint8_t responseCode = m_responseCode;
+    const auto own = m_commandResponseCodes.find(request.command);
+    std::uint8_t responseCode = own != m_commandResponseCodes.end() ? own->second : m_responseCode;
     const std::vector<std::uint8_t> data = AnswerData(request, responseCode);
     std::vector<std::uint8_t> frame;
     if (m_faults.noiseBeforePreambles)

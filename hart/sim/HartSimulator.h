@@ -71,6 +71,8 @@ public:
     std::uint8_t PollingAddress() const;
     bool ConfigurationChanged() const;
     void SetResponseCode(std::uint8_t code);
+    // The response code of one command only (0 ends it); it goes before SetResponseCode's.
+    void SetResponseCodeOf(std::uint8_t command, std::uint8_t code);
     void SetDeviceStatus(std::uint8_t status);
     void SetAnswerDelay(int ms);
     void SetFaults(const Faults& faults);
@@ -114,6 +116,7 @@ private:
     float m_value = 0.0f;
     std::uint8_t m_unit = 19;
     std::uint8_t m_responseCode = 0;
+    std::map<std::uint8_t, std::uint8_t> m_commandResponseCodes;
     std::uint8_t m_deviceStatus = 0;
     bool m_configurationChanged = false;
     std::map<std::uint8_t, std::uint32_t> m_accessCodes;

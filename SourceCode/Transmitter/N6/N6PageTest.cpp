@@ -1,0 +1,248 @@
+#include "N6PageTest.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "HartDriver.h"
+#include "N6DialogItems.h"
+#include "N6App.h"
+#include "N6PageIcons.h"
+#include "NumberFormatting.h"
+#include "N6Transmitter.h"
+
+namespace n6 {
+
+namespace {
+
+constexpr unsigned IDS_READ_ERROR = 1028;
+constexpr unsigned IDS_WRITE_ERROR = 1030;
+
+QPlainTextEdit* StatusEdit(int id)
+{
+    auto* edit = Named(new QPlainTextEdit, id);
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return edit;
+}
+
+} // namespace
+
+const CPageTest::StatusKey CPageTest::kStatusKeys[24] = {
+    {0, 0, "no Zero calibration", false},
+    {0, 1, "no FS calibration", false},
+    {0, 2, "no Temperature Compensation", true},
+    {0, 3, "no Output Linearization", true},
+    {0, 4, "Counter Value lost", true},
+    {0, 5, "FRAM Error", true},
+    {0, 6, "ROM Error", true},
+    {0, 7, "Restart of Device", true},
+    {1, 0, "no Linearization Table valid", true},
+    {1, 1, "new Linearization Table bad", true},
+    {1, 2, "Linearization Table under configuration", true},
+    {1, 3, "Conflict between Unit System and Unit Code", true},
+    {1, 4, "too few Number of x y values", true},
+    {1, 5, "x y values not increasing", true},
+    {1, 6, "first x value not 0%", true},
+    {1, 7, "last y value not 100%", true},
+    {2, 0, "B1 active", false},
+    {2, 1, "B1 Flow >= limit", false},
+    {2, 2, "B1 Flow < limit", false},
+    {2, 3, "B1 Counter > limit", false},
+    {3, 0, "B2 active", false},
+    {3, 1, "B2 Flow >= limit", false},
+    {3, 2, "B2 Flow < limit", false},
+    {3, 3, "B2 Counter > limit", false},
+};
+
+CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent) : CN6Page(1007, module, parent)
+{
+    m_pageInfo.commandId = 124;
+    m_pageInfo.icon = N6PageIcon(1016);
+    m_pageInfo.checkGroup = 1;
+    m_pageInfo.separatorBefore = 0;
+    readCommandNumbers = {48};
+    cyclicCommandNumber = 3;
+
+    // The loop test: two push-like radio buttons, neither checked at first.
+    m_loopOn = Button(1398, QStringLiteral("Ein"));
+    m_loopOff = Button(1397, QStringLiteral("Aus"));
+    for (QPushButton* button : {m_loopOn, m_loopOff}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
+    m_level = Named(new QComboBox, 1163);
+    m_level->setEditable(true);
+    m_level->setInsertPolicy(QComboBox::NoInsert);
+    for (int step = 0; step <= 11; ++step)
+        m_level->addItem(FormatFixedForScreen(4.0 + 1.6 * step, 1));
+    m_level->addItem(FormatFixedForScreen(22.0, 1));
+    m_level->setCurrentIndex(0);
+    m_zeroCurrent = Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104);
+    m_spanCurrent = Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100);
+    QPushButton* zeroTrim = Button(1105, QStringLiteral("Ausführen"));
+    QPushButton* spanTrim = Button(1101, QStringLiteral("Ausführen"));
+    QPushButton* restart = Button(1353, QStringLiteral("Neustart"));
+    QPushButton* selfTest = Button(1356, QStringLiteral("Selbsttest"));
+    QPushButton* defaults = Button(1360, QStringLiteral("Setze Default\nWerte"));
+    QPushButton* acknowledge = Button(1110, QStringLiteral("Quittiere\nFehlermeldungen"));
+    for (QPushButton* button : {restart, selfTest, defaults, acknowledge})
+        button->setMinimumHeight(40);
+    m_warnings = StatusEdit(1440);
+    m_errors = StatusEdit(1157);
+
+    auto* loop = new QGridLayout;
+    loop->addWidget(Label(1396, QStringLiteral("Testbetrieb")), 0, 0);
+    auto* onOff = new QHBoxLayout;
+    onOff->addWidget(m_loopOn);
+    onOff->addWidget(m_loopOff);
+    loop->addLayout(onOff, 0, 1);
+    auto* fixedLabel = Label(1164, QStringLiteral("Vorgabe fester Ausgangswert"));
+    fixedLabel->setWordWrap(true);
+    loop->addWidget(fixedLabel, 1, 0);
+    loop->addWidget(m_level, 1, 1);
+    loop->addWidget(Label(1165, QStringLiteral("mA")), 1, 2);
+    loop->addWidget(Label(1204, QStringLiteral("Abgleich Nullpunkt 4 mA")), 2, 0, 1, 3);
+    loop->addWidget(Label(1106, QStringLiteral("externer Messwert")), 3, 0);
+    loop->addWidget(m_zeroCurrent, 3, 1);
+    loop->addWidget(Label(1107, QStringLiteral("mA")), 3, 2);
+    loop->addWidget(zeroTrim, 4, 1);
+    loop->addWidget(Label(1205, QStringLiteral("Abgleich Endwert 20 mA")), 5, 0, 1, 3);
+    loop->addWidget(Label(1102, QStringLiteral("externer Messwert")), 6, 0);
+    loop->addWidget(m_spanCurrent, 6, 1);
+    loop->addWidget(Label(1103, QStringLiteral("mA")), 6, 2);
+    loop->addWidget(spanTrim, 7, 1);
+    loop->setColumnStretch(1, 1);
+    loop->setRowMinimumHeight(2, 28);
+    loop->setRowMinimumHeight(5, 28);
+
+    auto* functions = new QGridLayout;
+    functions->addWidget(restart, 0, 0);
+    functions->addWidget(selfTest, 0, 1);
+    functions->addWidget(defaults, 1, 0);
+    functions->addWidget(acknowledge, 1, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(Label(1203, QStringLiteral("Stromschleife 4-20 mA")));
+    left->addWidget(EtchedLine(1196));
+    left->addLayout(loop);
+    left->addSpacing(12);
+    left->addWidget(Label(1206, QStringLiteral("Funktionen")));
+    left->addWidget(EtchedLine(1197));
+    left->addLayout(functions);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(Label(1207, QStringLiteral("zusätzlicher Gerätestatus")));
+    right->addWidget(EtchedLine(1201));
+    right->addWidget(Label(1441, QStringLiteral("Warnungen:")));
+    right->addWidget(m_warnings, 1);
+    right->addWidget(Label(1158, QStringLiteral("Fehlermeldungen:")));
+    right->addWidget(m_errors, 2);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addSpacing(16);
+    page->addLayout(right, 1);
+
+    connect(m_loopOn, &QPushButton::clicked, this, &CPageTest::OnLoopTest);
+    connect(m_loopOff, &QPushButton::clicked, this, &CPageTest::OnLoopTest);
+    connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
+    connect(zeroTrim, &QPushButton::clicked, this,
+            [this] { Run(45, QStringLiteral("Current Level"), m_zeroCurrent->text()); });
+    connect(spanTrim, &QPushButton::clicked, this,
+            [this] { Run(46, QStringLiteral("Current Level"), m_spanCurrent->text()); });
+    connect(restart, &QPushButton::clicked, this, [this] { Run(42); });
+    connect(selfTest, &QPushButton::clicked, this, [this] { RunAndReadStatus(41); });
+    connect(defaults, &QPushButton::clicked, this, [this] { Run(138); });
+    connect(acknowledge, &QPushButton::clicked, this, [this] { RunAndReadStatus(167); });
+
+    // A button is usable only at the access level its command needs.
+    BindCommandButton(m_loopOn, 40);
+    BindCommandButton(m_loopOff, 40);
+    BindCommandButton(zeroTrim, 45);
+    BindCommandButton(spanTrim, 46);
+    BindCommandButton(restart, 42);
+    BindCommandButton(selfTest, 41);
+    BindCommandButton(defaults, 138);
+    BindCommandButton(acknowledge, 167);
+
+    SetAccessLevel(module ? module->AccessLevel() : 0);
+    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
+    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
+}
+
+QString CPageTest::GetPageName(const QString&) const
+{
+    return QStringLiteral("Test");
+}
+
+void CPageTest::OnLoopTest()
+{
+    const QString level = m_loopOn->isChecked() ? m_level->currentText() : QString::asprintf("%f", 0.0);
+    Run(40, QStringLiteral("Fixed PV Current Level"), level);
+}
+
+void CPageTest::OnLevelChosen()
+{
+    if (m_loopOn->isChecked())
+        OnLoopTest();
+}
+
+void CPageTest::Run(int command, const QString& field, const QString& text)
+{
+    HartRequestFields fields;
+    if (!field.isEmpty())
+        fields.emplace_back(field, text);
+    RunPageCommand(command, fields);
+}
+
+void CPageTest::RunAndReadStatus(int command)
+{
+    CN6Transmitter* module = Module();
+    if (!module || !module->driver) {
+        Run(command);
+        return;
+    }
+    Run(command);
+    PrepareRead();
+    module->commandQueue.clear();
+    for (CHartCommand& record : readCommands)
+        module->commandQueue.push_back(&record);
+    module->RunCommandQueue(FALSE);
+    module->commandQueue.clear();
+    ReadDone();
+}
+
+void CPageTest::ReadDone()
+{
+    QString warnings;
+    QString errors;
+    CN6Transmitter* module = Module();
+    CHartCommand* status = FindCommand(48, TRUE);
+    if (status && module && module->driver) {
+        std::uint8_t bytes[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            // A byte that cannot be read counts as 0.
+            if (!status->GetInt8(QStringLiteral("StatusByte %1").arg(i), bytes[i]))
+                bytes[i] = 0;
+        }
+        for (const StatusKey& entry : kStatusKeys) {
+            const std::uint8_t mask = static_cast<std::uint8_t>(1u << entry.bit);
+            if ((bytes[entry.byte] & mask) != mask)
+                continue;
+            const QString line = module->driver->Translate(QString::fromLatin1(entry.key)) + QLatin1Char('\n');
+            (entry.error ? errors : warnings) += line;
+        }
+    }
+    m_errors->setPlainText(errors);
+    m_warnings->setPlainText(warnings);
+}
+
+} // namespace n6

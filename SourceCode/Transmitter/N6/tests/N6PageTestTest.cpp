@@ -1,0 +1,185 @@
+// The Test page sends the loop test, the trims and the service commands from its buttons and
+// shows the additional device status.
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+#include "N6PageFixture.h"
+#include "N6PageTest.h"
+
+namespace {
+
+class N6PageTestTest : public CN6PageFixture
+{
+protected:
+    n6::CPageTest* Show() { return ShowPage<n6::CPageTest>(N6_PAGE_TEST); }
+    QPushButton* ButtonOf(int id) { return Child<QPushButton>(Module()->Page(N6_PAGE_TEST), id); }
+    float StoredFloat(const QString& field)
+    {
+        const QByteArray bytes = simulator.StoredValue(field);
+        EXPECT_EQ(bytes.size(), 4) << field.toStdString();
+        return bytes.size() == 4 ? qFromBigEndian<float>(bytes.constData()) : -999.0f;
+    }
+    QStringList Lines(int id)
+    {
+        return Child<QPlainTextEdit>(Module()->Page(N6_PAGE_TEST), id)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int Sent(qsizetype mark, int command) { return HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))); }
+};
+
+TEST_F(N6PageTestTest, TheLoopTestSendsTheChosenLevelOnlyWhileOn)
+{
+    StartWithN6(0);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    QPushButton* on = ButtonOf(1398);
+    QPushButton* off = ButtonOf(1397);
+    auto* level = Child<QComboBox>(page, 1163);
+    ASSERT_EQ(level->count(), 13);
+    EXPECT_EQ(level->itemText(1), QStringLiteral("5,6"));
+    EXPECT_EQ(level->itemText(12), QStringLiteral("22,0"));
+    EXPECT_FALSE(on->isChecked() || off->isChecked());
+
+    simulator.SetStoredValue(QStringLiteral("Fixed PV Current Level"), QByteArray::fromHex("41400000"));
+    Click(off);
+    EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 0.0f);
+
+    // A level typed that the list does not hold goes out with "Ein".
+    level->setFocus();
+    level->lineEdit()->selectAll();
+    QTest::keyClicks(level->lineEdit(), QStringLiteral("12,5"));
+    Click(on);
+    EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 12.5f);
+
+    // While "Ein" is checked a list choice is sent at once; while "Aus" is, nothing is.
+    PickInList(level, QStringLiteral("7,2"));
+    EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 7.2f);
+    Click(off);
+    const qsizetype mark = LogMark();
+    PickInList(level, QStringLiteral("8,8"));
+    EXPECT_EQ(Sent(mark, 40), 0);
+    EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 0.0f);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    // Leaving the page keeps the loop test as it is.
+    EXPECT_TRUE(off->isChecked());
+}
+
+TEST_F(N6PageTestTest, TrimsSendTheTypedCurrents)
+{
+    StartWithN6(1);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Child<QLineEdit>(page, 1104)->text(), QStringLiteral("4,0"));
+    EXPECT_EQ(Child<QLineEdit>(page, 1100)->text(), QStringLiteral("20,0"));
+    TypeInto(Child<QLineEdit>(page, 1104), QStringLiteral("4,02"));
+    Click(ButtonOf(1105));
+    EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Current Level")), 4.02f);
+    TypeInto(Child<QLineEdit>(page, 1100), QStringLiteral("19,97"));
+    const qsizetype mark = LogMark();
+    Click(ButtonOf(1101));
+    EXPECT_EQ(Sent(mark, 46), 1);
+    EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Current Level")), 19.97f);
+
+    // Restart and factory defaults send their command alone.
+    const qsizetype services = LogMark();
+    Click(ButtonOf(1353));
+    Click(ButtonOf(1360));
+    EXPECT_EQ(Sent(services, 42), 1);
+    EXPECT_EQ(Sent(services, 138), 1);
+    EXPECT_EQ(Sent(services, 48), 0);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
+{
+    StartWithN6(0);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    simulator.SetAdditionalStatus(0, 0x03);
+    Click(ButtonOf(1356));
+    EXPECT_EQ(Lines(1440), QStringList({QStringLiteral("Nullpunkt nicht abgeglichen"), QStringLiteral("Endwert nicht abgeglichen")}));
+    EXPECT_TRUE(Lines(1157).isEmpty());
+
+    simulator.SetAdditionalStatus(0, 0x80);
+    simulator.SetAdditionalStatus(2, 0xF1); // bits 4 to 7 of the switch bytes show nothing
+    const qsizetype mark = LogMark();
+    Click(ButtonOf(1110));
+    EXPECT_EQ(Sent(mark, 167), 1);
+    EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Das Gerät wurde neu gestartet")}));
+    EXPECT_EQ(Lines(1440), QStringList({QStringLiteral("Grenzwert B1 aktiv")}));
+    // A read-all shows it as well.
+    simulator.SetAdditionalStatus(0, 0);
+    simulator.SetAdditionalStatus(1, 0x40);
+    simulator.SetAdditionalStatus(2, 0);
+    ClickToolBar(kReadAll);
+    EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Der erste Stützpunkt liegt nicht bei 0 %")}));
+    EXPECT_TRUE(Lines(1440).isEmpty());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    SaveScreenshot(QStringLiteral("n6-test"));
+}
+
+TEST_F(N6PageTestTest, AFailedSelfTestStillShowsTheStatus)
+{
+    StartWithN6(0);
+    // The device finds a fault in its self test.
+    simulator.SetResponseCodeOf(41, 9);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    simulator.SetAdditionalStatus(0, 0x04);
+    const qsizetype mark = LogMark();
+    Click(ButtonOf(1356));
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("Selbsttest"))) << m_notifier.boxes[0].text.toStdString();
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
+    EXPECT_EQ(Sent(mark, 48), 1);
+    EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Keine Temperaturkompensation")}));
+}
+
+TEST_F(N6PageTestTest, ButtonsFollowTheCommandsAccessLevels)
+{
+    // The shipped description gives the trims and the factory defaults level 1.
+    const struct
+    {
+        int level;
+        bool trims;
+    } cases[] = {{0, false}, {1, true}};
+    bool first = true;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.level);
+        if (!first)
+            Restart();
+        first = false;
+        StartWithN6(row.level);
+        ASSERT_NE(Show(), nullptr);
+        for (int id : {1105, 1101, 1360})
+            EXPECT_EQ(ButtonOf(id)->isEnabled(), row.trims) << id;
+        for (int id : {1398, 1397, 1353, 1356, 1110})
+            EXPECT_TRUE(ButtonOf(id)->isEnabled()) << id;
+    }
+}
+
+TEST_F(N6PageTestTest, WithoutADriverEveryButtonSaysSo)
+{
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    StartWithN6(0);
+    ASSERT_EQ(Module()->driver, nullptr);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    for (int id : {1398, 1397, 1105, 1101, 1353, 1356, 1360, 1110}) {
+        SCOPED_TRACE(id);
+        Click(ButtonOf(id));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text, QStringLiteral("Dar HART-Modul ist nicht initialisiert."));
+        EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
+        m_notifier.boxes.clear();
+    }
+    EXPECT_TRUE(Lines(1440).isEmpty());
+    EXPECT_TRUE(Lines(1157).isEmpty());
+}
+
+} // namespace
