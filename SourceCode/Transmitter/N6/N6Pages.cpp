@@ -6,6 +6,7 @@
 #include "N6PageProcessConditions.h"
 #include "N6PageOutputLimits.h"
 #include "N6PageOutputValues.h"
+#include "N6PageFactory.h"
 #include "N6PageLog.h"
 #include "N6PageTest.h"
 #include "N6PlainPage.h"
@@ -69,6 +70,8 @@ CN6Page* CreateN6Page(N6PageRole role, CN6Transmitter* module, QWidget* parent)
         return new (std::nothrow) n6::CPageOutputLimits(module, parent);
     if (role == N6_PAGE_OUTPUT_VALUES)
         return new (std::nothrow) n6::CPageOutputValues(module, parent);
+    if (role == N6_PAGE_FACTORY)
+        return new (std::nothrow) n6::CPageFactory(module, parent);
     if (role == N6_PAGE_TEST)
         return new (std::nothrow) n6::CPageTest(module, parent);
     if (role == N6_PAGE_LOG)

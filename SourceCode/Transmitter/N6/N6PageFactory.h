@@ -1,0 +1,50 @@
+#pragma once
+// The Factory page: the device's identification and temperature compensation, the HART and
+// device statistics, factory defaults, and a recording of the polled values into a
+// comma-separated file while the page is shown.
+
+#include <QFile>
+#include <memory>
+
+#include "HtmlToolTipWnd.h"
+#include "N6Page.h"
+
+class CHartComboBox;
+class CHartEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace n6 {
+
+class CPageFactory : public CN6Page
+{
+    Q_OBJECT
+public:
+    CPageFactory(CN6Transmitter* module, QWidget* parent);
+    ~CPageFactory() override;
+
+    QString GetPageName(const QString& languageCode) const override;
+    void BindPage() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // One recorded line: date and time, PV current, PV value and SV value, separated by
+    // commas, every comma of the texts turned into a point.
+    static QString RecordLine(const QString& timestamp, const QString& current, const QString& value,
+                              const QString& secondValue);
+    static constexpr const char* kHeaderLine = "\"Timestamp\",\"PV Current\",\"PV Value\",\"SV Value\"\n";
+
+private:
+    void OnDefaults();
+    void OnRefresh();
+    void OnRecord();
+    void OnCyclicData();
+
+    CHtmlToolTipWnd m_toolTip;
+    std::map<int, CHartEdit*> m_edits;
+    std::map<int, CHartComboBox*> m_combos;
+    QLineEdit* m_fileName;
+    QPushButton* m_record;
+    QFile m_recording;
+};
+
+} // namespace n6

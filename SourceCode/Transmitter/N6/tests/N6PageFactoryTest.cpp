@@ -1,0 +1,157 @@
+// The Factory page: identification and statistics read from the device, factory defaults,
+// and the recording of the polled values into a comma-separated file.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "N6PageFactory.h"
+#include "N6PageFixture.h"
+
+namespace {
+
+class N6PageFactoryTest : public CN6PageFixture
+{
+protected:
+    n6::CPageFactory* Show() { return ShowPage<n6::CPageFactory>(N6_PAGE_FACTORY); }
+    template <typename T = QWidget>
+    T* Item(int id) { return Child<T>(Module()->Page(N6_PAGE_FACTORY), id); }
+    static QByteArray Float(float value)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    }
+    QStringList FileLines(const QString& name)
+    {
+        QFile file(ProgramFolder() + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void WaitForLines(const QString& name, int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLines(name).size() >= count; }, 5000)) << count;
+    }
+};
+
+TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
+{
+    StartWithN6(1);
+    simulator.SetPrimaryVariable(12.5f, 42.25f);
+    simulator.SetStoredValue(QStringLiteral("SV Value"), Float(1234.5f));
+    ASSERT_NE(Show(), nullptr);
+    ClickToolBar(kReadAll);
+    auto* name = Item<QLineEdit>(1161);
+    auto* start = Item<QPushButton>(1377);
+    EXPECT_EQ(name->text(), QStringLiteral("Transmitter.csv"));
+    TypeInto(name, QStringLiteral("aufzeichnung.csv"));
+    Click(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Stop"));
+    // The name counts as it stood when "Start" was pressed.
+    TypeInto(name, QStringLiteral("andere.csv"));
+    WaitForLines(QStringLiteral("aufzeichnung.csv"), 3);
+    SaveScreenshot(QStringLiteral("n6-factory"));
+
+    // No lines while another page is shown; the file stays open.
+    ShowPage<CN6Page>(N6_PAGE_DEVICE);
+    const int shown = static_cast<int>(FileLines(QStringLiteral("aufzeichnung.csv")).size());
+    QTest::qWait(1300);
+    EXPECT_EQ(FileLines(QStringLiteral("aufzeichnung.csv")).size(), shown);
+    ASSERT_NE(Show(), nullptr);
+    WaitForLines(QStringLiteral("aufzeichnung.csv"), shown + 1);
+    Click(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(start->isChecked());
+    const int stopped = static_cast<int>(FileLines(QStringLiteral("aufzeichnung.csv")).size());
+    QTest::qWait(800);
+
+    const QStringList lines = FileLines(QStringLiteral("aufzeichnung.csv"));
+    EXPECT_EQ(lines.size(), stopped);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("\"Timestamp\",\"PV Current\",\"PV Value\",\"SV Value\""));
+    for (const QString& line : lines.mid(1)) {
+        // German value texts with their decimal commas become points; four fields.
+        const QStringList fields = line.split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 4) << line.toStdString();
+        EXPECT_FALSE(fields[0].isEmpty());
+        EXPECT_EQ(fields.mid(1), QStringList({QStringLiteral("12.5"), QStringLiteral("42.25"), QStringLiteral("1234.5")}))
+            << line.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("andere.csv")));
+}
+
+TEST_F(N6PageFactoryTest, AFileThatCannotBeCreatedIsReported)
+{
+    StartWithN6(1);
+    ASSERT_NE(Show(), nullptr);
+    TypeInto(Item<QLineEdit>(1161), QStringLiteral("fehlt/aufzeichnung.csv"));
+    auto* start = Item<QPushButton>(1377);
+    Click(start);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("fehlt/aufzeichnung.csv")));
+    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
+    EXPECT_FALSE(start->isChecked());
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("fehlt/aufzeichnung.csv")));
+}
+
+TEST_F(N6PageFactoryTest, DefaultsAndRefresh)
+{
+    StartWithN6(1);
+    ASSERT_NE(Show(), nullptr);
+    // Factory defaults go out on a page never read, with nothing read after them.
+    qsizetype mark = LogMark();
+    Click(Item<QPushButton>(1359));
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 139")), 1);
+    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 190")), 0);
+
+    // Refresh reads this page alone and shows the statistics.
+    simulator.SetStoredValue(QStringLiteral("Received Frames"), QByteArray::fromHex("00003039"));
+    simulator.SetStoredValue(QStringLiteral("Cur Temperature"), Float(21.5f));
+    mark = LogMark();
+    Click(Item<QPushButton>(1352));
+    const QString log = HartLogSince(mark);
+    for (const char* command : {"Command 190", "Command 205", "Command 206"})
+        EXPECT_EQ(log.count(QLatin1String(command)), 1) << command;
+    EXPECT_EQ(log.count(QStringLiteral("Command 146")), 0);
+    EXPECT_EQ(Item<CHartEdit>(1345)->text(), QStringLiteral("12345"));
+    EXPECT_EQ(Item<CHartEdit>(1385)->text(), QStringLiteral("21,5"));
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    // Level 1 may not write the identification (its command needs level 2); the statistics are read only.
+    EXPECT_FALSE(Item<CHartEdit>(1357)->IsEditable());
+    EXPECT_FALSE(Item<CHartComboBox>(1267)->IsEditable());
+    EXPECT_FALSE(Item<CHartEdit>(1401)->IsEditable());
+    EXPECT_TRUE(Item<QPushButton>(1359)->isEnabled());
+}
+
+TEST_F(N6PageFactoryTest, IdentificationIsWrittenAtLevelTwo)
+{
+    StartWithN6(2);
+    ASSERT_NE(Show(), nullptr);
+    ClickToolBar(kReadAll);
+    auto* coefficient = Item<CHartEdit>(1382);
+    ASSERT_TRUE(coefficient->IsEditable());
+    TypeInto(coefficient, QStringLiteral("0,0025"));
+    const qsizetype mark = LogMark();
+    ClickToolBar(kWriteAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 155")), 1);
+    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 139")), 0);
+    const QByteArray stored = simulator.StoredValue(QStringLiteral("Temperature Compensation Coefficient"));
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_FLOAT_EQ(qFromBigEndian<float>(stored.constData()), 0.0025f);
+}
+
+TEST(N6FactoryRecordTest, LineOfTheRecording)
+{
+    // Commas of the date and the values become points, the fields are separated by commas.
+    EXPECT_EQ(n6::CPageFactory::RecordLine(QStringLiteral("15.12.26, 04:10"), QStringLiteral("4,2"),
+                                           QStringLiteral("1,5"), QStringLiteral("-3")),
+              QStringLiteral("15.12.26. 04:10,4.2,1.5,-3\n"));
+}
+
+} // namespace
