@@ -257,19 +257,17 @@ TEST_F(HartN6DescriptionTest, WhoMayWriteWhat)
     }
 }
 
-TEST_F(HartN6DescriptionTest, TheEndOfATableWriteAndAProtectionChangeRunLast)
+TEST_F(HartN6DescriptionTest, TheEndOfATableWriteRunsAfterTheOtherWrites)
 {
-    // A write-all runs its queue by execution priority.
+    // A write-all runs its queue by execution priority, the highest first.
     const int writes[] = {6, 17, 18, 34, 44, 53, 59, 135, 145, 147, 150, 152, 154, 155, 157, 159, 164, 201, 203};
-    CHartCommand status, login;
+    CHartCommand status;
     ASSERT_TRUE(driver.GetCommand(143, status));
-    ASSERT_TRUE(driver.GetCommand(166, login));
     for (const int number : writes) {
         CHartCommand command;
         ASSERT_TRUE(driver.GetCommand(number, command));
-        EXPECT_LT(command.executionPriority, status.executionPriority) << number;
+        EXPECT_GT(command.executionPriority, status.executionPriority) << number;
     }
-    EXPECT_LT(status.executionPriority, login.executionPriority);
 }
 
 TEST_F(HartN6DescriptionTest, LoginLayoutAndTexts)

@@ -7,6 +7,7 @@
 #include "N6PageOutputLimits.h"
 #include "N6PageOutputValues.h"
 #include "N6PageFactory.h"
+#include "N6PageLinearization.h"
 #include "N6PageLog.h"
 #include "N6PageTest.h"
 #include "N6PlainPage.h"
@@ -70,6 +71,8 @@ CN6Page* CreateN6Page(N6PageRole role, CN6Transmitter* module, QWidget* parent)
         return new (std::nothrow) n6::CPageOutputLimits(module, parent);
     if (role == N6_PAGE_OUTPUT_VALUES)
         return new (std::nothrow) n6::CPageOutputValues(module, parent);
+    if (role == N6_PAGE_LINEARIZATION)
+        return new (std::nothrow) n6::CPageLinearization(module, parent);
     if (role == N6_PAGE_FACTORY)
         return new (std::nothrow) n6::CPageFactory(module, parent);
     if (role == N6_PAGE_TEST)

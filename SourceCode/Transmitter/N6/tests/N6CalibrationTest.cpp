@@ -64,6 +64,8 @@ protected:
         simulator.SetAccessCode(0x7C, 0x44434241);
         simulator.SetAccessCode(0x7D, 0x11223344);
         simulator.SetAccessCode(0x7E, 0x55667788);
+        // A full scale as the device leaves the factory, so that its table of zeros reads back as it is.
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), QByteArray::fromHex("42c80000"));
         ASSERT_TRUE(simulator.Start());
         CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
                                simulator.SlavePath());
@@ -290,6 +292,8 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
     if (!m_sameLibrary)
         GTEST_SKIP() << "the test folder cannot hold a second name of the library";
     ClickToolBar(kDevicePageButton);
+    // A linearisation table never read counts as changed.
+    ClickToolBar(kReadAll);
 
     // Nothing changed: the note, nothing sent.
     ClickToolBar(kWriteAll);
@@ -334,6 +338,7 @@ TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
 
     theN6App.SetLanguage(QStringLiteral("en"));
     ClickToolBar(kDevicePageButton);
+    ClickToolBar(kReadAll);
     ClickToolBar(kWriteAll);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Note"));

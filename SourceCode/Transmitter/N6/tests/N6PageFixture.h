@@ -54,6 +54,11 @@ protected:
             ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + QLatin1String(name),
                                     ProgramFolder() + QLatin1String(name)));
         }
+        // The code tables the pages fill their lists from.
+        for (const QString& table : QDir(QStringLiteral(OSR_BIN_DIR)).entryList({QStringLiteral("N6_*.xml")})) {
+            QFile::remove(ProgramFolder() + table);
+            ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + table, ProgramFolder() + table));
+        }
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartN6.xml"), true);
         ASSERT_TRUE(simulator.Start());

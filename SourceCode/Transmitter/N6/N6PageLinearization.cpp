@@ -1,0 +1,503 @@
+#include "N6PageLinearization.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include "FixedText.h"
+#include "HartCheckButton.h"
+#include "HartComboBox.h"
+#include "HartDriver.h"
+#include "HartEdit.h"
+#include "HartMessages.h"
+#include "N6DialogItems.h"
+#include "N6PageIcons.h"
+#include "N6Transmitter.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
+#include "OrderDocument.h"
+
+namespace n6 {
+
+namespace {
+
+constexpr unsigned IDS_ERROR = 1021;
+constexpr unsigned IDS_CYCLIC_FAILED = 1025;
+constexpr unsigned IDS_READ_ERROR = 1028;
+constexpr unsigned IDS_WRITE_ERROR = 1030;
+constexpr unsigned IDS_AVERAGE = 1032;
+constexpr unsigned IDS_MODE_AVERAGE = 1033;
+constexpr unsigned IDS_MODE_NORMAL = 1034;
+constexpr int kModeNormal = 1;
+constexpr int kModeAverage = 2;
+constexpr int kRowHeight = 21;
+// Read records: 142, 144, 146 per row, then 200, 202, 204.
+constexpr std::size_t kFirstRowRead = 2;
+
+CHartEdit* TableCell(int id)
+{
+    auto* cell = Named(new CHartEdit, id);
+    cell->setAlignment(Qt::AlignRight);
+    cell->setFixedHeight(kRowHeight);
+    return cell;
+}
+
+QLabel* Heading(int id, const QString& text)
+{
+    QLabel* label = Label(id, text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) : CN6Page(1002, module, parent)
+{
+    m_pageInfo.commandId = 128;
+    m_pageInfo.icon = N6PageIcon(1011);
+    m_pageInfo.checkGroup = 1;
+    m_pageInfo.separatorBefore = 0;
+    readCommandNumbers = {142, 144};
+    readCommandNumbers.insert(readCommandNumbers.end(), kRows, 146);
+    readCommandNumbers.insert(readCommandNumbers.end(), {200, 202, 204});
+    writeCommandNumbers.assign(kRows, 147);
+    writeCommandNumbers.insert(writeCommandNumbers.end(), {201, 203, 145, 143});
+    cyclicCommandNumber = 3;
+    // The poll runs only while an average is taken.
+    m_pollOnEnter = false;
+
+    // The table: rows of equal height without gaps, each column as wide as its first cell.
+    auto* table = new QGridLayout;
+    table->setHorizontalSpacing(0);
+    table->setVerticalSpacing(0);
+    table->addWidget(Heading(1374, QStringLiteral("Skt.")), 0, 0);
+    table->addWidget(Heading(1334, QStringLiteral("Q(soll)")), 0, 2);
+    table->addWidget(Heading(1226, QStringLiteral("I(cal.)")), 0, 3);
+    table->addWidget(Heading(1241, QStringLiteral("I(soll)")), 0, 5);
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        m_scale[row] = TableCell(1361 + k);
+        m_scale[row]->setFixedWidth(40);
+        QLabel* label = Label(1242 + k, k == kRows - 1 ? QStringLiteral("RP") : QString::number(k + 1));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedSize(26, kRowHeight);
+        m_flow[row] = TableCell(1317 + k);
+        m_flow[row]->setFixedWidth(80);
+        m_current[row] = TableCell(1213 + k);
+        m_current[row]->setFixedWidth(64);
+        m_capture[row] = Button(1271 + k, QStringLiteral("*"));
+        m_capture[row]->setFlat(true);
+        m_capture[row]->setFixedSize(kRowHeight, kRowHeight);
+        m_nominal[row] = Named(new QLineEdit, 1228 + k);
+        m_nominal[row]->setReadOnly(true);
+        m_nominal[row]->setAlignment(Qt::AlignRight);
+        m_nominal[row]->setFixedSize(64, kRowHeight);
+        m_nominal[row]->setFocusPolicy(Qt::NoFocus);
+        table->addWidget(m_scale[row], k + 1, 0);
+        table->addWidget(label, k + 1, 1);
+        table->addWidget(m_flow[row], k + 1, 2);
+        table->addWidget(m_current[row], k + 1, 3);
+        table->addWidget(m_capture[row], k + 1, 4);
+        table->addWidget(m_nominal[row], k + 1, 5);
+    }
+
+    auto readOnlyEdit = [](int id) {
+        auto* edit = Named(new CHartEdit, id);
+        edit->SetEditable(FALSE);
+        return edit;
+    };
+    for (int i = 0; i < 3; ++i) {
+        m_manufacturerRecord[static_cast<std::size_t>(i)] = readOnlyEdit(1264 + i);
+        m_userRecord[static_cast<std::size_t>(i)] = readOnlyEdit(1428 + i);
+    }
+    m_calibrations = readOnlyEdit(1434);
+    auto* records = new QGridLayout;
+    auto* manufacturerLabel = Label(1269, QStringLiteral("Hersteller- linearisierung"));
+    auto* userLabel = Label(1431, QStringLiteral("Benutzer- linearisierung"));
+    records->addWidget(manufacturerLabel, 0, 0);
+    records->addWidget(userLabel, 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        records->addWidget(m_manufacturerRecord[static_cast<std::size_t>(i)], 0, i + 1);
+        records->addWidget(m_userRecord[static_cast<std::size_t>(i)], 1, i + 1);
+    }
+    records->addWidget(m_calibrations, 2, 3);
+    records->setColumnStretch(3, 1);
+
+    m_fullScale = Named(new CHartEdit, 1335);
+    m_unit = Named(new CHartComboBox, 1339);
+    m_flowType = Named(new CHartComboBox, 1188);
+    m_flowReference = Named(new CHartComboBox, 1186);
+    m_pressureReference = Named(new CHartComboBox, 1312);
+    m_densityReference = Named(new CHartComboBox, 1146);
+    m_medium = Named(new CHartComboBox, 1287);
+    m_referenceMedium = Named(new CHartComboBox, 1347);
+    auto* configuration = new QGridLayout;
+    const std::pair<QLabel*, QWidget*> rows[] = {
+        {Label(1336, QStringLiteral("Endwert")), m_fullScale},
+        {Label(1340, QStringLiteral("Einheit")), m_unit},
+        {Label(1189, QStringLiteral("Durchflussart")), m_flowType},
+        {Label(1187, QStringLiteral("Durchfl. Ref.")), m_flowReference},
+        {Label(1313, QStringLiteral("Druckreferenz")), m_pressureReference},
+        {Label(1147, QStringLiteral("Dichtereferenz")), m_densityReference},
+        {Label(1288, QStringLiteral("Messstoff:")), m_medium},
+        {Label(1348, QStringLiteral("Referenzmess- stoff:")), m_referenceMedium},
+    };
+    int line = 0;
+    for (const auto& [label, control] : rows) {
+        configuration->addWidget(label, line, 0);
+        configuration->addWidget(control, line++, 1);
+    }
+    m_begin = Named(new CHartCheckButton(QStringLiteral("Beginn"), nullptr), 1375);
+    m_begin->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
+    configuration->addWidget(Label(1376, QStringLiteral("Linearisierung")), line, 0);
+    configuration->addWidget(m_begin, line++, 1, Qt::AlignLeft);
+    m_captureMode = Named(new QComboBox, 1284);
+    configuration->addWidget(Label(1285, QStringLiteral("Messwert- aufnahme")), line, 0);
+    configuration->addWidget(m_captureMode, line++, 1);
+    m_progress = Label(1270, QString());
+    configuration->addWidget(m_progress, line++, 0, 1, 2);
+    configuration->setColumnStretch(1, 1);
+
+    // Nothing is drawn in the picture's frame.
+    auto* picture = Named(new QFrame, 1194);
+    picture->setAutoFillBackground(true);
+    QPalette black = picture->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    picture->setPalette(black);
+    picture->setMinimumSize(160, 100);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(records);
+    right->addSpacing(8);
+    right->addLayout(configuration);
+    right->addWidget(Label(1195, QStringLiteral("Darstellung I=f(Q)")));
+    right->addWidget(picture, 1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(table);
+    left->addStretch(1);
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left);
+    page->addSpacing(12);
+    page->addLayout(right, 1);
+
+    CHartCodeTable codes;
+    FillFromCodeTable(codes, QStringLiteral("FlowUnitsVolume"), FALSE, {});
+    FillFromCodeTable(codes, QStringLiteral("FlowUnitsMass"), TRUE, {m_unit});
+    m_captureMode->clear();
+    m_captureMode->addItem(theN6App.LoadString(IDS_MODE_NORMAL), kModeNormal);
+    m_captureMode->setCurrentIndex(0);
+    m_captureMode->addItem(theN6App.LoadString(IDS_MODE_AVERAGE), kModeAverage);
+    FillFromCodeTable(codes, QStringLiteral("Aggregates"), FALSE, {m_medium, m_referenceMedium});
+    FillFromCodeTable(codes, QStringLiteral("PressureReference"), FALSE, {m_pressureReference});
+    FillFromCodeTable(codes, QStringLiteral("DensityReference"), FALSE, {m_densityReference});
+    FillFromCodeTable(codes, QStringLiteral("FlowType"), FALSE, {m_flowType});
+    FillFromCodeTable(codes, QStringLiteral("FlowReference"), FALSE, {m_flowReference});
+
+    if (m_toolTip.Create(this)) {
+        std::vector<CHartControl*> tipped = {m_unit,         m_medium,           m_referenceMedium, m_pressureReference,
+                                             m_densityReference, m_flowType,     m_flowReference,   m_calibrations,
+                                             m_begin};
+        for (int i = 0; i < 3; ++i) {
+            tipped.push_back(m_manufacturerRecord[static_cast<std::size_t>(i)]);
+            tipped.push_back(m_userRecord[static_cast<std::size_t>(i)]);
+        }
+        for (int k = 0; k < kRows; ++k) {
+            const auto row = static_cast<std::size_t>(k);
+            tipped.insert(tipped.end(), {m_scale[row], m_flow[row], m_current[row]});
+        }
+        for (CHartControl* control : tipped)
+            control->SetToolTip(&m_toolTip);
+    }
+    for (CHartEdit* cell : m_scale)
+        cell->SetEditable(FALSE);
+
+    connect(m_fullScale, &QLineEdit::textChanged, this, &CPageLinearization::UpdateNominalCurrents);
+    for (int k = 0; k < kRows; ++k) {
+        connect(m_flow[static_cast<std::size_t>(k)], &QLineEdit::textChanged, this,
+                &CPageLinearization::UpdateNominalCurrents);
+        connect(m_capture[static_cast<std::size_t>(k)], &QPushButton::clicked, this, [this, k] { OnCaptureRow(k); });
+    }
+    connect(m_begin, &QAbstractButton::clicked, this, [this] {
+        // A push-like radio button: a click always checks it.
+        m_begin->setChecked(true);
+        OnBegin();
+    });
+    connect(m_captureMode, &QComboBox::currentIndexChanged, this, &CPageLinearization::OnCaptureModeChanged);
+    BindCommandButton(m_begin, 143);
+
+    SetAccessLevel(module ? module->AccessLevel() : 0);
+    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
+    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
+}
+
+QString CPageLinearization::GetPageName(const QString&) const
+{
+    return QStringLiteral("Linearisierung");
+}
+
+void CPageLinearization::BindPage()
+{
+    if (!CheckListSizes())
+        return;
+    const std::pair<const char*, CHartControl*> configuration[] = {
+        {"FS Calibration Value", m_fullScale}, {"Calibration Flow Unit Code", m_unit},
+        {"Flow Type", m_flowType},             {"Flags.Bit0", m_medium},
+        {"Flags.Bit1", m_referenceMedium},     {"Flags.Bit2", m_pressureReference},
+        {"Flags.Bit4", m_densityReference},    {"Flags.Bit5", m_flowReference},
+    };
+    int row = 0;
+    for (std::size_t i = 0; i < readCommandNumbers.size(); ++i) {
+        switch (readCommandNumbers[i]) {
+        case 142:
+            AddBinding(TRUE, i, QStringLiteral("Configuration Status"), m_begin);
+            break;
+        case 144:
+            for (const auto& [field, control] : configuration)
+                AddBinding(TRUE, i, QString::fromLatin1(field), control);
+            break;
+        case 146:
+            if (row < kRows) {
+                readCommands[i].SetInt8(QStringLiteral("Index"), static_cast<std::uint8_t>(row));
+                AddBinding(TRUE, i, QStringLiteral("x Value"), m_flow[static_cast<std::size_t>(row)]);
+                AddBinding(TRUE, i, QStringLiteral("y Value"), m_current[static_cast<std::size_t>(row)]);
+                ++row;
+            }
+            break;
+        case 200:
+        case 202: {
+            const auto& cells = readCommandNumbers[i] == 200 ? m_manufacturerRecord : m_userRecord;
+            AddBinding(TRUE, i, QStringLiteral("Date"), cells[0]);
+            AddBinding(TRUE, i, QStringLiteral("Hour"), cells[1]);
+            AddBinding(TRUE, i, QStringLiteral("Calibrator ID"), cells[2]);
+            break;
+        }
+        case 204:
+            AddBinding(TRUE, i, QStringLiteral("Calibrations"), m_calibrations);
+            break;
+        default:
+            break;
+        }
+    }
+    row = 0;
+    for (std::size_t i = 0; i < writeCommandNumbers.size(); ++i) {
+        if (writeCommandNumbers[i] == 145) {
+            for (const auto& [field, control] : configuration)
+                AddBinding(FALSE, i, QString::fromLatin1(field), control);
+        } else if (writeCommandNumbers[i] == 147 && row < kRows) {
+            AddBinding(FALSE, i, QStringLiteral("Index"), nullptr, QString::number(row));
+            AddBinding(FALSE, i, QStringLiteral("x Value"), m_flow[static_cast<std::size_t>(row)]);
+            AddBinding(FALSE, i, QStringLiteral("y Value"), m_current[static_cast<std::size_t>(row)]);
+            ++row;
+        }
+    }
+}
+
+void CPageLinearization::UpdateNominalCurrents()
+{
+    const QString fullScale = m_fullScale->text();
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        m_nominal[row]->setText(CLinearizationTable::NominalCurrent(fullScale, m_flow[row]->text()));
+    }
+}
+
+bool CPageLinearization::RowsToDevice()
+{
+    const QString fullScale = m_fullScale->text();
+    bool changed = false;
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        const QString flow = CLinearizationTable::FlowToDevice(m_flow[row]->text(), fullScale);
+        const QString current = CLinearizationTable::CurrentToDevice(m_current[row]->text());
+        m_flow[row]->SetCurrentText(flow);
+        m_current[row]->SetCurrentText(current);
+        for (CHartEdit* cell : {m_flow[row], m_current[row]}) {
+            // Compared with the device's text as last read, not with the screen's.
+            cell->lastReadValue = cell->deviceValue;
+            if (!changed && cell->IsChanged(TRUE))
+                changed = true;
+        }
+    }
+    return changed;
+}
+
+void CPageLinearization::RowsFromDevice(bool afterRead)
+{
+    const QString fullScale = m_fullScale->text();
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        CHartEdit* flow = m_flow[row];
+        CHartEdit* current = m_current[row];
+        if (afterRead) {
+            // A row whose read failed keeps what it shows (marked by the read).
+            const std::size_t record = kFirstRowRead + row;
+            if (record < readCommands.size() && readCommands[record].errorFlag)
+                continue;
+            flow->SetCurrentText(CLinearizationTable::NormalisedFlow(flow->text()));
+            current->SetCurrentText(CLinearizationTable::NormalisedCurrent(current->text()));
+            flow->deviceValue = flow->text();
+            current->deviceValue = current->text();
+        }
+        const CLinearizationTable::DisplayRow shown =
+            CLinearizationTable::FromDevice(flow->text(), current->text(), fullScale);
+        flow->SetReadValue(shown.flow);
+        current->SetReadValue(shown.current);
+    }
+}
+
+void CPageLinearization::ReadDone()
+{
+    CHartPageData::ReadDone();
+    RowsFromDevice(true);
+}
+
+void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
+{
+    const bool changed = RowsToDevice();
+    if (changed) {
+        // A changed table always goes with its configuration.
+        m_flowType->lastReadValue = QStringLiteral("xyz");
+        m_flowType->IsChanged(TRUE);
+    }
+    CHartPageData::PrepareWrite(queue);
+    if (CHartCommand* configuration = FindCommand(145, FALSE)) {
+        std::vector<QString> flows;
+        for (CHartEdit* cell : m_flow)
+            flows.push_back(cell->text());
+        configuration->SetValueText(QStringLiteral("Table Index"),
+                                    QString::number(CLinearizationTable::TableIndex(flows)));
+        configuration->abortOnFailure = TRUE;
+    }
+    RowsFromDevice(false);
+    if (!changed || !queue)
+        return;
+
+    CN6Transmitter* module = Module();
+    const int level = module ? module->AccessLevel() : 0;
+    if (CHartCommand* record = FindCommand(level >= 1 ? 201 : 203, FALSE)) {
+        record->ClearError();
+        record->ClearData();
+        record->SetValueText(QStringLiteral("Date"), CLinearizationTable::RecordDate(QDate::currentDate()));
+        record->SetValueText(QStringLiteral("Hour"), QTime::currentTime().toString(QStringLiteral("HH")));
+        COrderDocument* document = module ? module->orderDocument : nullptr;
+        record->SetValueText(QStringLiteral("Calibrator ID"),
+                             document ? GetFixedText(document->UserName) : QStringLiteral("unknown"));
+        queue->push_back(record);
+    }
+    if (CHartCommand* status = FindCommand(143, FALSE)) {
+        status->ClearError();
+        status->ClearData();
+        status->SetValueText(QStringLiteral("Table Status"), QStringLiteral("1"));
+        status->SetValueText(QStringLiteral("Configuration Status"), QStringLiteral("0"));
+        status->abortOnFailure = TRUE;
+        queue->push_back(status);
+    }
+}
+
+LRESULT CPageLinearization::OnLeave(WPARAM, LPARAM)
+{
+    StopAveraging();
+    return 0;
+}
+
+LRESULT CPageLinearization::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == HartMessages().timerDataAvailable) {
+        OnCyclicData();
+        return 0;
+    }
+    return CN6Page::WindowProc(message, wParam, lParam);
+}
+
+void CPageLinearization::OnBegin()
+{
+    RunPageCommand(143, {{QStringLiteral("Table Status"), QStringLiteral("0")},
+                         {QStringLiteral("Configuration Status"), QStringLiteral("1")}});
+}
+
+void CPageLinearization::OnCaptureModeChanged()
+{
+    StopAveraging();
+}
+
+void CPageLinearization::OnCaptureRow(int row)
+{
+    CHartEdit* cell = m_current[static_cast<std::size_t>(row)];
+    switch (m_captureMode->currentData().toInt()) {
+    case kModeNormal:
+        // A failed reading leaves the cell as it was.
+        if (const std::optional<double> current = ReadCurrentOnce())
+            cell->SetCurrentText(FormatFixedForScreen(*current, 2));
+        break;
+    case kModeAverage:
+        if (m_averaging)
+            cell->SetCurrentText(FormatFixedForScreen(StopAveraging(), 2));
+        else
+            StartAveraging();
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<double> CPageLinearization::ReadCurrentOnce()
+{
+    CHartCommand record;
+    if (!RunPageCommand(3, {}, &record))
+        return std::nullopt;
+    QString text;
+    if (!record.GetValueText(QStringLiteral("PV Current"), text))
+        return std::nullopt;
+    return ReadScreenNumber(text);
+}
+
+void CPageLinearization::StartAveraging()
+{
+    if (m_averaging)
+        return;
+    m_average.Reset();
+    CN6Transmitter* module = Module();
+    if (!module || !module->driver)
+        return;
+    if (!StartCyclic(this, module->driver)) {
+        GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
+        return;
+    }
+    m_averaging = true;
+}
+
+double CPageLinearization::StopAveraging()
+{
+    const double average = m_average.Average();
+    CN6Transmitter* module = Module();
+    if (module && module->driver)
+        StopCyclic(module->driver);
+    m_progress->clear();
+    m_average.Reset();
+    m_averaging = false;
+    return average;
+}
+
+void CPageLinearization::OnCyclicData()
+{
+    CN6Transmitter* module = Module();
+    if (!module || !module->driver)
+        return;
+    float current = 0;
+    // Under the gate: the poll thread writes the record with each answer.
+    module->driver->LockCyclic(TRUE);
+    const BOOL read = cyclicCommand.GetFloat(QStringLiteral("PV Current"), current);
+    module->driver->LockCyclic(FALSE);
+    if (!read)
+        return;
+    m_average.Add(current);
+    QString text = InsertHartArgument(theN6App.LoadString(IDS_AVERAGE), QString::number(m_average.Count()),
+                                      QStringLiteral("%d"));
+    text = InsertHartArgument(text, FormatFixedForScreen(m_average.Average(), 2), QStringLiteral("%.2f"));
+    m_progress->setText(text);
+}
+
+} // namespace n6

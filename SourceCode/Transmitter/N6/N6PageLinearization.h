@@ -1,0 +1,81 @@
+#pragma once
+// The Linearization page: the 13 support points of the transmitter's linearisation table
+// with their configuration, captured currents (single or averaged over the poll) and the
+// records of who linearised last. Cells hold the display form; reading and writing convert
+// to and from the device's percent form (CLinearizationTable).
+
+#include <array>
+#include <optional>
+
+#include "HtmlToolTipWnd.h"
+#include "N6LinearizationTable.h"
+#include "N6Page.h"
+
+class CHartCheckButton;
+class CHartComboBox;
+class CHartEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace n6 {
+
+class CPageLinearization : public CN6Page
+{
+    Q_OBJECT
+public:
+    static constexpr int kRows = CLinearizationTable::kRows;
+
+    CPageLinearization(CN6Transmitter* module, QWidget* parent);
+
+    QString GetPageName(const QString& languageCode) const override;
+    void BindPage() override;
+    void ReadDone() override;
+    void PrepareWrite(std::vector<CHartCommand*>* queue) override;
+    // Ends an averaging without storing it.
+    LRESULT OnLeave(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    bool IsAveraging() const { return m_averaging; }
+
+private:
+    void UpdateNominalCurrents();
+    // Every row into device form; whether a cell differs from the device's last text.
+    bool RowsToDevice();
+    void RowsFromDevice(bool afterRead);
+    void OnBegin();
+    void OnCaptureModeChanged();
+    void OnCaptureRow(int row);
+    // The loop current of one command 3; nullopt after the box when it fails.
+    std::optional<double> ReadCurrentOnce();
+    void StartAveraging();
+    double StopAveraging();
+    void OnCyclicData();
+
+    CHtmlToolTipWnd m_toolTip;
+    std::array<CHartEdit*, kRows> m_scale{};
+    std::array<CHartEdit*, kRows> m_flow{};
+    std::array<CHartEdit*, kRows> m_current{};
+    std::array<QPushButton*, kRows> m_capture{};
+    std::array<QLineEdit*, kRows> m_nominal{};
+    CHartEdit* m_fullScale;
+    CHartComboBox* m_unit;
+    CHartComboBox* m_flowType;
+    CHartComboBox* m_flowReference;
+    CHartComboBox* m_pressureReference;
+    CHartComboBox* m_densityReference;
+    CHartComboBox* m_medium;
+    CHartComboBox* m_referenceMedium;
+    std::array<CHartEdit*, 3> m_manufacturerRecord{};
+    std::array<CHartEdit*, 3> m_userRecord{};
+    CHartEdit* m_calibrations;
+    CHartCheckButton* m_begin;
+    QComboBox* m_captureMode;
+    QLabel* m_progress;
+
+    bool m_averaging = false;
+    CLinearizationTable::CAverage m_average;
+};
+
+} // namespace n6

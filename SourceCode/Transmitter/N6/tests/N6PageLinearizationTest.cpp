@@ -1,0 +1,245 @@
+// The Linearization page: the table typed in display form goes to the device in percent,
+// comes back in display form, and currents are captured once or averaged over the poll.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+#include "HartCheckButton.h"
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "N6PageFixture.h"
+#include "N6PageLinearization.h"
+
+namespace {
+
+class N6PageLinearizationTest : public CN6PageFixture
+{
+protected:
+    n6::CPageLinearization* Show() { return ShowPage<n6::CPageLinearization>(N6_PAGE_LINEARIZATION); }
+    template <typename T = CHartEdit>
+    T* Item(int id) { return Child<T>(Module()->Page(N6_PAGE_LINEARIZATION), id); }
+    CHartEdit* Flow(int row) { return Item(1317 + row); }
+    CHartEdit* Current(int row) { return Item(1213 + row); }
+    QString Nominal(int row) { return Item<QLineEdit>(1228 + row)->text(); }
+    float Stored(const char* field, int row = -1)
+    {
+        const QByteArray bytes = simulator.StoredValue(QLatin1String(field), row);
+        EXPECT_EQ(bytes.size(), 4) << field << " " << row;
+        return bytes.size() == 4 ? qFromBigEndian<float>(bytes.constData()) : -999.0f;
+    }
+    int StoredByte(const char* field)
+    {
+        const QByteArray bytes = simulator.StoredValue(QLatin1String(field));
+        return bytes.size() == 1 ? static_cast<std::uint8_t>(bytes[0]) : -1;
+    }
+    int Sent(qsizetype mark, int command)
+    {
+        return HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0')));
+    }
+    QString Progress() { return Item<QLabel>(1270)->text(); }
+    void SetCurrent(float milliamps) { simulator.SetPrimaryVariable(milliamps, 0.0f); }
+};
+
+TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    TypeInto(Item(1335), QStringLiteral("50"));
+    TypeInto(Flow(0), QStringLiteral("25"));
+    TypeInto(Current(0), QStringLiteral("12,00"));
+    EXPECT_EQ(Nominal(0), QStringLiteral("12,00"));
+    EXPECT_EQ(Nominal(1), QString());
+
+    // Never read: every row counts as changed, and the record goes to the user's command at level 0.
+    const qsizetype mark = LogMark();
+    ClickToolBar(kWriteAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Sent(mark, 147), 13);
+    EXPECT_EQ(Sent(mark, 145), 1);
+    EXPECT_EQ(Sent(mark, 203), 1);
+    EXPECT_EQ(Sent(mark, 201), 0);
+    EXPECT_EQ(Stored("x Value", 0), 50.0f);
+    EXPECT_EQ(Stored("y Value", 0), 50.0f);
+    for (int row = 1; row < 13; ++row)
+        EXPECT_EQ(Stored("x Value", row), -1.0f) << row;
+    EXPECT_EQ(StoredByte("Table Index"), 0);
+    EXPECT_EQ(StoredByte("Table Status"), 1);
+    EXPECT_EQ(StoredByte("Configuration Status"), 0);
+    // The status that ends the write goes out after the points and the configuration.
+    const QString written = HartLogSince(mark);
+    EXPECT_GT(written.indexOf(QStringLiteral("Command 143")), written.lastIndexOf(QStringLiteral("Command 147")));
+    EXPECT_GT(written.indexOf(QStringLiteral("Command 143")), written.indexOf(QStringLiteral("Command 145")));
+    QString calibrator;
+    ASSERT_EQ(simulator.StoredValue(QStringLiteral("Date")).size(), 3);
+    EXPECT_EQ(static_cast<std::uint8_t>(simulator.StoredValue(QStringLiteral("Date"))[0]), QDate::currentDate().day());
+    EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Calibrator ID")).startsWith("Pr"));
+
+    // Read back after the write: the display form again, nothing changed.
+    EXPECT_EQ(Flow(0)->text(), QStringLiteral("25,0"));
+    EXPECT_EQ(Current(0)->text(), QStringLiteral("12,0"));
+    EXPECT_EQ(Flow(1)->text(), QString());
+    EXPECT_EQ(Current(1)->text(), QString());
+    EXPECT_EQ(Flow(0)->GetState(), HART_STATE_NORMAL);
+    EXPECT_EQ(Nominal(0), QStringLiteral("12,00"));
+
+    // Nothing changed in the table: a configuration change sends 145 alone.
+    auto* medium = Item<CHartComboBox>(1287);
+    ASSERT_EQ(medium->count(), 2);
+    PickInList(medium, medium->itemText(1 - medium->currentIndex()));
+    const qsizetype second = LogMark();
+    ClickToolBar(kWriteAll);
+    EXPECT_EQ(Sent(second, 145), 1);
+    for (int command : {147, 201, 203, 143})
+        EXPECT_EQ(Sent(second, command), 0) << command;
+}
+
+TEST_F(N6PageLinearizationTest, AFullTableRisesFromZeroToFullScale)
+{
+    StartWithN6(1);
+    ASSERT_NE(Show(), nullptr);
+    TypeInto(Item(1335), QStringLiteral("200"));
+    for (int row = 0; row < 13; ++row) {
+        const double flow = 200.0 * row / 12;
+        TypeInto(Flow(row), QString::number(flow, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
+        TypeInto(Current(row), QString::number(4.0 + 16.0 * row / 12, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    EXPECT_EQ(Item<QLabel>(1254)->text(), QStringLiteral("RP"));
+    SaveScreenshot(QStringLiteral("n6-linearization"));
+    const qsizetype mark = LogMark();
+    ClickToolBar(kWriteAll);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    // At level 1 the record is the manufacturer's.
+    EXPECT_EQ(Sent(mark, 201), 1);
+    EXPECT_EQ(Sent(mark, 203), 0);
+    EXPECT_EQ(StoredByte("Table Index"), 12);
+    EXPECT_EQ(Stored("x Value", 0), 0.0f);
+    EXPECT_EQ(Stored("y Value", 0), 0.0f);
+    EXPECT_EQ(Stored("x Value", 12), 100.0f);
+    EXPECT_EQ(Stored("y Value", 12), 100.0f);
+    for (int row = 1; row < 13; ++row) {
+        EXPECT_GT(Stored("x Value", row), Stored("x Value", row - 1)) << row;
+        EXPECT_GT(Stored("y Value", row), Stored("y Value", row - 1)) << row;
+    }
+    EXPECT_EQ(Current(12)->text(), QStringLiteral("20,0"));
+}
+
+TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    TypeInto(Item(1335), QStringLiteral("10"));
+    for (int row = 0; row < 5; ++row)
+        TypeInto(Flow(row), QString::number(row * 2));
+    ClickToolBar(kWriteAll);
+    EXPECT_EQ(StoredByte("Table Index"), 4);
+
+    for (const char* fullScale : {"", "0", "-5"}) {
+        SCOPED_TRACE(fullScale);
+        TypeInto(Item(1335), QLatin1String(fullScale));
+        for (int row = 0; row < 13; ++row)
+            EXPECT_EQ(Nominal(row), QString()) << row;
+    }
+    // A changed row with full scale -5: every point is written unused.
+    TypeInto(Current(2), QStringLiteral("9"));
+    ClickToolBar(kWriteAll);
+    for (int row = 0; row < 13; ++row)
+        EXPECT_EQ(Stored("x Value", row), -1.0f) << row;
+    EXPECT_EQ(StoredByte("Table Index"), 0);
+}
+
+TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    ClickToolBar(kReadAll);
+    TypeInto(Item(1335), QStringLiteral("10"));
+    TypeInto(Flow(0), QStringLiteral("5"));
+    simulator.SetResponseCodeOf(147, 32);
+    ClickToolBar(kWriteAll);
+    simulator.SetResponseCodeOf(147, 0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    auto* flowType = Item<CHartComboBox>(1188);
+    EXPECT_EQ(flowType->GetLastReadValue(), QStringLiteral("xyz"));
+    EXPECT_EQ(flowType->GetState(), HART_STATE_CHANGED);
+    // The table keeps what the user typed.
+    EXPECT_EQ(Flow(0)->text(), QStringLiteral("5,0"));
+}
+
+TEST_F(N6PageLinearizationTest, BeginSendsTheStartOfALinearisation)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    auto* begin = Item<CHartCheckButton>(1375);
+    const qsizetype mark = LogMark();
+    Click(begin);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(Sent(mark, 143), 1);
+    EXPECT_EQ(StoredByte("Table Status"), 0);
+    EXPECT_EQ(StoredByte("Configuration Status"), 1);
+    // A read shows the device's state again.
+    ClickToolBar(kReadAll);
+    EXPECT_EQ(begin->isChecked(), StoredByte("Configuration Status") == 1);
+}
+
+TEST_F(N6PageLinearizationTest, ASingleReadingAndAFailedOne)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    SetCurrent(7.25f);
+    Click(Item<QPushButton>(1273));
+    EXPECT_EQ(Current(2)->text(), QStringLiteral("7,25"));
+    EXPECT_EQ(Current(2)->GetState(), HART_STATE_CHANGED);
+
+    // A failed reading leaves the cell as it was, after the box.
+    simulator.SetResponseCodeOf(3, 32);
+    Click(Item<QPushButton>(1273));
+    simulator.SetResponseCodeOf(3, 0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:")));
+    EXPECT_EQ(Current(2)->text(), QStringLiteral("7,25"));
+}
+
+TEST_F(N6PageLinearizationTest, AveragingOverThePoll)
+{
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    n6::CPageLinearization* page = Show();
+    PickInList(Item<QComboBox>(1284), QStringLiteral("Durchschnitt"));
+    EXPECT_FALSE(page->IsCyclicRunning());
+    SetCurrent(4.0f);
+    Click(Item<QPushButton>(1271));
+    EXPECT_TRUE(page->IsAveraging());
+    for (float current : {4.2f, 4.4f}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+        const QString before = Progress();
+        SetCurrent(current);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() != before; }, 5000));
+    }
+    // Stop the poll before it reads another value.
+    SetCurrent(4.2f);
+    EXPECT_EQ(Progress(), QStringLiteral("3 Messwerte - Durchschnitt 4,20 mA"));
+    Click(Item<QPushButton>(1275));
+    EXPECT_FALSE(page->IsAveraging());
+    EXPECT_FALSE(page->IsCyclicRunning());
+    EXPECT_EQ(Current(4)->text(), QStringLiteral("4,20"));
+    EXPECT_EQ(Current(0)->text(), QString());
+    EXPECT_EQ(Progress(), QString());
+
+    // A mode change or leaving the page ends an averaging and stores nothing.
+    Click(Item<QPushButton>(1276));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+    PickInList(Item<QComboBox>(1284), QStringLiteral("Normal"));
+    EXPECT_FALSE(page->IsCyclicRunning());
+    EXPECT_EQ(Progress(), QString());
+    PickInList(Item<QComboBox>(1284), QStringLiteral("Durchschnitt"));
+    Click(Item<QPushButton>(1276));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+    ShowPage<CN6Page>(N6_PAGE_DEVICE);
+    EXPECT_FALSE(page->IsAveraging());
+    EXPECT_EQ(Current(5)->text(), QString());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+} // namespace
