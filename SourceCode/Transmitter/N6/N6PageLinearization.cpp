@@ -113,9 +113,17 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
         m_userRecord[static_cast<std::size_t>(i)] = readOnlyEdit(1428 + i);
     }
     m_calibrations = readOnlyEdit(1434);
+    for (const auto* record : {&m_manufacturerRecord, &m_userRecord}) {
+        (*record)[0]->setMinimumWidth(76);
+        (*record)[1]->setMaximumWidth(32);
+        (*record)[2]->setMinimumWidth(60);
+    }
     auto* records = new QGridLayout;
     auto* manufacturerLabel = Label(1269, QStringLiteral("Hersteller- linearisierung"));
     auto* userLabel = Label(1431, QStringLiteral("Benutzer- linearisierung"));
+    // The labels break at their hyphen, as in the dialog.
+    manufacturerLabel->setWordWrap(true);
+    userLabel->setWordWrap(true);
     records->addWidget(manufacturerLabel, 0, 0);
     records->addWidget(userLabel, 1, 0);
     for (int i = 0; i < 3; ++i) {
@@ -123,7 +131,8 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
         records->addWidget(m_userRecord[static_cast<std::size_t>(i)], 1, i + 1);
     }
     records->addWidget(m_calibrations, 2, 3);
-    records->setColumnStretch(3, 1);
+    records->setColumnStretch(1, 2);
+    records->setColumnStretch(3, 3);
 
     m_fullScale = Named(new CHartEdit, 1335);
     m_unit = Named(new CHartComboBox, 1339);

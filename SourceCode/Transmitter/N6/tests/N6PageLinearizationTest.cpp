@@ -71,7 +71,6 @@ TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
     const QString written = HartLogSince(mark);
     EXPECT_GT(written.indexOf(QStringLiteral("Command 143")), written.lastIndexOf(QStringLiteral("Command 147")));
     EXPECT_GT(written.indexOf(QStringLiteral("Command 143")), written.indexOf(QStringLiteral("Command 145")));
-    QString calibrator;
     ASSERT_EQ(simulator.StoredValue(QStringLiteral("Date")).size(), 3);
     EXPECT_EQ(static_cast<std::uint8_t>(simulator.StoredValue(QStringLiteral("Date"))[0]), QDate::currentDate().day());
     EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Calibrator ID")).startsWith("Pr"));
@@ -83,6 +82,24 @@ TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
     EXPECT_EQ(Current(1)->text(), QString());
     EXPECT_EQ(Flow(0)->GetState(), HART_STATE_NORMAL);
     EXPECT_EQ(Nominal(0), QStringLiteral("12,00"));
+    // The Skt. column is never filled nor editable.
+    for (int row = 0; row < 13; ++row) {
+        EXPECT_EQ(Item(1361 + row)->text(), QString()) << row;
+        EXPECT_FALSE(Item(1361 + row)->IsEditable()) << row;
+    }
+
+    // Rows whose reading fails keep what they show instead of taking it for percent.
+    simulator.SetResponseCodeOf(146, 32);
+    ClickToolBar(kReadAll);
+    simulator.SetResponseCodeOf(146, 0);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Flow(0)->text(), QStringLiteral("25,0"));
+    EXPECT_EQ(Current(0)->text(), QStringLiteral("12,0"));
+    EXPECT_EQ(Flow(0)->GetState(), HART_STATE_ERROR);
+    ClickToolBar(kReadAll);
+    EXPECT_EQ(Flow(0)->text(), QStringLiteral("25,0"));
+    EXPECT_EQ(Flow(0)->GetState(), HART_STATE_NORMAL);
 
     // Nothing changed in the table: a configuration change sends 145 alone.
     auto* medium = Item<CHartComboBox>(1287);
