@@ -126,6 +126,18 @@ TEST_F(HartSimulatorTest, CommandSixMovesTheDeviceToANewPollingAddress)
     EXPECT_EQ(line.simulator.PollingAddress(), 5);
 }
 
+TEST_F(HartSimulatorTest, OneCommandCanBeRefusedAlone)
+{
+    line.simulator.SetResponseCodeOf(17, 7);
+    CHartCommand write = Command(17);
+    ASSERT_TRUE(write.SetValueText("Message", QStringLiteral("REFUSED")));
+    EXPECT_FALSE(Run(write));
+    CHartCommand read = Command(3);
+    EXPECT_TRUE(Run(read));
+    line.simulator.SetResponseCodeOf(17, 0);
+    EXPECT_TRUE(Run(write));
+}
+
 TEST_F(HartSimulatorTest, AWriteSetsTheConfigurationChangedBitUntilCommand38)
 {
     CHartCommand read = Command(3);
