@@ -21,6 +21,12 @@ T* Named(T* widget, int id)
     return widget;
 }
 
+// A text of the pages in the plug-in's language.
+inline QString PageText(unsigned id)
+{
+    return theN6App.LoadString(id);
+}
+
 inline QLabel* Label(int id, const QString& text)
 {
     return Named(new QLabel(text), id);

@@ -25,13 +25,13 @@ constexpr unsigned IDS_ERROR = 1021;
 constexpr unsigned IDS_NO_MODULE = 1026;
 constexpr unsigned IDS_READ_ERROR = 1028;
 constexpr unsigned IDS_WRITE_ERROR = 1030;
-constexpr unsigned IDS_RECORDING_NOT_CREATED = 1036;
+constexpr unsigned IDS_RECORDING_NOT_CREATED = 10199;
 
 // Edits of the page: id, label, unit, read-only.
 struct EditItem
 {
     int id;
-    const char* label;
+    unsigned label;
     const char* unit;
     bool readOnly;
 };
@@ -61,10 +61,10 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
         return field;
     };
     // A section: heading, etched line and a grid of label, control and unit rows.
-    auto section = [](int headingId, const char* heading, int lineId, QGridLayout* grid) {
+    auto section = [](int headingId, unsigned heading, int lineId, QGridLayout* grid) {
         auto* box = new QVBoxLayout;
         box->setSpacing(3);
-        QLabel* label = Label(headingId, QString::fromUtf8(heading));
+        QLabel* label = Label(headingId, PageText(heading));
         label->setWordWrap(true);
         box->addWidget(label);
         box->addWidget(EtchedLine(lineId));
@@ -76,7 +76,7 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     auto addEdits = [&](QGridLayout* grid, int firstRow, std::initializer_list<EditItem> items) {
         int row = firstRow;
         for (const EditItem& item : items) {
-            grid->addWidget(new QLabel(QString::fromUtf8(item.label)), row, 0);
+            grid->addWidget(new QLabel(PageText(item.label)), row, 0);
             grid->addWidget(edit(item), row, 1);
             if (*item.unit)
                 grid->addWidget(new QLabel(QString::fromUtf8(item.unit)), row, 2);
@@ -85,72 +85,72 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     };
 
     auto* identification = new QGridLayout;
-    identification->addWidget(new QLabel(QStringLiteral("Hersteller")), 0, 0);
+    identification->addWidget(new QLabel(PageText(10102)), 0, 0);
     identification->addWidget(combo(1267), 0, 1);
-    identification->addWidget(new QLabel(QStringLiteral("Typ")), 1, 0);
+    identification->addWidget(new QLabel(PageText(10103)), 1, 0);
     identification->addWidget(combo(1418), 1, 1);
-    addEdits(identification, 2, {{1357, "Seriennummer", "", false}});
+    addEdits(identification, 2, {{1357, 10104, "", false}});
 
     auto* temperature = new QGridLayout;
-    temperature->addWidget(new QLabel(QStringLiteral("Lernphase")), 0, 0);
+    temperature->addWidget(new QLabel(PageText(10106)), 0, 0);
     temperature->addWidget(combo(1255), 0, 1);
     addEdits(temperature, 1,
-             {{1382, "Temperatur- koeffizient", "1/K", false},
-              {1349, "Bezugs- temperatur", "°C", true},
-              {1403, "TK-Offset Sensor A", "Digit/K", true},
-              {1406, "TK-Offset Sensor B", "Digit/K", true}});
+             {{1382, 10107, "1/K", false},
+              {1349, 10108, "°C", true},
+              {1403, 10109, "Digit/K", true},
+              {1406, 10110, "Digit/K", true}});
 
     auto* functions = new QGridLayout;
-    QPushButton* defaults = Button(1359, QStringLiteral("Setze Default Werte"));
+    QPushButton* defaults = Button(1359, PageText(10112));
     functions->addWidget(defaults, 0, 0, 1, 2);
-    functions->addWidget(new QLabel(QStringLiteral("Magnetfeld")), 1, 0);
+    functions->addWidget(new QLabel(PageText(10113)), 1, 0);
     functions->addWidget(combo(1262), 1, 1);
 
     auto* hart = new QGridLayout;
     addEdits(hart, 0,
-             {{1401, "Laufzeit seid Restart (min)", "", true},
-              {1345, "empfangene Frames", "", true},
-              {1190, "Frames anderer Geräte", "", true},
-              {1159, "ungültige Frames", "", true},
-              {1192, "Framing Error", "", true},
-              {1300, "Overrun Error", "", true},
-              {1302, "Parity Error", "", true},
-              {1108, "Checksum Error", "", true}});
+             {{1401, 10115, "", true},
+              {1345, 10116, "", true},
+              {1190, 10117, "", true},
+              {1159, 10118, "", true},
+              {1192, 10119, "", true},
+              {1300, 10120, "", true},
+              {1302, 10121, "", true},
+              {1108, 10122, "", true}});
 
     auto* device = new QGridLayout;
     addEdits(device, 0,
-             {{1409, "Gesamtlaufzeit (min)", "", true},
-              {1111, "Kaltstarts", "", true},
-              {1438, "Warmstarts", "", true},
-              {1432, "User Restarts", "", true},
-              {1391, "Einsatz Temp. (min)", "", true},
-              {1387, "Einsatz Temp. (max)", "", true},
-              {1389, "Einsatz Temp. (mittel)", "", true},
-              {1385, "akt. Temp", "", true}});
-    QPushButton* refresh = Button(1352, QStringLiteral("Refresh"));
+             {{1409, 10124, "", true},
+              {1111, 10125, "", true},
+              {1438, 10126, "", true},
+              {1432, 10127, "", true},
+              {1391, 10128, "", true},
+              {1387, 10129, "", true},
+              {1389, 10130, "", true},
+              {1385, 10131, "", true}});
+    QPushButton* refresh = Button(1352, PageText(10132));
     device->addWidget(refresh, 8, 1);
 
     auto* recording = new QGridLayout;
     m_fileName = Named(new QLineEdit(QStringLiteral("Transmitter.csv")), 1161);
-    m_record = Button(1377, QStringLiteral("Start"));
+    m_record = Button(1377, PageText(10135));
     m_record->setCheckable(true);
-    recording->addWidget(new QLabel(QStringLiteral("Dateiname")), 0, 0);
+    recording->addWidget(new QLabel(PageText(10134)), 0, 0);
     recording->addWidget(m_fileName, 0, 1);
     recording->addWidget(m_record, 0, 2);
 
     auto* left = new QVBoxLayout;
-    left->addLayout(section(1203, "Eindeutige Hersteller Identifikation (Geräteadresse)", 1196, identification));
+    left->addLayout(section(1203, 10101, 1196, identification));
     left->addSpacing(6);
-    left->addLayout(section(1204, "Temperaturprüfung", 1197, temperature));
+    left->addLayout(section(1204, 10105, 1197, temperature));
     left->addSpacing(6);
-    left->addLayout(section(1205, "Funktionen", 1198, functions));
+    left->addLayout(section(1205, 10111, 1198, functions));
     left->addSpacing(6);
-    left->addLayout(section(1208, "Messwert aufzeichnen", 1201, recording));
+    left->addLayout(section(1208, 10133, 1201, recording));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
-    right->addLayout(section(1206, "HART Statistik", 1199, hart));
+    right->addLayout(section(1206, 10114, 1199, hart));
     right->addSpacing(6);
-    right->addLayout(section(1207, "Geräte Statistik", 1200, device));
+    right->addLayout(section(1207, 10123, 1200, device));
     right->addStretch(1);
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 1);
@@ -273,7 +273,7 @@ void CPageFactory::OnRecord()
 {
     if (!m_record->isChecked()) {
         m_recording.close();
-        m_record->setText(QStringLiteral("Start"));
+        m_record->setText(PageText(10135));
         return;
     }
     // The name as it stands when the button is pressed; a relative one is in the current folder.
@@ -288,7 +288,7 @@ void CPageFactory::OnRecord()
     }
     m_recording.write(kHeaderLine);
     m_recording.flush();
-    m_record->setText(QStringLiteral("Stop"));
+    m_record->setText(PageText(10136));
 }
 
 QString CPageFactory::RecordLine(const QString& timestamp, const QString& current, const QString& value,

@@ -72,10 +72,10 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(0);
     table->setVerticalSpacing(0);
-    table->addWidget(Heading(1374, QStringLiteral("Skt.")), 0, 0);
-    table->addWidget(Heading(1334, QStringLiteral("Q(soll)")), 0, 2);
-    table->addWidget(Heading(1226, QStringLiteral("I(cal.)")), 0, 3);
-    table->addWidget(Heading(1241, QStringLiteral("I(soll)")), 0, 5);
+    table->addWidget(Heading(1374, PageText(10215)), 0, 0);
+    table->addWidget(Heading(1334, PageText(10216)), 0, 2);
+    table->addWidget(Heading(1226, PageText(10217)), 0, 3);
+    table->addWidget(Heading(1241, PageText(10218)), 0, 5);
     for (int k = 0; k < kRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
         m_scale[row] = TableCell(1361 + k);
@@ -119,8 +119,8 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
         (*record)[2]->setMinimumWidth(60);
     }
     auto* records = new QGridLayout;
-    auto* manufacturerLabel = Label(1269, QStringLiteral("Hersteller- linearisierung"));
-    auto* userLabel = Label(1431, QStringLiteral("Benutzer- linearisierung"));
+    auto* manufacturerLabel = Label(1269, PageText(10201));
+    auto* userLabel = Label(1431, PageText(10202));
     // The labels break at their hyphen, as in the dialog.
     manufacturerLabel->setWordWrap(true);
     userLabel->setWordWrap(true);
@@ -144,26 +144,26 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
     m_referenceMedium = Named(new CHartComboBox, 1347);
     auto* configuration = new QGridLayout;
     const std::pair<QLabel*, QWidget*> rows[] = {
-        {Label(1336, QStringLiteral("Endwert")), m_fullScale},
-        {Label(1340, QStringLiteral("Einheit")), m_unit},
-        {Label(1189, QStringLiteral("Durchflussart")), m_flowType},
-        {Label(1187, QStringLiteral("Durchfl. Ref.")), m_flowReference},
-        {Label(1313, QStringLiteral("Druckreferenz")), m_pressureReference},
-        {Label(1147, QStringLiteral("Dichtereferenz")), m_densityReference},
-        {Label(1288, QStringLiteral("Messstoff:")), m_medium},
-        {Label(1348, QStringLiteral("Referenzmess- stoff:")), m_referenceMedium},
+        {Label(1336, PageText(10203)), m_fullScale},
+        {Label(1340, PageText(10204)), m_unit},
+        {Label(1189, PageText(10205)), m_flowType},
+        {Label(1187, PageText(10206)), m_flowReference},
+        {Label(1313, PageText(10207)), m_pressureReference},
+        {Label(1147, PageText(10208)), m_densityReference},
+        {Label(1288, PageText(10209)), m_medium},
+        {Label(1348, PageText(10210)), m_referenceMedium},
     };
     int line = 0;
     for (const auto& [label, control] : rows) {
         configuration->addWidget(label, line, 0);
         configuration->addWidget(control, line++, 1);
     }
-    m_begin = Named(new CHartCheckButton(QStringLiteral("Beginn"), nullptr), 1375);
+    m_begin = Named(new CHartCheckButton(PageText(10211), nullptr), 1375);
     m_begin->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
-    configuration->addWidget(Label(1376, QStringLiteral("Linearisierung")), line, 0);
+    configuration->addWidget(Label(1376, PageText(10212)), line, 0);
     configuration->addWidget(m_begin, line++, 1, Qt::AlignLeft);
     m_captureMode = Named(new QComboBox, 1284);
-    configuration->addWidget(Label(1285, QStringLiteral("Messwert- aufnahme")), line, 0);
+    configuration->addWidget(Label(1285, PageText(10213)), line, 0);
     configuration->addWidget(m_captureMode, line++, 1);
     m_progress = Label(1270, QString());
     configuration->addWidget(m_progress, line++, 0, 1, 2);
@@ -181,7 +181,7 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
     right->addLayout(records);
     right->addSpacing(8);
     right->addLayout(configuration);
-    right->addWidget(Label(1195, QStringLiteral("Darstellung I=f(Q)")));
+    right->addWidget(Label(1195, PageText(10214)));
     right->addWidget(picture, 1);
     auto* left = new QVBoxLayout;
     left->addLayout(table);

@@ -1,6 +1,7 @@
 // The Factory page: identification and statistics read from the device, factory defaults,
 // and the recording of the polled values into a comma-separated file.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtEndian>
@@ -144,6 +145,21 @@ TEST_F(N6PageFactoryTest, IdentificationIsWrittenAtLevelTwo)
     const QByteArray stored = simulator.StoredValue(QStringLiteral("Temperature Compensation Coefficient"));
     ASSERT_EQ(stored.size(), 4);
     EXPECT_FLOAT_EQ(qFromBigEndian<float>(stored.constData()), 0.0025f);
+}
+
+TEST_F(N6PageFactoryTest, EnglishLabels)
+{
+    theN6App.SetLanguage(QStringLiteral("en"));
+    StartWithN6(1);
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_EQ(Item<QPushButton>(1359)->text(), QStringLiteral("Set default values"));
+    EXPECT_EQ(Item<QLabel>(1207)->text(), QStringLiteral("Device statistics"));
+    auto* start = Item<QPushButton>(1377);
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    Click(start);
+    EXPECT_EQ(start->text(), QStringLiteral("Stop"));
+    Click(start);
+    EXPECT_EQ(Module()->Page(N6_PAGE_FACTORY)->GetPageName(QStringLiteral("en")), QStringLiteral("Factory"));
 }
 
 TEST(N6FactoryRecordTest, LineOfTheRecording)

@@ -259,4 +259,16 @@ TEST_F(N6PageLinearizationTest, AveragingOverThePoll)
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
+TEST_F(N6PageLinearizationTest, EnglishLabels)
+{
+    theN6App.SetLanguage(QStringLiteral("en"));
+    StartWithN6(0);
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_EQ(Item<QLabel>(1334)->text(), QStringLiteral("Q(set)"));
+    EXPECT_EQ(Item<QLabel>(1336)->text(), QStringLiteral("Full scale"));
+    EXPECT_EQ(Item<CHartCheckButton>(1375)->text(), QStringLiteral("Begin"));
+    EXPECT_EQ(Item<QComboBox>(1284)->itemText(1), QStringLiteral("Average"));
+    EXPECT_EQ(Module()->Page(N6_PAGE_LINEARIZATION)->GetPageName(QStringLiteral("en")), QStringLiteral("Linearisierung"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The Test page sends the loop test, the trims and the service commands from its buttons and
 // shows the additional device status.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,6 +181,18 @@ TEST_F(N6PageTestTest, WithoutADriverEveryButtonSaysSo)
     }
     EXPECT_TRUE(Lines(1440).isEmpty());
     EXPECT_TRUE(Lines(1157).isEmpty());
+}
+
+TEST_F(N6PageTestTest, EnglishLabels)
+{
+    theN6App.SetLanguage(QStringLiteral("en"));
+    StartWithN6(1);
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_EQ(ButtonOf(1398)->text(), QStringLiteral("On"));
+    EXPECT_EQ(ButtonOf(1356)->text(), QStringLiteral("Self test"));
+    EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_TEST), 1158)->text(), QStringLiteral("Error messages:"));
+    EXPECT_EQ(Module()->Page(N6_PAGE_TEST)->GetPageName(QStringLiteral("en")), QStringLiteral("Test"));
+    SaveScreenshot(QStringLiteral("n6-test-en"));
 }
 
 } // namespace
