@@ -58,6 +58,8 @@ protected:
         simulator.SetAccessCode(0x7C, kLevel0Code);
         simulator.SetAccessCode(0x7D, kLevel1Code);
         simulator.SetAccessCode(0x7E, 0x55667788);
+        // A full scale as the device leaves the factory, so that its table of zeros reads back as it is.
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), QByteArray::fromHex("42c80000"));
         ASSERT_TRUE(simulator.Start());
         CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
                                simulator.SlavePath());

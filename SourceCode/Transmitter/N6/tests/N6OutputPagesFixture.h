@@ -58,6 +58,8 @@ protected:
         simulator.SetAccessCode(0x7C, 0x44434241);
         simulator.SetAccessCode(0x7D, 0x11223344);
         simulator.SetAccessCode(0x7E, 0x55667788);
+        // A full scale as the device leaves the factory, so that its table of zeros reads back as it is.
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), QByteArray::fromHex("42c80000"));
         ASSERT_TRUE(simulator.Start());
         CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
                                simulator.SlavePath());

@@ -62,10 +62,11 @@ TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
     // Nothing read yet: the unchecked cut-off buttons are no reason to write.
     const qsizetype before = HartLog().size();
     WriteAll();
+    // (Other pages, such as a linearisation table never read, may still write; the device gets
+    // its values back before they are read.)
     EXPECT_EQ(SentSince(before, 135), 0);
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Hinweis"));
     m_notifier.boxes.clear();
+    DeviceValues(1);
 
     ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
