@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "VNumberText.h"
+
 // What went wrong in a row; 0 for none. The numbers are part of the interface: clients
 // show a text per number.
 enum CoreErrorCode : std::int32_t {
@@ -54,7 +56,7 @@ struct CalculationResult
     std::int32_t FloatDbId = 0;
     std::int32_t FloatMaterialDbId = 0;
     std::int32_t ConeDbId = 0;
-    QString VNumber;
+    VNumberText VNumber;
     std::int32_t IsStandardDevice = 0;
     double MaxMaxFlow = 0.0;
     double MaxMinFlow = 0.0;

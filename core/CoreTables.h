@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "VNumberText.h"
+
 // Widths of the text fields; longer texts from the database are cut to them.
-constexpr int kVNumberWidth = 20;
 constexpr int kAruTableNameWidth = 50;
 constexpr int kVNumberMaskWidth = 20;
 constexpr int kFamilyOutputWidth = 200;
@@ -24,7 +25,7 @@ struct CoreDeviceRecord
     std::int32_t Standard = 0;      // boolean, stored sign-extended (0 or -1)
     std::int32_t Liquid = 0;        // boolean, stored sign-extended (0 or -1)
     std::int32_t DeviceFamily = 0;
-    QString V_Number;               // up to kVNumberWidth characters
+    VNumberText V_Number;
     std::int32_t ConeId = 0;
     double StandardVF = 0.0;        // flow of a standard device
     std::int32_t FloatId = 0;

@@ -508,6 +508,7 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var)
 
 HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<int>& branchPath)
 {
+    bool filterEachRow = false;
     {
         // Family and device tables are read only while this run counts itself active.
         CActiveCalculation active;
@@ -539,6 +540,8 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
             }
 
             const CoreInputs& in = m_inputs;
+            filterEachRow = in.MaxDeviation > 0.0 && m_results.empty();
+            const double tolerance = DeviationTolerance(in.MaxDeviation);
             const auto calculate = [&](int position) {
                 const CoreDeviceRecord& device = m_tables.Devices[position];
                 if ((device.Liquid == 0) != (in.IsLiquid == 0))
@@ -557,6 +560,14 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
                 CalculationResult& row = m_results.emplace_back();
                 row.DeviceDbId = device.Id;
                 CalculateAt(position, row, true);
+                // With a deviation limit every filter looks at its row alone, so a row is
+                // judged at once instead of in one pass over all rows per filter.
+                if (filterEachRow) {
+                    if (!IsRemovedAsInvalid(row) && row.IsStandardDevice == 0)
+                        ApplyRatio(row, in.Qmax, kDefaultTurndownRatio);
+                    if (IsRemovedAsInvalid(row) || IsOutsideDeviation(row, tolerance))
+                        m_results.pop_back();
+                }
             };
             // A family's devices come from the index in table order; without one, or for
             // every family, the whole table is read.
@@ -572,6 +583,10 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
         }
     }
 
+    if (filterEachRow) {
+        ExpandOutputFamilies(QString());
+        return ResultCount();
+    }
     if (m_inputs.MaxDeviation <= 0.0)
         NearestValues();
     RemoveInvalid();
@@ -647,33 +662,38 @@ void COstrel32_CoreBase::NearestValues()
     }
 }
 
+bool COstrel32_CoreBase::IsRemovedAsInvalid(const CalculationResult& row) const
+{
+    return row.Valid == 0 && !(m_inputs.WantErrors != 0 && row.ErrorCode != NoError);
+}
+
 void COstrel32_CoreBase::RemoveInvalid()
 {
-    const bool keepErrors = m_inputs.WantErrors != 0;
-    std::erase_if(m_results, [keepErrors](const CalculationResult& row) {
-        return row.Valid == 0 && !(keepErrors && row.ErrorCode != NoError);
-    });
+    std::erase_if(m_results, [this](const CalculationResult& row) { return IsRemovedAsInvalid(row); });
+}
+
+void COstrel32_CoreBase::ApplyRatio(CalculationResult& row, double qmax, double ratio)
+{
+    if (qmax < row.MaxMinFlow)
+        qmax = row.MaxMinFlow;
+    if (qmax > row.MaxMaxFlow)
+        qmax = row.MaxMaxFlow;
+    row.Qmax = qmax;
+    // ApplyTurndownRatio
+    row.Qmin = row.Qmax / ratio;
+    if (row.Qmin < row.MinFlow) {
+        row.Qmin = row.MinFlow;
+        const double widened = row.MinFlow * ratio;
+        if (Within(widened, row.MaxMinFlow, row.MaxMaxFlow))
+            row.Qmax = widened;
+    }
 }
 
 void COstrel32_CoreBase::CheckRatio(double ratio)
 {
     for (CalculationResult& row : m_results) {
-        if (row.IsStandardDevice != 0)
-            continue;
-        double qmax = m_inputs.Qmax;
-        if (qmax < row.MaxMinFlow)
-            qmax = row.MaxMinFlow;
-        if (qmax > row.MaxMaxFlow)
-            qmax = row.MaxMaxFlow;
-        row.Qmax = qmax;
-        // ApplyTurndownRatio
-        row.Qmin = row.Qmax / ratio;
-        if (row.Qmin < row.MinFlow) {
-            row.Qmin = row.MinFlow;
-            const double widened = row.MinFlow * ratio;
-            if (Within(widened, row.MaxMinFlow, row.MaxMaxFlow))
-                row.Qmax = widened;
-        }
+        if (row.IsStandardDevice == 0)
+            ApplyRatio(row, m_inputs.Qmax, ratio);
     }
 }
 
@@ -717,15 +737,23 @@ void COstrel32_CoreBase::ExpandOutputFamilies(const QString& list)
     m_results.swap(expanded);
 }
 
+double COstrel32_CoreBase::DeviationTolerance(double percent) const
+{
+    return percent * 0.01 * m_inputs.Qmax;
+}
+
+bool COstrel32_CoreBase::IsOutsideDeviation(const CalculationResult& row, double tolerance) const
+{
+    const double wanted = WantedFlowFor(row);
+    return row.Qmax > wanted + tolerance || row.Qmax < wanted - tolerance;
+}
+
 void COstrel32_CoreBase::MaxDeviation(double percent)
 {
     if (!(percent >= 0.0))
         return;
-    const double tolerance = percent * 0.01 * m_inputs.Qmax;
-    std::erase_if(m_results, [this, tolerance](const CalculationResult& row) {
-        const double wanted = WantedFlowFor(row);
-        return row.Qmax > wanted + tolerance || row.Qmax < wanted - tolerance;
-    });
+    const double tolerance = DeviationTolerance(percent);
+    std::erase_if(m_results, [this, tolerance](const CalculationResult& row) { return IsOutsideDeviation(row, tolerance); });
 }
 
 const CoreDeviceRecord* COstrel32_CoreBase::DeviceOfRow(const CalculationResult& row) const

@@ -80,9 +80,13 @@ private:
 
     HRESULT CalculateRaw(Variant* var, int depth, std::vector<int>& branchPath);
     void NearestValues();
+    bool IsRemovedAsInvalid(const CalculationResult& row) const;
     void RemoveInvalid();
+    static void ApplyRatio(CalculationResult& row, double qmax, double ratio);
     void CheckRatio(double ratio);
     void ExpandOutputFamilies(const QString& list);
+    double DeviationTolerance(double percent) const;
+    bool IsOutsideDeviation(const CalculationResult& row, double tolerance) const;
     void MaxDeviation(double percent);
     HRESULT TemperatureCorrection();
     HRESULT ResultCount() const { return static_cast<HRESULT>(m_results.size()); }

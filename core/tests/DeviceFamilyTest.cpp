@@ -278,6 +278,44 @@ TEST_F(DeviceFamilyTest, MaxDeviationInputNarrowsCalculateRaw)
     EXPECT_EQ(VNumbers(), "GA26");
 }
 
+// A run on empty results judges each row as it is made; a run after an earlier row filters
+// all rows afterwards. Both must keep the same rows with the same flows.
+TEST_F(DeviceFamilyTest, MaxDeviationRunKeepsTheSameRowsWithOrWithoutEarlierRows)
+{
+    // 20 % drops rows by their flow; 1000 % keeps error rows (GA28, GA29) when they are wanted.
+    for (const auto& [wantErrors, deviation] : {std::pair(false, 20.0), std::pair(true, 20.0),
+                                                std::pair(false, 1000.0), std::pair(true, 1000.0)}) {
+        SCOPED_TRACE(testing::Message() << "errors wanted " << wantErrors << ", deviation " << deviation);
+        const auto run = [&](bool afterARow) {
+            m_core.ClearResults(nullptr);
+            SetWater();
+            Set("Qmax", Real(850.0));
+            Set("MaxDeviation", Real(deviation));
+            Set("WantErrors", Variant::FromBool(wantErrors ? 1 : 0));
+            EXPECT_EQ(m_core.InitCalculation(nullptr), S_OK);
+            if (afterARow)
+                EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
+            m_core.CalculateRaw(nullptr);
+            std::vector<CalculationResult> rows = m_core.Results();
+            if (afterARow && !rows.empty())
+                rows.erase(rows.begin());
+            return rows;
+        };
+        const std::vector<CalculationResult> alone = run(false);
+        const std::vector<CalculationResult> after = run(true);
+        ASSERT_FALSE(alone.empty());
+        const bool errorRows = std::any_of(alone.begin(), alone.end(), [](const CalculationResult& row) { return row.ErrorCode != NoError; });
+        EXPECT_EQ(errorRows, wantErrors && deviation > 100.0);
+        ASSERT_EQ(after.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(after[i].VNumber, alone[i].VNumber);
+            EXPECT_EQ(after[i].ErrorCode, alone[i].ErrorCode);
+            EXPECT_EQ(after[i].Qmin, alone[i].Qmin);
+            EXPECT_EQ(after[i].Qmax, alone[i].Qmax);
+        }
+    }
+}
+
 TEST_F(DeviceFamilyTest, ExpandOutputFamiliesCopiesRowsPerToken)
 {
     struct Case
