@@ -418,7 +418,7 @@ void CMainApp::OnHelp()
         return;
     }
     // Without a browser on the desktop the program shows the help itself.
-    OpenWithDesktop(help, [this, help] { ShowHelpWindow(help); });
+    OpenWithDesktop(help, MainDialog, [this, help] { ShowHelpWindow(help); });
 }
 
 CHelpWindow* CMainApp::HelpWindow() const

@@ -55,7 +55,7 @@ bool OpenWithDesktop(const QString& target)
     return StartDetachedProcess(DesktopOpener(), {target});
 }
 
-void OpenWithDesktop(const QString& target, std::function<void()> onFailure)
+void OpenWithDesktop(const QString& target, const QObject* context, std::function<void()> onFailure)
 {
     // Without a parent: ending the program must not kill an opener that still runs (some
     // wait for the browser they started).
@@ -63,14 +63,18 @@ void OpenWithDesktop(const QString& target, std::function<void()> onFailure)
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, onFailure](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        opener->deleteLater();
-        onFailure();
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            opener->deleteLater();
     });
-    QObject::connect(opener, &QProcess::finished, opener, [opener, onFailure](int exitCode, QProcess::ExitStatus status) {
-        opener->deleteLater();
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    // The opener may end after the one who asked is gone; then nobody is told.
+    const QObject* receiver = context ? context : opener;
+    QObject::connect(opener, &QProcess::errorOccurred, receiver, [onFailure](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onFailure();
+    });
+    QObject::connect(opener, &QProcess::finished, receiver, [onFailure](int exitCode, QProcess::ExitStatus status) {
         if (exitCode != 0 || status != QProcess::NormalExit)
             onFailure();
     });

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QObject;
+
 // Starts a program that runs on by itself; false when it could not be started.
 bool StartDetachedProcess(const QString& program, const QStringList& arguments,
                           const QString& workingFolder = {}, qint64* processId = nullptr,
@@ -25,7 +27,8 @@ ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, 
 // Opens a document or address with the desktop's handler (xdg-open).
 bool OpenWithDesktop(const QString& target);
 // The same without waiting; onFailure runs later on the event loop when the desktop has
-// no handler for it (the opener cannot be started or ends with an error).
-void OpenWithDesktop(const QString& target, std::function<void()> onFailure);
+// no handler for it (the opener cannot be started or ends with an error), and only while
+// context still lives (none: always).
+void OpenWithDesktop(const QString& target, const QObject* context, std::function<void()> onFailure);
 // Tests: another program in place of xdg-open (empty: xdg-open again).
 void OverrideDesktopOpenerForTesting(const QString& program);

@@ -17,18 +17,22 @@
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
 #include "MainToolBar.h"
+#include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "Registry.h"
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
+#include "QtTranslations.h"
 #include "UserUnits.h"
 
 void CMainWindowFixture::SetUp()
 {
     m_scopedNotifier = std::make_unique<CScopedNotifier>(&m_notifier);
-    if (!m_registrySet) {
+    if (!m_previousStateSaved) {
         m_previousRegistry = qgetenv("OSR_REGISTRY_ROOT");
-        m_registrySet = true;
+        m_previousDisplayLanguage = DisplayLanguage();
+        m_previousQtTranslation = CQtTranslations::Installed();
+        m_previousStateSaved = true;
     }
     m_previousMachineRegistry = CRegistry::MovedMachineStore();
     UseTestRegistry(m_registry.path());
@@ -69,6 +73,9 @@ void CMainWindowFixture::TearDown()
     g_userUnits.RemoveAll();
     g_programConfig.SetDefaults();
     ProcessEvents();
+    // The program's language is the process's: the next test starts in the one before.
+    SetDisplayLanguage(m_previousDisplayLanguage);
+    CQtTranslations::Install(m_previousQtTranslation);
     qputenv("OSR_REGISTRY_ROOT", m_previousRegistry);
     CRegistry::MoveMachineStore(m_previousMachineRegistry);
     m_scopedNotifier.reset();

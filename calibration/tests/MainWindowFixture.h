@@ -153,7 +153,9 @@ protected:
     QTemporaryDir m_registry;
     QByteArray m_previousRegistry;
     QString m_previousMachineRegistry;
-    bool m_registrySet = false;
+    QString m_previousDisplayLanguage;
+    QString m_previousQtTranslation;
+    bool m_previousStateSaved = false;
     // The creator the program is handed, asked once in SetUp when the program folder and
     // the registry are ready: the fake core in process unless a test hands in another.
     virtual IOstrel32_CoreCreator& MakeCoreCreator() { return *m_fakeCoreCreator; }

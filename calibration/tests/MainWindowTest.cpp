@@ -25,6 +25,14 @@ namespace {
 
 using MainWindowTest = CMainWindowFixture;
 
+// The desktop opens documents with this program while the object lives.
+class CScopedDesktopOpener
+{
+public:
+    explicit CScopedDesktopOpener(const QString& program) { OverrideDesktopOpenerForTesting(program); }
+    ~CScopedDesktopOpener() { OverrideDesktopOpenerForTesting(QString()); }
+};
+
 TEST_F(MainWindowTest, EveryToolBarButtonShowsItsPage)
 {
     ASSERT_TRUE(StartMainWindow());
@@ -106,6 +114,8 @@ TEST_F(MainWindowTest, MediumButtonsSwitchTheSubstancePageBetweenTheTwoMedia)
 
 TEST_F(MainWindowTest, HelpButtonKeepsThePageAndItsButton)
 {
+    // A desktop that shows the help; no browser of the machine is started.
+    CScopedDesktopOpener opener(QStringLiteral("true"));
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(0x3F05);
     ClickCommand(0x3F0A);
@@ -117,7 +127,7 @@ TEST_F(MainWindowTest, HelpButtonKeepsThePageAndItsButton)
 TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow)
 {
     // A desktop whose opener finds no browser.
-    OverrideDesktopOpenerForTesting(QStringLiteral("false"));
+    CScopedDesktopOpener opener(QStringLiteral("false"));
     for (const char* language : {"de", "en"}) {
         SCOPED_TRACE(language);
         m_notifier.boxes.clear();
@@ -140,7 +150,6 @@ TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow)
         EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("ostrel.html")));
         Restart();
     }
-    OverrideDesktopOpenerForTesting(QString());
 }
 
 TEST_F(MainWindowTest, StatusBarShowsUserLevelConversionAndMessages)

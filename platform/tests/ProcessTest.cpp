@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <memory>
+
 #include "Process.h"
 
 TEST(Process, ArgumentsReachTheProgramUnchangedWithoutAShell)
@@ -22,4 +26,24 @@ TEST(Process, TimeoutKillsAndReports)
     const auto outcome = RunProcess("sleep", {"10"}, 100);
     EXPECT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.finished);
+}
+
+TEST(Process, AFailedOpenerIsReportedOnlyWhileTheAskerLives)
+{
+    // A desktop without a handler: the opener ends with an error.
+    OverrideDesktopOpenerForTesting(QStringLiteral("false"));
+    auto gone = std::make_unique<QObject>();
+    QObject living;
+    bool goneTold = false, livingTold = false;
+    OpenWithDesktop(QStringLiteral("/tmp/help.html"), gone.get(), [&] { goneTold = true; });
+    gone.reset();
+    OpenWithDesktop(QStringLiteral("/tmp/help.html"), &living, [&] { livingTold = true; });
+    for (QDeadlineTimer deadline(10000); !livingTold && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    OverrideDesktopOpenerForTesting(QString());
+    EXPECT_TRUE(livingTold);
+    EXPECT_FALSE(goneTold);
 }
