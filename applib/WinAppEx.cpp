@@ -1,5 +1,7 @@
 #include "WinAppEx.h"
 
+#include <QFile>
+
 #include "SkinManager.h"
 #include "SplashScreen.h"
 
@@ -15,6 +17,13 @@ void CWinAppEx::Cleanup()
 {
     CSkinManager::DestroyInstance();
     CWinAppBase::Cleanup();
+}
+
+void CWinAppEx::RemoveTempOrderFiles()
+{
+    for (const QString& path : std::as_const(TempOrderFiles))
+        QFile::remove(path);
+    TempOrderFiles.clear();
 }
 
 CSplashScreen* CWinAppEx::GetSplash()

@@ -4,6 +4,7 @@
 // operations to the window-free base.
 
 #include <QRgb>
+#include <QStringList>
 #include <memory>
 
 #include "WinAppBase.h"
@@ -37,6 +38,14 @@ public:
     void RemoveAllSkins();
     BOOL SkinWindow(QWidget* window, const QString& skinName, bool pinButtons, bool rollUpButton);
     BOOL UnskinWindow(QWidget* window);
+
+    // Order files written for other programs to read (external programs, mail attachments);
+    // they stay until the program ends.
+    QStringList TempOrderFiles;
+
+protected:
+    // Deletes the temporary order files; for ExitInstance.
+    void RemoveTempOrderFiles();
 
 private:
     std::unique_ptr<CSplashScreen> m_splash;

@@ -55,6 +55,15 @@ bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document)
     return false;
 }
 
+const TiXmlElement* LoadListFileRoot(const QString& path, const char* rootName, TiXmlDocument* document,
+                                     const std::function<void()>& clear)
+{
+    if (!LoadXmlFileOrShowError(path, document))
+        return nullptr;
+    clear();
+    return VersionedRoot(*document, rootName);
+}
+
 const TiXmlElement* VersionedRoot(const TiXmlDocument& document, const char* rootName)
 {
     const TiXmlElement* root = document.FirstChildElement(rootName);

@@ -5,6 +5,7 @@
 // written whole through a temporary file.
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ bool LoadXmlFile(const QString& path, TiXmlDocument* document);
 const TiXmlElement* LoadXmlRoot(const QString& path, const char* rootName, TiXmlDocument* document);
 // The same as LoadXmlFile; a file that cannot be read or parsed also shows the format error box.
 bool LoadXmlFileOrShowError(const QString& path, TiXmlDocument* document);
+// For the list files a load replaces: a file that cannot be read or parsed shows the format
+// error box and leaves the list as it was (null, clear not called); otherwise clear empties the
+// list and the root of that name comes back when its Version is one this build reads.
+const TiXmlElement* LoadListFileRoot(const QString& path, const char* rootName, TiXmlDocument* document,
+                                     const std::function<void()>& clear);
 // Writes the tree to a temporary file beside the path and renames it over the old file.
 bool SaveXmlFile(const QString& path, const TiXmlDocument& document);
 

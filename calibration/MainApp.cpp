@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -204,9 +203,7 @@ int CMainApp::ExitInstance()
     g_productionDbConnected = 0;
     g_substanceDb.Close();
     g_osrDb.Close();
-    for (const QString& path : std::as_const(TempOrderFiles))
-        QFile::remove(path);
-    TempOrderFiles.clear();
+    RemoveTempOrderFiles();
     Cleanup();
     return 0;
 }

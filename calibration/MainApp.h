@@ -84,7 +84,6 @@ public:
     CMainDlg* MainDialog = nullptr;
     QString CoreVersionText;
     QString DbVersionText;
-    QStringList TempOrderFiles;
 
 private:
     // The update when its settings say it is due; false when the program ends so that the

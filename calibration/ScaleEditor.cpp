@@ -158,11 +158,16 @@ bool CScaleEditor::IsConversionIndex(int index) const
     return index >= 0 && index < g_orderDocument.CalculationCount();
 }
 
-void CScaleEditor::TraceOutOfRange(int line)
+ScaleSeriesEntry* CScaleEditor::CheckedCurrentEntry(int line)
 {
-    if (g_traceLog.IsEnabled(LOGLEVEL_TRACE))
+    if (!BoundConversion())
+        return nullptr;
+    ScaleSeriesEntry* entry = CurrentEntry();
+    // A bound conversion without the entry means the index went astray somewhere.
+    if (!entry && g_traceLog.IsEnabled(LOGLEVEL_TRACE))
         g_traceLog.Trace("%s[%d] actScaleSeries out of range 0<= %d <%d!", "ScaleEditor", line, m_actScaleSeries,
                          SeriesCount());
+    return entry;
 }
 
 void CScaleEditor::Init()
@@ -290,15 +295,11 @@ void CScaleEditor::LoadDefinition(int item)
 
 void CScaleEditor::LoadSeriesEntry()
 {
-    CalculationRecord* conversion = BoundConversion();
-    if (!conversion)
+    ScaleSeriesEntry* current = CheckedCurrentEntry(__LINE__);
+    if (!current)
         return;
-    if (!ValidIndex(m_actScaleSeries)) {
-        TraceOutOfRange(__LINE__);
-        return;
-    }
-    ScaleSeriesEntry& entry = conversion->Scales[std::size_t(m_actScaleSeries)];
-    ScaleSeriesEntry& first = conversion->Scales[0];
+    ScaleSeriesEntry& entry = *current;
+    ScaleSeriesEntry& first = BoundConversion()->Scales[0];
     const bool isFirst = m_actScaleSeries == 0;
 
     if (isFirst) {
@@ -376,16 +377,13 @@ void CScaleEditor::LoadSeriesEntry()
 
 void CScaleEditor::StoreSeriesEntry()
 {
-    CalculationRecord* conversion = BoundConversion();
-    if (!conversion)
+    ScaleSeriesEntry* current = CheckedCurrentEntry(__LINE__);
+    if (!current)
         return;
-    if (!ValidIndex(m_actScaleSeries)) {
-        TraceOutOfRange(__LINE__);
-        return;
-    }
-    ScaleSeriesEntry& entry = conversion->Scales[std::size_t(m_actScaleSeries)];
+    ScaleSeriesEntry& entry = *current;
     if (m_actScaleSeries > 0)
-        std::memcpy(entry.ScaleDefinitionFile, conversion->Scales[0].ScaleDefinitionFile, sizeof entry.ScaleDefinitionFile);
+        std::memcpy(entry.ScaleDefinitionFile, BoundConversion()->Scales[0].ScaleDefinitionFile,
+                    sizeof entry.ScaleDefinitionFile);
     else if (definition.selected >= 0)
         CopyFixedText(entry.ScaleDefinitionFile, ToCp1252(definition.SelectedText()));
 

@@ -203,7 +203,9 @@ private:
     void Changed(unsigned parts) { m_changes |= parts; }
     int SeriesCount();
     bool ValidIndex(int index);
-    void TraceOutOfRange(int line);
+    // CurrentEntry for the load and store of the series grids; an index out of range while a
+    // conversion is bound is traced with the caller's line.
+    ScaleSeriesEntry* CheckedCurrentEntry(int line);
     void LoadDefinition(int item);
     bool IsConversionIndex(int index) const;
     void OutputToPrinter();

@@ -125,12 +125,9 @@ void CScaleEditor::InitPointGrid()
 
 void CScaleEditor::StorePoints()
 {
-    ScaleSeriesEntry* entry = CurrentEntry();
-    if (!entry) {
-        if (BoundConversion())
-            TraceOutOfRange(__LINE__);
+    ScaleSeriesEntry* entry = CheckedCurrentEntry(__LINE__);
+    if (!entry)
         return;
-    }
     for (ScaleData& data : entry->Data) {
         data.Q.clear();
         data.Skt.clear();

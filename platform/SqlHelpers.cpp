@@ -54,6 +54,48 @@ bool ReadsForwardOnly(SqlEngine engine)
     return engine != SqlEngine::PostgreSQL;
 }
 
+// The kinds of relation a table lookup lists, in each engine's catalogue.
+struct TableKinds
+{
+    const char* sqliteTypes;
+    const char* postgreSqlKinds;
+    bool views;
+};
+constexpr TableKinds kTablesAndViews{"'table', 'view'", "'r', 'v', 'm', 'f', 'p'", true};
+constexpr TableKinds kStoredTables{"'table'", "'r', 'p'", false};
+
+QString FindTable(const QSqlDatabase& database, const QString& name, const TableKinds& kinds)
+{
+    if (name.isEmpty() || !database.isOpen())
+        return QString();
+    QStringList candidates;
+    switch (EngineOf(database)) {
+    case SqlEngine::SQLite:
+        candidates = FirstColumnOfAll(database,
+                                      QStringLiteral("SELECT name FROM sqlite_master WHERE type IN (%1) "
+                                                     "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")
+                                          .arg(QLatin1String(kinds.sqliteTypes)),
+                                      {});
+        break;
+    case SqlEngine::PostgreSQL:
+        // The tables the connection's search path reaches, whatever schema holds them.
+        candidates = FirstColumnOfAll(
+            database,
+            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE c.relkind IN (%1) AND pg_catalog.pg_table_is_visible(c.oid) "
+                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname")
+                .arg(QLatin1String(kinds.postgreSqlKinds)),
+            {});
+        break;
+    default:
+        candidates = database.tables(QSql::Tables);
+        if (kinds.views)
+            candidates += database.tables(QSql::Views);
+        break;
+    }
+    return BestMatch(candidates, name);
+}
+
 } // namespace
 
 SqlEngine EngineOf(const QSqlDriver* driver)
@@ -115,57 +157,12 @@ QString UnquotedSpelling(SqlEngine engine, const QString& name)
 
 QString FindSchemaTable(const QSqlDatabase& database, const QString& name)
 {
-    if (name.isEmpty() || !database.isOpen())
-        return QString();
-    QStringList candidates;
-    switch (EngineOf(database)) {
-    case SqlEngine::SQLite:
-        candidates = FirstColumnOfAll(database,
-                                      QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
-                                                     "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"),
-                                      {});
-        break;
-    case SqlEngine::PostgreSQL:
-        // The tables the connection's search path reaches, whatever schema holds them.
-        candidates = FirstColumnOfAll(
-            database,
-            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE c.relkind IN ('r', 'v', 'm', 'f', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
-                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname"),
-            {});
-        break;
-    default:
-        candidates = database.tables(QSql::Tables) + database.tables(QSql::Views);
-        break;
-    }
-    return BestMatch(candidates, name);
+    return FindTable(database, name, kTablesAndViews);
 }
 
 QString FindStoredTable(const QSqlDatabase& database, const QString& name)
 {
-    if (name.isEmpty() || !database.isOpen())
-        return QString();
-    QStringList candidates;
-    switch (EngineOf(database)) {
-    case SqlEngine::SQLite:
-        candidates = FirstColumnOfAll(database,
-                                      QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                     "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"),
-                                      {});
-        break;
-    case SqlEngine::PostgreSQL:
-        candidates = FirstColumnOfAll(
-            database,
-            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE c.relkind IN ('r', 'p') AND pg_catalog.pg_table_is_visible(c.oid) "
-                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname"),
-            {});
-        break;
-    default:
-        candidates = database.tables(QSql::Tables);
-        break;
-    }
-    return BestMatch(candidates, name);
+    return FindTable(database, name, kStoredTables);
 }
 
 QString QuotedStoredTable(const QSqlDatabase& database, const QString& name)

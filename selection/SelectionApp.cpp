@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -203,9 +202,7 @@ int CSelectionApp::ExitInstance()
     g_substanceDb.Close();
     g_osrDb.Close();
     g_dnmDb.Close();
-    for (const QString& path : std::as_const(TempOrderFiles))
-        QFile::remove(path);
-    TempOrderFiles.clear();
+    RemoveTempOrderFiles();
     Cleanup();
     return 0;
 }

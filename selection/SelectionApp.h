@@ -42,7 +42,6 @@ public:
 
     CSelectionWizardDlg* MainWindow = nullptr;
     CMapiMailer& Mailer() { return *m_mailer; }
-    QStringList TempOrderFiles;
     bool RunsFromCd = false;
 
 private:

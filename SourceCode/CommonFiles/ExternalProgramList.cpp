@@ -52,10 +52,8 @@ ExternalProgram CExternalProgramList::GetAt(int index) const
 bool CExternalProgramList::Load(const QString& path)
 {
     TiXmlDocument document;
-    if (!LoadXmlFileOrShowError(path.isEmpty() ? DefaultPath() : path, &document))
-        return false;
-    RemoveAll();
-    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    const TiXmlElement* root =
+        LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document, [this] { RemoveAll(); });
     if (!root)
         return false;
     for (const TiXmlElement* element = root->FirstChildElement("ExternalProgram"); element;

@@ -118,10 +118,8 @@ UserUnitEntry CUserUnits::GetAt(int index) const
 bool CUserUnits::Load(const QString& path)
 {
     TiXmlDocument document;
-    if (!LoadXmlFileOrShowError(path.isEmpty() ? DefaultPath() : path, &document))
-        return false;
-    RemoveAll();
-    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    const TiXmlElement* root =
+        LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document, [this] { RemoveAll(); });
     if (!root)
         return false;
     for (const auto& [kind, elementName] : kKindElements) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkRun.h"
 #include "CalibrationCallSequence.h"
 #include "CoreClient.h"
 #include "DeviceDatabase.h"
@@ -135,11 +136,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CBenchmarkPage page;
-    g_page = &page;
-    benchmark::RunSpecifiedBenchmarks();
-    g_page = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith(argc, argv, g_page);
 }

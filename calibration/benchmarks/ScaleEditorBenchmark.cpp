@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "BenchmarkRun.h"
 #include "DeviceDatabase.h"
 #include "GridCtrl.h"
 #include "OrderDocument.h"
@@ -97,11 +98,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     RegisterScaleStrings();
-    benchmark::Initialize(&argc, argv);
-    CBenchmarkPage page;
-    g_page = &page;
-    benchmark::RunSpecifiedBenchmarks();
-    g_page = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith(argc, argv, g_page);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "CoreModuleState.h"
@@ -170,6 +171,8 @@ inline CCoreTables MakeTables()
     return tables;
 }
 
+using Inputs = std::vector<std::pair<const char*, Variant>>;
+
 inline Variant Bool(int value)
 {
     return Variant::FromBool(static_cast<VARIANT_BOOL>(value));
@@ -207,6 +210,16 @@ protected:
         Set("eta", Real(1.0));
         Set("T", Real(295.0));
         Set("p", Real(3.0));
+    }
+
+    // A new calculation: the results cleared, water with the inputs on top; InitCalculation's code.
+    HRESULT StartWater(const Inputs& inputs = {})
+    {
+        m_core.ClearResults(nullptr);
+        SetWater();
+        for (const auto& [name, value] : inputs)
+            Set(name, value);
+        return m_core.InitCalculation(nullptr);
     }
 
     Variant Result(int row, const char* name)

@@ -175,11 +175,7 @@ TEST_F(CoreInputsTest, WantedGasVolumeFlowIsBroughtToTheDensityBasis)
         EXPECT_NEAR(m_core.Inputs().Qmax, c.qmaxTransformed, 1e-9);
     }
 
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("Qmax", Real(10.0));
-    Set("QmaxTransformed", Real(36.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"Qmax", Real(10.0)}, {"QmaxTransformed", Real(36.0)}}), S_OK);
     EXPECT_EQ(m_core.Inputs().Qmax, 36.0);
 }
 

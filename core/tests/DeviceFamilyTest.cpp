@@ -16,11 +16,7 @@ protected:
     // Water, family calculation for a V-number; the result of CalculateRaw.
     HRESULT Raw(const char* deviceId, double qmax)
     {
-        m_core.ClearResults(nullptr);
-        SetWater();
-        Set("DeviceId", Text(deviceId));
-        Set("Qmax", Real(qmax));
-        EXPECT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        EXPECT_EQ(StartWater({{"DeviceId", Text(deviceId)}, {"Qmax", Real(qmax)}}), S_OK);
         return m_core.CalculateRaw(nullptr);
     }
 
@@ -35,10 +31,7 @@ protected:
     // One row of GA25 (ranges about 280 / 792..897 kg/h) calculated for the wanted flow.
     void GlassRow(double qmax)
     {
-        m_core.ClearResults(nullptr);
-        SetWater();
-        Set("Qmax", Real(qmax));
-        ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        ASSERT_EQ(StartWater({{"Qmax", Real(qmax)}}), S_OK);
         ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
     }
 
@@ -125,40 +118,24 @@ TEST_F(DeviceFamilyTest, MasksSelectTheFamily)
 
 TEST_F(DeviceFamilyTest, DeviceFiltersAndAnEmptyDeviceId)
 {
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("Qmax", Real(1600.0));
-    Set("ConeDbId", Variant::FromInt(8));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"Qmax", Real(1600.0)}, {"ConeDbId", Variant::FromInt(8)}}), S_OK);
     EXPECT_EQ(m_core.CalculateRaw(nullptr), 1);
     EXPECT_EQ(VNumbers(), "GA26");
 
     // No V-number: every liquid device; errors removed.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("Qmax", Real(850.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"Qmax", Real(850.0)}}), S_OK);
     EXPECT_EQ(m_core.CalculateRaw(nullptr), 3);
     EXPECT_EQ(VNumbers(), "GA25,MT11,EX?9");
 
     // Errors wanted: the rows with errors stay too.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("Qmax", Real(850.0));
-    Set("WantErrors", Bool(1));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"Qmax", Real(850.0)}, {"WantErrors", Bool(1)}}), S_OK);
     EXPECT_EQ(m_core.CalculateRaw(nullptr), 6);
     EXPECT_EQ(VNumbers(), "GA25,MT11,OR1,GA28,GA29,EX?9");
 }
 
 TEST_F(DeviceFamilyTest, StandardDevicesOnlyForTheCalibrationMedium)
 {
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(293.0));
-    Set("DeviceId", Text("GA27"));
-    Set("Qmax", Real(1000.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(293.0)}, {"DeviceId", Text("GA27")}, {"Qmax", Real(1000.0)}}), S_OK);
     ASSERT_EQ(m_core.Inputs().IsStandardSubstance, 1);
     EXPECT_EQ(m_core.CalculateRaw(nullptr), 1);
     EXPECT_EQ(VNumbers(), "GA27");
@@ -267,12 +244,7 @@ TEST_F(DeviceFamilyTest, MaxDeviationKeepsTheToleranceInclusive)
 
 TEST_F(DeviceFamilyTest, MaxDeviationInputNarrowsCalculateRaw)
 {
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("DeviceId", Text("GA2"));
-    Set("Qmax", Real(1600.0));
-    Set("MaxDeviation", Real(1.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"DeviceId", Text("GA2")}, {"Qmax", Real(1600.0)}, {"MaxDeviation", Real(1.0)}}), S_OK);
     // No NearestValues: both valid devices are clamped; only GA26 lies within 1 %.
     EXPECT_EQ(m_core.CalculateRaw(nullptr), 1);
     EXPECT_EQ(VNumbers(), "GA26");
@@ -327,9 +299,7 @@ TEST_F(DeviceFamilyTest, ExpandOutputFamiliesCopiesRowsPerToken)
         {"XYZ", "EXZ9"}, {"AB1;CD2", "EX1,EX2"}, {"", "EX?9"}, {";XYZ", ""}, {"AB1/CD2;", "EX1,EX2"},
     };
     for (const Case& c : cases) {
-        m_core.ClearResults(nullptr);
-        SetWater();
-        ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        ASSERT_EQ(StartWater(), S_OK);
         ASSERT_EQ(m_core.CalculateSingleDevice(kMaskVNumber, 0, nullptr), S_OK);
         Variant list = Text(c.list);
         EXPECT_EQ(m_core.FilterResults("ExpandOutputFamilies", &list), S_OK);
@@ -344,11 +314,7 @@ TEST_F(DeviceFamilyTest, TemperatureCorrectionFollowsTheCurve)
     auto corrected = [this](double t, std::int32_t curveType, double dMin) {
         m_tables.Devices[4].TemperatureCorrectionTypeId = curveType;
         m_tables.Devices[4].D_Min = dMin;
-        m_core.ClearResults(nullptr);
-        SetWater();
-        Set("T", Real(t));
-        Set("WantErrors", Bool(1));
-        EXPECT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        EXPECT_EQ(StartWater({{"T", Real(t)}, {"WantErrors", Bool(1)}}), S_OK);
         EXPECT_EQ(m_core.CalculateSingleDevice(kMetalCorrected, 0, nullptr), S_OK);
         const CalculationResult before = Row(0);
         EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
@@ -381,10 +347,7 @@ TEST_F(DeviceFamilyTest, TemperatureCorrectionFollowsTheCurve)
 TEST_F(DeviceFamilyTest, RowsFindTheirDeviceByIdentifier)
 {
     m_tables.Devices[4].D_Min = 50.0;
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(343.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(343.0)}}), S_OK);
     ASSERT_EQ(m_core.CalculateSingleDevice(kMetalCorrected, 0, nullptr), S_OK);
     const CalculationResult before = Row(0);
 
@@ -417,10 +380,7 @@ TEST_F(DeviceFamilyTest, ConvertToCustomDividesByDensityAndQFactor)
     EXPECT_EQ(Row(0).Qmin, mass.Qmin / 4.0);
 
     // Standard-device rows stay as they are.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(293.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(293.0)}}), S_OK);
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassStandard, 0, nullptr), S_OK);
     Set("QFactor", Real(4.0));
     EXPECT_EQ(m_core.ConvertToCustom(nullptr), 1);
@@ -430,10 +390,7 @@ TEST_F(DeviceFamilyTest, ConvertToCustomDividesByDensityAndQFactor)
 TEST_F(DeviceFamilyTest, RoundedRangesStayInsideTheDevice)
 {
     for (double wanted = 100.0; wanted < 2500.0; wanted += 37.0) {
-        m_core.ClearResults(nullptr);
-        SetWater();
-        Set("Qmax", Real(wanted));
-        ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        ASSERT_EQ(StartWater({{"Qmax", Real(wanted)}}), S_OK);
         ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
         ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWaterBig, -1, nullptr), S_OK);
         ASSERT_EQ(m_core.RoundResults(nullptr), 2);
@@ -455,10 +412,7 @@ TEST_F(DeviceFamilyTest, RoundingNeverLoopsOnOddValues)
         EXPECT_EQ(m_core.RoundResults(nullptr), 1) << qFactor;
     }
     // Rows with errors and no flows.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("WantErrors", Bool(1));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"WantErrors", Bool(1)}}), S_OK);
     ASSERT_EQ(m_core.CalculateSingleDevice(kNoTable, 0, nullptr), S_OK);
     EXPECT_EQ(m_core.RoundResults(nullptr), 1);
     EXPECT_EQ(Row(0).Qmax, 0.0);

@@ -95,10 +95,7 @@ TEST_F(ResultVariablesTest, AlphaMTimesTheFullScaleFlowIsItsAlpha)
 TEST_F(ResultVariablesTest, RowsWithoutFloatTermOrDeviceReadAsZero)
 {
     // Standard device: no float term.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(293.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(293.0)}}), S_OK);
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassStandard, 0, nullptr), S_OK);
     EXPECT_EQ(Result(0, "AlphaM"), Real(0.0));
     EXPECT_EQ(Result(0, "IsStandardDevice"), Bool(1));

@@ -17,8 +17,6 @@ using namespace coretest;
 
 namespace {
 
-using Inputs = std::vector<std::pair<const char*, Variant>>;
-
 // Device identifiers of the sample database.
 enum SampleDevices : int {
     kGlassStandardWater = 101, // GA15-W100, StandardVF 100
@@ -53,33 +51,30 @@ protected:
         ASSERT_EQ(m_core.SetInputVariable(QString::fromUtf8(name), &value), S_OK) << name;
     }
 
-    // Water at 22 degrees C and 3 bar, or with the given inputs on top.
-    void Water(const Inputs& inputs = {})
+    // A new calculation of the medium with the given inputs on top.
+    void Start(const Inputs& medium, const Inputs& inputs)
     {
         m_core.ClearResults(nullptr);
-        Set("IsLiquid", Bool(1));
-        Set("rho", Real(0.998));
-        Set("eta", Real(1.0));
-        Set("T", Real(295.0));
-        Set("p", Real(3.0));
-        Set("Qmax", Real(1700.0));
-        for (const auto& [name, value] : inputs)
-            Set(name, value);
+        for (const Inputs* values : {&medium, &inputs}) {
+            for (const auto& [name, value] : *values)
+                Set(name, value);
+        }
         ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    }
+
+    // Water at 22 degrees C and 3 bar.
+    void Water(const Inputs& inputs = {})
+    {
+        Start({{"IsLiquid", Bool(1)}, {"rho", Real(0.998)}, {"eta", Real(1.0)}, {"T", Real(295.0)}, {"p", Real(3.0)},
+               {"Qmax", Real(1700.0)}},
+              inputs);
     }
 
     // Air at 1.15 bar and 22 degrees C, operating density.
     void Air(const Inputs& inputs = {})
     {
-        m_core.ClearResults(nullptr);
-        Set("IsLiquid", Bool(0));
-        Set("rho", Real(0.0014));
-        Set("eta", Real(0.018));
-        Set("T", Real(295.0));
-        Set("p", Real(3.0));
-        for (const auto& [name, value] : inputs)
-            Set(name, value);
-        ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+        Start({{"IsLiquid", Bool(0)}, {"rho", Real(0.0014)}, {"eta", Real(0.018)}, {"T", Real(295.0)}, {"p", Real(3.0)}},
+              inputs);
     }
 
     // The one row of a device; errors kept.

@@ -89,11 +89,7 @@ TEST_F(SingleDeviceTest, WaterAtReferenceConditionsThroughAStandardDevice)
     EXPECT_EQ(Result(0, "IsStandardDevice"), Bool(1));
 
     // The same water passed with the automation "true" is not the calibration medium.
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(293.0));
-    Set("IsLiquid", Bool(VARIANT_TRUE));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(293.0)}, {"IsLiquid", Bool(VARIANT_TRUE)}}), S_OK);
     EXPECT_EQ(m_core.Inputs().IsStandardSubstance, 0);
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassStandard, 0, nullptr), S_OK);
     EXPECT_EQ(Row(0).IsStandardDevice, 0);

@@ -76,10 +76,7 @@ TEST_F(SingleFlowTest, FlowAtTheFullScaleGivesItsFloatPosition)
 TEST_F(SingleFlowTest, StandardDeviceGetsRealFlowsForTheCalibrationMedium)
 {
     const CalculationResult glass = DeviceRow(kGlassWater);
-    m_core.ClearResults(nullptr);
-    SetWater();
-    Set("T", Real(293.0));
-    ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
+    ASSERT_EQ(StartWater({{"T", Real(293.0)}}), S_OK);
     ASSERT_EQ(m_core.Inputs().IsStandardSubstance, 1);
     ASSERT_EQ(SingleFlow(kGlassStandard, 80.0, "delta"), S_OK);
     EXPECT_EQ(Row(0).IsStandardDevice, 0);

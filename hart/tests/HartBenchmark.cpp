@@ -16,6 +16,44 @@ namespace {
 
 const QString kBase = QStringLiteral(OSR_SOURCE_DIR "/data/config/HartBase.xml");
 
+// The simulated device as COMn on a pseudo-terminal, its port open and the device identified
+// by command 0, so that long frames reach it.
+struct CSimulatedDevice
+{
+    CHartSimulator simulator;
+    CHartPort port;
+    CHartDriver driver{&port};
+
+    ~CSimulatedDevice()
+    {
+        port.Close();
+        simulator.Stop();
+    }
+    // False, with the case skipped, when the line cannot be set up.
+    bool Open(benchmark::State& state, int comNumber, int rwTimeout, int deviceDelay)
+    {
+        simulator.LoadDescriptions(kBase, false);
+        simulator.SetAnswerDelay(deviceDelay);
+        if (!simulator.Start()) {
+            state.SkipWithError("no pseudo-terminal");
+            return false;
+        }
+        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),
+                               QStringLiteral("COM%1").arg(comNumber), simulator.SlavePath());
+        port.comNumber = comNumber;
+        port.rwTimeout = rwTimeout;
+        if (!port.Open()) {
+            state.SkipWithError("port not opened");
+            return false;
+        }
+        driver.LoadDriverData(kBase, FALSE);
+        CHartCommand identify;
+        driver.GetCommand(0, identify);
+        driver.ExecuteCommand(identify, TRUE, 0, 3);
+        return true;
+    }
+};
+
 void BM_Command3Codec(benchmark::State& state)
 {
     CHartPort port;
@@ -44,27 +82,11 @@ void BM_Command3Exchange(benchmark::State& state)
 {
     constexpr int kRwTimeout = 50;
     constexpr int kDeviceDelay = 20;
-    CHartSimulator simulator;
-    simulator.LoadDescriptions(kBase, false);
-    simulator.SetAnswerDelay(kDeviceDelay);
-    if (!simulator.Start()) {
-        state.SkipWithError("no pseudo-terminal");
+    CSimulatedDevice device;
+    if (!device.Open(state, 9, kRwTimeout, kDeviceDelay))
         return;
-    }
-    CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM9"),
-                           simulator.SlavePath());
-    CHartPort port;
-    port.comNumber = 9;
-    port.rwTimeout = kRwTimeout;
-    if (!port.Open()) {
-        state.SkipWithError("port not opened");
-        return;
-    }
-    CHartDriver driver(&port);
-    driver.LoadDriverData(kBase, FALSE);
+    CHartDriver& driver = device.driver;
     CHartCommand command;
-    driver.GetCommand(0, command);
-    driver.ExecuteCommand(command, TRUE, 0, 3);
     driver.GetCommand(3, command);
     double beyond = 0;
     for (auto _ : state) {
@@ -75,8 +97,6 @@ void BM_Command3Exchange(benchmark::State& state)
         beyond += static_cast<double>(timer.nsecsElapsed()) / 1e6 - kRwTimeout - kDeviceDelay;
     }
     state.counters["ms_beyond_timeout_and_delay"] = beyond / static_cast<double>(state.iterations());
-    port.Close();
-    simulator.Stop();
 }
 BENCHMARK(BM_Command3Exchange)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -95,28 +115,11 @@ void BM_PollRound(benchmark::State& state)
 {
     constexpr int kRwTimeout = 50;
     const int deviceDelay = static_cast<int>(state.range(0));
-    CHartSimulator simulator;
-    simulator.LoadDescriptions(kBase, false);
-    simulator.SetAnswerDelay(deviceDelay);
-    simulator.SetPrimaryVariable(7.891f, 12.345f);
-    if (!simulator.Start()) {
-        state.SkipWithError("no pseudo-terminal");
+    CSimulatedDevice device;
+    device.simulator.SetPrimaryVariable(7.891f, 12.345f);
+    if (!device.Open(state, 10, kRwTimeout, deviceDelay))
         return;
-    }
-    CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM10"),
-                           simulator.SlavePath());
-    CHartPort port;
-    port.comNumber = 10;
-    port.rwTimeout = kRwTimeout;
-    if (!port.Open()) {
-        state.SkipWithError("port not opened");
-        return;
-    }
-    CHartDriver driver(&port);
-    driver.LoadDriverData(kBase, FALSE);
-    CHartCommand identify;
-    driver.GetCommand(0, identify);
-    driver.ExecuteCommand(identify, TRUE, 0, 3);
+    CHartDriver& driver = device.driver;
     CHartCommand pageRecord;
     driver.GetCommand(3, pageRecord);
     CDiscardingWindow page;
@@ -142,8 +145,6 @@ void BM_PollRound(benchmark::State& state)
     state.counters["ms_round_trip"] = roundTrip / iterations;
     state.counters["ms_beyond_device_delay"] = roundTrip / iterations - deviceDelay;
     state.counters["ms_own_share"] = roundTrip / iterations - deviceDelay - kRwTimeout;
-    port.Close();
-    simulator.Stop();
 }
 BENCHMARK(BM_PollRound)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -96,6 +96,19 @@ protected:
         return made;
     }
 
+    // Starts the page's poll and waits until its first values reached the page.
+    void StartPoll()
+    {
+        ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) >= 1; }, kWaitMs));
+    }
+    void SilenceDevice()
+    {
+        CHartSimulator::Faults silent;
+        silent.silent = true;
+        line.simulator.SetFaults(silent);
+    }
+
     int Failures() const { return sink.Lines().count(line.driver.Translate(QStringLiteral("ERROR_READ_NO_DATA"))); }
     int Polls() const { return sink.Lines().filter(QRegularExpression(QStringLiteral("^Command 003 "))).size(); }
 
@@ -157,14 +170,11 @@ TEST_F(HartCyclicTest, PollPostsTheValuesToThePageAndTheTransmitterPage)
 
 TEST_F(HartCyclicTest, LossAfterThreeFailedPollsThenReidentification)
 {
-    ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) >= 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartPoll());
 
     // The device falls silent between two polls.
     driver->LockCyclic(TRUE);
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    line.simulator.SetFaults(silent);
+    SilenceDevice();
     const int pollsBefore = Polls();
     driver->LockCyclic(FALSE);
     // Two failures post nothing, the third posts the loss; then no poll of command 3 follows.
@@ -196,9 +206,7 @@ TEST_F(HartCyclicTest, WithoutASinkWindowThePageGetsLossAndReturn)
 {
     sink.window = nullptr;
     driver->SetNotifySink(&sink);
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    line.simulator.SetFaults(silent);
+    SilenceDevice();
     ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.deviceLost) == 1; }, kWaitMs));
     line.simulator.SetFaults({});
@@ -208,14 +216,11 @@ TEST_F(HartCyclicTest, WithoutASinkWindowThePageGetsLossAndReturn)
 
 TEST_F(HartCyclicTest, QueueFailuresLeadToReidentificationWithoutALossPost)
 {
-    ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) >= 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartPoll());
 
     // A queue run on the window thread, the poll kept out.
     driver->LockCyclic(TRUE);
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    line.simulator.SetFaults(silent);
+    SilenceDevice();
     for (int i = 0; i < 3; ++i) {
         CHartCommand command;
         ASSERT_TRUE(driver->GetCommand(1, command));
@@ -259,8 +264,7 @@ TEST_F(HartCyclicTest, DestroyedDuringAPollOrThePauseEndsCleanly)
 
     // During the pause: the destructor wakes the thread and returns at once.
     driver = MakeDriver();
-    ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) >= 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartPoll());
     QElapsedTimer timer;
     timer.start();
     driver.reset();
@@ -280,6 +284,5 @@ TEST_F(HartCyclicTest, DestroyedDuringAPollOrThePauseEndsCleanly)
     // The gate is open again for the drivers that remain.
     driver.reset();
     driver = MakeDriver();
-    ASSERT_TRUE(driver->StartCyclic(&poll, &pageWindow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) >= 1; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(StartPoll());
 }

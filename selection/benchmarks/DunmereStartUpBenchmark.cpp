@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+#include "BenchmarkRun.h"
 #include "CoreOnPrivateBus.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
@@ -64,11 +65,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CCoreOnPrivateBus core;
-    g_core = &core;
-    benchmark::RunSpecifiedBenchmarks();
-    g_core = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith(argc, argv, g_core);
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "BenchmarkRun.h"
 #include "CoreOnPrivateBus.h"
 #include "SelectionRun.h"
 #include "SelectionSamples.h"
@@ -58,11 +59,5 @@ BENCHMARK(BM_SelectionRunOverTheSampleFamilies)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    CCoreOnPrivateBus core;
-    g_core = &core;
-    benchmark::RunSpecifiedBenchmarks();
-    g_core = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith(argc, argv, g_core);
 }

@@ -52,6 +52,7 @@
 #include "TraceLog.h"
 #include "NumberFormatting.h"
 #include "Uplift.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -111,10 +112,7 @@ protected:
     static void Type(QWidget* widget, const QString& text)
     {
         auto* edit = qobject_cast<QLineEdit*>(widget);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        Retype(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     }
     static void Pick(QWidget* widget, int data)

@@ -12,6 +12,7 @@
 #include "SelectionPageFixture.h"
 #include "SubstanceDlg.h"
 #include "UnitComboBox.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -25,22 +26,14 @@ protected:
         m_page = ShowPage<CPageSubstance>([](QWidget* host) { return new CPageSubstance(host); });
         EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
     }
-    template <typename T> T* Control(int id) const
-    {
-        auto* control = qobject_cast<T*>(m_page->Control(id));
-        EXPECT_NE(control, nullptr) << id;
-        return control;
-    }
+    template <typename T> T* Control(int id) const { return ControlAs<T>(*m_page, id); }
     QString Text(int id) const { return Control<QLineEdit>(id)->text(); }
     QString Norm(int id) const { return Control<QLabel>(id)->text(); }
     // Types into a field and leaves it with Tab.
     void Type(int id, const QString& text)
     {
         QLineEdit* edit = Control<QLineEdit>(id);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        Retype(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
     }
     // Picks an entry from the open list, as a person does (also the entry already chosen).

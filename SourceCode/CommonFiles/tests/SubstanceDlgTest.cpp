@@ -14,6 +14,7 @@
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "SubstanceDlg.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -42,19 +43,10 @@ protected:
     template <typename T>
     T* Control(int id) const
     {
-        auto* control = qobject_cast<T*>(m_dialog->Control(id));
-        EXPECT_NE(control, nullptr) << id;
-        return control;
+        return ControlAs<T>(*m_dialog, id);
     }
     QString Text(int id) const { return Control<QLineEdit>(id)->text(); }
-    void Type(int id, const QString& text)
-    {
-        QLineEdit* edit = Control<QLineEdit>(id);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
+    void Type(int id, const QString& text) { Retype(Control<QLineEdit>(id), text); }
     void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
     static double Number(const QString& text) { return QString(text).replace(',', '.').toDouble(); }
     void Shoot(const QString& name)

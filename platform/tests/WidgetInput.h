@@ -1,0 +1,26 @@
+#pragma once
+// Input on the controls of a window as a person makes it, for the widget tests of every module.
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The control of that id of a window (a dialog or page with Control(int)) as the type; a test
+// failure when it has none of that type.
+template <typename T, typename Window>
+T* ControlAs(const Window& window, int id)
+{
+    auto* control = qobject_cast<T*>(window.Control(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+// Replaces a field's text: into the field, all selected, erased, the text typed. The caller
+// leaves the field as its case needs.
+inline void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
