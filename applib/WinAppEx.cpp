@@ -38,6 +38,17 @@ void CWinAppEx::ShowSplash()
     GetSplash()->Create();
 }
 
+void CWinAppEx::ShowSplash(const SplashLook& look, const QString& status)
+{
+    SetSplashBitmap(look.bitmapId);
+    SetSplashVersionPos(look.versionPos.x(), look.versionPos.y());
+    SetSplashVersionColor(look.versionColor);
+    SetSplashStatusPos(look.statusPos.x(), look.statusPos.y());
+    SetSplashStatusColor(look.statusColor);
+    SetSplashStatusText(status, 0);
+    ShowSplash();
+}
+
 void CWinAppEx::HideSplash()
 {
     if (m_splash)

@@ -3,6 +3,7 @@
 // QApplication (main() makes the QApplication first). Adds the splash window and the skin
 // operations to the window-free base.
 
+#include <QPoint>
 #include <QRgb>
 #include <QStringList>
 #include <memory>
@@ -11,6 +12,17 @@
 
 class CSplashScreen;
 class QWidget;
+
+// A program's splash: its bitmap, and where and in which colours it shows the version and
+// the status.
+struct SplashLook
+{
+    unsigned bitmapId;
+    QPoint versionPos;
+    QRgb versionColor;
+    QPoint statusPos;
+    QRgb statusColor;
+};
 
 class CWinAppEx : public CWinAppBase
 {
@@ -22,6 +34,8 @@ public:
     void Cleanup() override;
 
     void ShowSplash();
+    // Gives the splash the look and the first status text, then shows it.
+    void ShowSplash(const SplashLook& look, const QString& status);
     void HideSplash();
     bool SetSplashBitmap(unsigned resourceId);
     void SetSplashVersionPos(int x, int y);

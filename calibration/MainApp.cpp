@@ -91,13 +91,7 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
         m_arguments = *arguments;
 
     LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
-    SetSplashBitmap(IDB_SPLASH);
-    SetSplashVersionPos(kVersionPos.x(), kVersionPos.y());
-    SetSplashVersionColor(kVersionColor);
-    SetSplashStatusPos(kStatusPos.x(), kStatusPos.y());
-    SetSplashStatusColor(kStatusColor);
-    SetSplashStatusText(LoadResString(190), 0);
-    ShowSplash();
+    ShowSplash({IDB_SPLASH, kVersionPos, kVersionColor, kStatusPos, kStatusColor}, LoadResString(190));
 
     if (!UpdateAtStart())
         return false;

@@ -52,6 +52,14 @@ QString CConsoleNotifier::GetSaveFileName(const QString&, const QString&, const 
     return {};
 }
 
+QStringList CRecordingNotifier::Texts() const
+{
+    QStringList texts;
+    for (const Box& box : boxes)
+        texts << box.text;
+    return texts;
+}
+
 int CRecordingNotifier::MessageBox(const QString& text, const QString& caption, unsigned flags)
 {
     boxes.push_back({text, caption, flags});

@@ -62,6 +62,9 @@ public:
     QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override;
 
+    // The texts of the boxes shown, in order.
+    QStringList Texts() const;
+
     std::vector<Box> boxes;
     std::deque<int> answers;
     std::deque<QString> fileAnswers;

@@ -85,13 +85,7 @@ bool CSelectionApp::StartUp()
     InitInstanceEx();
 
     LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
-    SetSplashBitmap(IDB_SPLASH);
-    SetSplashVersionPos(kVersionPos.x(), kVersionPos.y());
-    SetSplashVersionColor(kVersionColor);
-    SetSplashStatusPos(kStatusPos.x(), kStatusPos.y());
-    SetSplashStatusColor(kStatusColor);
-    SetSplashStatusText(LoadResString(IDS_STARTING), 0);
-    ShowSplash();
+    ShowSplash({IDB_SPLASH, kVersionPos, kVersionColor, kStatusPos, kStatusColor}, LoadResString(IDS_STARTING));
 
     if (!ConnectSessionBus())
         return false;

@@ -80,13 +80,7 @@ protected:
         return flows;
     }
 
-    std::vector<QString> BoxTexts() const
-    {
-        std::vector<QString> texts;
-        for (const CRecordingNotifier::Box& box : m_notifier.boxes)
-            texts.push_back(box.text);
-        return texts;
-    }
+    QStringList BoxTexts() const { return m_notifier.Texts(); }
 
 public: // the cases of the failure table arrange the fixture
     CRecordingNotifier m_notifier;
@@ -265,7 +259,7 @@ TEST_F(ConversionCalculationTest, AStoppedRunKeepsThePreviousResults)
         c.arrange(*this);
 
         EXPECT_FALSE(Run(2));
-        ASSERT_EQ(BoxTexts(), std::vector<QString>{LoadResString(c.textId)});
+        ASSERT_EQ(BoxTexts(), QStringList{LoadResString(c.textId)});
         const CalculationRecord& after = m_document.Calculations[0];
         EXPECT_EQ(after.Results.NumData, 10);
         EXPECT_EQ(after.Results.ScaleType, CPointSeries::TYPE_TEN_PERCENT);
@@ -280,14 +274,14 @@ TEST_F(ConversionCalculationTest, ARefusedWarningStepWarnsOnceAndTheRunGoesOn)
 {
     m_core.RefuseOperation("ConvertToCustom", E_FAIL);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{LoadResString(IDS_CONVERT_FAILED)});
+    EXPECT_EQ(BoxTexts(), QStringList{LoadResString(IDS_CONVERT_FAILED)});
     EXPECT_EQ(Results().NumData, 10);
 
     m_notifier.boxes.clear();
     m_core.ClearSwitches();
     m_core.RefuseOperation("SetInputVariable", E_FAIL, CFakeCore::Times::Once);
     ASSERT_TRUE(Run());
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{LoadResString(IDS_INPUT_NOT_SET).replace("%s", "WantErrors")});
+    EXPECT_EQ(BoxTexts(), QStringList{LoadResString(IDS_INPUT_NOT_SET).replace("%s", "WantErrors")});
 }
 
 TEST_F(ConversionCalculationTest, ManualPointsWithoutFlowGiveZerosAndNoCalls)
@@ -349,7 +343,7 @@ TEST_F(ConversionCalculationTest, MissingValuesAreRefusedBeforeTheCoreIsAsked)
         QString expected = LoadResString(IDS_VALUE_MISSING);
         expected.replace(expected.indexOf("%s"), 2, LoadResString(c.medium));
         expected.replace(expected.indexOf("%s"), 2, LoadResString(c.value));
-        EXPECT_EQ(BoxTexts(), std::vector<QString>{expected});
+        EXPECT_EQ(BoxTexts(), QStringList{expected});
         EXPECT_TRUE(m_core.Calls().empty());
         EXPECT_EQ(Results().NumData, 0);
     }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "HartMessages.h"
-#include "HartTestSupport.h"
+#include "SimulatedLineTest.h"
 #include "WindowMessage.h"
 
 namespace {
@@ -74,13 +74,12 @@ private:
     int m_started = 0;
 };
 
-class HartCyclicTest : public ::testing::Test
+class HartCyclicTest : public CSimulatedLineTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(line.port.IsOpen());
-        ASSERT_TRUE(line.Identify());
+        ASSERT_NO_FATAL_FAILURE(CSimulatedLineTest::SetUp());
         sink.window = &transmitterWindow;
         driver = MakeDriver();
         ASSERT_TRUE(driver->GetCommand(3, poll));
@@ -113,7 +112,6 @@ protected:
     int Polls() const { return sink.Lines().filter(QRegularExpression(QStringLiteral("^Command 003 "))).size(); }
 
     const HartMessageIds& ids = HartMessages();
-    CSimulatedLine line;
     CModuleSink sink;
     CRecordingWindow transmitterWindow;
     CRecordingWindow pageWindow;

@@ -4,30 +4,11 @@
 #include <QRegularExpression>
 #include <thread>
 
-#include "HartTestSupport.h"
+#include "SimulatedLineTest.h"
 
 namespace {
 
-class HartExchangeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(line.port.IsOpen());
-        ASSERT_TRUE(line.Identify());
-    }
-
-    CHartCommand Command(int number)
-    {
-        CHartCommand command;
-        EXPECT_TRUE(line.driver.GetCommand(number, command));
-        return command;
-    }
-
-    QString Text(const char* key) const { return line.driver.Translate(QString::fromLatin1(key)); }
-
-    CSimulatedLine line;
-};
+using HartExchangeTest = CSimulatedLineTest;
 
 } // namespace
 

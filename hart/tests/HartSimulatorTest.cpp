@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "HartTestSupport.h"
+#include "SimulatedLineTest.h"
 
 // The simulated transmitter with the shipped descriptions: what it does beyond storing
 // fields (login, polling address, the configuration-changed bit, the additional status).
@@ -20,29 +20,14 @@ QByteArray FloatBytes(float value)
     return bytes;
 }
 
-class HartSimulatorTest : public ::testing::Test
+class HartSimulatorTest : public CSimulatedLineTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(line.port.IsOpen());
-        ASSERT_TRUE(line.Identify());
-    }
-
-    CHartCommand Command(int number)
-    {
-        CHartCommand command;
-        EXPECT_TRUE(line.driver.GetCommand(number, command)) << number;
-        return command;
-    }
-
-    bool Run(CHartCommand& command) { return line.driver.ExecuteCommand(command, FALSE, 0, 1); }
-
-    QString Text(const char* key) const { return line.driver.Translate(QString::fromLatin1(key)); }
-
     // Room for a slow first answer under the sanitizers: a late answer would be taken for the
     // next request of the same command.
-    CSimulatedLine line{1000, ShippedHartN6()};
+    HartSimulatorTest() : CSimulatedLineTest(1000, ShippedHartN6()) {}
+
+    bool Run(CHartCommand& command) { return line.driver.ExecuteCommand(command, FALSE, 0, 1); }
 };
 
 } // namespace

@@ -95,13 +95,7 @@ protected:
         return opened ? address : QString();
     }
 
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const CRecordingNotifier::Box& box : m_notifier.boxes)
-            texts << box.text;
-        return texts;
-    }
+    QStringList BoxTexts() const { return m_notifier.Texts(); }
 
     CRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};

@@ -43,13 +43,7 @@ protected:
         g_candidateMasks.append(masks);
         g_candidateFamilies.push_back({names, familyId});
     }
-    QStringList BoxTexts() const
-    {
-        QStringList texts;
-        for (const CRecordingNotifier::Box& box : m_notifier.boxes)
-            texts << box.text;
-        return texts;
-    }
+    QStringList BoxTexts() const { return m_notifier.Texts(); }
 
     CRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
