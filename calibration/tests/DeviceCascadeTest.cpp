@@ -38,6 +38,8 @@ protected:
         conversion.Flows[0].FlowType = 2;
         m_cascade.Initialise();
     }
+    // The program folder is the process's; the next test finds its own again.
+    void TearDown() override { OverrideExecutablePathForTesting(QString()); }
 
     int IndexOf(int level, int id) const
     {

@@ -73,6 +73,7 @@ void CMainWindowFixture::TearDown()
     g_userUnits.RemoveAll();
     g_programConfig.SetDefaults();
     ProcessEvents();
+    OverrideExecutablePathForTesting(QString());
     // The program's language is the process's: the next test starts in the one before.
     SetDisplayLanguage(m_previousDisplayLanguage);
     CQtTranslations::Install(m_previousQtTranslation);
