@@ -259,12 +259,10 @@ TEST_F(DeviceFamilyTest, MaxDeviationRunKeepsTheSameRowsWithOrWithoutEarlierRows
                                                 std::pair(false, 1000.0), std::pair(true, 1000.0)}) {
         SCOPED_TRACE(testing::Message() << "errors wanted " << wantErrors << ", deviation " << deviation);
         const auto run = [&](bool afterARow) {
-            m_core.ClearResults(nullptr);
-            SetWater();
-            Set("Qmax", Real(850.0));
-            Set("MaxDeviation", Real(deviation));
-            Set("WantErrors", Variant::FromBool(wantErrors ? 1 : 0));
-            EXPECT_EQ(m_core.InitCalculation(nullptr), S_OK);
+            EXPECT_EQ(StartWater({{"Qmax", Real(850.0)},
+                                  {"MaxDeviation", Real(deviation)},
+                                  {"WantErrors", Variant::FromBool(wantErrors ? 1 : 0)}}),
+                      S_OK);
             if (afterARow)
                 EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
             m_core.CalculateRaw(nullptr);
