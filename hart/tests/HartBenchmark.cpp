@@ -1,5 +1,6 @@
 // The frame codec alone, and one command-3 exchange with the simulated device over a
-// pseudo-terminal (reported with the time beyond rwTimeout and the device's delay).
+// pseudo-terminal (reported with the time beyond the device's delay: reception ends as soon as
+// the awaited answer is complete, so no rwTimeout of silence is spent).
 
 #include <benchmark/benchmark.h>
 
@@ -94,17 +95,16 @@ void BM_Command3Exchange(benchmark::State& state)
         timer.start();
         if (!driver.ExecuteCommand(command, FALSE, 0, 3))
             state.SkipWithError("exchange failed");
-        beyond += static_cast<double>(timer.nsecsElapsed()) / 1e6 - kRwTimeout - kDeviceDelay;
+        beyond += static_cast<double>(timer.nsecsElapsed()) / 1e6 - kDeviceDelay;
     }
-    state.counters["ms_beyond_timeout_and_delay"] = beyond / static_cast<double>(state.iterations());
+    state.counters["ms_beyond_device_delay"] = beyond / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Command3Exchange)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // One round of the cyclic poll as its thread runs it: the page's record copied, command 3 by
 // long frame, the answer parsed into the record, the record copied back, the values read and
 // the message queued to the page; with the device answering after 20 ms and at once. The
-// program's own share is the round trip minus the device's delay and the silence of rwTimeout
-// that ends the reception.
+// program's own share is the round trip minus the device's delay.
 class CDiscardingWindow : public QObject, public CMessageTarget
 {
 public:
@@ -143,8 +143,7 @@ void BM_PollRound(benchmark::State& state)
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ms_round_trip"] = roundTrip / iterations;
-    state.counters["ms_beyond_device_delay"] = roundTrip / iterations - deviceDelay;
-    state.counters["ms_own_share"] = roundTrip / iterations - deviceDelay - kRwTimeout;
+    state.counters["ms_own_share"] = roundTrip / iterations - deviceDelay;
 }
 BENCHMARK(BM_PollRound)->Arg(20)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
 
