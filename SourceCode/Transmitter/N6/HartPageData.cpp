@@ -206,6 +206,22 @@ void CHartPageData::ApplyCommandButtons()
     }
 }
 
+void CHartPageData::ReadPageNow()
+{
+    CTransmitterModule* module = CommandModule();
+    if (!module || !module->driver) {
+        ShowCommandError(theN6App.LoadString(IDS_NO_MODULE));
+        return;
+    }
+    PrepareRead();
+    module->commandQueue.clear();
+    for (CHartCommand& record : readCommands)
+        module->commandQueue.push_back(&record);
+    module->RunCommandQueue(FALSE);
+    module->commandQueue.clear();
+    ReadDone();
+}
+
 BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields, CHartCommand* result)
 {
     CTransmitterModule* module = CommandModule();

@@ -71,6 +71,9 @@ public:
     // its error text when it fails. TRUE when it ran without error; the record run is
     // copied to result when one is given.
     BOOL RunPageCommand(int command, const HartRequestFields& fields = {}, CHartCommand* result = nullptr);
+    // Reads every read record at once through the module's queue, without progress, and
+    // shows the answers; failures show in the controls only. Box 1026 without module or driver.
+    void ReadPageNow();
     // The button is enabled by SetAccessLevel only when the level reaches the command's
     // minimum access level (known from Bind; until then, and for a command the driver
     // lacks, the button stays enabled so that its click can say why nothing is sent).

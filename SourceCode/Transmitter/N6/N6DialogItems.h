@@ -1,16 +1,19 @@
 #pragma once
-// The plain items of the plug-in's dialog layouts, named by their control ids so that code
-// and tests find them as the dialog templates number them.
+// The items the plug-in's pages are laid out from: texts of the plug-in, labels, headings,
+// buttons and edits named by their control ids (code and tests find them as the dialog
+// templates number them), rows of a grid, and the code tables of the combo boxes.
 
-#include <QComboBox>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
 #include <QString>
 #include <initializer_list>
 
-#include "HartCodeTable.h"
-#include "N6App.h"
+class CHartEdit;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
 
 namespace n6 {
 
@@ -22,39 +25,22 @@ T* Named(T* widget, int id)
 }
 
 // A text of the pages in the plug-in's language.
-inline QString PageText(unsigned id)
-{
-    return theN6App.LoadString(id);
-}
+QString PageText(unsigned id);
 
-inline QLabel* Label(int id, const QString& text)
-{
-    return Named(new QLabel(text), id);
-}
+QLabel* Label(const QString& text);
+QLabel* Label(int id, const QString& text);
+QLabel* Bold(QLabel* label);
+QFrame* EtchedLine(int id);
+// The label followed by an etched line that takes the rest of the row.
+QHBoxLayout* Heading(QLabel* label, int lineId);
+QPushButton* Button(int id, const QString& text);
+CHartEdit* ReadOnlyEdit(int id, QWidget* parent = nullptr);
 
-inline QFrame* EtchedLine(int id)
-{
-    auto* line = Named(new QFrame, id);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
+// The cells side by side in the row from the column on; a null cell leaves its column empty.
+void AddRow(QGridLayout* grid, int row, std::initializer_list<QWidget*> cells, int column = 0);
 
-inline QPushButton* Button(int id, const QString& text)
-{
-    auto* button = Named(new QPushButton(text), id);
-    button->setAutoDefault(false);
-    return button;
-}
-
-// Loads the code table "N6_<name>.xml" of the program folder in the plug-in's language
-// (behind the entries held with append) and fills the boxes with everything held.
-inline void FillFromCodeTable(CHartCodeTable& table, const QString& name, BOOL append,
-                              std::initializer_list<QComboBox*> boxes)
-{
-    table.LoadFromFile(theN6App.GetProgramFolder() + CHartCodeTable::FileName(name), theN6App.GetLanguage(), append);
-    for (QComboBox* box : boxes)
-        table.FillComboBox(box);
-}
+// Loads the code tables "N6_<name>.xml" of the program folder in the plug-in's language,
+// each behind the one before, and fills every box with them.
+void FillCodeTable(std::initializer_list<const char*> names, std::initializer_list<QComboBox*> boxes);
 
 } // namespace n6

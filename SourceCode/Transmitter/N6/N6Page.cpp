@@ -1,23 +1,47 @@
 #include "N6Page.h"
 
+#include <QAbstractButton>
+
+#include "HartControl.h"
 #include "HartDriver.h"
+#include "HartMessages.h"
 #include "N6App.h"
+#include "N6PageIcons.h"
 #include "N6Transmitter.h"
 #include "Notifier.h"
 
 namespace {
 constexpr unsigned IDS_ERROR = 1021;
 constexpr unsigned IDS_CYCLIC_FAILED = 1025;
+constexpr unsigned IDS_READ_ERROR = 1028;
+constexpr unsigned IDS_WRITE_ERROR = 1030;
 } // namespace
 
-CN6Page::CN6Page(int templateId, CN6Transmitter* module, QWidget* parent)
-    : CDialogPage(templateId, parent), m_module(module)
+CN6Page::CN6Page(const N6PageDescription& description, CN6Transmitter* module, QWidget* parent)
+    : CDialogPage(description.templateId, parent), m_module(module), m_nameId(description.nameId),
+      m_name(QString::fromUtf8(description.name))
 {
+    m_pageInfo.commandId = description.commandId;
+    m_pageInfo.icon = N6PageIcon(description.iconId);
+    m_pageInfo.checkGroup = 1;
+    m_pageInfo.separatorBefore = 0;
+    readCommandNumbers = description.readCommands;
+    writeCommandNumbers = description.writeCommands;
+    cyclicCommandNumber = description.cyclicCommand;
+    m_pollOnEnter = description.pollOnEnter && description.cyclicCommand >= 0;
+    SetAccessLevel(module ? module->AccessLevel() : 0);
+    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
+    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
 }
 
 CN6Page::~CN6Page()
 {
-    StopCyclic(m_module ? m_module->driver : nullptr);
+    StopCyclic(Driver());
+}
+
+CHartDriver* CN6Page::Driver() const
+{
+    return m_module ? m_module->driver : nullptr;
 }
 
 CTransmitterModule* CN6Page::CommandModule() const
@@ -25,18 +49,61 @@ CTransmitterModule* CN6Page::CommandModule() const
     return m_module;
 }
 
+QString CN6Page::GetPageName(const QString&) const
+{
+    return m_nameId != 0 ? theN6App.LoadString(m_nameId) : m_name;
+}
+
+bool CN6Page::StartPoll()
+{
+    if (StartCyclic(this, Driver()))
+        return true;
+    GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
 LRESULT CN6Page::OnEnter(WPARAM, LPARAM)
 {
-    if (!m_pollOnEnter || !m_module || !m_module->driver)
-        return 0;
-    if (!StartCyclic(this, m_module->driver))
-        GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR), MB_OK | MB_ICONSTOP);
+    if (m_pollOnEnter && Driver())
+        StartPoll();
     return 0;
 }
 
 LRESULT CN6Page::OnLeave(WPARAM, LPARAM)
 {
-    if (m_module && m_module->driver)
-        StopCyclic(m_module->driver);
+    if (Driver())
+        StopCyclic(Driver());
     return 0;
+}
+
+LRESULT CN6Page::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == HartMessages().timerDataAvailable) {
+        OnCyclicData();
+        return 0;
+    }
+    return CDialogPage::WindowProc(message, wParam, lParam);
+}
+
+void CN6Page::LockCyclicRecord(bool lock)
+{
+    if (CHartDriver* driver = Driver())
+        driver->LockCyclic(lock ? TRUE : FALSE);
+}
+
+void CN6Page::SendOnClick(QAbstractButton* button, int command, std::function<HartRequestFields()> fields)
+{
+    BindCommandButton(button, command);
+    connect(button, &QAbstractButton::clicked, this, [this, command, fields] {
+        RunPageCommand(command, fields ? fields() : HartRequestFields());
+    });
+}
+
+void CN6Page::SetUpToolTips()
+{
+    m_toolTip.Create(this);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (auto* control = dynamic_cast<CHartControl*>(widget))
+            control->SetToolTip(&m_toolTip);
+    }
 }

@@ -1,31 +1,81 @@
 #pragma once
-// What every page of the plug-in has: the dialog page, the HART commands with their
-// bindings, the owning module, and the cyclic poll while the page is shown.
+// What every page of the plug-in has: the dialog page with its tool bar button and name,
+// the HART commands with their bindings, the owning module, the cyclic poll while the page
+// is shown, and one tooltip window for the state of its HART controls.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "DialogPage.h"
 #include "HartPageData.h"
+#include "HtmlToolTipWnd.h"
 
+class CHartDriver;
 class CN6Transmitter;
+
+// A page's dialog id, tool bar button, name and commands.
+struct N6PageDescription
+{
+    int templateId = 0;
+    int commandId = 0;
+    int iconId = 0;
+    // A string id of the plug-in (non-zero) or the name itself.
+    unsigned nameId = 0;
+    const char* name = "";
+    std::vector<std::uint8_t> readCommands = {};
+    std::vector<std::uint8_t> writeCommands = {};
+    int cyclicCommand = 3;
+    bool pollOnEnter = true;
+};
 
 class CN6Page : public CDialogPage, public CHartPageData
 {
     Q_OBJECT
 public:
-    CN6Page(int templateId, CN6Transmitter* module, QWidget* parent);
+    CN6Page(const N6PageDescription& description, CN6Transmitter* module, QWidget* parent);
     // Stops a poll of this page's record, which the driver's thread would write on.
     ~CN6Page() override;
 
     CN6Transmitter* Module() const { return m_module; }
+    CHartDriver* Driver() const;
 
-    // Starts the poll when the page polls on entering (string 1025 when it cannot).
+    QString GetPageName(const QString& languageCode) const override;
+    // Starts the poll when the page polls on entering.
     LRESULT OnEnter(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnLeave(WPARAM wParam, LPARAM lParam) override;
+    // Hands each polled answer to OnCyclicData.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     CTransmitterModule* CommandModule() const override;
+    // A polled answer has come into the cyclic record.
+    virtual void OnCyclicData() {}
+    // Starts the poll; box 1025 when it cannot.
+    bool StartPoll();
+    // Reads fields of the cyclic record behind the gate the poll thread writes it behind.
+    template <typename Read>
+    void ReadCyclicRecord(Read read)
+    {
+        LockCyclicRecord(true);
+        read(cyclicCommand);
+        LockCyclicRecord(false);
+    }
+    // A click sends the command at once with the request fields of that moment; the button
+    // is usable only at the command's access level.
+    void SendOnClick(QAbstractButton* button, int command, std::function<HartRequestFields()> fields = nullptr);
+    // Gives the tooltip window to every HART control of the page, once its layout is built.
+    void SetUpToolTips();
+
     // The Log page has no poll; the Linearization page polls only while it averages.
     bool m_pollOnEnter = true;
 
 private:
+    void LockCyclicRecord(bool lock);
+
     CN6Transmitter* m_module;
+    unsigned m_nameId;
+    QString m_name;
+    CHtmlToolTipWnd m_toolTip;
 };

@@ -10,9 +10,7 @@
 #include "HartComboBox.h"
 #include "HartEdit.h"
 #include "HartPort.h"
-#include "N6App.h"
-#include "N6PageIcons.h"
-#include "N6PageLayout.h"
+#include "N6DialogItems.h"
 #include "N6Transmitter.h"
 
 namespace n6 {
@@ -78,9 +76,6 @@ enum {
     IDC_PASSWORD = 1304,
 };
 
-constexpr int kPageCommand = 123;
-constexpr int kPageIcon = 1008;
-
 QLineEdit* PlainReadOnlyEdit(QWidget* parent, int id)
 {
     auto* edit = Named(new QLineEdit(parent), id);
@@ -93,33 +88,28 @@ QLineEdit* PlainReadOnlyEdit(QWidget* parent, int id)
 }
 
 // A group box of label and control rows.
-QGroupBox* Group(int id, unsigned title, std::initializer_list<std::pair<unsigned, QWidget*>> rows, QWidget* parent)
+QGroupBox* Group(int id, unsigned title, std::initializer_list<std::pair<unsigned, QWidget*>> rows)
 {
-    auto* group = Named(new QGroupBox(theN6App.LoadString(title), parent), id);
+    auto* group = Named(new QGroupBox(PageText(title)), id);
     auto* grid = new QGridLayout(group);
     int row = 0;
-    for (const auto& [label, control] : rows) {
-        if (label != 0)
-            grid->addWidget(Label(label, group), row, 0);
-        grid->addWidget(control, row, 1);
-        ++row;
-    }
+    for (const auto& [label, control] : rows)
+        AddRow(grid, row++, {Label(PageText(label)), control});
     grid->setColumnStretch(1, 1);
     return group;
 }
 
 } // namespace
 
-CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD, module, parent)
+CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = IDD,
+               .commandId = 123,
+               .iconId = 1008,
+               .nameId = IDS_DEVICE_PAGE,
+               .readCommands = {0, 15, 148, 149, 158, 163},
+               .writeCommands = {6, 59, 150, 159, 164, 166}},
+              module, parent)
 {
-    m_pageInfo.commandId = kPageCommand;
-    m_pageInfo.icon = N6PageIcon(kPageIcon);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {0, 15, 148, 149, 158, 163};
-    writeCommandNumbers = {6, 59, 150, 159, 164, 166};
-    cyclicCommandNumber = 3;
-
     m_serialNumber = Named(new CHartEdit(this), IDC_SERIAL_NUMBER);
     m_typeCoding = Named(new CHartEdit(this), IDC_TYPE_CODING);
     m_manufacturer = Named(new CHartComboBox(this), IDC_MANUFACTURER);
@@ -146,27 +136,20 @@ CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD,
         edit->SetEditable(FALSE);
 
     auto* identification = new QGridLayout;
-    identification->addWidget(Label(IDS_SERIAL_NUMBER, this), 0, 0);
-    identification->addWidget(m_serialNumber, 0, 1);
-    identification->addWidget(Label(IDS_TYPE_CODING, this), 0, 2);
+    AddRow(identification, 0, {Label(PageText(IDS_SERIAL_NUMBER)), m_serialNumber, Label(PageText(IDS_TYPE_CODING))});
     identification->addWidget(m_typeCoding, 0, 3, 1, 3);
-    identification->addWidget(Label(IDS_PRODUCTION_ORDER, this), 1, 0);
-    identification->addWidget(PlainReadOnlyEdit(this, IDC_PRODUCTION_ORDER), 1, 1);
-    identification->addWidget(Label(IDS_POSITION, this), 1, 2);
-    identification->addWidget(PlainReadOnlyEdit(this, IDC_POSITION), 1, 3);
-    identification->addWidget(Label(IDS_REVISION, this), 1, 4);
-    identification->addWidget(PlainReadOnlyEdit(this, IDC_REVISION), 1, 5);
+    AddRow(identification, 1,
+           {Label(PageText(IDS_PRODUCTION_ORDER)), PlainReadOnlyEdit(this, IDC_PRODUCTION_ORDER),
+            Label(PageText(IDS_POSITION)), PlainReadOnlyEdit(this, IDC_POSITION), Label(PageText(IDS_REVISION)),
+            PlainReadOnlyEdit(this, IDC_REVISION)});
     identification->setColumnStretch(1, 2);
     identification->setColumnStretch(3, 1);
     identification->setColumnStretch(5, 1);
 
     auto* design = new QGridLayout;
-    design->addWidget(Label(IDS_MANUFACTURER, this), 0, 0);
-    design->addWidget(m_manufacturer, 0, 1);
-    design->addWidget(Label(IDS_INDICATOR, this), 0, 2);
-    design->addWidget(m_indicatorType, 0, 3);
+    AddRow(design, 0, {Label(PageText(IDS_MANUFACTURER)), m_manufacturer, Label(PageText(IDS_INDICATOR)), m_indicatorType});
     // The meter types are the longest texts: they get the whole row.
-    design->addWidget(Label(IDS_METER_TYPE, this), 1, 0);
+    design->addWidget(Label(PageText(IDS_METER_TYPE)), 1, 0);
     design->addWidget(m_meterType, 1, 1, 1, 3);
     design->setColumnStretch(1, 1);
     design->setColumnStretch(3, 1);
@@ -179,63 +162,48 @@ CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD,
     softwareRow->setLayout(software);
 
     auto* groups = new QGridLayout;
-    groups->addWidget(Group(IDC_CONE_GROUP, IDS_CONE, {{IDS_SIZE, m_meterSize}, {IDS_TYPE, m_coneType}}, this), 0, 0);
-    groups->addWidget(Group(IDC_FLOAT_GROUP, IDS_FLOAT, {{IDS_SHAPE, m_floatType}, {IDS_MATERIAL, m_floatMaterial}}, this),
-                      1, 0);
+    groups->addWidget(Group(IDC_CONE_GROUP, IDS_CONE, {{IDS_SIZE, m_meterSize}, {IDS_TYPE, m_coneType}}), 0, 0);
+    groups->addWidget(Group(IDC_FLOAT_GROUP, IDS_FLOAT, {{IDS_SHAPE, m_floatType}, {IDS_MATERIAL, m_floatMaterial}}), 1, 0);
     groups->addWidget(Group(IDC_TRANSMITTER_GROUP, IDS_TRANSMITTER,
                             {{IDS_TYPE, m_hartDeviceType}, {IDS_SERIAL_NUMBER, m_deviceId},
-                             {IDS_SOFTWARE_VERSION, softwareRow}},
-                            this),
+                             {IDS_SOFTWARE_VERSION, softwareRow}}),
                       0, 1);
     groups->addWidget(Group(IDC_COMMUNICATION_GROUP, IDS_COMMUNICATION,
                             {{IDS_PREAMBLES, m_preambles}, {IDS_POLLING_ADDRESS, m_pollingAddress},
-                             {IDS_WRITE_PROTECT, m_writeProtect}, {IDS_PASSWORD, m_password}},
-                            this),
+                             {IDS_WRITE_PROTECT, m_writeProtect}, {IDS_PASSWORD, m_password}}),
                       1, 1);
     groups->setColumnStretch(0, 1);
     groups->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Heading(IDC_MANUFACTURER_LABEL, IDS_MANUFACTURER_GROUP, IDC_MANUFACTURER_LINE, this));
+    layout->addLayout(Heading(Label(IDC_MANUFACTURER_LABEL, PageText(IDS_MANUFACTURER_GROUP)), IDC_MANUFACTURER_LINE));
     layout->addLayout(identification);
-    layout->addWidget(Heading(IDC_DESIGN_LABEL, IDS_DESIGN_GROUP, IDC_DESIGN_LINE, this));
+    layout->addLayout(Heading(Label(IDC_DESIGN_LABEL, PageText(IDS_DESIGN_GROUP)), IDC_DESIGN_LINE));
     layout->addLayout(design);
     layout->addLayout(groups);
     layout->addStretch(1);
 
-    FillCodeTable(QStringLiteral("HartDeviceTypes"), {m_hartDeviceType});
-    FillCodeTable(QStringLiteral("DeviceTypes"), {m_meterType});
-    FillCodeTable(QStringLiteral("DisplayTypes"), {m_indicatorType});
-    FillCodeTable(QStringLiteral("ConeSizes"), {m_meterSize});
-    FillCodeTable(QStringLiteral("ConeTypes"), {m_coneType});
-    FillCodeTable(QStringLiteral("FloatShapes"), {m_floatType});
-    FillCodeTable(QStringLiteral("FloatMaterials"), {m_floatMaterial});
-    FillCodeTable(QStringLiteral("Manufacturers"), {m_manufacturer});
-    FillCodeTable(QStringLiteral("WriteProtect"), {m_writeProtect});
+    FillCodeTable({"HartDeviceTypes"}, {m_hartDeviceType});
+    FillCodeTable({"DeviceTypes"}, {m_meterType});
+    FillCodeTable({"DisplayTypes"}, {m_indicatorType});
+    FillCodeTable({"ConeSizes"}, {m_meterSize});
+    FillCodeTable({"ConeTypes"}, {m_coneType});
+    FillCodeTable({"FloatShapes"}, {m_floatType});
+    FillCodeTable({"FloatMaterials"}, {m_floatMaterial});
+    FillCodeTable({"Manufacturers"}, {m_manufacturer});
+    FillCodeTable({"WriteProtect"}, {m_writeProtect});
     // Their longest texts stay readable.
     for (CHartComboBox* longTexts : {m_meterType, m_coneType}) {
         longTexts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         longTexts->setMinimumWidth(longTexts->sizeHint().width());
     }
-    SetUpHartControls(*this, m_toolTip,
-                      {m_serialNumber, m_typeCoding, m_manufacturer, m_meterType, m_indicatorType, m_meterSize,
-                       m_coneType, m_floatType, m_floatMaterial, m_hartDeviceType, m_deviceId, m_firmwareVersion,
-                       m_softwareRevision, m_preambles, m_pollingAddress, m_writeProtect, m_password});
-}
-
-QString CPageDevice::GetPageName(const QString&) const
-{
-    return theN6App.LoadString(IDS_DEVICE_PAGE);
+    SetUpToolTips();
 }
 
 void CPageDevice::BindPage()
 {
     if (!CheckListSizes())
         return;
-    for (auto& list : writeBindings)
-        list->clear();
-    for (auto& list : readBindings)
-        list->clear();
     // Write records by index: 6, 59, 150, 159, 164, 166.
     AddBinding(FALSE, 0, QStringLiteral("PollingAddress"), m_pollingAddress);
     AddBinding(FALSE, 1, QStringLiteral("NumPreambles"), m_preambles);
@@ -267,7 +235,7 @@ void CPageDevice::BindPage()
 void CPageDevice::ReadDone()
 {
     // No command reads them; without a port they stay marked.
-    const QString notExecuted = theN6App.LoadString(IDS_NOT_EXECUTED);
+    const QString notExecuted = PageText(IDS_NOT_EXECUTED);
     m_pollingAddress->SetState(HART_STATE_ERROR, notExecuted);
     m_preambles->SetState(HART_STATE_ERROR, notExecuted);
     if (Module() && Module()->port) {

@@ -2,7 +2,6 @@
 // The Device page: the identity of the connected transmitter, its meter configuration, its
 // communication settings and its write protection.
 
-#include "HtmlToolTipWnd.h"
 #include "N6Page.h"
 
 class CHartComboBox;
@@ -18,13 +17,11 @@ public:
 
     CPageDevice(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
     // The polling address and preambles are no device values: they show the host port's.
     void ReadDone() override;
 
 private:
-    CHtmlToolTipWnd m_toolTip;
     CHartEdit* m_serialNumber;
     CHartEdit* m_typeCoding;
     CHartComboBox* m_manufacturer;

@@ -3,17 +3,17 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "HartComboBox.h"
 #include "HartDriver.h"
 #include "HartEdit.h"
-#include "HartMessages.h"
+#include "N6App.h"
 #include "N6DialogItems.h"
-#include "N6PageIcons.h"
-#include "N6Transmitter.h"
 #include "Notifier.h"
 #include "TextCodec.h"
 
@@ -22,9 +22,6 @@ namespace n6 {
 namespace {
 
 constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_NO_MODULE = 1026;
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
 constexpr unsigned IDS_RECORDING_NOT_CREATED = 10199;
 
 // Edits of the page: id, label, unit, read-only.
@@ -38,16 +35,15 @@ struct EditItem
 
 } // namespace
 
-CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(1001, module, parent)
+CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = 1001,
+               .commandId = 130,
+               .iconId = 1009,
+               .name = "Factory",
+               .readCommands = {190, 205, 206},
+               .writeCommands = {139, 155}},
+              module, parent)
 {
-    m_pageInfo.commandId = 130;
-    m_pageInfo.icon = N6PageIcon(1009);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {190, 205, 206};
-    writeCommandNumbers = {139, 155};
-    cyclicCommandNumber = 3;
-
     auto combo = [this](int id) {
         auto* box = Named(new CHartComboBox, id);
         m_combos[id] = box;
@@ -75,25 +71,18 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     };
     auto addEdits = [&](QGridLayout* grid, int firstRow, std::initializer_list<EditItem> items) {
         int row = firstRow;
-        for (const EditItem& item : items) {
-            grid->addWidget(new QLabel(PageText(item.label)), row, 0);
-            grid->addWidget(edit(item), row, 1);
-            if (*item.unit)
-                grid->addWidget(new QLabel(QString::fromUtf8(item.unit)), row, 2);
-            ++row;
-        }
+        for (const EditItem& item : items)
+            AddRow(grid, row++, {Label(PageText(item.label)), edit(item),
+                                 *item.unit ? Label(QString::fromUtf8(item.unit)) : nullptr});
     };
 
     auto* identification = new QGridLayout;
-    identification->addWidget(new QLabel(PageText(10102)), 0, 0);
-    identification->addWidget(combo(1267), 0, 1);
-    identification->addWidget(new QLabel(PageText(10103)), 1, 0);
-    identification->addWidget(combo(1418), 1, 1);
+    AddRow(identification, 0, {Label(PageText(10102)), combo(1267)});
+    AddRow(identification, 1, {Label(PageText(10103)), combo(1418)});
     addEdits(identification, 2, {{1357, 10104, "", false}});
 
     auto* temperature = new QGridLayout;
-    temperature->addWidget(new QLabel(PageText(10106)), 0, 0);
-    temperature->addWidget(combo(1255), 0, 1);
+    AddRow(temperature, 0, {Label(PageText(10106)), combo(1255)});
     addEdits(temperature, 1,
              {{1382, 10107, "1/K", false},
               {1349, 10108, "°C", true},
@@ -103,8 +92,7 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     auto* functions = new QGridLayout;
     QPushButton* defaults = Button(1359, PageText(10112));
     functions->addWidget(defaults, 0, 0, 1, 2);
-    functions->addWidget(new QLabel(PageText(10113)), 1, 0);
-    functions->addWidget(combo(1262), 1, 1);
+    AddRow(functions, 1, {Label(PageText(10113)), combo(1262)});
 
     auto* hart = new QGridLayout;
     addEdits(hart, 0,
@@ -134,9 +122,7 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     m_fileName = Named(new QLineEdit(QStringLiteral("Transmitter.csv")), 1161);
     m_record = Button(1377, PageText(10135));
     m_record->setCheckable(true);
-    recording->addWidget(new QLabel(PageText(10134)), 0, 0);
-    recording->addWidget(m_fileName, 0, 1);
-    recording->addWidget(m_record, 0, 2);
+    AddRow(recording, 0, {Label(PageText(10134)), m_fileName, m_record});
 
     auto* left = new QVBoxLayout;
     left->addLayout(section(1203, 10101, 1196, identification));
@@ -157,36 +143,20 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent) : CN6Page(10
     page->addSpacing(16);
     page->addLayout(right, 1);
 
-    CHartCodeTable table;
-    FillFromCodeTable(table, QStringLiteral("Manufacturers"), FALSE, {m_combos[1267]});
-    FillFromCodeTable(table, QStringLiteral("HartDeviceTypes"), FALSE, {m_combos[1418]});
-    FillFromCodeTable(table, QStringLiteral("LearningPhases"), FALSE, {m_combos[1255]});
-    FillFromCodeTable(table, QStringLiteral("MagneticFields"), FALSE, {m_combos[1262]});
-    if (m_toolTip.Create(this)) {
-        for (auto& [id, box] : m_combos)
-            box->SetToolTip(&m_toolTip);
-        for (auto& [id, field] : m_edits)
-            field->SetToolTip(&m_toolTip);
-    }
+    FillCodeTable({"Manufacturers"}, {m_combos[1267]});
+    FillCodeTable({"HartDeviceTypes"}, {m_combos[1418]});
+    FillCodeTable({"LearningPhases"}, {m_combos[1255]});
+    FillCodeTable({"MagneticFields"}, {m_combos[1262]});
+    SetUpToolTips();
 
-    connect(defaults, &QPushButton::clicked, this, &CPageFactory::OnDefaults);
-    connect(refresh, &QPushButton::clicked, this, &CPageFactory::OnRefresh);
+    connect(refresh, &QPushButton::clicked, this, [this] { ReadPageNow(); });
     connect(m_record, &QPushButton::clicked, this, &CPageFactory::OnRecord);
-    BindCommandButton(defaults, 139);
-
-    SetAccessLevel(module ? module->AccessLevel() : 0);
-    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
-    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
+    SendOnClick(defaults, 139);
 }
 
 CPageFactory::~CPageFactory()
 {
     m_recording.close();
-}
-
-QString CPageFactory::GetPageName(const QString&) const
-{
-    return QStringLiteral("Factory");
 }
 
 void CPageFactory::BindPage()
@@ -237,38 +207,6 @@ void CPageFactory::BindPage()
     }
 }
 
-LRESULT CPageFactory::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == HartMessages().timerDataAvailable) {
-        OnCyclicData();
-        return 0;
-    }
-    return CN6Page::WindowProc(message, wParam, lParam);
-}
-
-void CPageFactory::OnDefaults()
-{
-    RunPageCommand(139);
-}
-
-void CPageFactory::OnRefresh()
-{
-    CN6Transmitter* module = Module();
-    if (!module || !module->driver) {
-        GetNotifier().MessageBox(theN6App.LoadString(IDS_NO_MODULE), theN6App.LoadString(IDS_ERROR),
-                                 MB_OK | MB_ICONSTOP);
-        return;
-    }
-    PrepareRead();
-    module->commandQueue.clear();
-    for (CHartCommand& record : readCommands)
-        module->commandQueue.push_back(&record);
-    // Failures show in the controls only.
-    module->RunCommandQueue(FALSE);
-    module->commandQueue.clear();
-    ReadDone();
-}
-
 void CPageFactory::OnRecord()
 {
     if (!m_record->isChecked()) {
@@ -303,16 +241,14 @@ QString CPageFactory::RecordLine(const QString& timestamp, const QString& curren
 
 void CPageFactory::OnCyclicData()
 {
-    CN6Transmitter* module = Module();
-    if (!m_recording.isOpen() || !module || !module->driver)
+    if (!m_recording.isOpen() || !Driver())
         return;
     QString texts[3];
     const char* fields[3] = {"PV Current", "PV Value", "SV Value"};
-    // Under the gate: the poll thread writes the record with each answer.
-    module->driver->LockCyclic(TRUE);
-    for (int i = 0; i < 3; ++i)
-        cyclicCommand.GetValueText(QString::fromLatin1(fields[i]), texts[i]);
-    module->driver->LockCyclic(FALSE);
+    ReadCyclicRecord([&](CHartCommand& record) {
+        for (int i = 0; i < 3; ++i)
+            record.GetValueText(QString::fromLatin1(fields[i]), texts[i]);
+    });
     const QDateTime now = QDateTime::currentDateTime();
     QString timestamp = now.isValid() ? QLocale().toString(now, QLocale::ShortFormat) : QString();
     if (timestamp.isEmpty())

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <memory>
 
-#include "HtmlToolTipWnd.h"
 #include "N6Page.h"
 
 class CHartComboBox;
@@ -23,9 +22,7 @@ public:
     CPageFactory(CN6Transmitter* module, QWidget* parent);
     ~CPageFactory() override;
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // One recorded line: date and time, PV current, PV value and SV value, separated by
     // commas, every comma of the texts turned into a point.
@@ -33,13 +30,13 @@ public:
                               const QString& secondValue);
     static constexpr const char* kHeaderLine = "\"Timestamp\",\"PV Current\",\"PV Value\",\"SV Value\"\n";
 
-private:
-    void OnDefaults();
-    void OnRefresh();
-    void OnRecord();
-    void OnCyclicData();
+protected:
+    // Records the polled values while a recording is open.
+    void OnCyclicData() override;
 
-    CHtmlToolTipWnd m_toolTip;
+private:
+    void OnRecord();
+
     std::map<int, CHartEdit*> m_edits;
     std::map<int, CHartComboBox*> m_combos;
     QLineEdit* m_fileName;

@@ -2,7 +2,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -11,11 +13,9 @@
 #include "HartComboBox.h"
 #include "HartDriver.h"
 #include "HartEdit.h"
-#include "HartMessages.h"
+#include "N6App.h"
 #include "N6DialogItems.h"
-#include "N6PageIcons.h"
 #include "N6Transmitter.h"
-#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 
@@ -23,10 +23,6 @@ namespace n6 {
 
 namespace {
 
-constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_CYCLIC_FAILED = 1025;
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
 constexpr unsigned IDS_AVERAGE = 1032;
 constexpr unsigned IDS_MODE_AVERAGE = 1033;
 constexpr unsigned IDS_MODE_NORMAL = 1034;
@@ -44,38 +40,45 @@ CHartEdit* TableCell(int id)
     return cell;
 }
 
-QLabel* Heading(int id, const QString& text)
+QLabel* ColumnHeading(int id, const QString& text)
 {
     QLabel* label = Label(id, text);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
+// The records before the rows, one per row, and the records after them.
+std::vector<std::uint8_t> Commands(std::initializer_list<std::uint8_t> before, std::uint8_t row,
+                                   std::initializer_list<std::uint8_t> after)
+{
+    std::vector<std::uint8_t> numbers(before);
+    numbers.insert(numbers.end(), CLinearizationTable::kRows, row);
+    numbers.insert(numbers.end(), after);
+    return numbers;
+}
+
 } // namespace
 
-CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) : CN6Page(1002, module, parent)
+CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = 1002,
+               .commandId = 128,
+               .iconId = 1011,
+               .name = "Linearisierung",
+               .readCommands = Commands({142, 144}, 146, {200, 202, 204}),
+               .writeCommands = Commands({}, 147, {201, 203, 145, 143}),
+               // The poll runs only while an average is taken.
+               .pollOnEnter = false},
+              module, parent)
 {
-    m_pageInfo.commandId = 128;
-    m_pageInfo.icon = N6PageIcon(1011);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {142, 144};
-    readCommandNumbers.insert(readCommandNumbers.end(), kRows, 146);
-    readCommandNumbers.insert(readCommandNumbers.end(), {200, 202, 204});
-    writeCommandNumbers.assign(kRows, 147);
-    writeCommandNumbers.insert(writeCommandNumbers.end(), {201, 203, 145, 143});
-    cyclicCommandNumber = 3;
-    // The poll runs only while an average is taken.
-    m_pollOnEnter = false;
 
     // The table: rows of equal height without gaps, each column as wide as its first cell.
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(0);
     table->setVerticalSpacing(0);
-    table->addWidget(Heading(1374, PageText(10215)), 0, 0);
-    table->addWidget(Heading(1334, PageText(10216)), 0, 2);
-    table->addWidget(Heading(1226, PageText(10217)), 0, 3);
-    table->addWidget(Heading(1241, PageText(10218)), 0, 5);
+    table->addWidget(ColumnHeading(1374, PageText(10215)), 0, 0);
+    table->addWidget(ColumnHeading(1334, PageText(10216)), 0, 2);
+    table->addWidget(ColumnHeading(1226, PageText(10217)), 0, 3);
+    table->addWidget(ColumnHeading(1241, PageText(10218)), 0, 5);
     for (int k = 0; k < kRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
         m_scale[row] = TableCell(1361 + k);
@@ -103,16 +106,11 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
         table->addWidget(m_nominal[row], k + 1, 5);
     }
 
-    auto readOnlyEdit = [](int id) {
-        auto* edit = Named(new CHartEdit, id);
-        edit->SetEditable(FALSE);
-        return edit;
-    };
     for (int i = 0; i < 3; ++i) {
-        m_manufacturerRecord[static_cast<std::size_t>(i)] = readOnlyEdit(1264 + i);
-        m_userRecord[static_cast<std::size_t>(i)] = readOnlyEdit(1428 + i);
+        m_manufacturerRecord[static_cast<std::size_t>(i)] = ReadOnlyEdit(1264 + i);
+        m_userRecord[static_cast<std::size_t>(i)] = ReadOnlyEdit(1428 + i);
     }
-    m_calibrations = readOnlyEdit(1434);
+    m_calibrations = ReadOnlyEdit(1434);
     for (const auto* record : {&m_manufacturerRecord, &m_userRecord}) {
         (*record)[0]->setMinimumWidth(76);
         (*record)[1]->setMaximumWidth(32);
@@ -154,10 +152,8 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
         {Label(1348, PageText(10210)), m_referenceMedium},
     };
     int line = 0;
-    for (const auto& [label, control] : rows) {
-        configuration->addWidget(label, line, 0);
-        configuration->addWidget(control, line++, 1);
-    }
+    for (const auto& [label, control] : rows)
+        AddRow(configuration, line++, {label, control});
     m_begin = Named(new CHartCheckButton(PageText(10211), nullptr), 1375);
     m_begin->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
     configuration->addWidget(Label(1376, PageText(10212)), line, 0);
@@ -191,34 +187,17 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
     page->addSpacing(12);
     page->addLayout(right, 1);
 
-    CHartCodeTable codes;
-    FillFromCodeTable(codes, QStringLiteral("FlowUnitsVolume"), FALSE, {});
-    FillFromCodeTable(codes, QStringLiteral("FlowUnitsMass"), TRUE, {m_unit});
+    FillCodeTable({"FlowUnitsVolume", "FlowUnitsMass"}, {m_unit});
     m_captureMode->clear();
     m_captureMode->addItem(theN6App.LoadString(IDS_MODE_NORMAL), kModeNormal);
     m_captureMode->setCurrentIndex(0);
     m_captureMode->addItem(theN6App.LoadString(IDS_MODE_AVERAGE), kModeAverage);
-    FillFromCodeTable(codes, QStringLiteral("Aggregates"), FALSE, {m_medium, m_referenceMedium});
-    FillFromCodeTable(codes, QStringLiteral("PressureReference"), FALSE, {m_pressureReference});
-    FillFromCodeTable(codes, QStringLiteral("DensityReference"), FALSE, {m_densityReference});
-    FillFromCodeTable(codes, QStringLiteral("FlowType"), FALSE, {m_flowType});
-    FillFromCodeTable(codes, QStringLiteral("FlowReference"), FALSE, {m_flowReference});
-
-    if (m_toolTip.Create(this)) {
-        std::vector<CHartControl*> tipped = {m_unit,         m_medium,           m_referenceMedium, m_pressureReference,
-                                             m_densityReference, m_flowType,     m_flowReference,   m_calibrations,
-                                             m_begin};
-        for (int i = 0; i < 3; ++i) {
-            tipped.push_back(m_manufacturerRecord[static_cast<std::size_t>(i)]);
-            tipped.push_back(m_userRecord[static_cast<std::size_t>(i)]);
-        }
-        for (int k = 0; k < kRows; ++k) {
-            const auto row = static_cast<std::size_t>(k);
-            tipped.insert(tipped.end(), {m_scale[row], m_flow[row], m_current[row]});
-        }
-        for (CHartControl* control : tipped)
-            control->SetToolTip(&m_toolTip);
-    }
+    FillCodeTable({"Aggregates"}, {m_medium, m_referenceMedium});
+    FillCodeTable({"PressureReference"}, {m_pressureReference});
+    FillCodeTable({"DensityReference"}, {m_densityReference});
+    FillCodeTable({"FlowType"}, {m_flowType});
+    FillCodeTable({"FlowReference"}, {m_flowReference});
+    SetUpToolTips();
     for (CHartEdit* cell : m_scale)
         cell->SetEditable(FALSE);
 
@@ -235,15 +214,6 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent) 
     });
     connect(m_captureMode, &QComboBox::currentIndexChanged, this, &CPageLinearization::OnCaptureModeChanged);
     BindCommandButton(m_begin, 143);
-
-    SetAccessLevel(module ? module->AccessLevel() : 0);
-    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
-    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
-}
-
-QString CPageLinearization::GetPageName(const QString&) const
-{
-    return QStringLiteral("Linearisierung");
 }
 
 void CPageLinearization::BindPage()
@@ -411,15 +381,6 @@ LRESULT CPageLinearization::OnLeave(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CPageLinearization::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == HartMessages().timerDataAvailable) {
-        OnCyclicData();
-        return 0;
-    }
-    return CN6Page::WindowProc(message, wParam, lParam);
-}
-
 void CPageLinearization::OnBegin()
 {
     RunPageCommand(143, {{QStringLiteral("Table Status"), QStringLiteral("0")},
@@ -467,23 +428,15 @@ void CPageLinearization::StartAveraging()
     if (m_averaging)
         return;
     m_average.Reset();
-    CN6Transmitter* module = Module();
-    if (!module || !module->driver)
-        return;
-    if (!StartCyclic(this, module->driver)) {
-        GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR),
-                                 MB_OK | MB_ICONSTOP);
-        return;
-    }
-    m_averaging = true;
+    if (Driver() && StartPoll())
+        m_averaging = true;
 }
 
 double CPageLinearization::StopAveraging()
 {
     const double average = m_average.Average();
-    CN6Transmitter* module = Module();
-    if (module && module->driver)
-        StopCyclic(module->driver);
+    if (Driver())
+        StopCyclic(Driver());
     m_progress->clear();
     m_average.Reset();
     m_averaging = false;
@@ -492,14 +445,11 @@ double CPageLinearization::StopAveraging()
 
 void CPageLinearization::OnCyclicData()
 {
-    CN6Transmitter* module = Module();
-    if (!module || !module->driver)
+    if (!Driver())
         return;
     float current = 0;
-    // Under the gate: the poll thread writes the record with each answer.
-    module->driver->LockCyclic(TRUE);
-    const BOOL read = cyclicCommand.GetFloat(QStringLiteral("PV Current"), current);
-    module->driver->LockCyclic(FALSE);
+    BOOL read = FALSE;
+    ReadCyclicRecord([&](CHartCommand& record) { read = record.GetFloat(QStringLiteral("PV Current"), current); });
     if (!read)
         return;
     m_average.Add(current);

@@ -7,7 +7,6 @@
 #include <array>
 #include <optional>
 
-#include "HtmlToolTipWnd.h"
 #include "N6LinearizationTable.h"
 #include "N6Page.h"
 
@@ -29,15 +28,17 @@ public:
 
     CPageLinearization(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
     void ReadDone() override;
     void PrepareWrite(std::vector<CHartCommand*>* queue) override;
     // Ends an averaging without storing it.
     LRESULT OnLeave(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool IsAveraging() const { return m_averaging; }
+
+protected:
+    // Adds the polled current to the average.
+    void OnCyclicData() override;
 
 private:
     void UpdateNominalCurrents();
@@ -51,9 +52,7 @@ private:
     std::optional<double> ReadCurrentOnce();
     void StartAveraging();
     double StopAveraging();
-    void OnCyclicData();
 
-    CHtmlToolTipWnd m_toolTip;
     std::array<CHartEdit*, kRows> m_scale{};
     std::array<CHartEdit*, kRows> m_flow{};
     std::array<CHartEdit*, kRows> m_current{};

@@ -6,21 +6,16 @@
 #include <QVBoxLayout>
 
 #include "N6App.h"
-#include "N6PageIcons.h"
 #include "N6Transmitter.h"
 #include "TextCodec.h"
 
 namespace n6 {
 
 CPageLog::CPageLog(CN6Transmitter* module, QWidget* parent)
-    : CN6Page(1003, module, parent), m_edit(new QPlainTextEdit(this))
+    : CN6Page({.templateId = 1003, .commandId = 129, .iconId = 1012, .name = "Log", .cyclicCommand = -1}, module,
+              parent),
+      m_edit(new QPlainTextEdit(this))
 {
-    m_pageInfo.commandId = 129;
-    m_pageInfo.icon = N6PageIcon(1012);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    m_pollOnEnter = false;
-
     m_edit->setObjectName(QStringLiteral("1259"));
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -28,11 +23,6 @@ CPageLog::CPageLog(CN6Transmitter* module, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
-}
-
-QString CPageLog::GetPageName(const QString&) const
-{
-    return QStringLiteral("Log");
 }
 
 LRESULT CPageLog::OnEnter(WPARAM, LPARAM)

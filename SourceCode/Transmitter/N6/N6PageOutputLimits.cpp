@@ -1,26 +1,20 @@
 #include "N6PageOutputLimits.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "HartCodeTable.h"
 #include "HartComboBox.h"
 #include "HartDriver.h"
 #include "HartEdit.h"
 #include "HartMultiLineEdit.h"
-#include "N6App.h"
-#include "N6PageIcons.h"
-#include "N6Transmitter.h"
+#include "N6DialogItems.h"
 
 namespace n6 {
 
 namespace {
 
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
 constexpr unsigned IDS_LIMIT_B1 = 10401;
 constexpr unsigned IDS_LIMIT_B2 = 10402;
 constexpr unsigned IDS_FUNCTION = 10403;
@@ -55,47 +49,6 @@ constexpr const char* kStatusKeys[2][4] = {
 };
 constexpr const char* kStatusBytes[] = {"StatusByte 2", "StatusByte 3"};
 
-template <typename T>
-T* Named(T* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QLabel* Label(int id, unsigned stringId, QWidget* parent)
-{
-    return Named(new QLabel(theN6App.LoadString(stringId), parent), id);
-}
-
-// A heading whose etched line takes the rest of the column.
-QHBoxLayout* Heading(int labelId, unsigned stringId, int lineId, QWidget* parent)
-{
-    auto* row = new QHBoxLayout;
-    QLabel* label = Label(labelId, stringId, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    auto* line = Named(new QFrame(parent), lineId);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    row->addWidget(label);
-    row->addWidget(line, 1);
-    return row;
-}
-
-// A table, with a second one appended when named, in every combo box given.
-void FillCodeTable(const char* name, const char* appended, std::initializer_list<QComboBox*> boxes)
-{
-    const QString folder = theN6App.GetProgramFolder();
-    const QString language = theN6App.GetLanguage();
-    CHartCodeTable table;
-    table.LoadFromFile(folder + CHartCodeTable::FileName(QLatin1String(name)), language, FALSE);
-    if (appended)
-        table.LoadFromFile(folder + CHartCodeTable::FileName(QLatin1String(appended)), language, TRUE);
-    for (QComboBox* box : boxes)
-        table.FillComboBox(box);
-}
-
 } // namespace
 
 std::array<CPageOutputLimits::LimitSwitch::Parameter, 9> CPageOutputLimits::LimitSwitch::Parameters() const
@@ -111,16 +64,15 @@ std::array<CPageOutputLimits::LimitSwitch::Parameter, 9> CPageOutputLimits::Limi
              {counterStatus, false, false}}};
 }
 
-CPageOutputLimits::CPageOutputLimits(CN6Transmitter* module, QWidget* parent) : CN6Page(1004, module, parent)
+CPageOutputLimits::CPageOutputLimits(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = 1004,
+               .commandId = 126,
+               .iconId = 1013,
+               .name = "Ausgangsgrenzen",
+               .readCommands = {kReadLimitSwitch, kReadLimitSwitch, 3, kAdditionalStatus},
+               .writeCommands = {kWriteLimitSwitch, kWriteLimitSwitch}},
+              module, parent)
 {
-    m_pageInfo.commandId = 126;
-    m_pageInfo.icon = N6PageIcon(1013);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {kReadLimitSwitch, kReadLimitSwitch, 3, kAdditionalStatus};
-    writeCommandNumbers = {kWriteLimitSwitch, kWriteLimitSwitch};
-    cyclicCommandNumber = 3;
-
     auto* columns = new QHBoxLayout(this);
     for (int k = 0; k < kSwitches; ++k) {
         if (k > 0)
@@ -128,19 +80,10 @@ CPageOutputLimits::CPageOutputLimits(CN6Transmitter* module, QWidget* parent) : 
         columns->addLayout(BuildSwitch(k), 1);
     }
 
-    FillCodeTable("FlowUnitsVolume", "FlowUnitsMass", {m_switches[0].flowUnit, m_switches[1].flowUnit});
-    FillCodeTable("CounterUnitsVolume", "CounterUnitsMass", {m_switches[0].counterUnit, m_switches[1].counterUnit});
-    FillCodeTable("LimitSwitchTypes", nullptr, {m_switches[0].function, m_switches[1].function});
-
-    m_toolTip.Create(this);
-    for (const LimitSwitch& limitSwitch : m_switches) {
-        limitSwitch.function->SetToolTip(&m_toolTip);
-        for (const auto& parameter : limitSwitch.Parameters())
-            parameter.control->SetToolTip(&m_toolTip);
-    }
-    SetAccessLevel(module ? module->AccessLevel() : 0);
-    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
-    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
+    FillCodeTable({"FlowUnitsVolume", "FlowUnitsMass"}, {m_switches[0].flowUnit, m_switches[1].flowUnit});
+    FillCodeTable({"CounterUnitsVolume", "CounterUnitsMass"}, {m_switches[0].counterUnit, m_switches[1].counterUnit});
+    FillCodeTable({"LimitSwitchTypes"}, {m_switches[0].function, m_switches[1].function});
+    SetUpToolTips();
 
     for (int k = 0; k < kSwitches; ++k) {
         connect(m_switches[static_cast<std::size_t>(k)].function, &QComboBox::currentIndexChanged, this,
@@ -153,7 +96,7 @@ QVBoxLayout* CPageOutputLimits::BuildSwitch(int index)
     const SwitchIds& ids = kIds[index];
     LimitSwitch& limitSwitch = m_switches[static_cast<std::size_t>(index)];
     auto* column = new QVBoxLayout;
-    column->addLayout(Heading(ids.heading, index == 0 ? IDS_LIMIT_B1 : IDS_LIMIT_B2, ids.line, this));
+    column->addLayout(Heading(Bold(Label(ids.heading, PageText(index == 0 ? IDS_LIMIT_B1 : IDS_LIMIT_B2))), ids.line));
 
     limitSwitch.function = Named(new CHartComboBox(this), ids.function);
     limitSwitch.flow = Named(new CHartEdit(this), ids.flow);
@@ -191,10 +134,10 @@ QVBoxLayout* CPageOutputLimits::BuildSwitch(int index)
                 {ids.counterStatus, IDS_STATUS, limitSwitch.counterStatus}};
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
-    const int labelWidth = fontMetrics().horizontalAdvance(theN6App.LoadString(IDS_COUNTER_LIMIT)) + 8;
+    const int labelWidth = fontMetrics().horizontalAdvance(PageText(IDS_COUNTER_LIMIT)) + 8;
     int row = 0;
     for (const auto& entry : rows) {
-        QLabel* label = Label(entry.id + 1, entry.stringId, this);
+        QLabel* label = Label(entry.id + 1, PageText(entry.stringId));
         // A label longer than the column, such as "Durchfluss- grenze", takes two lines.
         label->setWordWrap(true);
         label->setMaximumWidth(labelWidth);
@@ -209,11 +152,6 @@ QVBoxLayout* CPageOutputLimits::BuildSwitch(int index)
     column->addLayout(grid);
     column->addStretch(1);
     return column;
-}
-
-QString CPageOutputLimits::GetPageName(const QString&) const
-{
-    return QStringLiteral("Ausgangsgrenzen");
 }
 
 CHartCommand* CPageOutputLimits::NthCommand(int number, int k, BOOL read, std::size_t* position)
@@ -287,7 +225,7 @@ void CPageOutputLimits::ReadDone()
     for (int k = 0; k < kSwitches; ++k)
         functions[k] = FunctionOf(k);
     if (CHartCommand* status = FindCommand(kAdditionalStatus, TRUE)) {
-        const CHartDriver* driver = Module() ? Module()->driver : nullptr;
+        const CHartDriver* driver = Driver();
         for (int k = 0; k < kSwitches; ++k) {
             const LimitSwitch& limitSwitch = m_switches[static_cast<std::size_t>(k)];
             CHartMultiLineEdit* shown = functions[k] == kFlowLimit ? limitSwitch.flowStatus : limitSwitch.counterStatus;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <array>
 
-#include "HtmlToolTipWnd.h"
 #include "N6Page.h"
 
 class CHartComboBox;
@@ -28,7 +27,6 @@ public:
 
     CPageOutputLimits(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
     void ReadDone() override;
     // Controls that may not be edited now count as unchanged.
@@ -67,7 +65,6 @@ private:
     // The k-th record of that number in the read or write records, or null.
     CHartCommand* NthCommand(int number, int k, BOOL read, std::size_t* position = nullptr);
 
-    CHtmlToolTipWnd m_toolTip;
     std::array<LimitSwitch, kSwitches> m_switches;
 };
 

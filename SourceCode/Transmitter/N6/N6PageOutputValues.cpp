@@ -1,7 +1,6 @@
 #include "N6PageOutputValues.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,21 +9,14 @@
 #include <QVBoxLayout>
 
 #include "HartCheckButton.h"
-#include "HartCodeTable.h"
 #include "HartComboBox.h"
-#include "HartDriver.h"
 #include "HartEdit.h"
-#include "HartMessages.h"
-#include "N6App.h"
-#include "N6PageIcons.h"
-#include "N6Transmitter.h"
+#include "N6DialogItems.h"
 
 namespace n6 {
 
 namespace {
 
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
 constexpr unsigned IDS_MEASURING_RANGE = 10501;
 constexpr unsigned IDS_CALIBRATION = 10502;
 constexpr unsigned IDS_OPERATION = 10503;
@@ -82,53 +74,6 @@ protected:
     }
 };
 
-template <typename T>
-T* Named(T* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QLabel* Label(int id, unsigned stringId, QWidget* parent)
-{
-    return Named(new QLabel(theN6App.LoadString(stringId), parent), id);
-}
-
-// A heading whose etched line stretches with the page's width.
-QHBoxLayout* Heading(int labelId, unsigned stringId, int lineId, QWidget* parent)
-{
-    auto* row = new QHBoxLayout;
-    QLabel* label = Label(labelId, stringId, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    auto* line = Named(new QFrame(parent), lineId);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    row->addWidget(label);
-    row->addWidget(line, 1);
-    return row;
-}
-
-// Volume units first, mass units behind them, in every combo box given.
-void FillUnits(const char* volumeTable, const char* massTable, std::initializer_list<QComboBox*> boxes)
-{
-    const QString folder = theN6App.GetProgramFolder();
-    const QString language = theN6App.GetLanguage();
-    CHartCodeTable table;
-    table.LoadFromFile(folder + CHartCodeTable::FileName(QLatin1String(volumeTable)), language, FALSE);
-    table.LoadFromFile(folder + CHartCodeTable::FileName(QLatin1String(massTable)), language, TRUE);
-    for (QComboBox* box : boxes)
-        table.FillComboBox(box);
-}
-
-CHartEdit* ReadOnlyEdit(int id, QWidget* parent)
-{
-    auto* edit = Named(new CHartEdit(parent), id);
-    edit->SetEditable(FALSE);
-    return edit;
-}
-
 std::size_t IndexOf(const std::vector<std::uint8_t>& numbers, int number)
 {
     for (std::size_t i = 0; i < numbers.size(); ++i) {
@@ -140,27 +85,21 @@ std::size_t IndexOf(const std::vector<std::uint8_t>& numbers, int number)
 
 } // namespace
 
-CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent) : CN6Page(1005, module, parent)
+CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = 1005,
+               .commandId = 125,
+               .iconId = 1014,
+               .name = "Ausgangsgrößen",
+               .readCommands = {3, 14, 15, 134, 144},
+               .writeCommands = {34, 44, 53, 135},
+               .cyclicCommand = kCyclicCommand},
+              module, parent)
 {
-    m_pageInfo.commandId = 125;
-    m_pageInfo.icon = N6PageIcon(1014);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {3, 14, 15, 134, 144};
-    writeCommandNumbers = {34, 44, 53, 135};
-    cyclicCommandNumber = kCyclicCommand;
-
     BuildLayout();
-    FillUnits("FlowUnitsVolume", "FlowUnitsMass", {m_flowUnit, m_fullScaleUnit, m_rangeUnit});
-    FillUnits("CounterUnitsVolume", "CounterUnitsMass", {m_counterUnit});
-
-    m_toolTip.Create(this);
-    for (CHartControl* control :
-         std::initializer_list<CHartControl*>{m_fullScale, m_fullScaleUnit, m_lowerRange, m_lowerSensorLimit,
-                                              m_upperSensorLimit, m_upperRange, m_rangeUnit, m_flow, m_flowUnit,
-                                              m_cutOffOn, m_cutOffOff, m_cutOffOnValue, m_cutOffOffValue, m_damping,
-                                              m_counter, m_counterUnit})
-        control->SetToolTip(&m_toolTip);
+    // Volume units first, mass units behind them.
+    FillCodeTable({"FlowUnitsVolume", "FlowUnitsMass"}, {m_flowUnit, m_fullScaleUnit, m_rangeUnit});
+    FillCodeTable({"CounterUnitsVolume", "CounterUnitsMass"}, {m_counterUnit});
+    SetUpToolTips();
     // Both buttons show the one field "LFC".
     m_cutOffOn->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
     m_cutOffOff->SetValueTexts(QStringLiteral("0"), QStringLiteral("1"));
@@ -169,42 +108,32 @@ CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent) : 
     m_cutOffOn->SetReadValue(m_cutOffOn->GetCurrentText());
     m_cutOffOff->SetReadValue(m_cutOffOff->GetCurrentText());
 
-    // The buttons that send a command at once follow that command's access level.
-    BindCommandButton(m_cutOffOn, kLowFlowCutOffWrite);
-    BindCommandButton(m_cutOffOff, kLowFlowCutOffWrite);
-    BindCommandButton(m_counterStart, kCounterControl);
-    BindCommandButton(m_counterStop, kCounterControl);
-    BindCommandButton(m_counterReset, kCounterReset);
-    SetAccessLevel(module ? module->AccessLevel() : 0);
-    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
-    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
-
-    connect(m_cutOffOn, &QAbstractButton::clicked, this, &CPageOutputValues::OnLowFlowCutOffOn);
-    connect(m_cutOffOff, &QAbstractButton::clicked, this, &CPageOutputValues::OnLowFlowCutOffOff);
-    connect(m_counterStart, &QAbstractButton::clicked, this, &CPageOutputValues::OnCounterStart);
-    connect(m_counterStop, &QAbstractButton::clicked, this, &CPageOutputValues::OnCounterStop);
-    connect(m_counterReset, &QAbstractButton::clicked, this, &CPageOutputValues::OnCounterReset);
+    SendOnClick(m_cutOffOn, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("1")); });
+    SendOnClick(m_cutOffOff, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("0")); });
+    SendOnClick(m_counterStart, kCounterControl,
+                [] { return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("1")}}; });
+    SendOnClick(m_counterStop, kCounterControl,
+                [] { return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("0")}}; });
+    SendOnClick(m_counterReset, kCounterReset);
 }
 
 void CPageOutputValues::BuildLayout()
 {
     auto* page = new QVBoxLayout(this);
 
-    page->addLayout(Heading(1203, IDS_MEASURING_RANGE, 1196, this));
+    page->addLayout(Heading(Bold(Label(1203, PageText(IDS_MEASURING_RANGE))), 1196));
     auto* range = new QGridLayout;
     range->setColumnStretch(1, 1);
     range->setColumnStretch(4, 1);
     range->setColumnMinimumWidth(2, 24);
-    range->addWidget(Label(1205, IDS_CALIBRATION, this), 0, 0, 1, 2);
+    range->addWidget(Label(1205, PageText(IDS_CALIBRATION)), 0, 0, 1, 2);
     m_fullScale = ReadOnlyEdit(1335, this);
     m_fullScaleUnit = Named(new CHartComboBox(this), 1337);
     m_fullScaleUnit->SetEditable(FALSE);
-    range->addWidget(Label(1336, IDS_FULL_SCALE, this), 1, 0);
-    range->addWidget(m_fullScale, 1, 1);
-    range->addWidget(Label(1338, IDS_UNIT, this), 2, 0);
-    range->addWidget(m_fullScaleUnit, 2, 1);
+    AddRow(range, 1, {Label(1336, PageText(IDS_FULL_SCALE)), m_fullScale});
+    AddRow(range, 2, {Label(1338, PageText(IDS_UNIT)), m_fullScaleUnit});
 
-    range->addWidget(Label(1206, IDS_OPERATION, this), 0, 3, 1, 2);
+    range->addWidget(Label(1206, PageText(IDS_OPERATION)), 0, 3, 1, 2);
     m_lowerRange = ReadOnlyEdit(1260, this);
     m_lowerSensorLimit = ReadOnlyEdit(1378, this);
     m_upperSensorLimit = ReadOnlyEdit(1155, this);
@@ -222,14 +151,12 @@ void CPageOutputValues::BuildLayout()
                      {1427, IDS_UPPER_LIMIT, m_upperRange},
                      {1258, IDS_UNIT, m_rangeUnit}};
     int row = 1;
-    for (const auto& entry : operation) {
-        range->addWidget(Label(entry.labelId, entry.stringId, this), row, 3);
-        range->addWidget(entry.field, row++, 4);
-    }
+    for (const auto& entry : operation)
+        AddRow(range, row++, {Label(entry.labelId, PageText(entry.stringId)), entry.field}, 3);
     page->addLayout(range);
     page->addSpacing(8);
 
-    page->addLayout(Heading(1204, IDS_MEASURED_VALUE, 1197, this));
+    page->addLayout(Heading(Bold(Label(1204, PageText(IDS_MEASURED_VALUE))), 1197));
     auto* values = new QGridLayout;
     values->setColumnStretch(1, 1);
     values->setColumnStretch(4, 1);
@@ -237,16 +164,13 @@ void CPageOutputValues::BuildLayout()
     m_flow = ReadOnlyEdit(1330, this);
     m_flowUnit = Named(new CHartComboBox(this), 1332);
     m_damping = Named(new CHartEdit(this), 1399);
-    values->addWidget(Label(1331, IDS_FLOW, this), 0, 0);
-    values->addWidget(m_flow, 0, 1);
-    values->addWidget(Label(1333, IDS_UNIT, this), 1, 0);
-    values->addWidget(m_flowUnit, 1, 1);
-    values->addWidget(Label(1400, IDS_TIME_CONSTANT, this), 2, 0);
-    values->addWidget(m_damping, 2, 1);
+    AddRow(values, 0, {Label(1331, PageText(IDS_FLOW)), m_flow});
+    AddRow(values, 1, {Label(1333, PageText(IDS_UNIT)), m_flowUnit});
+    AddRow(values, 2, {Label(1400, PageText(IDS_TIME_CONSTANT)), m_damping});
 
-    values->addWidget(Label(1207, IDS_LOW_FLOW_CUT_OFF, this), 3, 0, 1, 2);
-    m_cutOffOn = Named(new CPushLikeCheckButton(theN6App.LoadString(IDS_ON), this), 1297);
-    m_cutOffOff = Named(new CPushLikeCheckButton(theN6App.LoadString(IDS_OFF), this), 1294);
+    values->addWidget(Label(1207, PageText(IDS_LOW_FLOW_CUT_OFF)), 3, 0, 1, 2);
+    m_cutOffOn = Named(new CPushLikeCheckButton(PageText(IDS_ON), this), 1297);
+    m_cutOffOff = Named(new CPushLikeCheckButton(PageText(IDS_OFF), this), 1294);
     m_cutOffGroup = new QButtonGroup(this);
     m_cutOffGroup->addButton(m_cutOffOn);
     m_cutOffGroup->addButton(m_cutOffOff);
@@ -257,20 +181,16 @@ void CPageOutputValues::BuildLayout()
     values->addLayout(cutOffButtons, 4, 1);
     m_cutOffOnValue = Named(new CHartEdit(this), 1298);
     m_cutOffOffValue = Named(new CHartEdit(this), 1295);
-    values->addWidget(Label(1299, IDS_SWITCH_ON_VALUE, this), 5, 0);
-    values->addWidget(m_cutOffOnValue, 5, 1);
-    values->addWidget(Label(1296, IDS_SWITCH_OFF_VALUE, this), 6, 0);
-    values->addWidget(m_cutOffOffValue, 6, 1);
+    AddRow(values, 5, {Label(1299, PageText(IDS_SWITCH_ON_VALUE)), m_cutOffOnValue});
+    AddRow(values, 6, {Label(1296, PageText(IDS_SWITCH_OFF_VALUE)), m_cutOffOffValue});
 
     m_counter = ReadOnlyEdit(1119, this);
     m_counterUnit = Named(new CHartComboBox(this), 1140);
-    values->addWidget(Label(1136, IDS_COUNTER, this), 0, 3);
-    values->addWidget(m_counter, 0, 4);
-    values->addWidget(Label(1141, IDS_UNIT, this), 1, 3);
-    values->addWidget(m_counterUnit, 1, 4);
-    m_counterStart = Named(new QPushButton(theN6App.LoadString(IDS_START), this), 1138);
-    m_counterStop = Named(new QPushButton(theN6App.LoadString(IDS_STOP), this), 1139);
-    m_counterReset = Named(new QPushButton(theN6App.LoadString(IDS_RESET), this), 1137);
+    AddRow(values, 0, {Label(1136, PageText(IDS_COUNTER)), m_counter}, 3);
+    AddRow(values, 1, {Label(1141, PageText(IDS_UNIT)), m_counterUnit}, 3);
+    m_counterStart = Named(new QPushButton(PageText(IDS_START), this), 1138);
+    m_counterStop = Named(new QPushButton(PageText(IDS_STOP), this), 1139);
+    m_counterReset = Named(new QPushButton(PageText(IDS_RESET), this), 1137);
     m_counterStart->setCheckable(true);
     m_counterStop->setCheckable(true);
     auto* counterGroup = new QButtonGroup(this);
@@ -284,11 +204,6 @@ void CPageOutputValues::BuildLayout()
     values->addLayout(counterButtons, 2, 4);
     page->addLayout(values);
     page->addStretch(1);
-}
-
-QString CPageOutputValues::GetPageName(const QString&) const
-{
-    return QStringLiteral("Ausgangsgrößen");
 }
 
 void CPageOutputValues::BindPage()
@@ -336,60 +251,23 @@ void CPageOutputValues::ReadDone()
     m_cutOffGroup->setExclusive(true);
 }
 
-LRESULT CPageOutputValues::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == HartMessages().timerDataAvailable)
-        return OnHartTimerDataAvailable(wParam, lParam);
-    return CN6Page::WindowProc(message, wParam, lParam);
-}
-
-LRESULT CPageOutputValues::OnHartTimerDataAvailable(WPARAM, LPARAM)
+void CPageOutputValues::OnCyclicData()
 {
     QString flow;
     QString counter;
-    CHartDriver* driver = Module() ? Module()->driver : nullptr;
-    // The poll thread writes the record behind the gate.
-    if (driver)
-        driver->LockCyclic(TRUE);
-    cyclicCommand.GetValueText(QStringLiteral("PV Value"), flow);
-    cyclicCommand.GetValueText(QStringLiteral("SV Value"), counter);
-    if (driver)
-        driver->LockCyclic(FALSE);
+    ReadCyclicRecord([&](CHartCommand& record) {
+        record.GetValueText(QStringLiteral("PV Value"), flow);
+        record.GetValueText(QStringLiteral("SV Value"), counter);
+    });
     m_flow->SetReadValue(flow);
     m_counter->SetReadValue(counter);
-    return 0;
 }
 
-void CPageOutputValues::SendLowFlowCutOff(const QString& state)
+HartRequestFields CPageOutputValues::LowFlowCutOff(const QString& state) const
 {
-    RunPageCommand(kLowFlowCutOffWrite, {{QStringLiteral("LFC"), state},
-                                         {QStringLiteral("LFC On Percent"), m_cutOffOnValue->text()},
-                                         {QStringLiteral("LFC Off Percent"), m_cutOffOffValue->text()}});
-}
-
-void CPageOutputValues::OnLowFlowCutOffOn()
-{
-    SendLowFlowCutOff(QStringLiteral("1"));
-}
-
-void CPageOutputValues::OnLowFlowCutOffOff()
-{
-    SendLowFlowCutOff(QStringLiteral("0"));
-}
-
-void CPageOutputValues::OnCounterStart()
-{
-    RunPageCommand(kCounterControl, {{QStringLiteral("Counter Control"), QStringLiteral("1")}});
-}
-
-void CPageOutputValues::OnCounterStop()
-{
-    RunPageCommand(kCounterControl, {{QStringLiteral("Counter Control"), QStringLiteral("0")}});
-}
-
-void CPageOutputValues::OnCounterReset()
-{
-    RunPageCommand(kCounterReset);
+    return {{QStringLiteral("LFC"), state},
+            {QStringLiteral("LFC On Percent"), m_cutOffOnValue->text()},
+            {QStringLiteral("LFC Off Percent"), m_cutOffOffValue->text()}};
 }
 
 } // namespace n6

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include "HtmlToolTipWnd.h"
 #include "N6Page.h"
 
 class CHartCheckButton;
@@ -22,23 +21,18 @@ class CPageOutputValues : public CN6Page
 public:
     CPageOutputValues(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
     void ReadDone() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void OnLowFlowCutOffOn();
-    void OnLowFlowCutOffOff();
-    void OnCounterStart();
-    void OnCounterStop();
-    void OnCounterReset();
-    LRESULT OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam);
+protected:
+    // The flow and counter as polled.
+    void OnCyclicData() override;
 
 private:
     void BuildLayout();
-    void SendLowFlowCutOff(const QString& state);
+    // The fields of the cut-off switched to the state, with the thresholds as typed.
+    HartRequestFields LowFlowCutOff(const QString& state) const;
 
-    CHtmlToolTipWnd m_toolTip;
     CHartEdit* m_fullScale = nullptr;          // 1335
     CHartComboBox* m_fullScaleUnit = nullptr;  // 1337
     CHartEdit* m_lowerRange = nullptr;         // 1260

@@ -6,9 +6,7 @@
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
-#include "N6App.h"
-#include "N6PageIcons.h"
-#include "N6PageLayout.h"
+#include "N6DialogItems.h"
 
 namespace n6 {
 
@@ -64,21 +62,17 @@ enum {
     IDC_FLOW_REFERENCE = 1186,
 };
 
-constexpr int kPageCommand = 127;
-constexpr int kPageIcon = 1015;
-
 } // namespace
 
-CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* parent) : CN6Page(IDD, module, parent)
+CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = IDD,
+               .commandId = 127,
+               .iconId = 1015,
+               .name = "Prozessbedingungen",
+               .readCommands = {12, 13, 144, 151, 156},
+               .writeCommands = {17, 18, 152, 157}},
+              module, parent)
 {
-    m_pageInfo.commandId = kPageCommand;
-    m_pageInfo.icon = N6PageIcon(kPageIcon);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {12, 13, 144, 151, 156};
-    writeCommandNumbers = {17, 18, 152, 157};
-    cyclicCommandNumber = 3;
-
     m_tag = Named(new CHartEdit(this), IDC_TAG);
     m_date = Named(new CHartEdit(this), IDC_DATE);
     m_descriptor = Named(new CHartEdit(this), IDC_DESCRIPTOR);
@@ -105,28 +99,22 @@ CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* 
         flowConfiguration->SetEditable(FALSE);
 
     auto* identification = new QGridLayout;
-    identification->addWidget(Label(IDS_TAG, this), 0, 0);
-    identification->addWidget(m_tag, 0, 1);
-    identification->addWidget(Label(IDS_DATE, this), 0, 2);
-    identification->addWidget(m_date, 0, 3);
-    identification->addWidget(Label(IDS_DESCRIPTOR, this), 1, 0);
+    AddRow(identification, 0, {Label(PageText(IDS_TAG)), m_tag, Label(PageText(IDS_DATE)), m_date});
+    identification->addWidget(Label(PageText(IDS_DESCRIPTOR)), 1, 0);
     identification->addWidget(m_descriptor, 1, 1, 1, 3);
-    identification->addWidget(Label(IDS_MESSAGE, this), 2, 0);
+    identification->addWidget(Label(PageText(IDS_MESSAGE)), 2, 0);
     identification->addWidget(m_message, 2, 1, 1, 3);
     identification->setColumnStretch(1, 2);
     identification->setColumnStretch(3, 1);
 
     // Value, unit and reference stand in three columns.
     auto* process = new QGridLayout;
-    process->addWidget(Label(IDS_FLUID, this), 0, 0);
-    process->addWidget(m_fluid, 0, 1);
-    process->addWidget(Label(IDS_AGGREGATE, this), 0, 2);
-    process->addWidget(m_aggregate, 0, 3);
-    process->addWidget(Named(Label(IDS_REFERENCE_FLUID, this), IDC_REFERENCE_FLUID_LABEL), 1, 0);
-    process->addWidget(Label(IDS_AGGREGATE, this), 1, 2);
-    process->addWidget(m_referenceAggregate, 1, 3);
-    process->addWidget(Named(Label(IDS_UNIT, this), IDC_UNIT_LABEL), 2, 2);
-    process->addWidget(Named(Label(IDS_REFERENCE, this), IDC_REFERENCE_LABEL), 2, 3);
+    AddRow(process, 0, {Label(PageText(IDS_FLUID)), m_fluid, Label(PageText(IDS_AGGREGATE)), m_aggregate});
+    AddRow(process, 1,
+           {Label(IDC_REFERENCE_FLUID_LABEL, PageText(IDS_REFERENCE_FLUID)), nullptr, Label(PageText(IDS_AGGREGATE)),
+            m_referenceAggregate});
+    AddRow(process, 2, {Label(IDC_UNIT_LABEL, PageText(IDS_UNIT)), Label(IDC_REFERENCE_LABEL, PageText(IDS_REFERENCE))},
+           2);
     const struct
     {
         unsigned label;
@@ -142,55 +130,36 @@ CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* 
         {IDS_FLOW_TYPE, m_flowType, nullptr, m_flowReference},
     };
     int row = 3;
-    for (const auto& line : rows) {
-        process->addWidget(Label(line.label, this), row, 0);
-        process->addWidget(line.value, row, 1);
-        if (line.unit)
-            process->addWidget(line.unit, row, 2);
-        if (line.reference)
-            process->addWidget(line.reference, row, 3);
-        ++row;
-    }
+    for (const auto& line : rows)
+        AddRow(process, row++, {Label(PageText(line.label)), line.value, line.unit, line.reference});
     process->setColumnStretch(1, 2);
     process->setColumnStretch(2, 1);
     process->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Heading(IDC_IDENTIFICATION_LABEL, IDS_IDENTIFICATION_GROUP, IDC_IDENTIFICATION_LINE, this));
+    layout->addLayout(
+        Heading(Label(IDC_IDENTIFICATION_LABEL, PageText(IDS_IDENTIFICATION_GROUP)), IDC_IDENTIFICATION_LINE));
     layout->addLayout(identification);
-    layout->addWidget(Heading(IDC_PROCESS_LABEL, IDS_PROCESS_GROUP, IDC_PROCESS_LINE, this));
+    layout->addLayout(Heading(Label(IDC_PROCESS_LABEL, PageText(IDS_PROCESS_GROUP)), IDC_PROCESS_LINE));
     layout->addLayout(process);
     layout->addStretch(1);
 
-    FillCodeTable(QStringLiteral("Aggregates"), {m_aggregate, m_referenceAggregate});
-    FillCodeTable(QStringLiteral("TemperatureUnits"), {m_temperatureUnit});
-    FillCodeTable(QStringLiteral("PressureUnits"), {m_pressureUnit});
-    FillCodeTable(QStringLiteral("PressureReference"), {m_pressureReference});
-    FillCodeTable(QStringLiteral("DensityUnits"), {m_densityUnit});
-    FillCodeTable(QStringLiteral("DensityReference"), {m_densityReference});
-    FillCodeTable(QStringLiteral("ViscosityUnits"), {m_viscosityUnit});
-    FillCodeTable(QStringLiteral("FlowType"), {m_flowType});
-    FillCodeTable(QStringLiteral("FlowReference"), {m_flowReference});
-    SetUpHartControls(*this, m_toolTip,
-                      {m_tag, m_date, m_descriptor, m_message, m_fluid, m_aggregate, m_referenceAggregate,
-                       m_temperature, m_temperatureUnit, m_pressure, m_pressureUnit, m_pressureReference, m_density,
-                       m_densityUnit, m_densityReference, m_viscosity, m_viscosityUnit, m_compressibility, m_flowType,
-                       m_flowReference});
-}
-
-QString CPageProcessConditions::GetPageName(const QString&) const
-{
-    return QStringLiteral("Prozessbedingungen");
+    FillCodeTable({"Aggregates"}, {m_aggregate, m_referenceAggregate});
+    FillCodeTable({"TemperatureUnits"}, {m_temperatureUnit});
+    FillCodeTable({"PressureUnits"}, {m_pressureUnit});
+    FillCodeTable({"PressureReference"}, {m_pressureReference});
+    FillCodeTable({"DensityUnits"}, {m_densityUnit});
+    FillCodeTable({"DensityReference"}, {m_densityReference});
+    FillCodeTable({"ViscosityUnits"}, {m_viscosityUnit});
+    FillCodeTable({"FlowType"}, {m_flowType});
+    FillCodeTable({"FlowReference"}, {m_flowReference});
+    SetUpToolTips();
 }
 
 void CPageProcessConditions::BindPage()
 {
     if (!CheckListSizes())
         return;
-    for (auto& list : writeBindings)
-        list->clear();
-    for (auto& list : readBindings)
-        list->clear();
     const std::pair<const char*, CHartControl*> conditions[] = {
         {"Temperature Value", m_temperature}, {"Temperature Unit", m_temperatureUnit},
         {"Pressure Value", m_pressure},       {"Pressure Unit", m_pressureUnit},

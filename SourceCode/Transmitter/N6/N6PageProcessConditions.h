@@ -3,7 +3,6 @@
 // process values of the measured fluid with their units, and the device's flow
 // configuration shown read-only.
 
-#include "HtmlToolTipWnd.h"
 #include "N6Page.h"
 
 class CHartComboBox;
@@ -19,11 +18,9 @@ public:
 
     CPageProcessConditions(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override;
 
 private:
-    CHtmlToolTipWnd m_toolTip;
     CHartEdit* m_tag;
     CHartEdit* m_date;
     CHartEdit* m_descriptor;

@@ -12,17 +12,11 @@
 
 #include "HartDriver.h"
 #include "N6DialogItems.h"
-#include "N6App.h"
-#include "N6PageIcons.h"
 #include "NumberFormatting.h"
-#include "N6Transmitter.h"
 
 namespace n6 {
 
 namespace {
-
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
 
 QPlainTextEdit* StatusEdit(int id)
 {
@@ -61,15 +55,10 @@ const CPageTest::StatusKey CPageTest::kStatusKeys[24] = {
     {3, 3, "B2 Counter > limit", false},
 };
 
-CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent) : CN6Page(1007, module, parent)
+CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
+    : CN6Page({.templateId = 1007, .commandId = 124, .iconId = 1016, .name = "Test", .readCommands = {48}}, module,
+              parent)
 {
-    m_pageInfo.commandId = 124;
-    m_pageInfo.icon = N6PageIcon(1016);
-    m_pageInfo.checkGroup = 1;
-    m_pageInfo.separatorBefore = 0;
-    readCommandNumbers = {48};
-    cyclicCommandNumber = 3;
-
     // The loop test: two push-like radio buttons, neither checked at first.
     m_loopOn = Button(1398, PageText(10703));
     m_loopOff = Button(1397, PageText(10704));
@@ -151,82 +140,46 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent) : CN6Page(1007, mo
     page->addSpacing(16);
     page->addLayout(right, 1);
 
-    connect(m_loopOn, &QPushButton::clicked, this, &CPageTest::OnLoopTest);
-    connect(m_loopOff, &QPushButton::clicked, this, &CPageTest::OnLoopTest);
-    connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
-    connect(zeroTrim, &QPushButton::clicked, this,
-            [this] { Run(45, QStringLiteral("Current Level"), m_zeroCurrent->text()); });
-    connect(spanTrim, &QPushButton::clicked, this,
-            [this] { Run(46, QStringLiteral("Current Level"), m_spanCurrent->text()); });
-    connect(restart, &QPushButton::clicked, this, [this] { Run(42); });
-    connect(selfTest, &QPushButton::clicked, this, [this] { RunAndReadStatus(41); });
-    connect(defaults, &QPushButton::clicked, this, [this] { Run(138); });
-    connect(acknowledge, &QPushButton::clicked, this, [this] { RunAndReadStatus(167); });
-
     // A button is usable only at the access level its command needs.
-    BindCommandButton(m_loopOn, 40);
-    BindCommandButton(m_loopOff, 40);
-    BindCommandButton(zeroTrim, 45);
-    BindCommandButton(spanTrim, 46);
-    BindCommandButton(restart, 42);
-    BindCommandButton(selfTest, 41);
-    BindCommandButton(defaults, 138);
-    BindCommandButton(acknowledge, 167);
-
-    SetAccessLevel(module ? module->AccessLevel() : 0);
-    readErrorFormat = theN6App.LoadString(IDS_READ_ERROR);
-    writeErrorFormat = theN6App.LoadString(IDS_WRITE_ERROR);
+    SendOnClick(m_loopOn, 40, [this] { return LoopTest(); });
+    SendOnClick(m_loopOff, 40, [this] { return LoopTest(); });
+    connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
+    SendOnClick(zeroTrim, 45, [this] { return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text()}}; });
+    SendOnClick(spanTrim, 46, [this] { return HartRequestFields{{QStringLiteral("Current Level"), m_spanCurrent->text()}}; });
+    SendOnClick(restart, 42);
+    SendOnClick(defaults, 138);
+    for (const auto& [button, command] : {std::pair{selfTest, 41}, std::pair{acknowledge, 167}}) {
+        BindCommandButton(button, command);
+        connect(button, &QPushButton::clicked, this, [this, command] { RunAndReadStatus(command); });
+    }
 }
 
-QString CPageTest::GetPageName(const QString&) const
-{
-    return QStringLiteral("Test");
-}
-
-void CPageTest::OnLoopTest()
+HartRequestFields CPageTest::LoopTest() const
 {
     const QString level = m_loopOn->isChecked() ? m_level->currentText() : QString::asprintf("%f", 0.0);
-    Run(40, QStringLiteral("Fixed PV Current Level"), level);
+    return {{QStringLiteral("Fixed PV Current Level"), level}};
 }
 
 void CPageTest::OnLevelChosen()
 {
     if (m_loopOn->isChecked())
-        OnLoopTest();
-}
-
-void CPageTest::Run(int command, const QString& field, const QString& text)
-{
-    HartRequestFields fields;
-    if (!field.isEmpty())
-        fields.emplace_back(field, text);
-    RunPageCommand(command, fields);
+        RunPageCommand(40, LoopTest());
 }
 
 void CPageTest::RunAndReadStatus(int command)
 {
-    CN6Transmitter* module = Module();
-    if (!module || !module->driver) {
-        Run(command);
-        return;
-    }
-    Run(command);
-    PrepareRead();
-    module->commandQueue.clear();
-    for (CHartCommand& record : readCommands)
-        module->commandQueue.push_back(&record);
-    module->RunCommandQueue(FALSE);
-    module->commandQueue.clear();
-    ReadDone();
+    RunPageCommand(command);
+    if (Driver())
+        ReadPageNow();
 }
 
 void CPageTest::ReadDone()
 {
     QString warnings;
     QString errors;
-    CN6Transmitter* module = Module();
+    CHartDriver* driver = Driver();
     CHartCommand* status = FindCommand(48, TRUE);
-    if (status && module && module->driver) {
+    if (status && driver) {
         std::uint8_t bytes[4] = {};
         for (int i = 0; i < 4; ++i) {
             // A byte that cannot be read counts as 0.
@@ -237,7 +190,7 @@ void CPageTest::ReadDone()
             const std::uint8_t mask = static_cast<std::uint8_t>(1u << entry.bit);
             if ((bytes[entry.byte] & mask) != mask)
                 continue;
-            const QString line = module->driver->Translate(QString::fromLatin1(entry.key)) + QLatin1Char('\n');
+            const QString line = driver->Translate(QString::fromLatin1(entry.key)) + QLatin1Char('\n');
             (entry.error ? errors : warnings) += line;
         }
     }

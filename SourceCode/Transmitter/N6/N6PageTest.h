@@ -29,15 +29,14 @@ public:
 
     CPageTest(CN6Transmitter* module, QWidget* parent);
 
-    QString GetPageName(const QString& languageCode) const override;
     void BindPage() override {}
     // Shows the status of command 48; replaces the bound display, which this page has not.
     void ReadDone() override;
 
 private:
-    void OnLoopTest();
+    // The level of the loop test: the one chosen while on, 0 when off.
+    HartRequestFields LoopTest() const;
     void OnLevelChosen();
-    void Run(int command, const QString& field = QString(), const QString& text = QString());
     // Sends the command, then reads and shows the status whatever its outcome.
     void RunAndReadStatus(int command);
 
