@@ -1,39 +1,18 @@
 #pragma once
-// The main window with the HART test plug-in, its device simulated on a pseudo-terminal that
-// "COM 1" names, and the transmitter page at hand as the user drives it.
+// The main window with the HART test plug-ins, its device simulated on a pseudo-terminal that
+// "COM 1" names, and the log of the plug-ins' calls.
 
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
-#include "DynamicToolBar.h"
-#include "HartPort.h"
-#include "HartSimulator.h"
-#include "MainStatusBar.h"
-#include "MainWindowFixture.h"
-#include "PageTransmitter.h"
-#include "PageTransmitterProtocol.h"
-#include "Registry.h"
-#include "SoundEvents.h"
+#include "HartsimWindowFixture.h"
 
-class CTransmitterPageFixture : public CMainWindowFixture
+class CTransmitterPageFixture : public CHartsimWindowFixture
 {
 protected:
-    static constexpr int kShowTransmitter = 0x3F08;
-
     void SetUp() override
     {
-        CMainWindowFixture::SetUp();
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(ProgramFolder());
-        m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
-        QFile::remove(ProgramFolder() + QStringLiteral("HartBase.xml"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), ProgramFolder() + QStringLiteral("HartBase.xml")));
-        simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
-        ASSERT_TRUE(simulator.Start());
-        MapCom(1, simulator.SlavePath());
+        ASSERT_NO_FATAL_FAILURE(CHartsimWindowFixture::SetUp());
         // Tests run side by side: each has its own log of the plug-in's calls.
         qputenv("OSR_TEST_EXTENSION_LOG", CallLog().toLocal8Bit());
         QFile::remove(CallLog());
@@ -42,18 +21,10 @@ protected:
 
     void TearDown() override
     {
-        CMainWindowFixture::TearDown();
-        simulator.Stop();
-        m_scopedSound.reset();
+        CHartsimWindowFixture::TearDown();
         qunsetenv("OSR_TEST_HART_DEVICE_TYPES");
         qunsetenv("OSR_TEST_PAGE_REFUSES_LEAVE");
         qunsetenv("OSR_TEST_EXTENSION_LOG");
-        QDir::setCurrent(m_previousFolder);
-    }
-
-    static void MapCom(int number, const QString& path)
-    {
-        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM%1").arg(number), path);
     }
 
     void Install(std::initializer_list<const char*> variants)
@@ -68,9 +39,6 @@ protected:
         }
     }
 
-    CPageTransmitter& Page() { return Dialog().PageTransmitter(); }
-    CPageTransmitterProtocol& Protocol() { return *Page().ProtocolPage(); }
-    QString Status() { return Dialog().StatusBar()->GetPartText(3); }
     QStringList ModuleCalls() const
     {
         QFile log(CallLog());
@@ -82,25 +50,6 @@ protected:
                 calls << line.mid(22);
         }
         return calls;
-    }
-    QList<int> ButtonIds()
-    {
-        QList<int> ids;
-        for (const ToolBarButtonInfo& button : Page().Buttons())
-            ids << button.commandId;
-        return ids;
-    }
-    void PickHart()
-    {
-        PickInList(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
-    }
-    // The user clicks a button of the transmitter page's tool bar.
-    void ClickToolBar(int id)
-    {
-        QAction* action = Page().ToolBar()->GetButton(id);
-        ASSERT_NE(action, nullptr) << id;
-        action->trigger();
-        ProcessEvents();
     }
     // The device's primary variable 7.891 mA / 12.345: "HART" picked, the test module's page
     // shown, which polls; its label once the first value has come, or nullptr.
@@ -114,9 +63,4 @@ protected:
             return nullptr;
         return value;
     }
-
-    CHartSimulator simulator;
-    CRecordingSoundPlayer sounds;
-    std::unique_ptr<CScopedSoundPlayer> m_scopedSound;
-    QString m_previousFolder;
 };

@@ -2,154 +2,25 @@
 // "Extensions/", its device simulated on a pseudo-terminal that "COM 1" names, driven from
 // the transmitter page as the user does.
 
-#include <QComboBox>
-#include <QDir>
 #include <QPlainTextEdit>
-#include <dlfcn.h>
-#include <unistd.h>
 
-#include "DynamicToolBar.h"
 #include "ExtensionManager.h"
 #include "HartEdit.h"
-#include "HartPort.h"
-#include "HartSimulator.h"
-#include "MainStatusBar.h"
-#include "MainWindowFixture.h"
-#include "N6App.h"
 #include "N6Extension.h"
-#include "N6Page.h"
-#include "N6Transmitter.h"
-#include "OrderDocument.h"
-#include "PageTransmitter.h"
-#include "PageTransmitterProtocol.h"
-#include "Registry.h"
-#include "SoundEvents.h"
-#include "TraceLog.h"
+#include "N6PageFixture.h"
 
 namespace {
 
-// The test folders lie in the build tree, on the file system of the built library, so the
-// installed plug-in can be a second name of it (InstallN6).
-const bool kTestFoldersBesideTheBuild = [] {
-    QDir().mkpath(QStringLiteral(N6_TEST_TMP_DIR));
-    return qputenv("TMPDIR", N6_TEST_TMP_DIR);
-}();
-
-constexpr int kShowTransmitter = 0x3F08;
-constexpr int kReadAll = CPageTransmitter::ID_READ_ALL;
-constexpr int kWriteAll = CPageTransmitter::ID_WRITE_ALL;
 constexpr int kDevicePageButton = 123;
 
-// The codes the tests log in with; level 0 is four characters.
-constexpr const char* kCodes = "Level0=ABCD\nLevel1=0x11223344\nLevel2=0x55667788\n";
-
-class N6CalibrationTest : public CMainWindowFixture
+class N6CalibrationTest : public CN6PageFixture
 {
 protected:
-    void SetUp() override
-    {
-        CMainWindowFixture::SetUp();
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(ProgramFolder());
-        m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
-        theN6App.SetLanguage(QStringLiteral("de"));
-        InstallN6();
-        const QString commands = QStringLiteral(OSR_BIN_DIR "/HartN6.xml");
-        QFile::remove(ProgramFolder() + QStringLiteral("HartN6.xml"));
-        ASSERT_TRUE(QFile::link(commands, ProgramFolder() + QStringLiteral("HartN6.xml")));
-        simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
-        simulator.LoadDescriptions(commands, true);
-        // The device knows the codes of kCodes; level 0's also logs out.
-        simulator.SetAccessCode(0x7B, 0x44434241);
-        simulator.SetAccessCode(0x7C, 0x44434241);
-        simulator.SetAccessCode(0x7D, 0x11223344);
-        simulator.SetAccessCode(0x7E, 0x55667788);
-        // A full scale as the device leaves the factory, so that its table of zeros reads back as it is.
-        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), QByteArray::fromHex("42c80000"));
-        ASSERT_TRUE(simulator.Start());
-        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
-                               simulator.SlavePath());
-    }
-
-    void TearDown() override
-    {
-        g_traceLog.Close();
-        g_traceLog.SetLevel(LOGLEVEL_OFF);
-        CMainWindowFixture::TearDown();
-        simulator.Stop();
-        m_scopedSound.reset();
-        QDir::setCurrent(m_previousFolder);
-    }
-
-    // The program loads the very library this test is linked with: the installed file is a
-    // second name of it (a copy would be a second library with state of its own).
-    void InstallN6()
-    {
-        const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
-        ASSERT_TRUE(QDir().mkpath(extensions));
-        const QString installed = extensions + QStringLiteral("libN6.so");
-        QFile::remove(installed);
-        m_sameLibrary = ::link(N6_EXTENSION_DIR "/libN6.so", QFile::encodeName(installed).constData()) == 0;
-        if (!m_sameLibrary) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(N6_EXTENSION_DIR "/libN6.so"), installed));
-        }
-        WriteCodes(kCodes);
-        QFile::remove(ProgramFolder() + QStringLiteral("N6_en.lng"));
-        ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/N6_en.lng"), ProgramFolder() + QStringLiteral("N6_en.lng")));
-    }
-    void WriteCodes(const QByteArray& text)
-    {
-        const QString path = ProgramFolder() + QStringLiteral("Extensions/N6.cfg");
-        QFile::remove(path);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
-    // Logs in at the level, opens the transmitter page and picks HART: the module is made
-    // and the device searched.
-    void StartWithN6(int level)
-    {
-        ASSERT_TRUE(StartMainWindow());
-        // Everything traced, so a test sees what the trace log could give away.
-        g_traceLog.SetLevel(LOGLEVEL_TRACE);
-        g_traceLog.Open(QFile::encodeName(TraceLogPath()).constData());
-        g_orderDocument.AccessLevel = level;
-        ClickCommand(kShowTransmitter);
-        PickInList(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
-    }
-
-    CPageTransmitter& Page() { return Dialog().PageTransmitter(); }
-    CPageTransmitterProtocol& Protocol() { return *Page().ProtocolPage(); }
-    CN6Transmitter* Module() { return static_cast<CN6Transmitter*>(Protocol().Module()); }
-    QString Status() { return Dialog().StatusBar()->GetPartText(3); }
-    QList<int> ButtonIds()
-    {
-        QList<int> ids;
-        for (const ToolBarButtonInfo& button : Page().Buttons())
-            ids << button.commandId;
-        return ids;
-    }
-    void ClickToolBar(int id)
-    {
-        QAction* action = Page().ToolBar()->GetButton(id);
-        ASSERT_NE(action, nullptr) << id;
-        action->trigger();
-        ProcessEvents();
-    }
-    QString TraceLogPath() const { return ProgramFolder() + QStringLiteral("trace.log"); }
     // Hart.log and the trace log, where an access code must never show.
     QString Logs() const
     {
         QFile trace(TraceLogPath());
         return HartLog() + (trace.open(QIODevice::ReadOnly) ? QString::fromLatin1(trace.readAll()) : QString());
-    }
-    QString HartLog() const
-    {
-        QFile log(ProgramFolder() + QStringLiteral("Hart.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
     }
     // The log from the last line that names the command on.
     QString HartLogAfter(const QString& line) const
@@ -171,12 +42,6 @@ protected:
         edit->setText(value);
         return edit;
     }
-
-    CHartSimulator simulator;
-    CRecordingSoundPlayer sounds;
-    std::unique_ptr<CScopedSoundPlayer> m_scopedSound;
-    QString m_previousFolder;
-    bool m_sameLibrary = false;
 };
 
 TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
@@ -257,14 +122,14 @@ TEST_F(N6CalibrationTest, ReadingWithoutADeviceSendsNothing)
     EXPECT_EQ(Module()->driver, nullptr);
     ClickToolBar(kDevicePageButton);
     const int requests = simulator.Requests();
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(simulator.Requests(), requests);
     EXPECT_FALSE(HartLog().contains(QStringLiteral("Command 015")));
 
     // On the protocol page a read-all only beeps.
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_EQ(sounds.played.count(QStringLiteral("SystemHand")), 1);
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
@@ -274,7 +139,7 @@ TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
     StartWithN6(1);
     ClickToolBar(kDevicePageButton);
     const qsizetype before = HartLog().size();
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     // A command of each page: device, process conditions, output values, limits, test,
     // linearization, factory.
@@ -293,10 +158,10 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
         GTEST_SKIP() << "the test folder cannot hold a second name of the library";
     ClickToolBar(kDevicePageButton);
     // A linearisation table never read counts as changed.
-    ClickToolBar(kReadAll);
+    ReadAll();
 
     // Nothing changed: the note, nothing sent.
-    ClickToolBar(kWriteAll);
+    WriteAll();
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text,
               QStringLiteral("Da keine Änderungen gefunden wurden,\nwerden auch keine Daten an das Gerät geschickt."));
@@ -306,7 +171,7 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
 
     // One change: the command goes out, then every page is read again.
     CHartEdit* edit = BindChangedEdit(QStringLiteral("7"));
-    ClickToolBar(kWriteAll);
+    WriteAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("NumPreambles")), QByteArray(1, 7));
     const QString afterWrite = HartLogAfter(QStringLiteral("Command 059"));
@@ -316,7 +181,7 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
     // The device refuses: the summary box, the control marked, nothing read back.
     edit->setText(QStringLiteral("8"));
     simulator.SetResponseCode(7);
-    ClickToolBar(kWriteAll);
+    WriteAll();
     simulator.SetResponseCode(0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, QStringLiteral("Von 1 HART-Befehlen haben 1 einen Fehlercode zurückgeliefert.\n"
@@ -338,8 +203,8 @@ TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
 
     theN6App.SetLanguage(QStringLiteral("en"));
     ClickToolBar(kDevicePageButton);
-    ClickToolBar(kReadAll);
-    ClickToolBar(kWriteAll);
+    ReadAll();
+    WriteAll();
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Note"));
     for (unsigned id = 1017; id <= 1035; ++id) {
@@ -403,8 +268,8 @@ TEST_F(N6CalibrationTest, TheLogPageHearsOfNewLinesAndKeepsItsText)
     ASSERT_NE(log, nullptr);
     ClickToolBar(129);
     // Neither reading nor writing works from the Log page: only the error beep.
-    ClickToolBar(kReadAll);
-    ClickToolBar(kWriteAll);
+    ReadAll();
+    WriteAll();
     EXPECT_EQ(sounds.played.count(QStringLiteral("SystemHand")), 2);
     EXPECT_TRUE(m_notifier.boxes.empty());
 

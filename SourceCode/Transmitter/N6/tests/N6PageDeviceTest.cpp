@@ -5,7 +5,7 @@
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
-#include "N6HartsimFixture.h"
+#include "N6PageFixture.h"
 #include "Notifier.h"
 
 namespace {
@@ -27,7 +27,7 @@ const struct
     {"Cone Type", kConeType, 2},    {"Float Type", kFloatType, 1},     {"Float Material", kFloatMaterial, 3},
 };
 
-class N6PageDeviceTest : public CN6HartsimFixture
+class N6PageDeviceTest : public CN6PageFixture
 {
 protected:
     void StartDevicePage(int level) { ASSERT_NO_FATAL_FAILURE(StartWithPage(level, N6_PAGE_DEVICE, kDeviceButton)); }
@@ -68,7 +68,7 @@ TEST_F(N6PageDeviceTest, ReadShowsTheDeviceAndThePortSettings)
     EXPECT_EQ(Text(kPollingAddress), QStringLiteral("0"));
     for (int id : {kPreambles, kPollingAddress, kFloatMaterial, kSerialNumber})
         EXPECT_EQ(Hart(id)->GetState(), HART_STATE_NORMAL) << id;
-    SaveScreenshot(QStringLiteral("n6-device"), &Page());
+    SaveScreenshot(QStringLiteral("n6-device"), &CurrentPage());
 
     // Only the float material changes: 164 goes out whole, the other five as read.
     const int writes = Sent(164);
@@ -95,7 +95,7 @@ TEST_F(N6PageDeviceTest, ReadShowsTheDeviceAndThePortSettings)
     EXPECT_TRUE(Control<CHartComboBox>(kMeterType)->GetStateText().startsWith(QStringLiteral("Fehler beim Senden: <b>")));
     PickInList(Control<QComboBox>(kIndicator), Control<QComboBox>(kIndicator)->itemText(0));
     EXPECT_EQ(Control<CHartComboBox>(kIndicator)->GetState(), HART_STATE_CHANGED);
-    SaveScreenshot(QStringLiteral("n6-device-states"), &Page());
+    SaveScreenshot(QStringLiteral("n6-device-states"), &CurrentPage());
 }
 
 TEST_F(N6PageDeviceTest, APasswordLogsInAtTheShownProtectionLevelAndStaysSecret)
@@ -158,9 +158,9 @@ TEST_F(N6PageDeviceTest, TheAccessLevelDecidesWhatCanBeChanged)
 TEST_F(N6PageDeviceTest, EnteringTwiceShowsThatThePollCannotStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartDevicePage(0));
-    EXPECT_TRUE(Page().IsCyclicRunning());
+    EXPECT_TRUE(CurrentPage().IsCyclicRunning());
     EXPECT_TRUE(m_notifier.boxes.empty());
-    SendWindowMessage(&Page(), DialogPageMessages().enter, 0, 0);
+    SendWindowMessage(&CurrentPage(), DialogPageMessages().enter, 0, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, QStringLiteral("Der Timer zur zyklischen Datenabfrage konnte nicht gestartet "
                                                        "werden.\nZyklische Daten und automatische Verbindungsherstellung "
@@ -169,9 +169,9 @@ TEST_F(N6PageDeviceTest, EnteringTwiceShowsThatThePollCannotStart)
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
     // Leaving stops the poll; entering again starts it without a box.
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
-    EXPECT_FALSE(Page().IsCyclicRunning());
+    EXPECT_FALSE(CurrentPage().IsCyclicRunning());
     ClickToolBar(kDeviceButton);
-    EXPECT_TRUE(Page().IsCyclicRunning());
+    EXPECT_TRUE(CurrentPage().IsCyclicRunning());
     EXPECT_EQ(m_notifier.boxes.size(), 1u);
 }
 
@@ -190,5 +190,5 @@ TEST_F(N6PageDeviceTest, InEnglishThePagesTakeTheTextsOfTheStringModule)
             EXPECT_NE(label->text(), QStringLiteral("?")) << role;
     }
     EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_PROCESS_CONDITIONS), 1204)->text(), QStringLiteral("Process parameters"));
-    SaveScreenshot(QStringLiteral("n6-device-en"), &Page());
+    SaveScreenshot(QStringLiteral("n6-device-en"), &CurrentPage());
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtEndian>
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
@@ -19,12 +18,6 @@ protected:
     n6::CPageFactory* Show() { return ShowPage<n6::CPageFactory>(N6_PAGE_FACTORY); }
     template <typename T = QWidget>
     T* Item(int id) { return Child<T>(Module()->Page(N6_PAGE_FACTORY), id); }
-    static QByteArray Float(float value)
-    {
-        QByteArray bytes(4, '\0');
-        qToBigEndian(value, bytes.data());
-        return bytes;
-    }
     QStringList FileLines(const QString& name)
     {
         QFile file(ProgramFolder() + name);
@@ -42,9 +35,9 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
 {
     StartWithN6(1);
     simulator.SetPrimaryVariable(12.5f, 42.25f);
-    simulator.SetStoredValue(QStringLiteral("SV Value"), Float(1234.5f));
+    simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(1234.5f));
     ASSERT_NE(Show(), nullptr);
-    ClickToolBar(kReadAll);
+    ReadAll();
     auto* name = Item<QLineEdit>(1161);
     auto* start = Item<QPushButton>(1377);
     EXPECT_EQ(name->text(), QStringLiteral("Transmitter.csv"));
@@ -107,12 +100,12 @@ TEST_F(N6PageFactoryTest, DefaultsAndRefresh)
     qsizetype mark = LogMark();
     Click(Item<QPushButton>(1359));
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 139")), 1);
-    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 190")), 0);
+    EXPECT_EQ(SentSince(mark, 139), 1);
+    EXPECT_EQ(SentSince(mark, 190), 0);
 
     // Refresh reads this page alone and shows the statistics.
     simulator.SetStoredValue(QStringLiteral("Received Frames"), QByteArray::fromHex("00003039"));
-    simulator.SetStoredValue(QStringLiteral("Cur Temperature"), Float(21.5f));
+    simulator.SetStoredValue(QStringLiteral("Cur Temperature"), FloatBytes(21.5f));
     mark = LogMark();
     Click(Item<QPushButton>(1352));
     const QString log = HartLogSince(mark);
@@ -133,18 +126,16 @@ TEST_F(N6PageFactoryTest, IdentificationIsWrittenAtLevelTwo)
 {
     StartWithN6(2);
     ASSERT_NE(Show(), nullptr);
-    ClickToolBar(kReadAll);
+    ReadAll();
     auto* coefficient = Item<CHartEdit>(1382);
     ASSERT_TRUE(coefficient->IsEditable());
     TypeInto(coefficient, QStringLiteral("0,0025"));
     const qsizetype mark = LogMark();
-    ClickToolBar(kWriteAll);
+    WriteAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 155")), 1);
-    EXPECT_EQ(HartLogSince(mark).count(QStringLiteral("Command 139")), 0);
-    const QByteArray stored = simulator.StoredValue(QStringLiteral("Temperature Compensation Coefficient"));
-    ASSERT_EQ(stored.size(), 4);
-    EXPECT_FLOAT_EQ(qFromBigEndian<float>(stored.constData()), 0.0025f);
+    EXPECT_EQ(SentSince(mark, 155), 1);
+    EXPECT_EQ(SentSince(mark, 139), 0);
+    EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Temperature Compensation Coefficient")), 0.0025f);
 }
 
 TEST_F(N6PageFactoryTest, EnglishLabels)

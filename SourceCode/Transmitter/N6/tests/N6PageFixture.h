@@ -1,97 +1,123 @@
 #pragma once
-// The calibration program with the N6 plug-in installed and its device simulated on the
-// pseudo-terminal "COM 1" names, for the tests of the plug-in's pages: a test logs in at a
-// level, switches to a page by its tool bar button and uses it as a person does.
+// The calibration program with the N6 plug-in installed in its program folder, its code
+// tables, string module and driver descriptions beside it, and hartsim answering on "COM 1"
+// with the codes of the plug-in's access-code file: a test logs in at a level, shows a page
+// from the transmitter page's tool bar and uses it as a person does.
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
+#include <QtEndian>
 #include <unistd.h>
 
-#include "DynamicToolBar.h"
-#include "HartSimulator.h"
-#include "MainStatusBar.h"
-#include "MainWindowFixture.h"
+#include "HartsimWindowFixture.h"
 #include "N6App.h"
 #include "N6Page.h"
 #include "N6Transmitter.h"
 #include "OrderDocument.h"
-#include "PageTransmitter.h"
-#include "PageTransmitterProtocol.h"
-#include "Registry.h"
-#include "SoundEvents.h"
+#include "TraceLog.h"
 
-class CN6PageFixture : public CMainWindowFixture
+// The test folders lie in the build tree, on the file system of the built library, so the
+// installed plug-in can be a second name of it.
+inline const bool kN6TestFoldersBesideTheBuild = [] {
+    QDir().mkpath(QStringLiteral(N6_TEST_TMP_DIR));
+    return qputenv("TMPDIR", N6_TEST_TMP_DIR);
+}();
+
+class CN6PageFixture : public CHartsimWindowFixture
 {
 protected:
-    static constexpr int kShowTransmitter = 0x3F08;
-    static constexpr int kReadAll = CPageTransmitter::ID_READ_ALL;
-    static constexpr int kWriteAll = CPageTransmitter::ID_WRITE_ALL;
+    // The codes the module logs in with; level 0 is four characters.
+    static constexpr const char* kCodes = "Level0=ABCD\nLevel1=0x11223344\nLevel2=0x55667788\n";
+    static constexpr std::uint32_t kLevel0Code = 0x44434241;
+    static constexpr std::uint32_t kLevel1Code = 0x11223344;
+    static constexpr std::uint32_t kLevel2Code = 0x55667788;
 
-    void SetUp() override
+    void PrepareDevice() override
     {
-        CMainWindowFixture::SetUp();
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(ProgramFolder());
-        m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
         theN6App.SetLanguage(QStringLiteral("de"));
-        const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
-        ASSERT_TRUE(QDir().mkpath(extensions));
-        // A second name of the library this test is linked with, so both share its state.
-        const QString installed = extensions + QStringLiteral("libN6.so");
-        QFile::remove(installed);
-        if (::link(N6_EXTENSION_DIR "/libN6.so", QFile::encodeName(installed).constData()) != 0) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(N6_EXTENSION_DIR "/libN6.so"), installed));
-        }
-        QFile codes(extensions + QStringLiteral("N6.cfg"));
-        ASSERT_TRUE(codes.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        codes.write("Level0=ABCD\nLevel1=0x11223344\nLevel2=0x55667788\n");
-        codes.close();
-        codes.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        for (const char* name : {"N6_en.lng", "HartN6.xml"}) {
-            QFile::remove(ProgramFolder() + QLatin1String(name));
-            ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + QLatin1String(name),
-                                    ProgramFolder() + QLatin1String(name)));
-        }
-        // The code tables the pages fill their lists from.
-        for (const QString& table : QDir(QStringLiteral(OSR_BIN_DIR)).entryList({QStringLiteral("N6_*.xml")})) {
-            QFile::remove(ProgramFolder() + table);
-            ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + table, ProgramFolder() + table));
-        }
-        simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
+        ASSERT_NO_FATAL_FAILURE(InstallN6());
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartN6.xml"), true);
-        ASSERT_TRUE(simulator.Start());
-        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM1"),
-                               simulator.SlavePath());
+        // The device knows the codes of kCodes; level 0's also logs out.
+        simulator.SetAccessCode(CN6Transmitter::kLogoutProtection, kLevel0Code);
+        simulator.SetAccessCode(0x7C, kLevel0Code);
+        simulator.SetAccessCode(0x7D, kLevel1Code);
+        simulator.SetAccessCode(0x7E, kLevel2Code);
+        // A full scale as the device leaves the factory, so that its table of zeros reads back as it is.
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), QByteArray::fromHex("42c80000"));
     }
 
     void TearDown() override
     {
-        CMainWindowFixture::TearDown();
-        simulator.Stop();
-        m_scopedSound.reset();
-        QDir::setCurrent(m_previousFolder);
+        g_traceLog.Close();
+        g_traceLog.SetLevel(LOGLEVEL_OFF);
+        CHartsimWindowFixture::TearDown();
     }
 
-    // Logs in at the level, opens the transmitter page and picks HART: the module connects.
+    // The program loads the very library this test is linked with: the installed file is a
+    // second name of it (a copy would be a second library with state of its own).
+    void InstallN6()
+    {
+        const QString folder = ProgramFolder();
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Extensions/")));
+        const QString installed = folder + QStringLiteral("Extensions/libN6.so");
+        QFile::remove(installed);
+        m_sameLibrary = ::link(N6_EXTENSION_DIR "/libN6.so", QFile::encodeName(installed).constData()) == 0;
+        if (!m_sameLibrary) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(N6_EXTENSION_DIR "/libN6.so"), installed));
+        }
+        ASSERT_NO_FATAL_FAILURE(WriteCodes(kCodes));
+        // The string module and the code tables the pages fill their lists from.
+        for (const QString& name : QDir(QStringLiteral(OSR_BIN_DIR)).entryList({QStringLiteral("N6_*")}, QDir::Files)) {
+            QFile::remove(folder + name);
+            ASSERT_TRUE(QFile::link(QStringLiteral(OSR_BIN_DIR "/") + name, folder + name)) << name.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(InstallDescriptions({}));
+    }
+    void WriteCodes(const QByteArray& text)
+    {
+        const QString path = ProgramFolder() + QStringLiteral("Extensions/N6.cfg");
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // The shipped "HartN6.xml" in the program folder, with each text replaced by its pair.
+    void InstallDescriptions(const std::vector<std::pair<QString, QString>>& replacements)
+    {
+        QFile shipped(QStringLiteral(OSR_BIN_DIR "/HartN6.xml"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QByteArray text = shipped.readAll();
+        for (const auto& [from, to] : replacements) {
+            ASSERT_TRUE(text.contains(from.toLatin1())) << from.toStdString();
+            text.replace(from.toLatin1(), to.toLatin1());
+        }
+        QFile installed(ProgramFolder() + QStringLiteral("HartN6.xml"));
+        ASSERT_TRUE(installed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        installed.write(text);
+    }
+
+    // Logs in at the level, opens the transmitter page and picks HART: the module connects,
+    // with everything traced, so a test sees what the trace log could give away.
     void StartWithN6(int level)
     {
         ASSERT_TRUE(StartMainWindow());
+        g_traceLog.SetLevel(LOGLEVEL_TRACE);
+        g_traceLog.Open(QFile::encodeName(TraceLogPath()).constData());
         g_orderDocument.AccessLevel = level;
         ClickCommand(kShowTransmitter);
-        PickInList(Child<QComboBox>(Page().ProtocolPage(), CPageTransmitterProtocol::IDC_PROTOCOL), QStringLiteral("HART"));
+        PickHart();
         ASSERT_NE(Module(), nullptr);
     }
-
-    CPageTransmitter& Page() { return Dialog().PageTransmitter(); }
-    CN6Transmitter* Module() { return static_cast<CN6Transmitter*>(Page().ProtocolPage()->Module()); }
-    void ClickToolBar(int id)
+    // Logs in at the level and shows the page of the role with its tool bar button.
+    void StartWithPage(int level, N6PageRole role, int pageButton)
     {
-        QAction* action = Page().ToolBar()->GetButton(id);
-        ASSERT_NE(action, nullptr) << id;
-        action->trigger();
-        ProcessEvents();
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(level));
+        ASSERT_NE(Module()->driver, nullptr);
+        ClickToolBar(pageButton);
+        m_page = Module()->Page(role);
+        ASSERT_NE(m_page, nullptr);
+        ASSERT_TRUE(m_page->isVisible());
     }
     // Switches to a page of the plug-in as its tool bar button does.
     template <typename T>
@@ -104,19 +130,24 @@ protected:
         ClickToolBar(page->GetPageInfo().commandId);
         return dynamic_cast<T*>(page);
     }
+
+    CN6Transmitter* Module() { return static_cast<CN6Transmitter*>(Protocol().Module()); }
+    // The page StartWithPage showed.
+    CN6Page& CurrentPage() { return *m_page; }
+    template <typename T>
+    T* Control(int id)
+    {
+        return Child<T>(m_page, id);
+    }
+
+    void ReadAll() { ClickToolBar(CPageTransmitter::ID_READ_ALL); }
+    void WriteAll() { ClickToolBar(CPageTransmitter::ID_WRITE_ALL); }
     static void Click(QAbstractButton* button)
     {
+        ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         ProcessEvents();
     }
-    QString HartLog() const
-    {
-        QFile log(ProgramFolder() + QStringLiteral("Hart.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
-    }
-    // What was logged after the mark (the log's size when it was taken).
-    QString HartLogSince(qsizetype mark) const { return HartLog().mid(mark); }
-    qsizetype LogMark() const { return HartLog().size(); }
     // The boxes shown since the last call.
     std::vector<std::string> TakeBoxTexts()
     {
@@ -127,8 +158,36 @@ protected:
         return texts;
     }
 
-    CHartSimulator simulator;
-    CRecordingSoundPlayer sounds;
-    std::unique_ptr<CScopedSoundPlayer> m_scopedSound;
-    QString m_previousFolder;
+    QString TraceLogPath() const { return ProgramFolder() + QStringLiteral("trace.log"); }
+    QString HartLog() const
+    {
+        QFile log(ProgramFolder() + QStringLiteral("Hart.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    }
+    // A mark in "Hart.log" (its size) and what was logged after it.
+    qsizetype LogMark() const { return HartLog().size(); }
+    QString HartLogSince(qsizetype mark) const { return HartLog().mid(mark); }
+    // How often a command went out (its request lines in "Hart.log"), in all or since the mark.
+    int Sent(int command) const { return SentSince(0, command); }
+    int SentSince(qsizetype mark, int command) const
+    {
+        return static_cast<int>(HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))));
+    }
+
+    static QByteArray FloatBytes(float value)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    }
+    // A float field the device holds (of the row of a table), or -999 when it holds none.
+    float StoredFloat(const QString& field, int row = -1)
+    {
+        const QByteArray bytes = simulator.StoredValue(field, row);
+        EXPECT_EQ(bytes.size(), 4) << field.toStdString() << " " << row;
+        return bytes.size() == 4 ? qFromBigEndian<float>(bytes.constData()) : -999.0f;
+    }
+
+    CN6Page* m_page = nullptr;
+    bool m_sameLibrary = false;
 };

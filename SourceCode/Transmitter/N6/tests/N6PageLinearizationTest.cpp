@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtEndian>
 
 #include "HartCheckButton.h"
 #include "HartComboBox.h"
@@ -23,20 +22,10 @@ protected:
     CHartEdit* Flow(int row) { return Item(1317 + row); }
     CHartEdit* Current(int row) { return Item(1213 + row); }
     QString Nominal(int row) { return Item<QLineEdit>(1228 + row)->text(); }
-    float Stored(const char* field, int row = -1)
-    {
-        const QByteArray bytes = simulator.StoredValue(QLatin1String(field), row);
-        EXPECT_EQ(bytes.size(), 4) << field << " " << row;
-        return bytes.size() == 4 ? qFromBigEndian<float>(bytes.constData()) : -999.0f;
-    }
     int StoredByte(const char* field)
     {
         const QByteArray bytes = simulator.StoredValue(QLatin1String(field));
         return bytes.size() == 1 ? static_cast<std::uint8_t>(bytes[0]) : -1;
-    }
-    int Sent(qsizetype mark, int command)
-    {
-        return HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0')));
     }
     QString Progress() { return Item<QLabel>(1270)->text(); }
     void SetCurrent(float milliamps) { simulator.SetPrimaryVariable(milliamps, 0.0f); }
@@ -54,16 +43,16 @@ TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
 
     // Never read: every row counts as changed, and the record goes to the user's command at level 0.
     const qsizetype mark = LogMark();
-    ClickToolBar(kWriteAll);
+    WriteAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(Sent(mark, 147), 13);
-    EXPECT_EQ(Sent(mark, 145), 1);
-    EXPECT_EQ(Sent(mark, 203), 1);
-    EXPECT_EQ(Sent(mark, 201), 0);
-    EXPECT_EQ(Stored("x Value", 0), 50.0f);
-    EXPECT_EQ(Stored("y Value", 0), 50.0f);
+    EXPECT_EQ(SentSince(mark, 147), 13);
+    EXPECT_EQ(SentSince(mark, 145), 1);
+    EXPECT_EQ(SentSince(mark, 203), 1);
+    EXPECT_EQ(SentSince(mark, 201), 0);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 0), 50.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("y Value"), 0), 50.0f);
     for (int row = 1; row < 13; ++row)
-        EXPECT_EQ(Stored("x Value", row), -1.0f) << row;
+        EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), row), -1.0f) << row;
     EXPECT_EQ(StoredByte("Table Index"), 0);
     EXPECT_EQ(StoredByte("Table Status"), 1);
     EXPECT_EQ(StoredByte("Configuration Status"), 0);
@@ -90,14 +79,14 @@ TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
 
     // Rows whose reading fails keep what they show instead of taking it for percent.
     simulator.SetResponseCodeOf(146, 32);
-    ClickToolBar(kReadAll);
+    ReadAll();
     simulator.SetResponseCodeOf(146, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     m_notifier.boxes.clear();
     EXPECT_EQ(Flow(0)->text(), QStringLiteral("25,0"));
     EXPECT_EQ(Current(0)->text(), QStringLiteral("12,0"));
     EXPECT_EQ(Flow(0)->GetState(), HART_STATE_ERROR);
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_EQ(Flow(0)->text(), QStringLiteral("25,0"));
     EXPECT_EQ(Flow(0)->GetState(), HART_STATE_NORMAL);
 
@@ -106,10 +95,10 @@ TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
     ASSERT_EQ(medium->count(), 2);
     PickInList(medium, medium->itemText(1 - medium->currentIndex()));
     const qsizetype second = LogMark();
-    ClickToolBar(kWriteAll);
-    EXPECT_EQ(Sent(second, 145), 1);
+    WriteAll();
+    EXPECT_EQ(SentSince(second, 145), 1);
     for (int command : {147, 201, 203, 143})
-        EXPECT_EQ(Sent(second, command), 0) << command;
+        EXPECT_EQ(SentSince(second, command), 0) << command;
 }
 
 TEST_F(N6PageLinearizationTest, AFullTableRisesFromZeroToFullScale)
@@ -125,19 +114,19 @@ TEST_F(N6PageLinearizationTest, AFullTableRisesFromZeroToFullScale)
     EXPECT_EQ(Item<QLabel>(1254)->text(), QStringLiteral("RP"));
     SaveScreenshot(QStringLiteral("n6-linearization"));
     const qsizetype mark = LogMark();
-    ClickToolBar(kWriteAll);
+    WriteAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     // At level 1 the record is the manufacturer's.
-    EXPECT_EQ(Sent(mark, 201), 1);
-    EXPECT_EQ(Sent(mark, 203), 0);
+    EXPECT_EQ(SentSince(mark, 201), 1);
+    EXPECT_EQ(SentSince(mark, 203), 0);
     EXPECT_EQ(StoredByte("Table Index"), 12);
-    EXPECT_EQ(Stored("x Value", 0), 0.0f);
-    EXPECT_EQ(Stored("y Value", 0), 0.0f);
-    EXPECT_EQ(Stored("x Value", 12), 100.0f);
-    EXPECT_EQ(Stored("y Value", 12), 100.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 0), 0.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("y Value"), 0), 0.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 12), 100.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("y Value"), 12), 100.0f);
     for (int row = 1; row < 13; ++row) {
-        EXPECT_GT(Stored("x Value", row), Stored("x Value", row - 1)) << row;
-        EXPECT_GT(Stored("y Value", row), Stored("y Value", row - 1)) << row;
+        EXPECT_GT(StoredFloat(QStringLiteral("x Value"), row), StoredFloat(QStringLiteral("x Value"), row - 1)) << row;
+        EXPECT_GT(StoredFloat(QStringLiteral("y Value"), row), StoredFloat(QStringLiteral("y Value"), row - 1)) << row;
     }
     EXPECT_EQ(Current(12)->text(), QStringLiteral("20,0"));
 }
@@ -149,7 +138,7 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
     TypeInto(Item(1335), QStringLiteral("10"));
     for (int row = 0; row < 5; ++row)
         TypeInto(Flow(row), QString::number(row * 2));
-    ClickToolBar(kWriteAll);
+    WriteAll();
     EXPECT_EQ(StoredByte("Table Index"), 4);
 
     for (const char* fullScale : {"", "0", "-5"}) {
@@ -160,9 +149,9 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
     }
     // A changed row with full scale -5: every point is written unused.
     TypeInto(Current(2), QStringLiteral("9"));
-    ClickToolBar(kWriteAll);
+    WriteAll();
     for (int row = 0; row < 13; ++row)
-        EXPECT_EQ(Stored("x Value", row), -1.0f) << row;
+        EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), row), -1.0f) << row;
     EXPECT_EQ(StoredByte("Table Index"), 0);
 }
 
@@ -170,11 +159,11 @@ TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)
 {
     StartWithN6(0);
     ASSERT_NE(Show(), nullptr);
-    ClickToolBar(kReadAll);
+    ReadAll();
     TypeInto(Item(1335), QStringLiteral("10"));
     TypeInto(Flow(0), QStringLiteral("5"));
     simulator.SetResponseCodeOf(147, 32);
-    ClickToolBar(kWriteAll);
+    WriteAll();
     simulator.SetResponseCodeOf(147, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     auto* flowType = Item<CHartComboBox>(1188);
@@ -192,11 +181,11 @@ TEST_F(N6PageLinearizationTest, BeginSendsTheStartOfALinearisation)
     const qsizetype mark = LogMark();
     Click(begin);
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(Sent(mark, 143), 1);
+    EXPECT_EQ(SentSince(mark, 143), 1);
     EXPECT_EQ(StoredByte("Table Status"), 0);
     EXPECT_EQ(StoredByte("Configuration Status"), 1);
     // A read shows the device's state again.
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_EQ(begin->isChecked(), StoredByte("Configuration Status") == 1);
 }
 

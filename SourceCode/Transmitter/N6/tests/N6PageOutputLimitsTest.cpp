@@ -5,7 +5,7 @@
 #include "HartComboBox.h"
 #include "HartEdit.h"
 #include "HartMultiLineEdit.h"
-#include "N6OutputPagesFixture.h"
+#include "N6PageFixture.h"
 #include "Notifier.h"
 
 namespace {
@@ -16,12 +16,12 @@ constexpr int kFlowParameters[2][3] = {{1172, 1209, 1176}, {1180, 1211, 1184}};
 constexpr int kCounterParameters[2][2] = {{1122, 1126}, {1130, 1134}};
 constexpr int kAlwaysReadOnly[2][4] = {{1170, 1174, 1120, 1124}, {1178, 1182, 1128, 1132}};
 
-class N6PageOutputLimitsTest : public CN6OutputPagesFixture
+class N6PageOutputLimitsTest : public CN6PageFixture
 {
 protected:
     void SetUp() override
     {
-        CN6OutputPagesFixture::SetUp();
+        CN6PageFixture::SetUp();
         // B1 a flow limit, B2 a counter limit.
         SwitchValues(1, 1, 50.0f, 1000.0f);
         SwitchValues(2, 2, 60.0f, 2000.0f);

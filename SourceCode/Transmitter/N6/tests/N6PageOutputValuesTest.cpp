@@ -9,7 +9,7 @@
 #include "HartCheckButton.h"
 #include "HartComboBox.h"
 #include "HartEdit.h"
-#include "N6OutputPagesFixture.h"
+#include "N6PageFixture.h"
 #include "Notifier.h"
 
 namespace {
@@ -17,12 +17,12 @@ namespace {
 constexpr int kPageButton = 125;
 constexpr int kDevicePageButton = 123;
 
-class N6PageOutputValuesTest : public CN6OutputPagesFixture
+class N6PageOutputValuesTest : public CN6PageFixture
 {
 protected:
     void SetUp() override
     {
-        CN6OutputPagesFixture::SetUp();
+        CN6PageFixture::SetUp();
         DeviceValues(1);
     }
     void DeviceValues(char cutOff)
@@ -46,12 +46,6 @@ protected:
     CHartEdit* Edit(int id) { return Control<CHartEdit>(id); }
     CHartComboBox* Combo(int id) { return Control<CHartComboBox>(id); }
     QPushButton* Button(int id) { return Control<QPushButton>(id); }
-    void Click(QAbstractButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        ProcessEvents();
-    }
 };
 
 TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
@@ -196,8 +190,8 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
     for (const auto& poll : polls) {
         simulator.SetPrimaryVariable(12.0f, poll.flow, 19);
         simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(poll.counter));
-        ASSERT_TRUE(WaitFor([&] { return flow->text() == QLatin1String(poll.flowText); })) << flow->text().toStdString();
-        ASSERT_TRUE(WaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flow->text() == QLatin1String(poll.flowText); }, 5000)) << flow->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }, 5000))
             << counter->text().toStdString();
         for (CHartEdit* edit : {flow, counter}) {
             EXPECT_EQ(edit->GetState(), HART_STATE_NORMAL);

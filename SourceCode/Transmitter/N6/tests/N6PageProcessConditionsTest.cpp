@@ -5,7 +5,7 @@
 #include "HartComboBox.h"
 #include "HartCommand.h"
 #include "HartEdit.h"
-#include "N6HartsimFixture.h"
+#include "N6PageFixture.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ QByteArray Packed(const char* text, int size)
     return bytes;
 }
 
-class N6PageProcessConditionsTest : public CN6HartsimFixture
+class N6PageProcessConditionsTest : public CN6PageFixture
 {
 protected:
     void StartProcessConditionsPage(int level)
@@ -75,7 +75,7 @@ TEST_F(N6PageProcessConditionsTest, ChangingOneUnitSendsAllNineValues)
     EXPECT_EQ(Shown(kAggregate), QStringLiteral("flüssig"));
     EXPECT_EQ(Shown(kReferenceAggregate), QStringLiteral("gasförmig"));
     EXPECT_EQ(Shown(kFlowType), QStringLiteral("Massedurchfluss"));
-    SaveScreenshot(QStringLiteral("n6-process-conditions"), &Page());
+    SaveScreenshot(QStringLiteral("n6-process-conditions"), &CurrentPage());
 
     const int writes = Sent(152);
     PickInList(Control<QComboBox>(kTemperatureUnit), QStringLiteral("K"));
@@ -121,7 +121,7 @@ TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullForm)
     EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_ERROR);
     EXPECT_EQ(Hart(kDate)->GetStateText(), QStringLiteral("Fehler beim Senden: <b>Ungültige Eingabe</b>"));
     EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
-    SaveScreenshot(QStringLiteral("n6-process-conditions-refused-date"), &Page());
+    SaveScreenshot(QStringLiteral("n6-process-conditions-refused-date"), &CurrentPage());
     m_notifier.boxes.clear();
 
     TypeInto(Control<QLineEdit>(kDate), QStringLiteral("01.01.2005"));

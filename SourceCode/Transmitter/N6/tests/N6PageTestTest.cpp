@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtEndian>
 
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
@@ -17,17 +16,10 @@ class N6PageTestTest : public CN6PageFixture
 protected:
     n6::CPageTest* Show() { return ShowPage<n6::CPageTest>(N6_PAGE_TEST); }
     QPushButton* ButtonOf(int id) { return Child<QPushButton>(Module()->Page(N6_PAGE_TEST), id); }
-    float StoredFloat(const QString& field)
-    {
-        const QByteArray bytes = simulator.StoredValue(field);
-        EXPECT_EQ(bytes.size(), 4) << field.toStdString();
-        return bytes.size() == 4 ? qFromBigEndian<float>(bytes.constData()) : -999.0f;
-    }
     QStringList Lines(int id)
     {
         return Child<QPlainTextEdit>(Module()->Page(N6_PAGE_TEST), id)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    int Sent(qsizetype mark, int command) { return HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))); }
 };
 
 TEST_F(N6PageTestTest, TheLoopTestSendsTheChosenLevelOnlyWhileOn)
@@ -60,7 +52,7 @@ TEST_F(N6PageTestTest, TheLoopTestSendsTheChosenLevelOnlyWhileOn)
     Click(off);
     const qsizetype mark = LogMark();
     PickInList(level, QStringLiteral("8,8"));
-    EXPECT_EQ(Sent(mark, 40), 0);
+    EXPECT_EQ(SentSince(mark, 40), 0);
     EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 0.0f);
     EXPECT_TRUE(m_notifier.boxes.empty());
     // Leaving the page keeps the loop test as it is.
@@ -80,16 +72,16 @@ TEST_F(N6PageTestTest, TrimsSendTheTypedCurrents)
     TypeInto(Child<QLineEdit>(page, 1100), QStringLiteral("19,97"));
     const qsizetype mark = LogMark();
     Click(ButtonOf(1101));
-    EXPECT_EQ(Sent(mark, 46), 1);
+    EXPECT_EQ(SentSince(mark, 46), 1);
     EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Current Level")), 19.97f);
 
     // Restart and factory defaults send their command alone.
     const qsizetype services = LogMark();
     Click(ButtonOf(1353));
     Click(ButtonOf(1360));
-    EXPECT_EQ(Sent(services, 42), 1);
-    EXPECT_EQ(Sent(services, 138), 1);
-    EXPECT_EQ(Sent(services, 48), 0);
+    EXPECT_EQ(SentSince(services, 42), 1);
+    EXPECT_EQ(SentSince(services, 138), 1);
+    EXPECT_EQ(SentSince(services, 48), 0);
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
@@ -107,14 +99,14 @@ TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
     simulator.SetAdditionalStatus(2, 0xF1); // bits 4 to 7 of the switch bytes show nothing
     const qsizetype mark = LogMark();
     Click(ButtonOf(1110));
-    EXPECT_EQ(Sent(mark, 167), 1);
+    EXPECT_EQ(SentSince(mark, 167), 1);
     EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Das Gerät wurde neu gestartet")}));
     EXPECT_EQ(Lines(1440), QStringList({QStringLiteral("Grenzwert B1 aktiv")}));
     // A read-all shows it as well.
     simulator.SetAdditionalStatus(0, 0);
     simulator.SetAdditionalStatus(1, 0x40);
     simulator.SetAdditionalStatus(2, 0);
-    ClickToolBar(kReadAll);
+    ReadAll();
     EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Der erste Stützpunkt liegt nicht bei 0 %")}));
     EXPECT_TRUE(Lines(1440).isEmpty());
     EXPECT_TRUE(m_notifier.boxes.empty());
@@ -135,7 +127,7 @@ TEST_F(N6PageTestTest, AFailedSelfTestStillShowsTheStatus)
     EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
     EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("Selbsttest"))) << m_notifier.boxes[0].text.toStdString();
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
-    EXPECT_EQ(Sent(mark, 48), 1);
+    EXPECT_EQ(SentSince(mark, 48), 1);
     EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Keine Temperaturkompensation")}));
 }
 
