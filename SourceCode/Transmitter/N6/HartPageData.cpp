@@ -83,6 +83,22 @@ void CHartPageData::AddBinding(BOOL read, std::size_t index, const QString& fiel
     lists[index]->push_back(binding);
 }
 
+void CHartPageData::BindField(BOOL read, int command, const QString& fieldName, CHartControl* control,
+                              const QString& fixedValue)
+{
+    AddBinding(read, RecordIndex(read, command), fieldName, control, fixedValue);
+}
+
+std::size_t CHartPageData::RecordIndex(BOOL read, int command, int k) const
+{
+    const std::vector<std::uint8_t>& numbers = read ? readCommandNumbers : writeCommandNumbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] == command && k-- == 0)
+            return i;
+    }
+    return numbers.size();
+}
+
 CHartCommand* CHartPageData::FindCommand(int number, BOOL read)
 {
     std::vector<CHartCommand>& records = read ? readCommands : writeCommands;

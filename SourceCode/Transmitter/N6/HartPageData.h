@@ -100,6 +100,11 @@ protected:
     // Appends a binding to the list of the index-th read or write record.
     void AddBinding(BOOL read, std::size_t index, const QString& fieldName, CHartControl* control,
                     const QString& fixedValue = QString());
+    // The same for the first read or write record of the command.
+    void BindField(BOOL read, int command, const QString& fieldName, CHartControl* control,
+                   const QString& fixedValue = QString());
+    // The index of the k-th read or write record of the command; the list's length when it has none.
+    std::size_t RecordIndex(BOOL read, int command, int k = 0) const;
 
 private:
     struct CommandButton

@@ -204,32 +204,32 @@ void CPageDevice::BindPage()
 {
     if (!CheckListSizes())
         return;
-    // Write records by index: 6, 59, 150, 159, 164, 166.
-    AddBinding(FALSE, 0, QStringLiteral("PollingAddress"), m_pollingAddress);
-    AddBinding(FALSE, 1, QStringLiteral("NumPreambles"), m_preambles);
-    AddBinding(FALSE, 2, QStringLiteral("Serial Number"), m_serialNumber);
-    AddBinding(FALSE, 3, QStringLiteral("Type Coding"), m_typeCoding);
+    BindField(FALSE, 6, QStringLiteral("PollingAddress"), m_pollingAddress);
+    BindField(FALSE, 59, QStringLiteral("NumPreambles"), m_preambles);
+    BindField(FALSE, 150, QStringLiteral("Serial Number"), m_serialNumber);
+    BindField(FALSE, 159, QStringLiteral("Type Coding"), m_typeCoding);
+    BindField(FALSE, 166, QStringLiteral("Protection Level"), m_writeProtect);
+    // No read binding: any text typed is a change, and the login goes out with it.
+    BindField(FALSE, 166, QStringLiteral("Password"), m_password);
+
+    BindField(TRUE, 0, QStringLiteral("Manufacturer ID"), m_manufacturer);
+    BindField(TRUE, 0, QStringLiteral("Device Type"), m_hartDeviceType);
+    BindField(TRUE, 0, QStringLiteral("Device ID"), m_deviceId);
+    BindField(TRUE, 0, QStringLiteral("Software Revision"), m_softwareRevision);
+    BindField(TRUE, 15, QStringLiteral("Write Protect Code"), m_writeProtect);
+    BindField(TRUE, 148, QStringLiteral("Firmware Version"), m_firmwareVersion);
+    BindField(TRUE, 149, QStringLiteral("Serial Number"), m_serialNumber);
+    BindField(TRUE, 158, QStringLiteral("Type Coding"), m_typeCoding);
+
+    // The meter configuration is read with 163 and written with 164.
     const std::pair<const char*, CHartComboBox*> meter[] = {
         {"Meter Type", m_meterType}, {"Indicator Type", m_indicatorType}, {"Meter Size", m_meterSize},
         {"Cone Type", m_coneType},   {"Float Type", m_floatType},         {"Float Material", m_floatMaterial},
     };
-    for (const auto& [field, control] : meter)
-        AddBinding(FALSE, 4, QLatin1String(field), control);
-    AddBinding(FALSE, 5, QStringLiteral("Protection Level"), m_writeProtect);
-    // No read binding: any text typed is a change, and the login goes out with it.
-    AddBinding(FALSE, 5, QStringLiteral("Password"), m_password);
-
-    // Read records by index: 0, 15, 148, 149, 158, 163.
-    AddBinding(TRUE, 0, QStringLiteral("Manufacturer ID"), m_manufacturer);
-    AddBinding(TRUE, 0, QStringLiteral("Device Type"), m_hartDeviceType);
-    AddBinding(TRUE, 0, QStringLiteral("Device ID"), m_deviceId);
-    AddBinding(TRUE, 0, QStringLiteral("Software Revision"), m_softwareRevision);
-    AddBinding(TRUE, 1, QStringLiteral("Write Protect Code"), m_writeProtect);
-    AddBinding(TRUE, 2, QStringLiteral("Firmware Version"), m_firmwareVersion);
-    AddBinding(TRUE, 3, QStringLiteral("Serial Number"), m_serialNumber);
-    AddBinding(TRUE, 4, QStringLiteral("Type Coding"), m_typeCoding);
-    for (const auto& [field, control] : meter)
-        AddBinding(TRUE, 5, QLatin1String(field), control);
+    for (const auto& [field, control] : meter) {
+        BindField(TRUE, 163, QLatin1String(field), control);
+        BindField(FALSE, 164, QLatin1String(field), control);
+    }
 }
 
 void CPageDevice::ReadDone()

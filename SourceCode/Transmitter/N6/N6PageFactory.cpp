@@ -163,46 +163,56 @@ void CPageFactory::BindPage()
 {
     if (!CheckListSizes())
         return;
-    for (std::size_t i = 0; i < writeCommandNumbers.size(); ++i) {
-        if (writeCommandNumbers[i] != 155)
-            continue;
-        for (const auto& [field, id] : std::initializer_list<std::pair<const char*, int>>{
-                 {"Manufacturer ID", 1267}, {"Device Type", 1418}, {"Device ID", 1357}, {"Flag.Bit0", 1255},
-                 {"Temperature Compensation Coefficient", 1382}, {"Flag.Bit1", 1262}}) {
+    const struct
+    {
+        BOOL read;
+        int command;
+        std::initializer_list<std::pair<const char*, int>> fields;
+    } records[] = {
+        {FALSE,
+         155,
+         {{"Manufacturer ID", 1267},
+          {"Device Type", 1418},
+          {"Device ID", 1357},
+          {"Flag.Bit0", 1255},
+          {"Temperature Compensation Coefficient", 1382},
+          {"Flag.Bit1", 1262}}},
+        {TRUE,
+         190,
+         {{"Manufacturer ID", 1267},
+          {"Device Type", 1418},
+          {"Device ID", 1357},
+          {"Flag.Bit0", 1255},
+          {"Temperature Compensation Coefficient", 1382},
+          {"Reference Temperature", 1349},
+          {"Temperature Offset Sensor A", 1403},
+          {"Temperature Offset Sensor B", 1406},
+          {"Flag.Bit1", 1262}}},
+        {TRUE,
+         205,
+         {{"Received Frames", 1345},
+          {"Foreign Frames", 1190},
+          {"Framing Errors", 1192},
+          {"Overrun Errors", 1300},
+          {"Parity Errors", 1302},
+          {"Checksum Errors", 1108},
+          {"Discarded Frames", 1159},
+          {"Operating Minutes", 1401}}},
+        {TRUE,
+         206,
+         {{"Operating Minutes", 1409},
+          {"Warmstarts", 1438},
+          {"Coldstarts", 1111},
+          {"User Restarts", 1432},
+          {"Min Temperature", 1391},
+          {"Max Temperature", 1387},
+          {"Avg Temperature", 1389},
+          {"Cur Temperature", 1385}}},
+    };
+    for (const auto& record : records) {
+        for (const auto& [field, id] : record.fields) {
             CHartControl* control = m_combos.count(id) ? static_cast<CHartControl*>(m_combos[id]) : m_edits[id];
-            AddBinding(FALSE, i, QString::fromLatin1(field), control);
-        }
-    }
-    for (std::size_t i = 0; i < readCommandNumbers.size(); ++i) {
-        std::vector<std::pair<const char*, int>> fields;
-        switch (readCommandNumbers[i]) {
-        case 190:
-            fields = {{"Manufacturer ID", 1267},
-                      {"Device Type", 1418},
-                      {"Device ID", 1357},
-                      {"Flag.Bit0", 1255},
-                      {"Temperature Compensation Coefficient", 1382},
-                      {"Reference Temperature", 1349},
-                      {"Temperature Offset Sensor A", 1403},
-                      {"Temperature Offset Sensor B", 1406},
-                      {"Flag.Bit1", 1262}};
-            break;
-        case 205:
-            fields = {{"Received Frames", 1345}, {"Foreign Frames", 1190},   {"Framing Errors", 1192},
-                      {"Overrun Errors", 1300},  {"Parity Errors", 1302},    {"Checksum Errors", 1108},
-                      {"Discarded Frames", 1159}, {"Operating Minutes", 1401}};
-            break;
-        case 206:
-            fields = {{"Operating Minutes", 1409}, {"Warmstarts", 1438},      {"Coldstarts", 1111},
-                      {"User Restarts", 1432},     {"Min Temperature", 1391}, {"Max Temperature", 1387},
-                      {"Avg Temperature", 1389},   {"Cur Temperature", 1385}};
-            break;
-        default:
-            break;
-        }
-        for (const auto& [field, id] : fields) {
-            CHartControl* control = m_combos.count(id) ? static_cast<CHartControl*>(m_combos[id]) : m_edits[id];
-            AddBinding(TRUE, i, QString::fromLatin1(field), control);
+            BindField(record.read, record.command, QLatin1String(field), control);
         }
     }
 }

@@ -220,57 +220,37 @@ void CPageLinearization::BindPage()
 {
     if (!CheckListSizes())
         return;
+    BindField(TRUE, 142, QStringLiteral("Configuration Status"), m_begin);
+    // The configuration is read with 144 and written with 145.
     const std::pair<const char*, CHartControl*> configuration[] = {
         {"FS Calibration Value", m_fullScale}, {"Calibration Flow Unit Code", m_unit},
         {"Flow Type", m_flowType},             {"Flags.Bit0", m_medium},
         {"Flags.Bit1", m_referenceMedium},     {"Flags.Bit2", m_pressureReference},
         {"Flags.Bit4", m_densityReference},    {"Flags.Bit5", m_flowReference},
     };
-    int row = 0;
-    for (std::size_t i = 0; i < readCommandNumbers.size(); ++i) {
-        switch (readCommandNumbers[i]) {
-        case 142:
-            AddBinding(TRUE, i, QStringLiteral("Configuration Status"), m_begin);
-            break;
-        case 144:
-            for (const auto& [field, control] : configuration)
-                AddBinding(TRUE, i, QString::fromLatin1(field), control);
-            break;
-        case 146:
-            if (row < kRows) {
-                readCommands[i].SetInt8(QStringLiteral("Index"), static_cast<std::uint8_t>(row));
-                AddBinding(TRUE, i, QStringLiteral("x Value"), m_flow[static_cast<std::size_t>(row)]);
-                AddBinding(TRUE, i, QStringLiteral("y Value"), m_current[static_cast<std::size_t>(row)]);
-                ++row;
-            }
-            break;
-        case 200:
-        case 202: {
-            const auto& cells = readCommandNumbers[i] == 200 ? m_manufacturerRecord : m_userRecord;
-            AddBinding(TRUE, i, QStringLiteral("Date"), cells[0]);
-            AddBinding(TRUE, i, QStringLiteral("Hour"), cells[1]);
-            AddBinding(TRUE, i, QStringLiteral("Calibrator ID"), cells[2]);
-            break;
-        }
-        case 204:
-            AddBinding(TRUE, i, QStringLiteral("Calibrations"), m_calibrations);
-            break;
-        default:
-            break;
-        }
+    for (const auto& [field, control] : configuration) {
+        BindField(TRUE, 144, QLatin1String(field), control);
+        BindField(FALSE, 145, QLatin1String(field), control);
     }
-    row = 0;
-    for (std::size_t i = 0; i < writeCommandNumbers.size(); ++i) {
-        if (writeCommandNumbers[i] == 145) {
-            for (const auto& [field, control] : configuration)
-                AddBinding(FALSE, i, QString::fromLatin1(field), control);
-        } else if (writeCommandNumbers[i] == 147 && row < kRows) {
-            AddBinding(FALSE, i, QStringLiteral("Index"), nullptr, QString::number(row));
-            AddBinding(FALSE, i, QStringLiteral("x Value"), m_flow[static_cast<std::size_t>(row)]);
-            AddBinding(FALSE, i, QStringLiteral("y Value"), m_current[static_cast<std::size_t>(row)]);
-            ++row;
-        }
+    // A row is read with 146 and written with 147, each naming its index.
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        const std::size_t read = RecordIndex(TRUE, 146, k);
+        if (read < readCommands.size())
+            readCommands[read].SetInt8(QStringLiteral("Index"), static_cast<std::uint8_t>(k));
+        AddBinding(TRUE, read, QStringLiteral("x Value"), m_flow[row]);
+        AddBinding(TRUE, read, QStringLiteral("y Value"), m_current[row]);
+        const std::size_t write = RecordIndex(FALSE, 147, k);
+        AddBinding(FALSE, write, QStringLiteral("Index"), nullptr, QString::number(k));
+        AddBinding(FALSE, write, QStringLiteral("x Value"), m_flow[row]);
+        AddBinding(FALSE, write, QStringLiteral("y Value"), m_current[row]);
     }
+    for (const auto& [command, cells] : {std::pair{200, &m_manufacturerRecord}, std::pair{202, &m_userRecord}}) {
+        BindField(TRUE, command, QStringLiteral("Date"), (*cells)[0]);
+        BindField(TRUE, command, QStringLiteral("Hour"), (*cells)[1]);
+        BindField(TRUE, command, QStringLiteral("Calibrator ID"), (*cells)[2]);
+    }
+    BindField(TRUE, 204, QStringLiteral("Calibrations"), m_calibrations);
 }
 
 void CPageLinearization::UpdateNominalCurrents()

@@ -154,18 +154,11 @@ QVBoxLayout* CPageOutputLimits::BuildSwitch(int index)
     return column;
 }
 
-CHartCommand* CPageOutputLimits::NthCommand(int number, int k, BOOL read, std::size_t* position)
+CHartCommand* CPageOutputLimits::NthCommand(int number, int k, BOOL read)
 {
-    const std::vector<std::uint8_t>& numbers = read ? readCommandNumbers : writeCommandNumbers;
     std::vector<CHartCommand>& records = read ? readCommands : writeCommands;
-    for (std::size_t i = 0; i < numbers.size() && i < records.size(); ++i) {
-        if (numbers[i] != number || k-- > 0)
-            continue;
-        if (position)
-            *position = i;
-        return &records[i];
-    }
-    return nullptr;
+    const std::size_t index = RecordIndex(read, number, k);
+    return index < records.size() ? &records[index] : nullptr;
 }
 
 void CPageOutputLimits::BindPage()
@@ -178,23 +171,17 @@ void CPageOutputLimits::BindPage()
         const LimitSwitch& limitSwitch = m_switches[static_cast<std::size_t>(k)];
         CHartControl* const controls[] = {limitSwitch.function,   limitSwitch.flowLimit,    limitSwitch.flowUnit,
                                           limitSwitch.hysteresis, limitSwitch.counterLimit, limitSwitch.counterUnit};
-        std::size_t write = 0;
-        if (NthCommand(kWriteLimitSwitch, k, FALSE, &write)) {
-            AddBinding(FALSE, write, QStringLiteral("Limit Switch"), nullptr, QString::asprintf("%d", k + 1));
-            for (std::size_t i = 0; i < std::size(kFields); ++i)
-                AddBinding(FALSE, write, QLatin1String(kFields[i]), controls[i]);
-        }
-        std::size_t read = 0;
-        if (CHartCommand* record = NthCommand(kReadLimitSwitch, k, TRUE, &read)) {
+        const std::size_t write = RecordIndex(FALSE, kWriteLimitSwitch, k);
+        const std::size_t read = RecordIndex(TRUE, kReadLimitSwitch, k);
+        AddBinding(FALSE, write, QStringLiteral("Limit Switch"), nullptr, QString::asprintf("%d", k + 1));
+        if (CHartCommand* record = NthCommand(kReadLimitSwitch, k, TRUE))
             record->SetInt8(QStringLiteral("Limit Switch"), static_cast<std::uint8_t>(k + 1));
-            for (std::size_t i = 0; i < std::size(kFields); ++i)
-                AddBinding(TRUE, read, QLatin1String(kFields[i]), controls[i]);
+        for (std::size_t i = 0; i < std::size(kFields); ++i) {
+            AddBinding(FALSE, write, QLatin1String(kFields[i]), controls[i]);
+            AddBinding(TRUE, read, QLatin1String(kFields[i]), controls[i]);
         }
-        std::size_t cyclic = 0;
-        if (NthCommand(3, 0, TRUE, &cyclic)) {
-            AddBinding(TRUE, cyclic, QStringLiteral("PV Value"), limitSwitch.flow);
-            AddBinding(TRUE, cyclic, QStringLiteral("SV Value"), limitSwitch.counter);
-        }
+        BindField(TRUE, 3, QStringLiteral("PV Value"), limitSwitch.flow);
+        BindField(TRUE, 3, QStringLiteral("SV Value"), limitSwitch.counter);
     }
 }
 

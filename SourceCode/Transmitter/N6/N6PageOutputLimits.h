@@ -63,7 +63,7 @@ private:
     QVBoxLayout* BuildSwitch(int index);
     int FunctionOf(int index) const;
     // The k-th record of that number in the read or write records, or null.
-    CHartCommand* NthCommand(int number, int k, BOOL read, std::size_t* position = nullptr);
+    CHartCommand* NthCommand(int number, int k, BOOL read);
 
     std::array<LimitSwitch, kSwitches> m_switches;
 };

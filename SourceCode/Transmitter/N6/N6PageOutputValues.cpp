@@ -74,15 +74,6 @@ protected:
     }
 };
 
-std::size_t IndexOf(const std::vector<std::uint8_t>& numbers, int number)
-{
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (numbers[i] == number)
-            return i;
-    }
-    return numbers.size();
-}
-
 } // namespace
 
 CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent)
@@ -211,10 +202,10 @@ void CPageOutputValues::BindPage()
     if (!CheckListSizes())
         return;
     const auto read = [this](int command, const char* field, CHartControl* control) {
-        AddBinding(TRUE, IndexOf(readCommandNumbers, command), QString::fromLatin1(field), control);
+        BindField(TRUE, command, QLatin1String(field), control);
     };
     const auto write = [this](int command, const char* field, CHartControl* control, const QString& fixed = {}) {
-        AddBinding(FALSE, IndexOf(writeCommandNumbers, command), QString::fromLatin1(field), control, fixed);
+        BindField(FALSE, command, QLatin1String(field), control, fixed);
     };
     write(34, "PV Damping Value", m_damping);
     write(44, "PV Unit", m_flowUnit);

@@ -160,36 +160,40 @@ void CPageProcessConditions::BindPage()
 {
     if (!CheckListSizes())
         return;
-    const std::pair<const char*, CHartControl*> conditions[] = {
-        {"Temperature Value", m_temperature}, {"Temperature Unit", m_temperatureUnit},
-        {"Pressure Value", m_pressure},       {"Pressure Unit", m_pressureUnit},
-        {"Density Value", m_density},         {"Density Unit", m_densityUnit},
-        {"Viscosity Value", m_viscosity},     {"Viscosity Unit", m_viscosityUnit},
-        {"Compressibility Factor", m_compressibility},
+    // Each field is read with the first command and written with the second.
+    const struct
+    {
+        int read;
+        int write;
+        const char* field;
+        CHartControl* control;
+    } fields[] = {
+        {12, 17, "Message", m_message},
+        {13, 18, "Tag", m_tag},
+        {13, 18, "Descriptor", m_descriptor},
+        {13, 18, "Date", m_date},
+        {151, 152, "Temperature Value", m_temperature},
+        {151, 152, "Temperature Unit", m_temperatureUnit},
+        {151, 152, "Pressure Value", m_pressure},
+        {151, 152, "Pressure Unit", m_pressureUnit},
+        {151, 152, "Density Value", m_density},
+        {151, 152, "Density Unit", m_densityUnit},
+        {151, 152, "Viscosity Value", m_viscosity},
+        {151, 152, "Viscosity Unit", m_viscosityUnit},
+        {151, 152, "Compressibility Factor", m_compressibility},
+        {156, 157, "Operating Fluid", m_fluid},
     };
-    // Write records by index: 17, 18, 152, 157.
-    AddBinding(FALSE, 0, QStringLiteral("Message"), m_message);
-    AddBinding(FALSE, 1, QStringLiteral("Tag"), m_tag);
-    AddBinding(FALSE, 1, QStringLiteral("Descriptor"), m_descriptor);
-    AddBinding(FALSE, 1, QStringLiteral("Date"), m_date);
-    for (const auto& [field, control] : conditions)
-        AddBinding(FALSE, 2, QLatin1String(field), control);
-    AddBinding(FALSE, 3, QStringLiteral("Operating Fluid"), m_fluid);
-
-    // Read records by index: 12, 13, 144, 151, 156.
-    AddBinding(TRUE, 0, QStringLiteral("Message"), m_message);
-    AddBinding(TRUE, 1, QStringLiteral("Tag"), m_tag);
-    AddBinding(TRUE, 1, QStringLiteral("Descriptor"), m_descriptor);
-    AddBinding(TRUE, 1, QStringLiteral("Date"), m_date);
-    AddBinding(TRUE, 2, QStringLiteral("Flow Type"), m_flowType);
-    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit0"), m_aggregate);
-    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit1"), m_referenceAggregate);
-    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit2"), m_pressureReference);
-    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit4"), m_densityReference);
-    AddBinding(TRUE, 2, QStringLiteral("Flags.Bit5"), m_flowReference);
-    for (const auto& [field, control] : conditions)
-        AddBinding(TRUE, 3, QLatin1String(field), control);
-    AddBinding(TRUE, 4, QStringLiteral("Operating Fluid"), m_fluid);
+    for (const auto& entry : fields) {
+        BindField(TRUE, entry.read, QLatin1String(entry.field), entry.control);
+        BindField(FALSE, entry.write, QLatin1String(entry.field), entry.control);
+    }
+    // The flow configuration is only shown here.
+    const std::pair<const char*, CHartComboBox*> configuration[] = {
+        {"Flow Type", m_flowType},           {"Flags.Bit0", m_aggregate},        {"Flags.Bit1", m_referenceAggregate},
+        {"Flags.Bit2", m_pressureReference}, {"Flags.Bit4", m_densityReference}, {"Flags.Bit5", m_flowReference},
+    };
+    for (const auto& [field, control] : configuration)
+        BindField(TRUE, 144, QLatin1String(field), control);
 }
 
 } // namespace n6

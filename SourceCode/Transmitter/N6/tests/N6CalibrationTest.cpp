@@ -57,12 +57,10 @@ TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
         {1, 0x7D, QByteArray::fromHex("11223344"), {150, 151, 152, 123, 127, 125, 126, 124, 128, 130, 129}},
         {2, 0x7E, QByteArray::fromHex("55667788"), {150, 151, 152, 123, 127, 125, 126, 124, 128, 130, 129}},
     };
-    bool first = true;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.level);
-        if (!first)
+        if (row.level > 0)
             Restart();
-        first = false;
         StartWithN6(row.level);
         auto* models = Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL);
         ASSERT_EQ(models->count(), 1);

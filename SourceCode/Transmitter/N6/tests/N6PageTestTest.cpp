@@ -139,12 +139,10 @@ TEST_F(N6PageTestTest, ButtonsFollowTheCommandsAccessLevels)
         int level;
         bool trims;
     } cases[] = {{0, false}, {1, true}};
-    bool first = true;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.level);
-        if (!first)
+        if (row.level > 0)
             Restart();
-        first = false;
         StartWithN6(row.level);
         ASSERT_NE(Show(), nullptr);
         for (int id : {1105, 1101, 1360})
