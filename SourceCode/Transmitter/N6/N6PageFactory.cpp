@@ -12,7 +12,6 @@
 #include "HartComboBox.h"
 #include "HartDriver.h"
 #include "HartEdit.h"
-#include "N6App.h"
 #include "N6DialogItems.h"
 #include "Notifier.h"
 #include "TextCodec.h"
@@ -227,11 +226,11 @@ void CPageFactory::OnRecord()
     // The name as it stands when the button is pressed; a relative one is in the current folder.
     m_recording.setFileName(m_fileName->text());
     if (!m_recording.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        const QString text = InsertHartArgument(theN6App.LoadString(IDS_RECORDING_NOT_CREATED),
+        const QString text = InsertHartArgument(PageText(IDS_RECORDING_NOT_CREATED),
                                                 m_fileName->text() + QStringLiteral(" (") + m_recording.errorString() +
                                                     QLatin1Char(')'));
         m_record->setChecked(false);
-        GetNotifier().MessageBox(text, theN6App.LoadString(IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(text, PageText(IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;
     }
     m_recording.write(kHeaderLine);

@@ -13,7 +13,6 @@
 #include "HartComboBox.h"
 #include "HartDriver.h"
 #include "HartEdit.h"
-#include "N6App.h"
 #include "N6DialogItems.h"
 #include "N6Transmitter.h"
 #include "NumberFormatting.h"
@@ -189,9 +188,9 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
 
     FillCodeTable({"FlowUnitsVolume", "FlowUnitsMass"}, {m_unit});
     m_captureMode->clear();
-    m_captureMode->addItem(theN6App.LoadString(IDS_MODE_NORMAL), kModeNormal);
+    m_captureMode->addItem(PageText(IDS_MODE_NORMAL), kModeNormal);
     m_captureMode->setCurrentIndex(0);
-    m_captureMode->addItem(theN6App.LoadString(IDS_MODE_AVERAGE), kModeAverage);
+    m_captureMode->addItem(PageText(IDS_MODE_AVERAGE), kModeAverage);
     FillCodeTable({"Aggregates"}, {m_medium, m_referenceMedium});
     FillCodeTable({"PressureReference"}, {m_pressureReference});
     FillCodeTable({"DensityReference"}, {m_densityReference});
@@ -433,7 +432,7 @@ void CPageLinearization::OnCyclicData()
     if (!read)
         return;
     m_average.Add(current);
-    QString text = InsertHartArgument(theN6App.LoadString(IDS_AVERAGE), QString::number(m_average.Count()),
+    QString text = InsertHartArgument(PageText(IDS_AVERAGE), QString::number(m_average.Count()),
                                       QStringLiteral("%d"));
     text = InsertHartArgument(text, FormatFixedForScreen(m_average.Average(), 2), QStringLiteral("%.2f"));
     m_progress->setText(text);
