@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "N6App.h"
+#include "N6DialogItems.h"
 #include "N6Transmitter.h"
 #include "TextCodec.h"
 
@@ -14,9 +15,8 @@ namespace n6 {
 CPageLog::CPageLog(CN6Transmitter* module, QWidget* parent)
     : CN6Page({.templateId = 1003, .commandId = 129, .iconId = 1012, .name = "Log", .cyclicCommand = -1}, module,
               parent),
-      m_edit(new QPlainTextEdit(this))
+      m_edit(Named(new QPlainTextEdit(this), 1259))
 {
-    m_edit->setObjectName(QStringLiteral("1259"));
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
