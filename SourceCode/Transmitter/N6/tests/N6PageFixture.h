@@ -152,8 +152,8 @@ protected:
     std::vector<std::string> TakeBoxTexts()
     {
         std::vector<std::string> texts;
-        for (const auto& box : m_notifier.boxes)
-            texts.push_back(box.text.toStdString());
+        for (const QString& text : m_notifier.Texts())
+            texts.push_back(text.toStdString());
         m_notifier.boxes.clear();
         return texts;
     }
