@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ExternalProgramList.h"
@@ -390,6 +391,11 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CMainDlg::event(QEvent* event)
 {
+    // The core connects once the window is on screen: its start overlaps ours.
+    if (event->type() == QEvent::Paint && m_initialised && !m_coreRequested) {
+        m_coreRequested = true;
+        QTimer::singleShot(0, m_pageResults, &CPageResults::ConnectCore);
+    }
     return DeliverPostedMessage(this, event) || QDialog::event(event);
 }
 

@@ -136,4 +136,5 @@ private:
     QMenu* m_externalProgramsMenu = nullptr;
     QWidget* m_pageArea = nullptr;
     bool m_initialised = false;
+    bool m_coreRequested = false;
 };

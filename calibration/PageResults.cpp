@@ -67,6 +67,13 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     ShowRuOptions(expert);
 
     m_connection = std::make_unique<CCoreConnection>(creator);
+}
+
+void CPageResults::ConnectCore()
+{
+    if (m_coreConnected)
+        return;
+    m_coreConnected = true;
     if (!m_connection->Connect(ProgramFolder()))
         GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
                                  LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
@@ -84,9 +91,10 @@ CPageResults::~CPageResults()
     m_connection.reset();
 }
 
-IOstrel32_CoreBase* CPageResults::Core() const
+IOstrel32_CoreBase* CPageResults::Core()
 {
-    return m_connection ? m_connection->Core() : nullptr;
+    ConnectCore();
+    return m_connection->Core();
 }
 
 void CPageResults::CreateControls()
@@ -536,10 +544,10 @@ bool CPageResults::RecalculateValues()
     SetupGridColumns();
     StoreRuOptions();
 
+    ConnectCore();
     m_calculation.SetLanguage(DisplayLanguage());
     m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : ProgramFileVersionText(),
-                                  m_connection ? m_connection->CoreVersionText() : QStringLiteral("0.0.0.0"),
-                                  m_connection ? m_connection->DbVersionText() : QStringLiteral("0.0.0.0"),
+                                  m_connection->CoreVersionText(), m_connection->DbVersionText(),
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
     m_textInputs = CResultsValidity::Inputs(g_orderDocument, g_orderDocument.CurrentCalculation);

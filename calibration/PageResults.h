@@ -62,7 +62,8 @@ public:
         COLUMN_COUNT
     };
 
-    // Connects the core the creator makes (registering it first when it is not known yet).
+    // Connects the core the creator makes (registering it first when it is not known yet)
+    // on ConnectCore or the first use of the core, so that the main window shows first.
     explicit CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent = nullptr);
     ~CPageResults() override;
 
@@ -74,7 +75,9 @@ public:
     // manual points.
     void ClearPointMessages();
 
-    IOstrel32_CoreBase* Core() const;
+    // Once: a core that cannot be connected is told then, and the page calculates without.
+    void ConnectCore();
+    IOstrel32_CoreBase* Core();
     int SeriesType() const { return m_seriesType; }
     int ColumnIndex(GridColumn column) const { return m_columns[column]; }
     CGridCtrl* Grid() const { return m_grid; }
@@ -122,6 +125,7 @@ private:
     bool m_suppress = false;
     CSeriesList m_series;
     std::unique_ptr<CCoreConnection> m_connection;
+    bool m_coreConnected = false;
     CConversionCalculation m_calculation;
     CResultsValidity m_validity;
     // The inputs the texts of the last run belong to.
