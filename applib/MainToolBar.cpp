@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QPixmap>
 
 #include "ResourceStrings.h"
 
@@ -18,7 +19,9 @@ QIcon CMainToolBar::LoadIcon(int iconId)
     const auto found = loaded->constFind(iconId);
     if (found != loaded->constEnd())
         return *found;
-    const QIcon icon(QStringLiteral(":/icon/%1").arg(iconId));
+    // Read as the PNG it is: a name without suffix would have the icon look up its type in
+    // the MIME database and load every image format plug-in to ask them.
+    const QIcon icon(QPixmap(QStringLiteral(":/icon/%1").arg(iconId), "PNG"));
     loaded->insert(iconId, icon);
     return icon;
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 
+#include "MainToolBar.h"
 #include "PageScaleConfig.h"
 #include "PageScaleScale.h"
 #include "ResourceStrings.h"
@@ -32,12 +33,12 @@ void CScaleToolBar::Setup()
     const struct
     {
         int id;
-        const char* icon;
+        int icon;
         unsigned text;
-    } buttons[] = {{ID_EDITOR, ":/icon/143", IDS_LABELLING}, {ID_SETTINGS, ":/icon/133", IDS_SETTINGS}};
+    } buttons[] = {{ID_EDITOR, 143, IDS_LABELLING}, {ID_SETTINGS, 133, IDS_SETTINGS}};
     int index = 0;
     for (const auto& button : buttons) {
-        QAction* action = addAction(QIcon(QString::fromLatin1(button.icon)), LoadResString(button.text));
+        QAction* action = addAction(CMainToolBar::LoadIcon(button.icon), LoadResString(button.text));
         action->setCheckable(true);
         action->setData(button.id);
         group->addAction(action);

@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdarg>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include "AtomicFile.h"
+#include "CurlLibrary.h"
 #include "FileVersion.h"
 #include "MD5.h"
 #include "Process.h"
@@ -72,6 +72,12 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* userData)
 CURL* Handle(void* curl)
 {
     return static_cast<CURL*>(curl);
+}
+
+// Only while a handle exists, which the loaded library made.
+const CurlLibrary& Curl()
+{
+    return *CurlLibrary::Get();
 }
 
 QString Flattened(const QString& name)
@@ -145,8 +151,6 @@ bool IsExecutable(const QString& fetched, const QString& localPath)
 
 CUplift::CUplift()
 {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)curlReady;
     m_settings.nextUpdate = NeverUpdateTime();
     m_msgDownloadFile = RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE");
     m_msgSetFileSize = RegisterWindowMessage("UPLIFT_SET_FILESIZE");
@@ -171,7 +175,7 @@ void CUplift::Log(int level, const char* format, ...) const
 void CUplift::CloseConnections()
 {
     if (m_curl)
-        curl_easy_cleanup(Handle(m_curl));
+        Curl().easy_cleanup(Handle(m_curl));
     m_curl = nullptr;
     m_ftpOrigin.clear();
 }
@@ -215,7 +219,8 @@ BOOL CUplift::Init(UpdateSettings settings)
         }
         m_caFile = QFile::encodeName(caFile.filePath());
     }
-    m_curl = curl_easy_init();
+    const CurlLibrary* curl = CurlLibrary::Get();
+    m_curl = curl ? curl->easy_init() : nullptr;
     if (!m_curl) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_internetConnection==NULL [%d] %s", 0, "curl_easy_init");
         return FALSE;
@@ -241,21 +246,21 @@ BOOL CUplift::Init(UpdateSettings settings)
     m_ftpOrigin = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port);
 
     // Logging in on the server's root tells whether the connection can be made.
-    curl_easy_reset(Handle(m_curl));
+    Curl().easy_reset(Handle(m_curl));
     ApplyCertificateCheck();
     const QByteArray url = (m_ftpOrigin + '/').toUtf8();
     const QByteArray user = m_settings.userName.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
-    curl_easy_setopt(Handle(m_curl), CURLOPT_URL, url.constData());
-    curl_easy_setopt(Handle(m_curl), CURLOPT_PROTOCOLS_STR, "ftp,ftps");
-    curl_easy_setopt(Handle(m_curl), CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(Handle(m_curl), CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(Handle(m_curl), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(Handle(m_curl), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT, 30L);
-    const CURLcode code = curl_easy_perform(Handle(m_curl));
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_URL, url.constData());
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_USERNAME, user.constData());
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_PASSWORD, password.constData());
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT, 30L);
+    const CURLcode code = Curl().easy_perform(Handle(m_curl));
     if (code != CURLE_OK) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_ftpConnection==NULL [%d] %s", int(code), curl_easy_strerror(code));
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_ftpConnection==NULL [%d] %s", int(code), Curl().easy_strerror(code));
         CloseConnections();
         return FALSE;
     }
@@ -265,10 +270,10 @@ BOOL CUplift::Init(UpdateSettings settings)
 void CUplift::ApplyCertificateCheck()
 {
     // Never switched off: a private authority is trusted through the settings instead.
-    curl_easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(Handle(m_curl), CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_caFile.isEmpty())
-        curl_easy_setopt(Handle(m_curl), CURLOPT_CAINFO, m_caFile.constData());
+        Curl().easy_setopt(Handle(m_curl), CURLOPT_CAINFO, m_caFile.constData());
 }
 
 QString CUplift::TempPathFor(const QString& name) const
@@ -336,53 +341,53 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
     };
 
     CURL* curl = Handle(m_curl);
-    curl_easy_reset(curl);
+    Curl().easy_reset(curl);
     ApplyCertificateCheck();
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Uplift");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl().easy_setopt(curl, CURLOPT_URL, address.constData());
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(curl, CURLOPT_USERAGENT, "Uplift");
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A server that trickles or stops ends the transfer instead of blocking the program: a
     // realistic lowest speed, and a deadline for the whole transfer.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytes));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds));
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytes));
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds));
     const qint64 deadlineSeconds =
         name == m_listFileName
             ? m_limits.listSeconds
             : m_limits.fileFloorSeconds + qint64(std::max(expectedKb, 0)) * 1024 / std::max(m_limits.lowSpeedBytes, 1);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
     sink.cancelled = &m_cancelled;
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const QByteArray user = m_settings.userName.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     struct curl_slist* headers = nullptr;
     if (ftp) {
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+        Curl().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        Curl().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     } else {
         const bool secure = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         // A redirect never leaves HTTPS nor the web.
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
         // Any answer but success is a failed download, not a file.
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-        headers = curl_slist_append(headers, "Cache-Control: no-cache");
-        headers = curl_slist_append(headers, "Pragma: no-cache");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        Curl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        headers = Curl().slist_append(headers, "Cache-Control: no-cache");
+        headers = Curl().slist_append(headers, "Pragma: no-cache");
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = Curl().easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    Curl().slist_free_all(headers);
     const bool written = file.flush();
     file.close();
 
@@ -398,10 +403,10 @@ QString CUplift::Download(const QString& url, const QString& name, int expectedK
     if (code != CURLE_OK || !written) {
         if (ftp)
             UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFtpFile fehlgeschlagen (%s) [%d] %s (%ld)", ToCp1252(url).c_str(),
-                       int(code), curl_easy_strerror(code), status);
+                       int(code), Curl().easy_strerror(code), status);
         else
             UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetHttpFile url==NULL (%s) [%d] %s (%ld)", ToCp1252(url).c_str(),
-                       int(code), curl_easy_strerror(code), status);
+                       int(code), Curl().easy_strerror(code), status);
         QFile::remove(local);
         return QString();
     }
