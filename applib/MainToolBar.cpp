@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QImageReader>
 #include <QPixmap>
 
 #include "ResourceStrings.h"
@@ -20,8 +21,10 @@ QIcon CMainToolBar::LoadIcon(int iconId)
     if (found != loaded->constEnd())
         return *found;
     // Read as the PNG it is: a name without suffix would have the icon look up its type in
-    // the MIME database and load every image format plug-in to ask them.
-    const QIcon icon(QPixmap(QStringLiteral(":/icon/%1").arg(iconId), "PNG"));
+    // the MIME database, and a reader that may guess loads every image format plug-in to ask.
+    QImageReader reader(QStringLiteral(":/icon/%1").arg(iconId), "PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QIcon icon(QPixmap::fromImage(reader.read()));
     loaded->insert(iconId, icon);
     return icon;
 }
