@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
     static constexpr QRgb kVersionColor = 0xFF4040FF;
     static constexpr QPoint kStatusPos{80, 95};
     static constexpr QRgb kStatusColor = 0xFF202080;
+    // About what the start to the main window allocates (a maximised window's backing store
+    // included): reserved at once by main() (StartHeap.h).
+    static constexpr std::size_t kStartHeapBytes = 8 * 1024 * 1024;
     // Printing to a PDF file when no printer is installed.
     static constexpr unsigned IDS_PDF_FILTER = 61950;
     static constexpr unsigned IDS_PDF_TITLE = 61951;

@@ -13,10 +13,12 @@
 #include "MainDlg.h"
 #include "MainToolBar.h"
 #include "Notifier.h"
+#include "StartHeap.h"
 #include "WidgetNotifier.h"
 
 int main(int argc, char** argv)
 {
+    ReserveStartHeap(CMainApp::kStartHeapBytes);
     QApplication application(argc, argv);
     application.setWindowIcon(CMainToolBar::LoadIcon(CMainDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
