@@ -323,4 +323,27 @@ TEST_F(CorelessResultsPageTest, ACoreThatCannotBeRegisteredIsToldOnceAtStart)
     EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
 }
 
+using ResultsPageStartTest = CResultsPageFixture;
+
+TEST_F(ResultsPageStartTest, TheWindowIsBuiltWithoutWaitingForTheCoreAndConnectsItOnceOnScreen)
+{
+    m_app->LoginPrompt = [](QString& user, QString&) {
+        user = QStringLiteral("Prüfer");
+        return true;
+    };
+    ASSERT_TRUE(m_app->StartUp(QStringList()));
+    m_dialog = std::make_unique<CMainDlg>(*m_coreCreator);
+    m_app->MainDialog = m_dialog.get();
+    m_dialog->OnInitDialog();
+    EXPECT_FALSE(m_fakeCoreCreator->Events().contains(QStringLiteral("Create")));
+
+    m_dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
+    ProcessEvents();
+    EXPECT_EQ(m_fakeCoreCreator->Events().count(QStringLiteral("Create")), 1);
+    EXPECT_FALSE(App().CoreVersionText.isEmpty());
+    ASSERT_NE(Page().Core(), nullptr);
+    EXPECT_EQ(m_fakeCoreCreator->Events().count(QStringLiteral("Create")), 1);
+}
+
 } // namespace
