@@ -25,6 +25,7 @@
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SubstanceDb.h"
+#include "WaitCursor.h"
 
 namespace {
 
@@ -74,7 +75,14 @@ void CPageResults::ConnectCore()
     if (m_coreConnected)
         return;
     m_coreConnected = true;
-    if (!m_connection->Connect(ProgramFolder()))
+    // The window is on screen already; a large device database keeps the core loading for
+    // a while.
+    bool connected = false;
+    {
+        CWaitCursor wait;
+        connected = m_connection->Connect(ProgramFolder());
+    }
+    if (!connected)
         GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
                                  LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
                                  MB_OK | MB_ICONERROR);

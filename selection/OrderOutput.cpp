@@ -14,6 +14,7 @@
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
 #include "TraceLog.h"
+#include "WaitCursor.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ void RebuildResults(CalculationResults& results, const std::vector<double>& flow
     for (std::size_t index = 0; index < 2 && index < flows.size(); ++index)
         results.FlowSubstance[index] = flows[index];
 }
-
-class CWaitCursor
-{
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

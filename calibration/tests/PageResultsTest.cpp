@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -341,6 +342,7 @@ TEST_F(ResultsPageStartTest, TheWindowIsBuiltWithoutWaitingForTheCoreAndConnects
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dialog.get()));
     ProcessEvents();
     EXPECT_EQ(m_fakeCoreCreator->Events().count(QStringLiteral("Create")), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(App().CoreVersionText.isEmpty());
     ASSERT_NE(Page().Core(), nullptr);
     EXPECT_EQ(m_fakeCoreCreator->Events().count(QStringLiteral("Create")), 1);
