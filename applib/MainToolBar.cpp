@@ -20,11 +20,17 @@ QIcon CMainToolBar::LoadIcon(int iconId)
     const auto found = loaded->constFind(iconId);
     if (found != loaded->constEnd())
         return *found;
-    // Read as the PNG it is: a name without suffix would have the icon look up its type in
-    // the MIME database, and a reader that may guess loads every image format plug-in to ask.
-    QImageReader reader(QStringLiteral(":/icon/%1").arg(iconId), "PNG");
-    reader.setAutoDetectImageFormat(false);
-    const QIcon icon(QPixmap::fromImage(reader.read()));
+    // Read as PNG or XPM, the two formats the programs' icons come in and Qt reads without
+    // plug-ins: a name without suffix would have the icon look up its type in the MIME
+    // database, and a reader that may guess loads every image format plug-in to ask.
+    QImage image;
+    for (const char* format : {"PNG", "XPM"}) {
+        QImageReader reader(QStringLiteral(":/icon/%1").arg(iconId), format);
+        reader.setAutoDetectImageFormat(false);
+        if (reader.read(&image))
+            break;
+    }
+    const QIcon icon(QPixmap::fromImage(image));
     loaded->insert(iconId, icon);
     return icon;
 }

@@ -528,6 +528,9 @@ TEST_F(DunmereTest, SplashAboutBoxAndBitmapTextButton)
         EXPECT_EQ(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION), "Version 7");
         Shoot(about, "dunmere-about");
     });
+    // Every icon of the program, the window's and the About box's included, can be drawn.
+    for (const int iconId : {128, 149, 150, 151, 152, 153, 154, 156, 216, 218})
+        EXPECT_FALSE(CMainToolBar::LoadIcon(iconId).isNull()) << iconId;
 
     // A pressed button draws caption and picture one pixel lower and further right.
     const QRect item(0, 0, 80, 60);
