@@ -1,13 +1,9 @@
 #pragma once
-// The About box: the versions of the program, the calculation core and the two databases,
-// and links to the maker and to the firm that programmed the program.
+// The calibration program's About box, with its own strings, icons and control ids.
 
-#include <QDialog>
+#include "AboutBox.h"
 
-class CHyperLinkStatic;
-class QLabel;
-
-class CAboutDlg : public QDialog
+class CAboutDlg : public CAboutBox
 {
     Q_OBJECT
 public:
@@ -19,19 +15,10 @@ public:
     static constexpr int IDC_DB_VERSION = 1005;
     static constexpr int IDC_SUBSTANCE_DB_VERSION = 1006;
 
+    // The versions of this program, of the core and device database it is connected to and
+    // of the open substance database.
     explicit CAboutDlg(QWidget* parent = nullptr);
-
-    // The text of a value control (1001, 1004 to 1006) or link (1002, 1003).
-    QString ControlText(int controlId) const;
-    CHyperLinkStatic* MakerLink() const { return m_makerLink; }
-    CHyperLinkStatic* ProgrammerLink() const { return m_programmerLink; }
 
     // The installation's settings of the two link targets (machine-wide).
     static QString SettingsKey();
-
-private:
-    CHyperLinkStatic* m_makerLink = nullptr;
-    CHyperLinkStatic* m_programmerLink = nullptr;
-    QString m_versionText;
-    QLabel* m_values[4] = {};
 };

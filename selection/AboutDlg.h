@@ -1,14 +1,9 @@
 #pragma once
-// The selection program's About box: the versions of the program, the calculation core and
-// the two databases, and links to the maker and to the firm that programmed the program
-// (addresses from the installation's settings).
+// The selection program's About box, with its own strings, icons and control ids.
 
-#include <QDialog>
+#include "AboutBox.h"
 
-class CHyperLinkStatic;
-class QLabel;
-
-class CAboutDlg : public QDialog
+class CAboutDlg : public CAboutBox
 {
     Q_OBJECT
 public:
@@ -19,14 +14,6 @@ public:
     CAboutDlg(const QString& programVersion, const QString& coreVersion, const QString& dbVersion,
               const QString& substanceDbVersion, QWidget* parent = nullptr);
 
-    QString ControlText(int controlId) const;
-    CHyperLinkStatic* MakerLink() const { return m_makerLink; }
-    CHyperLinkStatic* ProgrammerLink() const { return m_programmerLink; }
-
     // The installation's settings of the two link targets (machine-wide).
     static QString SettingsKey();
-
-private:
-    CHyperLinkStatic* m_makerLink = nullptr;
-    CHyperLinkStatic* m_programmerLink = nullptr;
 };
