@@ -71,6 +71,12 @@ void CHartDriver::Log(const QString& text)
         sink->Log(text);
 }
 
+void CHartDriver::LogFailure(const QString& text)
+{
+    if (CHartLogSink* sink = notifySink.load())
+        sink->LogFailure(text);
+}
+
 QString CHartDriver::Translate(const QString& key) const
 {
     const auto found = messages.find(key);

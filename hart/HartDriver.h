@@ -41,6 +41,8 @@ public:
     CHartDriver& operator=(const CHartDriver&) = delete;
 
     virtual void Log(const QString& text);
+    // A line that reports a failure (CHartLogSink::LogFailure).
+    void LogFailure(const QString& text);
     // The message text of the key, or the key itself.
     virtual QString Translate(const QString& key) const;
 

@@ -97,7 +97,7 @@ void CHartDriver::Fail(CHartCommand& record, const char* key)
 {
     record.errorFlag = TRUE;
     record.errorText = Translate(Key(key));
-    Log(record.errorText);
+    LogFailure(record.errorText);
     ++errorCount;
 }
 
@@ -139,7 +139,7 @@ int CHartDriver::AppendChecksum(int end)
 int CHartDriver::WriteFrame(int length)
 {
     if (!port || !port->Lock(kHartPortLockTimeoutMs)) {
-        Log(Translate(Key("ERROR_PORT_IN_USE")));
+        LogFailure(Translate(Key("ERROR_PORT_IN_USE")));
         return 0;
     }
     const int trailer = port->isWindowsNT ? 0 : 1;
@@ -149,16 +149,16 @@ int CHartDriver::WriteFrame(int length)
     Log(QStringLiteral("TX: ") + MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom, m_requestPasswordCount));
 
     if (!port->PurgeTransmit())
-        Log(Translate(Key("ERROR_PURGE_COMM")));
+        LogFailure(Translate(Key("ERROR_PURGE_COMM")));
     port->ClearBreak();
     // Modems that need it get RTS from the driver, with each failure logged; otherwise the port
     // raises RTS around the write, and a line without the signal (a pseudo-terminal) just goes on.
     const bool manualRts = !port->isWindowsNT;
     if (manualRts) {
         if (!port->SetRts(TRUE))
-            Log(SystemText("ERROR_SET_RTS", errno));
+            LogFailure(SystemText("ERROR_SET_RTS", errno));
         if (!port->SetDtr(FALSE))
-            Log(SystemText("ERROR_SET_RTS", errno));
+            LogFailure(SystemText("ERROR_SET_RTS", errno));
     } else {
         port->SetRts(TRUE);
     }
@@ -169,9 +169,9 @@ int CHartDriver::WriteFrame(int length)
         const int error = errno;
         if (result == CHartPort::IoResult::TimedOut) {
             port->Purge();
-            Log(Translate(Key("WRITE_TIMEOUT")));
+            LogFailure(Translate(Key("WRITE_TIMEOUT")));
         } else {
-            Log(InsertHartArgument(Translate(Key("ERROR_IO_WRITE")) + QStringLiteral(":\n%s"), qt_error_string(error)));
+            LogFailure(InsertHartArgument(Translate(Key("ERROR_IO_WRITE")) + QStringLiteral(":\n%s"), qt_error_string(error)));
         }
         port->SetRts(FALSE);
         port->Unlock();
@@ -186,15 +186,15 @@ int CHartDriver::WriteFrame(int length)
 
     if (manualRts) {
         if (!port->SetRts(FALSE))
-            Log(SystemText("ERROR_CLR_RTS", errno));
+            LogFailure(SystemText("ERROR_CLR_RTS", errno));
         if (!port->SetDtr(TRUE))
-            Log(SystemText("ERROR_SET_RTS", errno));
+            LogFailure(SystemText("ERROR_SET_RTS", errno));
     } else {
         port->SetRts(FALSE);
     }
     port->Unlock();
     if (written != length) {
-        Log(Translate(Key("ERROR_WRITE_WRONG_SIZE")));
+        LogFailure(Translate(Key("ERROR_WRITE_WRONG_SIZE")));
         return 0;
     }
     return length;
@@ -215,7 +215,7 @@ int LongestFrameMs(const CHartPort& port)
 int CHartDriver::ReceiveBytes(BOOL logErrors)
 {
     if (!port || !port->Lock(kHartPortLockTimeoutMs)) {
-        Log(Translate(Key("ERROR_PORT_IN_USE")));
+        LogFailure(Translate(Key("ERROR_PORT_IN_USE")));
         return 0;
     }
     int total = 0;
@@ -230,7 +230,7 @@ int CHartDriver::ReceiveBytes(BOOL logErrors)
         if (leftMs <= 0) {
             port->Purge();
             if (logErrors)
-                Log(Translate(Key("READ_TIMEOUT")));
+                LogFailure(Translate(Key("READ_TIMEOUT")));
             break;
         }
         const bool lastWait = leftMs < port->rwTimeout;
@@ -238,12 +238,12 @@ int CHartDriver::ReceiveBytes(BOOL logErrors)
         if (waited == CHartPort::IoResult::TimedOut) {
             port->Purge();
             if ((total == 0 || lastWait) && logErrors)
-                Log(Translate(Key("READ_TIMEOUT")));
+                LogFailure(Translate(Key("READ_TIMEOUT")));
             break;
         }
         if (waited == CHartPort::IoResult::Failed) {
             if (logErrors)
-                Log(Translate(Key("ERROR_READ")) + QStringLiteral(": ") + qt_error_string(errno));
+                LogFailure(Translate(Key("ERROR_READ")) + QStringLiteral(": ") + qt_error_string(errno));
             break;
         }
         const int n = port->ReadAvailable(receiveBuffer + total, kHartBufferSize - total);
@@ -251,7 +251,7 @@ int CHartDriver::ReceiveBytes(BOOL logErrors)
             if (errno == EAGAIN || errno == EINTR)
                 continue;
             if (logErrors)
-                Log(Translate(Key("ERROR_IO_READ")));
+                LogFailure(Translate(Key("ERROR_IO_READ")));
             break;
         }
         if (n == 0) {
@@ -291,7 +291,7 @@ int CHartDriver::ReadResponse(std::uint8_t command)
             return static_cast<int>(answer.data.size());
         }
         if (const char* key = HartAnswerErrorKey(answer.error))
-            Log(Translate(Key(key)));
+            LogFailure(Translate(Key(key)));
     }
     // The raw bytes may carry an access code wherever the record has one.
     const bool secret = command == kLoginCommand || m_requestPasswordFrom >= 0 || m_responsePasswordFrom >= 0;
@@ -312,7 +312,7 @@ BOOL CHartDriver::CheckStatus(CHartCommand& record, std::uint8_t status1, std::u
         if (log) {
             if (text.endsWith(QStringLiteral("; ")))
                 text.chop(2);
-            Log(text);
+            LogFailure(text);
         }
         record.errorFlag = TRUE;
         record.errorText = text;

@@ -4,16 +4,30 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QWidget>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "HartCommand.h"
 #include "HartDriver.h"
 #include "TextCodec.h"
+#include "TraceLog.h"
 
 namespace {
 
 constexpr int kProgressFrom = 3;
 constexpr int kRetries = 3;
+// Distinct failure lines whose repeats are counted at a time.
+constexpr std::size_t kMaxCountedFailures = 64;
+
+qint64 SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The progress of a long queue run: a modeless window of its own, centred on the screen,
 // without a minimise button; its cancel button ends the run after the record in hand.
@@ -43,28 +57,108 @@ std::unique_ptr<QProgressDialog> MakeProgressDialog(const CHartDriver& driver, i
 
 } // namespace
 
-CTransmitterModule::CTransmitterModule()
+CTransmitterModule::CTransmitterModule() : m_logClock(SteadyMilliseconds)
 {
-    logFile.setFileName(logFileName);
-    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        logFile.setFileName(QString());
+    OpenLogFile();
 }
 
 CTransmitterModule::~CTransmitterModule()
 {
     std::lock_guard<std::mutex> lock(m_logMutex);
+    for (const auto& [text, failure] : m_failures) {
+        if (failure.repeats > 0)
+            WriteLogLine(RepeatedLine(text, failure.repeats));
+    }
     logFile.close();
+}
+
+bool CTransmitterModule::OpenLogFile()
+{
+    // The current folder may hold what someone else put there: the log is never written
+    // through a link, and never into a device, a pipe or a file with a second name.
+    const QByteArray name = QFile::encodeName(logFileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        OSR_WARNING("CTransmitterModule '%s' not opened: %s", ToCp1252(logFileName).c_str(),
+                    error == ELOOP ? "it is a link" : ToCp1252(qt_error_string(error)).c_str());
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        OSR_WARNING("CTransmitterModule '%s' not opened: not a plain file", ToCp1252(logFileName).c_str());
+        ::close(fd);
+        return false;
+    }
+    if (::ftruncate(fd, 0) != 0 || !logFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    m_logSize = 0;
+    return true;
+}
+
+QString CTransmitterModule::RepeatedLine(const QString& text, int repeats)
+{
+    return text + QStringLiteral(" (repeated: %1)").arg(repeats);
+}
+
+void CTransmitterModule::WriteLogLine(const QString& text)
+{
+    if (!logFile.isOpen())
+        return;
+    std::string line = ToCp1252(text);
+    line += '\n';
+    const auto length = static_cast<qint64>(line.size());
+    if (m_logSize > 0 && m_logSize + length > m_logSizeLimit) {
+        // One older log is kept; the name it moves to is replaced, not followed.
+        logFile.close();
+        const QByteArray name = QFile::encodeName(logFileName);
+        if (::rename(name.constData(), (name + ".1").constData()) != 0)
+            OSR_WARNING("CTransmitterModule '%s' not moved: %s", ToCp1252(logFileName).c_str(),
+                        ToCp1252(qt_error_string(errno)).c_str());
+        if (!OpenLogFile())
+            return;
+    }
+    logFile.write(line.data(), length);
+    logFile.flush();
+    m_logSize += length;
 }
 
 void CTransmitterModule::Log(const QString& text)
 {
     std::lock_guard<std::mutex> lock(m_logMutex);
-    if (!logFile.isOpen())
-        return;
-    std::string line = ToCp1252(text);
-    line += '\n';
-    logFile.write(line.data(), static_cast<qint64>(line.size()));
-    logFile.flush();
+    WriteLogLine(text);
+}
+
+void CTransmitterModule::LogFailure(const QString& text)
+{
+    QString line = text;
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        const qint64 now = m_logClock();
+        auto found = m_failures.find(text);
+        if (found != m_failures.end() && now - found->second.writtenAt < kHartLogRepeatMs) {
+            ++found->second.repeats;
+            return;
+        }
+        if (found != m_failures.end()) {
+            if (found->second.repeats > 0)
+                line = RepeatedLine(text, found->second.repeats);
+            found->second = {now, 0};
+        } else {
+            if (m_failures.size() >= kMaxCountedFailures) {
+                for (const auto& [counted, failure] : m_failures) {
+                    if (failure.repeats > 0)
+                        WriteLogLine(RepeatedLine(counted, failure.repeats));
+                }
+                m_failures.clear();
+            }
+            m_failures.emplace(text, RepeatedFailure{now, 0});
+        }
+    }
+    // Through Log, which a module may extend.
+    Log(line);
 }
 
 QObject* CTransmitterModule::ParentWindow() const

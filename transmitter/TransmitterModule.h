@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -21,11 +23,16 @@ class CSubstanceDb;
 class COrderDocument;
 
 inline constexpr const char* kHartLogFileName = "Hart.log";
+// "Hart.log" is kept under this size; the lines before it are in "Hart.log.1".
+inline constexpr qint64 kHartLogSizeLimit = 4 * 1024 * 1024;
+// How long a failure line that repeats is only counted before it is written again.
+inline constexpr qint64 kHartLogRepeatMs = 60 * 60 * 1000;
 
 class CTransmitterModule : public CPageModule, public CHartLogSink
 {
 public:
-    // Creates or empties "Hart.log" in the current folder; without it the module works on.
+    // Creates or empties "Hart.log" in the current folder; without it the module works on. A
+    // link or anything but a plain file of that name is left alone (a trace line says so).
     CTransmitterModule();
     CTransmitterModule(const CTransmitterModule&) = delete;
     CTransmitterModule& operator=(const CTransmitterModule&) = delete;
@@ -38,7 +45,16 @@ public:
     // The HART device types the module serves; the array belongs to the module.
     virtual BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) = 0;
     // One whole line, flushed at once; called from the window thread and the poll thread.
+    // When the line would take the log past its size, the log becomes "Hart.log.1" (the one
+    // before is replaced) and a new "Hart.log" begins.
     void Log(const QString& text) override;
+    // A failure line is written once; the same line again within kHartLogRepeatMs is only
+    // counted, and written with its count when it comes after that time, and when the module
+    // ends.
+    void LogFailure(const QString& text) override;
+    void SetLogSizeLimit(qint64 bytes) { m_logSizeLimit = bytes; }
+    // The clock of the repeat counts, in milliseconds; a test sets its own.
+    void SetLogClock(std::function<qint64()> clock) { m_logClock = std::move(clock); }
 
     QObject* ParentWindow() const override;
 
@@ -66,5 +82,19 @@ protected:
     ~CTransmitterModule() override;
 
 private:
+    bool OpenLogFile();
+    void WriteLogLine(const QString& text);
+    static QString RepeatedLine(const QString& text, int repeats);
+
+    struct RepeatedFailure
+    {
+        qint64 writtenAt = 0;
+        int repeats = 0;
+    };
+
     std::mutex m_logMutex;
+    qint64 m_logSize = 0;
+    qint64 m_logSizeLimit = kHartLogSizeLimit;
+    std::function<qint64()> m_logClock;
+    std::map<QString, RepeatedFailure> m_failures;
 };

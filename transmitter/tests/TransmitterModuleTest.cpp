@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "HartTestSupport.h"
 #include "TestSupport.h"
+#include "TraceLog.h"
 #include "TransmitterModule.h"
 
 namespace {
@@ -244,4 +248,110 @@ TEST(TransmitterModuleLogTest, WorksOnWithoutALogFile)
         EXPECT_EQ(module.RunCommandQueue(TRUE), 0);
     }
     QDir::setCurrent(previous);
+}
+
+// "Hart.log" in the current folder that is a link, or anything but a plain file, is left as it
+// is and the module works without a log.
+TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
+{
+    CTestFolder outside;
+    outside.Write("target.txt", "someone else's file\n");
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString& log)> make;
+    } cases[] = {
+        {"link to a file", [&](const QString& log) { return QFile::link(outside.File("target.txt"), log); }},
+        {"link to nothing", [&](const QString& log) { return QFile::link(outside.File("created.txt"), log); }},
+        {"second name of a file",
+         [&](const QString& log) { return ::link(QFile::encodeName(outside.File("target.txt")).constData(),
+                                                 QFile::encodeName(log).constData()) == 0; }},
+        {"pipe", [](const QString& log) { return ::mkfifo(QFile::encodeName(log).constData(), 0600) == 0; }},
+    };
+    const QString previous = QDir::currentPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestFolder folder;
+        CTestFolder trace;
+        ASSERT_TRUE(c.make(folder.File("Hart.log")));
+        g_traceLog.SetLevel(LOGLEVEL_OFF);
+        ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+        g_traceLog.SetLevel(LOGLEVEL_TRACE);
+        QDir::setCurrent(folder.Path());
+        {
+            CQueueModule module;
+            EXPECT_FALSE(module.logFile.isOpen());
+            module.Log(QStringLiteral("written nowhere"));
+            module.LogFailure(QStringLiteral("failed nowhere"));
+        }
+        QDir::setCurrent(previous);
+        g_traceLog.Close();
+        g_traceLog.SetLevel(LOGLEVEL_OFF);
+        EXPECT_EQ(outside.Read("target.txt"), QByteArray("someone else's file\n"));
+        EXPECT_FALSE(QFile::exists(outside.File("created.txt")));
+        EXPECT_TRUE(trace.Read("trace.log").contains("'Hart.log' not opened: ")) << trace.Read("trace.log").toStdString();
+    }
+}
+
+// With the device away, every reconnect attempt logs the same lines. Over a day of attempts
+// (the clock in the test's hand) each failure line is written once an hour with its count,
+// and the log with its one older copy stays under its size.
+TEST_F(TransmitterModuleTest, ADayOfReconnectsToAnAbsentDeviceStaysUnderTheLimit)
+{
+    // What one attempt logs, from the driver itself with the device silent.
+    class CRecordingSink final : public CHartLogSink
+    {
+    public:
+        void Log(const QString& text) override { lines.push_back({text, false}); }
+        void LogFailure(const QString& text) override { lines.push_back({text, true}); }
+        std::vector<std::pair<QString, bool>> lines;
+    } attempt;
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    line.simulator.SetFaults(silent);
+    line.driver.SetNotifySink(&attempt);
+    CHartCommand identify;
+    ASSERT_TRUE(line.driver.GetCommand(0, identify));
+    EXPECT_FALSE(line.driver.ExecuteCommand(identify, TRUE, 0, 3));
+    line.driver.SetNotifySink(nullptr);
+    QStringList failures;
+    for (const auto& [text, failure] : attempt.lines) {
+        if (failure)
+            failures << text;
+    }
+    ASSERT_FALSE(failures.isEmpty());
+    ASSERT_TRUE(failures.contains(identify.errorText));
+
+    constexpr qint64 kLimit = 128 * 1024;
+    constexpr qint64 kAttemptMs = 1500;
+    constexpr qint64 kHourMs = 3600 * 1000;
+    qint64 now = 0;
+    module->SetLogClock([&] { return now; });
+    module->SetLogSizeLimit(kLimit);
+    for (; now < 24 * kHourMs; now += kAttemptMs) {
+        for (const auto& [text, failure] : attempt.lines)
+            failure ? module->LogFailure(text) : module->Log(text);
+    }
+    EXPECT_LE(QFileInfo(folder.File("Hart.log")).size(), kLimit);
+    EXPECT_LE(QFileInfo(folder.File("Hart.log.1")).size(), kLimit);
+    EXPECT_GT(QFileInfo(folder.File("Hart.log.1")).size(), kLimit / 2);
+    const QStringList kept = QString::fromLatin1(folder.Read(QStringLiteral("Hart.log.1")) +
+                                                 folder.Read(QStringLiteral("Hart.log")))
+                                 .split(QLatin1Char('\n'));
+    // Written at the first attempt and then on the hour: 2400 attempts an hour, the first
+    // of them written.
+    EXPECT_GE(kept.count(identify.errorText + QStringLiteral(" (repeated: 2399)")), 1);
+    EXPECT_EQ(kept.count(identify.errorText), 0);
+    EXPECT_EQ(kept.filter(identify.errorText).size(), kept.count(identify.errorText + QStringLiteral(" (repeated: 2399)")));
+    // What is not a failure is all there, attempt by attempt.
+    EXPECT_GT(kept.count(attempt.lines.front().first), 1000);
+
+    // At its end the module writes what it counted since.
+    module->LogFailure(identify.errorText);
+    module->LogFailure(identify.errorText);
+    module.reset();
+    const QStringList lines = QString::fromLatin1(folder.Read(QStringLiteral("Hart.log"))).split(QLatin1Char('\n'));
+    const QStringList last = lines.mid(std::max<qsizetype>(0, lines.size() - 5));
+    EXPECT_TRUE(last.contains(identify.errorText + QStringLiteral(" (repeated: 2399)"))) << last.join('\n').toStdString();
+    EXPECT_TRUE(last.contains(identify.errorText + QStringLiteral(" (repeated: 1)"))) << last.join('\n').toStdString();
 }
