@@ -5,21 +5,36 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "DeviceDatabase.h"
+#include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProgramExtension.h"
+#include "ResourceStrings.h"
 #include "SubstanceDb.h"
+#include "TextCodec.h"
 #include "TraceLog.h"
 
 CExtensionManager g_extensionManager;
 
 namespace {
 
+constexpr unsigned IDS_ERROR = 138;
+constexpr unsigned IDS_OSTREL = 225;
+constexpr unsigned IDS_EXTENSION_FAILED = 330;
+// What a plug-in says about its fault is shown, but never at any length.
+constexpr int kMaxFaultText = 300;
+
 // Code is loaded only from what the owner of the program folder (or root) alone may change.
 bool IsTrusted(const QString& path, bool folder, uid_t owner)
 {
+    // Without its trailing slash, so that a folder that is a link is seen as one.
+    QString name = path;
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
     struct stat info {};
-    if (lstat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (lstat(QFile::encodeName(name).constData(), &info) != 0) {
         OSR_WARNING("CExtensionManager::LoadAll '%s' skipped: %s", qUtf8Printable(path), qUtf8Printable(qt_error_string(errno)));
         return false;
     }
@@ -56,13 +71,48 @@ void CExtensionManager::Unload(ExtensionEntry& entry)
     if (entry.module) {
         // Only the library knows the object's type; without "DestroyExtension" the object
         // is left as it is, since deleting it through the interface would be undefined.
+        bool destroyed = true;
         if (entry.extension) {
-            if (auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension")))
-                destroy(entry.extension);
+            if (auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension"))) {
+                // Also at the program's end, when no box can be shown any more: traced only,
+                // and the library stays loaded.
+                try {
+                    destroy(entry.extension);
+                } catch (const std::exception& error) {
+                    destroyed = false;
+                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed: %s",
+                              ToCp1252(entry.path).c_str(), ToCp1252(QString::fromLocal8Bit(error.what())).c_str());
+                } catch (...) {
+                    destroyed = false;
+                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed", ToCp1252(entry.path).c_str());
+                }
+            }
         }
-        dlclose(entry.module);
+        if (destroyed)
+            dlclose(entry.module);
     }
     entry = ExtensionEntry();
+}
+
+bool CExtensionManager::IsDropped(const void* module) const
+{
+    return module && std::find(m_dropped.begin(), m_dropped.end(), module) != m_dropped.end();
+}
+
+void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation, const char* what)
+{
+    QString reason = what ? QString::fromLocal8Bit(what).left(kMaxFaultText) : QStringLiteral("unknown exception");
+    OSR_ERROR("CExtensionManager '%s' dropped: %s failed: %s", ToCp1252(entry.path).c_str(), operation,
+              ToCp1252(reason).c_str());
+    std::erase_if(m_entries, [&](const ExtensionEntry& listed) { return listed.module == entry.module; });
+    if (IsDropped(entry.module))
+        return;
+    m_dropped.push_back(entry.module);
+    GetNotifier().MessageBox(LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path +
+                                 QStringLiteral("\n(") + QString::fromLatin1(operation) + QStringLiteral(": ") + reason +
+                                 QLatin1Char(')'),
+                             LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                             MB_OK | MB_ICONERROR);
 }
 
 void CExtensionManager::UnloadAll()
@@ -75,6 +125,7 @@ void CExtensionManager::UnloadAll()
 int CExtensionManager::LoadAll(const QString& folder)
 {
     UnloadAll();
+    m_dropped.clear();
     const QString programFolder = CDeviceDatabase::ProgramFolder();
     QString directory = folder.isEmpty() ? DefaultFolder() : folder;
     // Never the current folder or the library search path: a full path, and only names
@@ -93,22 +144,40 @@ int CExtensionManager::LoadAll(const QString& folder)
         entry.path = directory + file;
         if (!IsTrusted(entry.path, false, programInfo.st_uid))
             continue;
+        const std::string path = ToCp1252(entry.path);
+        // Written before the library runs any of its code, so a crash in it names it.
+        OSR_TRACE("CExtensionManager::LoadAll loading %s", path.c_str());
         entry.module = dlopen(QFile::encodeName(entry.path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!entry.module) {
             OSR_TRACE("CExtensionManager::LoadAll %s", dlerror());
             continue;
         }
         auto create = reinterpret_cast<CreateExtensionFunction>(dlsym(entry.module, "CreateExtension"));
-        entry.extension = create ? create() : nullptr;
+        if (!create) {
+            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: no \"CreateExtension\"", path.c_str());
+            dlclose(entry.module);
+            continue;
+        }
+        if (!Call(entry, "CreateExtension", [&] { entry.extension = create(); }))
+            continue;
         if (!entry.extension) {
+            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: \"CreateExtension\" returned no object", path.c_str());
             dlclose(entry.module);
             continue;
         }
         entry.extension->SetOrderDocument(&g_orderDocument);
         entry.extension->SetDeviceDatabase(&g_osrDb);
         entry.extension->SetSubstanceDatabase(&g_substanceDb);
-        const char* identifier = entry.extension->GetIdentifier(0);
-        if (!identifier || QByteArray(identifier).contains("DEBUG")) {
+        const char* identifier = nullptr;
+        if (!Call(entry, "GetIdentifier", [&] { identifier = entry.extension->GetIdentifier(0); }))
+            continue;
+        if (!identifier) {
+            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: no identifier", path.c_str());
+            Unload(entry);
+            continue;
+        }
+        if (QByteArray(identifier).contains("DEBUG")) {
+            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: identifier '%s' is for debugging", path.c_str(), identifier);
             Unload(entry);
             continue;
         }
@@ -122,13 +191,16 @@ ExtensionEntry CExtensionManager::GetAt(int index) const
     return index >= 0 && index < GetCount() ? m_entries[static_cast<std::size_t>(index)] : ExtensionEntry();
 }
 
-ExtensionEntry CExtensionManager::FindByIdentifier(const QString& identifier) const
+ExtensionEntry CExtensionManager::FindByIdentifier(const QString& identifier)
 {
-    for (const ExtensionEntry& entry : m_entries) {
+    // A copy: a plug-in that fails here leaves the list.
+    const std::vector<ExtensionEntry> entries = m_entries;
+    for (const ExtensionEntry& entry : entries) {
         if (!entry.extension)
             continue;
-        const char* own = entry.extension->GetIdentifier(0);
-        if (own && QString::fromLatin1(own) == identifier)
+        const char* own = nullptr;
+        if (Call(entry, "GetIdentifier", [&] { own = entry.extension->GetIdentifier(0); }) && own &&
+            QString::fromLatin1(own) == identifier)
             return entry;
     }
     return {};

@@ -98,21 +98,30 @@ void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
             }
         }
         const QString language = theApp ? theApp->GetLanguage() : QStringLiteral("de");
-        for (int i = 0; i < module->GetPageCount(); ++i) {
-            CDialogPage* page = module->GetPage(i);
-            if (!page)
-                continue;
-            const DialogPageInfo info = page->GetPageInfo();
-            ToolBarButtonInfo button;
-            button.data = page;
-            button.commandId = info.commandId;
-            button.text = info.text;
-            button.icon = info.icon;
-            button.label = page->GetPageName(language);
-            button.checkGroup = info.checkGroup;
-            button.separatorBefore = info.separatorBefore;
-            m_buttons << button;
-        }
+        QList<CDialogPage*> pages;
+        // A module that fails here is let go, and the tool bar was built anew without it.
+        if (!m_protocolPage->ModulePages(pages))
+            return;
+        QList<ToolBarButtonInfo> pageButtons;
+        const bool named = m_protocolPage->CallModule("GetPageName", [&] {
+            for (CDialogPage* page : std::as_const(pages)) {
+                if (!page)
+                    continue;
+                const DialogPageInfo info = page->GetPageInfo();
+                ToolBarButtonInfo button;
+                button.data = page;
+                button.commandId = info.commandId;
+                button.text = info.text;
+                button.icon = info.icon;
+                button.label = page->GetPageName(language);
+                button.checkGroup = info.checkGroup;
+                button.separatorBefore = info.separatorBefore;
+                pageButtons << button;
+            }
+        });
+        if (!named)
+            return;
+        m_buttons << pageButtons;
     }
     m_toolBar->SetButtons(m_buttons, 0, 0, true);
     // The bar reaches 2 pixels beyond the right edge of its buttons' column.
@@ -169,13 +178,13 @@ BOOL CPageTransmitter::OnCommand(int commandId)
         return TRUE;
     case ID_READ_ALL:
         if (m_module)
-            m_module->ReadAll(m_currentPage);
+            m_protocolPage->CallModule("ReadAll", [&] { m_module->ReadAll(m_currentPage); });
         return TRUE;
     case ID_WRITE_ALL:
         if (m_currentPage && SendWindowMessage(m_currentPage, ids.testLeave, 0, 0) != 0)
             return TRUE;
         if (m_module)
-            m_module->WriteAll(m_currentPage);
+            m_protocolPage->CallModule("WriteAll", [&] { m_module->WriteAll(m_currentPage); });
         return TRUE;
     default:
         break;
@@ -240,6 +249,15 @@ LRESULT CPageTransmitter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HartMessageIds& hart = HartMessages();
     if (message == WM_MODULE_CHANGED) {
+        // A module's page that is still shown when its module is gone (its plug-in failed)
+        // makes way for the protocol page.
+        if (!lParam && m_currentPage != m_protocolPage) {
+            if (m_currentPage)
+                m_currentPage->hide();
+            m_currentPage = nullptr;
+            if (isVisible())
+                ShowPage(m_protocolPage);
+        }
         RebuildToolBar(reinterpret_cast<CTransmitterModule*>(lParam), static_cast<int>(wParam));
         return 0;
     }

@@ -9,11 +9,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "ExtensionManager.h"
 #include "HartCommand.h"
 #include "HartConfigDlg.h"
 #include "HartDriver.h"
+#include "HartLogSink.h"
 #include "HartMessages.h"
 #include "MainDlg.h"
 #include "Notifier.h"
@@ -57,11 +59,46 @@ QString FormatNumbers(unsigned id, std::initializer_list<int> numbers)
 
 QString Identifier(const ExtensionEntry& entry)
 {
-    const char* identifier = entry.extension ? entry.extension->GetIdentifier(0) : nullptr;
+    const char* identifier = nullptr;
+    if (entry.extension)
+        g_extensionManager.Call(entry, "GetIdentifier", [&] { identifier = entry.extension->GetIdentifier(0); });
     return identifier ? QString::fromLatin1(identifier) : QString();
 }
 
 } // namespace
+
+// The device search logs into the module through this: what the module's Log throws must
+// not pass through the driver, which holds the port meanwhile. It is kept for the page to
+// report once the search is over.
+class CPageTransmitterProtocol::CModuleLogSink final : public CHartLogSink
+{
+public:
+    void Log(const QString& text) override
+    {
+        Forward([&] { module->Log(text); });
+    }
+    void LogFailure(const QString& text) override
+    {
+        Forward([&] { module->LogFailure(text); });
+    }
+    QObject* ParentWindow() const override { return module ? module->ParentWindow() : nullptr; }
+
+    CTransmitterModule* module = nullptr;
+    std::exception_ptr fault;
+
+private:
+    template <typename Function>
+    void Forward(Function&& function)
+    {
+        if (!module || fault)
+            return;
+        try {
+            function();
+        } catch (...) {
+            fault = std::current_exception();
+        }
+    }
+};
 
 QStringList ModelsOfProtocol(const QStringList& identifiers, const QString& protocol)
 {
@@ -79,6 +116,7 @@ CPageTransmitterProtocol::CPageTransmitterProtocol(QWidget* parent) : CDialogPag
     m_port.SetDefaults(TRUE);
     m_port.LoadConfig(GetProgramFolder() + QString::fromLatin1(kHartPortConfigFile));
     m_driver = std::make_unique<CHartDriver>(&m_port, FALSE);
+    m_logSink = std::make_unique<CModuleLogSink>();
 
     m_protocols = new QComboBox(this);
     m_protocols->setObjectName(QString::number(IDC_PROTOCOL));
@@ -171,21 +209,35 @@ void CPageTransmitterProtocol::ShowChildPage(QWidget* page)
     }
 }
 
-void CPageTransmitterProtocol::OnProtocolChanged()
+void CPageTransmitterProtocol::FillModels()
 {
     m_models->clear();
     if (m_protocols->currentIndex() < 0)
         return;
-    const int protocol = m_protocols->currentData().toInt();
-    const QString prefix = QStringLiteral("TRANSMITTER-") + m_protocols->currentText() + QLatin1Char('-');
-    QStringList identifiers;
+    // Copies first: a plug-in that fails leaves the manager's list.
+    std::vector<ExtensionEntry> entries;
     for (int i = 0; i < g_extensionManager.GetCount(); ++i) {
         const ExtensionEntry entry = g_extensionManager.GetAt(i);
         if (entry.module && entry.extension)
-            identifiers << Identifier(entry);
+            entries.push_back(entry);
     }
+    QStringList identifiers;
+    for (const ExtensionEntry& entry : entries)
+        identifiers << Identifier(entry);
     m_models->addItems(ModelsOfProtocol(identifiers, m_protocols->currentText()));
+}
+
+void CPageTransmitterProtocol::OnProtocolChanged()
+{
+    if (m_protocols->currentIndex() < 0) {
+        m_models->clear();
+        return;
+    }
+    const int protocol = m_protocols->currentData().toInt();
+    const QString prefix = QStringLiteral("TRANSMITTER-") + m_protocols->currentText() + QLatin1Char('-');
+    // Released before the list is filled: a plug-in that fails meanwhile is no longer listed.
     ReleaseModule();
+    FillModels();
     if (m_models->count() > 0) {
         m_models->setCurrentIndex(0);
         m_moduleIdentifier = prefix + m_models->itemText(0);
@@ -197,22 +249,47 @@ void CPageTransmitterProtocol::OnProtocolChanged()
 
 void CPageTransmitterProtocol::ReleaseModule()
 {
-    if (m_moduleIdentifier.isEmpty() || !m_module)
+    if (!m_module)
         return;
-    const ExtensionEntry entry = g_extensionManager.FindByIdentifier(m_moduleIdentifier);
-    if (!entry.extension)
-        return;
+    // Taken off the page first, so that a fault while it is released lets go of nothing twice.
+    CTransmitterModule* module = m_module;
+    const ExtensionEntry entry = m_moduleEntry;
+    m_module = nullptr;
+    m_moduleEntry = ExtensionEntry();
     // The device search must not log into a module that is gone.
     m_driver->SetNotifySink(nullptr);
+    m_logSink->module = nullptr;
     if (QWidget* parent = parentWidget(); parent && parent->layout()) {
-        for (int i = 0; i < m_module->GetPageCount(); ++i) {
-            if (CDialogPage* page = m_module->GetPage(i))
-                parent->layout()->removeWidget(page);
-        }
+        g_extensionManager.Call(entry, "GetPage", [&] {
+            for (int i = 0; i < module->GetPageCount(); ++i) {
+                if (CDialogPage* page = module->GetPage(i))
+                    parent->layout()->removeWidget(page);
+            }
+        });
     }
-    m_module->DestroyPages();
-    entry.extension->DestroyModule(m_module);
-    m_module = nullptr;
+    g_extensionManager.Call(entry, "DestroyPages", [&] { module->DestroyPages(); });
+    g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); });
+}
+
+void CPageTransmitterProtocol::AbandonModule()
+{
+    ReleaseModule();
+    m_moduleEntry = ExtensionEntry();
+    FillModels();
+    const int protocol = m_protocols->currentIndex() >= 0 ? m_protocols->currentData().toInt() : 0;
+    SendWindowMessage(parentWidget(), WM_MODULE_CHANGED, static_cast<WPARAM>(protocol), 0);
+}
+
+bool CPageTransmitterProtocol::ModulePages(QList<CDialogPage*>& pages)
+{
+    pages.clear();
+    if (!m_module)
+        return true;
+    return CallModule("GetPage", [&] {
+        const int count = m_module->GetPageCount();
+        for (int i = 0; i < count; ++i)
+            pages << m_module->GetPage(i);
+    });
 }
 
 void CPageTransmitterProtocol::SelectModule(int protocol)
@@ -222,19 +299,31 @@ void CPageTransmitterProtocol::SelectModule(int protocol)
     const ExtensionEntry entry = g_extensionManager.FindByIdentifier(m_moduleIdentifier);
     if (!entry.extension)
         return;
-    m_module = entry.extension->CreateModule(0);
-    if (!m_module)
+    m_moduleEntry = entry;
+    CTransmitterModule* module = nullptr;
+    if (!CallModule("CreateModule", [&] { module = entry.extension->CreateModule(0); }))
         return;
+    if (!module) {
+        m_moduleEntry = ExtensionEntry();
+        return;
+    }
+    m_module = module;
     QWidget* parent = parentWidget();
     const QRect area = geometry();
-    m_module->CreatePages(parent, area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+    if (!CallModule("CreatePages", [&] {
+            m_module->CreatePages(parent, area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+        }))
+        return;
+    QList<CDialogPage*> pages;
+    if (!ModulePages(pages))
+        return;
     if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
         const int index = grid->indexOf(this);
         int row = 0, column = 0, rows = 0, columns = 0;
         if (index >= 0)
             grid->getItemPosition(index, &row, &column, &rows, &columns);
-        for (int i = 0; i < m_module->GetPageCount(); ++i) {
-            if (CDialogPage* page = m_module->GetPage(i)) {
+        for (CDialogPage* page : std::as_const(pages)) {
+            if (page) {
                 page->hide();
                 grid->addWidget(page, row, column);
             }
@@ -246,11 +335,16 @@ void CPageTransmitterProtocol::SelectModule(int protocol)
 
 bool CPageTransmitterProtocol::ModuleServes(int deviceType)
 {
-    const std::uint8_t* types = nullptr;
-    int count = 0;
-    if (!m_module || !m_module->GetSupportedDeviceTypes(&types, &count) || !types)
+    if (!m_module)
         return false;
-    return std::find(types, types + std::max(count, 0), static_cast<std::uint8_t>(deviceType)) != types + std::max(count, 0);
+    std::vector<std::uint8_t> served;
+    const bool asked = CallModule("GetSupportedDeviceTypes", [&] {
+        const std::uint8_t* types = nullptr;
+        int count = 0;
+        if (m_module->GetSupportedDeviceTypes(&types, &count) && types)
+            served.assign(types, types + std::max(count, 0));
+    });
+    return asked && std::find(served.begin(), served.end(), static_cast<std::uint8_t>(deviceType)) != served.end();
 }
 
 void CPageTransmitterProtocol::SendStatusText(const QString& text)
@@ -273,7 +367,9 @@ int CPageTransmitterProtocol::ConnectDevice()
         status = LoadResString(IDS_NO_HART_CONNECTION);
     } else {
         QThread::msleep(kSettleAfterOpenMs);
-        m_driver->SetNotifySink(m_module);
+        m_logSink->module = m_module;
+        m_logSink->fault = nullptr;
+        m_driver->SetNotifySink(m_module ? m_logSink.get() : nullptr);
         CHartCommand identify;
         if (!m_driver->GetCommand(0, identify)) {
             status = LoadResString(IDS_WRONG_HART_DRIVER);
@@ -288,11 +384,13 @@ int CPageTransmitterProtocol::ConnectDevice()
     }
     if (moduleDriver)
         moduleDriver->LockCyclic(FALSE);
+    if (const std::exception_ptr fault = std::exchange(m_logSink->fault, nullptr))
+        CallModule("Log", [&] { std::rethrow_exception(fault); });
     SendStatusText(status);
     if (deviceType != 0) {
         // The module logs into the device with its access code: only into a device it serves.
-        if (m_module && ModuleServes(deviceType))
-            m_module->Connect(&m_port);
+        if (m_module && ModuleServes(deviceType) && m_module)
+            CallModule("Connect", [&] { m_module->Connect(&m_port); });
         PlaySoundEvent(QStringLiteral("DeviceConnect"));
     } else {
         PlaySoundEvent(QStringLiteral("DeviceDisconnect"));
@@ -319,10 +417,10 @@ BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
         GetNotifier().MessageBox(QStringLiteral("kein modul"), caption, MB_OK);
         return FALSE;
     }
-    if (ModuleServes(deviceType)) {
-        m_module->Connect(&m_port);
-        return TRUE;
-    }
+    if (ModuleServes(deviceType))
+        return CallModule("Connect", [&] { m_module->Connect(&m_port); });
+    if (!m_module)
+        return FALSE;
     GetNotifier().MessageBox(QStringLiteral("gerät wird vom aktuellen modul nicht unterstützt!"), caption, MB_OK);
     return FALSE;
 }

@@ -4,10 +4,13 @@
 // which it searches the device. It creates and releases the chosen model's module through
 // the extension manager.
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "DialogPage.h"
+#include "ExtensionManager.h"
 #include "HartPort.h"
 
 class CHartConfigDlg;
@@ -58,12 +61,30 @@ public:
     int ConnectDevice();
     LRESULT OnInitHartComm();
     BOOL AttachModule(int deviceType);
+    // The module's pages (null where it has none), asked through CallModule; false when that
+    // failed and the module is gone.
+    bool ModulePages(QList<CDialogPage*>& pages);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT setData() override;
     LRESULT getData() override;
 
+    // One call into the module. When it throws, its plug-in is dropped (a box names the
+    // library), the module is let go and the model list and the tool bar lose it; false then.
+    template <typename Function>
+    bool CallModule(const char* operation, Function&& function)
+    {
+        if (g_extensionManager.Call(m_moduleEntry, operation, std::forward<Function>(function)))
+            return true;
+        AbandonModule();
+        return false;
+    }
+
 private:
+    class CModuleLogSink;
+
+    void AbandonModule();
+    void FillModels();
     void OnSelChangeProtocol();
     void OnAutomaticClicked();
     QWidget* ChildOfProtocol() const;
@@ -71,7 +92,10 @@ private:
     bool ModuleServes(int deviceType);
 
     CTransmitterModule* m_module = nullptr;
+    // The extension that created the module, which also destroys it.
+    ExtensionEntry m_moduleEntry;
     QString m_moduleIdentifier;
+    std::unique_ptr<CModuleLogSink> m_logSink;
     CHartPort m_port;
     CHartConfigDlg* m_settingsPage = nullptr;
     std::unique_ptr<CHartDriver> m_driver;

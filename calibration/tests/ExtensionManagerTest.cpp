@@ -5,6 +5,7 @@
 
 #include "ExtensionManager.h"
 #include "FixedText.h"
+#include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProgramExtension.h"
 #include "TestSupport.h"
@@ -137,6 +138,96 @@ TEST(ExtensionManagerTest, SkipsWhatOthersMayChange)
     EXPECT_TRUE(log.contains(folder.File(Library("twin_a")) + QStringLiteral("' skipped: others may write it"))) << log.toStdString();
     EXPECT_TRUE(log.contains(folder.File("liblinked.so") + QStringLiteral("' skipped: not a regular file")));
     EXPECT_TRUE(log.contains(folder.Path() + QStringLiteral("' skipped: others may write it")));
+}
+
+// Every library is traced before it is opened, so that a crash in one names it, and every
+// library that is not kept is traced with its reason. One that throws ends nothing but itself.
+TEST(ExtensionManagerTest, TracesEachLibraryAndDropsWhatThrows)
+{
+    CTestFolder trace;
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    CRecordingNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
+    qputenv("OSR_TEST_EXTENSION_LOG", LogFolder().File("events.log").toLocal8Bit());
+
+    CTestFolder folder;
+    Install(folder, {"createthrows", "debug", "hart", "identifierthrows", "nocreate", "noexports", "noidentifier", "null"});
+    CExtensionManager manager;
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
+    EXPECT_EQ(Identifier(manager.GetAt(0)), QStringLiteral("TRANSMITTER-HART-TEST"));
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+
+    const QStringList lines = QString::fromUtf8(trace.Read("trace.log")).split(QStringLiteral("\r\n"));
+    const auto lineOf = [&](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(text))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const struct
+    {
+        const char* variant;
+        const char* reason;
+    } cases[] = {
+        {"createthrows", "' dropped: CreateExtension failed: no licence for this extension"},
+        {"debug", "' dropped: identifier 'TRANSMITTER-HART-TEST-DEBUG' is for debugging"},
+        {"identifierthrows", "' dropped: GetIdentifier failed: unknown exception"},
+        {"nocreate", "' dropped: no \"CreateExtension\""},
+        {"noexports", "' dropped: no \"CreateExtension\""},
+        {"noidentifier", "' dropped: no identifier"},
+        {"null", "' dropped: \"CreateExtension\" returned no object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const QString path = folder.File(Library(c.variant));
+        const qsizetype loading = lineOf(QStringLiteral("loading ") + path);
+        const qsizetype dropped = lineOf(path + QString::fromLatin1(c.reason));
+        EXPECT_GE(loading, 0) << lines.join('\n').toStdString();
+        EXPECT_GT(dropped, loading) << lines.join('\n').toStdString();
+    }
+    EXPECT_GE(lineOf(QStringLiteral("loading ") + folder.File(Library("hart"))), 0);
+    // A box for each that threw, naming its library.
+    ASSERT_EQ(notifier.boxes.size(), 2u) << notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(notifier.boxes[0].text.contains(folder.File(Library("createthrows"))));
+    EXPECT_TRUE(notifier.boxes[1].text.contains(folder.File(Library("identifierthrows"))));
+    EXPECT_TRUE(notifier.boxes[1].text.contains(QStringLiteral("GetIdentifier")));
+
+    // What was dropped is never asked again.
+    notifier.boxes.clear();
+    EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-IDENTIFIERTHROWS")).extension, nullptr);
+    EXPECT_TRUE(notifier.boxes.empty());
+    EXPECT_TRUE(manager.IsDropped(dlopen(QFile::encodeName(folder.File(Library("identifierthrows"))).constData(),
+                                         RTLD_NOW | RTLD_NOLOAD)));
+    manager.UnloadAll();
+}
+
+// A folder of plug-ins that is a link is refused like a linked plug-in file.
+TEST(ExtensionManagerTest, RefusesAFolderThatIsALink)
+{
+    CTestFolder trace;
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+
+    CTestFolder folder;
+    Install(folder, {"other"});
+    CTestFolder program;
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(folder.Path()), program.File("Extensions")));
+    CExtensionManager manager;
+    EXPECT_EQ(manager.LoadAll(program.File("Extensions")), 0);
+    EXPECT_EQ(manager.LoadAll(program.File("Extensions/")), 0);
+    EXPECT_FALSE(IsLoaded(folder.File(Library("other"))));
+    EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
+    manager.UnloadAll();
+
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    const QString log = QString::fromUtf8(trace.Read("trace.log"));
+    EXPECT_TRUE(log.contains(program.File("Extensions/") + QStringLiteral("' skipped: not a regular folder"))) << log.toStdString();
 }
 
 // A plug-in linking the common files works on the host's order document, databases and user

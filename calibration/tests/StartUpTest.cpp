@@ -19,6 +19,7 @@
 #include "ProductionDbTestSupport.h"
 #include "ResourceStrings.h"
 #include "SplashScreen.h"
+#include "TraceLog.h"
 
 namespace {
 
@@ -61,6 +62,40 @@ TEST_F(StartUpTest, ExtensionsAreLoadedAtStartAndGoBeforeTheDatabasesAtExit)
     const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("TRANSMITTER-HART-TEST destroy")));
     EXPECT_TRUE(lines.contains(QStringLiteral("OTHER-THING destroy")));
+}
+
+// Plug-ins that throw while they are loaded, or lack their exports, cost a box each at most:
+// the program starts, and its trace names every library it opened.
+TEST_F(StartUpTest, PlugInsThatThrowOrLackExportsDoNotStopTheStart)
+{
+    const QString extensions = ProgramFolder() + QStringLiteral("Extensions/");
+    ASSERT_TRUE(QDir().mkpath(extensions));
+    const char* variants[] = {"createthrows", "hart", "identifierthrows", "noexports"};
+    for (const char* variant : variants) {
+        const QString name = QStringLiteral("libtest_extension_%1.so").arg(QString::fromLatin1(variant));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_EXTENSION_DIR "/") + name, extensions + name));
+        QFile::setPermissions(extensions + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("OSR_TEST_EXTENSION_LOG", (ProgramFolder() + QStringLiteral("events.log")).toLocal8Bit());
+    const QString trace = ProgramFolder() + QStringLiteral("trace.log");
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.toLocal8Bit().constData()));
+
+    ASSERT_TRUE(StartMainWindow());
+    qunsetenv("OSR_TEST_EXTENSION_LOG");
+    EXPECT_EQ(g_extensionManager.GetCount(), 1);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(HasBox(m_notifier, LoadResString(330) + QStringLiteral("\n\n") + extensions +
+                                       QStringLiteral("libtest_extension_createthrows.so")));
+    EXPECT_TRUE(HasBox(m_notifier, LoadResString(330) + QStringLiteral("\n\n") + extensions +
+                                       QStringLiteral("libtest_extension_identifierthrows.so")));
+    g_traceLog.Close();
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    for (const char* variant : variants)
+        EXPECT_TRUE(lines.contains(QStringLiteral("loading %1libtest_extension_%2.so").arg(extensions, QString::fromLatin1(variant))))
+            << variant << "\n" << lines.toStdString();
 }
 
 TEST_F(StartUpTest, EachAccessWordGivesItsLevel)

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 
 #include "ExtensionManager.h"
+#include "FixedText.h"
 #include "HartConfigDlg.h"
 #include "HartMessages.h"
 #include "HartPort.h"
 #include "HartSettings.h"
+#include "OrderDocument.h"
 #include "TransmitterModule.h"
 #include "TransmitterPageFixture.h"
 
@@ -216,6 +218,56 @@ TEST_F(TransmitterPageTest, SettingsAreStoredWhenThePageIsLeft)
     QDir().rmdir(config);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_TRUE(m_notifier.boxes.front().text.contains(QStringLiteral("Hart.cfg")));
+}
+
+// A module that throws in any call the program makes into it is dropped with a box naming its
+// library; the program and the open order go on.
+TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
+{
+    const struct
+    {
+        const char* operation;
+        int button; // clicked after HART was picked; -1 picks HART again, 0 nothing
+    } cases[] = {
+        {"CreateModule", 0}, {"CreatePages", 0}, {"GetPageCount", 0}, {"GetPage", 0},
+        {"Log", 0}, {"GetSupportedDeviceTypes", 0}, {"Connect", 0},
+        {"ReadAll", 151}, {"WriteAll", 152}, {"DestroyPages", -1}, {"DestroyModule", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        Install({"hart"});
+        ASSERT_TRUE(StartMainWindow());
+        m_notifier.boxes.clear();
+        ClickCommand(kShowTransmitter);
+        SetFixedText(g_orderDocument.Header.ComissionNo, QStringLiteral("OFFEN-53"));
+        qputenv("OSR_TEST_HART_THROWS", c.operation);
+        PickHart();
+        if (c.button > 0) {
+            ASSERT_NE(Protocol().Module(), nullptr);
+            ClickToolBar(41001);
+            ClickToolBar(c.button);
+        } else if (c.button < 0) {
+            PickHart();
+        }
+        qunsetenv("OSR_TEST_HART_THROWS");
+
+        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+        const QString box = m_notifier.boxes.front().text;
+        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(c.operation))) << box.toStdString();
+        EXPECT_EQ(Protocol().Module(), nullptr);
+        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
+        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+        EXPECT_EQ(Page().CurrentPage(), &Protocol());
+        EXPECT_EQ(g_extensionManager.GetCount(), 0);
+        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+        // Picking again finds no module and asks the dropped plug-in nothing.
+        const qsizetype calls = ModuleCalls().size();
+        PickHart();
+        EXPECT_EQ(ModuleCalls().size(), calls);
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        Restart();
+    }
 }
 
 TEST_F(TransmitterPageTest, InEnglish)

@@ -1,9 +1,14 @@
 // Plug-in libraries for the extension manager's tests; TEST_EXTENSION_IDENTIFIER names one.
-// TEST_EXTENSION_NO_CREATE leaves out "CreateExtension", TEST_EXTENSION_RETURNS_NULL makes
-// it return null. Each notes what the host does with it in TEST_EXTENSION_LOG.
+// TEST_EXTENSION_NO_CREATE leaves out "CreateExtension", TEST_EXTENSION_NO_EXPORTS both
+// exports, TEST_EXTENSION_RETURNS_NULL makes "CreateExtension" return null and
+// TEST_EXTENSION_NULL_IDENTIFIER the identifier null. TEST_EXTENSION_CREATE_THROWS makes
+// "CreateExtension" throw a standard exception, TEST_EXTENSION_IDENTIFIER_THROWS makes
+// GetIdentifier throw something that is none. Each notes what the host does with it in
+// TEST_EXTENSION_LOG.
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "ProgramExtension.h"
 
@@ -27,7 +32,13 @@ public:
     const char* GetIdentifier(int) override
     {
         Note(orderDocument && deviceDatabase && substanceDatabase ? "identifier-with-pointers" : "identifier");
+#if defined(TEST_EXTENSION_IDENTIFIER_THROWS)
+        throw 42;
+#elif defined(TEST_EXTENSION_NULL_IDENTIFIER)
+        return nullptr;
+#else
         return TEST_EXTENSION_IDENTIFIER;
+#endif
     }
     CTransmitterModule* CreateModule(int) override { return nullptr; }
     void DestroyModule(CTransmitterModule*) override {}
@@ -35,20 +46,24 @@ public:
 
 } // namespace
 
-#ifndef TEST_EXTENSION_NO_CREATE
+#if !defined(TEST_EXTENSION_NO_CREATE) && !defined(TEST_EXTENSION_NO_EXPORTS)
 extern "C" CProgramExtension* CreateExtension()
 {
     Note("create");
-#ifdef TEST_EXTENSION_RETURNS_NULL
+#if defined(TEST_EXTENSION_RETURNS_NULL)
     return nullptr;
+#elif defined(TEST_EXTENSION_CREATE_THROWS)
+    throw std::runtime_error("no licence for this extension");
 #else
     return new CTestExtension;
 #endif
 }
 #endif
 
+#ifndef TEST_EXTENSION_NO_EXPORTS
 extern "C" void DestroyExtension(CProgramExtension* extension)
 {
     Note("destroy");
     delete static_cast<CTestExtension*>(extension);
 }
+#endif

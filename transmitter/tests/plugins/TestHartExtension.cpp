@@ -1,16 +1,20 @@
 // The plug-in "TRANSMITTER-HART-TEST": a HART model whose module notes every call it gets
 // in TEST_EXTENSION_LOG, one line each. Once connected it has a driver with its poll thread,
 // and its one page polls command 3 while it is shown. The environment sets what it serves:
-// OSR_TEST_HART_DEVICE_TYPES (comma-separated, default "230") and, when
-// OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left.
+// OSR_TEST_HART_DEVICE_TYPES (comma-separated, default "230"), when
+// OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left, and the operation that
+// OSR_TEST_HART_THROWS names throws (Log only on the window thread).
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "DialogPage.h"
@@ -32,6 +36,12 @@ void Note(const QString& event)
         std::fprintf(log, "%s %s\n", kIdentifier, event.toUtf8().constData());
         std::fclose(log);
     }
+}
+
+void ThrowIfAsked(const char* operation)
+{
+    if (qEnvironmentVariable("OSR_TEST_HART_THROWS") == QLatin1String(operation))
+        throw std::runtime_error(std::string("test fault in ") + operation);
 }
 
 QString HartBasePath()
@@ -118,6 +128,7 @@ public:
     int CreatePages(QWidget* parent, int left, int top, int right, int bottom) override
     {
         Note(QStringLiteral("CreatePages %1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom));
+        ThrowIfAsked("CreatePages");
         parentWindow = parent;
         m_page = new CTestPollPage(driver, parent);
         m_page->setGeometry(left, top, right - left, bottom - top);
@@ -127,6 +138,7 @@ public:
     void DestroyPages() override
     {
         Note(QStringLiteral("DestroyPages"));
+        ThrowIfAsked("DestroyPages");
         if (m_page)
             m_page->StopPolling();
         delete m_page.data();
@@ -134,16 +146,19 @@ public:
     int GetPageCount() override
     {
         Note(QStringLiteral("GetPageCount"));
+        ThrowIfAsked("GetPageCount");
         return 1;
     }
     CDialogPage* GetPage(int index) override
     {
         Note(QStringLiteral("GetPage %1").arg(index));
+        ThrowIfAsked("GetPage");
         return index == 0 ? m_page : nullptr;
     }
     int Connect(CHartPort* lent) override
     {
         Note(QStringLiteral("Connect"));
+        ThrowIfAsked("Connect");
         port = lent;
         if (!driver) {
             driver = new CHartDriver(port, TRUE);
@@ -153,11 +168,26 @@ public:
         return 0;
     }
     void Logout() override { Note(QStringLiteral("Logout")); }
-    void ReadAll(QWidget*) override { Note(QStringLiteral("ReadAll")); }
-    void WriteAll(QWidget*) override { Note(QStringLiteral("WriteAll")); }
+    void ReadAll(QWidget*) override
+    {
+        Note(QStringLiteral("ReadAll"));
+        ThrowIfAsked("ReadAll");
+    }
+    void WriteAll(QWidget*) override
+    {
+        Note(QStringLiteral("WriteAll"));
+        ThrowIfAsked("WriteAll");
+    }
+    void Log(const QString& text) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ThrowIfAsked("Log");
+        CTransmitterModule::Log(text);
+    }
     BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) override
     {
         Note(QStringLiteral("GetSupportedDeviceTypes"));
+        ThrowIfAsked("GetSupportedDeviceTypes");
         m_types.clear();
         const QString listed = qEnvironmentVariableIsSet("OSR_TEST_HART_DEVICE_TYPES")
                                    ? qEnvironmentVariable("OSR_TEST_HART_DEVICE_TYPES")
@@ -185,6 +215,7 @@ public:
     CTransmitterModule* CreateModule(int) override
     {
         Note(QStringLiteral("CreateModule"));
+        ThrowIfAsked("CreateModule");
         auto* module = new CTestHartModule;
         module->SetOrderDocument(orderDocument);
         module->SetDeviceDatabase(deviceDatabase);
@@ -194,6 +225,7 @@ public:
     void DestroyModule(CTransmitterModule* module) override
     {
         Note(QStringLiteral("DestroyModule"));
+        ThrowIfAsked("DestroyModule");
         delete static_cast<CTestHartModule*>(module);
     }
 };
