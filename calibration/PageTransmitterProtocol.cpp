@@ -389,7 +389,7 @@ int CPageTransmitterProtocol::ConnectDevice()
     SendStatusText(status);
     if (deviceType != 0) {
         // The module logs into the device with its access code: only into a device it serves.
-        if (m_module && ModuleServes(deviceType) && m_module)
+        if (ModuleServes(deviceType))
             CallModule("Connect", [&] { m_module->Connect(&m_port); });
         PlaySoundEvent(QStringLiteral("DeviceConnect"));
     } else {

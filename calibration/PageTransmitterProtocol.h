@@ -89,6 +89,7 @@ private:
     void OnAutomaticClicked();
     QWidget* ChildOfProtocol() const;
     void SendStatusText(const QString& text);
+    // Whether there is a module and it lists the type (it is still there when it does).
     bool ModuleServes(int deviceType);
 
     CTransmitterModule* m_module = nullptr;
