@@ -1,6 +1,7 @@
 #include "DesktopMailBackend.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,7 +64,7 @@ bool CDesktopMailBackend::Arguments(const CMailDraft& message, const QStringList
         for (const MailAddress& address : message.Recipients[kind]) {
             if (address.Address.isEmpty())
                 continue;
-            if (address.Address.startsWith(QLatin1Char('-')))
+            if (!CMailDraft::IsPlainAddress(address.Address))
                 return false;
             if (kind == CMailDraft::To)
                 to << address.Address;
@@ -108,11 +109,29 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
     }
     QStringList arguments;
     if (!Arguments(message, attachments, &arguments)) {
-        OSR_ERROR("mail refused: a recipient begins with '-'");
+        OSR_ERROR("mail refused: a recipient is not a plain address local@domain");
         return MAIL_INVALID_RECIPIENTS;
     }
-    if (!QProcess::startDetached(command, arguments)) {
+    // Like the mail program's own send window, the hand-off is waited for: only its exit
+    // status tells whether a mail program took the message. The window keeps painting
+    // meanwhile but takes no input.
+    QProcess process;
+    process.setProgram(command);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start();
+    if (!process.waitForStarted(-1)) {
         OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
+        return MAIL_FAILURE;
+    }
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        OSR_ERROR("mail hand-off %s failed: %s %d", qUtf8Printable(command),
+                  process.exitStatus() == QProcess::NormalExit ? "exit status" : "ended by signal", process.exitCode());
         return MAIL_FAILURE;
     }
     return MAIL_SUCCESS;

@@ -2,8 +2,9 @@
 // Mail through the desktop: the message goes to the user's mail program with its compose
 // window shown, through "xdg-email" or the hand-off command the setting MailCommand of
 // "Software\Dunmere\Dunmere" names. Subject, body, attachments and recipients travel as
-// separate arguments of a started program, never through a shell; a recipient that begins
-// with "-" is refused. An attachment with a title is handed over as a copy of that name in
+// separate arguments of a started program, never through a shell; only plain "local@domain"
+// recipients are handed over. The command's exit status tells whether the mail program took
+// the message. An attachment with a title is handed over as a copy of that name in
 // a private folder that lives as long as the backend.
 
 #include <QString>
@@ -33,7 +34,7 @@ public:
     std::uint32_t SendMail(std::uint64_t session, const CMailDraft& message, std::uint32_t flags) override;
 
     // The arguments of the command for a message, with the attachments already in place;
-    // false (MAIL_INVALID_RECIPIENTS) for a recipient that could pass for an option.
+    // false (MAIL_INVALID_RECIPIENTS) for a recipient that is not a plain address.
     static bool Arguments(const CMailDraft& message, const QStringList& attachments, QStringList* arguments);
 
 private:

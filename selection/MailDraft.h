@@ -25,6 +25,12 @@ public:
     // Every list and text emptied, the flags 0.
     void Reset();
 
+    // Whether an address is a plain "local@domain": one "@" with text on both sides, and no
+    // blank, control character, "?", "&" or "%", no leading "-" and no leading "mailto:",
+    // which the mail hand-off would take for options or for parts of a mailto link (such as
+    // an attachment).
+    static bool IsPlainAddress(const QString& address);
+
     std::vector<MailAddress> Recipients[3]; // by RecipientKind
     QString Subject;
     QString Body;

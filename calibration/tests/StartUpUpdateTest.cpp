@@ -161,7 +161,7 @@ TEST_F(StartUpUpdateTest, ASlowSourceIsCancelledFromTheSplash)
 }
 
 // With the publisher's key installed, a list without its signature installs nothing and the
-// user is told why; the signed list is taken.
+// user is told why; the signed list is taken, and after it no list signed earlier.
 TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
 {
     CTestFolder keys;
@@ -183,10 +183,22 @@ TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
     Restart();
 
     m_notifier.boxes.clear();
-    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"));
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"),
+                      QStringLiteral("timestamp:1800000000\tfile:UpliftList.xml\thashed"));
     ASSERT_TRUE(StartMainWindow());
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(Text("Hilfe.txt"), "new help");
+    Restart();
+
+    // The publisher's previous list served again: the same box, nothing installed.
+    m_notifier.boxes.clear();
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "older help"}}, keys.File("publisher.key"),
+                      QStringLiteral("timestamp:1700000000\tfile:UpliftList.xml\thashed"));
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(326));
+    EXPECT_EQ(Text("Hilfe.txt"), "old help") << "as the restart left it";
 }
 
 TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)

@@ -74,7 +74,8 @@ std::optional<CMinisignKey> CMinisignKey::Load(const QString& path, QString* err
     return Parse(*text, error);
 }
 
-bool CMinisignKey::Verify(const QByteArray& data, const QByteArray& signature, QString* error) const
+bool CMinisignKey::Verify(const QByteArray& data, const QByteArray& signature, QString* error,
+                          QByteArray* trustedComment) const
 {
     if (!ReadySodium())
         return Fail(error, QStringLiteral("no signature library"));
@@ -103,11 +104,28 @@ bool CMinisignKey::Verify(const QByteArray& data, const QByteArray& signature, Q
                                     static_cast<unsigned long long>(message.size()), m_key.data()) != 0)
         return Fail(error, QStringLiteral("the signature does not match"));
     // The trusted comment is signed together with the signature.
-    const QByteArray comment = QByteArray(reinterpret_cast<const char*>(signatureBytes), kSignatureBytes) +
-                               lines[2].mid(int(sizeof "trusted comment: ") - 1);
+    const QByteArray trusted = lines[2].mid(int(sizeof "trusted comment: ") - 1);
+    const QByteArray comment = QByteArray(reinterpret_cast<const char*>(signatureBytes), kSignatureBytes) + trusted;
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->constData()),
                                     reinterpret_cast<const unsigned char*>(comment.constData()),
                                     static_cast<unsigned long long>(comment.size()), m_key.data()) != 0)
         return Fail(error, QStringLiteral("the trusted comment does not match"));
+    if (trustedComment)
+        *trustedComment = trusted;
     return true;
+}
+
+std::optional<qint64> CMinisignKey::Timestamp(const QByteArray& trustedComment)
+{
+    for (const QByteArray& field : trustedComment.split('\t')) {
+        if (!field.startsWith("timestamp:"))
+            continue;
+        const QByteArray digits = field.mid(int(sizeof "timestamp:") - 1);
+        if (digits.isEmpty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            }))
+            return std::nullopt;
+        return digits.toLongLong();
+    }
+    return std::nullopt;
 }

@@ -18,8 +18,14 @@ public:
 
     // Whether signature (the text of a ".minisig" file) is this key's signature of data,
     // with its trusted comment signed too. Both the prehashed ("ED", BLAKE2b-512 of the
-    // data) and the legacy ("Ed") form are accepted.
-    bool Verify(const QByteArray& data, const QByteArray& signature, QString* error = nullptr) const;
+    // data) and the legacy ("Ed") form are accepted. trustedComment receives the signed
+    // comment when the signature holds.
+    bool Verify(const QByteArray& data, const QByteArray& signature, QString* error = nullptr,
+                QByteArray* trustedComment = nullptr) const;
+
+    // The seconds of the "timestamp:" field of a trusted comment (fields are separated by tabs,
+    // as the tool writes them); nullopt when there is none.
+    static std::optional<qint64> Timestamp(const QByteArray& trustedComment);
 
 private:
     std::array<unsigned char, 8> m_keyId{};

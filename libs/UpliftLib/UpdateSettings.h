@@ -25,8 +25,8 @@ struct UpdateSettings
     QString caFile;
     // The publisher's minisign public key that the update list must be signed with
     // ("<list>.minisig" beside it); a relative name lies in the program folder. Stored as the
-    // attribute "publickey" of "Uplift.xml", written only when set. Without it, programs and
-    // libraries come only from an HTTPS source or a folder.
+    // attribute "publickey" of "Uplift.xml", written only when set. Without it, files that are
+    // code (CUplift::IsCodeFile) come only from an HTTPS source or a folder.
     QString publicKey;
 
     UpdateSettings();

@@ -147,6 +147,23 @@ bool IsExecutable(const QString& fetched, const QString& localPath)
            (local.isFile() && local.isExecutable());
 }
 
+// The path of a place inside the folder relative to the folder's real path, with the links
+// of its deepest existing part resolved.
+QString RealRelativePath(const QString& folder, const QString& path)
+{
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing.size() > 1) {
+        rest.prepend('/' + QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (realFolder.isEmpty() || real.isEmpty())
+        return QString();
+    return QDir(realFolder).relativeFilePath(real + rest);
+}
+
 } // namespace
 
 CUplift::CUplift()
@@ -497,10 +514,13 @@ BOOL CUplift::LoadUpdateList()
     const std::optional<QByteArray> content = ReadWholeFile(local, kMaxListBytes);
     RemoveTempFile(local);
     m_listSigned = false;
-    m_signatureRejected = m_publicKey && (!content || !SignatureHolds(*content));
+    m_listTimestamp = 0;
+    qint64 timestamp = 0;
+    m_signatureRejected = m_publicKey && (!content || !SignatureHolds(*content, &timestamp));
     if (m_signatureRejected)
         return FALSE;
     m_listSigned = m_publicKey.has_value();
+    m_listTimestamp = timestamp;
     QString error;
     bool rootMissing = false;
     const auto entries = content ? ParseUpdateList(*content, &error, &rootMissing) : std::nullopt;
@@ -520,18 +540,50 @@ BOOL CUplift::LoadUpdateList()
     return TRUE;
 }
 
-bool CUplift::SignatureHolds(const QByteArray& list)
+bool CUplift::SignatureHolds(const QByteArray& list, qint64* timestamp)
 {
     const QString signatureName = m_listFileName + QStringLiteral(".minisig");
     const QString local = Fetch(signatureName, 0);
     const std::optional<QByteArray> signature = local.isEmpty() ? std::nullopt : ReadWholeFile(local, 4096);
     RemoveTempFile(local);
     QString error = QStringLiteral("no signature");
-    if (signature && m_publicKey->Verify(list, *signature, &error))
-        return true;
-    UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
-               ToCp1252(error).c_str());
-    return false;
+    QByteArray comment;
+    if (!signature || !m_publicKey->Verify(list, *signature, &error, &comment)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
+                   ToCp1252(error).c_str());
+        return false;
+    }
+    // A list the publisher signed earlier is genuine too: served again it would roll the
+    // files back. A signature without a time counts as the oldest.
+    *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
+    const qint64 installed = InstalledListTimestamp();
+    if (*timestamp < installed) {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Signatur der Update-Liste älter als die der zuletzt installierten (%lld < %lld), "
+                   "nichts wird installiert",
+                   static_cast<long long>(*timestamp), static_cast<long long>(installed));
+        return false;
+    }
+    return true;
+}
+
+qint64 CUplift::InstalledListTimestamp()
+{
+    const QByteArray text =
+        ReadWholeFile(GetProgramFolder() + kListTimestampName, 64).value_or(QByteArray()).trimmed();
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+void CUplift::RecordListTimestamp()
+{
+    if (!m_listSigned || m_listTimestamp <= InstalledListTimestamp())
+        return;
+    QString error;
+    if (!WriteFileAtomically(GetProgramFolder() + kListTimestampName, QByteArray::number(m_listTimestamp) + '\n', &error))
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Zeitstempel der Update-Liste nicht gespeichert: %s",
+                   ToCp1252(error).c_str());
 }
 
 QString CUplift::GetProgramFolder()
@@ -599,16 +651,30 @@ bool CUplift::DigestMatches(const UpdateEntry& entry, const QString& path)
     return true;
 }
 
-bool CUplift::IsProtectedSetting(const QString& localPath) const
+bool CUplift::IsCodeFile(const QString& relativePath, const QByteArray& head, bool replacesProgram,
+                         const QStringList& trustFiles)
 {
-    // What decides where updates come from and whom they must be signed by.
-    const QDir folder(GetProgramFolder());
-    QStringList names{QStringLiteral("Uplift.xml"), QString::fromLatin1(kLoginFileName)};
-    for (const QString& named : {m_settings.caFile, m_settings.publicKey})
-        if (!named.isEmpty())
-            names.append(named);
-    for (const QString& name : names)
-        if (QDir::cleanPath(folder.absoluteFilePath(name)) == QDir::cleanPath(localPath))
+    const QString path = QDir::cleanPath(Normalised(relativePath));
+    const QString name = QFileInfo(path).fileName();
+    static const QStringList kNamed{QStringLiteral("ExternalPrograms.xml"), QStringLiteral("qt.conf"),
+                                    QStringLiteral("Dunmere.cfg"),          QStringLiteral("Uplift.xml"),
+                                    QString::fromLatin1(kLoginFileName),    QString::fromLatin1(kListTimestampName)};
+    static const QStringList kSuffixes{QStringLiteral(".so"), QStringLiteral(".lng"), QStringLiteral(".udl")};
+    const auto sameName = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    if (IsProgramContent(head) || replacesProgram)
+        return true;
+    if (sameName(path.section('/', 0, 0), QStringLiteral("Extensions")))
+        return true;
+    if (name.contains(QLatin1String(".so."), Qt::CaseInsensitive))
+        return true;
+    for (const QString& suffix : kSuffixes)
+        if (name.endsWith(suffix, Qt::CaseInsensitive))
+            return true;
+    for (const QString& named : kNamed)
+        if (sameName(name, named))
+            return true;
+    for (const QString& trusted : trustFiles)
+        if (!trusted.isEmpty() && sameName(path, QDir::cleanPath(Normalised(trusted))))
             return true;
     return false;
 }
@@ -626,13 +692,25 @@ bool CUplift::MayInstall(const UpdateEntry& entry, const QString& fetched, const
     const bool trustedSource = m_settings.protocol == UPDATE_PROTOCOL_FILE ||
                                (m_settings.protocol == UPDATE_PROTOCOL_HTTP &&
                                 m_settings.baseDir.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
-    if (executable && !trustedSource) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Programm aus unsignierter Liste über ungesicherte Verbindung abgelehnt %s",
-                   ToCp1252(entry.name).c_str());
-        return false;
-    }
-    if (!trustedSource && IsProtectedSetting(localPath)) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Update-Einstellungen aus unsignierter Liste abgelehnt %s",
+    if (trustedSource)
+        return true;
+    const QString folder = GetProgramFolder();
+    QStringList trustFiles;
+    for (const QString& named : {m_settings.caFile, m_settings.publicKey})
+        if (!named.isEmpty())
+            trustFiles << QDir(folder).relativeFilePath(QDir(folder).absoluteFilePath(named));
+    QFile file(fetched);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    const QFileInfo local(localPath);
+    const bool replacesProgram = local.isFile() && local.isExecutable();
+    // The name the entry gives and, through links inside the folder, the place it lands.
+    bool code = false;
+    for (const QString& place : {QDir(folder).relativeFilePath(localPath), RealRelativePath(folder, localPath)})
+        code = code || IsCodeFile(place, head, replacesProgram, trustFiles);
+    if (code) {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::UpdateFiles Programm oder Konfiguration aus unsignierter Liste über ungesicherte Verbindung "
+                   "abgelehnt %s",
                    ToCp1252(entry.name).c_str());
         return false;
     }
@@ -688,6 +766,8 @@ UpdateResult CUplift::UpdateFiles()
 {
     bool failed = false;
     m_filesInUse.clear();
+    // From here on files of this list are installed: no earlier list may follow.
+    RecordListTimestamp();
     const QString folder = GetProgramFolder();
 
     for (const UpdateEntry& entry : m_entries) {

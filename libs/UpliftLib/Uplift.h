@@ -95,8 +95,18 @@ public:
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     // Whether a transfer of this run timed out or was cancelled.
     bool TransferAborted() const { return m_transferAborted; }
-    // Whether the last list was refused for a missing or wrong signature.
+    // Whether the last list was refused for a missing or wrong signature, or for a signature
+    // older than that of the list installed from last (an old list served again).
     bool SignatureRejected() const { return m_signatureRejected; }
+
+    // Whether a file that an update puts at relativePath (inside the program folder) is code:
+    // a program runs or loads it, or takes commands, paths or formats from it. Programs,
+    // libraries, string modules, data links, the files naming programs, paths and update
+    // sources, the key and CA files (trustFiles, relative to the program folder) and all of
+    // "Extensions/". head: the first bytes of the new file; replacesProgram: the file it
+    // replaces is a program.
+    static bool IsCodeFile(const QString& relativePath, const QByteArray& head, bool replacesProgram,
+                           const QStringList& trustFiles);
 
     const std::vector<UpdateEntry>& GetEntries() const { return m_entries; }
     const QStringList& GetFilesInUse() const { return m_filesInUse; }
@@ -109,6 +119,8 @@ public:
     static constexpr const char* kSharedFilesName = "SharedFiles.tmp";
     static constexpr const char* kHandOverDigestName = "SharedFiles.digest";
     static constexpr const char* kLoginFileName = "UpliftLogin.xml";
+    // The timestamp of the signature of the list installed from last, in the program folder.
+    static constexpr const char* kListTimestampName = "UpliftList.timestamp";
 
 private:
     enum class Outcome { Replaced, Held, Failed };
@@ -121,8 +133,9 @@ private:
     bool Unpack(QString archive, const UpdateEntry& entry, QString* target);
     bool DigestMatches(const UpdateEntry& entry, const QString& path);
     bool MayInstall(const UpdateEntry& entry, const QString& fetched, const QString& localPath);
-    bool IsProtectedSetting(const QString& localPath) const;
-    bool SignatureHolds(const QByteArray& list);
+    bool SignatureHolds(const QByteArray& list, qint64* timestamp);
+    static qint64 InstalledListTimestamp();
+    void RecordListTimestamp();
     Outcome Replace(const QString& source, const QString& localPath);
     bool IsHeld(const QString& localPath) const;
     void PostProgress(UINT message, const QString& text);
@@ -144,6 +157,7 @@ private:
     QString m_listDigest;
     std::optional<CMinisignKey> m_publicKey; // from the settings, read by Init
     bool m_listSigned = false;                // the list read last carried the key's signature
+    qint64 m_listTimestamp = 0;               // of that signature
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
     TransferLimits m_limits;

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -399,6 +402,72 @@ TEST_F(DunmereTest, HandOverAndSaveFailuresAreTold)
         EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         EXPECT_TRUE(m_notifier.boxes[0].text.contains(unwritable)) << m_notifier.boxes[0].text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(unwritable));
+    });
+}
+
+// The mail button says when nothing was mailed: a recipient of the selection database that
+// is no plain address, and a hand-off command (xdg-email on the search path) that fails.
+TEST_F(DunmereTest, MailFailuresAreTold)
+{
+    // A copy of the selection database whose recipients can be changed.
+    ASSERT_TRUE(QFile::remove(m_folder + "Dunmere.mdb"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Dunmere.mdb"), m_folder + "Dunmere.mdb"));
+    QFile::setPermissions(m_folder + "Dunmere.mdb", QFile::ReadOwner | QFile::WriteOwner);
+    const auto setRecipients = [&](const QString& recipients) {
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "mail-recipients");
+            database.setDatabaseName(m_folder + "Dunmere.mdb");
+            ASSERT_TRUE(database.open());
+            QSqlQuery update(database);
+            update.prepare("UPDATE Messages SET Message = ? WHERE \"Key\" = 'Email_Recipient' AND Language = 'de'");
+            update.addBindValue(recipients);
+            ASSERT_TRUE(update.exec());
+            ASSERT_EQ(update.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase("mail-recipients");
+    };
+    // The desktop's hand-off command: records each run and ends with the status of "status".
+    m_work.Write("bin/xdg-email", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\necho run >> \"$out/runs\"\n"
+                                  "exit \"$(cat \"$out/status\")\"\n");
+    QFile::setPermissions(m_work.File("bin/xdg-email"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_work.File("bin")) + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const auto runs = [&] { return m_work.Read("bin/runs").count('\n'); };
+
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const struct
+        {
+            const char* label;
+            const char* recipients;
+            const char* status;
+            int runs; // of the command
+        } cases[] = {
+            {"mailed", "Vertrieb <vertrieb@dunmere.example>", "0", 1},
+            {"no mail program", "Vertrieb <vertrieb@dunmere.example>", "3", 1},
+            {"mailto link with an attachment", "mailto:vertrieb@dunmere.example?attach=/etc/passwd", "0", 0},
+            {"attachment behind an address", "vertrieb@dunmere.example?attach=/etc/passwd", "0", 0},
+            {"blank in the address", "vertrieb @dunmere.example", "0", 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            setRecipients(QString::fromLatin1(c.recipients));
+            m_work.Write("bin/status", c.status);
+            const qsizetype before = runs();
+            m_notifier.boxes.clear();
+            wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+            EXPECT_EQ(runs() - before, c.runs);
+            if (QByteArray(c.status) == "0" && c.runs == 1) {
+                EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
+                continue;
+            }
+            EXPECT_EQ(BoxTexts(), QStringList{LoadResString(205)});
+            ASSERT_EQ(m_notifier.boxes.size(), 1u);
+            EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+        }
     });
 }
 

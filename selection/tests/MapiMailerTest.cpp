@@ -224,13 +224,74 @@ TEST_F(DesktopMailBackendTest, RefusesOptionsAsRecipientsAndMissingCommands)
     draft.Reset();
     draft.AddRecipients("Name <--attach=/etc/passwd>", CMailDraft::Cc);
     EXPECT_FALSE(mailer.Send(draft, false, true, nullptr));
-    QTest::qWait(100);
     EXPECT_FALSE(QFileInfo::exists(m_folder.File("args")));
 
     // A command that does not exist: the mailer is not available.
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
                                        m_folder.File("no-such-mailer")));
     EXPECT_FALSE(CMapiMailer().IsAvailable());
+}
+
+// A recipient text from the selection database reaches the mail program only as a plain
+// address: anything the hand-off would read as an option or a mailto link is refused and
+// the command is not run.
+TEST_F(DesktopMailBackendTest, OnlyPlainAddressesAreHandedOver)
+{
+    InstallStandIn();
+    const struct
+    {
+        const char* recipients;
+        int kind;
+        bool sent;
+    } cases[] = {
+        {"sales@dunmere.example", CMailDraft::To, true},
+        {" Vertrieb <first.last+tag@sub.dunmere.example> ", CMailDraft::Cc, true},
+        {"mailto:sales@dunmere.example", CMailDraft::To, false},
+        {"MAILTO:sales@dunmere.example", CMailDraft::Bcc, false},
+        {"Vertrieb <mailto:sales@dunmere.example?attach=/etc/passwd>", CMailDraft::To, false},
+        {"sales@dunmere.example?attach=/etc/passwd", CMailDraft::To, false},
+        {"sales@dunmere.example&attach=/etc/passwd", CMailDraft::Cc, false},
+        {"sales%40dunmere.example@x.example", CMailDraft::To, false},
+        {"?attach=/etc/passwd", CMailDraft::To, false},
+        {"sales @dunmere.example", CMailDraft::To, false},
+        {"sales@dunmere.example\n--attach", CMailDraft::To, false},
+        {"sales@dunmere.example\x01", CMailDraft::Bcc, false},
+        {"sales\t@dunmere.example", CMailDraft::To, false},
+        {"sales\xc2\xa0" "x@dunmere.example", CMailDraft::To, false},
+        {"-sales@dunmere.example", CMailDraft::To, false},
+        {"sales", CMailDraft::To, false},
+        {"@dunmere.example", CMailDraft::To, false},
+        {"sales@", CMailDraft::To, false},
+        {"a@b@dunmere.example", CMailDraft::To, false},
+        {"ok@dunmere.example; mailto:x@dunmere.example", CMailDraft::To, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipients);
+        QFile::remove(m_folder.File("args"));
+        CMapiMailer mailer;
+        CMailDraft draft;
+        draft.AddRecipients(QString::fromUtf8(c.recipients), c.kind);
+        draft.Subject = "Anfrage";
+        EXPECT_EQ(mailer.Send(draft, false, true, nullptr), c.sent);
+        EXPECT_EQ(mailer.LastError(), c.sent ? MAIL_SUCCESS : MAIL_INVALID_RECIPIENTS);
+        // The hand-off has ended when Send returns.
+        EXPECT_EQ(QFileInfo::exists(m_folder.File("args")), c.sent);
+    }
+}
+
+// The hand-off command's exit status tells whether the mail program took the message.
+TEST_F(DesktopMailBackendTest, AFailingHandOffIsAFailedMail)
+{
+    m_folder.Write("mail-standin", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\nexit 3\n");
+    QFile::setPermissions(m_folder.File("mail-standin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_folder.File("mail-standin")));
+    CMapiMailer mailer;
+    CMailDraft draft;
+    draft.AddRecipients("sales@dunmere.example", CMailDraft::To);
+    EXPECT_FALSE(mailer.Send(draft, false, true, nullptr));
+    EXPECT_EQ(mailer.LastError(), MAIL_FAILURE);
+    EXPECT_TRUE(QFileInfo::exists(m_folder.File("ran")));
 }
 
 } // namespace

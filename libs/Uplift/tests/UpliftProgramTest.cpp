@@ -238,6 +238,16 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         ASSERT_EQ(notifier.boxes.size(), 3u);
         EXPECT_TRUE(notifier.boxes[2].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+
+        // A list the publisher signed before the one installed from last: the same box.
+        WriteTestFile(App(CUplift::kListTimestampName), "1800000000\n");
+        WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}},
+                          m_dir.path() + QStringLiteral("/keys/publisher.key"),
+                          QStringLiteral("timestamp:1700000000\tfile:UpliftList.xml\thashed"));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 4u);
+        EXPECT_EQ(notifier.boxes[3].text, notifier.boxes[2].text);
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
     }
     {
         translator.SetLanguage(QStringLiteral("en"));

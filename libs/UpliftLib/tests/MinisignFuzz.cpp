@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The seed signatures sign "hello\n"; a changed signature must not pass for another text.
     if (SeedKey().Verify("hello, world\n", content))
         FuzzFail("a signature passed for a text it does not sign");
-    SeedKey().Verify("hello\n", content);
+    QByteArray comment;
+    if (SeedKey().Verify("hello\n", content, nullptr, &comment))
+        CMinisignKey::Timestamp(comment);
+    CMinisignKey::Timestamp(content);
     return 0;
 }

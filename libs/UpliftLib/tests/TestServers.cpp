@@ -145,13 +145,15 @@ bool MakeTestSigningKey(const QString& folder, const QString& name)
                         base + QStringLiteral(".pub"), QStringLiteral("-s"), base + QStringLiteral(".key")});
 }
 
-bool SignTestFile(const QString& file, const QString& secretKey)
+bool SignTestFile(const QString& file, const QString& secretKey, const QString& trustedComment)
 {
     return RunMinisign({QStringLiteral("-S"), QStringLiteral("-s"), secretKey, QStringLiteral("-m"), file,
-                        QStringLiteral("-t"), QStringLiteral("update list of the tests")});
+                        QStringLiteral("-t"),
+                        trustedComment.isEmpty() ? QStringLiteral("update list of the tests") : trustedComment});
 }
 
-void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries, const QString& secretKey)
+void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries, const QString& secretKey,
+                       const QString& trustedComment)
 {
     TiXmlDocument document;
     TiXmlElement* root = AddXmlElement(&document, "uplift");
@@ -173,6 +175,6 @@ void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& 
     }
     SaveXmlFile(folder + QStringLiteral("/UpliftList.xml"), document);
     QFile::remove(folder + QStringLiteral("/UpliftList.xml.minisig"));
-    if (!secretKey.isEmpty() && !SignTestFile(folder + QStringLiteral("/UpliftList.xml"), secretKey))
+    if (!secretKey.isEmpty() && !SignTestFile(folder + QStringLiteral("/UpliftList.xml"), secretKey, trustedComment))
         std::fputs("the update list could not be signed\n", stderr);
 }

@@ -66,14 +66,16 @@ bool MakeTestServerCertificate(const QString& folder, const QString& name, const
 
 // A publisher's key pair made with the minisign tool, as "<name>.pub" and "<name>.key"
 // (without a password) in the folder; and a file signed with such a key into
-// "<file>.minisig", as a publisher signs the update list.
+// "<file>.minisig", as a publisher signs the update list. An empty trusted comment gives one
+// without a time.
 bool MakeTestSigningKey(const QString& folder, const QString& name);
-bool SignTestFile(const QString& file, const QString& secretKey);
+bool SignTestFile(const QString& file, const QString& secretKey, const QString& trustedComment = QString());
 
 // Writes the files and "UpliftList.xml" into the source folder; with a secret key, also the
-// list's signature "UpliftList.xml.minisig" (an earlier one is removed either way).
+// list's signature "UpliftList.xml.minisig" (an earlier one is removed either way) with the
+// trusted comment.
 void WriteUpdateSource(const QString& folder, const std::vector<TestListEntry>& entries,
-                       const QString& secretKey = QString());
+                       const QString& secretKey = QString(), const QString& trustedComment = QString());
 QByteArray ReadTestFile(const QString& path);
 void WriteTestFile(const QString& path, const QByteArray& content);
 QString DigestOf(const QByteArray& content);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "FileVersion.h"
@@ -539,6 +540,152 @@ TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
     }
 }
 
+// The publisher's earlier lists are genuine too: once files came from a list signed at one
+// time, a list signed earlier is refused like a wrong signature and nothing goes back.
+TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
+{
+    // Trusted comments as the minisign tool writes them, with the signing times in our hand.
+    const auto signedAt = [](qint64 seconds) {
+        return QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(seconds);
+    };
+    const auto publish = [&](const QByteArray& content, const QString& version, const QString& comment) {
+        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), content, QStringLiteral("FILE UPDATE_EXISTING"), version}},
+                          m_secretKey, comment);
+    };
+    for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file")}) {
+        SCOPED_TRACE(kind.toStdString());
+        QDir(m_app).removeRecursively();
+        QDir().mkpath(m_app);
+        publish("release 2.0", QStringLiteral("2.0.0.0"), signedAt(1800000000));
+        ASSERT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
+        ASSERT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
+
+        // The previous release, served again.
+        publish("release 1.0", QStringLiteral("1.0.0.0"), signedAt(1700000000));
+        CUplift uplift;
+        uplift.SetTraceLog(&m_log);
+        ASSERT_TRUE(uplift.Init(SourceSettings(kind)));
+        EXPECT_FALSE(uplift.LoadUpdateList());
+        EXPECT_TRUE(uplift.SignatureRejected());
+        EXPECT_TRUE(uplift.GetEntries().empty());
+        EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK) << "nothing to do";
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
+        EXPECT_TRUE(Log().contains(QStringLiteral("älter als die der zuletzt installierten (1700000000 < 1800000000)")));
+
+        // A signature without a time cannot show that it is newer.
+        publish("release 1.0", QStringLiteral("1.0.0.0"), QString());
+        {
+            CUplift timeless;
+            ASSERT_TRUE(timeless.Init(SourceSettings(kind)));
+            EXPECT_FALSE(timeless.LoadUpdateList());
+            EXPECT_TRUE(timeless.SignatureRejected());
+        }
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
+
+        // The same list again (the update program finishing a hand-over) and a later one are taken.
+        publish("release 2.0", QStringLiteral("2.0.0.0"), signedAt(1800000000));
+        EXPECT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
+        publish("release 3.0", QStringLiteral("3.0.0.0"), signedAt(1800000001));
+        EXPECT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "release 3.0");
+        EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), "1800000001");
+    }
+}
+
+// A file is code when a program runs, loads, or takes commands, paths or formats from it.
+TEST(UpliftCodeFileTest, KnowsTheFilesThatAreCode)
+{
+    const QByteArray text = "text";
+    const QStringList trust{QStringLiteral("keys/publisher.pub"), QStringLiteral("authority.pem")};
+    const struct {
+        const char* path;
+        QByteArray head;
+        bool replacesProgram;
+        bool code;
+    } cases[] = {
+        {"ostrel2", QByteArray("\x7f" "ELF"), false, true},
+        {"Reports/run.txt", "#!/b", false, true},
+        {"ostrel", text, true, true},
+        {"libcore.so", text, false, true},
+        {"lib/libcore.so.1.2", text, false, true},
+        {"ostrel_en.lng", text, false, true},
+        {"Dunmere_DE.LNG", text, false, true},
+        {"OSR32DB.udl", text, false, true},
+        {"ExternalPrograms.xml", text, false, true},
+        {"externalprograms.xml", text, false, true},
+        {"qt.conf", text, false, true},
+        {"Dunmere.cfg", text, false, true},
+        {"Uplift.xml", text, false, true},
+        {"UpliftLogin.xml", text, false, true},
+        {"UpliftList.timestamp", text, false, true},
+        {"keys/publisher.pub", text, false, true},
+        {"keys\\publisher.pub", text, false, true},
+        {"authority.pem", text, false, true},
+        {"Extensions/N6.cfg", text, false, true},
+        {"Extensions/sub/readme.txt", text, false, true},
+        {"extensions/x.txt", text, false, true},
+        {"Hilfe.txt", text, false, false},
+        {"Reports/A.xml", text, false, false},
+        {"UserUnits.xml", text, false, false},
+        {"publisher.pub", text, false, false},
+        {"Data/so.txt", text, false, false},
+        {"MyExtensions/x.txt", text, false, false},
+        {"Extensions.txt", text, false, false},
+        {"Scales/Vertical.skt", text, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CUplift::IsCodeFile(QString::fromLatin1(c.path), c.head, c.replacesProgram, trust), c.code);
+    }
+}
+
+// Without a publisher's key, a list over plain HTTP or FTP brings data only: no file that a
+// program runs, loads or takes commands from. Signed, the same list installs them all.
+TEST_F(UpliftDownloadTest, UnsignedListsOverPlainConnectionsInstallNoCode)
+{
+    QDir().mkpath(App("Extensions"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Extensions"), App("plugins")));
+    WriteTestFile(App("authority.pem"), "authority");
+    const QStringList code{QStringLiteral("ostrel2"),
+                           QStringLiteral("libcore.so.1"),
+                           QStringLiteral("ostrel_en.lng"),
+                           QStringLiteral("ExternalPrograms.xml"),
+                           QStringLiteral("qt.conf"),
+                           QStringLiteral("OSR32DB.udl"),
+                           QStringLiteral("Dunmere.cfg"),
+                           QStringLiteral("Uplift.xml"),
+                           QStringLiteral("authority.pem"),
+                           QStringLiteral("Extensions/N6.cfg"),
+                           QStringLiteral("plugins/libN6.txt")};
+    std::vector<TestListEntry> entries;
+    for (const QString& name : code)
+        entries.emplace_back(name, name == QLatin1String("ostrel2") ? QByteArray("\x7f" "ELF new") : ("new " + name.toUtf8()),
+                             QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION"));
+    entries.emplace_back(QStringLiteral("Hilfe.txt"), "help");
+    const auto reset = [&] {
+        for (const QString& name : code)
+            WriteTestFile(App(name), "old");
+        QFile::remove(App("Hilfe.txt"));
+    };
+    for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp")}) {
+        SCOPED_TRACE(kind.toStdString());
+        reset();
+        WriteUpdateSource(m_source, entries);
+        UpdateSettings settings = SourceSettings(kind);
+        settings.publicKey.clear();
+        settings.caFile = QStringLiteral("authority.pem");
+        EXPECT_EQ(Run(settings), UPDATE_RESULT_FAILED);
+        for (const QString& name : code)
+            EXPECT_EQ(ReadTestFile(App(name)), "old") << name.toStdString();
+        EXPECT_EQ(ReadTestFile(App("Hilfe.txt")), "help");
+    }
+    reset();
+    WriteSource(entries);
+    ASSERT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    for (const TestListEntry& entry : entries)
+        EXPECT_EQ(ReadTestFile(App(entry.name)), entry.content) << entry.name.toStdString();
+}
+
 // A linked folder inside the program folder leads nowhere outside it: neither a new file nor
 // an existing one behind the link is written.
 TEST_F(UpliftDownloadTest, LinkedFoldersDoNotLeadOutOfTheProgramFolder)
@@ -631,4 +778,24 @@ TEST(MinisignKeyTest, ChecksBothSignatureFormsOfTheTool)
     }
     for (const QByteArray& text : {QByteArray(), QByteArray("untrusted comment: x\nRWQ=\n"), QByteArray(5000, 'A')})
         EXPECT_FALSE(CMinisignKey::Parse(text).has_value());
+
+    // The signing time comes from the signed comment alone.
+    QByteArray comment;
+    ASSERT_TRUE(key->Verify("hello\n", ReadTestFile(seeds + QStringLiteral("seed_legacy_signature")), nullptr, &comment));
+    EXPECT_EQ(CMinisignKey::Timestamp(comment), 1797294282);
+    const struct {
+        const char* comment;
+        std::optional<qint64> seconds;
+    } comments[] = {
+        {"timestamp:1797294282\tfile:UpliftList.xml\thashed", 1797294282},
+        {"file:UpliftList.xml\ttimestamp:5", 5},
+        {"trusted x", std::nullopt},
+        {"timestamp:", std::nullopt},
+        {"timestamp:-5", std::nullopt},
+        {"timestamp:12x", std::nullopt},
+        {"timestamp:99999999999999999999", std::nullopt},
+        {"file:timestamp:5", std::nullopt},
+    };
+    for (const auto& c : comments)
+        EXPECT_EQ(CMinisignKey::Timestamp(c.comment), c.seconds) << c.comment;
 }
