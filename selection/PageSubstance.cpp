@@ -126,15 +126,5 @@ void CPageSubstance::SelectSubstance(const QString& searchColumn)
     CSubstanceDlg dialog(this);
     if (!m_controls->RunSubstanceDialog(dialog, searchColumn))
         return;
-    const CSubstanceSelection& result = dialog.Selection();
-    NameEdit->setText(result.Name);
-    FormulaEdit->setText(result.Formula);
-    SelectAggregate(result.Aggregate);
-    OnAggregateChanged(true);
-    m_controls->ShowConditions(result);
-    SelectDensityReference(kNormal);
-    CompressibilityEdit->setText(result.CompressibilityText);
-    ReadControls();
-    Medium.Concentration = result.Concentration;
-    ComputeNormValues();
+    m_controls->TakeOver(dialog.Selection());
 }
