@@ -486,6 +486,10 @@ TEST_F(DunmereTest, AirHandedOverIsTheMediumTheCalibrationProgramCalculates)
         QCoreApplication::processEvents();
         ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults()) << BoxTexts().join(" | ").toStdString();
 
+        // Every row, also those not preferred.
+        auto* showAll = qobject_cast<QAbstractButton*>(wizard.PageResults()->Control(CPageResults::IDC_SHOW_ALL));
+        if (!showAll->isChecked())
+            Click(showAll);
         CResultListCtrl* list = wizard.PageResults()->ResultList();
         QTreeWidgetItem* device = nullptr;
         QStringList listed;
@@ -510,9 +514,13 @@ TEST_F(DunmereTest, AirHandedOverIsTheMediumTheCalibrationProgramCalculates)
         ASSERT_TRUE(handed.LoadXml(m_work.File("handed.xml")));
         COrderDocument expected;
         ASSERT_TRUE(expected.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/calibration/tests/data/SelectionOrderAir.xml")));
-        // When and by whom it was written differs.
+        // When it was written and the versions of what calculated it may differ.
         handed.Header = expected.Header;
         handed.Revisions = expected.Revisions;
+        for (char (CalculationRecord::*version)[16] : {&CalculationRecord::Version, &CalculationRecord::CoreVersion,
+                                                       &CalculationRecord::DbVersion, &CalculationRecord::SubstDbVersion})
+            std::copy(std::begin(expected.Calculations.at(0).*version), std::end(expected.Calculations.at(0).*version),
+                      std::begin(handed.Calculations.at(0).*version));
         EXPECT_EQ(OrderDifference(expected, handed, OrderStore::OrderFile), "");
         EXPECT_EQ(handed.Calculations.at(0).Media[0].DensityReference, CUnitComboSet::kOperating);
     });
