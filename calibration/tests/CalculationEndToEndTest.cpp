@@ -397,7 +397,8 @@ TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
 
 // The air order the selection program hands over for device 302 (its test checks that it
 // writes this file and shows this q max): opened here it names its conversion as this program
-// names a new one, and the device's q max is the one the selection program showed.
+// names a new one, and with the indicator chosen the device's q max is the one the selection
+// program showed.
 TEST_F(CalculationEndToEndTest, AirFromTheSelectionProgramGivesTheDevicesQMaxItShowed)
 {
     const QString path = m_programFolder.File("SelectionOrderAir.xml");
@@ -407,6 +408,11 @@ TEST_F(CalculationEndToEndTest, AirFromTheSelectionProgramGivesTheDevicesQMaxItS
     EXPECT_EQ(Dialog().StatusBar()->GetPartText(2), "Umrechnung: Standard-Umrechnung");
     EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 302);
     EXPECT_EQ(g_orderDocument.Calculations[0].Media[0].DensityReference, 2) << "the operating density";
+    // The selection program chooses no indicator; the engineer does here.
+    ClickCommand(kDevicePage);
+    PickInList(Child<QComboBox>(&Dialog().PageDevice(), CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    EXPECT_GT(g_orderDocument.Device.OutputSignalId, 0);
 
     ClickCommand(kResultsPage);
     m_notifier.boxes.clear();
