@@ -7,13 +7,10 @@
 #include <QPushButton>
 
 #include "Notifier.h"
-#include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
-#include "SubstanceSelection.h"
 #include "TraceLog.h"
-#include "UnitComboBox.h"
 
 namespace {
 

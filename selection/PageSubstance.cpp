@@ -11,7 +11,6 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
-#include "SubstanceSelection.h"
 
 namespace {
 
