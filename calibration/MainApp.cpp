@@ -27,6 +27,7 @@
 #include "MainStatusBar.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "OrderFileChooser.h"
 #include "OsrProductionDb.h"
 #include "Process.h"
 #include "LaserMarkingStandIn.h"
@@ -47,8 +48,6 @@ CMainApp* theApp = nullptr;
 
 namespace {
 const QString kSkinName = QStringLiteral("XpBlue");
-// "The file ... already exists, replace it?" for the name Save writes.
-constexpr unsigned IDS_REPLACE_FILE = 61620;
 } // namespace
 
 CMainApp::CMainApp(IOstrel32_CoreCreator& coreCreator) : m_coreCreator(coreCreator)
@@ -288,21 +287,10 @@ void CMainApp::OnFileOpen()
 void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
-    QString path = GetFixedText(g_orderDocument.Header.SerialNo);
-    for (;;) {
-        path = GetNotifier().GetSaveFileName(QString(), path, LoadResString(169));
-        if (path.isEmpty())
-            return;
-        if (!QFileInfo(path).suffix().isEmpty())
-            break;
-        // The dialog asked about the name without the extension; ask about the file that
-        // will be written. No goes back to the dialog.
-        path += QStringLiteral(".xml");
-        if (!QFileInfo::exists(path) ||
-            GetNotifier().MessageBox(LoadResString(IDS_REPLACE_FILE).arg(QDir::toNativeSeparators(path)), Caption(216),
-                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
-            break;
-    }
+    const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
+                                                        LoadResString(169), Caption(216));
+    if (path.isEmpty())
+        return;
     if (!g_orderDocument.SaveXml(path, true))
         GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
 }

@@ -7,13 +7,10 @@
 #include <QPushButton>
 
 #include "Notifier.h"
-#include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
-#include "SubstanceSelection.h"
 #include "TraceLog.h"
-#include "UnitComboBox.h"
 
 namespace {
 
@@ -151,36 +148,8 @@ void CPageSubstance::SelectSubstance(const QString& searchColumn)
     CSubstanceDlg dialog(this);
     if (!m_controls->RunSubstanceDialog(dialog, searchColumn))
         return;
-    const CSubstanceSelection& result = dialog.Selection();
-    NameEdit->setText(result.Name);
-    FormulaEdit->setText(result.Formula);
-    const bool stateChanged = (result.Aggregate & 3) != (Medium.Aggregate & 3);
-    const int flowUnit = FlowUnitCombo->currentIndex() >= 0 ? FlowUnitCombo->ItemData(FlowUnitCombo->currentIndex()) : 0;
-    const PhysicalValue maxFlow = Flow.MaxFlow;
-    const int volumeReference = Flow.VolumeReference;
-    SelectAggregate(result.Aggregate);
-    OnAggregateChanged(true);
-    // The state's lists are filled anew; the maximum flow keeps its meaning: in its own unit
-    // where the new list offers it (always for the same state), else converted into the unit
-    // the list chose, and for the same state at the same volume reference.
-    if (!stateChanged)
-        SelectVolumeReference(volumeReference);
-    if (flowUnit == 0 || SelectFlowUnit(flowUnit) < 0) {
-        ReadControls();
-        if (maxFlow.Value != 0.0 && maxFlow.ConversionFactor != 0.0)
-            MaxFlowEdit->setText(FormatDouble(maxFlow.ValueInUnitOf(Flow.MaxFlow)));
-    }
-    m_controls->ShowConditions(result);
-    // The dialog gives a gas's density at the temperature and pressure entered, so at
-    // operating conditions; a liquid has one density for both.
-    SelectDensityReference((result.Aggregate & AGGREGATE_GAS) ? kOperating : kNormal);
-    OnDensityReferenceChanged(false);
-    CompressibilityEdit->setText(result.CompressibilityText);
-    ReadControls();
-    Medium.Concentration = result.Concentration;
-    ComputeNormValues();
     // A substance of the other aggregate state changes the device variants as choosing the
     // state does.
-    if (stateChanged)
+    if (m_controls->TakeOver(dialog.Selection()))
         ResetDeviceFeatures();
 }

@@ -11,7 +11,6 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
-#include "SubstanceSelection.h"
 
 namespace {
 
@@ -126,15 +125,5 @@ void CPageSubstance::SelectSubstance(const QString& searchColumn)
     CSubstanceDlg dialog(this);
     if (!m_controls->RunSubstanceDialog(dialog, searchColumn))
         return;
-    const CSubstanceSelection& result = dialog.Selection();
-    NameEdit->setText(result.Name);
-    FormulaEdit->setText(result.Formula);
-    SelectAggregate(result.Aggregate);
-    OnAggregateChanged(true);
-    m_controls->ShowConditions(result);
-    SelectDensityReference(kNormal);
-    CompressibilityEdit->setText(result.CompressibilityText);
-    ReadControls();
-    Medium.Concentration = result.Concentration;
-    ComputeNormValues();
+    m_controls->TakeOver(dialog.Selection());
 }

@@ -1,5 +1,6 @@
 #include "SelectionGlobals.h"
 
+#include "CommonFilesStrings.h"
 #include "DatabaseStrings.h"
 #include "HtmlTipListCtrl.h"
 #include "HtmlViewerDlg.h"
@@ -22,6 +23,7 @@ void ShowFileInViewer(QWidget* parent, const QString& path)
 
 void RegisterSelectionStrings()
 {
+    RegisterCommonFilesStrings();
     RegisterDatabaseStrings();
     RegisterSubstanceSelectionStrings();
     RegisterHtmlControlsStrings();

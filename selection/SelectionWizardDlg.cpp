@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "OrderFileChooser.h"
 #include "OrderOutput.h"
 #include "PageConfiguration.h"
 #include "PageDevice.h"
@@ -359,14 +359,9 @@ int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)
         return 0;
     QString target = path;
     if (target.isEmpty()) {
-        QString filter = LoadResString(IDS_ORDER_FILTER);
-        if (filter.startsWith(QLatin1Char('"')) && filter.endsWith(QLatin1Char('"')) && filter.size() >= 2)
-            filter = filter.mid(1, filter.size() - 2);
-        target = GetNotifier().GetSaveFileName(QString(), QString(), filter);
+        target = COrderFileChooser::AskSavePath(QString(), LoadResString(IDS_ORDER_FILTER), Caption(IDS_ACHTUNG));
         if (target.isEmpty())
             return 0;
-        if (QFileInfo(target).suffix().isEmpty())
-            target += QStringLiteral(".xml");
     }
     return COrderOutput(g_orderDocument, m_temporaryFiles, m_mailer).SaveDocumentAsXml(target);
 }

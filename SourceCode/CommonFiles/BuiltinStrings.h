@@ -4,6 +4,7 @@
 // already has for an id stays: a program may give a shared id its own meaning.
 
 #include <initializer_list>
+#include <span>
 
 #include "ResourceStrings.h"
 
@@ -13,11 +14,16 @@ struct BuiltinString
     const char* text; // UTF-8
 };
 
-inline void SetBuiltinStrings(std::initializer_list<BuiltinString> strings)
+inline void SetBuiltinStrings(std::span<const BuiltinString> strings)
 {
     CStringTable& table = BuiltinStringTable();
     for (const BuiltinString& string : strings) {
         if (!table.Contains(string.id))
             table.Set(string.id, QString::fromUtf8(string.text));
     }
+}
+
+inline void SetBuiltinStrings(std::initializer_list<BuiltinString> strings)
+{
+    SetBuiltinStrings(std::span<const BuiltinString>(strings.begin(), strings.size()));
 }

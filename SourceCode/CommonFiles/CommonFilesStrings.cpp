@@ -1,14 +1,10 @@
 #include "CommonFilesStrings.h"
 
-#include "ResourceStrings.h"
+#include "BuiltinStrings.h"
 
 void RegisterCommonFilesStrings()
 {
-    static const struct
-    {
-        unsigned id;
-        const char* text; // UTF-8
-    } kStrings[] = {
+    SetBuiltinStrings({
         {138, "Fehler"},
         {153, "Standard-Umrechnung"},
         {176, "Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist."},
@@ -20,7 +16,7 @@ void RegisterCommonFilesStrings()
         {60002, "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
         {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
         {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
-    };
-    for (const auto& string : kStrings)
-        BuiltinStringTable().Set(string.id, QString::fromUtf8(string.text));
+        // The order file a save dialog chose, with the extension added, exists.
+        {61620, "Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?"},
+    });
 }

@@ -261,6 +261,39 @@ bool CSubstanceControls::RunSubstanceDialog(CSubstanceDlg& dialog, const QString
                       medium.PressureReference, medium.Concentration) == 1;
 }
 
+bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
+{
+    CUnitComboSet& set = m_set;
+    set.NameEdit->setText(result.Name);
+    set.FormulaEdit->setText(result.Formula);
+    const bool stateChanged = (result.Aggregate & 3) != (set.Medium.Aggregate & 3);
+    CUnitComboBox* flowUnits = set.FlowUnitCombo;
+    const int flowUnit = flowUnits->currentIndex() >= 0 ? flowUnits->ItemData(flowUnits->currentIndex()) : 0;
+    const PhysicalValue maxFlow = set.Flow.MaxFlow;
+    const int volumeReference = set.Flow.VolumeReference;
+    set.SelectAggregate(result.Aggregate);
+    set.OnAggregateChanged(true);
+    // The state's lists are filled anew; the maximum flow keeps its meaning: in its own unit
+    // where the new list offers it (always for the same state), else converted into the unit
+    // the list chose, and for the same state at the same volume reference.
+    if (!stateChanged)
+        set.SelectVolumeReference(volumeReference);
+    if (flowUnit == 0 || set.SelectFlowUnit(flowUnit) < 0) {
+        set.ReadControls();
+        if (maxFlow.Value != 0.0 && maxFlow.ConversionFactor != 0.0)
+            set.MaxFlowEdit->setText(FormatDouble(maxFlow.ValueInUnitOf(set.Flow.MaxFlow)));
+    }
+    ShowConditions(result);
+    set.SelectDensityReference((result.Aggregate & AGGREGATE_GAS) ? CUnitComboSet::kOperating
+                                                                   : CUnitComboSet::kNormal);
+    set.OnDensityReferenceChanged(false);
+    set.CompressibilityEdit->setText(result.CompressibilityText);
+    set.ReadControls();
+    set.Medium.Concentration = result.Concentration;
+    set.ComputeNormValues();
+    return stateChanged;
+}
+
 void CSubstanceControls::ShowConditions(const CSubstanceSelection& result)
 {
     m_set.TemperatureEdit->setText(FormatDouble(result.Temperature));

@@ -2,9 +2,9 @@
 // The medium and flow controls that the calibration program's substance page and the
 // selection program's medium page share: built into the page's unit combo set, laid out,
 // named by the page's control ids, their lists filled, and the standardised values
-// recomputed when a value field is left or a unit chosen. The page keeps what differs: what
-// choosing the state does, how a substance from the dialog is taken over, where the medium
-// is stored.
+// recomputed when a value field is left or a unit chosen, and a substance from the dialog
+// taken over by one rule. The page keeps what differs: what choosing the state does, what
+// else a take-over of another state resets, where the medium is stored.
 
 #include <QObject>
 #include <QString>
@@ -75,8 +75,12 @@ public:
     // Runs the substance dialog from what the page shows, searching by "Medium" (the name
     // typed) or "Chem_Formel" (the formula); true when the user took a substance over.
     bool RunSubstanceDialog(CSubstanceDlg& dialog, const QString& searchColumn);
-    // The dialog's temperature, pressure, viscosity and density in their units.
-    void ShowConditions(const CSubstanceSelection& result);
+    // Shows the substance the dialog gave: name, formula, its aggregate state, temperature,
+    // pressure, viscosity, density and compressibility factor, then recomputes. A gas's
+    // density is that of the temperature and pressure entered, so it is taken as the
+    // operating density; a liquid's as the normal one. The maximum flow keeps its meaning.
+    // True when the substance's state differs from the one shown before.
+    bool TakeOver(const CSubstanceSelection& result);
 
 Q_SIGNALS:
     // A "?" button: the search column as for RunSubstanceDialog.
@@ -86,6 +90,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The dialog's temperature, pressure, viscosity and density in their units.
+    void ShowConditions(const CSubstanceSelection& result);
+
     CUnitComboSet& m_set;
     QGroupBox* m_flowNormGroup = nullptr;
     QLabel* m_flowNormUnit = nullptr;

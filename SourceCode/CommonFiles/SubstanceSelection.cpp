@@ -17,13 +17,14 @@ enum : unsigned {
     IDS_CHOOSE_SUBSTANCE = 197,
     IDS_SUBSTANCE_NOT_FOUND = 198,
     IDS_PRESSURE_OUT_OF_RANGE = 199,
-    // Not 200: the selection program, which shows this dialog too, has its own text 200.
+    // Not 200, 202, 203, 218 and 219: the selection program, which shows this dialog too,
+    // has its own texts under these numbers.
     IDS_CONCENTRATION_OUT_OF_RANGE = 60200,
     IDS_TEMPERATURE_OUT_OF_RANGE = 201,
-    IDS_ZERO_DENSITY_OR_VISCOSITY = 202,
-    IDS_CALCULATION_DONE = 203,
-    IDS_ENTER_TEMPERATURE = 218,
-    IDS_ENTER_PRESSURE = 219,
+    IDS_ZERO_DENSITY_OR_VISCOSITY = 60202,
+    IDS_CALCULATION_DONE = 60203,
+    IDS_ENTER_TEMPERATURE = 60218,
+    IDS_ENTER_PRESSURE = 60219,
     IDS_UNIT_NOT_FOUND = 222,
     IDS_TEMPERATURE_OUTSIDE_TABLE = 60010,
     IDS_PRESSURE_OUTSIDE_TABLE = 60011,
@@ -250,48 +251,59 @@ CSubstanceSelection::Interpolation CSubstanceSelection::Interpolate(const QStrin
     return result;
 }
 
+// The dialog's own texts.
+constexpr BuiltinString kSubstanceSelectionStrings[] = {
+    {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
+    {194, "Messstoff"},
+    {195, "Chem. Formel"},
+    {196, "Die Messstoff-Tabelle konnte nicht geöffnet werden."},
+    {197, "Bitte wählen Sie einen Messstoff aus."},
+    {198, "Der Messstoff konnte nicht gefunden werden."},
+    {199, "Der Druck ist ausserhalb des gültigen Bereiches.\nMin. %0.02f bar abs. bis Max. %0.02f bar abs.  (akt. "
+          "%0.02f bar abs.)"},
+    {60200, "Die Konzentration ist ausserhalb des gültigen Bereiches.\nMin. %0.02f %% bis Max. %0.02f %%"},
+    {201, "Die Temperatur ist ausserhalb des gültigen Bereiches.\nMin. %0.02f °C bis Max. %0.02f °C (akt. %0.02f °C)"},
+    {60202, "Die Dichte bzw. Viskosität darf nicht gleich Null sein."},
+    {60203, "Berechnung erfolgreich"},
+    {60218, "Bitte geben Sie einen Wert für die Temperatur ein."},
+    {60219, "Bitte geben Sie einen Wert für den Druck ein."},
+    {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
+    // A value the property table has no rows around.
+    {60010, "Die Temperatur liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f °C)"},
+    {60011, "Der Druck liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f bar abs.)"},
+    {60012, "Die Konzentration liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f %%)"},
+    {60013, "Die Stoffwerttabelle \"%1\" ist unvollständig."},
+    {61000, "Messstoff auswählen"},
+    {61001, "Konzentration:"},
+    {61002, "Gewicht %"},
+    {61003, "Temperatur:"},
+    {61004, "Druck:"},
+    {61005, "Dichte:"},
+    {61006, "Viskosität:"},
+    {61007, "Kompr. Faktor:"},
+    {61008, "Status"},
+    {61009, "Bereit..."},
+    {61010, "&Werte übernehmen"},
+    {61011, "&Abbrechen"},
+    {61012, "&Berechnen"},
+    {61013, "Geben Sie eine Zahl ein."},
+};
+
+std::span<const BuiltinString> SubstanceSelectionStrings()
+{
+    return kSubstanceSelectionStrings;
+}
+
 void RegisterSubstanceSelectionStrings()
 {
+    SetBuiltinStrings(kSubstanceSelectionStrings);
+    // The calibration program's numbers of the list texts and captions the dialog takes
+    // from the program (ProgramTextIds); another program brings its own.
     SetBuiltinStrings({
+        {138, "Fehler"},
         {139, "über"},
         {140, "abs."},
         {158, "Warnung"},
-        {194, "Messstoff"},
-        {195, "Chem. Formel"},
-        {196, "Die Messstoff-Tabelle konnte nicht geöffnet werden."},
-        {197, "Bitte wählen Sie einen Messstoff aus."},
-        {198, "Der Messstoff konnte nicht gefunden werden."},
-        {199, "Der Druck ist ausserhalb des gültigen Bereiches.\nMin. %0.02f bar abs. bis Max. %0.02f bar abs.  (akt. "
-              "%0.02f bar abs.)"},
-        {60200, "Die Konzentration ist ausserhalb des gültigen Bereiches.\nMin. %0.02f %% bis Max. %0.02f %%"},
-        {201, "Die Temperatur ist ausserhalb des gültigen Bereiches.\nMin. %0.02f °C bis Max. %0.02f °C (akt. %0.02f °C)"},
-        {202, "Die Dichte bzw. Viskosität darf nicht gleich Null sein."},
-        {203, "Berechnung erfolgreich"},
-        {218, "Bitte geben Sie einen Wert für die Temperatur ein."},
-        {219, "Bitte geben Sie einen Wert für den Druck ein."},
-        {222, "Die Einheit konnte in der Datenbank nicht gefunden werden."},
-        // A value the property table has no rows around.
-        {60010, "Die Temperatur liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f °C)"},
-        {60011, "Der Druck liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f bar abs.)"},
-        {60012, "Die Konzentration liegt ausserhalb der Stoffwerttabelle.\n(akt. %0.02f %%)"},
-        {60013, "Die Stoffwerttabelle \"%1\" ist unvollständig."},
-        // The dialog's own texts.
-        {61000, "Messstoff auswählen"},
-        {61001, "Konzentration:"},
-        {61002, "Gewicht %"},
-        {61003, "Temperatur:"},
-        {61004, "Druck:"},
-        {61005, "Dichte:"},
-        {61006, "Viskosität:"},
-        {61007, "Kompr. Faktor:"},
-        {61008, "Status"},
-        {61009, "Bereit..."},
-        {61010, "&Werte übernehmen"},
-        {61011, "&Abbrechen"},
-        {61012, "&Berechnen"},
-        {61013, "Geben Sie eine Zahl ein."},
-        {138, "Fehler"},
-        {148, "Die Tabelle \"%s\" konnte nicht geöffnet werden."},
         {225, "OSTREL"},
     });
 }

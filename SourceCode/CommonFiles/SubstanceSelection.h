@@ -8,8 +8,10 @@
 
 #include <QString>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "BuiltinStrings.h"
 #include "HResult.h"
 #include "SubstanceDb.h"
 
@@ -80,5 +82,9 @@ private:
     const CSubstanceDb& m_database;
 };
 
-// German texts of the dialog's string ids.
+// The German texts of the string ids the dialog loads as its own; they are the same in
+// every program, so no program may give these ids another text.
+std::span<const BuiltinString> SubstanceSelectionStrings();
+// Registers them, and the calibration program's texts of the captions and list texts the
+// dialog takes from the program.
 void RegisterSubstanceSelectionStrings();

@@ -22,6 +22,7 @@
 #include "OrderDocument.h"
 #include "PageDevice.h"
 #include "PageSubstance.h"
+#include "MainStatusBar.h"
 #include "SubstanceDlg.h"
 #include "ResultsPageFixture.h"
 #include "PrivateBus.h"
@@ -360,8 +361,8 @@ TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
     // By hand, the ideal gas with its compressibility factor: from 2.013 bar abs. and 293 K
     // to 1.013 bar and 273 K; 10 m³/h at normal conditions then weigh 12.92 kg/h.
     const double normal = operating * (1.013 / (1.0 + 1.013)) * ((20.0 + 273.0) / 273.0) * z;
-    EXPECT_NEAR(normal, 1.292, 1.292 * 0.002);
-    EXPECT_NEAR(10.0 * normal, 12.92, 12.92 * 0.002);
+    EXPECT_NEAR(normal, 1.2919, 1.2919e-3);
+    EXPECT_NEAR(10.0 * normal, 12.92, 12.92e-3);
     EXPECT_NEAR(Number(Child<QLabel>(&page, CPageSubstance::IDC_DENSITY_NORM)->text()) * 1000.0, normal, 1e-3)
         << "the normal density is shown beside the operating one";
     EXPECT_NEAR(Number(Child<QLabel>(&page, CPageSubstance::IDC_FLOW_NORM)->text()), 10.0 * normal, 1e-5);
@@ -392,6 +393,37 @@ TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
     EXPECT_EQ(Cell(0, 0), FormatDouble(Results().FlowSubstance[0])) << "no error text";
     EXPECT_NEAR(Results().FlowSubstance[0], 300.0, 1e-6);
     SaveScreenshot("ostrel-results-air");
+}
+
+// The air order the selection program hands over for device 302 (its test checks that it
+// writes this file and shows this q max): opened here it names its conversion as this program
+// names a new one, and with the indicator chosen the device's q max is the one the selection
+// program showed.
+TEST_F(CalculationEndToEndTest, AirFromTheSelectionProgramGivesTheDevicesQMaxItShowed)
+{
+    const QString path = m_programFolder.File("SelectionOrderAir.xml");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAir.xml"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(StartMainWindow({path}));
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(2), "Umrechnung: Standard-Umrechnung");
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Media[0].DensityReference, 2) << "the operating density";
+    // The selection program chooses no indicator; the engineer does here.
+    ClickCommand(kDevicePage);
+    PickInList(Child<QComboBox>(&Dialog().PageDevice(), CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    EXPECT_GT(g_orderDocument.Device.OutputSignalId, 0);
+
+    ClickCommand(kResultsPage);
+    m_notifier.boxes.clear();
+    Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                      : CPageResults::IDC_DIVISION);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    ASSERT_EQ(Results().NumData, 10);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text(), "");
+    EXPECT_NEAR(FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()), 402.09, 402.09e-3)
+        << "m³/h at normal conditions";
+    EXPECT_NEAR(Results().FlowSubstance[0], 300.0, 300.0e-3);
 }
 
 TEST_F(CalculationEndToEndTest, TheShippedSampleOrdersCalculateWithoutAnErrorRow)

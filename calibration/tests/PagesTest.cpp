@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AccessWords.h"
+#include "CommonFilesTestSupport.h"
 #include "FillStatic.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
@@ -19,6 +20,7 @@
 #include "MainWindowFixture.h"
 #include "OrderDocument.h"
 #include "RenameConversionDlg.h"
+#include "StringModule.h"
 #include "SubstanceDlg.h"
 
 namespace {
@@ -372,6 +374,15 @@ TEST_F(PagesTest, ATakeOverKeepsTheMaximumFlowAndItsUnit)
     EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 100.0);
     EXPECT_EQ(Current().Flows[0].MaxFlow.UnitIndex, 8);
     EXPECT_EQ(Current().Flows[0].VolumeReference, 2);
+}
+
+// The dialog is shared with the selection program; its texts are its own here too, in both
+// languages.
+TEST_F(PagesTest, TheSubstanceDialogShowsItsOwnTexts)
+{
+    CStringTable english;
+    ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/ostrel_en.lng"), english), 0);
+    EXPECT_EQ(ForeignSubstanceDialogTexts(BuiltinStringTable(), english).join("\n").toStdString(), "");
 }
 
 TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)

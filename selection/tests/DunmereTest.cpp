@@ -54,10 +54,26 @@
 #include "TestServers.h"
 #include "TraceLog.h"
 #include "NumberFormatting.h"
+#include "OrderComparison.h"
+#include "SubstanceDlg.h"
+#include "UnitComboSet.h"
 #include "Uplift.h"
 #include "WidgetInput.h"
+#include "WidgetNotifier.h"
 
 namespace {
+
+// Records the filter every save dialog offers.
+class CFilterRecordingNotifier : public CRecordingNotifier
+{
+public:
+    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
+    {
+        saveFilters << filter;
+        return CRecordingNotifier::GetSaveFileName(title, path, filter);
+    }
+    QStringList saveFilters;
+};
 
 class DunmereTest : public testing::Test
 {
@@ -153,6 +169,42 @@ protected:
         ASSERT_EQ(list->selectedItems().size(), 1);
         m_chosen = *list->RowOf(item);
     }
+    // Looks the name up with the medium page's "?" button and takes the substance over at a
+    // temperature in °C and a pressure in bar gauge.
+    static void TakeOverSubstance(CPageSubstance& medium, const QString& name, const QString& temperature,
+                                  const QString& pressure)
+    {
+        Type(medium.Control(CPageSubstance::IDC_NAME), name);
+        bool ran = false;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dialog = qobject_cast<CSubstanceDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            ran = true;
+            for (const auto& [id, text] : {std::pair{int(CSubstanceDlg::IDC_TEMPERATURE), temperature},
+                                           std::pair{int(CSubstanceDlg::IDC_PRESSURE), pressure}}) {
+                auto* edit = qobject_cast<QLineEdit*>(dialog->Control(id));
+                edit->selectAll();
+                edit->insert(text);
+            }
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+        });
+        timer->start();
+        QTest::mouseClick(qobject_cast<QPushButton*>(medium.Control(CPageSubstance::IDC_SELECT_BY_NAME)),
+                          Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+    // A copy of an order file kept among the test artifacts.
+    static void KeepArtifact(const QString& path, const QString& name)
+    {
+        ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
+        QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/") + name);
+        EXPECT_TRUE(QFile::copy(path, QStringLiteral(OSR_ARTIFACT_DIR "/") + name)) << path.toStdString();
+    }
     QStringList BoxTexts() const
     {
         QStringList texts;
@@ -177,7 +229,7 @@ protected:
     std::unique_ptr<CCoreOnPrivateBus> m_core;
     QString m_folder;
     CTestFolder m_work;
-    CRecordingNotifier m_notifier;
+    CFilterRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
     SelectionRow m_chosen;
     CSelectionApp* m_app = nullptr;
@@ -244,6 +296,9 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         EXPECT_EQ(loaded.Device.DeviceDataId, m_chosen.DeviceId);
         EXPECT_EQ(g_orderDocument.GetCurrentCalculation()->Results.FlowSubstance,
                   (std::vector<double>{m_chosen.MinFlow, m_chosen.MaxFlow}));
+        // The conversion is named as the calibration program names a new one.
+        EXPECT_EQ(GetFixedText(loaded.Calculations.at(0).Name), "Standard-Umrechnung");
+        KeepArtifact(m_work.File("saved.xml"), "dunmere-order-water.xml");
 
         // Handed over: one argument, a private order file that can be read.
         wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
@@ -359,6 +414,119 @@ TEST_F(DunmereTest, HelpInTheProgramsLanguageAndSettingsStoredWhenTheWindowClose
     CSelectionSettings stored;
     ASSERT_TRUE(stored.Load(m_folder + "Dunmere.cfg"));
     EXPECT_EQ(stored.osrpath, calibration);
+}
+
+// The save dialog asks about the name as typed; the file written has ".xml" added, so the
+// question about replacing it is asked for that name. No goes back to the dialog.
+TEST_F(DunmereTest, SaveAsXmlAsksBeforeReplacingTheFileWithTheAddedExtension)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        m_work.Write("Auftrag 4712.xml", "earlier order");
+        const QString path = m_work.File("Auftrag 4712.xml");
+        m_notifier.boxes.clear();
+
+        // No, then the dialog cancelled: the file stays as it was.
+        m_notifier.fileAnswers.push_back(m_work.File("Auftrag 4712"));
+        m_notifier.answers.push_back(IDNO);
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text,
+                  QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(path));
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Achtung");
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_EQ(m_notifier.saveFilters.size(), 2) << "back to the dialog after No";
+        EXPECT_EQ(m_work.Read("Auftrag 4712.xml"), QByteArray("earlier order"));
+
+        // Yes replaces it.
+        m_notifier.fileAnswers.push_back(m_work.File("Auftrag 4712"));
+        m_notifier.answers.push_back(IDYES);
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        EXPECT_EQ(m_notifier.boxes.size(), 2u);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(path));
+        EXPECT_EQ(saved.Device.DeviceDataId, m_chosen.DeviceId);
+
+        // A name with its extension was asked about by the dialog itself; a new name asks nothing.
+        m_notifier.fileAnswers.push_back(path);
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        m_notifier.fileAnswers.push_back(m_work.File("Auftrag 4713"));
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        EXPECT_EQ(m_notifier.boxes.size(), 2u);
+        EXPECT_TRUE(QFileInfo::exists(m_work.File("Auftrag 4713.xml")));
+
+        // Every dialog offered the order files.
+        for (const QString& filter : m_notifier.saveFilters)
+            EXPECT_EQ(CWidgetNotifier::DialogFilter(filter), "XML-Dateien (*.xml);;Alle Dateien (*.*)");
+    });
+}
+
+// Air from the substance dialog at 20 °C and 1 bar gauge, 300 m³/h at normal conditions: the
+// device that the calibration program calculates for the same air (device 302) shows the same
+// q max here, and the hand-over carries the medium the calibration program's test reads back
+// (calibration/tests/data/SelectionOrderAir.xml).
+TEST_F(DunmereTest, AirHandedOverIsTheMediumTheCalibrationProgramCalculates)
+{
+    QDir().mkpath(m_work.Path() + "bin");
+    const QString calibration = m_work.Path() + "bin/ostrel";
+    m_work.Write("bin/ostrel", "#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\ncp \"$1\" \"$out/handed.tmp\"\n"
+                               "mv \"$out/handed.tmp\" \"$out/handed.xml\"\n");
+    QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteSettings("de", calibration);
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Pick(medium.Control(CPageSubstance::IDC_AGGREGATE), AGGREGATE_GAS);
+        TakeOverSubstance(medium, "Luft", "20", "1");
+        auto* flowUnit = qobject_cast<QComboBox*>(medium.Control(CPageSubstance::IDC_FLOW_UNIT));
+        Pick(flowUnit, flowUnit->itemData(flowUnit->findText(QString::fromUtf8("m³/h"))).toInt());
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "300");
+        Pick(medium.Control(CPageSubstance::IDC_VOLUME_REFERENCE), CUnitComboSet::kNormal);
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults()) << BoxTexts().join(" | ").toStdString();
+
+        // Every row, also those not preferred.
+        auto* showAll = qobject_cast<QAbstractButton*>(wizard.PageResults()->Control(CPageResults::IDC_SHOW_ALL));
+        if (!showAll->isChecked())
+            Click(showAll);
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* device = nullptr;
+        QStringList listed;
+        for (int index = 0; index < list->topLevelItemCount(); ++index) {
+            const SelectionRow* row = list->RowOf(list->topLevelItem(index));
+            listed << QStringLiteral("%1 %2").arg(row->DeviceId).arg(row->MaxFlow);
+            if (row->DeviceId == 302)
+                device = list->topLevelItem(index);
+        }
+        ASSERT_NE(device, nullptr) << listed.join(", ").toStdString();
+        list->scrollToItem(device);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(device).center());
+        const SelectionRow& row = *list->RowOf(device);
+        // The calibration program's q max of this device for this air, in m³/h at normal conditions.
+        EXPECT_NEAR(row.MaxFlow, 402.09, 402.09e-3);
+        Shoot(wizard, "dunmere-results-air");
+
+        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
+        ASSERT_FALSE(WaitForFile(m_work.File("handed.xml")).isEmpty()) << BoxTexts().join(" | ").toStdString();
+        KeepArtifact(m_work.File("handed.xml"), "dunmere-order-air.xml");
+        COrderDocument handed;
+        ASSERT_TRUE(handed.LoadXml(m_work.File("handed.xml")));
+        COrderDocument expected;
+        ASSERT_TRUE(expected.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/calibration/tests/data/SelectionOrderAir.xml")));
+        // When it was written and the versions of what calculated it may differ.
+        handed.Header = expected.Header;
+        handed.Revisions = expected.Revisions;
+        for (char (CalculationRecord::*version)[16] : {&CalculationRecord::Version, &CalculationRecord::CoreVersion,
+                                                       &CalculationRecord::DbVersion, &CalculationRecord::SubstDbVersion})
+            std::copy(std::begin(expected.Calculations.at(0).*version), std::end(expected.Calculations.at(0).*version),
+                      std::begin(handed.Calculations.at(0).*version));
+        EXPECT_EQ(OrderDifference(expected, handed, OrderStore::OrderFile), "");
+        EXPECT_EQ(handed.Calculations.at(0).Media[0].DensityReference, CUnitComboSet::kOperating);
+    });
 }
 
 TEST_F(DunmereTest, HandOverAndSaveFailuresAreTold)

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "CommonFilesTestSupport.h"
 #include "FixedText.h"
 #include "PageSubstance.h"
 #include "SelectionPageFixture.h"
+#include "StringModule.h"
 #include "SubstanceDlg.h"
 #include "UnitComboBox.h"
 #include "WidgetInput.h"
@@ -55,10 +57,11 @@ protected:
         edit->insert(text);
     }
     // Searches through the substance dialog at a temperature in °C and a pressure in bar;
-    // the dialog's density and viscosity texts come back.
+    // the dialog's density and viscosity texts come back, its status line in m_status.
     std::pair<QString, QString> Search(int button, const QString& temperature, const QString& pressure)
     {
         std::pair<QString, QString> shown;
+        m_status.clear();
         bool ran = false;
         auto* timer = new QTimer;
         timer->setInterval(10);
@@ -74,6 +77,7 @@ protected:
             QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
             shown = {qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_DENSITY))->text(),
                      qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_VISCOSITY))->text()};
+            m_status = dialog->StatusText();
             QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
         });
         timer->start();
@@ -97,7 +101,10 @@ protected:
     LRESULT Leave(WPARAM wParam = 0) { return SendWindowMessage(m_page, WM_PAGE_GETDATA, wParam); }
     CalculationRecord& Current() { return *g_orderDocument.GetCurrentCalculation(); }
 
+    static double Number(const QString& text) { return QString(text).replace(',', '.').toDouble(); }
+
     CPageSubstance* m_page = nullptr;
+    QString m_status;
 };
 
 TEST_F(PageSubstanceTest, OpensForALiquidWithTheProgramsOwnListTexts)
@@ -153,8 +160,53 @@ TEST_F(PageSubstanceTest, WaterByNameAndCarbonDioxideByFormula)
     EXPECT_EQ(Text(CPageSubstance::IDC_DENSITY), carbonDioxide.first);
     EXPECT_EQ(Text(CPageSubstance::IDC_VISCOSITY), carbonDioxide.second);
     EXPECT_FALSE(carbonDioxide.first.isEmpty());
-    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(), CUnitComboSet::kNormal);
+    // The dialog's gas density is that of the temperature and pressure entered.
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(),
+              CUnitComboSet::kOperating);
     EXPECT_TRUE(Control<QWidget>(CPageSubstance::IDC_COMPRESSIBILITY)->isVisible());
+}
+
+// Air from the dialog at 20 °C and 1 bar gauge is taken at its operating density, as the
+// calibration program takes it; 10 m³/h at normal conditions then weigh 12.92 kg/h.
+TEST_F(PageSubstanceTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
+{
+    Show();
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_GAS);
+    Type(CPageSubstance::IDC_NAME, "Luft");
+    Search(CPageSubstance::IDC_SELECT_BY_NAME, "20", "1");
+    EXPECT_EQ(m_status, "Berechnung erfolgreich");
+    const double operating = Number(Text(CPageSubstance::IDC_DENSITY)); // kg/m³
+    const double z = Number(Text(CPageSubstance::IDC_COMPRESSIBILITY));
+    EXPECT_NEAR(operating, 2.3936, 2.3936e-3) << "air at 2.013 bar abs. and 20 °C";
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_DENSITY_REFERENCE)->currentData().toInt(),
+              CUnitComboSet::kOperating);
+    auto* flowUnit = Control<QComboBox>(CPageSubstance::IDC_FLOW_UNIT);
+    Pick(CPageSubstance::IDC_FLOW_UNIT, flowUnit->itemData(flowUnit->findText(QString::fromUtf8("m³/h"))));
+    Type(CPageSubstance::IDC_MAX_FLOW, "10");
+    Pick(CPageSubstance::IDC_VOLUME_REFERENCE, CUnitComboSet::kNormal);
+
+    // By hand, the ideal gas with its compressibility factor: from 2.013 bar abs. and 293 K
+    // to 1.013 bar and 273 K.
+    const double normal = operating * (1.013 / 2.013) * (293.0 / 273.0) * z;
+    EXPECT_NEAR(normal, 1.2919, 1.2919e-3);
+    EXPECT_NEAR(Number(Norm(CPageSubstance::IDC_DENSITY_NORM)) * 1000.0, normal, 1.2919e-3)
+        << "the normal density is shown beside the operating one";
+    EXPECT_NEAR(Number(Norm(CPageSubstance::IDC_FLOW_NORM)), 12.92, 12.92e-3);
+    SaveScreenshot("dunmere-medium-air");
+    EXPECT_EQ(Leave(), 0);
+    const SubstanceData& air = Current().Media[0];
+    EXPECT_EQ(air.DensityReference, CUnitComboSet::kOperating);
+    EXPECT_NEAR(air.Density.NormValue, operating / 1000.0, 1e-12);
+    EXPECT_EQ(Current().Flows[0].VolumeReference, CUnitComboSet::kNormal);
+    EXPECT_NEAR(Current().Flows[0].MaxFlow.NormValue, 12.92, 12.92e-3);
+}
+
+// The dialog is shared; its texts are its own in this program too, in both languages.
+TEST_F(PageSubstanceTest, TheSubstanceDialogShowsItsOwnTexts)
+{
+    CStringTable english;
+    ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/dunmere_en.lng"), english), 0);
+    EXPECT_EQ(ForeignSubstanceDialogTexts(BuiltinStringTable(), english).join("\n").toStdString(), "");
 }
 
 TEST_F(PageSubstanceTest, StandardisedValuesFollowUnitsAndReferences)

@@ -6,6 +6,8 @@
 
 #include "CommonFilesStrings.h"
 #include "OrderComparison.h"
+#include "StringModule.h"
+#include "SubstanceSelection.h"
 
 namespace {
 
@@ -45,4 +47,21 @@ QByteArray ReadTestData(const QString& name)
 {
     QFile file(QString::fromUtf8(OSR_TEST_DATA_DIR) + "/" + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList ForeignSubstanceDialogTexts(const CStringTable& german, const CStringTable& english)
+{
+    QFile file(QStringLiteral(OSR_COMMONFILES_STRINGS_EN));
+    CStringTable commonEnglish;
+    if (!file.open(QIODevice::ReadOnly) || !CStringModule::ParseTable(file.readAll(), commonEnglish))
+        return {QStringLiteral("the common files' English table cannot be read")};
+    QStringList foreign;
+    for (const BuiltinString& string : SubstanceSelectionStrings()) {
+        const QString own = QString::fromUtf8(string.text);
+        if (german.Get(string.id) != own)
+            foreign << QStringLiteral("%1: %2").arg(string.id).arg(german.Get(string.id));
+        if (!commonEnglish.Contains(string.id) || english.Get(string.id) != commonEnglish.Get(string.id))
+            foreign << QStringLiteral("%1: %2").arg(string.id).arg(english.Get(string.id));
+    }
+    return foreign;
 }

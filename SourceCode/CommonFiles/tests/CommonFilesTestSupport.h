@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <sys/resource.h>
 
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "ResourceStrings.h"
 #include "SampleOrder.h"
 
 // Compares what the order file keeps (everything but PressureDrop, the two per-point arrays
@@ -29,3 +31,9 @@ private:
 
 // Files written by hand as test data.
 QByteArray ReadTestData(const QString& name);
+
+// The ids the substance dialog loads as its own texts whose text differs in a program's
+// tables from the dialog's ("id: text" each): german is the program's built-in table after
+// its registrations, english its language module (compared with the common files' English
+// table). Empty when the dialog shows its own texts in both languages.
+QStringList ForeignSubstanceDialogTexts(const CStringTable& german, const CStringTable& english);
