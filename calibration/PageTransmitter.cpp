@@ -5,6 +5,7 @@
 #include "HartMessages.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
+#include "NumberFormatting.h"
 #include "PageTransmitterProtocol.h"
 #include "ResourceStrings.h"
 #include "SoundEvents.h"
@@ -26,14 +27,15 @@ constexpr int kIconReadAll = 208;
 constexpr int kIconWriteAll = 209;
 
 // Text 324 with its two "%.2f".
-QString MeasuredValues(double value, double current)
+QString MeasuredValues(LPARAM value, LPARAM current)
 {
     QString text = LoadResString(IDS_MEASURED_VALUES);
-    for (double number : {value, current}) {
+    for (LPARAM hundredths : {value, current}) {
         const qsizetype at = text.indexOf(QLatin1String("%.2f"));
         if (at < 0)
             break;
-        text.replace(at, 4, QString::number(number, 'f', 2));
+        text.replace(at, 4, hundredths == kHartValueNotAvailable ? QStringLiteral("---")
+                                                                  : FormatFixedForScreen(hundredths / 100.0, 2));
     }
     return text;
 }
@@ -241,7 +243,7 @@ void CPageTransmitter::OnHartDeviceReconnect()
 void CPageTransmitter::OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam)
 {
     const auto value = static_cast<LPARAM>(wParam);
-    const QString text = value == 0 && lParam == 0 ? QString() : MeasuredValues(value / 100.0, lParam / 100.0);
+    const QString text = value == 0 && lParam == 0 ? QString() : MeasuredValues(value, lParam);
     SendStatusText(text, 1);
 }
 

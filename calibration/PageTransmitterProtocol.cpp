@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -269,6 +270,8 @@ void CPageTransmitterProtocol::ReleaseModule()
     }
     g_extensionManager.Call(entry, "DestroyPages", [&] { module->DestroyPages(); });
     g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); });
+    // A search waiting on the module went with it.
+    m_searchWaiting = false;
 }
 
 void CPageTransmitterProtocol::AbandonModule()
@@ -452,7 +455,23 @@ LRESULT CPageTransmitterProtocol::getData()
 
 LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == HartMessages().initHartComm)
+    if (message == HartMessages().initHartComm) {
+        // A search would log in again and bind the pages anew under a running read or write:
+        // it waits until that ends, once however often it was asked for meanwhile.
+        if (m_module && m_module->IsQueueWorking()) {
+            if (!m_searchWaiting) {
+                m_searchWaiting = true;
+                const QPointer<CPageTransmitterProtocol> self(this);
+                m_module->AfterQueueWork([self] {
+                    if (!self)
+                        return;
+                    self->m_searchWaiting = false;
+                    self->OnInitHartComm();
+                });
+            }
+            return 0;
+        }
         return OnInitHartComm();
+    }
     return CDialogPage::WindowProc(message, wParam, lParam);
 }

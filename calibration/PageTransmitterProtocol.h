@@ -105,4 +105,6 @@ private:
     QCheckBox* m_automatic = nullptr;
     QFrame* m_childArea = nullptr;
     QWidget* m_childPage = nullptr;
+    // A device search waits for the module's queue work to end.
+    bool m_searchWaiting = false;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <chrono>
+#include <cmath>
 
 #include "HartDriver.h"
 #include "HartLogSink.h"
@@ -45,13 +46,19 @@ public:
     LPARAM lParam;
 };
 
-// Measured values as the status line gets them: times 100, cut towards zero.
+// Measured values as the status line gets them: times 100, cut towards zero; a value that
+// is no number or does not fit is not available.
 LPARAM Hundredths(CHartCommand& record, const char* field)
 {
     float value = 0;
     if (!record.GetFloat(QString::fromLatin1(field), value))
         return 0;
-    return static_cast<LPARAM>(static_cast<double>(value) * 100.0);
+    const double hundredths = std::trunc(static_cast<double>(value) * 100.0);
+    // The limits as doubles: the highest LPARAM is not one, its next power of two is.
+    constexpr double kLimit = static_cast<double>(static_cast<LPARAM>(1) << (sizeof(LPARAM) * 8 - 2)) * 2.0;
+    if (!std::isfinite(hundredths) || hundredths >= kLimit || hundredths <= -kLimit)
+        return kHartValueNotAvailable;
+    return static_cast<LPARAM>(hundredths);
 }
 
 } // namespace

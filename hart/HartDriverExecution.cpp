@@ -80,12 +80,12 @@ QString CHartDriver::SystemText(const char* key, int error) const
     return InsertHartArgument(Translate(Key(key)), qt_error_string(error));
 }
 
-QString CHartDriver::MaskedDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount) const
+QString CHartDriver::MaskedDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount, int maskAlso) const
 {
     QStringList parts;
     parts.reserve(length);
     for (int i = 0; i < length; ++i) {
-        if (maskFrom >= 0 && i >= maskFrom && i < maskFrom + maskCount)
+        if ((maskFrom >= 0 && i >= maskFrom && i < maskFrom + maskCount) || i == maskAlso)
             parts << QStringLiteral("**");
         else
             parts << HexDump(bytes + i, 1, 0);
@@ -146,7 +146,10 @@ int CHartDriver::WriteFrame(int length)
     const int from = port->showPreambles ? 0 : port->preambleCount;
     const int shownEnd = port->showPreambles ? length : length - 1 - trailer;
     const int maskFrom = m_requestPasswordFrom < 0 ? -1 : m_dataIndex - from + m_requestPasswordFrom;
-    Log(QStringLiteral("TX: ") + MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom, m_requestPasswordCount));
+    // The checksum is the XOR of every byte, the code's too: shown, it would tell part of the code.
+    const int checksumAt = m_requestPasswordFrom < 0 ? -1 : length - 1 - trailer - from;
+    Log(QStringLiteral("TX: ") + MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom,
+                                           m_requestPasswordCount, checksumAt));
 
     if (!port->PurgeTransmit())
         LogFailure(Translate(Key("ERROR_PURGE_COMM")));
@@ -286,8 +289,10 @@ int CHartDriver::ReadResponse(std::uint8_t command)
             std::copy(answer.data.begin(), answer.data.end(), receiveBuffer);
             std::copy(answer.frame.begin(), answer.frame.end(), sendBuffer);
             const int maskFrom = m_responsePasswordFrom < 0 ? -1 : answer.dataInFrame + m_responsePasswordFrom;
-            Log(QStringLiteral("RD: ") +
-                MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()), maskFrom, m_responsePasswordCount));
+            // With the preambles the frame shown ends in its checksum, which tells part of the code too.
+            const int checksumAt = maskFrom >= 0 && port->showPreambles ? static_cast<int>(answer.frame.size()) - 1 : -1;
+            Log(QStringLiteral("RD: ") + MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()), maskFrom,
+                                                    m_responsePasswordCount, checksumAt));
             return static_cast<int>(answer.data.size());
         }
         if (const char* key = HartAnswerErrorKey(answer.error))

@@ -12,6 +12,10 @@ struct HartMessageIds
     UINT deviceReconnect;       // "HART_DEVICE_RECONNECT": wParam the device type
 };
 
+// The wParam or lParam of the poll's measured values when the device's value is no number
+// the message can carry (NaN, infinite, or too large): the value is not available.
+inline constexpr LPARAM kHartValueNotAvailable = static_cast<LPARAM>(1) << (sizeof(LPARAM) * 8 - 1);
+
 // Registers the names on the first call; call it on the window thread once the
 // application object exists.
 const HartMessageIds& HartMessages();

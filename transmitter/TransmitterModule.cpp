@@ -194,24 +194,46 @@ void CTransmitterModule::SortQueue(int first, int last, BOOL ascending)
     SortQueue(i, last, ascending);
 }
 
+void CTransmitterModule::AfterQueueWork(std::function<void()> action)
+{
+    if (m_queueWork > 0)
+        m_afterWork.push_back(std::move(action));
+    else
+        action();
+}
+
+void CTransmitterModule::EndQueueWork()
+{
+    if (--m_queueWork > 0 || m_afterWork.empty())
+        return;
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_afterWork);
+    for (const std::function<void()>& action : actions)
+        action();
+}
+
 int CTransmitterModule::RunCommandQueue(BOOL showProgress)
 {
     const int count = static_cast<int>(commandQueue.size());
-    if (!driver)
+    if (!driver || m_running)
         return count;
+    const CQueueWork work(*this);
+    m_running = true;
+    if (count > 1)
+        SortQueue(0, count - 1, FALSE);
+    // The run keeps its own list: nothing done while it lets messages through changes it.
+    const std::vector<CHartCommand*> sorted = commandQueue;
     std::unique_ptr<QProgressDialog> progress;
     if (showProgress && count >= kProgressFrom && qobject_cast<QApplication*>(QCoreApplication::instance()))
         progress = MakeProgressDialog(*driver, count);
     else
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (count > 1)
-        SortQueue(0, count - 1, FALSE);
 
     driver->LockCyclic(TRUE);
     int failed = 0;
     int executed = 0;
     bool cancelled = false;
-    for (CHartCommand* record : commandQueue) {
+    for (CHartCommand* record : sorted) {
         if (cancelled)
             break;
         ++executed;
@@ -233,5 +255,6 @@ int CTransmitterModule::RunCommandQueue(BOOL showProgress)
         progress.reset();
     else
         QGuiApplication::restoreOverrideCursor();
+    m_running = false;
     return failed;
 }

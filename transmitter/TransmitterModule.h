@@ -64,8 +64,28 @@ public:
 
     // Runs the queued records by priority, highest first, with the poll kept out; the
     // number of failed records (those not run after a cancel count as failed). Without a
-    // driver nothing runs and every record counts. The caller empties the queue.
+    // driver nothing runs and every record counts, and so does a call made while a run is
+    // under way (from a message its progress window let through). The caller empties the queue.
     int RunCommandQueue(BOOL showProgress);
+
+    // While one lives, the actions given to AfterQueueWork wait: a read or write of all pages
+    // is one piece of work with its runs. Queue runs hold one themselves.
+    class CQueueWork
+    {
+    public:
+        explicit CQueueWork(CTransmitterModule& module) : m_module(module) { ++m_module.m_queueWork; }
+        ~CQueueWork() { m_module.EndQueueWork(); }
+        CQueueWork(const CQueueWork&) = delete;
+        CQueueWork& operator=(const CQueueWork&) = delete;
+
+    private:
+        CTransmitterModule& m_module;
+    };
+    // Whether queue work is under way.
+    bool IsQueueWorking() const { return m_queueWork > 0; }
+    // Runs the action once no queue work is under way: at once, or when the work ends. What
+    // would start other runs or bind the pages anew (a device search, a login) waits so.
+    void AfterQueueWork(std::function<void()> action);
     // Quicksort of commandQueue[first..last] by executionPriority.
     void SortQueue(int first, int last, BOOL ascending);
 
@@ -97,4 +117,10 @@ private:
     qint64 m_logSizeLimit = kHartLogSizeLimit;
     std::function<qint64()> m_logClock;
     std::map<QString, RepeatedFailure> m_failures;
+
+    void EndQueueWork();
+
+    int m_queueWork = 0;
+    bool m_running = false;
+    std::vector<std::function<void()>> m_afterWork;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 
 #include "ExtensionManager.h"
 #include "FixedText.h"
@@ -115,16 +116,27 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     const HartMessageIds& hart = HartMessages();
     const QString connected = QStringLiteral("Verbunden");
     SendWindowMessage(&Dialog(), WM_STATUS_TEXT, 0, reinterpret_cast<LPARAM>(&connected));
+    // The values with the screen's decimal separator, like every other number.
     SendWindowMessage(&Page(), hart.timerDataAvailable, static_cast<WPARAM>(-150), 1234);
-    EXPECT_EQ(Status(), QStringLiteral("Verbunden -- Wert=-1.50  Strom=12.34 mA"));
+    EXPECT_EQ(Status(), QStringLiteral("Verbunden -- Wert=-1,50  Strom=12,34 mA"));
     SendWindowMessage(&Page(), hart.timerDataAvailable, 0, 0);
     EXPECT_EQ(Status(), connected);
 
     // The page's label and the status line are fed by two messages of one poll; wait for both.
     ASSERT_NE(ShowPollingPage(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12.34  Strom=7.89 mA")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 5000))
         << Status().toStdString();
     SaveScreenshot(QStringLiteral("ostrel-transmitter-polling-de"));
+    // A value that is no number, or too large for the message, is not available.
+    for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f}) {
+        SCOPED_TRACE(value);
+        simulator.SetPrimaryVariable(7.891f, value);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=---  Strom=7,89 mA")); }, 5000))
+            << Status().toStdString();
+        simulator.SetPrimaryVariable(7.891f, 12.345f);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 5000))
+            << Status().toStdString();
+    }
 
     // Silent: the loss, then the return brings a new search and a new login.
     CHartSimulator::Faults silent;

@@ -1,5 +1,6 @@
 #include "HartSimulator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@ constexpr std::uint8_t kShortAnswer = 0x06;
 constexpr std::uint8_t kLongAnswer = 0x86;
 constexpr std::uint8_t kInvalidSelection = 2;
 constexpr std::uint8_t kTooFewDataBytes = 5;
+constexpr std::uint8_t kInWriteProtectMode = 7;
 constexpr std::uint8_t kAccessRestricted = 16;
 constexpr std::uint8_t kCommandNotImplemented = 64;
 constexpr std::uint8_t kConfigurationChangedBit = 0x40;
@@ -217,20 +219,78 @@ QByteArray CHartSimulator::LastRequestData() const
     return m_lastRequestData;
 }
 
+namespace {
+
+template <typename Key>
+const QByteArray* FindField(const std::map<Key, std::map<QString, QByteArray>>& store, const Key& key,
+                            const QString& field)
+{
+    const auto fields = store.find(key);
+    if (fields == store.end())
+        return nullptr;
+    const auto found = fields->second.find(field);
+    return found == fields->second.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
 QByteArray CHartSimulator::StoredValue(const QString& field, int row) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto rowFound = m_store.find(row);
-    if (rowFound == m_store.end())
-        return {};
-    const auto found = rowFound->second.find(field);
-    return found == rowFound->second.end() ? QByteArray() : found->second;
+    if (const QByteArray* written = FindField(m_written, row, field))
+        return *written;
+    const QByteArray* shared = FindField(m_store, row, field);
+    return shared ? *shared : QByteArray();
+}
+
+QByteArray CHartSimulator::StoredValueOf(int command, const QString& field, int row) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (const QByteArray* own = FindField(m_commandStore, std::pair{command, row}, field))
+        return *own;
+    const QByteArray* shared = FindField(m_store, row, field);
+    return shared ? *shared : QByteArray();
 }
 
 void CHartSimulator::SetStoredValue(const QString& field, const QByteArray& bytes, int row)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_store[row][field] = bytes;
+    // Every command answers it from now on, also those a write gave another value.
+    for (auto& [key, fields] : m_commandStore) {
+        if (key.second == row)
+            fields.erase(field);
+    }
+    m_written[row].erase(field);
+}
+
+void CHartSimulator::SetStoredValueOf(int command, const QString& field, const QByteArray& bytes, int row)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commandStore[{command, row}][field] = bytes;
+}
+
+std::vector<CHartSimulator::Received> CHartSimulator::ReceivedRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+std::vector<int> CHartSimulator::ReceivedCommands(std::initializer_list<int> only) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int> commands;
+    for (const Received& request : m_received) {
+        if (only.size() == 0 || std::find(only.begin(), only.end(), request.command) != only.end())
+            commands.push_back(request.command);
+    }
+    return commands;
+}
+
+void CHartSimulator::ClearReceived()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.clear();
 }
 
 bool CHartSimulator::WaitForStop(int ms)
@@ -279,7 +339,9 @@ void CHartSimulator::Run()
                     --m_faults.dropRequests;
                     continue;
                 }
-                answer = BuildAnswer(request);
+                std::uint8_t responseCode = 0;
+                answer = BuildAnswer(request, responseCode);
+                m_received.push_back({request.command, m_lastRequestData, responseCode});
                 delay = m_faults.lateAnswerMs > 0 ? m_faults.lateAnswerMs : m_answerDelayMs;
             }
             if (WaitForStop(delay))
@@ -413,6 +475,7 @@ bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>
             return false;
         }
         requestFields[kWriteProtectField] = level;
+        m_protection = protection;
         return true;
     }
     default:
@@ -475,31 +538,103 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
             row = static_cast<std::uint8_t>(bytes.at(0));
         offset += field.size;
     }
+    if (responseCode == 0 && request.command != kWriteProtectionLevel) {
+        if (const std::uint8_t refusal = WriteRefusal(command, requestFields)) {
+            responseCode = refusal;
+            return data;
+        }
+    }
     if (!Apply(request, requestFields, responseCode))
         return data;
-    std::map<QString, QByteArray>& stored = m_store[row];
     bool written = false;
+    std::map<QString, QByteArray> ownFields;
     for (const auto& [name, bytes] : requestFields) {
-        stored[name] = bytes;
         written = written || !IsRowField(name);
+        if (name == kWriteProtectField)
+            m_store[-1][name] = bytes;
+        else
+            ownFields[name] = bytes;
     }
-    StoreUnits(requestFields, stored);
+    if (written) {
+        for (const int reader : ReadersOf(command, ownFields)) {
+            for (const auto& [name, bytes] : ownFields)
+                m_commandStore[{reader, row}][name] = bytes;
+        }
+        for (const auto& [name, bytes] : ownFields)
+            m_written[row][name] = bytes;
+    }
+    StoreUnits(requestFields, m_store[row]);
     if (written && responseCode == 0 && request.command != kWriteProtectionLevel)
         m_configurationChanged = true;
+    const auto own = m_commandStore.find({request.command, row});
+    const auto shared = m_store.find(row);
     for (const CHartField& field : command.fields) {
         if (!field.inResponse)
             continue;
-        QByteArray bytes = stored.count(field.name) ? stored[field.name] : QByteArray();
+        QByteArray bytes;
+        if (const auto asked = requestFields.find(field.name); asked != requestFields.end())
+            bytes = asked->second;
+        else if (own != m_commandStore.end() && own->second.count(field.name))
+            bytes = own->second.at(field.name);
+        else if (shared != m_store.end() && shared->second.count(field.name))
+            bytes = shared->second.at(field.name);
         bytes.resize(field.size, '\0');
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
     return data;
 }
 
-QByteArray CHartSimulator::BuildAnswer(const Request& request)
+std::vector<int> CHartSimulator::ReadersOf(const CHartCommand& write, const std::map<QString, QByteArray>& requestFields) const
+{
+    // Of the read commands that answer every field, the one numbered closest below the
+    // write (a device's read and write of a record lie side by side: 200 and 201, 202 and
+    // 203 with the same fields); without one below, the closest above.
+    std::vector<int> readers{write.number};
+    int below = -1, above = -1;
+    for (int number = 0; number < 256; ++number) {
+        CHartCommand reader;
+        if (number == write.number || !m_descriptions.GetCommand(static_cast<std::uint8_t>(number), reader))
+            continue;
+        bool answersAll = true;
+        for (const auto& [name, bytes] : requestFields) {
+            if (IsRowField(name))
+                continue;
+            const bool answered = std::any_of(reader.fields.begin(), reader.fields.end(), [&](const CHartField& field) {
+                return field.inResponse && field.name == name;
+            });
+            answersAll = answersAll && answered;
+        }
+        if (!answersAll)
+            continue;
+        if (number < write.number)
+            below = number;
+        else if (above < 0)
+            above = number;
+    }
+    if (below >= 0 || above >= 0)
+        readers.push_back(below >= 0 ? below : above);
+    return readers;
+}
+
+std::uint8_t CHartSimulator::WriteRefusal(const CHartCommand& command, const std::map<QString, QByteArray>& requestFields) const
+{
+    // Before the first login the device takes every write.
+    if (m_protection == 0)
+        return 0;
+    const bool write = std::any_of(requestFields.begin(), requestFields.end(),
+                                   [](const auto& field) { return !IsRowField(field.first); });
+    if (!write)
+        return 0;
+    if (m_protection < kLowestProtectionLevel + 1)
+        return kInWriteProtectMode;
+    const int access = m_protection - (kLowestProtectionLevel + 1);
+    return command.minAccessLevel > access ? kAccessRestricted : 0;
+}
+
+QByteArray CHartSimulator::BuildAnswer(const Request& request, std::uint8_t& responseCode)
 {
     const auto own = m_commandResponseCodes.find(request.command);
-    std::uint8_t responseCode = own != m_commandResponseCodes.end() ? own->second : m_responseCode;
+    responseCode = own != m_commandResponseCodes.end() ? own->second : m_responseCode;
     const std::vector<std::uint8_t> data = AnswerData(request, responseCode);
     std::vector<std::uint8_t> frame;
     if (m_faults.noiseBeforePreambles)

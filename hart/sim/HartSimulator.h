@@ -1,9 +1,15 @@
 #pragma once
 // A HART 5 field device on a pseudo-terminal. It answers about 20 ms after a request:
 // command 0 with its identity, and every command described in the loaded description files
-// from a store keyed by field name (a write command stores its request fields, a read
-// command answers the fields of the same names; an in-request field named "Index" or
-// "Limit Switch" keeps one row per value). The primary variable is kept in that store under
+// from a store keyed by command and field name: a write command stores its request fields
+// for itself and for each read command that answers all of them (so the date of a
+// linearisation record is not the date of the tag), a read command answers its own
+// fields, else the values set for every command (SetStoredValue without a command), else
+// zeros, which a date field reports as unset ("00.00.1900"). An in-request field named
+// "Index" or "Limit Switch" keeps one row per value. Any value can be stored, NaN and the
+// infinities too. After the first login with command 166 every write is checked against
+// the protection level it set: a locked device (0x7B) refuses writes with response code 7,
+// a command above the level's access (0x7C is 0, 0x7D is 1, 0x7E is 2) with code 16. The primary variable is kept in that store under
 // the names the descriptions of commands 1 to 3 use, and a unit written by command 44 or 53
 // is the one they report; without descriptions those three are answered as the standard
 // lays them out. Command 6 moves the device to a new polling
@@ -15,10 +21,12 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HartDriver.h"
@@ -77,12 +85,31 @@ public:
     void SetAnswerDelay(int ms);
     void SetFaults(const Faults& faults);
 
+    // One request the device took, answered or refused, in the order received.
+    struct Received
+    {
+        std::uint8_t command = 0;
+        QByteArray data;
+        std::uint8_t responseCode = 0;
+    };
+
     int Requests() const { return m_requests; }
+    // The record of requests addressed to this device since the start or the last clear.
+    std::vector<Received> ReceivedRequests() const;
+    // The commands of that record, in order; only those in the list when one is given.
+    std::vector<int> ReceivedCommands(std::initializer_list<int> only = {}) const;
+    void ClearReceived();
     // The data bytes of the last request received.
     QByteArray LastRequestData() const;
-    // A stored field value (row -1 for commands without an "Index" field).
+    // The value last written to a field of that name by any command, else the one set for
+    // every command (row -1 for commands without an "Index" field).
     QByteArray StoredValue(const QString& field, int row = -1) const;
+    // The value a read command answers for the field.
+    QByteArray StoredValueOf(int command, const QString& field, int row = -1) const;
+    // The value every command answers for the field, unless a write gave it another.
     void SetStoredValue(const QString& field, const QByteArray& bytes, int row = -1);
+    // The value one command answers for the field.
+    void SetStoredValueOf(int command, const QString& field, const QByteArray& bytes, int row = -1);
 
 private:
     struct Request
@@ -103,7 +130,11 @@ private:
     bool Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode);
     void StorePrimaryVariable();
     void StoreUnits(const std::map<QString, QByteArray>& requestFields, std::map<QString, QByteArray>& stored);
-    QByteArray BuildAnswer(const Request& request);
+    QByteArray BuildAnswer(const Request& request, std::uint8_t& responseCode);
+    // The read commands (the command itself among them) that answer every field of a write.
+    std::vector<int> ReadersOf(const CHartCommand& write, const std::map<QString, QByteArray>& requestFields) const;
+    // Response code 7 or 16 when the login in force does not allow the write; 0 otherwise.
+    std::uint8_t WriteRefusal(const CHartCommand& command, const std::map<QString, QByteArray>& requestFields) const;
     bool WaitForStop(int ms);
 
     mutable std::mutex m_mutex;
@@ -122,7 +153,15 @@ private:
     std::map<std::uint8_t, std::uint32_t> m_accessCodes;
     int m_answerDelayMs = 20;
     Faults m_faults;
+    // By row: what every command answers.
     std::map<int, std::map<QString, QByteArray>> m_store;
+    // By command and row: what that command answers.
+    std::map<std::pair<int, int>, std::map<QString, QByteArray>> m_commandStore;
+    // By row: the value last written to each field name.
+    std::map<int, std::map<QString, QByteArray>> m_written;
+    std::vector<Received> m_received;
+    // The protection level of the last accepted login; 0 before any.
+    std::uint8_t m_protection = 0;
     QByteArray m_lastRequestData;
     std::atomic<int> m_requests{0};
 

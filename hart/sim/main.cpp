@@ -1,15 +1,19 @@
 // hartsim: a HART field device on a pseudo-terminal, to use the programs without hardware.
 //   hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X]
-//           [--access-code LEVEL=CODE]... [description files...]
+//           [--access-code LEVEL=CODE]... [--float FIELD=VALUE]... [description files...]
 // Without description files it reads "HartBase.xml" and merges "HartN6.xml" over it, both from
 // its own folder. With --map-com the per-user setting of COM N names the printed device, so
 // the programs reach it as "COM N". --access-code sets the code command 166 must carry for a
-// protection level (numbers as in C: 0x7D=305419896).
+// protection level (numbers as in C: 0x7D=305419896). --float sets a float field every
+// command answers, "nan", "inf" and "-inf" included (quoted when the name has blanks:
+// --float "FS Calibration Value=nan"). A date nobody wrote reads as unset, 00.00.1900.
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QtEndian>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 #include "HartPort.h"
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
     int mapCom = 0;
     int manufacturer = 0x26, deviceType = 230, deviceId = 0x010203;
     QStringList descriptions;
-    bool badAccessCode = false;
+    bool badArgument = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
@@ -63,16 +67,38 @@ int main(int argc, char** argv)
             if (levelOk && codeOk && level <= 255)
                 simulator.SetAccessCode(static_cast<std::uint8_t>(level), code);
             else
-                badAccessCode = true;
+                badArgument = true;
+        } else if (argument == QLatin1String("--float") && hasValue) {
+            const QString setting = arguments.at(++i);
+            const qsizetype at = setting.lastIndexOf(QLatin1Char('='));
+            if (at <= 0) {
+                badArgument = true;
+                continue;
+            }
+            const QString valueText = setting.mid(at + 1).trimmed().toLower();
+            bool ok = false;
+            float value = valueText.toFloat(&ok);
+            if (valueText == QLatin1String("nan"))
+                value = std::numeric_limits<float>::quiet_NaN();
+            else if (valueText == QLatin1String("inf") || valueText == QLatin1String("-inf"))
+                value = valueText.startsWith(QLatin1Char('-')) ? -std::numeric_limits<float>::infinity()
+                                                               : std::numeric_limits<float>::infinity();
+            else if (!ok) {
+                badArgument = true;
+                continue;
+            }
+            QByteArray bytes(4, '\0');
+            qToBigEndian(value, bytes.data());
+            simulator.SetStoredValue(setting.left(at), bytes);
         } else if (argument.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "usage: hartsim [--map-com N] [--manufacturer X] [--device-type X] [--device-id X] "
-                                 "[--access-code LEVEL=CODE]... [descriptions...]\n");
+                                 "[--access-code LEVEL=CODE]... [--float FIELD=VALUE]... [descriptions...]\n");
             return 2;
         } else
             descriptions << argument;
     }
     if (manufacturer < 0 || manufacturer > 255 || deviceType < 0 || deviceType > 255 || deviceId < 0 ||
-        deviceId > 0xFFFFFF || mapCom < 0 || badAccessCode) {
+        deviceId > 0xFFFFFF || mapCom < 0 || badArgument) {
         std::fprintf(stderr, "hartsim: a number is out of range\n");
         return 2;
     }

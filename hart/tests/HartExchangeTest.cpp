@@ -182,10 +182,9 @@ TEST_F(HartExchangeTest, TheAccessCodeNeverReachesTheLog)
     ASSERT_TRUE(line.driver.ExecuteCommand(login, FALSE, 0, 3));
     EXPECT_EQ(line.simulator.LastRequestData(), QByteArray("9876\x02"));
     const QStringList lines = line.sink.Lines();
-    const std::uint8_t sent[] = {0x82, 0xA6, 0xE6, 0x01, 0x02, 0x03, 0xA6, 0x05, '9', '8', '7', '6', 0x02};
-    const std::uint8_t checksum = HartChecksum(sent, 0, sizeof sent);
-    EXPECT_EQ(lines[1], QStringLiteral("TX: FF FF FF FF FF 82 A6 E6 01 02 03 A6 05 ** ** ** ** 02 ") + HexDump(&checksum, 1, 0));
-    EXPECT_TRUE(lines[2].contains(QStringLiteral(" ** ** ** ** 02 "))) << lines[2].toStdString();
+    // The checksums too: each is the XOR of its frame, the code's bytes among them.
+    EXPECT_EQ(lines[1], QStringLiteral("TX: FF FF FF FF FF 82 A6 E6 01 02 03 A6 05 ** ** ** ** 02 **"));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" ** ** ** ** 02 **"))) << lines[2].toStdString();
     for (const QString& text : lines)
         EXPECT_FALSE(text.contains(QStringLiteral("39 38 37 36"))) << text.toStdString();
 

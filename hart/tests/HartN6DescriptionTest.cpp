@@ -257,17 +257,21 @@ TEST_F(HartN6DescriptionTest, WhoMayWriteWhat)
     }
 }
 
-TEST_F(HartN6DescriptionTest, TheEndOfATableWriteRunsAfterTheOtherWrites)
+TEST_F(HartN6DescriptionTest, TheEndOfATableWriteAndTheProtectionRunAfterTheOtherWrites)
 {
-    // A write-all runs its queue by execution priority, the highest first.
+    // A write-all runs its queue by execution priority, the highest first: every write, then
+    // the status that ends a table write, then the change of protection, since a device that
+    // is locked first refuses the rest.
     const int writes[] = {6, 17, 18, 34, 44, 53, 59, 135, 145, 147, 150, 152, 154, 155, 157, 159, 164, 201, 203};
-    CHartCommand status;
+    CHartCommand status, protection;
     ASSERT_TRUE(driver.GetCommand(143, status));
+    ASSERT_TRUE(driver.GetCommand(166, protection));
     for (const int number : writes) {
         CHartCommand command;
         ASSERT_TRUE(driver.GetCommand(number, command));
         EXPECT_GT(command.executionPriority, status.executionPriority) << number;
     }
+    EXPECT_GT(status.executionPriority, protection.executionPriority);
 }
 
 TEST_F(HartN6DescriptionTest, LoginLayoutAndTexts)

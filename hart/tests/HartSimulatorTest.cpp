@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 
 #include "SimulatedLineTest.h"
 
@@ -236,4 +238,80 @@ TEST_F(HartSimulatorTest, AWrittenUnitIsTheOneTheCyclicReadReports)
     ASSERT_TRUE(Run(range));
     EXPECT_TRUE(range.GetInt8("PV Unit Code", primary));
     EXPECT_EQ(primary, 75);
+}
+
+TEST_F(HartSimulatorTest, EachCommandAnswersWhatItsOwnWriteStored)
+{
+    // The tag's date and the user's linearisation record share a field name, not a value.
+    CHartCommand tag = Command(18);
+    ASSERT_TRUE(tag.SetValueText("Tag", QStringLiteral("FT-1")));
+    ASSERT_TRUE(tag.SetValueText("Date", QStringLiteral("24.12.2005")));
+    ASSERT_TRUE(Run(tag));
+    CHartCommand record = Command(203);
+    ASSERT_TRUE(record.SetValueText("Date", QStringLiteral("01.02.2026")));
+    ASSERT_TRUE(Run(record));
+    QString date;
+    CHartCommand readTag = Command(13);
+    ASSERT_TRUE(Run(readTag));
+    EXPECT_TRUE(readTag.GetValueText("Date", date));
+    EXPECT_EQ(date, QStringLiteral("24.12.2005"));
+    CHartCommand readRecord = Command(202);
+    ASSERT_TRUE(Run(readRecord));
+    EXPECT_TRUE(readRecord.GetValueText("Date", date));
+    EXPECT_EQ(date, QStringLiteral("01.02.2026"));
+    // The maker's record was never written: its date is unset.
+    CHartCommand readMaker = Command(200);
+    ASSERT_TRUE(Run(readMaker));
+    EXPECT_TRUE(readMaker.GetValueText("Date", date));
+    EXPECT_EQ(date, QStringLiteral("00.00.1900"));
+    EXPECT_EQ(line.simulator.ReceivedCommands({18, 203}), (std::vector<int>{18, 203}));
+
+    // Values that are no numbers are answered as they are.
+    line.simulator.SetStoredValueOf(144, QStringLiteral("FS Calibration Value"), FloatBytes(std::numeric_limits<float>::infinity()));
+    CHartCommand configuration = Command(144);
+    ASSERT_TRUE(Run(configuration));
+    float fullScale = 0;
+    ASSERT_TRUE(configuration.GetFloat("FS Calibration Value", fullScale));
+    EXPECT_TRUE(std::isinf(fullScale));
+}
+
+TEST_F(HartSimulatorTest, AfterALoginWritesNeedItsLevel)
+{
+    CHartCommand meter = Command(164); // experts
+    ASSERT_TRUE(meter.SetInt8("Float Material", 3));
+    CHartCommand message = Command(17); // everybody
+    ASSERT_TRUE(message.SetValueText("Message", QStringLiteral("HALLO")));
+    // Before any login the device takes every write.
+    EXPECT_TRUE(Run(meter));
+    struct Case
+    {
+        const char* name;
+        std::uint8_t protection;
+        bool meterTaken;
+        bool messageTaken;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"operator", 0x7C, false, true, "Access_Restricted"},
+        {"expert", 0x7D, true, true, nullptr},
+        {"locked", 0x7B, false, false, "In_Write_Protect_Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHartCommand login = Command(166);
+        ASSERT_TRUE(login.SetInt8("Protection Level", c.protection));
+        ASSERT_TRUE(login.SetInt32("Password", 0));
+        ASSERT_TRUE(Run(login));
+        EXPECT_EQ(Run(meter) != 0, c.meterTaken);
+        if (c.refusal)
+            EXPECT_EQ(meter.errorText, Text(c.refusal));
+        EXPECT_EQ(Run(message) != 0, c.messageTaken);
+        // Reading stays open.
+        CHartCommand read = Command(163);
+        EXPECT_TRUE(Run(read));
+    }
+    const std::vector<CHartSimulator::Received> received = line.simulator.ReceivedRequests();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().command, 163);
+    EXPECT_EQ(received[received.size() - 2].responseCode, 7); // the message, locked
 }

@@ -85,7 +85,16 @@ BOOL CHartControl::IsChanged(BOOL mark)
 void CHartControl::SetReadValue(const QString& text)
 {
     lastReadValue = text;
+    m_hasReadValue = true;
+    // A text given here is no field's bytes: whoever read them sets them afterwards.
+    readBytes.clear();
     SetCurrentText(text);
+}
+
+void CHartControl::ForgetReadValue()
+{
+    m_hasReadValue = false;
+    readBytes.clear();
 }
 
 void CHartControl::SetToolTip(CHtmlToolTipWnd* tip)

@@ -4,6 +4,7 @@
 // HTML tooltip that explains it. Each control class derives from its widget first and from
 // this part second.
 
+#include <QByteArray>
 #include <QColor>
 #include <QPoint>
 #include <QString>
@@ -44,6 +45,10 @@ public:
     BOOL IsChanged(BOOL mark);
     // The value read from the device, shown at once.
     void SetReadValue(const QString& text);
+    // Whether the control holds a value read from the device (else at most what the user set).
+    bool HasReadValue() const { return m_hasReadValue; }
+    // The device has no usable value for the control: it holds none until the next read.
+    void ForgetReadValue();
     // Null: no tooltip and no mouse tracking.
     void SetToolTip(CHtmlToolTipWnd* toolTip);
 
@@ -62,6 +67,10 @@ public:
     QString stateText;
     int state = HART_STATE_NORMAL;
     CHtmlToolTipWnd* toolTip = nullptr;
+    // The field's bytes as last read: an unchanged value is written back as it was read.
+    QByteArray readBytes;
+    // A write held the shown value back: the read-back after it keeps the value and its mark.
+    bool keepThroughRead = false;
 
 protected:
     // How a value shows in the changed-state tooltip (a masked field shows none).
@@ -76,6 +85,7 @@ protected:
 private:
     void ShowStateTip();
 
+    bool m_hasReadValue = false;
     QTimer m_hoverTimer;
     QPoint m_hoverPosition; // in the widget
 };

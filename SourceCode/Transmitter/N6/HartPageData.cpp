@@ -14,6 +14,8 @@ constexpr unsigned IDS_ERROR = 1021;
 constexpr unsigned IDS_COMMAND_FAILED = 1023;
 constexpr unsigned IDS_NO_PARAMETERS = 1024;
 constexpr unsigned IDS_NO_MODULE = 1026;
+constexpr unsigned IDS_NOT_READ = 10997;
+constexpr unsigned IDS_INVALID_INPUT = 10998;
 
 void ShowCommandError(const QString& text)
 {
@@ -33,6 +35,30 @@ void MakeRecords(CHartDriver& driver, const std::vector<std::uint8_t>& numbers, 
         records.push_back(scratch);
         bindings.push_back(std::make_unique<HartBindingList>());
     }
+}
+
+// The bytes of a field as the device sent them; none for a single bit, which is no field
+// of its own to write back.
+QByteArray FieldBytes(CHartCommand& record, const QString& fieldName)
+{
+    if (fieldName.contains(QLatin1String(".Bit")))
+        return {};
+    const std::uint8_t* bytes = nullptr;
+    int size = 0;
+    if (!record.GetFieldData(fieldName, bytes, size) || !bytes || size <= 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(bytes), size);
+}
+
+// Writes the bytes as read into the field when they fill it exactly.
+bool SetFieldBytes(CHartCommand& record, const QString& fieldName, const QByteArray& bytes)
+{
+    const std::uint8_t* current = nullptr;
+    int size = 0;
+    if (bytes.isEmpty() || fieldName.contains(QLatin1String(".Bit")) ||
+        !record.GetFieldData(fieldName, current, size) || size != bytes.size())
+        return false;
+    return record.SetFieldData(fieldName, reinterpret_cast<const std::uint8_t*>(bytes.constData()), size) != FALSE;
 }
 
 } // namespace
@@ -138,38 +164,75 @@ void CHartPageData::ReadDone()
             QString text;
             if (!record.GetValueText(binding.fieldName, text))
                 text = QStringLiteral("?");
-            binding.control->SetReadValue(text);
+            CHartControl& control = *binding.control;
+            if (control.keepThroughRead) {
+                // The user's value the write held back stays, with its mark, against the device's.
+                control.keepThroughRead = false;
+                control.lastReadValue = text;
+                control.readBytes = FieldBytes(record, binding.fieldName);
+                continue;
+            }
+            control.SetReadValue(text);
+            control.readBytes = FieldBytes(record, binding.fieldName);
         }
     }
 }
 
 void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
 {
+    heldBack.clear();
     for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
         CHartCommand& record = writeCommands[i];
         record.ClearError();
         record.ClearData();
         bool changed = false;
-        bool refused = false;
         for (const HartFieldBinding& binding : *writeBindings[i]) {
-            if (!binding.control && binding.fixedValue.isEmpty())
-                continue;
             if (binding.control && binding.control->IsChanged(TRUE))
                 changed = true;
-            const QString text = binding.control ? binding.control->GetCurrentText() : binding.fixedValue;
-            CHartField field;
-            // A text the field cannot take (a date not written as "dd.mm.yyyy") would go out
-            // as zeros: the record stays back and the control says why.
-            if (!record.SetValueText(binding.fieldName, text) && binding.control &&
-                record.GetFieldInfo(binding.fieldName, field)) {
-                constexpr unsigned IDS_INVALID_INPUT = 10998;
-                binding.control->SetState(HART_STATE_ERROR,
-                                          InsertHartArgument(writeErrorFormat, theN6App.LoadString(IDS_INVALID_INPUT)));
-                refused = true;
-            }
         }
-        if (changed && !refused && queue)
-            queue->push_back(&record);
+        // The controls that keep the record back, with the reason's string.
+        std::vector<std::pair<const HartFieldBinding*, unsigned>> blocking;
+        for (const HartFieldBinding& binding : *writeBindings[i]) {
+            if (!binding.control) {
+                if (!binding.fixedValue.isEmpty())
+                    record.SetValueText(binding.fieldName, binding.fixedValue);
+                continue;
+            }
+            CHartControl& control = *binding.control;
+            control.keepThroughRead = false;
+            const bool edited = control.IsChanged(FALSE) != FALSE;
+            // An unchanged value goes back as it was read, whatever its text would parse to.
+            if (!edited && control.HasReadValue() && SetFieldBytes(record, binding.fieldName, control.readBytes))
+                continue;
+            CHartField field;
+            if (!record.GetFieldInfo(binding.fieldName, field))
+                continue;
+            // Neither read nor set: an empty text would go out as zeros.
+            if (!edited && !control.HasReadValue())
+                blocking.emplace_back(&binding, IDS_NOT_READ);
+            // A text the field cannot take (a date not written as "dd.mm.yyyy") would go out
+            // as zeros as well.
+            else if (!record.SetValueText(binding.fieldName, control.GetCurrentText()))
+                blocking.emplace_back(&binding, IDS_INVALID_INPUT);
+        }
+        if (!changed)
+            continue;
+        if (blocking.empty()) {
+            if (queue)
+                queue->push_back(&record);
+            continue;
+        }
+        // What the user set stays on screen through the read-back after the write.
+        for (const HartFieldBinding& binding : *writeBindings[i]) {
+            if (binding.control && binding.control->IsChanged(FALSE))
+                binding.control->keepThroughRead = true;
+        }
+        for (const auto& [binding, reason] : blocking) {
+            const QString text = theN6App.LoadString(reason);
+            binding->control->SetState(HART_STATE_ERROR, InsertHartArgument(writeErrorFormat, text));
+            binding->control->keepThroughRead = true;
+            heldBack.push_back({record.number, binding->fieldName, text});
+        }
     }
 }
 

@@ -31,6 +31,14 @@ struct HartFieldBinding
 
 using HartBindingList = std::vector<HartFieldBinding>;
 
+// A field of a changed write record that kept the record from being sent, and why.
+struct HartHeldBackField
+{
+    int command = 0;
+    QString fieldName;
+    QString reason;
+};
+
 // Request fields of a command a page button sends: field name and value text.
 using HartRequestFields = std::vector<std::pair<QString, QString>>;
 
@@ -49,7 +57,9 @@ public:
     virtual void PrepareRead();
     // Shows the answers, or the read error, in the bound controls.
     virtual void ReadDone();
-    // Queues every write record one of whose controls changed, with all its fields set.
+    // Queues every write record one of whose controls changed, with all its fields set: an
+    // unchanged value as it was read. A changed record stays back (in heldBack) when a field
+    // was neither read nor set by the user, or cannot take the text shown.
     virtual void PrepareWrite(std::vector<CHartCommand*>* queue);
     // Marks the controls of failed write records.
     virtual void WriteDone();
@@ -90,6 +100,8 @@ public:
     int cyclicRunning = 0;
     QString readErrorFormat = QStringLiteral("HART READ ERROR %s");
     QString writeErrorFormat = QStringLiteral("HART WRITE ERROR %s");
+    // What the last PrepareWrite held back.
+    std::vector<HartHeldBackField> heldBack;
 
 protected:
     // The module whose driver and queue the page's buttons use; none by default.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "FixedText.h"
 #include "HartCheckButton.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr unsigned IDS_AVERAGE = 1032;
 constexpr unsigned IDS_MODE_AVERAGE = 1033;
 constexpr unsigned IDS_MODE_NORMAL = 1034;
+constexpr unsigned IDS_NOT_AVAILABLE = 10995;
 constexpr int kModeNormal = 1;
 constexpr int kModeAverage = 2;
 constexpr int kRowHeight = 21;
@@ -54,6 +56,12 @@ std::vector<std::uint8_t> Commands(std::initializer_list<std::uint8_t> before, s
     numbers.insert(numbers.end(), CLinearizationTable::kRows, row);
     numbers.insert(numbers.end(), after);
     return numbers;
+}
+
+bool IsFiniteNumber(const QString& text)
+{
+    return std::isfinite(ReadScreenNumber(text)) && !text.contains(QLatin1String("NaN")) &&
+           !text.contains(QLatin1String("INF"));
 }
 
 } // namespace
@@ -261,59 +269,108 @@ void CPageLinearization::UpdateNominalCurrents()
     }
 }
 
-bool CPageLinearization::RowsToDevice()
+bool CPageLinearization::RowsToDevice(std::array<SavedCell, 2 * kRows>& saved)
 {
     const QString fullScale = m_fullScale->text();
     bool changed = false;
     for (int k = 0; k < kRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
-        const QString flow = CLinearizationTable::FlowToDevice(m_flow[row]->text(), fullScale);
-        const QString current = CLinearizationTable::CurrentToDevice(m_current[row]->text());
-        m_flow[row]->SetCurrentText(flow);
-        m_current[row]->SetCurrentText(current);
-        for (CHartEdit* cell : {m_flow[row], m_current[row]}) {
-            // Compared with the device's text as last read, not with the screen's.
+        const QString flowText = m_flow[row]->text();
+        const QString currentText = m_current[row]->text();
+        const std::pair<CHartEdit*, QString> cells[] = {
+            {m_flow[row], CLinearizationTable::FlowToDevice(flowText, fullScale)},
+            {m_current[row], CLinearizationTable::CurrentToDevice(currentText)},
+        };
+        for (std::size_t c = 0; c < 2; ++c) {
+            CHartEdit* cell = cells[c].first;
+            saved[2 * row + c] = {cell->text(), cell->lastReadValue};
+            // Only what the user edited is converted: a cell as read goes back as the device
+            // sent it, whatever the full scale (0, NaN) would make of its screen text.
+            const bool edited = cell->IsChanged(FALSE) != FALSE;
+            const QString device = edited ? cells[c].second : cell->deviceValue;
+            {
+                const QSignalBlocker quiet(cell);
+                cell->setText(device);
+            }
             cell->lastReadValue = cell->deviceValue;
-            if (!changed && cell->IsChanged(TRUE))
+            if (edited && device != cell->deviceValue)
                 changed = true;
         }
     }
     return changed;
 }
 
-void CPageLinearization::RowsFromDevice(bool afterRead)
+void CPageLinearization::RestoreRows(const std::array<SavedCell, 2 * kRows>& saved)
+{
+    for (int k = 0; k < kRows; ++k) {
+        const auto row = static_cast<std::size_t>(k);
+        CHartEdit* cells[] = {m_flow[row], m_current[row]};
+        for (std::size_t c = 0; c < 2; ++c) {
+            // The screen text and the value read come back; the state the write gave stays.
+            const QSignalBlocker quiet(cells[c]);
+            cells[c]->setText(saved[2 * row + c].text);
+            cells[c]->lastReadValue = saved[2 * row + c].lastRead;
+        }
+    }
+    UpdateNominalCurrents();
+}
+
+void CPageLinearization::RowsFromDevice(const std::array<bool, 2 * kRows>& kept)
 {
     const QString fullScale = m_fullScale->text();
     for (int k = 0; k < kRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
-        CHartEdit* flow = m_flow[row];
-        CHartEdit* current = m_current[row];
-        if (afterRead) {
-            // A row whose read failed keeps what it shows (marked by the read).
-            const std::size_t record = kFirstRowRead + row;
-            if (record < readCommands.size() && readCommands[record].errorFlag)
-                continue;
-            flow->SetCurrentText(CLinearizationTable::NormalisedFlow(flow->text()));
-            current->SetCurrentText(CLinearizationTable::NormalisedCurrent(current->text()));
-            flow->deviceValue = flow->text();
-            current->deviceValue = current->text();
+        // A row whose read failed keeps what it shows (marked by the read).
+        const std::size_t record = kFirstRowRead + row;
+        if (record < readCommands.size() && readCommands[record].errorFlag)
+            continue;
+        CHartEdit* cells[] = {m_flow[row], m_current[row]};
+        for (std::size_t c = 0; c < 2; ++c) {
+            // A cell a write held back shows what the user typed; the device's text is its value read.
+            const QString read = kept[2 * row + c] ? cells[c]->lastReadValue : cells[c]->text();
+            cells[c]->deviceValue = c == 0 ? CLinearizationTable::NormalisedFlow(read)
+                                           : CLinearizationTable::NormalisedCurrent(read);
         }
         const CLinearizationTable::DisplayRow shown =
-            CLinearizationTable::FromDevice(flow->text(), current->text(), fullScale);
-        flow->SetReadValue(shown.flow);
-        current->SetReadValue(shown.current);
+            CLinearizationTable::FromDevice(cells[0]->deviceValue, cells[1]->deviceValue, fullScale);
+        const QString texts[] = {shown.flow, shown.current};
+        for (std::size_t c = 0; c < 2; ++c) {
+            // The screen shows another form of the bytes read, which go back as they came.
+            const QByteArray bytes = cells[c]->readBytes;
+            if (kept[2 * row + c])
+                cells[c]->lastReadValue = texts[c];
+            else
+                cells[c]->SetReadValue(texts[c]);
+            cells[c]->readBytes = bytes;
+        }
     }
 }
 
 void CPageLinearization::ReadDone()
 {
+    std::array<bool, 2 * kRows> kept{};
+    for (std::size_t row = 0; row < kRows; ++row) {
+        kept[2 * row] = m_flow[row]->keepThroughRead;
+        kept[2 * row + 1] = m_current[row]->keepThroughRead;
+    }
     CHartPageData::ReadDone();
-    RowsFromDevice(true);
+    const CHartCommand* configuration = FindCommand(144, TRUE);
+    if (configuration && !configuration->errorFlag && !IsFiniteNumber(m_fullScale->text())) {
+        // A full scale that is no number is not shown, and never written back as read.
+        m_fullScale->SetReadValue(QString());
+        m_fullScale->ForgetReadValue();
+        m_fullScale->setPlaceholderText(PageText(IDS_NOT_AVAILABLE));
+        m_fullScale->SetState(HART_STATE_ERROR, InsertHartArgument(readErrorFormat, PageText(IDS_NOT_AVAILABLE)));
+    } else if (configuration && !configuration->errorFlag) {
+        m_fullScale->setPlaceholderText(QString());
+    }
+    RowsFromDevice(kept);
 }
 
 void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
 {
-    const bool changed = RowsToDevice();
+    std::array<SavedCell, 2 * kRows> saved;
+    const bool changed = RowsToDevice(saved);
     if (changed) {
         // A changed table always goes with its configuration.
         m_flowType->lastReadValue = QStringLiteral("xyz");
@@ -328,9 +385,16 @@ void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
                                     QString::number(CLinearizationTable::TableIndex(flows)));
         configuration->abortOnFailure = TRUE;
     }
-    RowsFromDevice(false);
+    RestoreRows(saved);
     if (!changed || !queue)
         return;
+    // A table whose points or configuration stay back is not written in part.
+    if (!heldBack.empty()) {
+        std::erase_if(*queue, [this](const CHartCommand* record) {
+            return record->number == 147 || record == FindCommand(145, FALSE);
+        });
+        return;
+    }
 
     CN6Transmitter* module = Module();
     const int level = module ? module->AccessLevel() : 0;

@@ -41,10 +41,20 @@ protected:
     void OnCyclicData() override;
 
 private:
+    struct SavedCell
+    {
+        QString text;
+        QString lastRead;
+    };
     void UpdateNominalCurrents();
-    // Every row into device form; whether a cell differs from the device's last text.
-    bool RowsToDevice();
-    void RowsFromDevice(bool afterRead);
+    // Every row into device form for the write, the screen's texts saved: the cells the
+    // user edited converted, the others as read. Whether an edited cell differs from the device.
+    bool RowsToDevice(std::array<SavedCell, 2 * kRows>& saved);
+    // The screen's texts again after the write was prepared.
+    void RestoreRows(const std::array<SavedCell, 2 * kRows>& saved);
+    // The device's texts just read into display form, each kept as the cell's device text;
+    // a kept cell (held back by the last write) keeps its screen text.
+    void RowsFromDevice(const std::array<bool, 2 * kRows>& kept);
     void OnBegin();
     void OnCaptureModeChanged();
     void OnCaptureRow(int row);

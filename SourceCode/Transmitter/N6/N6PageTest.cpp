@@ -179,7 +179,8 @@ void CPageTest::ReadDone()
     QString errors;
     CHartDriver* driver = Driver();
     CHartCommand* status = FindCommand(48, TRUE);
-    if (status && driver) {
+    // A failed read shows no status, rather than the one of an earlier read.
+    if (status && driver && !status->errorFlag) {
         std::uint8_t bytes[4] = {};
         for (int i = 0; i < 4; ++i) {
             // A byte that cannot be read counts as 0.

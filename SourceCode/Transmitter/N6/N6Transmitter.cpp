@@ -1,6 +1,7 @@
 #include "N6Transmitter.h"
 
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTextEdit>
 
 #include "HartCommand.h"
@@ -20,6 +21,7 @@ constexpr unsigned IDS_FAILED_COMMANDS = 1018;
 constexpr unsigned IDS_COMMUNICATION_ERROR = 1019;
 constexpr unsigned IDS_NOTE = 1031;
 constexpr unsigned IDS_NOTHING_CHANGED = 1035;
+constexpr unsigned IDS_HELD_BACK = 10996;
 constexpr int kLogEditId = 1259;
 constexpr std::uint8_t kProtectionByLevel[] = {0x7C, 0x7D, 0x7E};
 
@@ -194,6 +196,7 @@ void CN6Transmitter::ReadAll(QWidget* current)
         N6ErrorBeep();
         return;
     }
+    const CQueueWork work(*this);
     commandQueue.clear();
     for (N6PageRole role : kReadPages) {
         CN6Page* page = m_pages[role];
@@ -204,7 +207,10 @@ void CN6Transmitter::ReadAll(QWidget* current)
             commandQueue.push_back(&record);
     }
     const int queued = static_cast<int>(commandQueue.size());
-    const int failed = queued > 0 ? RunCommandQueue(TRUE) : 0;
+    // A read that did not happen (no device yet) leaves every page as it is.
+    if (queued == 0)
+        return;
+    const int failed = RunCommandQueue(TRUE);
     commandQueue.clear();
     for (N6PageRole role : kReadPages) {
         if (CN6Page* page = m_pages[role])
@@ -220,14 +226,22 @@ void CN6Transmitter::WriteAll(QWidget* current)
         N6ErrorBeep();
         return;
     }
+    // A device search asked for meanwhile waits until the read-back is done too.
+    const CQueueWork work(*this);
     commandQueue.clear();
+    std::vector<HartHeldBackField> heldBack;
     for (N6PageRole role : kWritePages) {
-        if (CN6Page* page = m_pages[role])
+        if (CN6Page* page = m_pages[role]) {
             page->PrepareWrite(&commandQueue);
+            heldBack.insert(heldBack.end(), page->heldBack.begin(), page->heldBack.end());
+        }
     }
     if (commandQueue.empty()) {
-        GetNotifier().MessageBox(theN6App.LoadString(IDS_NOTHING_CHANGED), theN6App.LoadString(IDS_NOTE),
-                                 MB_OK | MB_ICONINFORMATION);
+        if (heldBack.empty())
+            GetNotifier().MessageBox(theN6App.LoadString(IDS_NOTHING_CHANGED), theN6App.LoadString(IDS_NOTE),
+                                     MB_OK | MB_ICONINFORMATION);
+        else
+            ShowHeldBackBox(heldBack);
         return;
     }
     const int queued = static_cast<int>(commandQueue.size());
@@ -239,9 +253,22 @@ void CN6Transmitter::WriteAll(QWidget* current)
     }
     if (failed > 0) {
         ShowFailureBox(queued, failed);
+        if (!heldBack.empty())
+            ShowHeldBackBox(heldBack);
         return;
     }
     ReadAll(current);
+    if (!heldBack.empty())
+        ShowHeldBackBox(heldBack);
+}
+
+void CN6Transmitter::ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack) const
+{
+    QStringList lines;
+    for (const HartHeldBackField& field : heldBack)
+        lines << QStringLiteral("%1 (%2): %3").arg(field.fieldName).arg(field.command).arg(field.reason);
+    const QString text = InsertHartArgument(theN6App.LoadString(IDS_HELD_BACK), lines.join(QLatin1Char('\n')));
+    GetNotifier().MessageBox(text, theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CN6Transmitter::GetSupportedDeviceTypes(const std::uint8_t** types, int* count)

@@ -6,11 +6,13 @@
 #include <QString>
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include "TransmitterModule.h"
 
 class CN6Page;
 class CHartCommand;
+struct HartHeldBackField;
 
 // The pages in the module's order, which is also the order they are bound, read and written in.
 enum N6PageRole : int {
@@ -61,6 +63,8 @@ private:
     // when the driver does not describe it or the configuration has no such code.
     void SendLogin(std::uint8_t protection, int codeLevel);
     void ShowFailureBox(int queued, int failed) const;
+    // Names the fields whose records a write-all held back, and why.
+    void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack) const;
 
     std::array<CDialogPage*, kPageSlots> m_pageList{};
     std::array<CN6Page*, N6_PAGE_ROLES> m_pages{};

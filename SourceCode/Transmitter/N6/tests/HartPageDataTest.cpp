@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QPushButton>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "HartComboBox.h"
 #include "HartDriver.h"
@@ -145,6 +147,37 @@ TEST_F(HartPageDataTest, OnlyWriteRecordsWithAChangedControlAreQueuedWhole)
     EXPECT_EQ(Value(record, "Mode"), QStringLiteral("1")); // the unchanged control's text
     EXPECT_EQ(Value(record, "Fixed"), QStringLiteral("9"));
     EXPECT_EQ(page.span->GetState(), HART_STATE_CHANGED);
+}
+
+TEST_F(HartPageDataTest, AChangedRecordGoesOutOnlyWhenEachFieldWasReadOrSet)
+{
+    // Never read: the typed span alone would send mode 0, which nobody chose.
+    page.span->setText(QStringLiteral("3"));
+    EXPECT_TRUE(Queue().empty());
+    ASSERT_EQ(page.heldBack.size(), 1u);
+    EXPECT_EQ(page.heldBack[0].command, 141);
+    EXPECT_EQ(page.heldBack[0].fieldName, QStringLiteral("Mode"));
+    EXPECT_EQ(page.mode->GetState(), HART_STATE_ERROR);
+    // Chosen by the user, it goes out.
+    page.mode->setCurrentIndex(0);
+    ASSERT_EQ(Queue().size(), 1u);
+    EXPECT_TRUE(page.heldBack.empty());
+    EXPECT_EQ(Value(page.writeCommands[0], "Mode"), QStringLiteral("0"));
+}
+
+TEST_F(HartPageDataTest, AnUnchangedValueGoesBackAsItWasRead)
+{
+    // A span that is no number reads as "NaN", which would not come back as the same bytes.
+    CHartCommand& read = page.readCommands[0];
+    read.SetInt8(QStringLiteral("Mode"), 1);
+    read.SetFloat(QStringLiteral("Span"), std::numeric_limits<float>::quiet_NaN());
+    page.ReadDone();
+    page.mode->setCurrentIndex(0);
+    const std::vector<CHartCommand*> queue = Queue();
+    ASSERT_EQ(queue.size(), 1u);
+    float span = 0;
+    ASSERT_TRUE(queue[0]->GetFloat(QStringLiteral("Span"), span));
+    EXPECT_TRUE(std::isnan(span));
 }
 
 TEST_F(HartPageDataTest, AnUnknownCodeReadIntoAComboBoxIsNotWrittenBack)

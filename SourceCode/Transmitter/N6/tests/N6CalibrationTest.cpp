@@ -150,7 +150,8 @@ TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
 
 TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
 {
-    StartWithN6(0);
+    // An expert: the preambles are written at level 1.
+    StartWithN6(1);
     ASSERT_NE(Module(), nullptr);
     if (!m_sameLibrary)
         GTEST_SKIP() << "the test folder cannot hold a second name of the library";

@@ -29,23 +29,35 @@ protected:
     }
     QString Progress() { return Item<QLabel>(1270)->text(); }
     void SetCurrent(float milliamps) { simulator.SetPrimaryVariable(milliamps, 0.0f); }
+    // The device's table unused (every x -1), read onto the page as a technician starts.
+    void ReadUnusedTable()
+    {
+        for (int row = 0; row < 13; ++row) {
+            simulator.SetStoredValue(QStringLiteral("x Value"), FloatBytes(-1.0f), row);
+            simulator.SetStoredValue(QStringLiteral("y Value"), FloatBytes(0.0f), row);
+        }
+        ReadAll();
+        ASSERT_TRUE(m_notifier.boxes.empty());
+        ASSERT_EQ(Flow(0)->text(), QString());
+    }
 };
 
 TEST_F(N6PageLinearizationTest, ARowGoesToTheDeviceInPercentAndComesBack)
 {
     StartWithN6(0);
     ASSERT_NE(Show(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReadUnusedTable());
     TypeInto(Item(1335), QStringLiteral("50"));
     TypeInto(Flow(0), QStringLiteral("25"));
     TypeInto(Current(0), QStringLiteral("12,00"));
     EXPECT_EQ(Nominal(0), QStringLiteral("12,00"));
     EXPECT_EQ(Nominal(1), QString());
 
-    // Never read: every row counts as changed, and the record goes to the user's command at level 0.
+    // Only the edited row goes, and the record goes to the user's command at level 0.
     const qsizetype mark = LogMark();
     WriteAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(SentSince(mark, 147), 13);
+    EXPECT_EQ(SentSince(mark, 147), 1);
     EXPECT_EQ(SentSince(mark, 145), 1);
     EXPECT_EQ(SentSince(mark, 203), 1);
     EXPECT_EQ(SentSince(mark, 201), 0);
@@ -105,6 +117,7 @@ TEST_F(N6PageLinearizationTest, AFullTableRisesFromZeroToFullScale)
 {
     StartWithN6(1);
     ASSERT_NE(Show(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReadUnusedTable());
     TypeInto(Item(1335), QStringLiteral("200"));
     for (int row = 0; row < 13; ++row) {
         const double flow = 200.0 * row / 12;
@@ -135,6 +148,7 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
 {
     StartWithN6(0);
     ASSERT_NE(Show(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReadUnusedTable());
     TypeInto(Item(1335), QStringLiteral("10"));
     for (int row = 0; row < 5; ++row)
         TypeInto(Flow(row), QString::number(row * 2));
@@ -147,12 +161,17 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
         for (int row = 0; row < 13; ++row)
             EXPECT_EQ(Nominal(row), QString()) << row;
     }
-    // A changed row with full scale -5: every point is written unused.
+    // With full scale -5 a setpoint typed is written unused; a row as read keeps its point.
+    const qsizetype mark = LogMark();
     TypeInto(Current(2), QStringLiteral("9"));
+    TypeInto(Flow(3), QStringLiteral("5"));
     WriteAll();
-    for (int row = 0; row < 13; ++row)
-        EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), row), -1.0f) << row;
-    EXPECT_EQ(StoredByte("Table Index"), 0);
+    EXPECT_EQ(SentSince(mark, 147), 2);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 2), 40.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("y Value"), 2), 31.25f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 3), -1.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 4), 80.0f);
+    EXPECT_EQ(StoredByte("Table Index"), 4);
 }
 
 TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)
@@ -170,7 +189,7 @@ TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)
     EXPECT_EQ(flowType->GetLastReadValue(), QStringLiteral("xyz"));
     EXPECT_EQ(flowType->GetState(), HART_STATE_CHANGED);
     // The table keeps what the user typed.
-    EXPECT_EQ(Flow(0)->text(), QStringLiteral("5,0"));
+    EXPECT_EQ(Flow(0)->text(), QStringLiteral("5"));
 }
 
 TEST_F(N6PageLinearizationTest, BeginSendsTheStartOfALinearisation)

@@ -111,6 +111,17 @@ TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
     EXPECT_TRUE(Lines(1440).isEmpty());
     EXPECT_TRUE(m_notifier.boxes.empty());
     SaveScreenshot(QStringLiteral("n6-test"));
+
+    // A status that cannot be read shows none, not the last one.
+    simulator.SetAdditionalStatus(0, 0x01);
+    Click(ButtonOf(1356));
+    ASSERT_FALSE(Lines(1440).isEmpty());
+    simulator.SetResponseCodeOf(48, 32);
+    ReadAll();
+    simulator.SetResponseCodeOf(48, 0);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(Lines(1440).isEmpty());
+    EXPECT_TRUE(Lines(1157).isEmpty());
 }
 
 TEST_F(N6PageTestTest, AFailedSelfTestStillShowsTheStatus)

@@ -1,0 +1,256 @@
+// Reading and writing all pages as a service technician does, against hartsim on COM 1: what
+// reaches the device is what the user changed, and nothing else.
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "HartMessages.h"
+#include "N6PageFixture.h"
+#include "N6PageLinearization.h"
+#include "WindowMessage.h"
+
+namespace {
+
+constexpr int kDeviceButton = 123, kProcessConditionsButton = 127;
+constexpr int kFloatMaterial = 1166, kWriteProtect = 1442, kPassword = 1304;
+constexpr int kTag = 1380, kDate = 1142, kMessage = 1290, kFluid = 1286, kTemperatureUnit = 1395;
+constexpr int kFullScale = 1335;
+
+// Every command of the description that changes the device.
+const std::initializer_list<int> kWrites = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
+                                            150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
+
+class N6WriteAllTest : public CN6PageFixture
+{
+protected:
+    // A table as a device keeps it: the first point at 0, the others unused (x -1, y 0).
+    void StoreTable(float fullScale)
+    {
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), FloatBytes(fullScale));
+        for (int row = 1; row < 13; ++row) {
+            simulator.SetStoredValue(QStringLiteral("x Value"), FloatBytes(-1.0f), row);
+            simulator.SetStoredValue(QStringLiteral("y Value"), FloatBytes(0.0f), row);
+        }
+    }
+    // Picks another entry of the list than the one shown.
+    static void PickAnother(QComboBox* list)
+    {
+        ASSERT_GE(list->count(), 2);
+        PickInList(list, list->itemText(list->currentIndex() == 1 ? 0 : 1));
+    }
+    QWidget* On(N6PageRole role, int id) { return Child<QWidget>(Module()->Page(role), id); }
+    CHartControl* Hart(N6PageRole role, int id) { return dynamic_cast<CHartControl*>(On(role, id)); }
+    std::vector<int> Writes() const { return simulator.ReceivedCommands(kWrites); }
+
+    // Read, change the float material alone, write; then write again with nothing changed.
+    void OnlyTheChangedCommandGoesOut()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+        ReadAll();
+        ASSERT_TRUE(TakeBoxTexts().empty());
+        simulator.ClearReceived();
+        PickAnother(Control<QComboBox>(kFloatMaterial));
+        WriteAll();
+        EXPECT_TRUE(TakeBoxTexts().empty());
+        EXPECT_EQ(Writes(), std::vector<int>{164});
+
+        simulator.ClearReceived();
+        WriteAll();
+        EXPECT_TRUE(simulator.ReceivedCommands().empty());
+        EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Da keine Änderungen gefunden wurden,\nwerden auch keine "
+                                                           "Daten an das Gerät geschickt."});
+    }
+};
+
+TEST_F(N6WriteAllTest, OnlyTheChangedCommandGoesOut)
+{
+    StoreTable(100.0f);
+    OnlyTheChangedCommandGoesOut();
+}
+
+TEST_F(N6WriteAllTest, ATableOverAFullScaleOfZeroIsNotWrittenBack)
+{
+    StoreTable(0.0f);
+    OnlyTheChangedCommandGoesOut();
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 5), -1.0f);
+}
+
+TEST_F(N6WriteAllTest, AFullScaleThatIsNoNumberIsShownUnavailableAndNeverWritten)
+{
+    StoreTable(std::numeric_limits<float>::quiet_NaN());
+    OnlyTheChangedCommandGoesOut();
+    auto* fullScale = static_cast<CHartEdit*>(On(N6_PAGE_LINEARIZATION, kFullScale));
+    EXPECT_EQ(fullScale->text(), QString());
+    EXPECT_EQ(fullScale->placeholderText(), QStringLiteral("Nicht verfügbar"));
+    ReadAll();
+    EXPECT_EQ(fullScale->GetState(), HART_STATE_ERROR);
+    EXPECT_EQ(fullScale->GetStateText(), QStringLiteral("Fehler beim Lesen: <b>Nicht verfügbar</b>"));
+
+    // A point edited now: the table cannot go without a full scale the user gives.
+    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    simulator.ClearReceived();
+    TypeInto(On(N6_PAGE_LINEARIZATION, 1213 + 1), QStringLiteral("12"));
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("FS Calibration Value (145)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(std::isnan(StoredFloat(QStringLiteral("FS Calibration Value"))));
+}
+
+TEST_F(N6WriteAllTest, APasswordTypedWithoutAReadSendsNoLevelNobodyChose)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_DEVICE, kDeviceButton));
+    simulator.ClearReceived();
+    TypeInto(Control<QLineEdit>(kPassword), QString::number(kLevel0Code));
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Diese Werte wurden nicht an das Gerät geschickt:\nProtection Level (166): Nicht gelesen: erst "
+                        "\"Daten Lesen\"");
+    EXPECT_EQ(Control<CHartComboBox>(kWriteProtect)->GetState(), HART_STATE_ERROR);
+    EXPECT_EQ(Control<QLineEdit>(kPassword)->text(), QString::number(kLevel0Code));
+
+    // Once the user chooses the level, it goes out with the password.
+    PickInList(Control<QComboBox>(kWriteProtect), QStringLiteral("freigegeben für Bediener"));
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Writes(), std::vector<int>{166});
+    EXPECT_EQ(simulator.ReceivedRequests().front().data.left(1), QByteArray(1, 0x7C));
+}
+
+TEST_F(N6WriteAllTest, AReadBeforeTheDeviceAnswersChangesNoPage)
+{
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
+    ASSERT_EQ(Module()->driver, nullptr);
+    ASSERT_NE(ShowPage<n6::CPageLinearization>(N6_PAGE_LINEARIZATION), nullptr);
+    TypeInto(On(N6_PAGE_LINEARIZATION, kFullScale), QStringLiteral("50"));
+    TypeInto(On(N6_PAGE_LINEARIZATION, 1317), QStringLiteral("25"));
+    TypeInto(On(N6_PAGE_LINEARIZATION, 1213), QStringLiteral("12,00"));
+    TakeBoxTexts();
+    for (int press = 0; press < 2; ++press) {
+        ReadAll();
+        EXPECT_EQ(static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, kFullScale))->text(), QStringLiteral("50"));
+        EXPECT_EQ(static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317))->text(), QStringLiteral("25"));
+        EXPECT_EQ(static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1213))->text(), QStringLiteral("12,00"));
+    }
+    EXPECT_TRUE(TakeBoxTexts().empty());
+}
+
+TEST_F(N6WriteAllTest, ALockGoesOutAfterTheMeterChange)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    simulator.ClearReceived();
+    PickAnother(Control<QComboBox>(kFloatMaterial));
+    const int material = Control<QComboBox>(kFloatMaterial)->currentData().toInt();
+    PickInList(Control<QComboBox>(kWriteProtect), QStringLiteral("gesperrt"));
+    TypeInto(Control<QLineEdit>(kPassword), QString::number(kLevel0Code));
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), (std::vector<int>{164, 166}));
+    EXPECT_EQ(simulator.StoredValueOf(163, QStringLiteral("Float Material")), QByteArray(1, static_cast<char>(material)));
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, 0x7B));
+}
+
+TEST_F(N6WriteAllTest, ADateTheFieldCannotTakeStaysOnScreenAndIsNamed)
+{
+    // The device's date is unset: it reads "00.00.1900" and goes back as read.
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("00.00.1900"));
+    simulator.ClearReceived();
+    TypeInto(Control<QLineEdit>(kTag), QStringLiteral("FT-102"));
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{18});
+    EXPECT_EQ(simulator.StoredValueOf(13, QStringLiteral("Date")), QByteArray(3, '\0'));
+    EXPECT_EQ(Control<QLineEdit>(kTag)->text(), QStringLiteral("FT-102"));
+
+    // A date the field cannot take, with another change: the other goes out, the date stays
+    // typed and marked through the read-back, and the box names it.
+    simulator.ClearReceived();
+    TypeInto(Control<QLineEdit>(kDate), QStringLiteral("1.1.2005"));
+    TypeInto(Control<QLineEdit>(kMessage), QStringLiteral("NEU"));
+    WriteAll();
+    EXPECT_EQ(Writes(), std::vector<int>{17});
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\nDate (18): "
+                                                       "Ungültige Eingabe"});
+    EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
+    EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kDate)->GetState(), HART_STATE_ERROR);
+    EXPECT_EQ(Control<QLineEdit>(kMessage)->text(), QStringLiteral("NEU"));
+    EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kMessage)->GetState(), HART_STATE_NORMAL);
+    // The linearisation records keep dates of their own: the tag's write reached none of them.
+    EXPECT_TRUE(simulator.StoredValueOf(200, QStringLiteral("Date")).isEmpty());
+    EXPECT_TRUE(simulator.StoredValueOf(202, QStringLiteral("Date")).isEmpty());
+}
+
+TEST_F(N6WriteAllTest, AReconnectDuringAWriteWaitsUntilTheWriteIsDone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    // Five records: message, tag, process conditions, fluid, and the meter on the Device page.
+    TypeInto(Control<QLineEdit>(kMessage), QStringLiteral("HALLE 3"));
+    TypeInto(Control<QLineEdit>(kTag), QStringLiteral("FT-7"));
+    PickAnother(Control<QComboBox>(kTemperatureUnit));
+    TypeInto(Control<QLineEdit>(kFluid), QStringLiteral("Glykol"));
+    PickAnother(Child<QComboBox>(ShowPage<CN6Page>(N6_PAGE_DEVICE), kFloatMaterial));
+    simulator.ClearReceived();
+    // The device came back just before the press: its message waits in the queue.
+    PostWindowMessage(&Page(), HartMessages().deviceReconnect, CN6Transmitter::kDeviceType, 0);
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    const std::vector<int> received = simulator.ReceivedCommands();
+    std::vector<int> writes = Writes();
+    ASSERT_EQ(writes.size(), 7u);
+    EXPECT_EQ(std::vector<int>(writes.end() - 2, writes.end()), (std::vector<int>{166, 166}));
+    writes.resize(5);
+    std::sort(writes.begin(), writes.end());
+    EXPECT_EQ(writes, (std::vector<int>{17, 18, 152, 157, 164}));
+    // The search came after the write and its read-back.
+    const auto search = std::find(received.begin(), received.end(), 0);
+    ASSERT_NE(search, received.end());
+    const auto lastWrite = std::find(received.begin(), received.end(), 164);
+    EXPECT_LT(lastWrite, search);
+    EXPECT_EQ(Control<QLineEdit>(kTag)->text(), QStringLiteral("FT-7"));
+    EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kTag)->GetState(), HART_STATE_NORMAL);
+}
+
+TEST_F(N6WriteAllTest, TheLoginInTheLogShowsNoByteOfTheCode)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
+    // The whole frame with its preambles and checksum, logged twice with different codes.
+    Module()->port->showPreambles = TRUE;
+    const auto loginLines = [this] {
+        const qsizetype mark = LogMark();
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        QStringList lines;
+        bool login = false;
+        for (const QString& line : HartLogSince(mark).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Command ")))
+                login = line.startsWith(QLatin1String("Command 166"));
+            else if (login && line.startsWith(QLatin1String("TX: ")))
+                lines << line;
+        }
+        return lines;
+    };
+    const QStringList first = loginLines();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(Module()->port->showPreambles);
+    EXPECT_TRUE(first.front().startsWith(QLatin1String("TX: FF FF"))) << first.front().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteCodes("Level0=WXYZ\n"));
+    const QStringList second = loginLines();
+    EXPECT_EQ(second, first);
+}
+
+} // namespace
