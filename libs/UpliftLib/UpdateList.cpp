@@ -88,3 +88,8 @@ bool IsNewerVersion(const QString& listVersion, const QString& localVersion)
         return *list > *local;
     return listVersion.toLatin1() > localVersion.toLatin1();
 }
+
+QString NormalisedEntryName(const QString& name)
+{
+    return QString(name).replace('\\', '/');
+}

@@ -37,3 +37,6 @@ std::optional<std::vector<UpdateEntry>> ParseUpdateList(const QByteArray& conten
 // Newer as numbers part by part when both are four numbers ("1.10" after "1.9"); other texts
 // compare byte by byte.
 bool IsNewerVersion(const QString& listVersion, const QString& localVersion);
+
+// An entry name with "/" separators.
+QString NormalisedEntryName(const QString& name);

@@ -98,11 +98,63 @@ QString NormalisePackages(const QString& packages)
     return result;
 }
 
+namespace {
+
+// "weekly|<a mark for each day, Sunday first>|hh:mm".
+SYSTEMTIME NextWeekly(const QString& rest, const QDateTime& now)
+{
+    const QTime clock = TimeOfDay(rest.mid(8, 5));
+    if (rest.size() != 13 || !clock.isValid())
+        return NeverUpdateTime();
+    bool chosen[7];
+    bool any = false;
+    for (int day = 0; day < 7; ++day)
+        any |= chosen[day] = rest[day] != '0';
+    if (!any)
+        return NeverUpdateTime();
+    QDateTime next = WallClock(now.date(), clock);
+    while (next < now || !chosen[next.date().dayOfWeek() % 7])
+        next = next.addDays(1);
+    return Result(next);
+}
+
+// "monthly|<day>|hh:mm" and "interval|<days>|hh:mm".
+SYSTEMTIME NextMonthlyOrInterval(bool interval, const QString& rest, const QDateTime& now)
+{
+    const SYSTEMTIME never = NeverUpdateTime();
+    const qsizetype secondBar = rest.indexOf('|');
+    if (secondBar < 0)
+        return never;
+    int number = LeadingNumber(rest.left(secondBar));
+    if (number == 0)
+        number = 1;
+    const QTime clock = TimeOfDay(rest.mid(secondBar + 1));
+    if (number < 0 || !clock.isValid())
+        return never;
+    QDateTime next = WallClock(now.date(), clock);
+    if (interval) {
+        // Ten years at most: a larger interval would carry the time past any calendar.
+        if (number > kMaxIntervalDays)
+            return never;
+        while (next < now)
+            next = next.addDays(number);
+        return Result(next);
+    }
+    if (number > 31)
+        return never;
+    // Every day of the month from 1 to 31 comes within two months.
+    for (int day = 0; day < 70; ++day, next = next.addDays(1))
+        if (!(next < now) && next.date().day() == number)
+            return Result(next);
+    return never;
+}
+
+} // namespace
+
 SYSTEMTIME ComputeNextUpdateAt(const QString& schedule, const QDateTime& localNow)
 {
     const QTime nowClock = localNow.time();
     const QDateTime now = WallClock(localNow.date(), QTime(nowClock.hour(), nowClock.minute(), nowClock.second()));
-    const SYSTEMTIME never = NeverUpdateTime();
 
     const QString text = schedule.toLower();
     const qsizetype bar = text.indexOf('|');
@@ -111,62 +163,20 @@ SYSTEMTIME ComputeNextUpdateAt(const QString& schedule, const QDateTime& localNo
 
     if (word == QLatin1String("everystart"))
         return Result(now.addDays(-1));
-
     if (word == QLatin1String("daily")) {
         const QTime clock = TimeOfDay(rest);
         if (rest.size() != 5 || !clock.isValid())
-            return never;
+            return NeverUpdateTime();
         QDateTime next = WallClock(now.date(), clock);
         if (next < now)
             next = next.addDays(1);
         return Result(next);
     }
-
-    if (word == QLatin1String("weekly")) {
-        const QTime clock = TimeOfDay(rest.mid(8, 5));
-        if (rest.size() != 13 || !clock.isValid())
-            return never;
-        bool chosen[7];
-        bool any = false;
-        for (int day = 0; day < 7; ++day)
-            any |= chosen[day] = rest[day] != '0';
-        if (!any)
-            return never;
-        QDateTime next = WallClock(now.date(), clock);
-        while (next < now || !chosen[next.date().dayOfWeek() % 7])
-            next = next.addDays(1);
-        return Result(next);
-    }
-
-    if (word == QLatin1String("monthly") || word == QLatin1String("interval")) {
-        const qsizetype secondBar = rest.indexOf('|');
-        if (secondBar < 0)
-            return never;
-        int number = LeadingNumber(rest.left(secondBar));
-        if (number == 0)
-            number = 1;
-        const QTime clock = TimeOfDay(rest.mid(secondBar + 1));
-        if (number < 0 || !clock.isValid())
-            return never;
-        QDateTime next = WallClock(now.date(), clock);
-        if (word == QLatin1String("interval")) {
-            // Ten years at most: a larger interval would carry the time past any calendar.
-            if (number > kMaxIntervalDays)
-                return never;
-            while (next < now)
-                next = next.addDays(number);
-            return Result(next);
-        }
-        if (number > 31)
-            return never;
-        // Every day of the month from 1 to 31 comes within two months.
-        for (int day = 0; day < 70; ++day, next = next.addDays(1))
-            if (!(next < now) && next.date().day() == number)
-                return Result(next);
-        return never;
-    }
-
-    return never; // "manually", an empty text and any other word
+    if (word == QLatin1String("weekly"))
+        return NextWeekly(rest, now);
+    if (word == QLatin1String("monthly") || word == QLatin1String("interval"))
+        return NextMonthlyOrInterval(word == QLatin1String("interval"), rest, now);
+    return NeverUpdateTime(); // "manually", an empty text and any other word
 }
 
 bool IsUpdateDue(const UpdateSettings& settings, const QDateTime& localNow)

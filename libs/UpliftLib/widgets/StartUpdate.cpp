@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <functional>
 
 #include "Notifier.h"
 #include "ProgramFolder.h"
@@ -12,6 +13,44 @@
 #include "TraceLog.h"
 #include "Uplift.h"
 #include "WinAppEx.h"
+
+namespace {
+
+// Installs the files of the list that was read; false when the program is to end for the
+// update program.
+bool FinishUpdate(CUplift& uplift, CWinAppEx& app, const StartUpdateTexts& texts, const QString& settingsPath,
+                  const std::function<void(unsigned)>& fail)
+{
+    switch (uplift.UpdateFiles()) {
+    case UPDATE_RESULT_OK:
+        // Stores the next update time.
+        uplift.SaveSettingsToFile(uplift.GetSettings(), settingsPath);
+        app.SetSplashStatusText(LoadResString(texts.succeeded), 0);
+        OSR_TRACE("CUplift::UpdateFiles OK");
+        break;
+    case UPDATE_RESULT_HAD_SHARED:
+        OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles HAD_SHARED");
+        app.SetSplashStatusText(LoadResString(texts.restarting), 0);
+        // The settings stay due until the update program has replaced the held files.
+        if (uplift.RestartAndUpdate(CUplift::GetProgramFolder() + QStringLiteral("uplift"), GetExecutablePath(), 2000))
+            return false;
+        if (uplift.HandOverDeclined()) {
+            // The update program had these files once; they wait for the next update list.
+            OSR_LOG(LOGLEVEL_INFO, "CUplift::RestartAndUpdate DECLINED, Start ohne Update");
+            break;
+        }
+        OSR_ERROR("CUplift::RestartAndUpdate FAILED");
+        fail(texts.restartFailed);
+        break;
+    case UPDATE_RESULT_FAILED:
+        OSR_ERROR("CUplift::UpdateFiles FAILED");
+        fail(texts.filesFailed);
+        break;
+    }
+    return true;
+}
+
+} // namespace
 
 bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QString& errorCaption)
 {
@@ -54,31 +93,6 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
         fail(uplift.SignatureRejected() ? texts.signatureRejected : texts.listFailed);
         return true;
     }
-    switch (uplift.UpdateFiles()) {
-    case UPDATE_RESULT_OK:
-        // Stores the next update time.
-        uplift.SaveSettingsToFile(uplift.GetSettings(), settingsPath);
-        app.SetSplashStatusText(LoadResString(texts.succeeded), 0);
-        OSR_TRACE("CUplift::UpdateFiles OK");
-        break;
-    case UPDATE_RESULT_HAD_SHARED:
-        OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles HAD_SHARED");
-        app.SetSplashStatusText(LoadResString(texts.restarting), 0);
-        // The settings stay due until the update program has replaced the held files.
-        if (uplift.RestartAndUpdate(CUplift::GetProgramFolder() + QStringLiteral("uplift"), GetExecutablePath(), 2000))
-            return false;
-        if (uplift.HandOverDeclined()) {
-            // The update program had these files once; they wait for the next update list.
-            OSR_LOG(LOGLEVEL_INFO, "CUplift::RestartAndUpdate DECLINED, Start ohne Update");
-            break;
-        }
-        OSR_ERROR("CUplift::RestartAndUpdate FAILED");
-        fail(texts.restartFailed);
-        break;
-    case UPDATE_RESULT_FAILED:
-        OSR_ERROR("CUplift::UpdateFiles FAILED");
-        fail(texts.filesFailed);
-        break;
-    }
-    return true;
+    return FinishUpdate(uplift, app, texts, settingsPath, fail);
 }
+
