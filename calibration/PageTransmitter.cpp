@@ -5,6 +5,7 @@
 #include "HartMessages.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
+#include "ModuleText.h"
 #include "PageTransmitterProtocol.h"
 #include "ResourceStrings.h"
 #include "SoundEvents.h"
@@ -28,14 +29,7 @@ constexpr int kIconWriteAll = 209;
 // Text 324 with its two "%.2f".
 QString MeasuredValues(double value, double current)
 {
-    QString text = LoadResString(IDS_MEASURED_VALUES);
-    for (double number : {value, current}) {
-        const qsizetype at = text.indexOf(QLatin1String("%.2f"));
-        if (at < 0)
-            break;
-        text.replace(at, 4, QString::number(number, 'f', 2));
-    }
-    return text;
+    return LoadResFilled(IDS_MEASURED_VALUES, {QString::number(value, 'f', 2), QString::number(current, 'f', 2)});
 }
 
 } // namespace
@@ -218,9 +212,7 @@ void CPageTransmitter::SendStatusText(const QString& text, int append)
 
 void CPageTransmitter::OnHartDeviceLost()
 {
-    QString text = LoadResString(IDS_NO_HART_DEVICE);
-    text.replace(QLatin1String("%d"), QString::number(m_protocolPage->Port().comNumber));
-    SendStatusText(text, 0);
+    SendStatusText(LoadResFilled(IDS_NO_HART_DEVICE, {QString::number(m_protocolPage->Port().comNumber)}), 0);
     PlaySoundEvent(QStringLiteral("DeviceDisconnect"));
 }
 
