@@ -324,9 +324,9 @@ void CMainApp::OnFilePrintSetup()
         m_printer = std::move(printer);
 }
 
-bool CMainApp::ChoosePdfFile(QPrinter& printer)
+bool CMainApp::ChoosePdfFile(QPrinter& printer, unsigned titleId)
 {
-    QString path = GetNotifier().GetSaveFileName(LoadResString(IDS_PDF_TITLE),
+    QString path = GetNotifier().GetSaveFileName(LoadResString(titleId),
                                                  GetFixedText(g_orderDocument.Header.SerialNo),
                                                  LoadResString(IDS_PDF_FILTER));
     if (path.isEmpty())
@@ -338,6 +338,32 @@ bool CMainApp::ChoosePdfFile(QPrinter& printer)
     return true;
 }
 
+QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* owned)
+{
+    if (m_printer)
+        return m_printer.get();
+    *owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter* printer = owned->get();
+    // Without an installed printer the print dialog would offer an empty list.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return ChoosePdfFile(*printer, job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE) ? printer : nullptr;
+    if (job == PrintJob::Scale) {
+        if (const QPrinterInfo standard = QPrinterInfo::defaultPrinter(); !standard.isNull()) {
+            printer->setPrinterName(standard.printerName());
+            return printer;
+        }
+    }
+    QPrintDialog dialog(printer, MainDialog);
+    if (job == PrintJob::Report) {
+        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
+    } else {
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    }
+    return dialog.exec() == QDialog::Accepted ? printer : nullptr;
+}
+
 void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
@@ -345,22 +371,10 @@ void CMainApp::OnFilePrint()
         GetNotifier().MessageBox(LoadResString(168), Caption(158), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::unique_ptr<QPrinter> chosen;
-    QPrinter* printer = m_printer.get();
-    if (!printer) {
-        chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            // Without an installed printer the report can still go to a PDF file.
-            if (!ChoosePdfFile(*chosen))
-                return;
-        } else {
-            QPrintDialog dialog(chosen.get(), MainDialog);
-            dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-        }
-        printer = chosen.get();
-    }
+    std::unique_ptr<QPrinter> owned;
+    QPrinter* printer = ChoosePrintTarget(PrintJob::Report, &owned);
+    if (!printer)
+        return;
     if (!printer->isValid()) {
         GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
         return;
