@@ -642,6 +642,8 @@ TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationR
     EXPECT_TRUE(density.startsWith(QStringLiteral("2,3936"))) << density.toStdString();
     EXPECT_FALSE(density.endsWith(QStringLiteral("kg/Nm3"))) << density.toStdString();
     EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
+    Page().View()->repaint();
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor-air"));
     EXPECT_EQ(OrderDifference(before, WithoutScalesAndRevisions(g_orderDocument), OrderStore::Memory), "");
 
     // Left and saved: the file holds the order as it was, now with its scale.
@@ -769,6 +771,9 @@ TEST_F(PageScaleScaleTest, WithoutAPrinterTheScaleGoesToAPdfFile)
     Click(CPageScaleScale::IDC_OUTPUT);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.back().text.toStdString();
     const QString text = PdfText(ProgramFolder() + "skala.pdf");
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/scale-without-printer.pdf"));
+    QFile::copy(ProgramFolder() + "skala.pdf", QStringLiteral(OSR_ARTIFACT_DIR "/scale-without-printer.pdf"));
     for (const char* label : {"6/4711.001", "FI 101", "Wasser", "l/h", "2000"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
 }
