@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include "AccessWords.h"
@@ -32,6 +31,7 @@
 #include "LaserMarkingStandIn.h"
 #include "ProgramFolder.h"
 #include "ProgramConfig.h"
+#include "PrintTarget.h"
 #include "ReportPrinter.h"
 #include "ReportStrings.h"
 #include "ScaleStrings.h"
@@ -324,44 +324,18 @@ void CMainApp::OnFilePrintSetup()
         m_printer = std::move(printer);
 }
 
-bool CMainApp::ChoosePdfFile(QPrinter& printer, unsigned titleId)
-{
-    QString path = GetNotifier().GetSaveFileName(LoadResString(titleId),
-                                                 GetFixedText(g_orderDocument.Header.SerialNo),
-                                                 LoadResString(IDS_PDF_FILTER));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return true;
-}
-
 QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* owned)
 {
-    if (m_printer)
-        return m_printer.get();
-    *owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter* printer = owned->get();
-    // Without an installed printer the print dialog would offer an empty list.
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        return ChoosePdfFile(*printer, job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE) ? printer : nullptr;
-    if (job == PrintJob::Scale) {
-        if (const QPrinterInfo standard = QPrinterInfo::defaultPrinter(); !standard.isNull()) {
-            printer->setPrinterName(standard.printerName());
-            return printer;
-        }
-    }
-    QPrintDialog dialog(printer, MainDialog);
-    if (job == PrintJob::Report) {
-        dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
-    } else {
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    }
-    return dialog.exec() == QDialog::Accepted ? printer : nullptr;
+    PrintTargetRequest request;
+    request.setUpPrinter = m_printer.get();
+    request.askForPrinter = job == PrintJob::Report;
+    request.dialogOptions = job == PrintJob::Report
+                                ? QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile
+                                : QAbstractPrintDialog::PrintDialogOptions();
+    request.pdfTitle = LoadResString(job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE);
+    request.pdfName = GetFixedText(g_orderDocument.Header.SerialNo);
+    request.parent = MainDialog;
+    return CPrintTarget::Choose(request, owned);
 }
 
 void CMainApp::OnFilePrint()
