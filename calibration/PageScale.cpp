@@ -152,7 +152,7 @@ void CPageScale::CheckChildButton(CDialogPage* child)
 {
     const int id = child == m_childPages[0] ? CScaleToolBar::ID_EDITOR
                    : child == m_childPages[1] ? CScaleToolBar::ID_SETTINGS
-                                             : 0;
+                                               : 0;
     if (QAction* button = id ? m_toolbar->Button(id) : nullptr)
         button->setChecked(true);
 }
