@@ -50,9 +50,16 @@ LRESULT CPageHost::Leave(CDialogPage* next)
     const DialogPageMessageIds& ids = DialogPageMessages();
     CDialogPage* old = m_current;
     switch (m_order) {
-    case PageSwitchOrder::PostData:
+    case PageSwitchOrder::SendData:
+        SendWindowMessage(old, WM_PAGE_GETDATA);
         old->hide();
-        PostWindowMessage(old, WM_PAGE_GETDATA);
+        break;
+    case PageSwitchOrder::SendDataMayStay:
+        if (const LRESULT answer = SendWindowMessage(old, WM_PAGE_GETDATA); answer != 0) {
+            Q_EMIT PageChecked(old);
+            return answer;
+        }
+        old->hide();
         break;
     case PageSwitchOrder::SendDataPostEnter: {
         const LRESULT stored = SendWindowMessage(old, WM_PAGE_GETDATA);
@@ -85,7 +92,8 @@ void CPageHost::Enter(CDialogPage* page)
     page->show();
     FocusFirstControl(page);
     switch (m_order) {
-    case PageSwitchOrder::PostData:
+    case PageSwitchOrder::SendData:
+    case PageSwitchOrder::SendDataMayStay:
         PostWindowMessage(page, WM_PAGE_SETDATA);
         break;
     case PageSwitchOrder::SendDataPostEnter:

@@ -1,6 +1,6 @@
 #pragma once
 // Shows one of several pages in the same place and switches between them in one of the
-// three orders hosts use. The pages stay children of their host for its whole life; only
+// orders hosts use. In every order a page that is left has stored before it is hidden. The pages stay children of their host for its whole life; only
 // their visibility changes.
 
 #include <QObject>
@@ -9,9 +9,13 @@
 #include "DialogPage.h"
 
 enum class PageSwitchOrder {
-    // Main windows: the old page is hidden and gets WM_PAGE_GETDATA posted (its answer is
-    // not looked at); the new one is shown, focused and gets WM_PAGE_SETDATA posted.
-    PostData,
+    // Main windows: the old page gets WM_PAGE_GETDATA sent (its answer is not looked at)
+    // and is hidden; the new one is shown, focused and gets WM_PAGE_SETDATA posted. A page
+    // stores before it is hidden, as a hidden page may let go of what it shows.
+    SendData,
+    // Pages hosting the scale pages: as SendData, but a non-zero answer to WM_PAGE_GETDATA
+    // keeps the old page.
+    SendDataMayStay,
     // Pages hosting plug-in pages: WM_PAGE_GETDATA and "DIALOGE_PAGE_TEST_LEAVE" are sent
     // to the old page, which stays when either answers non-zero; then it gets
     // "DIALOGE_PAGE_LEAVE" sent and is hidden; the new page is shown, focused and gets

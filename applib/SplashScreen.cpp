@@ -109,7 +109,7 @@ LRESULT CSplashScreen::OnSetFileSize(int kilobytes)
 LRESULT CSplashScreen::OnDownloaded1KB()
 {
     ++m_kilobytesReceived;
-    m_statusLines[1] = Cut(QStringLiteral("%1 %2 / %3 KB").arg(m_currentFile).arg(m_kilobytesReceived).arg(m_fileSize));
+    m_statusLines[1] = Cut(QStringLiteral("%1 %2 / %3 KB").arg(m_currentFile, QString::number(m_kilobytesReceived), QString::number(m_fileSize)));
     RepaintStatus();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "FlowTable.h"
 #include "IOstrel32_CoreBase.h"
 #include "MediumCoreInputs.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -29,19 +30,9 @@ const QString kOutputCurrentQuery =
 constexpr int kReferenceDigits = 4;
 constexpr int kShownDigits = 5;
 
-// The string with each "%s" replaced by the next argument.
 QString FormatResString(unsigned id, std::initializer_list<QString> arguments)
 {
-    QString text = LoadResString(id);
-    qsizetype from = 0;
-    for (const QString& argument : arguments) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return text;
+    return LoadResFilled(id, QStringList(arguments));
 }
 
 QString Caption(unsigned kindId)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
 
@@ -47,7 +48,7 @@ QString Caption(unsigned id)
 
 QString WithName(unsigned id, const QString& name)
 {
-    return LoadResString(id).replace(QLatin1String("%s"), name);
+    return LoadResFilled(id, {name});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "DeviceDatabase.h"
 #include "DibSection.h"
 #include "FixedText.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -80,7 +81,7 @@ QString Simplified(const QString& statement)
 
 void ShowTableError(unsigned textId, const QString& table)
 {
-    GetNotifier().MessageBox(LoadResString(textId).replace(QLatin1String("%s"), table),
+    GetNotifier().MessageBox(LoadResFilled(textId, {table}),
                              LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
                              MB_OK | MB_ICONERROR);
 }
@@ -331,11 +332,11 @@ QString CDeviceCascade::TransmitterUnitWarning() const
     QStringList parts;
     const QString operating = refused(0);
     if (!operating.isEmpty())
-        parts << LoadResString(IDS_OPERATING_UNITS_REFUSED).replace(QLatin1String("%s"), operating);
+        parts << LoadResFilled(IDS_OPERATING_UNITS_REFUSED, {operating});
     if ((calculation->Media[1].Aggregate & 4) == 0) {
         const QString reference = refused(1);
         if (!reference.isEmpty())
-            parts << LoadResString(IDS_REFERENCE_UNITS_REFUSED).replace(QLatin1String("%s"), reference);
+            parts << LoadResFilled(IDS_REFERENCE_UNITS_REFUSED, {reference});
     }
     return parts.join(QStringLiteral("\n\n"));
 }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include "AccessWords.h"
@@ -33,6 +32,7 @@
 #include "LaserMarkingStandIn.h"
 #include "ProgramFolder.h"
 #include "ProgramConfig.h"
+#include "PrintTarget.h"
 #include "ReportPrinter.h"
 #include "ReportStrings.h"
 #include "ScaleStrings.h"
@@ -312,18 +312,18 @@ void CMainApp::OnFilePrintSetup()
         m_printer = std::move(printer);
 }
 
-bool CMainApp::ChoosePdfFile(QPrinter& printer)
+QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* owned)
 {
-    QString path = GetNotifier().GetSaveFileName(LoadResString(IDS_PDF_TITLE),
-                                                 GetFixedText(g_orderDocument.Header.SerialNo),
-                                                 LoadResString(IDS_PDF_FILTER));
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return true;
+    PrintTargetRequest request;
+    request.setUpPrinter = m_printer.get();
+    request.askForPrinter = job == PrintJob::Report;
+    request.dialogOptions = job == PrintJob::Report
+                                ? QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile
+                                : QAbstractPrintDialog::PrintDialogOptions();
+    request.pdfTitle = LoadResString(job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE);
+    request.pdfName = GetFixedText(g_orderDocument.Header.SerialNo);
+    request.parent = MainDialog;
+    return CPrintTarget::Choose(request, owned);
 }
 
 void CMainApp::OnFilePrint()
@@ -333,22 +333,10 @@ void CMainApp::OnFilePrint()
         GetNotifier().MessageBox(LoadResString(168), Caption(158), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::unique_ptr<QPrinter> chosen;
-    QPrinter* printer = m_printer.get();
-    if (!printer) {
-        chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            // Without an installed printer the report can still go to a PDF file.
-            if (!ChoosePdfFile(*chosen))
-                return;
-        } else {
-            QPrintDialog dialog(chosen.get(), MainDialog);
-            dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintToFile);
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-        }
-        printer = chosen.get();
-    }
+    std::unique_ptr<QPrinter> owned;
+    QPrinter* printer = ChoosePrintTarget(PrintJob::Report, &owned);
+    if (!printer)
+        return;
     if (!printer->isValid()) {
         GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
         return;

@@ -36,10 +36,13 @@ public:
     // About what the start to the main window allocates (a maximised window's backing store
     // included): reserved at once by main() (StartHeap.h).
     static constexpr std::size_t kStartHeapBytes = 8 * 1024 * 1024;
-    // Printing to a PDF file when no printer is installed.
-    static constexpr unsigned IDS_PDF_FILTER = 61950;
+    // The title of the PDF file dialog when no printer is installed.
     static constexpr unsigned IDS_PDF_TITLE = 61951;
     static constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
+    static constexpr unsigned IDS_SCALE_PDF_TITLE = 61953;
+
+    // What is printed: the report asks for the printer, the scale takes the default one.
+    enum class PrintJob { Report, Scale };
 
     // The main window's results page reaches the core through the creator.
     explicit CMainApp(IOstrel32_CoreCreator& coreCreator);
@@ -78,6 +81,9 @@ public:
 
     // The printer chosen with the printer set-up; null until one was chosen.
     QPrinter* GetPrinter() const { return m_printer.get(); }
+    // Where a print goes (CPrintTarget): the report asks for the printer, the scale takes
+    // the default one. Null when the user cancelled; owned keeps a printer made for this job.
+    QPrinter* ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* owned);
     void SetPrinter(std::unique_ptr<QPrinter> printer);
     // The help window once the program had to show the help itself.
     CHelpWindow* HelpWindow() const;
@@ -102,8 +108,6 @@ private:
     // Replaces the current order by a loaded one and shows it on the order page, or, with
     // keepPage, on the page shown and the substance page.
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);
-    // Asks for the PDF file a report goes to; false when the user cancelled.
-    bool ChoosePdfFile(QPrinter& printer);
     // The help in the program's own window, for a desktop that cannot open it.
     void ShowHelpWindow(const QString& path);
 

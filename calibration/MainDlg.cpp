@@ -34,7 +34,7 @@ constexpr unsigned IDS_FILE_MENU = 32900;
 } // namespace
 
 CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
-    : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::PostData)
+    : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::SendData)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(LoadResString(225));

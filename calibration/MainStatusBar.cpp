@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "FixedText.h"
+#include "ModuleText.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 
@@ -43,14 +44,14 @@ void CMainStatusBar::Init()
 
 void CMainStatusBar::ShowUser()
 {
-    m_parts[0]->setText(LoadResString(122).replace(QLatin1String("%s"), GetFixedText(g_orderDocument.UserName)));
+    m_parts[0]->setText(LoadResFilled(122, {GetFixedText(g_orderDocument.UserName)}));
 }
 
 void CMainStatusBar::ShowAccessLevel()
 {
     const int level = g_orderDocument.AccessLevel;
     const QString levelText = LoadResString(124 + static_cast<unsigned>(level >= 0 && level <= 2 ? level : 0));
-    m_parts[1]->setText(LoadResString(123).replace(QLatin1String("%s"), levelText));
+    m_parts[1]->setText(LoadResFilled(123, {levelText}));
 }
 
 void CMainStatusBar::ShowConversion()
@@ -60,9 +61,9 @@ void CMainStatusBar::ShowConversion()
     if (!calculation)
         text = LoadResString(129);
     else if (const QString name = GetFixedText(calculation->Name); !name.isEmpty())
-        text = LoadResString(127).replace(QLatin1String("%s"), name);
+        text = LoadResFilled(127, {name});
     else
-        text = LoadResString(128).replace(QLatin1String("%d"), QString::number(g_orderDocument.CurrentCalculation + 1));
+        text = LoadResFilled(128, {QString::number(g_orderDocument.CurrentCalculation + 1)});
     m_parts[2]->setText(text);
 }
 

@@ -71,12 +71,12 @@ CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
     m_toolbar->Setup();
     m_editorPage = new CPageScaleScale(this);
     m_settingsPage = new CPageScaleConfig(this);
-    m_children[0] = m_editorPage;
-    m_children[1] = m_settingsPage;
+    m_childPages[0] = m_editorPage;
+    m_childPages[1] = m_settingsPage;
 
     auto* children = new QGridLayout;
     children->setContentsMargins(0, 0, 0, 0);
-    for (CDialogPage* child : m_children) {
+    for (CDialogPage* child : m_childPages) {
         child->hide();
         children->addWidget(child, 0, 0);
     }
@@ -85,6 +85,7 @@ CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
     layout->addLayout(children, 1);
+    connect(&m_children, &CPageHost::PageChecked, this, &CPageScale::CheckChildButton);
     connect(m_toolbar, &QToolBar::actionTriggered, this, [this](QAction* action) { OnCommand(action->data().toInt()); });
 }
 
@@ -93,17 +94,17 @@ CPageScale::~CPageScale() = default;
 void CPageScale::SetChildPage(int commandId, CDialogPage* page)
 {
     const int index = commandId == CScaleToolBar::ID_SETTINGS ? 1 : 0;
-    if (m_visibleChild == m_children[index])
+    if (VisibleChild() == m_childPages[index])
         return;
-    m_children[index] = page;
+    m_childPages[index] = page;
 }
 
 CDialogPage* CPageScale::ChildOf(int commandId) const
 {
     if (commandId == CScaleToolBar::ID_EDITOR)
-        return m_children[0];
+        return m_childPages[0];
     if (commandId == CScaleToolBar::ID_SETTINGS)
-        return m_children[1];
+        return m_childPages[1];
     return nullptr;
 }
 
@@ -119,17 +120,17 @@ void CPageScale::ResetEditor()
 
 LRESULT CPageScale::setData()
 {
-    if (m_visibleChild)
-        PostWindowMessage(m_visibleChild, WM_PAGE_SETDATA);
+    if (CDialogPage* visible = VisibleChild())
+        PostWindowMessage(visible, WM_PAGE_SETDATA);
     else
-        ShowChildPage(m_children[0]);
+        ShowChildPage(m_childPages[0]);
     return 0;
 }
 
 LRESULT CPageScale::getData()
 {
-    if (m_visibleChild && SendWindowMessage(m_visibleChild, WM_PAGE_GETDATA) != 0)
-        CheckChildButton(m_visibleChild);
+    if (CDialogPage* visible = VisibleChild(); visible && SendWindowMessage(visible, WM_PAGE_GETDATA) != 0)
+        CheckChildButton(visible);
     return 0;
 }
 
@@ -141,29 +142,17 @@ void CPageScale::OnCommand(int commandId)
 
 void CPageScale::ShowChildPage(CDialogPage* target)
 {
-    if (target == m_visibleChild)
-        return;
-    if (m_visibleChild) {
-        if (SendWindowMessage(m_visibleChild, WM_PAGE_GETDATA) != 0) {
-            CheckChildButton(m_visibleChild);
-            return;
-        }
-        m_visibleChild->hide();
-    }
-    m_visibleChild = target;
-    if (!target)
-        return;
-    target->show();
-    target->setFocus();
-    PostWindowMessage(target, WM_PAGE_SETDATA);
-    CheckChildButton(target);
+    if (target)
+        m_children.ShowPage(target);
+    else
+        m_children.LeavePage();
 }
 
 void CPageScale::CheckChildButton(CDialogPage* child)
 {
-    const int id = child == m_children[0] ? CScaleToolBar::ID_EDITOR
-                   : child == m_children[1] ? CScaleToolBar::ID_SETTINGS
-                                             : 0;
+    const int id = child == m_childPages[0] ? CScaleToolBar::ID_EDITOR
+                   : child == m_childPages[1] ? CScaleToolBar::ID_SETTINGS
+                                               : 0;
     if (QAction* button = id ? m_toolbar->Button(id) : nullptr)
         button->setChecked(true);
 }

@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "DialogPage.h"
+#include "PageHost.h"
 
 class CPageScaleConfig;
 class CPageScaleScale;
@@ -56,7 +57,7 @@ public:
     CPageScaleScale& EditorPage() { return *m_editorPage; }
     CPageScaleConfig& SettingsPage() { return *m_settingsPage; }
     CScaleToolBar& ToolBar() { return *m_toolbar; }
-    CDialogPage* VisibleChild() const { return m_visibleChild; }
+    CDialogPage* VisibleChild() const { return m_children.CurrentPage(); }
     // Tests put another page behind a button (a page that refuses to be left).
     void SetChildPage(int commandId, CDialogPage* page);
 
@@ -65,7 +66,7 @@ private:
 
     CPageScaleScale* m_editorPage = nullptr;
     CPageScaleConfig* m_settingsPage = nullptr;
-    CDialogPage* m_children[2] = {};
-    CDialogPage* m_visibleChild = nullptr;
+    CDialogPage* m_childPages[2] = {};
+    CPageHost m_children{PageSwitchOrder::SendDataMayStay};
     CScaleToolBar* m_toolbar = nullptr;
 };

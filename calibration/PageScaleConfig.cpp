@@ -42,6 +42,7 @@ CPageScaleConfig::CPageScaleConfig(QWidget* parent) : CDialogPage(IDD, parent)
     layout->addWidget(m_list);
     layout->addWidget(area, 1);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &CPageScaleConfig::OnRendererChanged);
+    connect(&m_panes, &CPageHost::PageChecked, this, &CPageScaleConfig::SelectListItem);
     ShowPane(nullptr);
 }
 
@@ -55,8 +56,8 @@ LRESULT CPageScaleConfig::setData()
 
 LRESULT CPageScaleConfig::getData()
 {
-    if (m_visiblePane && SendWindowMessage(m_visiblePane, WM_PAGE_GETDATA) != 0)
-        SelectListItem(m_visiblePane);
+    if (CDialogPage* pane = m_panes.CurrentPage(); pane && SendWindowMessage(pane, WM_PAGE_GETDATA) != 0)
+        SelectListItem(pane);
     return 0;
 }
 
@@ -74,22 +75,10 @@ void CPageScaleConfig::OnRendererChanged()
 
 void CPageScaleConfig::ShowPane(CDialogPage* target)
 {
-    if (target == m_visiblePane)
-        return;
-    if (m_visiblePane) {
-        if (SendWindowMessage(m_visiblePane, WM_PAGE_GETDATA) != 0) {
-            SelectListItem(m_visiblePane);
-            return;
-        }
-        m_visiblePane->hide();
-    }
-    m_visiblePane = target;
-    if (!target)
-        return;
-    target->show();
-    target->setFocus();
-    PostWindowMessage(target, WM_PAGE_SETDATA);
-    SelectListItem(target);
+    if (target)
+        m_panes.ShowPage(target);
+    else
+        m_panes.LeavePage();
 }
 
 void CPageScaleConfig::SelectListItem(CDialogPage* pane)

@@ -3,6 +3,7 @@
 // it, the pane of the one selected (none until the user selects one).
 
 #include "DialogPage.h"
+#include "PageHost.h"
 
 class CScaleRendererFobaConfigDlg;
 class CScaleRendererGdiConfigDlg;
@@ -28,7 +29,7 @@ public:
     // Leaves the visible pane (it may refuse) and shows the target; none hides both.
     void ShowPane(CDialogPage* target);
     void SelectListItem(CDialogPage* pane);
-    CDialogPage* VisiblePane() const { return m_visiblePane; }
+    CDialogPage* VisiblePane() const { return m_panes.CurrentPage(); }
     CScaleRendererGdiConfigDlg* PrinterPane() const { return m_printerPane; }
     CScaleRendererFobaConfigDlg* LaserPane() const { return m_laserPane; }
     QTreeWidget* List() const { return m_list; }
@@ -38,6 +39,6 @@ private:
 
     CScaleRendererGdiConfigDlg* m_printerPane = nullptr;
     CScaleRendererFobaConfigDlg* m_laserPane = nullptr;
-    CDialogPage* m_visiblePane = nullptr;
+    CPageHost m_panes{PageSwitchOrder::SendDataMayStay};
     QTreeWidget* m_list = nullptr;
 };

@@ -7,9 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,21 +74,8 @@ CPageScaleScale::CPageScaleScale(QWidget* parent) : CDialogPage(IDD, parent)
         if (theApp)
             theApp->OnFileSave();
     };
-    m_editor.ChoosePrinter = [this](std::unique_ptr<QPrinter>* owned) -> QPrinter* {
-        if (theApp && theApp->GetPrinter())
-            return theApp->GetPrinter();
-        *owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
-        if (!standard.isNull()) {
-            (*owned)->setPrinterName(standard.printerName());
-            return owned->get();
-        }
-        // Only without any printer the user is asked.
-        QPrintDialog dialog(owned->get(), this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        return dialog.exec() == QDialog::Accepted ? owned->get() : nullptr;
+    m_editor.ChoosePrinter = [](std::unique_ptr<QPrinter>* owned) -> QPrinter* {
+        return theApp ? theApp->ChoosePrintTarget(CMainApp::PrintJob::Scale, owned) : nullptr;
     };
 
     CreateControls();

@@ -5,6 +5,7 @@
 #include "HartMessages.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
+#include "ModuleText.h"
 #include "NumberFormatting.h"
 #include "PageTransmitterProtocol.h"
 #include "ResourceStrings.h"
@@ -29,15 +30,11 @@ constexpr int kIconWriteAll = 209;
 // Text 324 with its two "%.2f".
 QString MeasuredValues(LPARAM value, LPARAM current)
 {
-    QString text = LoadResString(IDS_MEASURED_VALUES);
-    for (LPARAM hundredths : {value, current}) {
-        const qsizetype at = text.indexOf(QLatin1String("%.2f"));
-        if (at < 0)
-            break;
-        text.replace(at, 4, hundredths == kHartValueNotAvailable ? QStringLiteral("---")
-                                                                  : FormatFixedForScreen(hundredths / 100.0, 2));
-    }
-    return text;
+    const auto shown = [](LPARAM hundredths) {
+        return hundredths == kHartValueNotAvailable ? QStringLiteral("---")
+                                                    : FormatFixedForScreen(hundredths / 100.0, 2);
+    };
+    return LoadResFilled(IDS_MEASURED_VALUES, {shown(value), shown(current)});
 }
 
 } // namespace
@@ -229,9 +226,7 @@ void CPageTransmitter::SendStatusText(const QString& text, int append)
 
 void CPageTransmitter::OnHartDeviceLost()
 {
-    QString text = LoadResString(IDS_NO_HART_DEVICE);
-    text.replace(QLatin1String("%d"), QString::number(m_protocolPage->Port().comNumber));
-    SendStatusText(text, 0);
+    SendStatusText(LoadResFilled(IDS_NO_HART_DEVICE, {QString::number(m_protocolPage->Port().comNumber)}), 0);
     PlaySoundEvent(QStringLiteral("DeviceDisconnect"));
 }
 

@@ -19,6 +19,7 @@
 #include "HartLogSink.h"
 #include "HartMessages.h"
 #include "MainDlg.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "ProgramExtension.h"
 #include "ProgramFolder.h"
@@ -42,20 +43,12 @@ QString Caption(unsigned id)
     return LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(id);
 }
 
-// The resource text with each "%d" replaced by the next number.
 QString FormatNumbers(unsigned id, std::initializer_list<int> numbers)
 {
-    QString text = LoadResString(id);
-    qsizetype from = 0;
-    for (int number : numbers) {
-        const qsizetype at = text.indexOf(QLatin1String("%d"), from);
-        if (at < 0)
-            break;
-        const QString digits = QString::number(number);
-        text.replace(at, 2, digits);
-        from = at + digits.size();
-    }
-    return text;
+    QStringList texts;
+    for (int number : numbers)
+        texts << QString::number(number);
+    return LoadResFilled(id, texts);
 }
 
 QString Identifier(const ExtensionEntry& entry)

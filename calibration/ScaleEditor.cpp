@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FixedText.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -223,7 +224,8 @@ void CScaleEditor::SetData()
 
 void CScaleEditor::GetData()
 {
-    StoreSeriesEntry();
+    if (m_showsEntry)
+        StoreSeriesEntry();
     ResetEditor();
 }
 
@@ -302,10 +304,12 @@ void CScaleEditor::LoadSeriesEntry()
     ScaleSeriesEntry& first = BoundConversion()->Scales[0];
     const bool isFirst = m_actScaleSeries == 0;
 
-    if (isFirst) {
+    // The first scale names the series' definition. A later scale shown without one (the
+    // page was left on it) loads it too, so that the series can be walked from there.
+    if (isFirst || definition.selected < 0) {
         definition.selected = -1;
         m_scale.Clear();
-        const int item = definition.FindText(FromCp1252(FixedTextBytes(entry.ScaleDefinitionFile)));
+        const int item = definition.FindText(FromCp1252(FixedTextBytes(first.ScaleDefinitionFile)));
         if (item >= 0) {
             definition.selected = item;
             LoadDefinition(item);
@@ -313,7 +317,8 @@ void CScaleEditor::LoadSeriesEntry()
         Changed(PART_CHOICES | PART_VIEW);
         InitPointGrid();
         FillScaleVariables();
-    } else {
+    }
+    if (!isFirst) {
         for (int b = 0; b < 2; ++b) {
             if (entry.Data[b].Calculation < 0)
                 entry.Data[b].Calculation = first.Data[b].Calculation;
@@ -373,6 +378,7 @@ void CScaleEditor::LoadSeriesEntry()
         m_scale.SetVariable(name, value);
     }
     Changed(PART_FIELDS);
+    m_showsEntry = true;
 }
 
 void CScaleEditor::StoreSeriesEntry()
@@ -523,7 +529,8 @@ void CScaleEditor::NavigateSeries(int delta)
     if (!BoundConversion())
         return;
     if (ValidIndex(m_actScaleSeries + delta)) {
-        if (definition.selected < 0) {
+        // Only the first scale stores the definition; a later one takes the first one's.
+        if (m_actScaleSeries == 0 && definition.selected < 0) {
             GetNotifier().MessageBox(LoadResString(IDS_NO_DEFINITION), ScaleCaption(IDS_INFORMATION),
                                      MB_OK | MB_ICONINFORMATION);
             return;
@@ -572,7 +579,7 @@ void CScaleEditor::EditSeries()
 
 void CScaleEditor::UpdateSeriesLabel()
 {
-    seriesLabel = QString::asprintf(LoadResString(IDS_SERIES_OF).toUtf8().constData(), SeriesCount());
+    seriesLabel = LoadResFilled(IDS_SERIES_OF, {QString::number(SeriesCount())});
     seriesIndex = QString::number(m_actScaleSeries + 1);
     Changed(PART_SERIES);
 }
@@ -603,6 +610,7 @@ void CScaleEditor::ClearScaleSeries()
 
 void CScaleEditor::ResetEditor()
 {
+    m_showsEntry = false;
     definition.selected = -1;
     m_scale.Clear();
     InitPointGrid();

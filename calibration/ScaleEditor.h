@@ -117,7 +117,7 @@ public:
     void Init();
     // Showing: binds the current conversion, lists the definitions, loads the series entry.
     void SetData();
-    // Leaving: stores the entry and empties the editor.
+    // Leaving: stores the entry shown and empties the editor.
     void GetData();
     // Hiding.
     void Unbind() { m_bound = -1; }
@@ -221,6 +221,10 @@ private:
     int m_conversion2 = -1;
     int m_bound = -1;
     int m_actScaleSeries = -1;
+    // The editor shows the current entry, so leaving stores it. After leaving emptied the
+    // editor there is nothing to store until an entry is loaded again: a second store
+    // would overwrite the entry with the empty editor.
+    bool m_showsEntry = false;
     unsigned m_changes = PART_ALL;
 };
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
@@ -40,7 +41,7 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
 {
     if (newCount < kMinScaleSeries || newCount > kMaxScaleSeries) {
         GetNotifier().MessageBox(
-            QString::asprintf(LoadResString(IDS_INVALID_COUNT).toUtf8().constData(), kMinScaleSeries, kMaxScaleSeries),
+            LoadResFilled(IDS_INVALID_COUNT, {QString::number(kMinScaleSeries), QString::number(kMaxScaleSeries)}),
             ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -48,7 +49,7 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
         return true;
     if (newCount < currentCount &&
         GetNotifier().MessageBox(
-            QString::asprintf(LoadResString(IDS_DROP_SCALES).toUtf8().constData(), currentCount - newCount),
+            LoadResFilled(IDS_DROP_SCALES, {QString::number(currentCount - newCount)}),
             ScaleCaption(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::vector<ScaleSeriesEntry> resized(static_cast<std::size_t>(newCount));

@@ -39,26 +39,25 @@ void CScaleEditor::FillScaleVariables()
     COsrReport report;
     report.SetLanguage(m_scale.GetLanguage() == "german" ? QStringLiteral("DE") : QStringLiteral("EN"));
     report.SetDocument(&g_orderDocument);
-    CalculationRecord& c1 = g_orderDocument.Calculations[std::size_t(m_conversion1)];
-    CalculationRecord* c2 = second ? &g_orderDocument.Calculations[std::size_t(m_conversion2)] : nullptr;
+    const CalculationRecord& c1 = g_orderDocument.Calculations[std::size_t(m_conversion1)];
+    const CalculationRecord* c2 = second ? &g_orderDocument.Calculations[std::size_t(m_conversion2)] : nullptr;
     const auto expand = [&report](const char* text, const CalculationRecord& conversion) {
         return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
     };
     const auto set = [this](const char* name, const std::string& value) { m_scale.SetVariable(name, value); };
-    // Normal-state units of a gas carry their reference flag into the order.
-    const auto density = [&expand](CalculationRecord& conversion) {
-        SubstanceData& medium = conversion.Media[0];
-        if (IsGas(medium) && medium.Density.UnitIndex == kGasDensityUnit) {
-            medium.DensityReference = 1;
+    // The scale shows the order's references as they are: the normal-state units only where
+    // the order already refers to the normal state. Choosing a conversion here never changes
+    // what a calculation reads.
+    const auto density = [&expand](const CalculationRecord& conversion) {
+        const SubstanceData& medium = conversion.Media[0];
+        if (IsGas(medium) && medium.Density.UnitIndex == kGasDensityUnit && medium.DensityReference == 1)
             return expand("$SUB_DENS_VAL kg/Nm3", conversion);
-        }
         return expand("$SUB_DENS_VAL $SUB_DENS_UNI", conversion);
     };
-    const auto flowUnit = [&expand](CalculationRecord& conversion) {
-        if (IsGas(conversion.Media[0]) && conversion.Flows[0].MaxFlow.UnitIndex == kGasFlowUnit) {
-            conversion.Flows[0].VolumeReference = 1;
+    const auto flowUnit = [&expand](const CalculationRecord& conversion) {
+        if (IsGas(conversion.Media[0]) && conversion.Flows[0].MaxFlow.UnitIndex == kGasFlowUnit &&
+            conversion.Flows[0].VolumeReference == 1)
             return ToCp1252(QStringLiteral("Nm³/h"));
-        }
         return expand("$SUB_FLOW_UNI", conversion);
     };
 

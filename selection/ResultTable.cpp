@@ -5,6 +5,7 @@
 
 #include "CoreTexts.h"
 #include "FixedText.h"
+#include "ModuleText.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
@@ -138,10 +139,7 @@ CResultTable::Filling CResultTable::Fill(std::vector<SelectionRow>& rows, bool h
 
 QString CResultTable::StatusText(int total, int hidden)
 {
-    QString text = LoadResString(IDS_STATUS);
-    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(total));
-    text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(hidden));
-    return text;
+    return LoadResFilled(IDS_STATUS, {QString::number(total), QString::number(hidden)});
 }
 
 std::array<int, 9> CResultTable::ColumnWidths(int clientWidth)

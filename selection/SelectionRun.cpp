@@ -7,6 +7,7 @@
 #include "FixedText.h"
 #include "IOstrel32_CoreBase.h"
 #include "MediumCoreInputs.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -27,7 +28,7 @@ QString Caption(unsigned kindId)
 
 QString WithName(unsigned id, const QString& name)
 {
-    return LoadResString(id).replace(QLatin1String("%s"), name);
+    return LoadResFilled(id, {name});
 }
 
 // Booleans travel as 1 and 0.

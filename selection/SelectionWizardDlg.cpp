@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "PageDevice.h"
 #include "PageResults.h"
 #include "PageSubstance.h"
+#include "PrintTarget.h"
 #include "ReportPrinter.h"
 #include "ResourceData.h"
 #include "ResourceStrings.h"
@@ -50,6 +50,7 @@ enum : unsigned {
     IDS_FILE_MENU = 61550,
     IDS_BACK = 61551,
     IDS_NEXT = 61552,
+    IDS_PDF_TITLE = 61951,
 };
 constexpr unsigned IDB_WIZARD = 146;
 
@@ -328,29 +329,22 @@ void CSelectionWizardDlg::Print()
 {
     if (!HasChosenRow())
         return;
-    const int calculation = g_orderDocument.CurrentCalculation;
-    const QString language = DisplayLanguage();
-    if (m_printer) {
-        if (!m_printer->isValid()) {
-            GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
-            return;
-        }
-        CReportPrinter::PrintToPrinter(*m_printer, g_orderDocument, calculation, language);
+    // The default printer without asking; without any printer a PDF file.
+    PrintTargetRequest request;
+    request.setUpPrinter = m_printer.get();
+    request.askForPrinter = false;
+    request.pdfTitle = LoadResString(IDS_PDF_TITLE);
+    request.parent = this;
+    std::unique_ptr<QPrinter> owned;
+    QPrinter* printer = CPrintTarget::Choose(request, &owned);
+    if (!printer)
         return;
-    }
-    // The default printer without asking; the dialog only when there is none.
-    if (QPrinterInfo::availablePrinters().isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
-        CReportPrinter::PrintWithDialog(this, g_orderDocument, calculation, language);
-        return;
-    }
-    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo::availablePrinters().front()
-                                                              : QPrinterInfo::defaultPrinter());
-    printer.setDocName(LoadResString(IDS_PRODUCT));
-    if (!printer.isValid()) {
+    if (!printer->isValid()) {
         GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
         return;
     }
-    CReportPrinter::PrintToPrinter(printer, g_orderDocument, calculation, language);
+    printer->setDocName(LoadResString(IDS_PRODUCT));
+    CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, DisplayLanguage());
 }
 
 int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)

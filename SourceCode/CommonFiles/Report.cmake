@@ -7,7 +7,7 @@ target_sources(commonfiles PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ReportStrings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportVariables.cpp)
 
-add_library(commonfiles_report SHARED ${CMAKE_CURRENT_LIST_DIR}/ReportPrinter.cpp)
+add_library(commonfiles_report SHARED ${CMAKE_CURRENT_LIST_DIR}/PrintTarget.cpp ${CMAKE_CURRENT_LIST_DIR}/ReportPrinter.cpp)
 target_include_directories(commonfiles_report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 set_target_properties(commonfiles_report PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${OSR_BIN_DIR})
 target_link_libraries(commonfiles_report PUBLIC commonfiles Qt6::PrintSupport Qt6::Widgets)

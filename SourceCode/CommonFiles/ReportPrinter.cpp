@@ -5,7 +5,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include "AtomicFile.h"
@@ -78,14 +77,4 @@ bool CReportPrinter::PrintToPdf(const QString& path, const COrderDocument& docum
         return false;
     }
     return true;
-}
-
-bool CReportPrinter::PrintWithDialog(QWidget* parent, const COrderDocument& document, int calcIdx,
-                                     const QString& language)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return PrintToPrinter(printer, document, calcIdx, language);
 }

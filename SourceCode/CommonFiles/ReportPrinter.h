@@ -6,7 +6,6 @@
 
 class COrderDocument;
 class QPrinter;
-class QWidget;
 
 class CReportPrinter
 {
@@ -19,8 +18,4 @@ public:
     // was drawn.
     static bool PrintToPdf(const QString& path, const COrderDocument& document, int calcIdx,
                            const QString& language);
-    // Asks for the printer with the print dialog, then prints; false when the user cancels
-    // or the print fails.
-    static bool PrintWithDialog(QWidget* parent, const COrderDocument& document, int calcIdx,
-                                const QString& language);
 };

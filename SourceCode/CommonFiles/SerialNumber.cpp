@@ -53,7 +53,7 @@ QString SerialNumberFaultText(SerialNumberFault fault, const QString& serialNo)
     case SerialNumberFault::ForeignCharacter:
         return LoadResString(IDS_SERIAL_FOREIGN_CHARACTER).arg(serialNo);
     case SerialNumberFault::TooLong:
-        return LoadResString(IDS_SERIAL_TOO_LONG).arg(serialNo).arg(kSerialNumberWidth);
+        return LoadResString(IDS_SERIAL_TOO_LONG).arg(serialNo, QString::number(kSerialNumberWidth));
     }
     return {};
 }

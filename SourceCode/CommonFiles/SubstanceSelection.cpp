@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "BuiltinStrings.h"
+#include "ModuleText.h"
 #include "NumberFormatting.h"
 #include "ResourceStrings.h"
 #include "SqlHelpers.h"
@@ -32,25 +33,14 @@ enum : unsigned {
     IDS_TABLE_INCOMPLETE = 60013,
 };
 
-// The texts' "%0.02f" with two decimals in the screen's separator, "%%" as "%".
-QString FormatTwoDecimals(const QString& text, std::initializer_list<double> values)
+// The text's "%0.02f" places with two decimals in the screen's separator.
+QString FormatTwoDecimals(unsigned id, std::initializer_list<double> values)
 {
-    QString result;
-    auto value = values.begin();
     const char separator = DecimalSeparatorOf(DisplayLanguage());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.mid(i, 6) == QLatin1String("%0.02f")) {
-            if (value != values.end())
-                result += QString::number(*value++, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(separator));
-            i += 5;
-        } else if (text.mid(i, 2) == QLatin1String("%%")) {
-            result += QLatin1Char('%');
-            ++i;
-        } else {
-            result += text.at(i);
-        }
-    }
-    return result;
+    QStringList texts;
+    for (double value : values)
+        texts << QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(separator));
+    return LoadResFilled(id, texts);
 }
 
 QString WithoutLeadingBlanks(const QString& text)
@@ -73,7 +63,7 @@ QString KeyColumnOutsideText(const QString& column, double value)
     const unsigned id = column == QLatin1String("temp")    ? IDS_TEMPERATURE_OUTSIDE_TABLE
                         : column == QLatin1String("druck") ? IDS_PRESSURE_OUTSIDE_TABLE
                                                            : IDS_CONCENTRATION_OUTSIDE_TABLE;
-    return FormatTwoDecimals(LoadResString(id), {value});
+    return FormatTwoDecimals(id, {value});
 }
 
 // Value by value: a + (t - t1) * (b - a) / (t2 - t1); b when t2 equals t1.
@@ -188,11 +178,11 @@ QString CSubstanceSelection::Calculate(bool temperatureEntered, bool pressureEnt
     const bool liquid = IsLiquidAggregateId(limits.AggregateId);
     Aggregate = liquid ? 1 : 2;
     if (OutsideRange(*pressure, limits.MinPress, limits.MaxPress))
-        return FormatTwoDecimals(LoadResString(IDS_PRESSURE_OUT_OF_RANGE), {limits.MinPress, limits.MaxPress, *pressure});
+        return FormatTwoDecimals(IDS_PRESSURE_OUT_OF_RANGE, {limits.MinPress, limits.MaxPress, *pressure});
     if (OutsideRange(Concentration, limits.MinCon, limits.MaxCon))
-        return FormatTwoDecimals(LoadResString(IDS_CONCENTRATION_OUT_OF_RANGE), {limits.MinCon, limits.MaxCon});
+        return FormatTwoDecimals(IDS_CONCENTRATION_OUT_OF_RANGE, {limits.MinCon, limits.MaxCon});
     if (OutsideRange(*temperature, limits.MinTemp, limits.MaxTemp))
-        return FormatTwoDecimals(LoadResString(IDS_TEMPERATURE_OUT_OF_RANGE),
+        return FormatTwoDecimals(IDS_TEMPERATURE_OUT_OF_RANGE,
                                  {limits.MinTemp, limits.MaxTemp, *temperature});
 
     const Interpolation result = Interpolate(limits.TableName, liquid, Concentration, *temperature, *pressure);

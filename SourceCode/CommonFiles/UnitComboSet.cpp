@@ -6,6 +6,7 @@
 
 #include "FixedText.h"
 #include "MediumNormValues.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
@@ -165,7 +166,7 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     combo->clear();
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
-        GetNotifier().MessageBox(LoadResString(148).replace(QLatin1String("%s"), CSubstanceDb::UnitTableTitle(kind)),
+        GetNotifier().MessageBox(LoadResFilled(148, {CSubstanceDb::UnitTableTitle(kind)}),
                                  LoadResString(Texts.product) + QStringLiteral(": ") + LoadResString(Texts.error),
                                  MB_OK | MB_ICONSTOP);
         return false;

@@ -36,7 +36,13 @@ public:
     LRESULT OnLeave(WPARAM, LPARAM) override { return Record("leave", 0); }
     LRESULT OnEnter(WPARAM, LPARAM) override { return Record("enter", 0); }
     LRESULT setData() override { return Record("setData", 0); }
-    LRESULT getData() override { return Record("getData", getDataAnswer); }
+    LRESULT getData() override
+    {
+        // A page that stores after it was hidden may have let go of what it showed.
+        visibleWhenStoring = isVisible();
+        return Record("getData", getDataAnswer);
+    }
+    bool visibleWhenStoring = false;
 
 private:
     LRESULT Record(const char* call, LRESULT answer)
@@ -127,15 +133,17 @@ TEST(DialogPage, PostedMessagesArriveInOrderAndSentOnesAnswer)
     QCoreApplication::processEvents();
 }
 
-TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
+TEST(DialogPage, MainWindowOrderStoresBeforeHidingAndIgnoresTheAnswer)
 {
-    HostFixture fixture(PageSwitchOrder::PostData);
+    HostFixture fixture(PageSwitchOrder::SendData);
     fixture.StartOnFirst();
     fixture.first.getDataAnswer = 1;
 
     EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
-    // Posted: nothing has arrived yet.
-    EXPECT_TRUE(fixture.first.calls.isEmpty());
+    EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
+    EXPECT_TRUE(fixture.first.visibleWhenStoring);
+    // Posted: the new page's data arrives later.
+    EXPECT_TRUE(fixture.second.calls.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
     EXPECT_EQ(fixture.second.calls, QStringList{"setData"});
@@ -149,6 +157,35 @@ TEST(DialogPage, MainWindowOrderIgnoresTheGetDataAnswer)
     fixture.host.ShowPage(&fixture.second);
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.second.calls.isEmpty());
+
+    // Leaving without a next page stores too.
+    fixture.ClearCalls();
+    EXPECT_EQ(fixture.host.LeavePage(), 0);
+    EXPECT_EQ(fixture.second.calls, QStringList{"getData"});
+    EXPECT_TRUE(fixture.second.visibleWhenStoring);
+    EXPECT_FALSE(fixture.second.isVisible());
+    EXPECT_EQ(fixture.host.CurrentPage(), nullptr);
+}
+
+TEST(DialogPage, ScalePageOrderKeepsAPageThatAnswersNonZero)
+{
+    HostFixture fixture(PageSwitchOrder::SendDataMayStay);
+    fixture.StartOnFirst();
+    fixture.first.getDataAnswer = 1;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 1);
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+    EXPECT_TRUE(fixture.first.isVisible());
+    EXPECT_EQ(fixture.LastChecked(), &fixture.first);
+
+    fixture.ClearCalls();
+    fixture.first.getDataAnswer = 0;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
+    EXPECT_TRUE(fixture.first.visibleWhenStoring);
+    EXPECT_FALSE(fixture.first.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.second.calls, QStringList{"setData"});
+    EXPECT_EQ(fixture.LastChecked(), &fixture.second);
 }
 
 TEST(DialogPage, PluginHostKeepsAPageThatAnswersNonZero)

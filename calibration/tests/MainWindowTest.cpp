@@ -16,6 +16,7 @@
 #include "NewConnectionDlg.h"
 #include "FixedText.h"
 #include "MainStatusBar.h"
+#include "ResourceStrings.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
 #include "ScaleSeriesDlgs.h"
@@ -183,6 +184,41 @@ TEST_F(MainWindowTest, StatusBarShowsUserLevelConversionAndMessages)
 
     // " -- " at the very start is no addition.
     EXPECT_EQ(CMainStatusBar::CombineMessage(" -- A", "B", 1), " -- A -- B");
+}
+
+TEST_F(MainWindowTest, StatusBarTextsOfAModuleWithOtherPlacesGiveWayToTheProgramsOwn)
+{
+    ASSERT_TRUE(StartMainWindow({}, QStringLiteral("Anna")));
+    CMainStatusBar* status = Dialog().StatusBar();
+    CStringTable module;
+    struct Restore
+    {
+        ~Restore() { SetCurrentResourceModule(nullptr); }
+    } restore;
+    const struct
+    {
+        const char* user;       // 122, the user name
+        const char* conversion; // 128, the conversion's number
+        const char* shownUser;
+        const char* shownConversion;
+    } cases[] = {
+        {"User: %s", "Conversion no. %d", "User: Anna", "Conversion no. 1"},
+        {"User: %s %s%s%s%s%s%s", "Conversion no. %d %d", "Benutzername: Anna", "Umrechnung Nr. 1"}, // too many
+        {"User:", "Conversion", "Benutzername: Anna", "Umrechnung Nr. 1"},                             // too few
+        {"User: %d", "Conversion no. %s", "Benutzername: Anna", "Umrechnung Nr. 1"},                  // wrong kinds
+        {"User: %n%s", "Conversion no. %n", "Benutzername: Anna", "Umrechnung Nr. 1"},                // "%n"
+    };
+    g_orderDocument.Calculations[0].Name[0] = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        module.Set(122, QString::fromLatin1(c.user));
+        module.Set(128, QString::fromLatin1(c.conversion));
+        SetCurrentResourceModule(&module);
+        status->ShowUser();
+        status->ShowConversion();
+        EXPECT_EQ(status->GetPartText(0), QString::fromLatin1(c.shownUser));
+        EXPECT_EQ(status->GetPartText(2), QString::fromLatin1(c.shownConversion));
+    }
 }
 
 TEST_F(MainWindowTest, MenuOffersTheExternalProgramsAndGreysTheDatabaseCommands)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,8 +15,12 @@
 #include "GridCellEdit.h"
 #include "GridCtrl.h"
 #include "LaserMarkingStandIn.h"
+#include "MainApp.h"
+#include "MainDlg.h"
 #include "MainWindowFixture.h"
+#include "ModuleText.h"
 #include "NumericEdit.h"
+#include "OrderComparison.h"
 #include "OrderDocument.h"
 #include "PageScale.h"
 #include "PageScaleScale.h"
@@ -37,6 +42,15 @@ const char kExpertDefinition[] = R"(<scale width="6000" height="3000" offsetx="0
   </layer>
 </scale>
 )";
+
+// The order without what the scale page and saving add: the scale series and the revisions.
+COrderDocument WithoutScalesAndRevisions(COrderDocument order)
+{
+    for (CalculationRecord& calculation : order.Calculations)
+        calculation.Scales.clear();
+    order.Revisions.clear();
+    return order;
+}
 
 QString PdfText(const QString& path)
 {
@@ -68,7 +82,7 @@ protected:
     }
 
     // The sample order with 4711/6 and a calculated water conversion of 5 points, and a
-    // gas conversion in normal units.
+    // gas conversion whose density and flow refer to the normal state.
     static COrderDocument TestOrder()
     {
         COrderDocument order;
@@ -83,7 +97,9 @@ protected:
         CopyFixedText(gas.Media[0].Name, "Luft");
         gas.Media[0].Aggregate = AGGREGATE_GAS;
         gas.Media[0].Density.UnitIndex = 29;
+        gas.Media[0].DensityReference = 1;
         gas.Flows[0].MaxFlow.UnitIndex = 7;
+        gas.Flows[0].VolumeReference = 1;
         gas.Results.FlowSubstance = {10, 20, 30, 40, 50};
         order.AddCalculation(&gas);
         order.CurrentCalculation = 0;
@@ -262,7 +278,7 @@ TEST_F(PageScaleScaleTest, DefinitionAndConversionFillFlowsVariablesAndTicks)
     EXPECT_TRUE(points->item(0, 0)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
 
-    // A gas in normal units: the normal density unit and flow unit, and their reference flags.
+    // A gas referring to the normal state shows the normal density unit and flow unit.
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
     EXPECT_EQ(Variable("MEDIUM"), "Luft");
     EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
@@ -596,4 +612,214 @@ TEST_F(PageScaleScaleTest, TheEnglishModuleHasEveryScaleText)
     for (unsigned id = 111; id <= 62099; ++id)
         if (table.Contains(id))
             EXPECT_TRUE(english.Contains(id)) << id;
+}
+
+TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationReads)
+{
+    ASSERT_TRUE(StartMainWindow());
+    COrderDocument air;
+    ASSERT_TRUE(air.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrderAir.xml")));
+    // The shipped air: an operating density, q max in m³/h at normal conditions.
+    ASSERT_EQ(air.Calculations[0].Media[0].DensityReference, 2);
+    ASSERT_EQ(air.Calculations[0].Flows[0].VolumeReference, 1);
+    UseOrder(air);
+    Dialog().ShowLoadedOrder();
+    ProcessEvents();
+    const QString beforePath = ProgramFolder() + "air-before.xml";
+    m_notifier.fileAnswers.push_back(beforePath);
+    TriggerMenu(ID_FILE_SAVE);
+    const COrderDocument before = WithoutScalesAndRevisions(g_orderDocument);
+
+    ShowScalePage();
+    const QString conversion = QStringLiteral("Luft 20 C 1 bar");
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Arc"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), conversion);
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), conversion);
+    // The scale shows the references as the order has them: an operating density, a
+    // flow in normal m³/h.
+    EXPECT_EQ(Variable("MEDIUM"), "Luft");
+    const QString density = FromCp1252(Variable("DENSITY"));
+    EXPECT_TRUE(density.startsWith(QStringLiteral("2,3936"))) << density.toStdString();
+    EXPECT_FALSE(density.endsWith(QStringLiteral("kg/Nm3"))) << density.toStdString();
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
+    Page().View()->repaint();
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor-air"));
+    EXPECT_EQ(OrderDifference(before, WithoutScalesAndRevisions(g_orderDocument), OrderStore::Memory), "");
+
+    // Left and saved: the file holds the order as it was, now with its scale.
+    ClickCommand(0x3F01);
+    const QString afterPath = ProgramFolder() + "air-after.xml";
+    m_notifier.fileAnswers.push_back(afterPath);
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument savedBefore;
+    COrderDocument savedAfter;
+    ASSERT_TRUE(savedBefore.LoadXml(beforePath));
+    ASSERT_TRUE(savedAfter.LoadXml(afterPath));
+    EXPECT_EQ(OrderDifference(WithoutScalesAndRevisions(savedBefore), WithoutScalesAndRevisions(savedAfter), OrderStore::OrderFile),
+              "");
+    EXPECT_EQ(savedAfter.Calculations[0].Media[0].DensityReference, 2);
+    EXPECT_EQ(savedAfter.Calculations[0].Flows[0].MaxFlow.NormValue, savedBefore.Calculations[0].Flows[0].MaxFlow.NormValue);
+    ASSERT_EQ(savedAfter.Calculations[0].ScaleCount(), 1);
+    EXPECT_STREQ(savedAfter.Calculations[0].Scales[0].ScaleDefinitionFile, "Arc");
+}
+
+TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+    ClickCommand(0x3F01);
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Vertical"));
+
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 9"));
+    // Out through the main tool bar: the page has stored what it showed.
+    ClickCommand(0x3F01);
+    {
+        const ScaleSeriesEntry& entry = Water().Scales[0];
+        EXPECT_STREQ(entry.ScaleDefinitionFile, "Horizontal");
+        EXPECT_EQ(entry.Data[0].Skt, (std::vector<double>{0, 100}));
+        EXPECT_EQ(entry.Variables.at("TAG_NO"), "FI 9");
+    }
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
+    // The points with an SKT value come back in order.
+    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 0), QStringLiteral("2000,0"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    EXPECT_EQ(Variable("TAG_NO"), "FI 9");
+
+    // Saved from the menu while the page is shown, then left: the emptied editor does not
+    // overwrite the entry.
+    const QString path = ProgramFolder() + "order.xml";
+    m_notifier.fileAnswers.push_back(path);
+    TriggerMenu(ID_FILE_SAVE);
+    ClickCommand(0x3F01);
+    EXPECT_STREQ(Water().Scales[0].ScaleDefinitionFile, "Horizontal");
+    EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{0, 100}));
+
+    // Reopened: the entry is whole.
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    ProcessEvents();
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(0, 1), QStringLiteral("0,0"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    EXPECT_EQ(Variable("TAG_NO"), "FI 9");
+}
+
+TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)
+{
+    Start();
+    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+    SetSeriesCount(QStringLiteral("3"));
+    ASSERT_EQ(Water().ScaleCount(), 3);
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 2);
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 3"));
+
+    ClickCommand(0x3F01);
+    ClickCommand(0x3F07);
+    ASSERT_EQ(Editor().ActScaleSeries(), 2);
+    // The third scale comes back with the series' definition and its own values.
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
+    EXPECT_FALSE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
+    EXPECT_NE(Editor().Scale().FindLayer("_DYNAMIC1_"), nullptr);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 3");
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.003");
+
+    const std::size_t boxes = m_notifier.boxes.size();
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.002");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(Editor().ActScaleSeries(), 0);
+    EXPECT_EQ(m_notifier.boxes.size(), boxes) << m_notifier.boxes.back().text.toStdString();
+    EXPECT_TRUE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    EXPECT_EQ(Water().Scales[2].Variables.at("TAG_NO"), "FI 3");
+    EXPECT_STREQ(Water().Scales[2].ScaleDefinitionFile, "Horizontal");
+}
+
+TEST_F(PageScaleScaleTest, WithoutAPrinterTheScaleGoesToAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(row * 25));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE), QStringLiteral("Drucker"));
+
+    // Cancelling the file choice is a quiet cancel.
+    m_notifier.fileAnswers.push_back(QString());
+    Click(CPageScaleScale::IDC_OUTPUT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.back().text.toStdString();
+
+    m_notifier.fileAnswers.push_back(ProgramFolder() + "skala");
+    Click(CPageScaleScale::IDC_OUTPUT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.back().text.toStdString();
+    const QString text = PdfText(ProgramFolder() + "skala.pdf");
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/scale-without-printer.pdf"));
+    QFile::copy(ProgramFolder() + "skala.pdf", QStringLiteral(OSR_ARTIFACT_DIR "/scale-without-printer.pdf"));
+    for (const char* label : {"6/4711.001", "FI 101", "Wasser", "l/h", "2000"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
+}
+
+TEST_F(PageScaleScaleTest, CraftedSeriesTextsOfAModuleNeverFormat)
+{
+    Start();
+    ShowScalePage();
+    CStringTable module;
+    ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/ostrel_en.lng"), module), 0);
+    const struct
+    {
+        const char* seriesOf;   // 307, the program fills in the count
+        const char* invalid;    // 309, the two limits
+        const char* drop;       // 310, the number of scales dropped
+        bool own;               // the module's texts are shown
+    } cases[] = {
+        {"of %d", "Between %d and %d.", "%d scales go.", true},
+        {"of %d %s%s%s%s%s%s%s%s%s%s", "Between %d and %d %s%n.", "%d %d scales go.", false}, // too many
+        {"of", "Between %d.", "Scales go.", false},                                          // too few
+        {"of %s", "Between %s and %s.", "%f scales go.", false},                             // wrong kinds
+        {"%n of %d", "Between %d and %n.", "%n scales go.", false},                          // "%n"
+    };
+    struct Restore
+    {
+        ~Restore() { SetCurrentResourceModule(nullptr); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seriesOf);
+        module.Set(307, QString::fromLatin1(c.seriesOf));
+        module.Set(309, QString::fromLatin1(c.invalid));
+        module.Set(310, QString::fromLatin1(c.drop));
+        SetCurrentResourceModule(&module);
+
+        SetSeriesCount(QStringLiteral("3"));
+        ASSERT_EQ(Water().ScaleCount(), 3);
+        EXPECT_EQ(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL)->text(), c.own ? "of 3" : "von 3");
+        SetSeriesCount(QStringLiteral("0"), true);
+        EXPECT_EQ(m_notifier.boxes.back().text,
+                  c.own ? QStringLiteral("Between 1 and 200.")
+                        : QStringLiteral("Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
+        m_notifier.answers.push_back(IDYES);
+        SetSeriesCount(QStringLiteral("1"));
+        EXPECT_EQ(m_notifier.boxes.back().text,
+                  c.own ? QStringLiteral("2 scales go.")
+                        : QStringLiteral("Es werden 2 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
+        ASSERT_EQ(Water().ScaleCount(), 1);
+    }
 }

@@ -13,6 +13,7 @@
 
 #include "DialogPage.h"
 #include "FileVersion.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "Process.h"
 #include "TextCodec.h"
@@ -203,8 +204,8 @@ LRESULT CUpliftDlg::WindowProc(UINT message, WPARAM, LPARAM lParam)
         GetProgressBar()->setValue(0);
     } else if (message == m_msgDownloaded1KB) {
         ++m_blocks;
-        const QString format = m_translator.GetString(114);
-        SetStatusText(QString::asprintf(format.toUtf8().constData(), m_fileName.toUtf8().constData(), m_blocks, m_expectedKb));
+        SetStatusText(FillModuleText(m_translator.GetString(114), QStringLiteral("%s %d of %d KB"),
+                                     {m_fileName, QString::number(m_blocks), QString::number(m_expectedKb)}));
         if (m_expectedKb > 0)
             GetProgressBar()->setValue(std::min(m_blocks, GetProgressBar()->maximum()));
     }

@@ -12,6 +12,7 @@
 #include "CoreOnPrivateBus.h"
 #include "PageResults.h"
 #include "ResultListCtrl.h"
+#include "ResourceStrings.h"
 #include "ResultTable.h"
 #include "SelectionPageFixture.h"
 #include "SelectionRun.h"
@@ -87,6 +88,33 @@ TEST(ResultTableTest, RowsThatAreNotPreferredAreHiddenUnlessARunWouldHideThemAll
     // No rows: nothing to tick.
     std::vector<SelectionRow> none;
     EXPECT_FALSE(CResultTable::Fill(none, true, true).ShowAllTicked);
+}
+
+TEST(ResultTableTest, AStatusTextOfAModuleWithOtherPlacesGivesWayToTheProgramsOwn)
+{
+    CStringTable module;
+    struct Restore
+    {
+        ~Restore() { SetCurrentResourceModule(nullptr); }
+    } restore;
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"%d results (%d hidden)", "3 results (2 hidden)"},
+        {"%d results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                   // too few
+        {"Results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                      // none
+        {"%d results (%d hidden) %s%s%s", "Insgesamt 3 Ergebnisse (2 sind versteckt)"}, // too many
+        {"%s results (%d hidden)", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},        // wrong kind
+        {"%d results (%n hidden)", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},        // "%n"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        module.Set(202, QString::fromLatin1(c.text)); // the status text of the results
+        SetCurrentResourceModule(&module);
+        EXPECT_EQ(CResultTable::StatusText(3, 2), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST(ResultTableTest, ColumnsShareTheWidthAboveTheirMinimum)

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "FontHeight.h"
+#include "ModuleText.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
 #include "Scale.h"
@@ -26,7 +27,7 @@ int ClampToInt(long long value)
 
 std::string Numbered(unsigned textId, int number)
 {
-    return ToCp1252(LoadResString(textId).replace(QLatin1String("%d"), QString::number(number)));
+    return ToCp1252(LoadResFilled(textId, {QString::number(number)}));
 }
 
 std::string BlockName(const char* format, int block)

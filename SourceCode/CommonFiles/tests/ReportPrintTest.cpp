@@ -5,15 +5,19 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "AtomicFile.h"
 #include "DibSection.h"
 #include "Notifier.h"
 #include "OsrReport.h"
+#include "PrintTarget.h"
 #include "Process.h"
 #include "ReportPrinter.h"
 #include "ReportTestSupport.h"
+#include "ResourceStrings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -434,4 +438,58 @@ TEST_F(ReportPrintTest, PrinterJobAndFailures)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_folder.Path() + "aborted.pdf");
     EXPECT_FALSE(CReportPrinter::PrintToPrinter(printer, m_document, 1, "en"));
+}
+
+namespace {
+// Writes down what the file dialog was asked.
+class CFileDialogNotifier : public CRecordingNotifier
+{
+public:
+    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
+    {
+        asked << title + QLatin1Char('|') + path + QLatin1Char('|') + filter;
+        return CRecordingNotifier::GetSaveFileName(title, path, filter);
+    }
+    QStringList asked;
+};
+} // namespace
+
+TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    BuiltinStringTable().Set(CPrintTarget::IDS_PDF_FILTER, QStringLiteral("PDF (*.pdf)|*.pdf||"));
+    CFileDialogNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    PrintTargetRequest request;
+    request.pdfTitle = QStringLiteral("Kein Drucker");
+    request.pdfName = QStringLiteral("4711");
+    std::unique_ptr<QPrinter> owned;
+
+    // Cancelling the file choice cancels the print.
+    notifier.fileAnswers.push_back(QString());
+    EXPECT_EQ(CPrintTarget::Choose(request, &owned), nullptr);
+    EXPECT_EQ(notifier.asked, QStringList{"Kein Drucker|4711|PDF (*.pdf)|*.pdf||"});
+
+    // Asking or not: without a printer the file dialog comes, and a name gets ".pdf".
+    const QTemporaryDir dir;
+    for (const bool ask : {true, false}) {
+        request.askForPrinter = ask;
+        notifier.fileAnswers.push_back(dir.filePath(QStringLiteral("bericht")));
+        QPrinter* printer = CPrintTarget::Choose(request, &owned);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer, owned.get());
+        EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(printer->outputFileName(), dir.filePath(QStringLiteral("bericht.pdf")));
+    }
+    // A name with its own extension keeps it.
+    notifier.fileAnswers.push_back(dir.filePath(QStringLiteral("bericht.PDF")));
+    EXPECT_EQ(CPrintTarget::Choose(request, &owned)->outputFileName(), dir.filePath(QStringLiteral("bericht.PDF")));
+
+    // The printer of the printer set-up is taken as it is, without a question.
+    QPrinter setUp;
+    request.setUpPrinter = &setUp;
+    const qsizetype asked = notifier.asked.size();
+    EXPECT_EQ(CPrintTarget::Choose(request, &owned), &setUp);
+    EXPECT_EQ(notifier.asked.size(), asked);
 }

@@ -62,6 +62,9 @@ TEST(SerialNumberTest, RefusesNumbersTheDatabaseWouldStoreDifferently)
     }
     EXPECT_EQ(SerialNumberFaultText(SerialNumberFault::ForeignCharacter, QString::fromUtf8("Ж-1")),
               QString::fromUtf8("Die Seriennummer \"Ж-1\" enthält Zeichen, die die Datenbank nicht speichern kann."));
+    // A typed number that looks like a place of the text is shown as typed.
+    const QString placeLike = QStringLiteral("%2") + QString(62, '1');
+    EXPECT_TRUE(SerialNumberFaultText(SerialNumberFault::TooLong, placeLike).contains("\"" + placeLike + "\""));
 }
 
 } // namespace

@@ -289,3 +289,38 @@ TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettin
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     about.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/uplift-about-en.png"));
 }
+
+TEST(UpliftDialogTexts, ACraftedProgressTextIsNeverAFormat)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"%s: %d / %d KB", "Reports/A.xml: 3 / 5 KB"},
+        {"%s %d of %d KB %s%s%s%s%s%s%s%s", "Reports/A.xml 3 of 5 KB"}, // too many
+        {"%s KB", "Reports/A.xml 3 of 5 KB"},                            // too few
+        {"%d %s %d KB", "Reports/A.xml 3 of 5 KB"},                      // wrong kinds
+        {"%s %d%n of %d KB", "Reports/A.xml 3 of 5 KB"},                  // writes memory
+    };
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CXmlTranslator translator;
+        ASSERT_TRUE(translator.LoadFromBuffer(
+            QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>
+<translator><en><stringtable><string id="114" text="%1"/></stringtable></en></translator>)")
+                .arg(QString::fromLatin1(c.text))
+                .toLatin1()));
+        translator.SetDefaultLanguage(QStringLiteral("en"));
+        translator.SetLanguage(QStringLiteral("en"));
+        CUpliftDlg dialog(translator, QStringLiteral("en"));
+        const QString file = QStringLiteral("Reports/A.xml");
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE"), 0, reinterpret_cast<LPARAM>(&file));
+        SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_SET_FILESIZE"), 0, 5);
+        for (int i = 0; i < 3; ++i)
+            SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"));
+        EXPECT_EQ(dialog.GetStatusText(), QString::fromLatin1(c.shown));
+    }
+}
