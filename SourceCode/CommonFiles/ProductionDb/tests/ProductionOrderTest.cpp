@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "Notifier.h"
 #include "OrderFields.h"
 #include "ProductionDbFixture.h"
@@ -159,6 +160,9 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
         for (int m = 0; m < 2; ++m) {
             FillFields(record.Media[m], kSubstanceFields, seed);
             FillFields(record.Flows[m], kFlowFields, seed);
+            // Both stores give the standardised values that follow from the values, units and
+            // states, not the six decimals they keep of them.
+            ComputeMediumNormValues(record.Media[m], record.Flows[m]);
         }
     }
 
@@ -222,6 +226,7 @@ TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
     record.Results.Ruppel[1] = std::numeric_limits<double>::quiet_NaN();
     record.Results.Delta[1] = -inf;
     record.Flows[0].MaxFlow.Value = inf;
+    order.ComputeNormValues(); // and so its standardised value, as loading gives it
     ASSERT_TRUE(m_db.SaveOrder(&order));
     EXPECT_EQ(CountRows("osr_orders_result_data", SERIAL), 1);
     QSqlQuery nulls(m_direct.Database());
