@@ -187,6 +187,13 @@ TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
     order.Calculations[0].Media[1].Density.ConversionFactor = 2.5e-9; // would round to 0
     order.Device.FloatMass = -1234567.8912345;
     order.Revisions[0].Date.wMilliseconds = 789;
+    // 2.3936 kg/m³: stored as 0.002394 kg/l, read back standardised from value and unit.
+    PhysicalValue& density = order.Calculations[0].Media[0].Density;
+    density.Value = 2.3936;
+    density.ConversionFactor = 0.001;
+    density.ConversionOffset = 0.0;
+    density.ConversionFlags = 0;
+    order.ComputeNormValues();
     ASSERT_TRUE(m_db.SaveOrder(&order));
 
     bool ok = false;
@@ -195,6 +202,7 @@ TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
     EXPECT_EQ(loaded.Calculations[0].Results.Ruppel[0], 0.123457);
     EXPECT_EQ(loaded.Calculations[0].Media[1].Density.ConversionFactor, 2.5e-9);
     EXPECT_EQ(loaded.Device.FloatMass, -1234567.891235);
+    EXPECT_EQ(loaded.Calculations[0].Media[0].Density.NormValue, 2.3936 * 0.001);
     EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
     EXPECT_EQ(loaded.Revisions[0].Date.wMilliseconds, 0);
 }
