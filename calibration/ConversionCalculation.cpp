@@ -262,6 +262,32 @@ bool CConversionCalculation::ValidateInputs()
     return true;
 }
 
+std::vector<CoreInput> CConversionCalculation::CoreInputs(const COrderDocument& document, int calculationIndex, int medium)
+{
+    if (calculationIndex < 0 || calculationIndex >= document.CalculationCount() || (medium != 0 && medium != 1))
+        return {};
+    const CalculationRecord& calculation = document.Calculations[calculationIndex];
+    const SubstanceData& substance = calculation.Media[medium];
+    const DeviceSelection& device = document.Device;
+    // The medium's inputs (the compressibility factor only for a gas), then the device's: the
+    // float's own data only when the standard data are not used.
+    std::vector<CoreInput> inputs = {{"WantErrors", BoolInput(1)}};
+    for (CoreInput& input : MediumCoreInputs(substance, calculation.Flows[medium], (substance.Aggregate & AGGREGATE_GAS) != 0))
+        inputs.push_back(std::move(input));
+    inputs.push_back({"UseStandardFloat", BoolInput(device.UseStandardData)});
+    inputs.push_back({"UseStandardARU", BoolInput(device.UseStandardData)});
+    if (device.UseStandardData == 0) {
+        inputs.push_back({"AlphaRuTable", Variant::FromString(GetFixedText(device.AlphaRuTable))});
+        inputs.push_back({"FloatDensity", Variant::FromDouble(device.FloatDensity)});
+        inputs.push_back({"FloatDiameter", Variant::FromDouble(device.FloatDiameter)});
+        inputs.push_back({"FloatMass", Variant::FromDouble(device.FloatMass)});
+    }
+    inputs.push_back({"OverrideRuTableMin", BoolInput(document.Security.OverrideRuTableMin)});
+    inputs.push_back({"OverrideRuMin", BoolInput(document.Security.OverrideRuMin)});
+    inputs.push_back({"OverrideRuMax", BoolInput(document.Security.OverrideRuMax)});
+    return inputs;
+}
+
 bool CConversionCalculation::SetCoreInputs(int calculationIndex, int medium)
 {
     const DeviceSelection& device = m_document.Device;
@@ -295,23 +321,7 @@ bool CConversionCalculation::SetCoreInputs(int calculationIndex, int medium)
     if (!Warned(m_core->ClearResults(var), LoadResString(IDS_CORE_NOT_RESET)))
         return false;
 
-    // The medium's inputs (the compressibility factor only for a gas), then the device's: the
-    // float's own data only when the standard data are not used.
-    std::vector<CoreInput> inputs = {{"WantErrors", BoolInput(1)}};
-    for (CoreInput& input : MediumCoreInputs(substance, flow, (substance.Aggregate & AGGREGATE_GAS) != 0))
-        inputs.push_back(std::move(input));
-    inputs.push_back({"UseStandardFloat", BoolInput(device.UseStandardData)});
-    inputs.push_back({"UseStandardARU", BoolInput(device.UseStandardData)});
-    if (device.UseStandardData == 0) {
-        inputs.push_back({"AlphaRuTable", Variant::FromString(GetFixedText(device.AlphaRuTable))});
-        inputs.push_back({"FloatDensity", Variant::FromDouble(device.FloatDensity)});
-        inputs.push_back({"FloatDiameter", Variant::FromDouble(device.FloatDiameter)});
-        inputs.push_back({"FloatMass", Variant::FromDouble(device.FloatMass)});
-    }
-    inputs.push_back({"OverrideRuTableMin", BoolInput(m_document.Security.OverrideRuTableMin)});
-    inputs.push_back({"OverrideRuMin", BoolInput(m_document.Security.OverrideRuMin)});
-    inputs.push_back({"OverrideRuMax", BoolInput(m_document.Security.OverrideRuMax)});
-    for (const CoreInput& input : inputs) {
+    for (const CoreInput& input : CoreInputs(m_document, calculationIndex, medium)) {
         const QString name = QString::fromLatin1(input.name);
         var = input.value;
         if (!Warned(m_core->SetInputVariable(name, var), FormatResString(IDS_INPUT_NOT_SET, {name})))

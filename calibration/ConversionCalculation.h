@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "HResult.h"
+#include "MediumCoreInputs.h"
 #include "OrderRecords.h"
 
 class CDeviceDatabase;
@@ -50,6 +51,9 @@ public:
     bool ValidateInputs();
     // Resets the core and sets the inputs of one medium of conversion c.
     bool SetCoreInputs(int calculation, int medium);
+    // What SetCoreInputs gives the core for the medium, in that order; none for a conversion
+    // or medium that does not exist.
+    static std::vector<CoreInput> CoreInputs(const COrderDocument& document, int calculation, int medium);
 
     // Of the last complete run: per support point the core's error text (empty: none).
     const QStringList& OperatingErrors() const { return m_errors[0]; }

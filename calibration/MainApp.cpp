@@ -243,6 +243,9 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
     g_orderDocument = loaded;
     CDocumentPage::InvalidateLoadedData();
     if (MainDialog) {
+        // Before any page is filled: the results page shows the results that came with the
+        // order, and none of the previous order's runs.
+        MainDialog->PageResults().ClearPointMessages();
         if (keepPage) {
             MainDialog->SendPageMessage(1);
             if (MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
@@ -250,7 +253,6 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
         } else {
             MainDialog->ShowLoadedOrder();
         }
-        MainDialog->PageResults().ClearPointMessages();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "FixedText.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
@@ -39,6 +40,33 @@ enum : unsigned {
 const char* MediumName(int medium)
 {
     return medium == 0 ? "substance" : "reference";
+}
+
+// The same entry: number and unit; a unit of the substance database is known by its id, a
+// user-defined one by its name and factors.
+bool SameEntry(const PhysicalValue& a, const PhysicalValue& b)
+{
+    if (a.Value != b.Value || a.UnitIndex != b.UnitIndex)
+        return false;
+    if (a.UnitIndex > 0)
+        return true;
+    return FixedTextBytes(a.UnitName) == FixedTextBytes(b.UnitName) && a.ConversionFactor == b.ConversionFactor &&
+           a.ConversionOffset == b.ConversionOffset && a.ConversionFlags == b.ConversionFlags;
+}
+
+bool SameEntries(const SubstanceData& medium, const FlowData& flow, const SubstanceData& storedMedium,
+                 const FlowData& storedFlow)
+{
+    return FixedTextBytes(medium.Name) == FixedTextBytes(storedMedium.Name) &&
+           FixedTextBytes(medium.Formula) == FixedTextBytes(storedMedium.Formula) &&
+           medium.Concentration == storedMedium.Concentration && medium.Aggregate == storedMedium.Aggregate &&
+           SameEntry(medium.Temperature, storedMedium.Temperature) && SameEntry(medium.Pressure, storedMedium.Pressure) &&
+           medium.PressureReference == storedMedium.PressureReference &&
+           SameEntry(medium.Density, storedMedium.Density) && medium.DensityReference == storedMedium.DensityReference &&
+           SameEntry(medium.Viscosity, storedMedium.Viscosity) &&
+           medium.CompressibilityFactor == storedMedium.CompressibilityFactor &&
+           SameEntry(flow.MaxFlow, storedFlow.MaxFlow) && flow.FlowType == storedFlow.FlowType &&
+           flow.VolumeReference == storedFlow.VolumeReference;
 }
 
 } // namespace
@@ -134,6 +162,11 @@ LRESULT CPageSubstance::StoreToDocument()
     if (!HasCurrentConversion() || (LoadedMedium != 0 && LoadedMedium != 1))
         return 0;
     CalculationRecord& record = g_orderDocument.Calculations[conversion];
+    // The page shows what the document holds: the medium stays as it came, with the factors
+    // its units were stored with (the order file keeps six decimals of the substance
+    // database's) and so with the standardised values it was calculated with.
+    if (SameEntries(Medium, Flow, record.Media[LoadedMedium], record.Flows[LoadedMedium]))
+        return 0;
     record.Media[LoadedMedium] = Medium;
     record.Flows[LoadedMedium] = Flow;
     if (LoadedMedium == 0)

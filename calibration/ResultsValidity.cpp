@@ -1,24 +1,25 @@
 #include "ResultsValidity.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "FixedText.h"
+#include "ConversionCalculation.h"
 #include "OrderDocument.h"
+#include "Variant.h"
 
 namespace {
 
-void AddValue(std::vector<double>& numbers, const PhysicalValue& value)
+double Number(const Variant& value)
 {
-    numbers.push_back(value.Value);
-    numbers.push_back(value.UnitIndex);
-    // A user-defined unit is known by its factors only.
-    if (value.UnitIndex <= 0) {
-        numbers.push_back(value.ConversionFactor);
-        numbers.push_back(value.ConversionOffset);
-        numbers.push_back(value.ConversionFlags);
+    switch (value.vt()) {
+    case VT_R8:
+        return value.r8();
+    case VT_BSTR:
+        return static_cast<double>(qHash(value.bstr()));
+    default:
+        return value.i4();
     }
 }
 
@@ -29,37 +30,19 @@ std::vector<double> CResultsValidity::Inputs(const COrderDocument& document, int
     std::vector<double> numbers;
     if (conversion < 0 || conversion >= document.CalculationCount())
         return numbers;
-    const CalculationRecord& calculation = document.Calculations[conversion];
-    for (int medium = 0; medium < 2; ++medium) {
-        const SubstanceData& substance = calculation.Media[medium];
-        const FlowData& flow = calculation.Flows[medium];
-        numbers.push_back(substance.Aggregate);
-        AddValue(numbers, substance.Temperature);
-        AddValue(numbers, substance.Pressure);
-        numbers.push_back(substance.PressureReference);
-        AddValue(numbers, substance.Density);
-        numbers.push_back(substance.DensityReference);
-        AddValue(numbers, substance.Viscosity);
-        numbers.push_back(substance.CompressibilityFactor);
-        AddValue(numbers, flow.MaxFlow);
-        numbers.push_back(flow.FlowType);
-        numbers.push_back(flow.VolumeReference);
-    }
-    const DeviceSelection& device = document.Device;
-    numbers.push_back(device.DeviceDataId);
-    numbers.push_back(device.OutputSignalId);
-    numbers.push_back(device.UseStandardData);
-    if (device.UseStandardData == 0) {
-        const std::string_view table = FixedTextBytes(device.AlphaRuTable);
-        numbers.push_back(static_cast<double>(qHash(QByteArray(table.data(), static_cast<qsizetype>(table.size())))));
-        numbers.push_back(device.FloatDiameter);
-        numbers.push_back(device.FloatMass);
-        numbers.push_back(device.FloatDensity);
-    }
-    const SecurityOverrides& security = document.Security;
-    numbers.push_back(security.OverrideRuMin);
-    numbers.push_back(security.OverrideRuMax);
-    numbers.push_back(security.OverrideRuTableMin);
+    // What the core is given for both media, as a run gives it; but the reference medium's
+    // maximum flow, which no result read of the reference depends on: that medium has no
+    // maximum flow of its own, storing the operating page copies it over, and only the next
+    // store of the reference page standardises it.
+    for (int medium = 0; medium < 2; ++medium)
+        for (const CoreInput& input : CConversionCalculation::CoreInputs(document, conversion, medium))
+            if (medium == 0 || std::strcmp(input.name, "QmaxTransformed") != 0)
+                numbers.push_back(Number(input.value));
+    // Besides: the maximum flow in the user's unit, of which the support points are parts,
+    // the device calculated and its output signal, which gives the currents.
+    numbers.push_back(document.Calculations[conversion].Flows[0].MaxFlow.Value);
+    numbers.push_back(document.Device.DeviceDataId);
+    numbers.push_back(document.Device.OutputSignalId);
     return numbers;
 }
 

@@ -12,8 +12,10 @@ class COrderDocument;
 class CResultsValidity
 {
 public:
-    // The inputs a run of the conversion reads, as numbers: both media with their units and
-    // references, the maximum flow, the device and the Ru options.
+    // The inputs a run of the conversion reads, as numbers: what the core is given for both
+    // media (the standardised values, references, device and Ru options), the maximum flow in
+    // the user's unit and the device. Nothing else: a value the run does not read (a name, the
+    // reference medium's maximum flow in its unit) leaves the results as they are.
     static std::vector<double> Inputs(const COrderDocument& document, int conversion);
     // Equal up to the digits the order file keeps of a value.
     static bool Same(const std::vector<double>& a, const std::vector<double>& b);

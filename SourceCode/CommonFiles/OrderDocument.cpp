@@ -4,6 +4,7 @@
 
 #include "FileVersion.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "UserUnits.h"
@@ -198,6 +199,13 @@ int COrderDocument::AddRevision(const RevisionEntry* from)
         return -1;
     }
     return RevisionCount() - 1;
+}
+
+void COrderDocument::ComputeNormValues()
+{
+    for (CalculationRecord& record : Calculations)
+        for (int medium = 0; medium < 2; ++medium)
+            ComputeMediumNormValues(record.Media[medium], record.Flows[medium]);
 }
 
 void COrderDocument::RegisterUserUnits()

@@ -60,6 +60,13 @@ public:
     static void WriteValueXml(TiXmlElement* element, const char* name, const PhysicalValue& value);
     static bool ReadValueXml(const TiXmlElement* element, PhysicalValue* value);
 
+    // Standardises the media of every conversion anew from their values, units and states,
+    // as the medium pages do. A loaded order gets its standardised values so: the order file
+    // and the production database keep them to six decimals only (a gas density in kg/l to
+    // four digits), which would calculate otherwise than the same order once its medium page
+    // was shown.
+    void ComputeNormValues();
+
     // Adds the user-defined units of all values of all conversions to UserUnits.
     void RegisterUserUnits();
     void RegisterUserUnit(const PhysicalValue& value, QuantityKind kind);

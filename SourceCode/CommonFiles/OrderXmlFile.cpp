@@ -390,6 +390,7 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
         ReadResults(element->FirstChildElement("Results"), record.Results);
         ReadScales(element->FirstChildElement("scales"), record.Scales);
     }
+    ComputeNormValues();
     if (CalculationCount() > 0)
         CurrentCalculation = 0;
 

@@ -33,6 +33,9 @@ namespace {
 class CalculationEndToEndTest : public CResultsPageFixture
 {
 protected:
+    static constexpr int kCalculationPage = 0x3F02;
+    static constexpr int kSettingsPage = 0x3F09;
+
     // Asked once the registry has moved, so the core the bus starts reads the same one.
     IOstrel32_CoreCreator& MakeCoreCreator() override
     {
@@ -152,6 +155,23 @@ protected:
         QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
         QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/") + artifact);
         EXPECT_TRUE(QFile::copy(m_programFolder.File(artifact), QStringLiteral(OSR_ARTIFACT_DIR "/") + artifact));
+    }
+
+    // A column of the grid as one text, row by row.
+    std::string ColumnText(int column)
+    {
+        QStringList texts;
+        for (const QString& text : Column(column))
+            texts << text;
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // Every page of the order a person looks at without typing, then the results page again.
+    void ViewThePages()
+    {
+        for (int page : {kOrderPage, kCalculationPage, kOperatingMediumPage, kReferenceMediumPage, kDevicePage,
+                         kSettingsPage, kOperatingMediumPage, kResultsPage})
+            ClickCommand(page);
     }
 
     std::unique_ptr<CPrivateBus> m_bus;
@@ -393,6 +413,13 @@ TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
     EXPECT_EQ(Cell(0, 0), FormatDouble(Results().FlowSubstance[0])) << "no error text";
     EXPECT_NEAR(Results().FlowSubstance[0], 300.0, 1e-6);
     SaveScreenshot("ostrel-results-air");
+
+    // Choosing the reference's state emptied its maximum flow, which storing the operating
+    // page fills again: the results stay, as no input of the run changed.
+    const std::string flows = ColumnText(0);
+    ViewThePages();
+    EXPECT_EQ(ColumnText(0), flows);
+    EXPECT_NEAR(FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()), qMax, 1e-9);
 }
 
 // The air order the selection program hands over for device 302 (its test checks that it
@@ -437,6 +464,106 @@ TEST_F(CalculationEndToEndTest, TheShippedSampleOrdersCalculateWithoutAnErrorRow
         SCOPED_TRACE("air");
         CalculateSampleOrder(SampleOrderAir(), QStringLiteral("sample-order-air-calculated.xml"));
         EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
+    }
+}
+
+// Calculated orders, a gas and a liquid: looking at the pages without typing leaves the
+// results shown, also after the calculated order was saved and opened again.
+TEST_F(CalculationEndToEndTest, ResultsStayWhenThePagesAreOnlyLookedAt)
+{
+    ASSERT_TRUE(StartMainWindow());
+    // The air order as choosing the reference's state leaves it: without a maximum flow of
+    // the reference.
+    COrderDocument air;
+    ASSERT_TRUE(air.LoadXml(SampleOrderAir()));
+    air.Calculations[0].Flows[1].MaxFlow.Value = air.Calculations[0].Flows[1].MaxFlow.NormValue = 0.0;
+    QDir(m_programFolder.Path()).mkdir(QStringLiteral("in"));
+    const QString airPath = m_programFolder.File("in/SampleOrderAirReferenceChosen.xml");
+    ASSERT_TRUE(air.SaveXml(airPath, false));
+    // Water at 14.5 psi gauge: the file keeps the unit's factor 0.0689476 to six decimals.
+    COrderDocument psi;
+    ASSERT_TRUE(psi.LoadXml(SampleOrder()));
+    PhysicalValue& pressure = psi.Calculations[0].Media[0].Pressure;
+    pressure.Value = 14.5;
+    pressure.UnitIndex = 5;
+    pressure.ConversionFactor = 0.0689476;
+    SetFixedText(pressure.UnitName, QStringLiteral("psi"));
+    psi.ComputeNormValues();
+    const QString psiPath = m_programFolder.File("in/SampleOrderPsi.xml");
+    ASSERT_TRUE(psi.SaveXml(psiPath, false));
+    const struct
+    {
+        QString sample;
+        QString artifact;
+    } orders[] = {
+        {airPath, QStringLiteral("sample-order-air-calculated.xml")},
+        {SampleOrder(), QStringLiteral("sample-order-calculated.xml")},
+        {psiPath, QStringLiteral("sample-order-psi-calculated.xml")},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.artifact.toStdString());
+        CalculateSampleOrder(order.sample, order.artifact);
+        const std::string flows = ColumnText(0);
+        const std::string references = ColumnText(1);
+        ASSERT_EQ(Page().Grid()->rowCount(), 10);
+        const QString qMax = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
+        ASSERT_FALSE(qMax.isEmpty());
+
+        ViewThePages();
+        EXPECT_EQ(ColumnText(0), flows);
+        EXPECT_EQ(ColumnText(1), references);
+        EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), qMax);
+
+        // The saved order opened again shows its results, before and after the pages are seen.
+        ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File(order.artifact)));
+        ClickCommand(kResultsPage);
+        EXPECT_EQ(ColumnText(0), flows);
+        EXPECT_EQ(ColumnText(1), references);
+        ViewThePages();
+        EXPECT_EQ(ColumnText(0), flows);
+        EXPECT_EQ(ColumnText(1), references);
+    }
+}
+
+// The order file keeps the air's standardised density to six decimals in kg/l: 0.002394 for
+// 2.3936 kg/m³. Opened, the order is standardised from its values, units and states as the
+// medium page standardises it, so it calculates alike before and after that page is shown.
+TEST_F(CalculationEndToEndTest, AnOpenedAirOrderGivesOneAnswerBeforeAndAfterItsMediumPage)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const QString path = m_programFolder.File("Luft.xml");
+    ASSERT_TRUE(QFile::copy(SampleOrderAir(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(App().LoadOrderFile(path));
+
+    // By hand: 2.3936 kg/m³ are 0.0023936 kg/l; at normal conditions (from 1 bar gauge, so
+    // 2.013 bar abs., and 293 K to 1.013 bar and 273 K, Z 0.999295)
+    // 0.0023936 × 1.013 / 2.013 × 293 / 273 × 0.999295 = 0.00129186 kg/l, and 300 m³/h normal
+    // weigh 300000 l/h × 0.00129186 kg/l = 387.558 kg/h.
+    const CalculationRecord& air = g_orderDocument.Calculations[0];
+    EXPECT_DOUBLE_EQ(air.Media[0].Density.NormValue, 0.0023936);
+    EXPECT_NEAR(air.Flows[0].MaxFlow.NormValue, 387.558, 1e-3);
+    EXPECT_DOUBLE_EQ(air.Media[1].Density.NormValue, 0.001293) << "the standard air at normal conditions";
+
+    ClickCommand(kResultsPage);
+    m_notifier.boxes.clear();
+    Click(CPageResults::IDC_DIVISION);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    ASSERT_EQ(Results().NumData, 10);
+    const QString qMax = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
+    const QString qMin = Control<QLabel>(CPageResults::IDC_MIN_FLOW_OPERATING)->text();
+    const CalculationResults first = Results();
+    EXPECT_NEAR(first.FlowSubstance[0], 300.0, 1e-6);
+
+    ClickCommand(kOperatingMediumPage);
+    ClickCommand(kResultsPage);
+    Click(CPageResults::IDC_CALCULATE);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), qMax);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MIN_FLOW_OPERATING)->text(), qMin);
+    for (int k = 0; k < first.NumData; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Results().Delta[k], first.Delta[k]);
+        EXPECT_EQ(Results().FlowReference[k], first.FlowReference[k]);
     }
 }
 

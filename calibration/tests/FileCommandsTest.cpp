@@ -18,7 +18,9 @@
 #include "FixedText.h"
 #include "LoadDataDlg.h"
 #include "MainWindowFixture.h"
+#include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "PageResults.h"
 #include "SerialNumber.h"
 #include "OsrProductionDb.h"
 #include "ProductionDbTestSupport.h"
@@ -44,6 +46,29 @@ protected:
     }
 
     QString LastBoxText() const { return m_notifier.boxes.empty() ? QString() : m_notifier.boxes.back().text; }
+
+    // A production database of SQLite in the program folder, named in the configuration.
+    void CreateProductionDatabase()
+    {
+        ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl",
+                                         "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"));
+        OsrProductionDb database;
+        ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
+        ASSERT_TRUE(database.CreateTables());
+        WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    }
+
+    // Read from database with the serial number typed into its dialog.
+    void ReadFromDatabase(const QString& serialNo)
+    {
+        QTimer::singleShot(0, [serialNo] {
+            auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->Edit()->setText(serialNo);
+            dialog->accept();
+        });
+        TriggerMenu(ID_READ_FROM_DATABASE);
+    }
 
     CTestFolder m_files;
 };
@@ -198,6 +223,34 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     TriggerMenu(ID_READ_FROM_DATABASE);
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+// Read while the results page is shown: the page shows the results that came with the order.
+TEST_F(FileCommandsTest, ReadFromDatabaseOnTheResultsPageShowsTheResultsRead)
+{
+    CreateProductionDatabase();
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    // Four points of the 10 % steps: 3, 103, 203 and 303.
+    COrderDocument order = MakeSampleOrder("DB-4711", 3, 1, 4);
+    ASSERT_EQ(order.Calculations[0].Results.ScaleType, 1);
+    const QString serialNo = ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
+                                                 GetFixedText(order.Header.SubPositionNo),
+                                                 GetFixedText(order.Header.RevisionIndex));
+    SetFixedText(order.Header.SerialNo, serialNo);
+    UseOrder(order);
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    NewOrder();
+    ClickCommand(0x3F06);
+    CPageResults& page = Dialog().PageResults();
+    ReadFromDatabase(serialNo);
+    ASSERT_EQ(g_orderDocument.Calculations.at(0).Results.NumData, 4);
+    EXPECT_EQ(Dialog().GetVisiblePage(), &page);
+    ASSERT_EQ(page.Grid()->rowCount(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(page.Grid()->GetItemText(k, 0), FormatDouble(100.0 * k + 3)) << k;
 }
 
 TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTheCommands)

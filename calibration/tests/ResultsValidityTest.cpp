@@ -1,6 +1,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "FixedText.h"
 #include "ProductionDbTestSupport.h"
 #include "OrderDocument.h"
 #include "ResultsValidity.h"
@@ -34,9 +35,14 @@ TEST(ResultsValidity, ResultsBelongToTheInputsTheyCameWith)
     // Each input a run reads makes the results those of other inputs; put back, they belong again.
     const std::vector<std::function<void(COrderDocument&, int)>> inputs = {
         [](COrderDocument& o, int step) { o.Calculations[0].Flows[0].MaxFlow.Value += step; },
-        [](COrderDocument& o, int step) { o.Calculations[0].Media[1].Density.Value += step; },
-        [](COrderDocument& o, int step) { o.Calculations[0].Media[0].Temperature.Value += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Flows[0].MaxFlow.NormValue += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Flows[1].MaxFlow.ConversionFactor += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Media[1].Density.NormValue += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Media[0].Temperature.NormValue += step; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Media[0].CompressibilityFactor += step * 0.001; },
+        [](COrderDocument& o, int step) { o.Calculations[0].Flows[1].VolumeReference += step; },
         [](COrderDocument& o, int step) { o.Device.DeviceDataId += step; },
+        [](COrderDocument& o, int step) { o.Device.OutputSignalId += step; },
         [](COrderDocument& o, int) { o.Security.OverrideRuMax = 1 - o.Security.OverrideRuMax; },
     };
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -46,6 +52,15 @@ TEST(ResultsValidity, ResultsBelongToTheInputsTheyCameWith)
         EXPECT_FALSE(validity.IsCurrent(changed, 0));
         inputs[i](changed, -1);
         EXPECT_TRUE(validity.IsCurrent(changed, 0));
+    }
+    // What a run does not read leaves them current: the reference's maximum flow in its unit
+    // (the operating page copies the operating one into it), names, unit names.
+    {
+        COrderDocument other = order;
+        other.Calculations[0].Flows[1].MaxFlow.Value += 7.0;
+        SetFixedText(other.Calculations[0].Media[0].Name, QStringLiteral("Luft"));
+        SetFixedText(other.Calculations[0].Flows[0].MaxFlow.UnitName, QStringLiteral("m³/h"));
+        EXPECT_TRUE(validity.IsCurrent(other, 0));
     }
 
     // New results of changed inputs, once confirmed, belong; the earlier ones still do.

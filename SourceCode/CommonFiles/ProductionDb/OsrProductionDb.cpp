@@ -535,6 +535,7 @@ bool OsrProductionDb::LoadOrder(COrderDocument* document)
     if (!ok)
         return false;
     *document = std::move(loaded);
+    document->ComputeNormValues();
     document->RegisterUserUnits();
     return true;
 }

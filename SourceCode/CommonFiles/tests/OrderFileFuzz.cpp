@@ -23,6 +23,7 @@ QString ScratchFile(const char* name)
 
 void RemoveScratchFiles()
 {
+    QFile::remove(ScratchFile("written.xml"));
     QFile::remove(ScratchFile("first.xml"));
     QFile::remove(ScratchFile("second.xml"));
 }
@@ -50,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Remarks of blanks only are dropped by the reader; start from what it keeps.
     if (FixedTextBytes(document.Header.Remarks).find_first_not_of(" \t\r\n") == std::string_view::npos)
         CopyFixedText(document.Header.Remarks, "");
+
+    // The reader standardises the values it read, which may carry more digits than a
+    // written file keeps: start from the order as written once.
+    static const QString written = ScratchFile("written.xml");
+    if (!document.SaveXml(written, false))
+        FuzzFail("an accepted order could not be written");
+    document = COrderDocument();
+    document.UserUnits = &units;
+    units.Document = &document;
+    if (!document.LoadXml(written))
+        FuzzFail("a written order could not be read");
 
     static const QString first = ScratchFile("first.xml");
     static const QString second = ScratchFile("second.xml");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "NumberText.h"
 
 namespace {
@@ -18,7 +19,6 @@ PhysicalValue MakeValue(int seed, int unitIndex, const char* unitName)
 {
     PhysicalValue value;
     value.Value = R(10.5 + seed * 0.25);
-    value.NormValue = R(283.65 + seed * 0.125);
     value.UnitIndex = unitIndex;
     value.ConversionFactor = R(1.0 + seed * 0.001);
     value.ConversionOffset = seed % 2 ? 273.15 : 0.0;
@@ -98,6 +98,8 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
             flow.MaxFlow = MakeValue(seed, unitIndex, unitIndex ? "kg/h" : "* gal/min");
             flow.FlowType = 1 + m;
             flow.VolumeReference = 2 - m;
+            // Standardised as the medium page and the order file reader make them.
+            ComputeMediumNormValues(medium, flow);
         }
         CalculationResults& results = record.Results;
         results.Ruppel[0] = R(123.456789 + c);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "Notifier.h"
 #include "OrderFields.h"
 #include "ProductionDbFixture.h"
@@ -159,6 +160,9 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
         for (int m = 0; m < 2; ++m) {
             FillFields(record.Media[m], kSubstanceFields, seed);
             FillFields(record.Flows[m], kFlowFields, seed);
+            // Both stores give the standardised values that follow from the values, units and
+            // states, not the six decimals they keep of them.
+            ComputeMediumNormValues(record.Media[m], record.Flows[m]);
         }
     }
 
@@ -183,6 +187,13 @@ TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
     order.Calculations[0].Media[1].Density.ConversionFactor = 2.5e-9; // would round to 0
     order.Device.FloatMass = -1234567.8912345;
     order.Revisions[0].Date.wMilliseconds = 789;
+    // 2.3936 kg/m³: stored as 0.002394 kg/l, read back standardised from value and unit.
+    PhysicalValue& density = order.Calculations[0].Media[0].Density;
+    density.Value = 2.3936;
+    density.ConversionFactor = 0.001;
+    density.ConversionOffset = 0.0;
+    density.ConversionFlags = 0;
+    order.ComputeNormValues();
     ASSERT_TRUE(m_db.SaveOrder(&order));
 
     bool ok = false;
@@ -191,6 +202,7 @@ TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
     EXPECT_EQ(loaded.Calculations[0].Results.Ruppel[0], 0.123457);
     EXPECT_EQ(loaded.Calculations[0].Media[1].Density.ConversionFactor, 2.5e-9);
     EXPECT_EQ(loaded.Device.FloatMass, -1234567.891235);
+    EXPECT_EQ(loaded.Calculations[0].Media[0].Density.NormValue, 2.3936 * 0.001);
     EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
     EXPECT_EQ(loaded.Revisions[0].Date.wMilliseconds, 0);
 }
@@ -222,6 +234,7 @@ TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
     record.Results.Ruppel[1] = std::numeric_limits<double>::quiet_NaN();
     record.Results.Delta[1] = -inf;
     record.Flows[0].MaxFlow.Value = inf;
+    order.ComputeNormValues(); // and so its standardised value, as loading gives it
     ASSERT_TRUE(m_db.SaveOrder(&order));
     EXPECT_EQ(CountRows("osr_orders_result_data", SERIAL), 1);
     QSqlQuery nulls(m_direct.Database());
