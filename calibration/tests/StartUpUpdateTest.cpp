@@ -105,11 +105,10 @@ TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
             EXPECT_TRUE(m_notifier.boxes.empty());
         }
         const std::string log = Log();
-        if (c.logLine) {
+        if (c.logLine)
             EXPECT_TRUE(log.find(c.logLine) != std::string::npos) << log;
-        } else {
+        else
             EXPECT_TRUE(log.find("CUplift") == std::string::npos && log.find("Update not") == std::string::npos) << log;
-        }
         if (c.settingsRewritten) {
             // The next time of the schedule, no longer due.
             const UpdateSettings stored = CUplift().LoadSettingsFromFile(SettingsPath());

@@ -108,11 +108,10 @@ struct Side
         Set("Qmax", Real(liquid ? 1700.0 : 40.0));
         Set("WantErrors", Bool(1));
         EXPECT_EQ(core.InitCalculation(nullptr), S_OK);
-        if (deviceId != 0) {
+        if (deviceId != 0)
             EXPECT_EQ(core.CalculateSingleDevice(deviceId, 0, nullptr), S_OK);
-        } else {
+        else
             EXPECT_GE(core.CalculateRaw(nullptr), 0);
-        }
         QStringList rows;
         for (const CalculationResult& row : core.Results())
             rows << Dump(row);

@@ -102,11 +102,10 @@ TEST_F(SingleFlowTest, LookupErrorsBecomeTheRowsError)
         ASSERT_EQ(SingleFlow(kGlassWater, c.value, c.mode), S_OK) << c.value;
         EXPECT_EQ(Row(0).ErrorCode, c.error) << c.value << " " << c.mode;
         if (c.error != NoError) {
-            if (std::string(c.mode) == "delta") {
+            if (std::string(c.mode) == "delta")
                 EXPECT_EQ(Row(0).MaxMinAlpha, 0.0);
-            } else {
+            else
                 EXPECT_EQ(Row(0).MaxMinDelta, 0.0);
-            }
         }
     }
 }

@@ -228,11 +228,10 @@ TEST(HartCommandTest, DateTexts)
         EXPECT_EQ(command.SetValueText("Date", QString::fromLatin1(c.text)) != 0, c.accepted);
         std::uint8_t day = 0, month = 0, year = 0;
         command.GetDate("Date", day, month, year);
-        if (c.accepted) {
+        if (c.accepted)
             EXPECT_EQ(std::vector<std::uint8_t>({day, month, year}), std::vector<std::uint8_t>({c.day, c.month, c.year}));
-        } else {
+        else
             EXPECT_EQ(std::vector<std::uint8_t>({day, month, year}), std::vector<std::uint8_t>({9, 9, 9}));
-        }
     }
     CHartCommand command = MakeCommand({Field("Date", HART_TYPE_DATE, 3)});
     command.SetDate("Date", 24, 12, 105);

@@ -223,11 +223,10 @@ TEST_F(HartN6DescriptionTest, EveryBoundFieldExistsInItsDirection)
         ASSERT_TRUE(command.GetFieldInfo(name, field));
         EXPECT_NE(field.type, HART_TYPE_NONE);
         EXPECT_GT(field.size, 0);
-        if (binding.direction == Write) {
+        if (binding.direction == Write)
             EXPECT_TRUE(field.inRequest);
-        } else {
+        else
             EXPECT_TRUE(field.inResponse);
-        }
         // The controls move every value as text.
         QString text;
         EXPECT_TRUE(command.GetValueText(name, text));

@@ -476,11 +476,10 @@ TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
         EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
         EXPECT_EQ(ReadTestFile(m_folder + "Hilfe.txt"), c.help);
         const std::string log = ReadTestFile(m_folder + "dunmere.log").toStdString();
-        if (c.logLine) {
+        if (c.logLine)
             EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
-        } else {
+        else
             EXPECT_TRUE(log.find("CUplift") == std::string::npos && log.find("Update not") == std::string::npos) << log;
-        }
         const qsizetype running = splash.texts.indexOf(LoadResString(206));
         if (QLatin1String(c.label) == QLatin1String("due")) {
             // The splash window told the update and its end; the next time is stored.

@@ -192,13 +192,12 @@ TEST_F(SelectionDatabaseTest, MessagesComeWithTheirLineBreaksInTheirLanguageOnly
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toStdString() + " " + c.language);
         const QString text = m_database.LookupMessage(c.key, QString::fromLatin1(c.language));
-        if (c.expected.startsWith("...")) {
+        if (c.expected.startsWith("..."))
             EXPECT_TRUE(text.contains(c.expected.mid(3))) << text.toStdString();
-        } else if (c.expected.endsWith("...")) {
+        else if (c.expected.endsWith("..."))
             EXPECT_TRUE(text.startsWith(c.expected.chopped(3))) << text.toStdString();
-        } else {
+        else
             EXPECT_EQ(text, c.expected);
-        }
         EXPECT_FALSE(text.contains('\\'));
     }
 }
