@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow)
         WriteConfig(QString::fromLatin1(language));
         ASSERT_TRUE(StartMainWindow());
         ClickCommand(0x3F0A);
-        QTest::qWaitFor([&] { return App().HelpWindow() && App().HelpWindow()->isVisible(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return App().HelpWindow() && App().HelpWindow()->isVisible(); }, 30000));
         ASSERT_NE(App().HelpWindow(), nullptr);
         EXPECT_TRUE(App().HelpWindow()->isVisible());
         EXPECT_TRUE(App().HelpWindow()->Browser()->toPlainText().contains(QStringLiteral("Seiten")));

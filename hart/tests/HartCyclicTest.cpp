@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <condition_variable>
@@ -272,8 +271,9 @@ TEST_F(HartCyclicTest, DestroyedDuringAPollOrThePauseEndsCleanly)
     ASSERT_TRUE(driver->StartCyclic(&poll, page.get()));
     const int started = sink.Started();
     ASSERT_TRUE(sink.WaitForStartAfter(started));
-    // Posted but not delivered: this thread runs no event loop meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Posted but not delivered: the next exchange begins only after the first one posted,
+    // and this thread runs no event loop meanwhile.
+    ASSERT_TRUE(sink.WaitForStartAfter(started + 1));
     page.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transmitterWindow.messages.empty(); }, kWaitMs));
 
