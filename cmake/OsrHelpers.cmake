@@ -34,6 +34,10 @@ function(osr_add_test name)
   add_executable(${name} ${ARG_SOURCES} ${version_source})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock osr_test_main)
+  # The test framework and the Qt headers every test includes, compiled once (osr_test_pch).
+  if(OSR_PRECOMPILE_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM osr_test_pch)
+  endif()
   target_compile_definitions(${name} PRIVATE
     OSR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OSR_BIN_DIR="${OSR_BIN_DIR}"
@@ -166,12 +170,19 @@ function(osr_add_fuzz_target reader)
   endif()
 
   set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_executable(fuzz_${reader} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/tests/FuzzDriver.cpp)
+  # The driver (with main()) is compiled once for every fuzz target.
+  if(NOT TARGET osr_fuzz_driver)
+    add_library(osr_fuzz_driver STATIC ${PROJECT_SOURCE_DIR}/platform/tests/FuzzDriver.cpp)
+    target_include_directories(osr_fuzz_driver PUBLIC ${PROJECT_SOURCE_DIR}/platform/tests)
+    target_link_libraries(osr_fuzz_driver PUBLIC platform)
+    target_compile_options(osr_fuzz_driver PRIVATE ${sanitizers} -fno-omit-frame-pointer)
+  endif()
+  add_executable(fuzz_${reader} ${ARG_SOURCES})
   set_target_properties(fuzz_${reader} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(fuzz_${reader} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/tests)
   target_compile_options(fuzz_${reader} PRIVATE ${sanitizers} -fno-omit-frame-pointer)
   target_link_options(fuzz_${reader} PRIVATE ${sanitizers})
-  target_link_libraries(fuzz_${reader} PRIVATE ${ARG_LIBS})
+  target_link_libraries(fuzz_${reader} PRIVATE ${ARG_LIBS} osr_fuzz_driver)
   add_test(NAME fuzz_${reader} COMMAND fuzz_${reader} ${driver_arguments} ${corpus})
   # Memory is bounded by the sanitizer's limits: a small file must never cost gigabytes.
   set_tests_properties(fuzz_${reader} PROPERTIES

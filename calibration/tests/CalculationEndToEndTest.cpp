@@ -200,8 +200,9 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     for (int k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(results.FlowSubstance[k], 2000.0 - 200.0 * k, 1e-6);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_LT(results.Delta[k], results.Delta[k - 1]);
+        }
         EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
         // Water on both sides: the reference flows are the operating flows.
         EXPECT_EQ(results.FlowReference[k], RoundSignificant(results.FlowSubstance[k], 4));

@@ -110,8 +110,9 @@ TEST_F(ConversionCalculationTest, TenPercentStepsFillTheConversion)
     for (int k = 0; k < 10; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(results.FlowSubstance[k], 2000.0 - 200.0 * k, 1e-6);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_LT(results.Delta[k], results.Delta[k - 1]) << "the float sinks with the flow";
+        }
         // 4 to 20 mA: 20 at full scale, 1.6 mA less for every 10 %.
         EXPECT_NEAR(results.OutputMa[k], 20.0 - 1.6 * k, 1e-9);
         // Same medium on both sides: the reference flows are the operating flows, to the

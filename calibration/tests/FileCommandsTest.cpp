@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -349,8 +350,8 @@ TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgum
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     // The program runs on its own: wait until its copy is whole, not only there.
     const qint64 size = QFileInfo(temporary).size();
-    for (int wait = 0; wait < 200 && QFileInfo(copy).size() != size; ++wait)
-        QThread::msleep(50);
+    for (QDeadlineTimer deadline(30000); QFileInfo(copy).size() != size && !deadline.hasExpired();)
+        QThread::msleep(10);
     COrderDocument received;
     ASSERT_TRUE(received.LoadXml(copy));
     COrderDocument expected = order;

@@ -135,9 +135,7 @@ TEST_F(MainWindowTest, HelpWithoutABrowserOpensInTheProgramsOwnWindow)
         WriteConfig(QString::fromLatin1(language));
         ASSERT_TRUE(StartMainWindow());
         ClickCommand(0x3F0A);
-        for (int wait = 0; wait < 200 && !(App().HelpWindow() && App().HelpWindow()->isVisible()); ++wait) {
-            QTest::qWait(10);
-        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return App().HelpWindow() && App().HelpWindow()->isVisible(); }, 30000));
         ASSERT_NE(App().HelpWindow(), nullptr);
         EXPECT_TRUE(App().HelpWindow()->isVisible());
         EXPECT_TRUE(App().HelpWindow()->Browser()->toPlainText().contains(QStringLiteral("Seiten")));

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -252,8 +253,8 @@ TEST_F(PageConfigTest, AnExternalProgramAddedRunsFromTheMenu)
     TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM + row);
     ASSERT_EQ(App().TempOrderFiles.size(), 1);
     const qint64 size = QFileInfo(App().TempOrderFiles.front()).size();
-    for (int wait = 0; wait < 200 && QFileInfo(copy).size() != size; ++wait)
-        QThread::msleep(50);
+    for (QDeadlineTimer deadline(30000); QFileInfo(copy).size() != size && !deadline.hasExpired();)
+        QThread::msleep(10);
     COrderDocument received;
     EXPECT_TRUE(received.LoadXml(copy));
 }

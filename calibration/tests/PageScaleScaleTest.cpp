@@ -180,9 +180,10 @@ protected:
     static void ExpectColumnsInView(CGridCtrl* grid)
     {
         for (int column = 0; column < grid->columnCount(); ++column)
-            if (!grid->isColumnHidden(column))
+            if (!grid->isColumnHidden(column)) {
                 EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width())
                     << grid->objectName().toStdString() << " column " << column;
+            }
     }
     QString SaveGrab(QWidget* widget, const QString& name)
     {
@@ -610,8 +611,9 @@ TEST_F(PageScaleScaleTest, TheEnglishModuleHasEveryScaleText)
     CStringTable table;
     ASSERT_TRUE(CStringModule::ParseTable(german.readAll(), table));
     for (unsigned id = 111; id <= 62099; ++id)
-        if (table.Contains(id))
+        if (table.Contains(id)) {
             EXPECT_TRUE(english.Contains(id)) << id;
+        }
 }
 
 TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationReads)

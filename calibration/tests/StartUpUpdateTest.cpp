@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
@@ -149,12 +148,13 @@ TEST_F(StartUpUpdateTest, ASlowSourceIsCancelledFromTheSplash)
         }
     });
     cancel.start();
-    QElapsedTimer elapsed;
-    elapsed.start();
     ASSERT_TRUE(StartMainWindow());
     EXPECT_TRUE(clicked);
     EXPECT_EQ(label, QStringLiteral("Cancel"));
-    EXPECT_LT(elapsed.elapsed(), 20000);
+    // The cancel ended the transfer, not the list's deadline.
+    const std::string log = Log();
+    EXPECT_NE(log.find("abgebrochen"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Zeit "), std::string::npos) << log;
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(254));
     EXPECT_EQ(Text("Hilfe.txt"), "old help");

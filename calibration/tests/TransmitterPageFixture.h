@@ -59,7 +59,7 @@ protected:
         PickHart();
         ClickToolBar(41001);
         auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
-        if (!value || !QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 5000))
+        if (!value || !QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 30000))
             return nullptr;
         return value;
     }

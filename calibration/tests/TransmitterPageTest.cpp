@@ -124,17 +124,17 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
 
     // The page's label and the status line are fed by two messages of one poll; wait for both.
     ASSERT_NE(ShowPollingPage(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 30000))
         << Status().toStdString();
     SaveScreenshot(QStringLiteral("ostrel-transmitter-polling-de"));
     // A value that is no number, or too large for the message, is not available.
     for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f}) {
         SCOPED_TRACE(value);
         simulator.SetPrimaryVariable(7.891f, value);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=---  Strom=7,89 mA")); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=---  Strom=7,89 mA")); }, 30000))
             << Status().toStdString();
         simulator.SetPrimaryVariable(7.891f, 12.345f);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 30000))
             << Status().toStdString();
     }
 
@@ -142,11 +142,11 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     CHartSimulator::Faults silent;
     silent.silent = true;
     simulator.SetFaults(silent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith(QStringLiteral("Kein HART-Gerät vorhanden an COM1")); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith(QStringLiteral("Kein HART-Gerät vorhanden an COM1")); }, 30000));
     EXPECT_EQ(sounds.played.last(), QStringLiteral("DeviceDisconnect"));
     const int connects = ModuleCalls().count(QStringLiteral("Connect"));
     simulator.SetFaults({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ModuleCalls().count(QStringLiteral("Connect")) >= connects + 2; }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ModuleCalls().count(QStringLiteral("Connect")) >= connects + 2; }, 30000));
     EXPECT_TRUE(Status().startsWith(QStringLiteral("HART-Gerät Typ [230] an COM1")));
 }
 

@@ -2,7 +2,7 @@
 // receive its posts go, and posts still queued reach nothing. The sanitizer build runs this
 // file on its own, so a post that reaches a deleted page is a reported fault.
 
-#include <QThread>
+#include <thread>
 
 #include "TransmitterPageFixture.h"
 
@@ -33,8 +33,11 @@ TEST_F(TransmitterShutdownTest, ClosingWhileTheModulePollsEndsCleanly)
         CHartSimulator::Faults faults;
         faults.silent = c.silent;
         simulator.SetFaults(faults);
-        // A few polls' worth of posts wait in the queue, none handed out yet.
-        QThread::msleep(1200);
+        // A few polls' worth of posts wait in the queue, none handed out yet: this thread
+        // hands out nothing while it waits for the device to be asked twice more.
+        const int asked = simulator.Requests();
+        while (simulator.Requests() < asked + 2)
+            std::this_thread::yield();
         CloseMainWindow();
         m_app->MainDialog = nullptr;
         m_dialog.reset();

@@ -263,8 +263,9 @@ TEST_F(DeviceFamilyTest, MaxDeviationRunKeepsTheSameRowsWithOrWithoutEarlierRows
                                   {"MaxDeviation", Real(deviation)},
                                   {"WantErrors", Variant::FromBool(wantErrors ? 1 : 0)}}),
                       S_OK);
-            if (afterARow)
+            if (afterARow) {
                 EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
+            }
             m_core.CalculateRaw(nullptr);
             std::vector<CalculationResult> rows = m_core.Results();
             if (afterARow && !rows.empty())

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QThread>
-#include <atomic>
+#include <future>
 #include <thread>
 
 #include "HartPort.h"
@@ -179,25 +177,27 @@ TEST(HartPortTest, OpenOnTheSimulatedDevice)
     }
 }
 
-TEST(HartPortTest, AnExchangeWaitsForTheLineAtMostHalfASecond)
+TEST(HartPortTest, AnExchangeGivesUpOnALineHeldElsewhere)
 {
     CSimulatedLine line;
     ASSERT_TRUE(line.Identify());
-    std::atomic<bool> held{false};
-    // Another port object of the process: the lock belongs to the line, not to the object.
+    // Another port object of the process holds the line until the exchange has given up: the
+    // lock belongs to the line, not to the object. An exchange that waited for it for good
+    // would never end.
+    std::promise<void> taken, givenUp;
     std::thread holder([&] {
         CHartPort other;
         other.Lock(-1);
-        held = true;
-        QThread::msleep(1400);
+        taken.set_value();
+        givenUp.get_future().wait();
         other.Unlock();
     });
-    while (!held)
-        QThread::msleep(1);
+    taken.get_future().wait();
     CHartCommand command;
     ASSERT_TRUE(line.driver.GetCommand(3, command));
     line.sink.Clear();
     EXPECT_FALSE(line.driver.ExecuteCommand(command, FALSE, 0, 1));
+    givenUp.set_value();
     holder.join();
     EXPECT_EQ(line.sink.Lines().count(line.driver.Translate(QStringLiteral("ERROR_PORT_IN_USE"))), 2);
     EXPECT_EQ(command.errorText, line.driver.Translate(QStringLiteral("ERROR_WRITE_RETRY")));
@@ -216,14 +216,11 @@ TEST(HartPortTest, CloseWaitsForAnExchangeInFlight)
     BOOL executed = FALSE;
     std::thread exchange([&] { executed = line.driver.ExecuteCommand(command, FALSE, 0, 3); });
     while (line.simulator.Requests() == before)
-        QThread::msleep(1);
-    QThread::msleep(60);
-    QElapsedTimer timer;
-    timer.start();
+        std::this_thread::yield();
+    // The request is out and its answer late: closing waits until the answer is in, so the
+    // exchange succeeds (a close in the middle of it would lose the answer).
     line.port.Close();
-    const qint64 waited = timer.elapsed();
     exchange.join();
     EXPECT_TRUE(executed);
     EXPECT_FALSE(line.port.IsOpen());
-    EXPECT_GE(waited, 50);
 }

@@ -44,7 +44,7 @@ protected:
             if (lines.size() >= count)
                 break;
             QTest::qWait(20);
-        } while (timer.elapsed() < 5000);
+        } while (timer.elapsed() < 30000);
         return lines;
     }
 

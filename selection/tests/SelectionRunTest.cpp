@@ -162,8 +162,9 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         };
         const CalculationRecord& calculation = Calculation();
         EXPECT_EQ(value("DeviceId"), Variant::FromString("MA25*"));
-        if (floatMaterial > 0)
+        if (floatMaterial > 0) {
             EXPECT_EQ(value("FloatMaterialDbId"), Variant::FromI4(4));
+        }
         // Booleans are 1 and 0, never -1.
         EXPECT_EQ(value("IsVolumeFlow"), Variant::FromBool(1));
         EXPECT_EQ(value("IsStandardVolumeFlow"), Variant::FromBool(0));

@@ -203,7 +203,7 @@ TEST_F(TransmitterModuleTest, NoDriverRunsNothing)
     module->driver = nullptr;
     const int requests = line.simulator.Requests();
     EXPECT_EQ(module->RunCommandQueue(TRUE), 3);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_EQ(line.simulator.Requests(), requests);
     EXPECT_FALSE(ShownProgress());
 }

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "N6App.h"
 #include "N6DialogItems.h"
@@ -15,7 +16,11 @@ namespace n6 {
 CPageLog::CPageLog(CN6Transmitter* module, QWidget* parent)
     : CN6Page({.templateId = 1003, .commandId = 129, .iconId = 1012, .name = "Log", .cyclicCommand = -1}, module,
               parent),
-      m_edit(Named(new QPlainTextEdit(this), 1259))
+      m_edit(Named(new QPlainTextEdit(this), 1259)), m_now([] {
+          return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+      })
 {
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -35,7 +40,7 @@ LRESULT CPageLog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == N6LogUpdateMessage()) {
         // A burst of lines refreshes once; the page catches up with the next line or entry.
-        if (isVisible() && (!m_lastRefresh.isValid() || m_lastRefresh.elapsed() >= kRefreshIntervalMs))
+        if (isVisible() && (!m_lastRefresh || m_now() - *m_lastRefresh >= kRefreshIntervalMs))
             Refresh();
         return 0;
     }
@@ -59,7 +64,7 @@ void CPageLog::Refresh()
 
     m_edit->setPlainText(FromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     m_edit->verticalScrollBar()->setValue(m_edit->verticalScrollBar()->maximum());
-    m_lastRefresh.start();
+    m_lastRefresh = m_now();
 }
 
 } // namespace n6

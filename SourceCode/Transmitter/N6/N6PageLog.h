@@ -2,7 +2,8 @@
 // The Log page: the end of the module's "Hart.log", refreshed when the page is entered and,
 // while it is shown, at most every two seconds when the module logs a new line.
 
-#include <QElapsedTimer>
+#include <functional>
+#include <optional>
 
 #include "N6Page.h"
 
@@ -27,9 +28,15 @@ public:
     // opened leaves the text and the refresh time as they are.
     void Refresh();
 
+    // Milliseconds of a steady clock, which the refresh interval is measured on; tests set
+    // a clock of their own.
+    using Clock = std::function<qint64()>;
+    void SetClock(Clock now) { m_now = std::move(now); }
+
 private:
     QPlainTextEdit* m_edit;
-    QElapsedTimer m_lastRefresh; // invalid until the first refresh
+    Clock m_now;
+    std::optional<qint64> m_lastRefresh; // none until the first refresh
 };
 
 } // namespace n6

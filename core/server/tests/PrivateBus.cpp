@@ -49,11 +49,12 @@ CPrivateBus::CPrivateBus()
                            QStringLiteral("--print-address=1")});
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_daemon.start();
-    if (!m_daemon.waitForStarted(5000))
+    // Generous: a busy machine starts the bus daemon slowly.
+    if (!m_daemon.waitForStarted(30000))
         return;
     QElapsedTimer timer;
     timer.start();
-    while (!m_daemon.canReadLine() && timer.elapsed() < 5000)
+    while (!m_daemon.canReadLine() && timer.elapsed() < 30000)
         m_daemon.waitForReadyRead(100);
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());

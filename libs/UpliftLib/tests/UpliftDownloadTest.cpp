@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -730,33 +729,31 @@ TEST_F(UpliftDownloadTest, TricklingSourcesEndWithinTheirBounds)
         {"lowest speed", {600, 600, 1024, 2}, false},
         {"cancelled", {600, 600, 1, 600}, true},
     };
+    const QString trickled = m_source + QStringLiteral("trickled.log");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        QFile::remove(trickled);
         CUplift uplift;
         uplift.SetTraceLog(&m_log);
         uplift.SetTransferLimits(c.limits);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (c.cancel)
-            uplift.SetCancelCheck([&elapsed] { return elapsed.elapsed() > 1000; });
         ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"), QStringLiteral("trickle-files"))));
         ASSERT_TRUE(uplift.LoadUpdateList());
-        elapsed.restart();
+        // The person cancels once the first file has begun to come.
+        if (c.cancel)
+            uplift.SetCancelCheck([&trickled] { return QFile::exists(trickled); });
         EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_FAILED);
-        // One transfer's bound, not one per file.
-        EXPECT_LT(elapsed.elapsed(), 6000);
         EXPECT_TRUE(uplift.TransferAborted());
+        // One transfer ended the run: the other file was never asked for.
+        EXPECT_EQ(ReadTestFile(trickled).count('\n'), 1) << ReadTestFile(trickled).toStdString();
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old a");
         EXPECT_EQ(ReadTestFile(App("b.txt")), "old b");
     }
-    // The list itself has its deadline too.
+    // The list itself has its deadline too (a list without one would trickle on for good).
     CUplift uplift;
     uplift.SetTransferLimits({2, 2, 1024, 60});
     ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"), QStringLiteral("trickle"))));
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_FALSE(uplift.LoadUpdateList());
-    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_TRUE(uplift.TransferAborted());
 }
 
 // The minisign tool's two signature forms check out against its public key, and nothing else.

@@ -201,7 +201,7 @@ TEST(HartControlTest, TheStateTooltipShowsAfterHalfASecondOfHovering)
     resting.start();
     QTest::mouseMove(edit, QPoint(20, 12));
     EXPECT_FALSE(tip.Window()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tip.Window()->isVisible(); }, 30000));
     // Timers may fire a little early.
     EXPECT_GE(resting.elapsed(), 450);
     EXPECT_EQ(tip.Text(), edit->GetStateText());

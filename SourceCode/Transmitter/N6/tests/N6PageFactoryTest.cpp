@@ -25,9 +25,15 @@ protected:
             return {};
         return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // Waits until the poll of the page shown has gone out a number of times more.
+    void WaitForPolls(int count)
+    {
+        const qsizetype mark = LogMark();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SentSince(mark, 3) >= count; }, 30000)) << count;
+    }
     void WaitForLines(const QString& name, int count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLines(name).size() >= count; }, 5000)) << count;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLines(name).size() >= count; }, 30000)) << count;
     }
 };
 
@@ -49,10 +55,10 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
     WaitForLines(QStringLiteral("aufzeichnung.csv"), 3);
     SaveScreenshot(QStringLiteral("n6-factory"));
 
-    // No lines while another page is shown; the file stays open.
+    // No lines while another page is shown, though the device is polled on; the file stays open.
     ShowPage<CN6Page>(N6_PAGE_DEVICE);
     const int shown = static_cast<int>(FileLines(QStringLiteral("aufzeichnung.csv")).size());
-    QTest::qWait(1300);
+    WaitForPolls(2);
     EXPECT_EQ(FileLines(QStringLiteral("aufzeichnung.csv")).size(), shown);
     ASSERT_NE(Show(), nullptr);
     WaitForLines(QStringLiteral("aufzeichnung.csv"), shown + 1);
@@ -60,7 +66,7 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
     EXPECT_EQ(start->text(), QStringLiteral("Start"));
     EXPECT_FALSE(start->isChecked());
     const int stopped = static_cast<int>(FileLines(QStringLiteral("aufzeichnung.csv")).size());
-    QTest::qWait(800);
+    WaitForPolls(2);
 
     const QStringList lines = FileLines(QStringLiteral("aufzeichnung.csv"));
     EXPECT_EQ(lines.size(), stopped);

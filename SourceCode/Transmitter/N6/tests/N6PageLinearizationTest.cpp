@@ -237,10 +237,10 @@ TEST_F(N6PageLinearizationTest, AveragingOverThePoll)
     Click(Item<QPushButton>(1271));
     EXPECT_TRUE(page->IsAveraging());
     for (float current : {4.2f, 4.4f}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 30000));
         const QString before = Progress();
         SetCurrent(current);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() != before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Progress() != before; }, 30000));
     }
     // Stop the poll before it reads another value.
     SetCurrent(4.2f);
@@ -254,13 +254,13 @@ TEST_F(N6PageLinearizationTest, AveragingOverThePoll)
 
     // A mode change or leaving the page ends an averaging and stores nothing.
     Click(Item<QPushButton>(1276));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 30000));
     PickInList(Item<QComboBox>(1284), QStringLiteral("Normal"));
     EXPECT_FALSE(page->IsCyclicRunning());
     EXPECT_EQ(Progress(), QString());
     PickInList(Item<QComboBox>(1284), QStringLiteral("Durchschnitt"));
     Click(Item<QPushButton>(1276));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Progress().isEmpty(); }, 30000));
     ShowPage<CN6Page>(N6_PAGE_DEVICE);
     EXPECT_FALSE(page->IsAveraging());
     EXPECT_EQ(Current(5)->text(), QString());

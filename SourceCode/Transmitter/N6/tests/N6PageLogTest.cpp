@@ -21,9 +21,11 @@ protected:
         const QByteArray end = all.right(bytes);
         return FromCp1252(std::string_view(end.constData(), static_cast<std::size_t>(end.size())));
     }
+    // Leaves for the host's own page, which sends nothing (the plug-in's other pages poll and
+    // log their answers), and comes back.
     void LeaveAndEnter(N6PageRole role)
     {
-        ShowPage<CN6Page>(N6_PAGE_DEVICE);
+        ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
         ShowPage<CN6Page>(role);
     }
 };
@@ -60,26 +62,47 @@ TEST_F(N6PageLogTest, TheLoginIsShownWithItsCodeMasked)
 TEST_F(N6PageLogTest, NewLinesRefreshAtMostEveryTwoSecondsWhileShown)
 {
     StartWithN6(1);
+    auto* log = dynamic_cast<n6::CPageLog*>(Module()->Page(N6_PAGE_LOG));
+    ASSERT_NE(log, nullptr);
+    qint64 now = 1000000;
+    log->SetClock([&now] { return now; });
     auto* page = ShowPage<n6::CPageLog>(N6_PAGE_LOG);
-    ASSERT_NE(page, nullptr);
-    QTest::qWait(n6::CPageLog::kRefreshIntervalMs + 100);
-    // Ten lines within a second: the first refreshes, the others are dropped.
-    for (int i = 1; i <= 10; ++i) {
-        Module()->Log(QStringLiteral("Neue Zeile %1").arg(i));
+    ASSERT_EQ(page, log);
+    const auto logLine = [this](const QString& text) {
+        Module()->Log(text);
         ProcessEvents();
-    }
+    };
+
+    // Entering refreshed: a line within the interval waits, the first one after it refreshes
+    // and the burst behind it is dropped.
+    logLine(QStringLiteral("Neue Zeile 0"));
+    EXPECT_FALSE(Shown(page).contains(QStringLiteral("Neue Zeile 0")));
+    now += n6::CPageLog::kRefreshIntervalMs;
+    for (int i = 1; i <= 10; ++i)
+        logLine(QStringLiteral("Neue Zeile %1").arg(i));
     EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Neue Zeile 1\n")));
     EXPECT_FALSE(Shown(page).contains(QStringLiteral("Neue Zeile 10")));
-    // Entering again shows the current end.
-    LeaveAndEnter(N6_PAGE_LOG);
-    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Neue Zeile 10\n")));
+    // One millisecond short of the next interval still waits; the interval itself refreshes.
+    now += n6::CPageLog::kRefreshIntervalMs - 1;
+    logLine(QStringLiteral("Neue Zeile 11"));
+    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Neue Zeile 1\n")));
+    now += 1;
+    logLine(QStringLiteral("Neue Zeile 12"));
+    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Neue Zeile 12\n")));
 
-    // A hidden page is not refreshed.
-    ShowPage<CN6Page>(N6_PAGE_DEVICE);
-    QTest::qWait(n6::CPageLog::kRefreshIntervalMs + 100);
-    Module()->Log(QStringLiteral("Im Hintergrund"));
-    ProcessEvents();
+    // Entering again shows the current end, within the interval too.
+    logLine(QStringLiteral("Neue Zeile 13"));
+    LeaveAndEnter(N6_PAGE_LOG);
+    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Neue Zeile 13\n")));
+
+    // A hidden page is not refreshed, however long ago its last refresh was.
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    ASSERT_FALSE(page->isVisible());
+    now += 10 * n6::CPageLog::kRefreshIntervalMs;
+    logLine(QStringLiteral("Im Hintergrund"));
     EXPECT_FALSE(Shown(page).contains(QStringLiteral("Im Hintergrund")));
+    ShowPage<CN6Page>(N6_PAGE_LOG);
+    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Im Hintergrund\n")));
 }
 
 TEST_F(N6PageLogTest, ALogThatCannotBeOpenedLeavesTheText)

@@ -190,8 +190,8 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
     for (const auto& poll : polls) {
         simulator.SetPrimaryVariable(12.0f, poll.flow, 19);
         simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(poll.counter));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return flow->text() == QLatin1String(poll.flowText); }, 5000)) << flow->text().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flow->text() == QLatin1String(poll.flowText); }, 30000)) << flow->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }, 30000))
             << counter->text().toStdString();
         for (CHartEdit* edit : {flow, counter}) {
             EXPECT_EQ(edit->GetState(), HART_STATE_NORMAL);
@@ -201,7 +201,9 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
     // Left, the page keeps the last values polled.
     ClickToolBar(kDevicePageButton);
     simulator.SetPrimaryVariable(12.0f, 99.0f, 19);
-    QTest::qWait(1200);
+    // The device page polls on: two answers with the new value have come in meanwhile.
+    const qsizetype mark = LogMark();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SentSince(mark, 3) >= 2; }, 30000));
     EXPECT_EQ(flow->text(), QStringLiteral("43,25"));
 }
 

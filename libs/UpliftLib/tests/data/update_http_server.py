@@ -5,7 +5,8 @@ answered:
 /files/... as it is, /error500/... status 500, /truncate/... half the body under the full
 length, /notfound/... a "404 Not Found" page with status 200, /redirect/... a redirect to
 /files/..., /redirect-ftp/... a redirect to ftp://, /trickle-files/... one byte every 0.2 s without
-end (/trickle/... the list too), /to-http-PORT/... and /to-https-PORT/... a redirect to
+end (/trickle/... the list too; each such request is noted in "trickled.log" of the folder),
+/to-http-PORT/... and /to-https-PORT/... a redirect to
 /files/... on another server of 127.0.0.1. With "--tls CERT KEY" it speaks HTTPS
 only. Prints its port, then serves."""
 import http.server
@@ -60,6 +61,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def trickle(self):
         """Promises a large body and sends one byte every 0.2 s until the client gives up."""
+        with open(os.path.join(ROOT, "trickled.log"), "a") as log:
+            log.write(self.path + "\n")
         self.send_response(200)
         self.send_header("Content-Length", "1000000")
         self.end_headers()

@@ -1,0 +1,1 @@
+// Carries the tests' precompiled headers (osr_test_pch); the test main links in main().
