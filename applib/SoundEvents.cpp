@@ -1,8 +1,9 @@
 #include "SoundEvents.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include "Process.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     void Play(const QString& eventName) override
     {
         const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
-        if (player.isEmpty() || !QProcess::startDetached(player, {QStringLiteral("--id"), DesktopSoundName(eventName)}))
+        if (player.isEmpty() || !StartDetachedProcess(player, {QStringLiteral("--id"), DesktopSoundName(eventName)}))
             QApplication::beep();
     }
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "NumberText.h"
 #include "TextCodec.h"
 
 bool operator==(const SYSTEMTIME& left, const SYSTEMTIME& right)
@@ -64,12 +65,7 @@ bool ParseWrittenForm(std::string_view text, SYSTEMTIME* time)
         if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i])
             return false;
     }
-    auto number = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        for (std::size_t i = at; i < at + length; ++i)
-            value = value * 10 + (text[i] - '0');
-        return value;
-    };
+    auto number = [&](std::size_t at, std::size_t length) { return LeadingInt(text.substr(at, length)); };
     const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
     const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
     if (year == 0 && month == 0 && day == 0 && hour == 0 && minute == 0 && second == 0) {

@@ -11,6 +11,7 @@
 #include "HartPort.h"
 #include "HartSettings.h"
 #include "Notifier.h"
+#include "NumberText.h"
 #include "ResourceStrings.h"
 #include "TraceLog.h"
 
@@ -23,6 +24,12 @@ constexpr unsigned IDS_STOP_BITS_UNSUPPORTED = 61300;
 constexpr unsigned IDS_HART_CONFIG_NOT_SAVED = 61301;
 constexpr unsigned IDS_WARNING = 121;
 constexpr int kOneAndAHalfStopBits = 1;
+
+// A field's number as atoi reads it.
+int FieldNumber(const QLineEdit* field)
+{
+    return LeadingInt(field->text().toStdString());
+}
 
 } // namespace
 
@@ -111,17 +118,17 @@ LRESULT CHartConfigDlg::OnTestLeave(WPARAM, LPARAM)
     if (!m_port)
         return 0;
     HartSettings settings = HartSettings::FromPort(*m_port);
-    settings.comNumber = LeadingInt(m_comPort->text());
-    settings.baud = LeadingInt(m_baud->text());
-    settings.dataBits = LeadingInt(m_dataBits->text());
+    settings.comNumber = FieldNumber(m_comPort);
+    settings.baud = FieldNumber(m_baud);
+    settings.dataBits = FieldNumber(m_dataBits);
     if (m_stopBits->currentIndex() >= 0)
         settings.stopBits = m_stopBits->currentData().toInt();
     if (m_parity->currentIndex() >= 0)
         settings.parity = m_parity->currentData().toInt();
-    settings.rwTimeout = LeadingInt(m_timeout->text());
-    settings.delayAfterSend = LeadingInt(m_delayAfterSend->text());
-    settings.preambleByte = LeadingInt(m_preamble->text());
-    settings.preambleCount = LeadingInt(m_preambleCount->text());
+    settings.rwTimeout = FieldNumber(m_timeout);
+    settings.delayAfterSend = FieldNumber(m_delayAfterSend);
+    settings.preambleByte = FieldNumber(m_preamble);
+    settings.preambleCount = FieldNumber(m_preambleCount);
     settings.showPreambles = m_showPreambles->isChecked() ? 1 : 0;
     if (!settings.StoreInto(*m_port))
         return 0;

@@ -1,26 +1,6 @@
 #include "HartSettings.h"
 
-#include <algorithm>
-
 #include "HartPort.h"
-
-int LeadingInt(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > 2147483647LL)
-            value = 2147483648LL;
-    }
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp(value, -2147483648LL, 2147483647LL));
-}
 
 HartSettings HartSettings::FromPort(const CHartPort& port)
 {

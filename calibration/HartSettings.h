@@ -1,13 +1,8 @@
 #pragma once
-// The values of the HART settings page as the port holds them, read from the controls' texts
-// and compared with the port. Free of widgets so the tests reach it directly.
-
-#include <QString>
+// The values of the HART settings page as the port holds them, compared with the port and
+// stored into it. Free of widgets so the tests reach it directly.
 
 class CHartPort;
-
-// The number at the start of a text as atoi reads it: blanks, a sign, digits; 0 without any.
-int LeadingInt(const QString& text);
 
 struct HartSettings
 {

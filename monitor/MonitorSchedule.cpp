@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "NumberText.h"
 #include "Registry.h"
 
 namespace {
@@ -11,22 +12,10 @@ const QString kNextUpdateValue = QStringLiteral("NextDBUpdate");
 const QString kDefaultInterval = QStringLiteral("07:00:00:00");
 const QString kDefaultNextUpdate = QStringLiteral("01.01.2000 07:00:00");
 
-// Leading blanks, a sign and the digits that follow; no digits give 0.
-int LenientNumber(const QString& text, int position, int length)
+// The number in a fixed place of the text as atoi reads it: no digits give 0.
+int NumberAt(const QString& text, int position, int length)
 {
-    const QString part = text.mid(position, length);
-    int i = 0;
-    while (i < part.size() && part[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < part.size() && (part[i] == '-' || part[i] == '+')) {
-        negative = part[i] == '-';
-        ++i;
-    }
-    int value = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
-        value = value * 10 + (part[i].unicode() - '0');
-    return negative ? -value : value;
+    return LeadingInt(text.mid(position, length).toStdString());
 }
 
 QString TwoDigits(qint64 value)
@@ -45,8 +34,7 @@ std::optional<IntervalParts> CMonitorSchedule::ParseInterval(const QString& text
 {
     if (text.size() != 11)
         return std::nullopt;
-    return IntervalParts{LenientNumber(text, 0, 2), LenientNumber(text, 3, 2), LenientNumber(text, 6, 2),
-                         LenientNumber(text, 9, 2)};
+    return IntervalParts{NumberAt(text, 0, 2), NumberAt(text, 3, 2), NumberAt(text, 6, 2), NumberAt(text, 9, 2)};
 }
 
 qint64 CMonitorSchedule::SpanSeconds(const IntervalParts& parts)
@@ -65,8 +53,8 @@ std::optional<QDateTime> CMonitorSchedule::ParseNextUpdate(const QString& text)
 {
     if (text.size() != 19)
         return std::nullopt;
-    const QDate date(LenientNumber(text, 6, 4), LenientNumber(text, 3, 2), LenientNumber(text, 0, 2));
-    const QTime time(LenientNumber(text, 11, 2), LenientNumber(text, 14, 2), LenientNumber(text, 17, 2));
+    const QDate date(NumberAt(text, 6, 4), NumberAt(text, 3, 2), NumberAt(text, 0, 2));
+    const QTime time(NumberAt(text, 11, 2), NumberAt(text, 14, 2), NumberAt(text, 17, 2));
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time);

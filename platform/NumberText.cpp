@@ -1,12 +1,11 @@
 #include "NumberText.h"
 
-#include <climits>
-
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <locale.h>
 
 std::string FormatFixed(double value, int decimals)
@@ -65,7 +64,9 @@ std::size_t ParseLeadingDouble(std::string_view text, double* value, bool accept
     return static_cast<std::size_t>(end - copy.c_str());
 }
 
-std::size_t ParseLeadingInteger(std::string_view text, long long* value)
+// A sign, then digits, as strtoll reads them: beyond the range of long long the value is cut
+// to it and *overflow tells so. Returns the parsed length, 0 for none.
+std::size_t ParseLeadingInteger(std::string_view text, long long* value, bool* overflow = nullptr)
 {
     std::size_t offset = 0;
     bool negative = false;
@@ -73,11 +74,19 @@ std::size_t ParseLeadingInteger(std::string_view text, long long* value)
         negative = text[0] == '-';
         offset = 1;
     }
-    long long parsed = 0;
-    const auto result = std::from_chars(text.data() + offset, text.data() + text.size(), parsed);
-    if (result.ec != std::errc())
+    // A digit must follow the one sign: from_chars would read "--5" as -5.
+    if (offset >= text.size() || !std::isdigit(static_cast<unsigned char>(text[offset])))
         return 0;
-    *value = negative ? -parsed : parsed;
+    unsigned long long magnitude = 0;
+    const auto result = std::from_chars(text.data() + offset, text.data() + text.size(), magnitude);
+    const unsigned long long limit = negative ? 0ULL - static_cast<unsigned long long>(LLONG_MIN) : LLONG_MAX;
+    const bool tooLarge = result.ec == std::errc::result_out_of_range || magnitude > limit;
+    if (overflow)
+        *overflow = tooLarge;
+    if (tooLarge)
+        *value = negative ? LLONG_MIN : LLONG_MAX;
+    else
+        *value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
     return static_cast<std::size_t>(result.ptr - text.data());
 }
 
@@ -96,7 +105,8 @@ std::optional<long long> ParseInteger(std::string_view text)
 {
     text = Trim(text);
     long long value = 0;
-    if (text.empty() || ParseLeadingInteger(text, &value) != text.size())
+    bool overflow = false;
+    if (text.empty() || ParseLeadingInteger(text, &value, &overflow) != text.size() || overflow)
         return std::nullopt;
     return value;
 }

@@ -1,5 +1,6 @@
 #include "Process.h"
 
+#include <QEventLoop>
 #include <QProcess>
 
 bool StartDetachedProcess(const QString& program, const QStringList& arguments,
@@ -38,6 +39,27 @@ ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, 
     outcome.output = process.readAll();
     if (outcome.finished)
         outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return outcome;
+}
+
+ProcessOutcome RunProcessWhilePainting(const QString& program, const QStringList& arguments)
+{
+    ProcessOutcome outcome;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start();
+    outcome.started = process.waitForStarted(-1);
+    if (!outcome.started)
+        return outcome;
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    outcome.finished = true;
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return outcome;
 }
 

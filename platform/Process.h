@@ -24,6 +24,11 @@ struct ProcessOutcome
 ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
                           const QString& workingFolder = {});
 
+// Runs a program and waits for it to end however long that takes, with the event loop running
+// meanwhile: windows keep painting but take no input. Its output goes where this program's
+// goes (output stays empty); exitCode is -1 when it ended by a signal.
+ProcessOutcome RunProcessWhilePainting(const QString& program, const QStringList& arguments);
+
 // Opens a document or address with the desktop's handler (xdg-open).
 bool OpenWithDesktop(const QString& target);
 // The same without waiting; onFailure runs later on the event loop when the desktop has

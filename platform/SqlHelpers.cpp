@@ -10,16 +10,6 @@
 
 namespace {
 
-// PostgreSQL keeps identifiers of at most 63 bytes and cuts longer ones.
-constexpr qsizetype kPostgreSqlNameBytes = 63;
-
-QString Quoted(const QString& name, QChar open, QChar close)
-{
-    if (name.isEmpty() || name.contains(QChar(0)))
-        return QString();
-    return open + QString(name).replace(close, QString(2, close)) + close;
-}
-
 // Among the schema's names, the exact one, else the first that differs only in case (in
 // every alphabet, on every engine).
 QString BestMatch(const QStringList& candidates, const QString& name)
@@ -120,13 +110,6 @@ SqlEngine EngineOf(const QSqlDatabase& database)
     return EngineOf(database.driver());
 }
 
-QString QuoteIdentifier(SqlEngine engine, const QString& name)
-{
-    if (engine == SqlEngine::PostgreSQL && name.toUtf8().size() > kPostgreSqlNameBytes)
-        return QString();
-    return Quoted(name, QLatin1Char('"'), QLatin1Char('"'));
-}
-
 QString QuoteIdentifier(const QSqlDatabase& database, const QString& name)
 {
     const SqlEngine engine = EngineOf(database);
@@ -136,23 +119,10 @@ QString QuoteIdentifier(const QSqlDatabase& database, const QString& name)
         if (const QSqlDriver* driver = database.driver()) {
             const QString probe = driver->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
             if (probe.size() == 3 && probe[1] == QLatin1Char('x') && !probe[0].isLetterOrNumber())
-                return Quoted(name, probe[0], probe[2]);
+                return QuoteIdentifier(engine, name, probe[0], probe[2]);
         }
     }
     return QuoteIdentifier(engine, name);
-}
-
-QString UnquotedSpelling(SqlEngine engine, const QString& name)
-{
-    if (engine != SqlEngine::PostgreSQL)
-        return name;
-    // The server folds only A to Z in a multi-byte encoding.
-    QString folded = name;
-    for (QChar& c : folded) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return folded;
 }
 
 QString FindSchemaTable(const QSqlDatabase& database, const QString& name)

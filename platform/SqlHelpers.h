@@ -20,25 +20,14 @@
 #include "HResult.h"
 #include "SqlText.h"
 
-enum class SqlEngine { SQLite, PostgreSQL, ODBC, Other };
-
 class QSqlDriver;
 
 SqlEngine EngineOf(const QSqlDriver* driver);
 SqlEngine EngineOf(const QSqlDatabase& database);
 
-// The name quoted as an identifier of the engine, or empty when it cannot be one there: an
-// empty name, a NUL character, or on PostgreSQL more than 63 bytes (the server would cut it
-// silently to another name). SQLite, PostgreSQL and plain ODBC quote with '"' (a '"' inside
-// doubled).
-QString QuoteIdentifier(SqlEngine engine, const QString& name);
-// The same for the database's engine; an ODBC connection quotes with the characters its
-// driver names (an opening '[' closes with ']').
+// QuoteIdentifier (SqlText.h) for the database's engine, with the quote characters an ODBC
+// connection's driver names.
 QString QuoteIdentifier(const QSqlDatabase& database, const QString& name);
-
-// The spelling a name written without quotes in a statement gets in the schema: PostgreSQL
-// folds A to Z to lower case, the others keep it.
-QString UnquotedSpelling(SqlEngine engine, const QString& name);
 
 // The table (or view) as the schema spells it: names compare without case, an exact match
 // wins. Empty when the database has no such table.

@@ -1,8 +1,9 @@
 #include "SqlText.h"
 
-#include "SqlHelpers.h"
-
 namespace {
+
+// PostgreSQL keeps identifiers of at most 63 bytes and cuts longer ones.
+constexpr qsizetype kPostgreSqlNameBytes = 63;
 
 bool IsWordStart(QChar c)
 {
@@ -151,6 +152,28 @@ QString TranslateScriptTokensForPostgreSql(std::vector<SqlToken> tokens)
 }
 
 } // namespace
+
+QString QuoteIdentifier(SqlEngine engine, const QString& name, QChar open, QChar close)
+{
+    if (name.isEmpty() || name.contains(QChar(0)))
+        return QString();
+    if (engine == SqlEngine::PostgreSQL && name.toUtf8().size() > kPostgreSqlNameBytes)
+        return QString();
+    return open + QString(name).replace(close, QString(2, close)) + close;
+}
+
+QString UnquotedSpelling(SqlEngine engine, const QString& name)
+{
+    if (engine != SqlEngine::PostgreSQL)
+        return name;
+    // The server folds only A to Z in a multi-byte encoding.
+    QString folded = name;
+    for (QChar& c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
+}
 
 std::vector<SqlToken> TokenizeSql(const QString& text)
 {

@@ -1,13 +1,24 @@
 #pragma once
-// SQL as text: the tokens of a statement, the statements of a script, and the words that
-// PostgreSQL reads differently from SQLite. Statements and scripts are written the way
-// SQLite reads them; this is the one place that turns them into PostgreSQL's wording.
+// SQL as text: quoted names, the tokens of a statement, the statements of a script, and the
+// words that PostgreSQL reads differently from SQLite. Statements and scripts are written the
+// way SQLite reads them; this is the one place that turns them into PostgreSQL's wording.
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-enum class SqlEngine;
+enum class SqlEngine { SQLite, PostgreSQL, ODBC, Other };
+
+// The name quoted as an identifier of the engine, or empty when it cannot be one there: an
+// empty name, a NUL character, or on PostgreSQL more than 63 bytes (the server would cut it
+// silently to another name). Names are quoted with '"', or with the characters an ODBC driver
+// names (an opening '[' closes with ']'); a closing quote inside is doubled.
+QString QuoteIdentifier(SqlEngine engine, const QString& name, QChar open = u'"', QChar close = u'"');
+
+// The spelling a name written without quotes in a statement gets in the schema: PostgreSQL
+// folds A to Z to lower case, the others keep it.
+QString UnquotedSpelling(SqlEngine engine, const QString& name);
 
 struct SqlToken
 {

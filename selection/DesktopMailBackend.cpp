@@ -1,13 +1,12 @@
 #include "DesktopMailBackend.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "Process.h"
 #include "Registry.h"
 #include "TraceLog.h"
 
@@ -113,25 +112,15 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
         return MAIL_INVALID_RECIPIENTS;
     }
     // Like the mail program's own send window, the hand-off is waited for: only its exit
-    // status tells whether a mail program took the message. The window keeps painting
-    // meanwhile but takes no input.
-    QProcess process;
-    process.setProgram(command);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(-1)) {
+    // status tells whether a mail program took the message.
+    const ProcessOutcome outcome = RunProcessWhilePainting(command, arguments);
+    if (!outcome.started) {
         OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
         return MAIL_FAILURE;
     }
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (outcome.exitCode != 0) {
         OSR_ERROR("mail hand-off %s failed: %s %d", qUtf8Printable(command),
-                  process.exitStatus() == QProcess::NormalExit ? "exit status" : "ended by signal", process.exitCode());
+                  outcome.exitCode < 0 ? "ended by signal" : "exit status", outcome.exitCode);
         return MAIL_FAILURE;
     }
     return MAIL_SUCCESS;

@@ -1,16 +1,15 @@
 #include "OrderOutput.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
 
 #include "MapiMailer.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
+#include "Process.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
 #include "TraceLog.h"
@@ -116,7 +115,7 @@ bool COrderOutput::StartCalibrationProgram(const QString& osrpath, const QString
     }
     // The path is the program and the file its one argument: a path with blanks stays one.
     const QFileInfo program(osrpath);
-    if (!program.isFile() || !program.isExecutable() || !QProcess::startDetached(osrpath, {file})) {
+    if (!program.isFile() || !program.isExecutable() || !StartDetachedProcess(osrpath, {file})) {
         OSR_ERROR("%s could not be started", qUtf8Printable(osrpath));
         GetNotifier().MessageBox(LoadResString(IDS_START_FAILED), LoadResString(IDS_PRODUCT), MB_OK | MB_ICONWARNING);
         return false;

@@ -1,15 +1,12 @@
 #include "SelectionApp.h"
 
-#include <QDBusConnection>
-#include <QDBusError>
 #include <QDir>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include "AboutDlg.h"
-#include "CoreClient.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
+#include "IOstrel32_CoreCreator.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "PageResults.h"
@@ -62,7 +59,7 @@ void ShowError(unsigned textId)
 
 } // namespace
 
-CSelectionApp::CSelectionApp(IOstrel32_CoreCreator* creator, std::unique_ptr<CMapiMailer> mailer)
+CSelectionApp::CSelectionApp(IOstrel32_CoreCreator& creator, std::unique_ptr<CMapiMailer> mailer)
     : m_creator(creator), m_mailer(mailer ? std::move(mailer) : std::make_unique<CMapiMailer>())
 {
     RegisterSelectionStrings();
@@ -87,7 +84,7 @@ bool CSelectionApp::StartUp()
     LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
     ShowSplash({IDB_SPLASH, kVersionPos, kVersionColor, kStatusPos, kStatusColor}, LoadResString(IDS_STARTING));
 
-    if (!ConnectSessionBus())
+    if (!CheckCoreBus())
         return false;
     QDir::setCurrent(GetProgramFolder());
     // Nothing can be updated on a read-only medium.
@@ -110,19 +107,13 @@ bool CSelectionApp::StartUp()
     return true;
 }
 
-bool CSelectionApp::ConnectSessionBus()
+bool CSelectionApp::CheckCoreBus()
 {
-    if (m_creator)
+    if (m_creator.IsTransportReady())
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        OSR_ERROR("session bus: %s", qUtf8Printable(bus.lastError().message()));
-        GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), ErrorCaption(), MB_OK | MB_ICONERROR);
-        return false;
-    }
-    m_ownCreator = std::make_unique<CCoreClientCreator>(bus);
-    m_creator = m_ownCreator.get();
-    return true;
+    OSR_ERROR("session bus: %s", qUtf8Printable(m_creator.LastError()));
+    GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), ErrorCaption(), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 bool CSelectionApp::UpdateAtStart()
@@ -176,7 +167,7 @@ bool CSelectionApp::OpenDatabases()
 
 void CSelectionApp::RunWizard()
 {
-    auto wizard = std::make_unique<CSelectionWizardDlg>(this, *m_creator, *m_mailer, TempOrderFiles);
+    auto wizard = std::make_unique<CSelectionWizardDlg>(this, m_creator, *m_mailer, TempOrderFiles);
     MainWindow = wizard.get();
     wizard->ShowAbout = [this] { OnAppAbout(); };
     SkinWindow(wizard.get(), kSkinName, true, true);

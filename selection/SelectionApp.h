@@ -2,7 +2,7 @@
 // The selection program's application object: the start-up (splash, session bus, update,
 // settings, language, the three databases, a new order), the wizard's modal run, and the
 // exit that closes the databases and deletes the temporary order files. main() makes the
-// QApplication, then the one CSelectionApp.
+// QApplication and the core creator, then the one CSelectionApp.
 
 #include <QPoint>
 #include <QStringList>
@@ -24,9 +24,8 @@ public:
     static constexpr QPoint kStatusPos{2, 119};
     static constexpr QRgb kStatusColor = 0xFF202080;
 
-    // Without a creator the core is reached on the session bus; without a mailer through
-    // the desktop's mail program.
-    explicit CSelectionApp(IOstrel32_CoreCreator* creator = nullptr, std::unique_ptr<CMapiMailer> mailer = nullptr);
+    // Without a mailer, mail goes through the desktop's mail program.
+    explicit CSelectionApp(IOstrel32_CoreCreator& creator, std::unique_ptr<CMapiMailer> mailer = nullptr);
     ~CSelectionApp() override;
 
     // Start-up and the wizard; always FALSE (ExitInstance follows in every case).
@@ -45,13 +44,13 @@ public:
     bool RunsFromCd = false;
 
 private:
-    bool ConnectSessionBus();
+    // The core's bus (the session bus of the program's creator); false after telling.
+    bool CheckCoreBus();
     // The update when its settings say it is due; false when the program ends for it.
     bool UpdateAtStart();
     bool AskAboutLanguage(int result, const QString& language);
     bool OpenDatabases();
 
-    IOstrel32_CoreCreator* m_creator;
-    std::unique_ptr<IOstrel32_CoreCreator> m_ownCreator;
+    IOstrel32_CoreCreator& m_creator;
     std::unique_ptr<CMapiMailer> m_mailer;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "CoreClient.h"
 #include "MainToolBar.h"
 #include "Notifier.h"
 #include "SelectionApp.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     application.setWindowIcon(CMainToolBar::LoadIcon(CSelectionWizardDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
     CScopedNotifier scopedNotifier(&notifier);
-    CSelectionApp app;
+    CCoreClientCreator coreCreator;
+    CSelectionApp app(coreCreator);
     app.InitInstance();
     return app.ExitInstance();
 }

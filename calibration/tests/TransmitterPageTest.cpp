@@ -13,6 +13,7 @@
 #include "HartMessages.h"
 #include "HartPort.h"
 #include "HartSettings.h"
+#include "NumberText.h"
 #include "OrderDocument.h"
 #include "TransmitterModule.h"
 #include "TransmitterPageFixture.h"
@@ -299,7 +300,7 @@ TEST(HartSettingsTest, ReadsNumbersAsAtoiDoes)
 {
     const std::pair<const char*, int> cases[] = {{"", 0}, {"2400", 2400}, {" 12x", 12}, {"-3", -3}, {"abc", 0}, {"99999999999", 2147483647}};
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(LeadingInt(QString::fromLatin1(text)), value) << text;
+        EXPECT_EQ(LeadingInt(text), value) << text;
     CHartPort port;
     HartSettings settings = HartSettings::FromPort(port);
     EXPECT_FALSE(settings.StoreInto(port));

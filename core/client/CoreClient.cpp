@@ -1,5 +1,6 @@
 #include "CoreClient.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QThread>
@@ -160,6 +161,14 @@ void CCoreClientCreator::StartEarly()
                                                         QStringLiteral("StartServiceByName"));
     start << CoreBus::ServiceName << 0u;
     m_startedEarly = m_bus.send(start);
+}
+
+bool CCoreClientCreator::IsTransportReady()
+{
+    if (m_bus.isConnected())
+        return true;
+    m_lastError = m_bus.lastError().message();
+    return false;
 }
 
 bool CCoreClientCreator::RegisterCore(const QString& programFolder)

@@ -78,6 +78,7 @@ public:
     bool UnregisterCore(const QString& programFolder) override;
     QString LastError() const override { return m_lastError; }
     void StartEarly() override;
+    bool IsTransportReady() override;
 
 private:
     QDBusConnection m_bus;

@@ -29,4 +29,7 @@ public:
     // that the next Create() finds it ready; nothing is awaited, and whether it worked shows
     // only at Create(). Creators without a program to start do nothing.
     virtual void StartEarly() {}
+    // Whether the way to the core is there at all (the bus a creator uses); false leaves the
+    // reason in LastError(). Creators without such a way always have it.
+    virtual bool IsTransportReady() { return true; }
 };

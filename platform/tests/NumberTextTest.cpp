@@ -1,3 +1,4 @@
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -47,4 +48,37 @@ TEST(NumberText, LeadingNumbersLikeTheCLibrary)
     EXPECT_EQ(LeadingDouble("x"), 0.0);
     EXPECT_EQ(LeadingInteger(" -7 rest"), -7);
     EXPECT_EQ(LeadingInteger(""), 0);
+}
+
+// One sign at most, and numbers too large for the type are cut to its range as strtoll
+// cuts them; the whole-text reader refuses both.
+TEST(NumberText, IntegerSignsAndRange)
+{
+    const struct
+    {
+        const char* text;
+        long long leading;
+        int leadingInt;
+        std::optional<long long> whole;
+    } cases[] = {
+        {"+12", 12, 12, 12},
+        {"\t 2400 baud", 2400, 2400, std::nullopt},
+        {"--5", 0, 0, std::nullopt},
+        {"+-5", 0, 0, std::nullopt},
+        {"-+5", 0, 0, std::nullopt},
+        {"- 5", 0, 0, std::nullopt},
+        {"-", 0, 0, std::nullopt},
+        {"99999999999", 99999999999LL, INT_MAX, 99999999999LL},
+        {"-99999999999", -99999999999LL, INT_MIN, -99999999999LL},
+        {"9223372036854775807", LLONG_MAX, INT_MAX, LLONG_MAX},
+        {"-9223372036854775808", LLONG_MIN, INT_MIN, LLONG_MIN},
+        {"9223372036854775808", LLONG_MAX, INT_MAX, std::nullopt},
+        {"-99999999999999999999x", LLONG_MIN, INT_MIN, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LeadingInteger(c.text), c.leading);
+        EXPECT_EQ(LeadingInt(c.text), c.leadingInt);
+        EXPECT_EQ(ParseInteger(c.text), c.whole);
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "Process.h"
@@ -26,6 +29,38 @@ TEST(Process, TimeoutKillsAndReports)
     const auto outcome = RunProcess("sleep", {"10"}, 100);
     EXPECT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.finished);
+}
+
+TEST(Process, WaitingWhilePaintingGivesTheExitStatus)
+{
+    const struct
+    {
+        const char* script;
+        int exitCode;
+    } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ProcessOutcome outcome = RunProcessWhilePainting("sh", {"-c", c.script});
+        EXPECT_TRUE(outcome.started);
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+    }
+    EXPECT_FALSE(RunProcessWhilePainting("/no/such/program", {}).started);
+}
+
+// The program waits for a file that only this program's event loop writes.
+TEST(Process, TheEventLoopRunsWhileTheProgramRuns)
+{
+    QTemporaryDir folder;
+    const QString signal = folder.filePath("written");
+    QTimer::singleShot(0, [&] {
+        QFile file(signal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    });
+    const ProcessOutcome outcome = RunProcessWhilePainting(
+        "sh", {"-c", "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; [ -e \"$1\" ]",
+               "sh", signal});
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST(Process, AFailedOpenerIsReportedOnlyWhileTheAskerLives)

@@ -33,7 +33,7 @@ void BM_StartUpToTheVisibleWizard(benchmark::State& state)
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     for (auto _ : state) {
-        CSelectionApp app(&g_core->Creator());
+        CSelectionApp app(g_core->Creator());
         bool shown = false;
         if (app.StartUp()) {
             CSelectionWizardDlg wizard(&app, g_core->Creator(), app.Mailer(), app.TempOrderFiles);

@@ -26,6 +26,7 @@
 
 #include "AboutDlg.h"
 #include "BitmapTextButton.h"
+#include "CoreClient.h"
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
 #include "FixedText.h"
@@ -109,7 +110,7 @@ protected:
     // The program with its wizard; work runs once the wizard is shown and closes it.
     int Run(const std::function<void(CSelectionWizardDlg&)>& work)
     {
-        auto own = std::make_unique<CSelectionApp>(&m_core->Creator());
+        auto own = std::make_unique<CSelectionApp>(m_core->Creator());
         CSelectionApp* app = own.get();
         m_app = app;
         bool ran = false;
@@ -656,6 +657,22 @@ TEST_F(DunmereTest, EachMissingDatabaseGivesOneMessageAndTheProgramEnds)
     }
 }
 
+// Without the bus to the core the program says so once and ends before the wizard.
+TEST_F(DunmereTest, NoBusToTheCoreGivesOneMessageAndTheProgramEnds)
+{
+    const QString name = QStringLiteral("dunmere-test-no-bus");
+    {
+        CCoreClientCreator nowhere(QDBusConnection::connectToBus(QStringLiteral("unix:path=") + m_folder + "no-bus", name));
+        CSelectionApp app(nowhere);
+        EXPECT_FALSE(app.StartUp());
+        app.ExitInstance();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_EQ(BoxTexts(), QStringList{LoadResString(57645)});
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+}
+
 // Every first status line the splash window painted, in order.
 class CSplashPaints : public QObject
 {
@@ -749,7 +766,7 @@ TEST_F(DunmereTest, ALanguageModuleOfAnotherVersionAsksAndGoesOnWithYes)
 TEST_F(DunmereTest, SplashAboutBoxAndBitmapTextButton)
 {
     {
-        CSelectionApp app(&m_core->Creator());
+        CSelectionApp app(m_core->Creator());
         ASSERT_TRUE(app.StartUp());
         ASSERT_NE(app.GetSplash(), nullptr);
         EXPECT_EQ(app.GetSplash()->GetStatusText(0), LoadResString(57421));
