@@ -303,8 +303,9 @@ TEST_F(HartSimulatorTest, AfterALoginWritesNeedItsLevel)
         ASSERT_TRUE(login.SetInt32("Password", 0));
         ASSERT_TRUE(Run(login));
         EXPECT_EQ(Run(meter) != 0, c.meterTaken);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(meter.errorText, Text(c.refusal));
+        }
         EXPECT_EQ(Run(message) != 0, c.messageTaken);
         // Reading stays open.
         CHartCommand read = Command(163);
