@@ -202,26 +202,13 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     NewOrder();
     // The page shown stays and shows the order read.
     ClickCommand(0x3F02);
-    // The serial number is asked in the load dialog; the test answers it there.
-    QTimer::singleShot(0, [serialNo] {
-        auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->Edit()->setText(serialNo);
-        dialog->accept();
-    });
-    TriggerMenu(ID_READ_FROM_DATABASE);
+    ReadFromDatabase(serialNo);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
     EXPECT_EQ(Dialog().PageCalculation().List()->topLevelItemCount(), 2);
 
     // An unknown number keeps the order and the serial number.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->Edit()->setText(QStringLiteral("unknown"));
-        dialog->accept();
-    });
-    TriggerMenu(ID_READ_FROM_DATABASE);
+    ReadFromDatabase(QStringLiteral("unknown"));
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
 }

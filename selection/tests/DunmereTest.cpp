@@ -56,6 +56,7 @@
 #include "TraceLog.h"
 #include "NumberFormatting.h"
 #include "OrderComparison.h"
+#include "SubstanceDialogDriver.h"
 #include "SubstanceDlg.h"
 #include "UnitComboSet.h"
 #include "Uplift.h"
@@ -176,27 +177,12 @@ protected:
                                   const QString& pressure)
     {
         Type(medium.Control(CPageSubstance::IDC_NAME), name);
-        bool ran = false;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<CSubstanceDlg*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            ran = true;
-            for (const auto& [id, text] : {std::pair{int(CSubstanceDlg::IDC_TEMPERATURE), temperature},
-                                           std::pair{int(CSubstanceDlg::IDC_PRESSURE), pressure}}) {
-                auto* edit = qobject_cast<QLineEdit*>(dialog->Control(id));
-                edit->selectAll();
-                edit->insert(text);
-            }
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
-        });
-        timer->start();
-        QTest::mouseClick(qobject_cast<QPushButton*>(medium.Control(CPageSubstance::IDC_SELECT_BY_NAME)),
-                          Qt::LeftButton);
+        const bool ran = DriveSubstanceDialog(
+            qobject_cast<QPushButton*>(medium.Control(CPageSubstance::IDC_SELECT_BY_NAME)), [&](CSubstanceDlg& dialog) {
+                TypeInSubstanceDialog(dialog, CSubstanceDlg::IDC_TEMPERATURE, temperature);
+                TypeInSubstanceDialog(dialog, CSubstanceDlg::IDC_PRESSURE, pressure);
+                QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Control(IDOK)), Qt::LeftButton);
+            });
         EXPECT_TRUE(ran);
     }
     // A copy of an order file kept among the test artifacts.

@@ -12,6 +12,7 @@
 #include "PageSubstance.h"
 #include "SelectionPageFixture.h"
 #include "StringModule.h"
+#include "SubstanceDialogDriver.h"
 #include "SubstanceDlg.h"
 #include "UnitComboBox.h"
 #include "WidgetInput.h"
@@ -50,38 +51,21 @@ protected:
         view->setCurrentIndex(view->model()->index(index, 0));
         QTest::keyClick(view, Qt::Key_Return);
     }
-    static void TypeInDialog(CSubstanceDlg* dialog, int id, const QString& text)
-    {
-        auto* edit = qobject_cast<QLineEdit*>(dialog->Control(id));
-        edit->selectAll();
-        edit->insert(text);
-    }
     // Searches through the substance dialog at a temperature in °C and a pressure in bar;
     // the dialog's density and viscosity texts come back, its status line in m_status.
     std::pair<QString, QString> Search(int button, const QString& temperature, const QString& pressure)
     {
         std::pair<QString, QString> shown;
         m_status.clear();
-        bool ran = false;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<CSubstanceDlg*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            ran = true;
-            TypeInDialog(dialog, CSubstanceDlg::IDC_TEMPERATURE, temperature);
-            TypeInDialog(dialog, CSubstanceDlg::IDC_PRESSURE, pressure);
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
-            shown = {qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_DENSITY))->text(),
-                     qobject_cast<QLineEdit*>(dialog->Control(CSubstanceDlg::IDC_VISCOSITY))->text()};
-            m_status = dialog->StatusText();
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+        const bool ran = DriveSubstanceDialog(Control<QPushButton>(button), [&](CSubstanceDlg& dialog) {
+            TypeInSubstanceDialog(dialog, CSubstanceDlg::IDC_TEMPERATURE, temperature);
+            TypeInSubstanceDialog(dialog, CSubstanceDlg::IDC_PRESSURE, pressure);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+            shown = {qobject_cast<QLineEdit*>(dialog.Control(CSubstanceDlg::IDC_DENSITY))->text(),
+                     qobject_cast<QLineEdit*>(dialog.Control(CSubstanceDlg::IDC_VISCOSITY))->text()};
+            m_status = dialog.StatusText();
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog.Control(IDOK)), Qt::LeftButton);
         });
-        timer->start();
-        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
         EXPECT_TRUE(ran);
         // The page's window is the active one again, as after closing a dialog on a desktop.
         m_host->activateWindow();
