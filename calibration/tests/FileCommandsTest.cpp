@@ -59,6 +59,18 @@ protected:
         WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
     }
 
+    // Save to database of the order under the number the order page composes from its data,
+    // which the order keeps; the number comes back.
+    QString SaveToDatabase(COrderDocument& order)
+    {
+        const QString serialNo = ComposeSerialNumber(
+            GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
+            GetFixedText(order.Header.SubPositionNo), GetFixedText(order.Header.RevisionIndex));
+        SetFixedText(order.Header.SerialNo, serialNo);
+        UseOrder(order);
+        TriggerMenu(ID_SAVE_TO_DATABASE);
+        return serialNo;
+    }
     // Read from database with the serial number typed into its dialog.
     void ReadFromDatabase(const QString& serialNo)
     {
@@ -189,13 +201,7 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     EXPECT_TRUE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
 
     COrderDocument order = MakeSampleOrder("DB-0815", 3, 2, 4);
-    // The order page keys an order by the number it composes from the order data.
-    const QString serialNo = ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
-                                                 GetFixedText(order.Header.SubPositionNo),
-                                                 GetFixedText(order.Header.RevisionIndex));
-    SetFixedText(order.Header.SerialNo, serialNo);
-    UseOrder(order);
-    TriggerMenu(ID_SAVE_TO_DATABASE);
+    const QString serialNo = SaveToDatabase(order);
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
     EXPECT_EQ(g_orderDocument.RevisionCount(), order.RevisionCount()) << "no revision for the database";
 
@@ -222,12 +228,7 @@ TEST_F(FileCommandsTest, ReadFromDatabaseOnTheResultsPageShowsTheResultsRead)
     // Four points of the 10 % steps: 3, 103, 203 and 303.
     COrderDocument order = MakeSampleOrder("DB-4711", 3, 1, 4);
     ASSERT_EQ(order.Calculations[0].Results.ScaleType, 1);
-    const QString serialNo = ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
-                                                 GetFixedText(order.Header.SubPositionNo),
-                                                 GetFixedText(order.Header.RevisionIndex));
-    SetFixedText(order.Header.SerialNo, serialNo);
-    UseOrder(order);
-    TriggerMenu(ID_SAVE_TO_DATABASE);
+    const QString serialNo = SaveToDatabase(order);
     ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
 
     NewOrder();
