@@ -121,7 +121,12 @@ TEST_F(N6WriteAllTest, APasswordTypedWithoutAReadSendsNoLevelNobodyChose)
     WriteAll();
     EXPECT_TRUE(TakeBoxTexts().empty());
     ASSERT_EQ(Writes(), std::vector<int>{166});
-    EXPECT_EQ(simulator.ReceivedRequests().front().data.left(1), QByteArray(1, 0x7C));
+    // The page's poll may have asked the device meanwhile: the login is found by its number.
+    const std::vector<CHartSimulator::Received> requests = simulator.ReceivedRequests();
+    const auto login = std::find_if(requests.begin(), requests.end(),
+                                    [](const CHartSimulator::Received& request) { return request.command == 166; });
+    ASSERT_NE(login, requests.end());
+    EXPECT_EQ(login->data.left(1), QByteArray(1, 0x7C));
 }
 
 TEST_F(N6WriteAllTest, AReadBeforeTheDeviceAnswersChangesNoPage)
