@@ -60,7 +60,10 @@ protected:
 
         simulator.ClearReceived();
         WriteAll();
-        EXPECT_TRUE(simulator.ReceivedCommands().empty());
+        // Nothing but the shown page's poll (command 3) reaches the device.
+        std::vector<int> sent = simulator.ReceivedCommands();
+        std::erase(sent, 3);
+        EXPECT_TRUE(sent.empty());
         EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Da keine Änderungen gefunden wurden,\nwerden auch keine "
                                                            "Daten an das Gerät geschickt."});
     }
