@@ -187,14 +187,7 @@ TEST_F(FileCommandsTest, SaveFailureIsReported)
 
 TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
 {
-    ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl",
-                                     "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"));
-    {
-        OsrProductionDb database;
-        ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
-        ASSERT_TRUE(database.CreateTables());
-    }
-    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    CreateProductionDatabase();
     ASSERT_TRUE(StartMainWindow());
     EXPECT_EQ(g_productionDbConnected, 1);
     EXPECT_TRUE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
