@@ -45,24 +45,83 @@ LRESULT CPageHost::LeavePage()
     return 0;
 }
 
+LRESULT CPageHost::StoreCurrentPage()
+{
+    CDialogPage* page = m_current;
+    if (!page)
+        return 0;
+    LRESULT answer = 0;
+    switch (m_order) {
+    case PageSwitchOrder::SendData:
+        return Store(page, nullptr);
+    case PageSwitchOrder::SendDataMayStay:
+        answer = Store(page, nullptr);
+        break;
+    case PageSwitchOrder::SendDataPostEnter: {
+        const LRESULT stored = Store(page, nullptr);
+        const LRESULT left = SendWindowMessage(page, DialogPageMessages().leave);
+        answer = stored != 0 ? stored : left;
+        break;
+    }
+    case PageSwitchOrder::TestAndEnter:
+        return 0;
+    }
+    if (answer != 0)
+        Q_EMIT PageChecked(page);
+    return answer;
+}
+
+void CPageHost::ReloadCurrentPage(CDialogPage* first)
+{
+    CDialogPage* page = m_current;
+    if (!page) {
+        ShowPage(first);
+        return;
+    }
+    switch (m_order) {
+    case PageSwitchOrder::SendData:
+    case PageSwitchOrder::SendDataMayStay:
+        PostWindowMessage(page, WM_PAGE_SETDATA);
+        break;
+    case PageSwitchOrder::SendDataPostEnter:
+        PostWindowMessage(page, WM_PAGE_SETDATA);
+        PostWindowMessage(page, DialogPageMessages().enter);
+        break;
+    case PageSwitchOrder::TestAndEnter:
+        break;
+    }
+}
+
+void CPageHost::ForgetCurrentPage()
+{
+    if (m_current)
+        m_current->hide();
+    m_current = nullptr;
+}
+
+LRESULT CPageHost::Store(CDialogPage* page, CDialogPage* next) const
+{
+    return SendWindowMessage(page, WM_PAGE_GETDATA, m_storeArgument ? m_storeArgument(page, next) : 0);
+}
+
 LRESULT CPageHost::Leave(CDialogPage* next)
 {
     const DialogPageMessageIds& ids = DialogPageMessages();
     CDialogPage* old = m_current;
     switch (m_order) {
     case PageSwitchOrder::SendData:
-        SendWindowMessage(old, WM_PAGE_GETDATA);
+        Store(old, next);
         old->hide();
         break;
     case PageSwitchOrder::SendDataMayStay:
-        if (const LRESULT answer = SendWindowMessage(old, WM_PAGE_GETDATA); answer != 0) {
+        if (const LRESULT answer = Store(old, next); answer != 0) {
             Q_EMIT PageChecked(old);
             return answer;
         }
         old->hide();
         break;
     case PageSwitchOrder::SendDataPostEnter: {
-        const LRESULT stored = SendWindowMessage(old, WM_PAGE_GETDATA);
+        const LRESULT stored = Store(old, next);
         const LRESULT mayLeave = SendWindowMessage(old, ids.testLeave);
         if (stored != 0 || mayLeave != 0) {
             Q_EMIT PageChecked(old);

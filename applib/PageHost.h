@@ -1,10 +1,12 @@
 #pragma once
 // Shows one of several pages in the same place and switches between them in one of the
-// orders hosts use. In every order a page that is left has stored before it is hidden. The pages stay children of their host for its whole life; only
-// their visibility changes.
+// orders hosts use. In every order a page that is left has stored before it is hidden, and
+// the page that is shown gets the focus on its first control. The pages stay children of
+// their host for its whole life; only their visibility changes.
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "DialogPage.h"
 
@@ -13,8 +15,8 @@ enum class PageSwitchOrder {
     // and is hidden; the new one is shown, focused and gets WM_PAGE_SETDATA posted. A page
     // stores before it is hidden, as a hidden page may let go of what it shows.
     SendData,
-    // Pages hosting the scale pages: as SendData, but a non-zero answer to WM_PAGE_GETDATA
-    // keeps the old page.
+    // The selection wizard and the pages hosting the scale pages: as SendData, but a
+    // non-zero answer to WM_PAGE_GETDATA keeps the old page.
     SendDataMayStay,
     // Pages hosting plug-in pages: WM_PAGE_GETDATA and "DIALOGE_PAGE_TEST_LEAVE" are sent
     // to the old page, which stays when either answers non-zero; then it gets
@@ -34,6 +36,11 @@ class CPageHost : public QObject
 public:
     explicit CPageHost(PageSwitchOrder order, QObject* parent = nullptr);
 
+    // The wParam of WM_PAGE_GETDATA for a page that is left for next (null when no page
+    // follows or the page stays current); 0 without a function.
+    using StoreArgument = std::function<WPARAM(CDialogPage* page, CDialogPage* next)>;
+    void SetStoreArgument(StoreArgument argument) { m_storeArgument = std::move(argument); }
+
     CDialogPage* CurrentPage() const { return m_current; }
     // 0 when the new page is current afterwards (or was already); otherwise the answer
     // that kept the old page.
@@ -41,6 +48,16 @@ public:
     // Leaves the current page as a switch would, after which no page is current; non-zero
     // when the page stayed (the answer that kept it).
     LRESULT LeavePage();
+    // The host itself is left or closed while its page stays current: the page gets the
+    // store messages of the order (sub-pages get none). Where an answer keeps a page, a
+    // non-zero one checks its button again. The answer is returned.
+    LRESULT StoreCurrentPage();
+    // The host is shown again: the current page gets the show messages of the order posted
+    // (sub-pages get none); without a current page, first is shown.
+    void ReloadCurrentPage(CDialogPage* first);
+    // The code behind the current page is gone (its plug-in failed), so it can be sent
+    // nothing: it is hidden as it stands and no page is current.
+    void ForgetCurrentPage();
 
 Q_SIGNALS:
     // The page whose button is to be checked: the new page, or the old one that stayed.
@@ -51,7 +68,9 @@ private:
     // (none when no page follows).
     LRESULT Leave(CDialogPage* next);
     void Enter(CDialogPage* page);
+    LRESULT Store(CDialogPage* page, CDialogPage* next) const;
 
     PageSwitchOrder m_order;
+    StoreArgument m_storeArgument;
     QPointer<CDialogPage> m_current;
 };

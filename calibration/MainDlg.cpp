@@ -330,7 +330,7 @@ bool CMainDlg::OnCommand(int commandId)
                 // What the user typed for the medium shown belongs to that medium: store it
                 // before the page changes to the other one.
                 if (GetVisiblePage() == m_pageSubstance)
-                    SendPageMessage(0, m_pageSubstance);
+                    m_pageHost.StoreCurrentPage();
                 m_pageSubstance->SelectedMedium = medium;
                 ShowPage(m_pageSubstance);
             }
@@ -407,7 +407,7 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         return;
     // The page shown stores now: the store that leaving it posts would arrive after the
     // window is gone. A page that wants to stay keeps the program open.
-    if (CDialogPage* visible = GetVisiblePage(); visible && SendWindowMessage(visible, WM_PAGE_GETDATA) != 0)
+    if (m_pageHost.StoreCurrentPage() != 0)
         return;
     ShowPage(nullptr);
     event->accept();

@@ -120,17 +120,13 @@ void CPageScale::ResetEditor()
 
 LRESULT CPageScale::setData()
 {
-    if (CDialogPage* visible = VisibleChild())
-        PostWindowMessage(visible, WM_PAGE_SETDATA);
-    else
-        ShowChildPage(m_childPages[0]);
+    m_children.ReloadCurrentPage(m_childPages[0]);
     return 0;
 }
 
 LRESULT CPageScale::getData()
 {
-    if (CDialogPage* visible = VisibleChild(); visible && SendWindowMessage(visible, WM_PAGE_GETDATA) != 0)
-        CheckChildButton(visible);
+    m_children.StoreCurrentPage();
     return 0;
 }
 

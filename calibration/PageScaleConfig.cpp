@@ -56,8 +56,7 @@ LRESULT CPageScaleConfig::setData()
 
 LRESULT CPageScaleConfig::getData()
 {
-    if (CDialogPage* pane = m_panes.CurrentPage(); pane && SendWindowMessage(pane, WM_PAGE_GETDATA) != 0)
-        SelectListItem(pane);
+    m_panes.StoreCurrentPage();
     return 0;
 }
 

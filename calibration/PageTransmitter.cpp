@@ -54,6 +54,7 @@ CPageTransmitter::CPageTransmitter(QWidget* parent) : CDialogPage(IDD, parent)
     m_layout->addWidget(m_protocolPage, 0, 1);
     m_layout->setColumnStretch(1, 1);
     connect(m_toolBar, &CDynamicToolBar::CommandTriggered, this, [this](int id) { OnCommand(id); });
+    connect(&m_pages, &CPageHost::PageChecked, this, &CPageTransmitter::CheckPageButton);
     RebuildToolBar(nullptr, 0);
     m_protocolPage->OnInitDialog();
 }
@@ -129,11 +130,11 @@ void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
         m_toolBar->setFixedWidth(rToolBar.right() + 1 + 2);
     else
         OSR_TRACE("!m_toolbar.GetRect(IDC_TRANSMITTER_TOOLBAR_BUTTON, &rToolBar)");
-    if (m_currentPage)
-        CheckPageButton(m_currentPage);
+    if (CDialogPage* current = CurrentPage())
+        CheckPageButton(current);
 }
 
-void CPageTransmitter::CheckPageButton(QWidget* page)
+void CPageTransmitter::CheckPageButton(CDialogPage* page)
 {
     for (const ToolBarButtonInfo& button : std::as_const(m_buttons)) {
         if (button.data == page) {
@@ -143,54 +144,39 @@ void CPageTransmitter::CheckPageButton(QWidget* page)
     }
 }
 
-void CPageTransmitter::ShowPage(QWidget* page)
+void CPageTransmitter::ShowPage(CDialogPage* page)
 {
-    if (page && page == m_currentPage)
-        return;
-    const DialogPageMessageIds& ids = DialogPageMessages();
-    if (m_currentPage) {
-        if (SendWindowMessage(m_currentPage, WM_PAGE_GETDATA, 0, 0) != 0 ||
-            SendWindowMessage(m_currentPage, ids.testLeave, 0, 0) != 0) {
-            CheckPageButton(m_currentPage);
-            return;
-        }
-        SendWindowMessage(m_currentPage, ids.leave, 0, 0);
-        m_currentPage->hide();
-    }
-    m_currentPage = page;
-    if (page) {
-        page->show();
-        page->setFocus();
-        PostWindowMessage(page, WM_PAGE_SETDATA, 0, 0);
-        PostWindowMessage(page, ids.enter, 0, 0);
-        CheckPageButton(page);
-    }
+    if (page)
+        m_pages.ShowPage(page);
+    else
+        m_pages.LeavePage();
 }
 
 BOOL CPageTransmitter::OnCommand(int commandId)
 {
     const DialogPageMessageIds& ids = DialogPageMessages();
+    CDialogPage* current = CurrentPage();
     switch (commandId) {
     case ID_HART_INIT:
-        if (m_currentPage != m_protocolPage || SendWindowMessage(m_protocolPage, ids.testLeave, 1, 0) == 0)
+        if (current != m_protocolPage || SendWindowMessage(m_protocolPage, ids.testLeave, 1, 0) == 0)
             SendWindowMessage(m_protocolPage, HartMessages().initHartComm, 0, 0);
         return TRUE;
     case ID_READ_ALL:
         if (m_module)
-            m_protocolPage->CallModule("ReadAll", [&] { m_module->ReadAll(m_currentPage); });
+            m_protocolPage->CallModule("ReadAll", [&] { m_module->ReadAll(current); });
         return TRUE;
     case ID_WRITE_ALL:
-        if (m_currentPage && SendWindowMessage(m_currentPage, ids.testLeave, 0, 0) != 0)
+        if (current && SendWindowMessage(current, ids.testLeave, 0, 0) != 0)
             return TRUE;
         if (m_module)
-            m_protocolPage->CallModule("WriteAll", [&] { m_module->WriteAll(m_currentPage); });
+            m_protocolPage->CallModule("WriteAll", [&] { m_module->WriteAll(current); });
         return TRUE;
     default:
         break;
     }
     for (const ToolBarButtonInfo& button : std::as_const(m_buttons)) {
         if (button.commandId == commandId) {
-            ShowPage(static_cast<QWidget*>(button.data));
+            ShowPage(static_cast<CDialogPage*>(button.data));
             break;
         }
     }
@@ -199,23 +185,13 @@ BOOL CPageTransmitter::OnCommand(int commandId)
 
 LRESULT CPageTransmitter::setData()
 {
-    if (m_currentPage) {
-        PostWindowMessage(m_currentPage, WM_PAGE_SETDATA, 0, 0);
-        PostWindowMessage(m_currentPage, DialogPageMessages().enter, 0, 0);
-    } else {
-        ShowPage(m_protocolPage);
-    }
+    m_pages.ReloadCurrentPage(m_protocolPage);
     return 0;
 }
 
 LRESULT CPageTransmitter::getData()
 {
-    if (m_currentPage) {
-        const LRESULT stored = SendWindowMessage(m_currentPage, WM_PAGE_GETDATA, 0, 0);
-        const LRESULT left = SendWindowMessage(m_currentPage, DialogPageMessages().leave, 0, 0);
-        if (stored != 0 || left != 0)
-            CheckPageButton(m_currentPage);
-    }
+    m_pages.StoreCurrentPage();
     return 0;
 }
 
@@ -248,10 +224,8 @@ LRESULT CPageTransmitter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_MODULE_CHANGED) {
         // A module's page that is still shown when its module is gone (its plug-in failed)
         // makes way for the protocol page.
-        if (!lParam && m_currentPage != m_protocolPage) {
-            if (m_currentPage)
-                m_currentPage->hide();
-            m_currentPage = nullptr;
+        if (!lParam && CurrentPage() != m_protocolPage) {
+            m_pages.ForgetCurrentPage();
             if (isVisible())
                 ShowPage(m_protocolPage);
         }

@@ -4,10 +4,10 @@
 // module's poll messages into status-line texts.
 
 #include <QList>
-#include <QPointer>
 
 #include "DialogPage.h"
 #include "DynamicToolBar.h"
+#include "PageHost.h"
 
 class CPageTransmitterProtocol;
 class CTransmitterModule;
@@ -27,7 +27,7 @@ public:
 
     CPageTransmitterProtocol* ProtocolPage() const { return m_protocolPage; }
     CDynamicToolBar* ToolBar() const { return m_toolBar; }
-    QWidget* CurrentPage() const { return m_currentPage; }
+    CDialogPage* CurrentPage() const { return m_pages.CurrentPage(); }
     const QList<ToolBarButtonInfo>& Buttons() const { return m_buttons; }
 
     // Answer 0 to the main window in every case.
@@ -36,8 +36,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     BOOL OnCommand(int commandId);
-    void ShowPage(QWidget* page);
-    void CheckPageButton(QWidget* page);
+    void ShowPage(CDialogPage* page);
+    void CheckPageButton(CDialogPage* page);
     void RebuildToolBar(CTransmitterModule* module, int protocol);
 
 private:
@@ -47,7 +47,7 @@ private:
     void SendStatusText(const QString& text, int append);
 
     CPageTransmitterProtocol* m_protocolPage = nullptr;
-    QPointer<QWidget> m_currentPage;
+    CPageHost m_pages{PageSwitchOrder::SendDataPostEnter};
     CDynamicToolBar* m_toolBar = nullptr;
     QList<ToolBarButtonInfo> m_buttons;
     CTransmitterModule* m_module = nullptr;

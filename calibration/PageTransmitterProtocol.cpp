@@ -165,7 +165,7 @@ void CPageTransmitterProtocol::OnInitDialog()
     m_protocols->setCurrentIndex(-1);
 }
 
-QWidget* CPageTransmitterProtocol::ChildOfProtocol() const
+CDialogPage* CPageTransmitterProtocol::ChildOfProtocol() const
 {
     return m_protocols->currentIndex() >= 0 && m_protocols->currentData().toInt() == kProtocolHart ? m_settingsPage
                                                                                                    : nullptr;
@@ -182,25 +182,12 @@ void CPageTransmitterProtocol::OnSelChangeProtocol()
     OnProtocolChanged();
 }
 
-void CPageTransmitterProtocol::ShowChildPage(QWidget* page)
+void CPageTransmitterProtocol::ShowChildPage(CDialogPage* page)
 {
     if (page == m_childPage)
         return;
-    const DialogPageMessageIds& ids = DialogPageMessages();
-    if (m_childPage && SendWindowMessage(m_childPage, ids.testLeave, 0, 0) != 0)
-        return;
-    if (page && SendWindowMessage(page, ids.testEnter, 0, 0) != 0)
-        return;
-    if (m_childPage) {
-        SendWindowMessage(m_childPage, ids.leave, 0, 0);
-        m_childPage->hide();
-    }
-    m_childPage = page;
-    if (page) {
-        page->show();
-        page->setFocus();
-        SendWindowMessage(page, ids.enter, 0, 0);
-    }
+    if ((page ? m_children.ShowPage(page) : m_children.LeavePage()) == 0)
+        m_childPage = page;
 }
 
 void CPageTransmitterProtocol::FillModels()
@@ -423,27 +410,12 @@ BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
 
 LRESULT CPageTransmitterProtocol::setData()
 {
-    const DialogPageMessageIds& ids = DialogPageMessages();
-    if (!m_childPage)
-        return 0;
-    if (SendWindowMessage(m_childPage, ids.testEnter, 0, 0) != 0)
-        return 1;
-    m_childPage->show();
-    m_childPage->setFocus();
-    SendWindowMessage(m_childPage, ids.enter, 0, 0);
-    return 0;
+    return m_childPage && m_children.ShowPage(m_childPage) != 0 ? 1 : 0;
 }
 
 LRESULT CPageTransmitterProtocol::getData()
 {
-    const DialogPageMessageIds& ids = DialogPageMessages();
-    if (!m_childPage || m_childPage->isHidden())
-        return 0;
-    if (SendWindowMessage(m_childPage, ids.testLeave, 0, 0) != 0)
-        return 1;
-    SendWindowMessage(m_childPage, ids.leave, 0, 0);
-    m_childPage->hide();
-    return 0;
+    return m_children.LeavePage() != 0 ? 1 : 0;
 }
 
 LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -12,6 +12,7 @@
 #include "DialogPage.h"
 #include "ExtensionManager.h"
 #include "HartPort.h"
+#include "PageHost.h"
 
 class CHartConfigDlg;
 class CHartDriver;
@@ -50,10 +51,11 @@ public:
     CTransmitterModule* Module() const { return m_module; }
     CHartPort& Port() { return m_port; }
     CHartConfigDlg* SettingsPage() const { return m_settingsPage; }
-    QWidget* ChildPage() const { return m_childPage; }
+    // The child page the protocol asks for; it is shown while this page is.
+    CDialogPage* ChildPage() const { return m_childPage; }
     const QString& ModuleIdentifier() const { return m_moduleIdentifier; }
 
-    void ShowChildPage(QWidget* page);
+    void ShowChildPage(CDialogPage* page);
     void OnProtocolChanged();
     void ReleaseModule();
     void SelectModule(int protocol);
@@ -87,7 +89,7 @@ private:
     void FillModels();
     void OnSelChangeProtocol();
     void OnAutomaticClicked();
-    QWidget* ChildOfProtocol() const;
+    CDialogPage* ChildOfProtocol() const;
     void SendStatusText(const QString& text);
     // Whether there is a module and it lists the type (it is still there when it does).
     bool ModuleServes(int deviceType);
@@ -104,7 +106,9 @@ private:
     QComboBox* m_models = nullptr;
     QCheckBox* m_automatic = nullptr;
     QFrame* m_childArea = nullptr;
-    QWidget* m_childPage = nullptr;
+    CDialogPage* m_childPage = nullptr;
+    // Shows the child page; none is current while this page is left.
+    CPageHost m_children{PageSwitchOrder::TestAndEnter};
     // A device search waits for the module's queue work to end.
     bool m_searchWaiting = false;
 };

@@ -86,6 +86,12 @@ CSelectionWizardDlg::CSelectionWizardDlg(CWinAppEx* app, IOstrel32_CoreCreator& 
         grid->addWidget(page, 0, 0);
     }
 
+    // The medium is checked only on the way to the results.
+    m_pages.SetStoreArgument([this](CDialogPage* page, CDialogPage* next) -> WPARAM {
+        return page == m_pageSubstance && next != m_pageResults ? CPageSubstance::kLeaveWithoutChecks : 0;
+    });
+    connect(&m_pages, &CPageHost::PageChecked, this, &CSelectionWizardDlg::UpdateNavigation);
+
     BuildCommandList();
     m_toolBar = new CMainToolBar(this);
     m_toolBar->setObjectName(QString::number(IDC_TOOLBAR));
@@ -197,25 +203,7 @@ void CSelectionWizardDlg::OnInitDialog()
 
 int CSelectionWizardDlg::ShowPage(CDialogPage* page)
 {
-    if (page == m_current)
-        return 0;
-    if (m_current) {
-        const WPARAM wParam = m_current == m_pageSubstance && page != m_pageResults ? CPageSubstance::kLeaveWithoutChecks : 0;
-        const LRESULT stay = SendWindowMessage(m_current, WM_PAGE_GETDATA, wParam);
-        if (stay != 0) {
-            UpdateNavigation(m_current);
-            return static_cast<int>(stay);
-        }
-        m_current->hide();
-    }
-    m_current = page;
-    if (page) {
-        page->show();
-        page->setFocus();
-        PostWindowMessage(page, WM_PAGE_SETDATA);
-        UpdateNavigation(page);
-    }
-    return 0;
+    return static_cast<int>(page ? m_pages.ShowPage(page) : m_pages.LeavePage());
 }
 
 void CSelectionWizardDlg::UpdateNavigation(CDialogPage* page)
@@ -232,20 +220,18 @@ void CSelectionWizardDlg::UpdateNavigation(CDialogPage* page)
 
 void CSelectionWizardDlg::OnBack()
 {
-    if (m_current == m_pageSubstance)
+    if (CurrentPage() == m_pageSubstance)
         ShowPage(m_pageDevice);
-    else if (m_current == m_pageResults)
+    else if (CurrentPage() == m_pageResults)
         ShowPage(m_pageSubstance);
 }
 
 void CSelectionWizardDlg::OnNext()
 {
-    if (m_current == m_pageDevice) {
-        if (SendWindowMessage(m_pageDevice, WM_PAGE_GETDATA) == 0)
-            ShowPage(m_pageSubstance);
-    } else if (m_current == m_pageSubstance) {
+    if (CurrentPage() == m_pageDevice)
+        ShowPage(m_pageSubstance);
+    else if (CurrentPage() == m_pageSubstance)
         ShowPage(m_pageResults);
-    }
 }
 
 void CSelectionWizardDlg::OnHelp()
@@ -391,8 +377,8 @@ int CSelectionWizardDlg::SendDocumentByMail()
 void CSelectionWizardDlg::closeEvent(QCloseEvent* event)
 {
     // The settings page stores what it shows.
-    if (m_current == m_pageConfiguration)
-        SendWindowMessage(m_pageConfiguration, WM_PAGE_GETDATA);
+    if (CurrentPage() == m_pageConfiguration)
+        m_pages.StoreCurrentPage();
     event->accept();
     done(QDialog::Accepted);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PageCommand.h"
+#include "PageHost.h"
 #include "WindowMessage.h"
 
 class CMainToolBar;
@@ -73,7 +74,7 @@ public:
     CPageSubstance* PageSubstance() const { return m_pageSubstance; }
     CPageResults* PageResults() const { return m_pageResults; }
     CPageConfiguration* PageConfiguration() const { return m_pageConfiguration; }
-    CDialogPage* CurrentPage() const { return m_current; }
+    CDialogPage* CurrentPage() const { return m_pages.CurrentPage(); }
     CMainToolBar* ToolBar() const { return m_toolBar; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     QPushButton* BackButton() const { return m_back; }
@@ -109,7 +110,7 @@ private:
     CPageSubstance* m_pageSubstance = nullptr;
     CPageResults* m_pageResults = nullptr;
     CPageConfiguration* m_pageConfiguration = nullptr;
-    CDialogPage* m_current = nullptr;
+    CPageHost m_pages{PageSwitchOrder::SendDataMayStay};
     CMainToolBar* m_toolBar = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QPushButton* m_back = nullptr;

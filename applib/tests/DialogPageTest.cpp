@@ -35,6 +35,13 @@ public:
     LRESULT OnTestEnter(WPARAM, LPARAM) override { return Record("testEnter", testEnterAnswer); }
     LRESULT OnLeave(WPARAM, LPARAM) override { return Record("leave", 0); }
     LRESULT OnEnter(WPARAM, LPARAM) override { return Record("enter", 0); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAGE_GETDATA)
+            storeArguments.append(wParam);
+        return CDialogPage::WindowProc(message, wParam, lParam);
+    }
+    QList<WPARAM> storeArguments;
     LRESULT setData() override { return Record("setData", 0); }
     LRESULT getData() override
     {
@@ -244,6 +251,124 @@ TEST(DialogPage, SubPageHostReturnsTheRefusal)
     EXPECT_FALSE(fixture.first.isVisible());
     // The new page's first control has the focus.
     EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
+}
+
+// The wizard's order as its user meets it: what is typed goes into the first field of the
+// page shown, a page that will not store keeps it, and the page learns where the host goes.
+TEST(DialogPage, TheStoreArgumentTellsThePageWhereTheHostGoes)
+{
+    HostFixture fixture(PageSwitchOrder::SendDataMayStay);
+    fixture.host.SetStoreArgument([&](CDialogPage*, CDialogPage* next) -> WPARAM {
+        return next == &fixture.second ? 2 : next ? 1 : 3;
+    });
+    fixture.StartOnFirst();
+    auto* typed = fixture.first.findChild<QLineEdit*>();
+    QTest::keyClicks(QApplication::focusWidget(), "12,5");
+    EXPECT_EQ(typed->text(), "12,5");
+
+    fixture.first.getDataAnswer = 1;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.first.storeArguments, QList<WPARAM>{2});
+    EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+    EXPECT_TRUE(fixture.first.isVisible());
+    EXPECT_FALSE(fixture.second.isVisible());
+    EXPECT_TRUE(fixture.second.calls.isEmpty());
+    EXPECT_EQ(typed->text(), "12,5");
+    EXPECT_EQ(QApplication::focusWidget(), typed);
+    EXPECT_EQ(fixture.LastChecked(), &fixture.first);
+
+    fixture.first.getDataAnswer = 0;
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{2, 2}));
+    EXPECT_TRUE(fixture.first.visibleWhenStoring);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.second.calls, QStringList{"setData"});
+    EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
+
+    // Back to the first page, a store in place and a leave without a next page.
+    fixture.host.ShowPage(&fixture.first);
+    EXPECT_EQ(fixture.second.storeArguments, QList<WPARAM>{1});
+    fixture.host.StoreCurrentPage();
+    fixture.host.LeavePage();
+    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{2, 2, 3, 3}));
+}
+
+// A host that is itself left keeps its page current and shown: the page stores as the order
+// has it, and gets its data again once the host is shown again.
+TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
+{
+    const struct
+    {
+        PageSwitchOrder order;
+        QStringList stored;
+        bool refusalChecksTheButton;
+        QStringList reloaded;
+    } cases[] = {
+        {PageSwitchOrder::SendData, {"getData"}, false, {"setData"}},
+        {PageSwitchOrder::SendDataMayStay, {"getData"}, true, {"setData"}},
+        {PageSwitchOrder::SendDataPostEnter, {"getData", "leave"}, true, {"setData", "enter"}},
+        {PageSwitchOrder::TestAndEnter, {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.order));
+        HostFixture fixture(c.order);
+        // Without a current page the host shows the one it starts with.
+        EXPECT_EQ(fixture.host.StoreCurrentPage(), 0);
+        fixture.host.ReloadCurrentPage(&fixture.first);
+        EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+        fixture.ClearCalls();
+        fixture.checked.clear();
+
+        fixture.first.getDataAnswer = 4;
+        const LRESULT answer = fixture.host.StoreCurrentPage();
+        EXPECT_EQ(fixture.first.calls, c.stored);
+        EXPECT_EQ(answer, c.stored.isEmpty() ? 0 : 4);
+        EXPECT_EQ(fixture.checked.size(), c.refusalChecksTheButton ? 1 : 0);
+        EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+        EXPECT_TRUE(fixture.first.isVisible());
+
+        fixture.ClearCalls();
+        fixture.host.ReloadCurrentPage(&fixture.second);
+        EXPECT_TRUE(fixture.first.calls.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fixture.first.calls, c.reloaded);
+        EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+        EXPECT_FALSE(fixture.second.isVisible());
+    }
+}
+
+// Every order gives the focus to the first control of the page shown that takes it with
+// Tab, and to the page itself when it has none.
+TEST(DialogPage, EveryOrderFocusesTheFirstControlOfThePageShown)
+{
+    for (PageSwitchOrder order : {PageSwitchOrder::SendData, PageSwitchOrder::SendDataMayStay,
+                                  PageSwitchOrder::SendDataPostEnter, PageSwitchOrder::TestAndEnter}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        HostFixture fixture(order);
+        fixture.StartOnFirst();
+        ASSERT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+        EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
+
+        fixture.host.ShowPage(&fixture.first);
+        fixture.second.findChild<QLineEdit*>()->setEnabled(false);
+        fixture.host.ShowPage(&fixture.second);
+        EXPECT_EQ(QApplication::focusWidget(), &fixture.second);
+    }
+}
+
+// A page whose plug-in failed is sent nothing more: it is hidden as it stands.
+TEST(DialogPage, AForgottenPageIsHiddenWithoutMessages)
+{
+    HostFixture fixture(PageSwitchOrder::SendDataPostEnter);
+    fixture.StartOnFirst();
+    fixture.host.ForgetCurrentPage();
+    EXPECT_EQ(fixture.host.CurrentPage(), nullptr);
+    EXPECT_FALSE(fixture.first.isVisible());
+    EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.first.calls.isEmpty());
+    EXPECT_EQ(fixture.second.calls, (QStringList{"setData", "enter"}));
 }
 
 TEST(DialogPage, EnterMovesTheFocusAndEscapeDoesNothing)

@@ -1,5 +1,6 @@
 // The transmitter page with the HART test plug-in, as the user drives it.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -231,6 +232,51 @@ TEST_F(TransmitterPageTest, SettingsAreStoredWhenThePageIsLeft)
     QDir().rmdir(config);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_TRUE(m_notifier.boxes.front().text.contains(QStringLiteral("Hart.cfg")));
+}
+
+// The transmitter page has its shown page store before it hides it: the HART settings ask
+// about their change while the user still sees them. Coming back, the settings take the
+// typing in their first field.
+TEST_F(TransmitterPageTest, TheShownPageStoresBeforeItIsHiddenAndTakesTheFocusBack)
+{
+    // Answers No and notes whether the settings were on the screen when they asked.
+    struct CWatchingNotifier : CRecordingNotifier
+    {
+        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+        {
+            settingsShown << (settings && settings->isVisible());
+            answers.push_back(IDNO);
+            return CRecordingNotifier::MessageBox(text, caption, flags);
+        }
+        CHartConfigDlg* settings = nullptr;
+        QList<bool> settingsShown;
+    };
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    CHartConfigDlg* settings = Protocol().SettingsPage();
+    auto* baud = Child<QLineEdit>(settings, CHartConfigDlg::IDC_BAUD);
+    TypeInto(baud, QStringLiteral("2400"));
+    CWatchingNotifier watching;
+    watching.settings = settings;
+    CScopedNotifier scoped(&watching);
+
+    ClickToolBar(41001);
+    EXPECT_EQ(watching.settingsShown, QList<bool>{true});
+    EXPECT_FALSE(Protocol().isVisible());
+    ASSERT_NE(Page().CurrentPage(), &Protocol());
+    EXPECT_TRUE(Page().CurrentPage()->isVisible());
+    EXPECT_EQ(Protocol().Port().baud, 2400);
+
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(baud->text(), QStringLiteral("2400"));
+    auto* comPort = Child<QLineEdit>(settings, CHartConfigDlg::IDC_COM_PORT);
+    ASSERT_EQ(QApplication::focusWidget(), comPort);
+    QTest::keyClick(comPort, Qt::Key_End);
+    QTest::keyClicks(comPort, QStringLiteral("2"));
+    EXPECT_EQ(comPort->text(), QStringLiteral("12"));
 }
 
 // A module that throws in any call the program makes into it is dropped with a box naming its

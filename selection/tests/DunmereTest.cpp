@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include "DesktopMailBackend.h"
 #include "FixedText.h"
 #include "HtmlCtrl.h"
+#include "HtmlTipListCtrl.h"
 #include "HtmlViewerDlg.h"
 #include "DeviceDatabase.h"
 #include "MainToolBar.h"
@@ -46,6 +49,7 @@
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
 #include "SelectionApp.h"
+#include "SelectionGlobals.h"
 #include "SelectionRun.h"
 #include "SelectionSettings.h"
 #include "SelectionWizardDlg.h"
@@ -329,6 +333,69 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
     ASSERT_FALSE(m_temporaryFilesAtExit.isEmpty());
     for (const QString& path : m_temporaryFilesAtExit)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// The device page will not store families that lack the chosen float material: Next keeps it
+// with what the user chose and one box says why. Once it stores, the medium page opens with
+// the focus on its first control.
+TEST_F(DunmereTest, NextStaysOnADevicePageThatRefusesAndKeepsTheChoice)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        CPageDevice& devices = *wizard.PageDevice();
+        auto* material = qobject_cast<QComboBox*>(devices.Control(CPageDevice::IDC_FLOAT_MATERIAL));
+        const int aluminium = material->findText("Aluminium");
+        ASSERT_GE(aluminium, 0);
+        material->setFocus();
+        while (material->currentIndex() < aluminium)
+            QTest::keyClick(material, Qt::Key_Down);
+        while (material->currentIndex() > aluminium)
+            QTest::keyClick(material, Qt::Key_Up);
+        CHtmlTipListCtrl* families = devices.FamilyList();
+        const auto clickFamily = [&](int familyId) {
+            for (int row = 0; row < families->count(); ++row) {
+                QListWidgetItem* item = families->item(row);
+                if (item->data(Qt::UserRole).toInt() != familyId)
+                    continue;
+                families->scrollToItem(item);
+                QTest::mouseClick(families->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  families->visualItemRect(item).center());
+            }
+        };
+        const auto chosen = [&] {
+            std::set<int> ids;
+            for (const QListWidgetItem* item : families->selectedItems())
+                ids.insert(item->data(Qt::UserRole).toInt());
+            return ids;
+        };
+        clickFamily(2);
+        ASSERT_EQ(chosen(), (std::set<int>{1, 2, 3, 7}));
+
+        m_notifier.boxes.clear();
+        Click(wizard.NextButton());
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageDevice());
+        EXPECT_TRUE(devices.isVisible());
+        EXPECT_FALSE(wizard.PageSubstance()->isVisible());
+        EXPECT_EQ(m_notifier.boxes.size(), 1u) << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(chosen(), (std::set<int>{1, 2, 3, 7}));
+        EXPECT_EQ(material->currentText(), "Aluminium");
+        EXPECT_TRUE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_DEVICE)->isChecked());
+        EXPECT_FALSE(wizard.BackButton()->isEnabled());
+        EXPECT_TRUE(wizard.NextButton()->isEnabled());
+
+        clickFamily(2);
+        m_notifier.boxes.clear();
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(g_candidateFamilies.size(), 3u);
+        EXPECT_TRUE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_MEDIUM)->isChecked());
+        // The state of the medium comes first, the name after it.
+        CPageSubstance& medium = *wizard.PageSubstance();
+        ASSERT_EQ(QApplication::focusWidget(), medium.Control(CPageSubstance::IDC_AGGREGATE));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "Wasser");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_NAME))->text(), "Wasser");
+    });
 }
 
 TEST_F(DunmereTest, TheMediumPageChecksOnlyOnTheWayToTheResults)
