@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include "AccessWords.h"
+#include "CalibrationStringIds.h"
 #include "CommonFilesStrings.h"
 #include "ConnectionFiles.h"
 #include "DatabaseStrings.h"
@@ -19,6 +20,7 @@
 #include "HelpWindow.h"
 #include "IOstrel32_CoreCreator.h"
 #include "LoadDataDlg.h"
+#include "MessageCaption.h"
 #include "SubstanceSelection.h"
 #include "AboutDlg.h"
 #include "LoginDlg.h"
@@ -67,11 +69,6 @@ CMainApp::~CMainApp()
         theApp = nullptr;
 }
 
-QString CMainApp::Caption(unsigned id)
-{
-    return LoadResString(225) + ": " + LoadResString(id);
-}
-
 BOOL CMainApp::InitInstance()
 {
     if (StartUp())
@@ -100,11 +97,11 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     m_coreCreator.StartEarly();
 
     if (FAILED(g_substanceDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(137), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(137), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     if (FAILED(g_osrDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(147), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(147), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     g_programConfig.Load();
@@ -141,7 +138,7 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 bool CMainApp::UpdateAtStart()
 {
     static constexpr StartUpdateTexts kTexts{249, 250, 252, 255, 254, 251, 253, 325, 326};
-    return RunUpdateAtStart(*this, kTexts, Caption(138));
+    return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
 bool CMainApp::Login()
@@ -218,7 +215,8 @@ int CMainApp::ConnectProductionDb(int report)
                 g_productionDb.Close();
         }
         if (!g_productionDbConnected && report)
-            GetNotifier().MessageBox(LoadResString(240), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+            GetNotifier().MessageBox(LoadResString(240), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                     MB_OK | MB_ICONEXCLAMATION);
     }
     if (MainDialog)
         MainDialog->BuildMenu();
@@ -258,7 +256,8 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
 
 void CMainApp::OnFileNew()
 {
-    if (GetNotifier().MessageBox(LoadResString(228), Caption(216), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (GetNotifier().MessageBox(LoadResString(228), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     StoreVisiblePage(false);
     COrderDocument fresh = g_orderDocument;
@@ -272,7 +271,7 @@ bool CMainApp::LoadOrderFile(const QString& path)
     // Loaded beside the current order, which stays when the file cannot be read.
     COrderDocument loaded = g_orderDocument;
     if (!loaded.LoadXml(path)) {
-        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(248), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     ReplaceOrder(loaded);
@@ -290,11 +289,11 @@ void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
-                                                        LoadResString(169), Caption(216));
+                                                        LoadResString(169), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
     if (path.isEmpty())
         return;
     if (!g_orderDocument.SaveXml(path, true))
-        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(247), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::SetPrinter(std::unique_ptr<QPrinter> printer)
@@ -332,7 +331,8 @@ void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
     if (g_orderDocument.Device.DeviceDataId <= 0) {
-        GetNotifier().MessageBox(LoadResString(168), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(LoadResString(168), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                 MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::unique_ptr<QPrinter> owned;
@@ -340,7 +340,7 @@ void CMainApp::OnFilePrint()
     if (!printer)
         return;
     if (!printer->isValid()) {
-        GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(192), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;
     }
     printer->setDocName(LoadResString(225));
@@ -355,9 +355,10 @@ void CMainApp::OnSaveToDatabase()
         return;
     StoreVisiblePage(true);
     if (g_productionDb.SaveOrder(&g_orderDocument))
-        GetNotifier().MessageBox(LoadResString(246), Caption(221), MB_OK | MB_ICONINFORMATION);
+        GetNotifier().MessageBox(LoadResString(246), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
+                                 MB_OK | MB_ICONINFORMATION);
     else
-        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(247), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::OnReadFromDatabase()
@@ -373,7 +374,7 @@ void CMainApp::OnReadFromDatabase()
     COrderDocument loaded = g_orderDocument;
     SetFixedText(loaded.Header.SerialNo, serialNo);
     if (!g_productionDb.LoadOrder(&loaded)) {
-        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(248), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;
     }
     ReplaceOrder(loaded, true);
@@ -383,7 +384,8 @@ void CMainApp::OnHelp()
 {
     const QString help = GetProgramFolder() + GetModuleName() + QStringLiteral(".html");
     if (!QFileInfo::exists(help)) {
-        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(help), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(help), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     // Without a browser on the desktop the program shows the help itself.
@@ -400,7 +402,8 @@ void CMainApp::ShowHelpWindow(const QString& path)
     if (!m_helpWindow)
         m_helpWindow = new CHelpWindow(MainDialog);
     if (!m_helpWindow->Load(path)) {
-        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(path), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(path), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     m_helpWindow->show();

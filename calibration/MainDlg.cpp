@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "MainApp.h"
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
@@ -28,8 +30,6 @@ QString MenuText(int commandId)
 {
     return LoadResString(static_cast<unsigned>(commandId));
 }
-
-constexpr unsigned IDS_FILE_MENU = 32900;
 
 } // namespace
 
@@ -402,7 +402,7 @@ bool CMainDlg::event(QEvent* event)
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    const QString caption = LoadResString(225) + ": " + LoadResString(216);
+    const QString caption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
     if (GetNotifier().MessageBox(LoadResString(226), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The page shown stores now: the store that leaving it posts would arrive after the

@@ -1,3 +1,4 @@
+#include "CommonFilesStringIds.h"
 #include "SerialNumber.h"
 
 #include "OrderRecords.h"
@@ -10,10 +11,6 @@ constexpr int kPositionDigits = 3;
 constexpr qsizetype kSerialNumberWidth = sizeof(OrderHeader::SerialNo) - 1;
 
 // String ids of the fault texts.
-constexpr unsigned IDS_SERIAL_EMPTY = 60001;
-constexpr unsigned IDS_SERIAL_OUTER_BLANK = 60002;
-constexpr unsigned IDS_SERIAL_FOREIGN_CHARACTER = 60003;
-constexpr unsigned IDS_SERIAL_TOO_LONG = 60004;
 
 } // namespace
 

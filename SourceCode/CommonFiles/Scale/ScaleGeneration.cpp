@@ -6,7 +6,9 @@
 #include <cmath>
 #include <map>
 
+#include "CommonFilesStringIds.h"
 #include "FontHeight.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
@@ -68,7 +70,7 @@ bool CScale::SortReferencePoints(ScaleDynamicData* block)
     for (int t = 0; t < kScaleReferencePoints; ++t) {
         block->points[t] = sorted[t];
         if (t >= 1 && IsUsed(sorted[t]) && sorted[t].flow >= sorted[t - 1].flow) {
-            GetNotifier().MessageBox(LoadResString(315), LoadResString(225) + QStringLiteral(": ") + LoadResString(158),
+            GetNotifier().MessageBox(LoadResString(IDS_POINTS_NOT_RISING), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                      MB_OK | MB_ICONWARNING);
             return false;
         }

@@ -13,15 +13,13 @@
 #include "HartDriver.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "Notifier.h"
 #include "TextCodec.h"
 
 namespace n6 {
 
 namespace {
-
-constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_RECORDING_NOT_CREATED = 10199;
 
 // Edits of the page: id, label, unit, read-only.
 struct EditItem

@@ -15,6 +15,7 @@
 #include "HartDriver.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "N6Transmitter.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -23,10 +24,6 @@ namespace n6 {
 
 namespace {
 
-constexpr unsigned IDS_AVERAGE = 1032;
-constexpr unsigned IDS_MODE_AVERAGE = 1033;
-constexpr unsigned IDS_MODE_NORMAL = 1034;
-constexpr unsigned IDS_NOT_AVAILABLE = 10995;
 constexpr int kModeNormal = 1;
 constexpr int kModeAverage = 2;
 constexpr int kRowHeight = 21;
