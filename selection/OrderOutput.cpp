@@ -60,8 +60,7 @@ int COrderOutput::SaveDocumentAsXml(const QString& path)
         return 1;
     OSR_ERROR("order file %s not written", qUtf8Printable(path));
     GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), path),
-                             MessageCaption(IDS_PRODUCT, IDS_ERROR),
-                             MB_OK | MB_ICONERROR);
+                             MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
     return 0;
 }
 

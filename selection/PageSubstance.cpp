@@ -14,10 +14,6 @@
 #include "SelectionStringIds.h"
 #include "SubstanceDlg.h"
 
-namespace {
-
-} // namespace
-
 CPageSubstance::CPageSubstance(QWidget* parent) : CDialogPage(IDD, parent)
 {
     CSubstanceControls::Layout layout{

@@ -69,8 +69,8 @@ QStringList CResultTable::Headers(const QString& qMinHeader, const QString& qMax
     QStringList headers{QStringLiteral(" ")};
     for (unsigned id = IDS_FAMILY; id < IDS_FAMILY + 5; ++id)
         headers << LoadResString(id);
-    headers << qMinHeader << qMaxHeader << LoadResString(57355) + QStringLiteral(" [mbar]")
-            << LoadResString(57356) + QStringLiteral(" [kg/l]");
+    headers << qMinHeader << qMaxHeader << LoadResString(IDS_PRESSURE_DROP) + QStringLiteral(" [mbar]")
+            << LoadResString(IDS_RHO_OPERATING) + QStringLiteral(" [kg/l]");
     return headers;
 }
 

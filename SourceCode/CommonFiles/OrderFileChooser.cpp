@@ -7,10 +7,6 @@
 #include "Notifier.h"
 #include "ResourceStrings.h"
 
-namespace {
-// "The file ... already exists, replace it?"
-} // namespace
-
 QString COrderFileChooser::AskSavePath(const QString& suggested, const QString& filter, const QString& caption)
 {
     QString path = suggested;

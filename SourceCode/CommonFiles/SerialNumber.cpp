@@ -1,6 +1,6 @@
-#include "CommonFilesStringIds.h"
 #include "SerialNumber.h"
 
+#include "CommonFilesStringIds.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
 #include "TextCodec.h"
@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kPositionDigits = 3;
 constexpr qsizetype kSerialNumberWidth = sizeof(OrderHeader::SerialNo) - 1;
-
-// String ids of the fault texts.
 
 } // namespace
 

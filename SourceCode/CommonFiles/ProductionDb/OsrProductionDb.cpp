@@ -21,8 +21,6 @@ OsrProductionDb g_productionDb;
 
 namespace {
 
-// Caption of the box for a refused serial number.
-
 enum ProductionTable : int {
     TABLE_ORDERS,
     TABLE_DEVICE,
