@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tinyxml.h>
 
+#include "ApplibStringIds.h"
 #include "AtomicFile.h"
 #include "Notifier.h"
 #include "NumberText.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned kIdsError = 138;
-constexpr unsigned kIdsInvalidFileFormat = 176;
 // Far beyond any file of the suite; a larger one is refused before it is read.
 constexpr qint64 kMaxXmlFileBytes = 32 * 1024 * 1024;
 
@@ -165,5 +164,5 @@ std::string FormatXmlDouble(double value)
 
 void ShowInvalidFileFormatBox()
 {
-    GetNotifier().MessageBox(LoadResString(kIdsInvalidFileFormat), LoadResString(kIdsError), MB_OK | MB_ICONSTOP);
+    GetNotifier().MessageBox(LoadResString(IDS_INVALID_FILE_FORMAT), LoadResString(IDS_ERROR), MB_OK | MB_ICONSTOP);
 }

@@ -1,17 +1,12 @@
 #include "AboutDlg.h"
 
-#include "CalculationStrings.h"
+#include "CalibrationStringIds.h"
 #include "FileVersion.h"
 #include "MainApp.h"
 #include "SubstanceDb.h"
 
 namespace {
 
-constexpr unsigned IDS_ABOUT_CAPTION = 33010;
-constexpr unsigned IDS_CORE_ROW = 33011;
-constexpr unsigned IDS_DEVICE_DB_ROW = 33012;
-constexpr unsigned IDS_SUBSTANCE_DB_ROW = 33013;
-constexpr unsigned IDS_PROGRAMMED_BY = 33014;
 constexpr int IDI_PROGRAM = 128;
 constexpr int IDI_PROGRAMMER = 142;
 

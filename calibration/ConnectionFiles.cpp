@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "AtomicFile.h"
+#include "CalibrationStringIds.h"
 #include "OsrProductionDb.h"
 #include "ProgramConfig.h"
 #include "StringModule.h"
@@ -12,7 +13,6 @@
 #include "WinAppBase.h"
 
 namespace {
-constexpr unsigned IDS_NO_DB_CONNECTION = 238;
 const QString kDataLinkSuffix = QStringLiteral(".udl");
 } // namespace
 

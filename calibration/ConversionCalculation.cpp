@@ -4,13 +4,14 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "CalculationStrings.h"
+#include "CalibrationStringIds.h"
 #include "CoreTexts.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "FlowTable.h"
 #include "IOstrel32_CoreBase.h"
 #include "MediumCoreInputs.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -33,11 +34,6 @@ constexpr int kShownDigits = 5;
 QString FormatResString(unsigned id, std::initializer_list<QString> arguments)
 {
     return LoadResFilled(id, QStringList(arguments));
-}
-
-QString Caption(unsigned kindId)
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kindId);
 }
 
 double AsDouble(const Variant& value)
@@ -95,13 +91,13 @@ void CConversionCalculation::ClearErrors()
 void CConversionCalculation::ShowWarning(const QString& text)
 {
     m_lastBox = text;
-    GetNotifier().MessageBox(text, Caption(IDS_WARNUNG), MB_OK | MB_ICONWARNING);
+    GetNotifier().MessageBox(text, MessageCaption(IDS_PRODUCT, IDS_WARNING), MB_OK | MB_ICONWARNING);
 }
 
 void CConversionCalculation::ShowError(const QString& text)
 {
     m_lastBox = text;
-    GetNotifier().MessageBox(text, Caption(IDS_FEHLER), MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(text, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
 bool CConversionCalculation::Warned(HRESULT hr, const QString& text)

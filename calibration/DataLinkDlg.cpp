@@ -10,41 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
 
 namespace {
 
-constexpr unsigned kIdsTitle = 61900;
-constexpr unsigned kIdsEngine = 61901;
-constexpr unsigned kIdsEngineSqlite = 61902;
-constexpr unsigned kIdsEnginePostgreSql = 61903;
-constexpr unsigned kIdsEngineOdbc = 61904;
-constexpr unsigned kIdsFile = 61905;
-constexpr unsigned kIdsBrowse = 61906;
-constexpr unsigned kIdsHost = 61907;
-constexpr unsigned kIdsPort = 61908;
-constexpr unsigned kIdsDatabase = 61909;
-constexpr unsigned kIdsDataSource = 61910;
-constexpr unsigned kIdsUser = 61911;
-constexpr unsigned kIdsPassword = 61912;
-constexpr unsigned kIdsSave = 61913;
-constexpr unsigned kIdsCancel = 33003;
-constexpr unsigned kIdsChooseFile = 61915;
-constexpr unsigned kIdsFileFilter = 61916;
-constexpr unsigned kIdsNotSaved = 61921;
-constexpr unsigned kIdsNotRead = 61922;
-constexpr unsigned kIdsProduct = 225;
-constexpr unsigned kIdsError = 138;
-constexpr unsigned kIdsWarning = 158;
-
 constexpr int kPostgreSqlDefaultPort = 5432;
-
-QString Caption(unsigned id)
-{
-    return LoadResString(kIdsProduct) + QStringLiteral(": ") + LoadResString(id);
-}
 
 QString WithName(unsigned id, const QString& name)
 {
@@ -57,7 +31,8 @@ bool CDataLinkDlg::EditFile(const QString& udlPath, QWidget* parent)
 {
     CDataLinkDlg dialog(udlPath, parent);
     if (FAILED(dialog.LoadResult()))
-        GetNotifier().MessageBox(WithName(kIdsNotRead, QFileInfo(udlPath).fileName()), Caption(kIdsWarning),
+        GetNotifier().MessageBox(WithName(IDS_NOT_READ, QFileInfo(udlPath).fileName()),
+                                 MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                  MB_OK | MB_ICONWARNING);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -65,7 +40,7 @@ bool CDataLinkDlg::EditFile(const QString& udlPath, QWidget* parent)
 CDataLinkDlg::CDataLinkDlg(const QString& udlPath, QWidget* parent) : QDialog(parent), m_path(udlPath)
 {
     setObjectName(QStringLiteral("dataLinkDialog"));
-    setWindowTitle(WithName(kIdsTitle, QFileInfo(udlPath).completeBaseName()));
+    setWindowTitle(WithName(IDS_DATA_LINK_TITLE, QFileInfo(udlPath).completeBaseName()));
     m_loadResult = m_settings.Load(udlPath);
 
     auto* layout = new QVBoxLayout(this);
@@ -75,43 +50,43 @@ CDataLinkDlg::CDataLinkDlg(const QString& udlPath, QWidget* parent) : QDialog(pa
 
     m_engine = new QComboBox(this);
     m_engine->setObjectName(QString::number(IDC_ENGINE));
-    m_engine->addItem(LoadResString(kIdsEngineSqlite), static_cast<int>(DataLinkEngine::Sqlite));
-    m_engine->addItem(LoadResString(kIdsEnginePostgreSql), static_cast<int>(DataLinkEngine::PostgreSql));
-    m_engine->addItem(LoadResString(kIdsEngineOdbc), static_cast<int>(DataLinkEngine::Odbc));
+    m_engine->addItem(LoadResString(IDS_ENGINE_SQLITE), static_cast<int>(DataLinkEngine::Sqlite));
+    m_engine->addItem(LoadResString(IDS_ENGINE_POSTGRESQL), static_cast<int>(DataLinkEngine::PostgreSql));
+    m_engine->addItem(LoadResString(IDS_ENGINE_ODBC), static_cast<int>(DataLinkEngine::Odbc));
     // A provider this program cannot open is offered as it stands, so saving keeps it.
     if (m_settings.Engine == DataLinkEngine::Unknown)
         m_engine->addItem(m_settings.Provider(), static_cast<int>(DataLinkEngine::Unknown));
-    m_form->addRow(LoadResString(kIdsEngine), m_engine);
+    m_form->addRow(LoadResString(IDS_ENGINE), m_engine);
 
     m_fileRow = new QWidget(this);
     auto* fileLayout = new QHBoxLayout(m_fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
     m_file = new QLineEdit(m_fileRow);
     m_file->setObjectName(QString::number(IDC_FILE));
-    auto* browse = new QPushButton(LoadResString(kIdsBrowse), m_fileRow);
+    auto* browse = new QPushButton(LoadResString(IDS_BROWSE), m_fileRow);
     browse->setObjectName(QString::number(IDC_BROWSE));
     browse->setAutoDefault(false);
     fileLayout->addWidget(m_file, 1);
     fileLayout->addWidget(browse);
-    m_form->addRow(LoadResString(kIdsFile), m_fileRow);
+    m_form->addRow(LoadResString(IDS_FILE), m_fileRow);
     connect(browse, &QPushButton::clicked, this, &CDataLinkDlg::Browse);
 
-    m_host = AddEdit(IDC_HOST, kIdsHost);
-    m_port = AddEdit(IDC_PORT, kIdsPort);
+    m_host = AddEdit(IDC_HOST, IDS_HOST);
+    m_port = AddEdit(IDC_PORT, IDS_PORT);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     m_port->setPlaceholderText(QString::number(kPostgreSqlDefaultPort));
     m_port->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
-    m_database = AddEdit(IDC_DATABASE, kIdsDatabase);
-    m_dataSource = AddEdit(IDC_DATA_SOURCE, kIdsDataSource);
-    m_user = AddEdit(IDC_USER, kIdsUser);
-    m_password = AddEdit(IDC_PASSWORD, kIdsPassword);
+    m_database = AddEdit(IDC_DATABASE, IDS_DATABASE);
+    m_dataSource = AddEdit(IDC_DATA_SOURCE, IDS_DATA_SOURCE);
+    m_user = AddEdit(IDC_USER, IDS_USER);
+    m_password = AddEdit(IDC_PASSWORD, IDS_PASSWORD);
     m_password->setEchoMode(QLineEdit::Password);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save = buttons->addButton(LoadResString(kIdsSave), QDialogButtonBox::AcceptRole);
+    QPushButton* save = buttons->addButton(LoadResString(IDS_CONNECTION_SAVE), QDialogButtonBox::AcceptRole);
     save->setObjectName(QString::number(IDC_SAVE));
     save->setDefault(true);
-    QPushButton* cancel = buttons->addButton(LoadResString(kIdsCancel), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::number(IDC_CANCEL));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -176,8 +151,8 @@ void CDataLinkDlg::Browse()
     CollectFields();
     const QString start = m_settings.File.trimmed().isEmpty() ? QFileInfo(m_path).absolutePath()
                                                               : m_settings.AbsoluteFile(m_path);
-    const QString chosen = GetNotifier().GetOpenFileName(LoadResString(kIdsChooseFile), start,
-                                                         LoadResString(kIdsFileFilter));
+    const QString chosen = GetNotifier().GetOpenFileName(LoadResString(IDS_CHOOSE_FILE), start,
+                                                         LoadResString(IDS_FILE_FILTER));
     if (!chosen.isEmpty())
         m_file->setText(CDataLinkSettings::FileNameFor(chosen, m_path));
 }
@@ -186,11 +161,12 @@ void CDataLinkDlg::accept()
 {
     CollectFields();
     if (const unsigned fault = m_settings.Check()) {
-        GetNotifier().MessageBox(LoadResString(fault), Caption(kIdsError), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(fault), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
         return;
     }
     if (!m_settings.Save(m_path)) {
-        GetNotifier().MessageBox(WithName(kIdsNotSaved, QFileInfo(m_path).fileName()), Caption(kIdsError),
+        GetNotifier().MessageBox(WithName(IDS_CONNECTION_NOT_SAVED, QFileInfo(m_path).fileName()),
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
         return;
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "CalibrationStringIds.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -113,18 +114,18 @@ unsigned CDataLinkSettings::Check() const
 {
     switch (Engine) {
     case DataLinkEngine::Sqlite:
-        return File.trimmed().isEmpty() ? kIdsNoFile : 0;
+        return File.trimmed().isEmpty() ? IDS_NO_FILE : 0;
     case DataLinkEngine::PostgreSql: {
         if (Host.trimmed().isEmpty() || Database.trimmed().isEmpty())
-            return kIdsNoServer;
+            return IDS_NO_SERVER;
         if (Port.trimmed().isEmpty())
             return 0;
         bool number = false;
         const int port = Port.trimmed().toInt(&number);
-        return number && port > 0 && port <= 65535 ? 0 : kIdsBadPort;
+        return number && port > 0 && port <= 65535 ? 0 : IDS_BAD_PORT;
     }
     case DataLinkEngine::Odbc:
-        return DataSource.trimmed().isEmpty() ? kIdsNoDataSource : 0;
+        return DataSource.trimmed().isEmpty() ? IDS_NO_DATA_SOURCE : 0;
     case DataLinkEngine::Unknown:
         break;
     }

@@ -13,12 +13,6 @@
 class CDataLinkSettings
 {
 public:
-    // Texts of the faults Check() finds.
-    static constexpr unsigned kIdsNoFile = 61917;
-    static constexpr unsigned kIdsNoServer = 61918;
-    static constexpr unsigned kIdsBadPort = 61919;
-    static constexpr unsigned kIdsNoDataSource = 61920;
-
     // Unknown: a provider this program cannot open; it is kept with "Data Source" and the login.
     DataLinkEngine Engine = DataLinkEngine::Sqlite;
     // SQLite: the database file; a relative name counts from the data link file's folder.

@@ -4,9 +4,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "CalibrationStringIds.h"
 #include "DeviceDatabase.h"
 #include "DibSection.h"
 #include "FixedText.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -16,22 +18,6 @@
 #include "TraceLog.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_TABLE_NOT_OPENED = 148,
-    IDS_TABLE_EMPTY = 149,
-    IDS_WARNING = 158,
-    IDS_SEVERAL_VARIANTS = 167,
-    IDS_TEMPERATURE = 211,
-    IDS_PRESSURE = 212,
-    IDS_DENSITY = 213,
-    IDS_VISCOSITY = 214,
-    IDS_OPERATING_UNITS_REFUSED = 223,
-    IDS_FLOW = 224,
-    IDS_PRODUCT = 225,
-    IDS_REFERENCE_UNITS_REFUSED = 227,
-    IDS_ERROR = 138,
-};
 
 constexpr int kJetTrue = -1; // the device database's Booleans hold -1 and 0
 constexpr int kDescriptionWidth = 50;
@@ -50,7 +36,6 @@ const QString kFeatureQuery = QStringLiteral(
 const QString kVariantQuery = QStringLiteral(
     " \tSELECT \t\tTypeId, \t\tConeSizeId, \t\tConeId, \t\tFloatId, \t\tFloatMaterialId, \t\tIndicatorId, \t\tEosId, "
     "\t\tDeviceDataId,  \t\tTenPercent \t\tFROM OSR_DEVICE_VARIANTS \t\tWHERE IsLiquid=? AND ");
-
 
 // Columns of the device data statement the page reads.
 constexpr int kColumnFloatDiameter = 9, kColumnFloatMass = 10, kColumnFloatDensity = 11, kColumnAruTable = 13;
@@ -82,7 +67,7 @@ QString Simplified(const QString& statement)
 void ShowTableError(unsigned textId, const QString& table)
 {
     GetNotifier().MessageBox(LoadResFilled(textId, {table}),
-                             LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                             MessageCaption(IDS_PRODUCT, IDS_ERROR),
                              MB_OK | MB_ICONERROR);
 }
 
@@ -294,7 +279,7 @@ bool CDeviceCascade::FindDeviceVariant()
             device.TenPercentScale = query.value(8).toInt() != 0 ? 1 : 0;
         } else if (rows == 2) {
             GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS),
-                                     LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_WARNING),
+                                     MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                      MB_OK | MB_ICONWARNING);
         }
     }
@@ -316,11 +301,11 @@ QString CDeviceCascade::TransmitterUnitWarning() const
             int unit;
             unsigned name;
         } checks[] = {
-            {3, substance.Temperature.UnitIndex, IDS_TEMPERATURE},
-            {4, substance.Pressure.UnitIndex, IDS_PRESSURE},
-            {5, substance.Density.UnitIndex, IDS_DENSITY},
-            {6, substance.Viscosity.UnitIndex, IDS_VISCOSITY},
-            {1, calculation->Flows[medium].MaxFlow.UnitIndex, IDS_FLOW},
+            {3, substance.Temperature.UnitIndex, IDS_UNIT_TEMPERATURE},
+            {4, substance.Pressure.UnitIndex, IDS_UNIT_PRESSURE},
+            {5, substance.Density.UnitIndex, IDS_UNIT_DENSITY},
+            {6, substance.Viscosity.UnitIndex, IDS_UNIT_VISCOSITY},
+            {1, calculation->Flows[medium].MaxFlow.UnitIndex, IDS_UNIT_FLOW},
         };
         QStringList names;
         for (const auto& check : checks) {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "CalibrationStringIds.h"
 #include "DeviceDatabase.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProgramExtension.h"
@@ -20,9 +22,6 @@ CExtensionManager g_extensionManager;
 
 namespace {
 
-constexpr unsigned IDS_ERROR = 138;
-constexpr unsigned IDS_OSTREL = 225;
-constexpr unsigned IDS_EXTENSION_FAILED = 330;
 // What a plug-in says about its fault is shown, but never at any length.
 constexpr int kMaxFaultText = 300;
 
@@ -111,7 +110,7 @@ void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation,
     GetNotifier().MessageBox(LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path +
                                  QStringLiteral("\n(") + QString::fromLatin1(operation) + QStringLiteral(": ") + reason +
                                  QLatin1Char(')'),
-                             LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+                             MessageCaption(IDS_PRODUCT, IDS_ERROR),
                              MB_OK | MB_ICONERROR);
 }
 

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "CalibrationStringIds.h"
 #include "HartMessages.h"
 #include "HartPort.h"
 #include "HartSettings.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberText.h"
 #include "ResourceStrings.h"
@@ -17,12 +19,6 @@
 
 namespace {
 
-constexpr unsigned IDS_CONFIRMATION = 216;
-constexpr unsigned IDS_OSTREL = 225;
-constexpr unsigned IDS_HART_CONFIG_CHANGED = 319;
-constexpr unsigned IDS_STOP_BITS_UNSUPPORTED = 61300;
-constexpr unsigned IDS_HART_CONFIG_NOT_SAVED = 61301;
-constexpr unsigned IDS_WARNING = 121;
 constexpr int kOneAndAHalfStopBits = 1;
 
 // A field's number as atoi reads it.
@@ -134,9 +130,9 @@ LRESULT CHartConfigDlg::OnTestLeave(WPARAM, LPARAM)
         return 0;
     // A serial line here cannot send one and a half stop bits: the port would not open.
     if (settings.stopBits == kOneAndAHalfStopBits)
-        GetNotifier().MessageBox(LoadResString(IDS_STOP_BITS_UNSUPPORTED), LoadResString(IDS_OSTREL) + QStringLiteral(": ") +
-                                     LoadResString(IDS_WARNING), MB_OK | MB_ICONWARNING);
-    const QString caption = LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_CONFIRMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_STOP_BITS_UNSUPPORTED),
+                                 MessageCaption(IDS_PRODUCT, IDS_LOGIN_WARNING), MB_OK | MB_ICONWARNING);
+    const QString caption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
     if (GetNotifier().MessageBox(LoadResString(IDS_HART_CONFIG_CHANGED), caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
         SendWindowMessage(parentWidget(), HartMessages().initHartComm, 0, 0);
     return 0;
@@ -149,7 +145,7 @@ LRESULT CHartConfigDlg::OnLeave(WPARAM, LPARAM)
     if (!m_port->SaveConfig(m_configPath)) {
         OSR_WARNING("CHartConfigDlg: '%s' could not be written", qUtf8Printable(m_configPath));
         GetNotifier().MessageBox(LoadResString(IDS_HART_CONFIG_NOT_SAVED).arg(m_configPath),
-                                 LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(IDS_WARNING),
+                                 MessageCaption(IDS_PRODUCT, IDS_LOGIN_WARNING),
                                  MB_OK | MB_ICONWARNING);
     }
     return 0;

@@ -6,21 +6,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ResourceStrings.h"
 
 CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loadDataDialog"));
-    setWindowTitle(LoadResString(60197)); // caption of dialog 197; the string 197 is the substance dialog's
+    setWindowTitle(LoadResString(IDS_LOAD_DATA_TITLE)); // caption of dialog 197; the string 197 is the substance dialog's
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(LoadResString(33001), this));
+    layout->addWidget(new QLabel(LoadResString(IDS_SERIAL_OR_ORDER_NUMBER), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("serialNo"));
     m_edit->setMaxLength(63);
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(LoadResString(33002), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(LoadResString(33003), QDialogButtonBox::RejectRole);
+    buttons->addButton(LoadResString(IDS_LOAD_DATA), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

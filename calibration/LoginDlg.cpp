@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "CalibrationStringIds.h"
 #include "FileVersion.h"
 #include "KeyColorRegion.h"
 #include "ProgramFolder.h"
@@ -22,7 +23,7 @@ const QColor kTitleColor(10, 10, 100);
 CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("loginDialog"));
-    setWindowTitle(LoadResString(179));
+    setWindowTitle(LoadResString(IDS_LOGIN_TITLE));
     setModal(true);
     for (QFont* font : {&m_normalFont, &m_boldFont}) {
         font->setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Sans Serif")});
@@ -121,10 +122,10 @@ void CLoginDlg::paintEvent(QPaintEvent*)
     painter.setFont(m_normalFont);
     if (m_versionPos.x() != 0 && m_versionPos.y() != 0)
         drawText(m_versionPos, m_versionText, QColor::fromRgb(m_versionColor));
-    drawText(QPoint(75, 120), LoadResString(177) + ":", kLabelColor);
-    drawText(QPoint(75, 145), LoadResString(178) + ":", kLabelColor);
+    drawText(QPoint(75, 120), LoadResString(IDS_LOGIN_USER_NAME) + ":", kLabelColor);
+    drawText(QPoint(75, 145), LoadResString(IDS_LOGIN_PASSWORD) + ":", kLabelColor);
     painter.setFont(m_boldFont);
-    drawText(QPoint(75, 95), LoadResString(179), kTitleColor);
+    drawText(QPoint(75, 95), LoadResString(IDS_LOGIN_TITLE), kTitleColor);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
     for (const QWidget* edit : {static_cast<QWidget*>(m_userNameEdit), static_cast<QWidget*>(m_passwordEdit)}) {

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include "AccessWords.h"
+#include "CalibrationStringIds.h"
 #include "CommonFilesStrings.h"
 #include "ConnectionFiles.h"
 #include "DatabaseStrings.h"
@@ -19,6 +20,7 @@
 #include "HelpWindow.h"
 #include "IOstrel32_CoreCreator.h"
 #include "LoadDataDlg.h"
+#include "MessageCaption.h"
 #include "SubstanceSelection.h"
 #include "AboutDlg.h"
 #include "LoginDlg.h"
@@ -67,11 +69,6 @@ CMainApp::~CMainApp()
         theApp = nullptr;
 }
 
-QString CMainApp::Caption(unsigned id)
-{
-    return LoadResString(225) + ": " + LoadResString(id);
-}
-
 BOOL CMainApp::InitInstance()
 {
     if (StartUp())
@@ -90,7 +87,7 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
         m_arguments = *arguments;
 
     LoadSkinResource(kSkinName, IDR_SKIN_XPBLUE_DEFINITION, IDR_SKIN_XPBLUE_BITMAP);
-    ShowSplash({IDB_SPLASH, kVersionPos, kVersionColor, kStatusPos, kStatusColor}, LoadResString(190));
+    ShowSplash({IDB_SPLASH, kVersionPos, kVersionColor, kStatusPos, kStatusColor}, LoadResString(IDS_STARTING));
 
     if (!UpdateAtStart())
         return false;
@@ -100,11 +97,11 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     m_coreCreator.StartEarly();
 
     if (FAILED(g_substanceDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(137), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_SUBSTANCE_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     if (FAILED(g_osrDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(147), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_PROGRAM_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     g_programConfig.Load();
@@ -127,21 +124,23 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
         if (GetNotifier().MessageBox(text, QStringLiteral("Warnung/Warning"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return false;
     }
-    SetSplashStatusText(LoadResString(190), 0);
+    SetSplashStatusText(LoadResString(IDS_STARTING), 0);
 
     if (!Login())
         return false;
 
-    SetSplashStatusText(LoadResString(318), 1);
+    SetSplashStatusText(LoadResString(IDS_LOADING_EXTENSIONS), 1);
     g_extensionManager.LoadAll(QString());
-    SetSplashStatusText(LoadResString(191), 1);
+    SetSplashStatusText(LoadResString(IDS_LOADING_DATA), 1);
     return true;
 }
 
 bool CMainApp::UpdateAtStart()
 {
-    static constexpr StartUpdateTexts kTexts{249, 250, 252, 255, 254, 251, 253, 325, 326};
-    return RunUpdateAtStart(*this, kTexts, Caption(138));
+    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING, IDS_UPDATE_OK,     IDS_UPDATE_RESTART,
+                                             IDS_UPDATE_NO_INIT, IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
+                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL, IDS_UPDATE_UNSIGNED};
+    return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
 bool CMainApp::Login()
@@ -165,7 +164,7 @@ bool CMainApp::Login()
             if (!ok)
                 return false;
             if (userName.isEmpty())
-                GetNotifier().MessageBox(LoadResString(120), LoadResString(121), MB_OK | MB_ICONEXCLAMATION);
+                GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING), MB_OK | MB_ICONEXCLAMATION);
         }
     }
     SetFixedText(g_orderDocument.UserName, userName);
@@ -211,14 +210,15 @@ int CMainApp::ConnectProductionDb(int report)
         // Empty for a name that is no plain file name.
         const QString dataLink = g_programConfig.GetDbConnectionFile();
         if (!dataLink.isEmpty() && SUCCEEDED(g_productionDb.Open(dataLink))) {
-            SetSplashStatusText(LoadResString(245), 0);
+            SetSplashStatusText(LoadResString(IDS_CHECKING_DATABASE), 0);
             if (g_productionDb.CheckStructure())
                 g_productionDbConnected = 1;
             else
                 g_productionDb.Close();
         }
         if (!g_productionDbConnected && report)
-            GetNotifier().MessageBox(LoadResString(240), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+            GetNotifier().MessageBox(LoadResString(IDS_PRODUCTION_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                     MB_OK | MB_ICONEXCLAMATION);
     }
     if (MainDialog)
         MainDialog->BuildMenu();
@@ -258,7 +258,8 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
 
 void CMainApp::OnFileNew()
 {
-    if (GetNotifier().MessageBox(LoadResString(228), Caption(216), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (GetNotifier().MessageBox(LoadResString(IDS_DISCARD_QUESTION), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     StoreVisiblePage(false);
     COrderDocument fresh = g_orderDocument;
@@ -272,7 +273,7 @@ bool CMainApp::LoadOrderFile(const QString& path)
     // Loaded beside the current order, which stays when the file cannot be read.
     COrderDocument loaded = g_orderDocument;
     if (!loaded.LoadXml(path)) {
-        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     ReplaceOrder(loaded);
@@ -281,7 +282,7 @@ bool CMainApp::LoadOrderFile(const QString& path)
 
 void CMainApp::OnFileOpen()
 {
-    const QString path = GetNotifier().GetOpenFileName(QString(), QString(), LoadResString(170));
+    const QString path = GetNotifier().GetOpenFileName(QString(), QString(), LoadResString(IDS_ORDER_OPEN_FILTER));
     if (!path.isEmpty())
         LoadOrderFile(path);
 }
@@ -290,11 +291,11 @@ void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
-                                                        LoadResString(169), Caption(216));
+                                                        LoadResString(IDS_ORDER_SAVE_FILTER), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
     if (path.isEmpty())
         return;
     if (!g_orderDocument.SaveXml(path, true))
-        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::SetPrinter(std::unique_ptr<QPrinter> printer)
@@ -332,7 +333,8 @@ void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
     if (g_orderDocument.Device.DeviceDataId <= 0) {
-        GetNotifier().MessageBox(LoadResString(168), Caption(158), MB_OK | MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                 MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::unique_ptr<QPrinter> owned;
@@ -340,10 +342,10 @@ void CMainApp::OnFilePrint()
     if (!printer)
         return;
     if (!printer->isValid()) {
-        GetNotifier().MessageBox(LoadResString(192), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;
     }
-    printer->setDocName(LoadResString(225));
+    printer->setDocName(LoadResString(IDS_PRODUCT));
     CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage());
 }
 
@@ -355,9 +357,10 @@ void CMainApp::OnSaveToDatabase()
         return;
     StoreVisiblePage(true);
     if (g_productionDb.SaveOrder(&g_orderDocument))
-        GetNotifier().MessageBox(LoadResString(246), Caption(221), MB_OK | MB_ICONINFORMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
+                                 MB_OK | MB_ICONINFORMATION);
     else
-        GetNotifier().MessageBox(LoadResString(247), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::OnReadFromDatabase()
@@ -373,7 +376,7 @@ void CMainApp::OnReadFromDatabase()
     COrderDocument loaded = g_orderDocument;
     SetFixedText(loaded.Header.SerialNo, serialNo);
     if (!g_productionDb.LoadOrder(&loaded)) {
-        GetNotifier().MessageBox(LoadResString(248), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;
     }
     ReplaceOrder(loaded, true);
@@ -383,7 +386,8 @@ void CMainApp::OnHelp()
 {
     const QString help = GetProgramFolder() + GetModuleName() + QStringLiteral(".html");
     if (!QFileInfo::exists(help)) {
-        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(help), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(help), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     // Without a browser on the desktop the program shows the help itself.
@@ -400,7 +404,8 @@ void CMainApp::ShowHelpWindow(const QString& path)
     if (!m_helpWindow)
         m_helpWindow = new CHelpWindow(MainDialog);
     if (!m_helpWindow->Load(path)) {
-        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(path), Caption(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_HELP_NOT_SHOWN).arg(path), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     m_helpWindow->show();

@@ -36,10 +36,6 @@ public:
     // About what the start to the main window allocates (a maximised window's backing store
     // included): reserved at once by main() (StartHeap.h).
     static constexpr std::size_t kStartHeapBytes = 8 * 1024 * 1024;
-    // The title of the PDF file dialog when no printer is installed.
-    static constexpr unsigned IDS_PDF_TITLE = 61951;
-    static constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
-    static constexpr unsigned IDS_SCALE_PDF_TITLE = 61953;
 
     // What is printed: the report asks for the printer, the scale takes the default one.
     enum class PrintJob { Report, Scale };
@@ -100,8 +96,6 @@ private:
     // update program can replace the files this program holds.
     bool UpdateAtStart();
     bool Login();
-    // The caption "OSTREL: <text of id>".
-    static QString Caption(unsigned id);
     // Brings the document up to date from the visible page and, when withSubstance is set,
     // from the substance page too.
     void StoreVisiblePage(bool withSubstance);

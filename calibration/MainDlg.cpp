@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "MainApp.h"
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
@@ -29,15 +31,13 @@ QString MenuText(int commandId)
     return LoadResString(static_cast<unsigned>(commandId));
 }
 
-constexpr unsigned IDS_FILE_MENU = 32900;
-
 } // namespace
 
 CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
     : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::SendData)
 {
     setObjectName(QStringLiteral("mainDialog"));
-    setWindowTitle(LoadResString(225));
+    setWindowTitle(LoadResString(IDS_PRODUCT));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 }
@@ -231,7 +231,7 @@ void CMainDlg::RunCommandLine()
     if (arguments.size() == 1)
         LoadOrderFile(arguments.front());
     else if (arguments.size() > 1)
-        GetNotifier().MessageBox(LoadResString(166), LoadResString(225), MB_OK | MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_COMMAND_LINE_FAILED), LoadResString(IDS_PRODUCT), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainDlg::ShowPage(CDialogPage* page)
@@ -294,7 +294,7 @@ void CMainDlg::BuildMenu()
         m_menuBar->removeAction(m_externalProgramsMenu->menuAction());
         delete m_externalProgramsMenu;
     }
-    m_externalProgramsMenu = new QMenu(LoadResString(229), m_menuBar);
+    m_externalProgramsMenu = new QMenu(LoadResString(IDS_EXTERNAL_PROGRAMS_MENU), m_menuBar);
     for (int index = 0; index < g_externalPrograms.GetCount(); ++index) {
         const int commandId = ID_FIRST_EXTERNAL_PROGRAM + index;
         QAction* action = m_externalProgramsMenu->addAction(GetFixedText(g_externalPrograms.GetAt(index).Name));
@@ -402,8 +402,8 @@ bool CMainDlg::event(QEvent* event)
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    const QString caption = LoadResString(225) + ": " + LoadResString(216);
-    if (GetNotifier().MessageBox(LoadResString(226), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    const QString caption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
+    if (GetNotifier().MessageBox(LoadResString(IDS_QUIT_QUESTION), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     // The page shown stores now: the store that leaving it posts would arrive after the
     // window is gone. A page that wants to stay keeps the program open.

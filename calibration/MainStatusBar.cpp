@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "CalibrationStringIds.h"
 #include "FixedText.h"
 #include "ModuleText.h"
 #include "OrderDocument.h"
@@ -44,14 +45,14 @@ void CMainStatusBar::Init()
 
 void CMainStatusBar::ShowUser()
 {
-    m_parts[0]->setText(LoadResFilled(122, {GetFixedText(g_orderDocument.UserName)}));
+    m_parts[0]->setText(LoadResFilled(IDS_USER_NAME_STATUS, {GetFixedText(g_orderDocument.UserName)}));
 }
 
 void CMainStatusBar::ShowAccessLevel()
 {
     const int level = g_orderDocument.AccessLevel;
-    const QString levelText = LoadResString(124 + static_cast<unsigned>(level >= 0 && level <= 2 ? level : 0));
-    m_parts[1]->setText(LoadResFilled(123, {levelText}));
+    const QString levelText = LoadResString(IDS_ACCESS_NORMAL + static_cast<unsigned>(level >= 0 && level <= 2 ? level : 0));
+    m_parts[1]->setText(LoadResFilled(IDS_ACCESS_STATUS, {levelText}));
 }
 
 void CMainStatusBar::ShowConversion()
@@ -59,11 +60,11 @@ void CMainStatusBar::ShowConversion()
     const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
     QString text;
     if (!calculation)
-        text = LoadResString(129);
+        text = LoadResString(IDS_NO_CONVERSION_SELECTED);
     else if (const QString name = GetFixedText(calculation->Name); !name.isEmpty())
-        text = LoadResFilled(127, {name});
+        text = LoadResFilled(IDS_CONVERSION_STATUS, {name});
     else
-        text = LoadResFilled(128, {QString::number(g_orderDocument.CurrentCalculation + 1)});
+        text = LoadResFilled(IDS_CONVERSION_NUMBER_STATUS, {QString::number(g_orderDocument.CurrentCalculation + 1)});
     m_parts[2]->setText(text);
 }
 

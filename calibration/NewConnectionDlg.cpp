@@ -6,20 +6,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ResourceStrings.h"
 
 CNewConnectionDlg::CNewConnectionDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("newConnectionDialog"));
-    setWindowTitle(LoadResString(60196));
+    setWindowTitle(LoadResString(IDS_NEW_CONNECTION_TITLE));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(LoadResString(33020), this));
+    layout->addWidget(new QLabel(LoadResString(IDS_NEW_CONNECTION_NAME), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("name"));
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(LoadResString(33021), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(LoadResString(33003), QDialogButtonBox::RejectRole);
+    buttons->addButton(LoadResString(IDS_CREATE_CONNECTION), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

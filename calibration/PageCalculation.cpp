@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "OrderDocument.h"
@@ -14,7 +15,6 @@
 #include "ResourceStrings.h"
 
 namespace {
-enum : unsigned { IDS_COLUMN_NUMBER = 130, IDS_COLUMN_NAME = 131, IDS_NEW_CONVERSION = 132, IDS_CONVERSIONS = 61110 };
 
 CMainDlg* MainDialog()
 {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ConnectionFiles.h"
 #include "DataLinkDlg.h"
 #include "ExternalProgramList.h"
@@ -16,6 +17,7 @@
 #include "GridCtrl.h"
 #include "MainApp.h"
 #include "MainDlg.h"
+#include "MessageCaption.h"
 #include "NewConnectionDlg.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
@@ -30,44 +32,8 @@
 
 namespace {
 
-enum : unsigned {
-    IDS_ERROR = 138,
-    IDS_WARNING = 158,
-    IDS_UNIT_TITLES = 204,    // 204 to 208
-    IDS_REMOVE_UNIT = 215,
-    IDS_CONFIRMATION = 216,
-    IDS_NEW_LANGUAGE = 220,
-    IDS_INFORMATION = 221,
-    IDS_PRODUCT = 225,
-    IDS_PROGRAM_TITLES = 230, // 230 to 233
-    IDS_REMOVE_PROGRAM = 234,
-    IDS_NO_DB_CONNECTION = 238,
-    IDS_CONNECTION_NOT_CREATED = 239,
-    IDS_CONNECTION_NOT_OPENED = 241,
-    IDS_TABLES_THERE = 242,
-    IDS_TABLES_CREATED = 243,
-    IDS_TABLES_NOT_CREATED = 244,
-    IDS_PROGRAM_GROUP = 61180,
-    IDS_LANGUAGE = 61181,
-    IDS_DATABASE_GROUP = 61182,
-    IDS_CHOSEN_CONNECTION = 61183,
-    IDS_CONFIGURE_CONNECTION = 61184,
-    IDS_NEW_CONNECTION = 61185,
-    IDS_CREATE_TABLES = 61186,
-    IDS_UPDATE_GROUP = 61187,
-    IDS_UNIT_GROUP = 61188,
-    IDS_PROGRAM_LIST_GROUP = 61189,
-    IDS_REPLACE_CONNECTION = 61190,
-    IDS_NOT_SAVED = 61191,
-};
-
 constexpr int kUnitColumnWidths[] = {110, 110, 65, 65, 110};
 constexpr int kProgramColumnWidths[] = {80, 150, 150, 40};
-
-QString Caption(unsigned id)
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(id);
-}
 
 // Both connections stand for the same database (or for none, in whichever language).
 bool SameConnection(const QString& left, const QString& right)
@@ -239,7 +205,8 @@ QString CPageConfig::UpdateSettingsPath()
 void CPageConfig::CheckSaved(bool saved, const QString& path)
 {
     if (!saved)
-        GetNotifier().MessageBox(LoadResString(IDS_NOT_SAVED).arg(path), Caption(IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_NOT_SAVED).arg(path), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
 }
 
 void CPageConfig::FillConnectionList()
@@ -364,7 +331,8 @@ void CPageConfig::OnLanguageChanged()
     }
     g_programConfig.Language = code;
     CheckSaved(g_programConfig.Save(), CProgramConfig::DefaultPath());
-    GetNotifier().MessageBox(LoadResString(IDS_NEW_LANGUAGE), Caption(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
+    GetNotifier().MessageBox(LoadResString(IDS_NEW_LANGUAGE), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
+                             MB_OK | MB_ICONINFORMATION);
 }
 
 void CPageConfig::OnAddUnit()
@@ -388,8 +356,8 @@ void CPageConfig::RemoveRow(CGridCtrl* grid, unsigned questionId)
 {
     const int row = grid->currentRow();
     if (row >= 0 && row < grid->rowCount() &&
-        GetNotifier().MessageBox(LoadResString(questionId), Caption(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) ==
-            IDYES)
+        GetNotifier().MessageBox(LoadResString(questionId), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES)
         grid->removeRow(row);
     grid->viewport()->update();
 }
@@ -416,14 +384,16 @@ void CPageConfig::OnNewConnection()
         created = CConnectionFiles::CreateEmpty(path, false);
         // The file of an existing connection holds its settings and perhaps a password.
         if (created == CConnectionFiles::Creation::Exists) {
-            if (GetNotifier().MessageBox(LoadResString(IDS_REPLACE_CONNECTION).arg(name), Caption(IDS_CONFIRMATION),
+            if (GetNotifier().MessageBox(LoadResString(IDS_REPLACE_CONNECTION).arg(name),
+                                         MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                 return;
             created = CConnectionFiles::CreateEmpty(path, true);
         }
     }
     if (created != CConnectionFiles::Creation::Created) {
-        GetNotifier().MessageBox(LoadResString(IDS_CONNECTION_NOT_CREATED), Caption(IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_CONNECTION_NOT_CREATED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     g_programConfig.DbConnection = name;
@@ -439,18 +409,21 @@ void CPageConfig::OnCreateTables()
     const QString name = m_connection->currentIndex() > 0 ? m_connection->currentText() : QString();
     switch (CConnectionFiles::CreateProductionTables(name)) {
     case CConnectionFiles::TableCreation::OpenFailed:
-        GetNotifier().MessageBox(LoadResString(IDS_CONNECTION_NOT_OPENED), Caption(IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_CONNECTION_NOT_OPENED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         break;
     case CConnectionFiles::TableCreation::AlreadyThere:
-        GetNotifier().MessageBox(LoadResString(IDS_TABLES_THERE), Caption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+        GetNotifier().MessageBox(LoadResString(IDS_TABLES_THERE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                 MB_OK | MB_ICONWARNING);
         break;
     case CConnectionFiles::TableCreation::Created:
         m_changedConnections.insert(name);
-        GetNotifier().MessageBox(LoadResString(IDS_TABLES_CREATED), Caption(IDS_INFORMATION),
+        GetNotifier().MessageBox(LoadResString(IDS_TABLES_CREATED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
         break;
     case CConnectionFiles::TableCreation::Failed:
-        GetNotifier().MessageBox(LoadResString(IDS_TABLES_NOT_CREATED), Caption(IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_TABLES_NOT_CREATED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "DeviceDatabase.h"
 #include "FillStatic.h"
 #include "NumberFields.h"
@@ -19,22 +20,10 @@
 
 namespace {
 
-enum : unsigned {
-    IDS_DEVICE_TYPE = 61130,
-    IDS_CONE_SIZE = 61131, // the six feature labels follow in level order
-    IDS_EXPERT_GROUP = 61137,
-    IDS_USE_STANDARD_DATA = 61138,
-    IDS_ALPHA_RU_TABLE = 61139,
-    IDS_FLOAT_DIAMETER = 61140,
-    IDS_FLOAT_MASS = 61141,
-    IDS_FLOAT_DENSITY = 61142,
-};
-
 constexpr int kFeatureIds[CDeviceCascade::LevelCount] = {
     CPageDevice::IDC_CONE_SIZE,      CPageDevice::IDC_CONE,      CPageDevice::IDC_FLOAT,
     CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER,
 };
-
 
 } // namespace
 

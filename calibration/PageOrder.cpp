@@ -4,7 +4,9 @@
 #include <QFormLayout>
 #include <QPlainTextEdit>
 
+#include "CalibrationStringIds.h"
 #include "FixedText.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumericEdit.h"
 #include "OrderDocument.h"
@@ -12,18 +14,6 @@
 #include "SerialNumber.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_WARNING = 158,
-    IDS_PRODUCT = 225,
-    IDS_COMISSION_NO = 61100,
-    IDS_POSITION_NO = 61101,
-    IDS_SUB_POSITION_NO = 61102,
-    IDS_REVISION_INDEX = 61103,
-    IDS_SERIAL_NO = 61104,
-    IDS_TAG_NO = 61105,
-    IDS_REMARKS = 61106,
-};
 
 CNumericEdit* IntegerEdit(QWidget* parent, int maxLength)
 {
@@ -94,7 +84,7 @@ void CPageOrder::ComposeSerialNumber()
         return;
     m_reportedSerialNo = serialNo;
     GetNotifier().MessageBox(SerialNumberFaultText(fault, serialNo),
-                             LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_WARNING),
+                             MessageCaption(IDS_PRODUCT, IDS_WARNING),
                              MB_OK | MB_ICONWARNING);
 }
 

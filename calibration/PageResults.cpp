@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "CalculationStrings.h"
+#include "CalibrationStringIds.h"
 #include "CoreClient.h"
 #include "CoreConnection.h"
 #include "DeviceDatabase.h"
@@ -18,6 +18,7 @@
 #include "FixedText.h"
 #include "GridCtrl.h"
 #include "MainApp.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
@@ -84,7 +85,7 @@ void CPageResults::ConnectCore()
     }
     if (!connected)
         GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
-                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_FEHLER),
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
     if (theApp) {
         theApp->CoreVersionText = m_connection->CoreVersionText();

@@ -6,15 +6,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 
+#include "CalibrationStringIds.h"
 #include "MainToolBar.h"
 #include "PageScaleConfig.h"
 #include "PageScaleScale.h"
 #include "ResourceStrings.h"
-
-namespace {
-constexpr unsigned IDS_SETTINGS = 111;
-constexpr unsigned IDS_LABELLING = 112;
-} // namespace
 
 CScaleToolBar::CScaleToolBar(QWidget* parent) : QToolBar(parent)
 {

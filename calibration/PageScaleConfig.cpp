@@ -5,12 +5,9 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include "CalibrationStringIds.h"
 #include "ResourceStrings.h"
 #include "ScaleRendererConfigDlgs.h"
-
-namespace {
-constexpr unsigned IDS_OUTPUT_MEDIUM = 305;
-} // namespace
 
 CPageScaleConfig::CPageScaleConfig(QWidget* parent) : CDialogPage(IDD, parent)
 {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CalibrationStringIds.h"
 #include "GridCellCombo.h"
 #include "GridCtrl.h"
 #include "MainApp.h"
@@ -21,22 +22,6 @@
 #include "ScaleWnd.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_DEFINITION = 62011,
-    IDS_CONVERSION = 62012,
-    IDS_SUBDIVISIONS = 62013,
-    IDS_POINTS = 62014,
-    IDS_FIELDS = 62015,
-    IDS_LAYERS = 62016,
-    IDS_PROPERTIES = 62017,
-    IDS_OUTPUT = 62018,
-    IDS_CLEAR_INPUTS = 62019,
-    IDS_SERIES_GROUP = 62020,
-    IDS_DATABASE_GROUP = 62021,
-    IDS_LOAD = 62022,
-    IDS_SAVE = 62023,
-};
 
 QLabel* Label(QWidget* parent, unsigned textId, int id = 0)
 {
@@ -130,9 +115,9 @@ void CPageScaleScale::CreateControls()
     m_seriesIndex->setAlignment(Qt::AlignRight);
     m_seriesIndex->setMaximumWidth(48);
     const std::pair<int, QString> buttons[] = {
-        {IDC_OUTPUT, LoadResString(IDS_OUTPUT)},   {IDC_CLEAR_INPUTS, LoadResString(IDS_CLEAR_INPUTS)},
+        {IDC_OUTPUT, LoadResString(IDS_OUTPUT_TO)},   {IDC_CLEAR_INPUTS, LoadResString(IDS_CLEAR_INPUTS)},
         {IDC_PREV_SCALE, QStringLiteral("<")},     {IDC_NEXT_SCALE, QStringLiteral(">")},
-        {IDC_LOAD, LoadResString(IDS_LOAD)},       {IDC_SAVE, LoadResString(IDS_SAVE)},
+        {IDC_LOAD, LoadResString(IDS_LOAD)},       {IDC_SAVE, LoadResString(IDS_SCALE_SAVE)},
     };
     int index = 0;
     for (const auto& [id, text] : buttons) {
@@ -182,7 +167,7 @@ void CPageScaleScale::CreateControls()
                             static_cast<QWidget*>(m_seriesLabel), static_cast<QWidget*>(m_buttons[3])})
         seriesLayout->addWidget(widget);
     m_seriesLabel->setMinimumWidth(m_seriesLabel->fontMetrics().horizontalAdvance(QStringLiteral("von 200")) + 4);
-    auto* database = new QGroupBox(LoadResString(IDS_DATABASE_GROUP), this);
+    auto* database = new QGroupBox(LoadResString(IDS_SCALE_DATABASE_GROUP), this);
     auto* databaseLayout = new QHBoxLayout(database);
     databaseLayout->addWidget(m_buttons[4]);
     databaseLayout->addWidget(m_buttons[5]);

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "CalibrationStringIds.h"
 #include "FixedText.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
@@ -14,28 +16,6 @@
 #include "TraceLog.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_INFORMATION = 221,
-    IDS_PRODUCT = 225,
-    IDS_MEDIUM_GROUP = 61160,
-    IDS_AGGREGATE = 61161,
-    IDS_NAME = 61162,
-    IDS_FORMULA = 61163,
-    IDS_TEMPERATURE = 61164,
-    IDS_PRESSURE = 61165,
-    IDS_DENSITY = 61166,
-    IDS_VISCOSITY = 61167,
-    IDS_COMPRESSIBILITY = 61168,
-    IDS_FLOW_GROUP = 61169,
-    IDS_FLOW_TYPE = 61170,
-    IDS_MAX_FLOW = 61171,
-    IDS_VOLUME_REFERENCE = 61172,
-    IDS_NORM_GROUP = 61173,
-    IDS_COLUMN_DIMENSION = 61174,
-    IDS_COLUMN_REFERENCE = 61175,
-    IDS_DEVICE_RESET = 61176,
-};
 
 const char* MediumName(int medium)
 {
@@ -75,9 +55,10 @@ CPageSubstance::CPageSubstance(QWidget* parent) : CDocumentPage(IDD, DataScope::
 {
     const CSubstanceControls::Layout layout{
         CSubstanceControls::ControlIds::Of<CPageSubstance>(),
-        {IDS_MEDIUM_GROUP, IDS_AGGREGATE, IDS_NAME, IDS_FORMULA, IDS_TEMPERATURE, IDS_PRESSURE, IDS_DENSITY,
-         IDS_VISCOSITY, IDS_COMPRESSIBILITY, IDS_FLOW_GROUP, IDS_FLOW_TYPE, IDS_MAX_FLOW, IDS_VOLUME_REFERENCE,
-         IDS_NORM_GROUP, IDS_COLUMN_DIMENSION, IDS_COLUMN_REFERENCE},
+        {IDS_MEDIUM_GROUP, IDS_AGGREGATE, IDS_SUBSTANCE_NAME, IDS_FORMULA, IDS_SUBSTANCE_TEMPERATURE,
+         IDS_SUBSTANCE_PRESSURE, IDS_SUBSTANCE_DENSITY, IDS_SUBSTANCE_VISCOSITY, IDS_COMPRESSIBILITY, IDS_FLOW_GROUP,
+         IDS_FLOW_TYPE, IDS_SUBSTANCE_MAX_FLOW, IDS_VOLUME_REFERENCE, IDS_NORM_GROUP, IDS_COLUMN_DIMENSION,
+         IDS_COLUMN_REFERENCE},
     };
     m_controls = new CSubstanceControls(this, *this, layout);
     Medium.Aggregate = -1;
@@ -111,7 +92,7 @@ void CPageSubstance::ResetDeviceFeatures()
     // The device page offers other variants now: say why the device has to be chosen again.
     if (chosen)
         GetNotifier().MessageBox(LoadResString(IDS_DEVICE_RESET),
-                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_INFORMATION),
+                                 MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 
+#include "CalibrationStringIds.h"
 #include "HartMessages.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
@@ -16,12 +17,6 @@
 
 namespace {
 
-constexpr unsigned IDS_PROTOCOL = 114;
-constexpr unsigned IDS_HART_INIT = 116;
-constexpr unsigned IDS_READ_ALL = 117;
-constexpr unsigned IDS_WRITE_ALL = 118;
-constexpr unsigned IDS_NO_HART_DEVICE = 322;
-constexpr unsigned IDS_MEASURED_VALUES = 324;
 constexpr int kIconProtocol = 206;
 constexpr int kIconHartInit = 207;
 constexpr int kIconReadAll = 208;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "CalibrationStringIds.h"
 #include "ExtensionManager.h"
 #include "HartCommand.h"
 #include "HartConfigDlg.h"
@@ -19,6 +20,7 @@
 #include "HartLogSink.h"
 #include "HartMessages.h"
 #include "MainDlg.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "ProgramExtension.h"
@@ -29,19 +31,7 @@
 
 namespace {
 
-constexpr unsigned IDS_HART_INIT_FAILED = 119;
-constexpr unsigned IDS_ERROR = 138;
-constexpr unsigned IDS_OSTREL = 225;
-constexpr unsigned IDS_NO_HART_CONNECTION = 320;
-constexpr unsigned IDS_WRONG_HART_DRIVER = 321;
-constexpr unsigned IDS_NO_HART_DEVICE = 322;
-constexpr unsigned IDS_HART_DEVICE = 323;
 constexpr int kSettleAfterOpenMs = 500;
-
-QString Caption(unsigned id)
-{
-    return LoadResString(IDS_OSTREL) + QStringLiteral(": ") + LoadResString(id);
-}
 
 QString FormatNumbers(unsigned id, std::initializer_list<int> numbers)
 {
@@ -346,7 +336,8 @@ int CPageTransmitterProtocol::ConnectDevice()
     int deviceType = 0;
     QString status;
     if (!m_port.Open()) {
-        GetNotifier().MessageBox(LoadResString(IDS_HART_INIT_FAILED), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(IDS_HART_INIT_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
         status = LoadResString(IDS_NO_HART_CONNECTION);
     } else {
         QThread::msleep(kSettleAfterOpenMs);
@@ -391,7 +382,7 @@ LRESULT CPageTransmitterProtocol::OnInitHartComm()
 
 BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
 {
-    const QString caption = LoadResString(IDS_OSTREL);
+    const QString caption = LoadResString(IDS_PRODUCT);
     if (m_automatic->isChecked()) {
         GetNotifier().MessageBox(QStringLiteral("automatische erkennung noch nicht unterstützt!"), caption, MB_OK);
         return FALSE;

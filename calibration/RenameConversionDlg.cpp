@@ -6,25 +6,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "ResourceStrings.h"
-
-namespace {
-enum : unsigned { IDS_CAPTION = 61120, IDS_NAME = 61121, IDS_OK = 61122, IDS_CANCEL = 61123 };
-} // namespace
 
 CRenameConversionDlg::CRenameConversionDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("renameConversionDialog"));
-    setWindowTitle(LoadResString(IDS_CAPTION));
+    setWindowTitle(LoadResString(IDS_RENAME_CAPTION));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(LoadResString(IDS_NAME), this));
+    layout->addWidget(new QLabel(LoadResString(IDS_RENAME_NAME), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(IDC_NAME));
     m_edit->setMinimumWidth(280);
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(LoadResString(IDS_OK), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole);
+    buttons->addButton(LoadResString(IDS_RENAME_OK), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(LoadResString(IDS_RENAME_CANCEL), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CalibrationStringIds.h"
 #include "FixedText.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -22,32 +24,9 @@
 
 namespace {
 
-constexpr unsigned IDS_CAPTION = 225;
-constexpr unsigned IDS_WARNING = 158;
-constexpr unsigned IDS_ERROR = 138;
-constexpr unsigned IDS_INFORMATION = 221;
-constexpr unsigned IDS_CONFIRMATION = 216;
-constexpr unsigned IDS_CLEAR_QUESTION = 115;
-constexpr unsigned IDS_PRINTER_FAILED = 192;
-constexpr unsigned IDS_SCALE_ONLY = 262;
-constexpr unsigned IDS_PRINTER = 290;
-constexpr unsigned IDS_LASER = 291;
-constexpr unsigned IDS_NO_DEVICE = 292;
-constexpr unsigned IDS_LASER_FAILED = 293;
-constexpr unsigned IDS_SERIES_OF = 307;
-constexpr unsigned IDS_NO_SERIES = 308;
-constexpr unsigned IDS_NO_DEFINITION = 311;
-constexpr unsigned IDS_TEXTS_OVERLAP = 316;
-constexpr unsigned IDS_SAVE_FAILED = 62050;
-
 constexpr int kSubdivisions[] = {1, 2, 4, 5, 10};
 
 } // namespace
-
-QString ScaleCaption(unsigned kindId)
-{
-    return LoadResString(IDS_CAPTION) + QStringLiteral(": ") + LoadResString(kindId);
-}
 
 int ScaleChoice::FindData(int data) const
 {
@@ -445,7 +424,7 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
 
     for (int block = 0; block < 2; ++block) {
         if (m_scale.CheckTextOverlaps(block)) {
-            GetNotifier().MessageBox(LoadResString(IDS_TEXTS_OVERLAP), ScaleCaption(IDS_WARNING),
+            GetNotifier().MessageBox(LoadResString(IDS_TEXTS_OVERLAP), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                      MB_OK | MB_ICONWARNING);
             break;
         }
@@ -531,7 +510,7 @@ void CScaleEditor::NavigateSeries(int delta)
     if (ValidIndex(m_actScaleSeries + delta)) {
         // Only the first scale stores the definition; a later one takes the first one's.
         if (m_actScaleSeries == 0 && definition.selected < 0) {
-            GetNotifier().MessageBox(LoadResString(IDS_NO_DEFINITION), ScaleCaption(IDS_INFORMATION),
+            GetNotifier().MessageBox(LoadResString(IDS_NO_DEFINITION), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                      MB_OK | MB_ICONINFORMATION);
             return;
         }
@@ -542,7 +521,8 @@ void CScaleEditor::NavigateSeries(int delta)
         RegenerateScale(false);
         UpdateSeriesLabel();
     } else if (SeriesCount() == 1) {
-        GetNotifier().MessageBox(LoadResString(IDS_NO_SERIES), ScaleCaption(IDS_INFORMATION), MB_OK | MB_ICONINFORMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_NO_SERIES), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
+                                 MB_OK | MB_ICONINFORMATION);
     }
 }
 
@@ -594,7 +574,7 @@ void CScaleEditor::UpdateControls()
 
 void CScaleEditor::OnClearInputs()
 {
-    if (GetNotifier().MessageBox(LoadResString(IDS_CLEAR_QUESTION), ScaleCaption(IDS_CONFIRMATION),
+    if (GetNotifier().MessageBox(LoadResString(IDS_CLEAR_QUESTION), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     ClearScaleSeries();
@@ -628,7 +608,7 @@ void CScaleEditor::OnSave()
     if (!m_scale.SaveFile(path)) {
         OSR_ERROR("SaveFile(%s) failed", ToCp1252(path).c_str());
         GetNotifier().MessageBox(LoadResString(IDS_SAVE_FAILED).arg(QDir::toNativeSeparators(path)),
-                                 ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+                                 MessageCaption(IDS_PRODUCT, IDS_WARNING), MB_OK | MB_ICONWARNING);
     }
     if (RunFileSave)
         RunFileSave();
@@ -648,7 +628,8 @@ void CScaleEditor::OnOutput()
     else if (device == LoadResString(IDS_LASER))
         OutputToLaser();
     else
-        GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+        GetNotifier().MessageBox(LoadResString(IDS_NO_OUTPUT_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                 MB_OK | MB_ICONWARNING);
 }
 
 void CScaleEditor::OutputToPrinter()
@@ -657,10 +638,11 @@ void CScaleEditor::OutputToPrinter()
     QPrinter* printer = ChoosePrinter ? ChoosePrinter(&owned) : nullptr;
     if (!printer)
         return;
-    printer->setDocName(LoadResString(IDS_CAPTION));
+    printer->setDocName(LoadResString(IDS_PRODUCT));
     QPainter painter;
     if (!printer->isValid() || !painter.begin(printer)) {
-        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
         return;
     }
     CScaleRendererGdi renderer;
@@ -676,7 +658,8 @@ void CScaleEditor::OutputToPrinter()
 void CScaleEditor::OutputToLaser()
 {
     if (!m_laser.IsInitialized() && !m_laser.Init()) {
-        GetNotifier().MessageBox(LoadResString(IDS_LASER_FAILED), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(IDS_LASER_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
         return;
     }
     m_laser.SetOffset(g_programConfig.FobaXOffset, g_programConfig.FobaYOffset);
@@ -684,5 +667,5 @@ void CScaleEditor::OutputToLaser()
     m_laser.SetFieldSize(g_programConfig.FobaXSize, g_programConfig.FobaYSize);
     // The marking system's own description of a failed call reaches the user.
     if (!m_laser.Output(&m_scale) && !m_laser.LastError().isEmpty())
-        GetNotifier().MessageBox(m_laser.LastError(), ScaleCaption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(m_laser.LastError(), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }

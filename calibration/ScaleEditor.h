@@ -231,5 +231,3 @@ private:
 // The order's "<SubPositionNo>/<ComissionNo>.<position, three digits>" (Windows-1252).
 std::string ScaleKomNo(int position);
 
-// Message captions of the scale pages: the product name, ": " and the kind.
-QString ScaleCaption(unsigned kindId);

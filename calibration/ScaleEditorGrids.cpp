@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "CalibrationStringIds.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "OrderDocument.h"
@@ -12,33 +13,6 @@
 #include "TraceLog.h"
 
 namespace {
-
-constexpr unsigned IDS_FLOW = 299;
-constexpr unsigned IDS_SKT = 256;
-constexpr unsigned IDS_FLOW2 = 300;
-constexpr unsigned IDS_SKT2 = 257;
-constexpr unsigned IDS_FIELD = 258;
-constexpr unsigned IDS_CONTENT = 259;
-constexpr unsigned IDS_LAYER = 263;
-constexpr unsigned IDS_SCREEN = 264;
-constexpr unsigned IDS_OUTPUT = 265;
-constexpr unsigned IDS_YES = 266;
-constexpr unsigned IDS_NO = 267;
-constexpr unsigned IDS_TICKS = 268;
-constexpr unsigned IDS_PROPERTY_LAYER = 269;
-constexpr unsigned IDS_PROPERTY = 270;
-constexpr unsigned IDS_VALUE = 271;
-constexpr unsigned IDS_OBJECT_ID = 272;
-constexpr unsigned IDS_OBJECT_TYPE = 273;
-constexpr unsigned IDS_LEFT = 294;
-constexpr unsigned IDS_CENTER = 295;
-constexpr unsigned IDS_RIGHT = 296;
-constexpr unsigned IDS_ALIGN = 297;
-constexpr unsigned IDS_ORIENT_0 = 301;
-constexpr unsigned IDS_ORIENT_270 = 302;
-constexpr unsigned IDS_ORIENT_90 = 303;
-constexpr unsigned IDS_ORIENTATION = 304;
-constexpr unsigned IDS_ORIENT_180 = 312;
 
 // Beyond 100 m a length is a typing error, and x 100 would overflow an int.
 constexpr double kMaxLength = 1e7;

@@ -7,21 +7,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "CalibrationStringIds.h"
 #include "NumericEdit.h"
 #include "ProgramConfig.h"
 #include "ResourceStrings.h"
 #include "ScaleRendererSettings.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_ZERO_OFFSET = 62030,
-    IDS_X_AXIS = 62031,
-    IDS_Y_AXIS = 62032,
-    IDS_HUNDREDTHS = 62033,
-    IDS_MAX_SIZE = 62034,
-    IDS_ALIGNMENT = 62035,
-};
 
 // A group of two rows "X-Achse:" / "Y-Achse:", each a field and its unit when it has one.
 QGroupBox* AxisGroup(QWidget* parent, unsigned titleId, QWidget* x, QWidget* y, bool withUnit)

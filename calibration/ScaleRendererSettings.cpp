@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "CalibrationStringIds.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberText.h"
 #include "ProgramConfig.h"
@@ -10,11 +12,6 @@
 #include "ScaleEditor.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
-
-namespace {
-constexpr unsigned IDS_WARNING = 158;
-constexpr unsigned IDS_SETTINGS_NOT_SAVED = 62051;
-} // namespace
 
 int AlignChoiceIndex(const AlignChoice (&choices)[3], int code)
 {
@@ -48,7 +45,7 @@ bool SaveRendererSettings()
         return true;
     const QString path = CProgramConfig::DefaultPath();
     OSR_ERROR("Save(%s) failed", ToCp1252(path).c_str());
-    GetNotifier().MessageBox(LoadResString(IDS_SETTINGS_NOT_SAVED).arg(path), ScaleCaption(IDS_WARNING),
+    GetNotifier().MessageBox(LoadResString(IDS_SETTINGS_NOT_SAVED).arg(path), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                              MB_OK | MB_ICONWARNING);
     return false;
 }

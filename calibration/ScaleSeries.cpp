@@ -4,18 +4,13 @@
 #include <iterator>
 #include <vector>
 
+#include "CalibrationStringIds.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
 #include "ScaleEditor.h"
-
-namespace {
-constexpr unsigned IDS_WARNING = 158;
-constexpr unsigned IDS_CONFIRMATION = 216;
-constexpr unsigned IDS_INVALID_COUNT = 309;
-constexpr unsigned IDS_DROP_SCALES = 310;
-} // namespace
 
 void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* source, int count)
 {
@@ -42,7 +37,7 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
     if (newCount < kMinScaleSeries || newCount > kMaxScaleSeries) {
         GetNotifier().MessageBox(
             LoadResFilled(IDS_INVALID_COUNT, {QString::number(kMinScaleSeries), QString::number(kMaxScaleSeries)}),
-            ScaleCaption(IDS_WARNING), MB_OK | MB_ICONWARNING);
+            MessageCaption(IDS_PRODUCT, IDS_WARNING), MB_OK | MB_ICONWARNING);
         return false;
     }
     if (!conversion || newCount == currentCount)
@@ -50,7 +45,7 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
     if (newCount < currentCount &&
         GetNotifier().MessageBox(
             LoadResFilled(IDS_DROP_SCALES, {QString::number(currentCount - newCount)}),
-            ScaleCaption(IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::vector<ScaleSeriesEntry> resized(static_cast<std::size_t>(newCount));
     const int kept = std::min({newCount, currentCount, conversion->ScaleCount()});

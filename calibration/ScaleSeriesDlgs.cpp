@@ -11,27 +11,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CalibrationStringIds.h"
 #include "Notifier.h"
 #include "NumericEdit.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
 #include "ScaleSeries.h"
-
-namespace {
-enum : unsigned {
-    IDS_CHOICE_CAPTION = 62000,
-    IDS_CHOICE_TEXT = 62001,
-    IDS_CHOICE_SINGLE = 62002,
-    IDS_CHOICE_MANUAL = 62003,
-    IDS_CHOICE_LOAD = 62004,
-    IDS_OK = 62005,
-    IDS_SERIES_CAPTION = 62006,
-    IDS_SERIES_TEXT = 62007,
-    IDS_SERIES_CURRENT = 62008,
-    IDS_SERIES_NEW = 62009,
-    IDS_CANCEL = 62010,
-};
-} // namespace
 
 CNewScaleChoiceDlg::CNewScaleChoiceDlg(QWidget* parent) : QDialog(parent)
 {
@@ -49,7 +34,7 @@ CNewScaleChoiceDlg::CNewScaleChoiceDlg(QWidget* parent) : QDialog(parent)
     }
     m_choices[0]->setChecked(true);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(LoadResString(IDS_OK), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(LoadResString(IDS_SCALE_OK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNewScaleChoiceDlg::OnOK);
@@ -106,10 +91,10 @@ CScaleEditSeriesDlg::CScaleEditSeriesDlg(QWidget* parent) : QDialog(parent)
     }
     layout->addWidget(spin, 2, 2);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(LoadResString(IDS_OK), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(LoadResString(IDS_SCALE_OK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    buttons->addButton(LoadResString(IDS_CANCEL), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    buttons->addButton(LoadResString(IDS_SCALE_CANCEL), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CScaleEditSeriesDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons, 3, 0, 1, 3);

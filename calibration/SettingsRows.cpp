@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "CalibrationStringIds.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "NumberFormatting.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr unsigned IDS_FIRST_KIND = 209; // 209 to 214: kinds 1 to 6
 constexpr int kKindCount = 6;
 // The width of a unit name without its terminator.
 constexpr int kUnitNameLength = sizeof(UserUnitEntry::UnitName) - 1;

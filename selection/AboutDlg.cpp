@@ -1,15 +1,8 @@
 #include "AboutDlg.h"
+#include "SelectionStringIds.h"
 
 namespace {
 
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_ABOUT_CAPTION = 61560,
-    IDS_CORE_ROW = 61561,
-    IDS_PROGRAM_DB_ROW = 61562,
-    IDS_SUBSTANCE_DB_ROW = 61563,
-    IDS_PROGRAMMED_BY = 61564,
-};
 constexpr int IDI_PROGRAM = 128;
 constexpr int IDI_PROGRAMMER = 156;
 

@@ -6,36 +6,22 @@
 #include <QTemporaryFile>
 
 #include "MapiMailer.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
 #include "Process.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
+#include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "WaitCursor.h"
 
 namespace {
 
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_START_FAILED = 140,
-    IDS_NO_CALIBRATION_PROGRAM = 173,
-    IDS_NO_MAIL_PROGRAM = 203,
-    IDS_MAIL_LOGON_FAILED = 204,
-    IDS_MAIL_FAILED = 205,
-    IDS_ERROR = 57611,
-    IDS_ORDER_NOT_SAVED = 61540,
-};
-
-QString ErrorCaption()
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR);
-}
-
 void ShowError(unsigned textId)
 {
-    GetNotifier().MessageBox(LoadResString(textId), ErrorCaption(), MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(LoadResString(textId), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
 // The chosen row's two-point result, as choosing it left it.
@@ -73,8 +59,8 @@ int COrderOutput::SaveDocumentAsXml(const QString& path)
     if (written)
         return 1;
     OSR_ERROR("order file %s not written", qUtf8Printable(path));
-    GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), path), ErrorCaption(),
-                             MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), path),
+                             MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
     return 0;
 }
 
@@ -87,7 +73,7 @@ QString COrderOutput::WriteTempDocument(const QString& folder)
     if (!file.open()) {
         OSR_ERROR("no temporary order file in %s", qUtf8Printable(where));
         GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), where),
-                                 ErrorCaption(), MB_OK | MB_ICONERROR);
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
         return {};
     }
     const QString path = file.fileName();

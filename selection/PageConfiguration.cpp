@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFields.h"
 #include "NumberFormatting.h"
@@ -20,34 +21,17 @@
 #include "ResourceStrings.h"
 #include "SelectionGlobals.h"
 #include "SelectionSettings.h"
+#include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "UpdateSettingsDlg.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_LANGUAGE_AT_NEXT_START = 213,
-    IDS_ATTENTION = 57362,
-    IDS_FILTER_GROUP = 61490,
-    IDS_MAX_DEVIATION = 61491,
-    IDS_NEGATIVE_SWITCHES_OFF = 61492,
-    IDS_OSR_PATH_GROUP = 61493,
-    IDS_UPLIFT_GROUP = 61494,
-    IDS_LANGUAGE_GROUP = 61495,
-    IDS_SETTINGS_NOT_SAVED = 61496,
-};
 
 // Where the embedded update dialog sits inside its group box: below the group's title,
 // lower where the style draws the title above the frame.
 QMargins UpdateDialogMargins(const QGroupBox* group)
 {
     return QMargins(5, std::max(17, group->contentsMargins().top()), 5, 5);
-}
-
-QString AttentionCaption()
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ATTENTION);
 }
 
 } // namespace
@@ -191,7 +175,7 @@ LRESULT CPageConfiguration::getData()
         notSaved.append(CSelectionSettings::DefaultPath());
     if (!notSaved.isEmpty())
         GetNotifier().MessageBox(LoadResString(IDS_SETTINGS_NOT_SAVED).arg(notSaved.join(QLatin1Char('\n'))),
-                                 AttentionCaption(), MB_OK | MB_ICONWARNING);
+                                 MessageCaption(IDS_PRODUCT, IDS_ACHTUNG), MB_OK | MB_ICONWARNING);
     return 0;
 }
 
@@ -208,5 +192,6 @@ void CPageConfiguration::OnLanguageChosen(int index)
 {
     m_pageLanguage = m_language->itemData(index).toInt() != 0 ? QStringLiteral("en") : QStringLiteral("de");
     if (m_pageLanguage != g_selectionSettings.language)
-        GetNotifier().MessageBox(LoadResString(IDS_LANGUAGE_AT_NEXT_START), AttentionCaption(), MB_OK | MB_ICONINFORMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_LANGUAGE_AT_NEXT_START), MessageCaption(IDS_PRODUCT, IDS_ACHTUNG),
+                                 MB_OK | MB_ICONINFORMATION);
 }

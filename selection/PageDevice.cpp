@@ -17,22 +17,11 @@
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
+#include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "WinAppEx.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_ALL = 172,
-    IDS_ONLY_THESE_MATERIALS = 57419,
-    IDS_ATTENTION = 57362,
-    IDS_ERROR = 57611,
-    IDS_NO_FAMILIES = 57612,
-    IDS_PICTURE_FAILED = 57613,
-    IDS_FLOAT_MATERIAL = 61500,
-    IDS_ALL_DEVICES = 61501,
-    IDS_ELECTRICAL_OUTPUT = 61502,
-};
 
 constexpr int kFamilyIdRole = Qt::UserRole;
 constexpr int kHasPictureRole = Qt::UserRole + 1;
@@ -244,6 +233,6 @@ LRESULT CPageDevice::getData()
     if (missing.isEmpty())
         return 0;
     GetNotifier().MessageBox(LoadResString(IDS_ONLY_THESE_MATERIALS) + QStringLiteral("\n\n") + missing,
-                             LoadResString(IDS_ATTENTION), MB_OK | MB_ICONEXCLAMATION);
+                             LoadResString(IDS_ACHTUNG), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "FileVersion.h"
 #include "HtmlLabel.h"
 #include "HtmlPainterSurface.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -24,6 +25,7 @@
 #include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
 #include "SelectionRun.h"
+#include "SelectionStringIds.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
 
@@ -40,13 +42,6 @@ int LegendWidth(const QString& html)
     renderer.Render(&surface, area, true);
     return area.right - area.left + 8;
 }
-
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_DATABASE_NOT_REOPENED = 57408,
-    IDS_ERROR = 57611,
-    IDS_SHOW_ALL = 61530,
-};
 
 const SelectionRowClass kLegendClasses[3] = {SelectionRowClass::Usable, SelectionRowClass::UsableAfterCheck,
                                              SelectionRowClass::NotUsable};
@@ -101,8 +96,8 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     const HRESULT reopened = g_osrDb.Open();
     QApplication::restoreOverrideCursor();
     if (FAILED(reopened)) {
-        GetNotifier().MessageBox(LoadResString(IDS_DATABASE_NOT_REOPENED),
-                                 LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR),
+        GetNotifier().MessageBox(LoadResString(IDS_OSR_DB_FAILED),
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
         QCoreApplication::exit(1);
         return;

@@ -6,43 +6,13 @@
 #include <QLineEdit>
 
 #include "MediumCheck.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
+#include "SelectionStringIds.h"
 #include "SubstanceDlg.h"
-
-namespace {
-
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_MEDIUM_INCOMPLETE = 200,
-    IDS_ATTENTION = 57362,
-    IDS_ERROR = 57611,
-    IDS_MEDIUM_GROUP = 61510,
-    IDS_AGGREGATE = 61511,
-    IDS_NAME = 61512,
-    IDS_FORMULA = 61513,
-    IDS_TEMPERATURE = 61514,
-    IDS_PRESSURE = 61515,
-    IDS_DENSITY = 61516,
-    IDS_VISCOSITY = 61517,
-    IDS_COMPRESSIBILITY = 61518,
-    IDS_FLOW_GROUP = 61519,
-    IDS_FLOW_TYPE = 61520,
-    IDS_VOLUME_REFERENCE = 61521,
-    IDS_MAX_FLOW = 61522,
-    IDS_NORM_GROUP = 61523,
-    IDS_COLUMN_DIMENSION = 61524,
-    IDS_COLUMN_REFERENCE = 61525,
-};
-
-QString Caption(unsigned kind)
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kind);
-}
-
-} // namespace
 
 CPageSubstance::CPageSubstance(QWidget* parent) : CDialogPage(IDD, parent)
 {
@@ -110,13 +80,14 @@ LRESULT CPageSubstance::Leave(WPARAM wParam)
     if (wParam == kLeaveWithoutChecks)
         return 0;
     if (!CMediumCheck::IsComplete(Medium, Flow)) {
-        GetNotifier().MessageBox(LoadResString(IDS_MEDIUM_INCOMPLETE), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(IDS_MEDIUM_INCOMPLETE), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
         return 1;
     }
     const QString problems = CMediumCheck::RangeProblems(Medium, DisplayLanguage());
     if (problems.isEmpty())
         return 0;
-    GetNotifier().MessageBox(problems, Caption(IDS_ATTENTION), MB_OK | MB_ICONEXCLAMATION);
+    GetNotifier().MessageBox(problems, MessageCaption(IDS_PRODUCT, IDS_ACHTUNG), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "ResourceStrings.h"
 #include "ResourceData.h"
 #include "ResultTable.h"
+#include "SelectionStringIds.h"
 
 namespace {
 constexpr unsigned IDB_RESULT_IMAGES = 217;
@@ -43,7 +44,7 @@ CResultListCtrl::CResultListCtrl(QWidget* parent) : QTreeWidget(parent)
         m_images[index] = QIcon(image);
     }
     setIconSize(QSize(kImageWidth, 16));
-    SetHeaders(LoadResString(57353), LoadResString(57354));
+    SetHeaders(LoadResString(IDS_Q_MIN), LoadResString(IDS_Q_MAX));
 }
 
 void CResultListCtrl::SetHeaders(const QString& qMinHeader, const QString& qMaxHeader)

@@ -10,18 +10,9 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
+#include "SelectionStringIds.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_STATUS = 202,
-    IDS_USABLE = 215,
-    IDS_USABLE_AFTER_CHECK = 216,
-    IDS_NOT_USABLE = 217,
-    IDS_FAMILY = 57348,
-    IDS_ACHTUNG = 57362,
-    IDS_FEHLER = 57611,
-};
 
 struct ColumnWidth
 {
@@ -78,8 +69,8 @@ QStringList CResultTable::Headers(const QString& qMinHeader, const QString& qMax
     QStringList headers{QStringLiteral(" ")};
     for (unsigned id = IDS_FAMILY; id < IDS_FAMILY + 5; ++id)
         headers << LoadResString(id);
-    headers << qMinHeader << qMaxHeader << LoadResString(57355) + QStringLiteral(" [mbar]")
-            << LoadResString(57356) + QStringLiteral(" [kg/l]");
+    headers << qMinHeader << qMaxHeader << LoadResString(IDS_PRESSURE_DROP) + QStringLiteral(" [mbar]")
+            << LoadResString(IDS_RHO_OPERATING) + QStringLiteral(" [kg/l]");
     return headers;
 }
 
@@ -101,7 +92,7 @@ QString CResultTable::TipText(const SelectionRow& row, const QString& language)
     QString tip = QStringLiteral("<b><font color='#2184FF'>%1</font> - %2 - %3</b>\n\n")
                       .arg(row.FamilyName, row.ConeName, row.FloatName);
     if (row.ErrorCode != 0) {
-        tip += QStringLiteral("<b><font color='#FF2121'>") + LoadResString(IDS_FEHLER) + QStringLiteral(":</font></b>\n") +
+        tip += QStringLiteral("<b><font color='#FF2121'>") + LoadResString(IDS_ERROR) + QStringLiteral(":</font></b>\n") +
                GetCoreErrorText(row.ErrorCode, language) + QStringLiteral("\n\n");
     }
     if (row.WarningCode != 0)

@@ -7,6 +7,7 @@
 #include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "IOstrel32_CoreCreator.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "PageResults.h"
@@ -16,6 +17,7 @@
 #include "SelectionGlobals.h"
 #include "SelectionRun.h"
 #include "SelectionSettings.h"
+#include "SelectionStringIds.h"
 #include "SelectionWizardDlg.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
@@ -26,35 +28,11 @@
 
 namespace {
 
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_UPDATE_RUNNING = 206,
-    IDS_UPDATE_OK = 207,
-    IDS_UPDATE_FAILED = 208,
-    IDS_UPDATE_RESTART = 209,
-    IDS_UPDATE_NO_RESTART = 210,
-    IDS_UPDATE_NO_LIST = 211,
-    IDS_UPDATE_NO_INIT = 212,
-    IDS_UPDATE_CANCEL = 218,
-    IDS_UPDATE_UNSIGNED = 219,
-    IDS_SUBSTANCE_DB_FAILED = 57396,
-    IDS_OSR_DB_FAILED = 57408,
-    IDS_STARTING = 57421,
-    IDS_DNM_DB_FAILED = 57422,
-    IDS_ERROR = 57611,
-    IDS_NO_SESSION_BUS = 57645,
-};
-
 const QString kSkinName = QStringLiteral("XpBlue");
-
-QString ErrorCaption()
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(IDS_ERROR);
-}
 
 void ShowError(unsigned textId)
 {
-    GetNotifier().MessageBox(LoadResString(textId), ErrorCaption(), MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(LoadResString(textId), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
@@ -112,7 +90,8 @@ bool CSelectionApp::CheckCoreBus()
     if (m_creator.IsTransportReady())
         return true;
     OSR_ERROR("session bus: %s", qUtf8Printable(m_creator.LastError()));
-    GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), ErrorCaption(), MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                             MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -121,7 +100,7 @@ bool CSelectionApp::UpdateAtStart()
     static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING, IDS_UPDATE_OK,     IDS_UPDATE_RESTART,
                                              IDS_UPDATE_NO_INIT, IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
                                              IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL, IDS_UPDATE_UNSIGNED};
-    return RunUpdateAtStart(*this, kTexts, ErrorCaption());
+    return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
 bool CSelectionApp::AskAboutLanguage(int result, const QString& language)

@@ -9,6 +9,7 @@
 #include "DeviceDatabase.h"
 #include "DeviceDatabaseSettings.h"
 #include "ResourceStrings.h"
+#include "SelectionStringIds.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -17,7 +18,6 @@ CSelectionDatabase g_dnmDb;
 
 namespace {
 
-constexpr unsigned IDS_NO_STATUS_TEXT = 57420;
 // Far beyond any message text and any family picture.
 constexpr qsizetype kMaxMessageLength = 64 * 1024;
 constexpr qsizetype kMaxPictureBytes = 16 * 1024 * 1024;
@@ -38,7 +38,6 @@ const QString kFloatMaterialQuery = QStringLiteral(
     "OSR_FloatMaterial \tWHERE 1 \tAND Mas_FloatMaterial.ID=OSR_FloatMaterial.FK_Description \tAND "
     "Mas_Language.ID=OSR_FloatMaterial.FK_Language \tAND Mas_Language.Description=? \tAND "
     "[OSR_FloatMaterial].[OSR_ID]=?");
-
 
 // Qt's connection list is gone by the time globals are destroyed: the program's global
 // connection is closed while the application object goes away, whoever forgot to close it.

@@ -4,10 +4,12 @@
 #include "DatabaseStrings.h"
 #include "HtmlTipListCtrl.h"
 #include "HtmlViewerDlg.h"
+#include "MessageCaption.h"
 #include "NumberFields.h"
 #include "ProgramTextIds.h"
 #include "ReportStrings.h"
 #include "ResourceStrings.h"
+#include "SelectionStringIds.h"
 #include "SubstanceSelection.h"
 
 double g_maxDeviation = kDefaultMaxDeviation;
@@ -29,5 +31,5 @@ void RegisterSelectionStrings()
     RegisterHtmlControlsStrings();
     RegisterReportStrings();
     SetProgramTextIds(kSelectionTextIds);
-    SetNumberWarningCaption([] { return LoadResString(130) + QStringLiteral(": ") + LoadResString(57362); });
+    SetNumberWarningCaption([] { return MessageCaption(IDS_PRODUCT, IDS_ACHTUNG); });
 }

@@ -7,6 +7,7 @@
 #include "FixedText.h"
 #include "IOstrel32_CoreBase.h"
 #include "MediumCoreInputs.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -14,17 +15,13 @@
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
+#include "SelectionStringIds.h"
 #include "TraceLog.h"
 
 namespace {
 
 const QString kMaskDelimiters = QStringLiteral(";/");
 constexpr int kRangeDigits = 3;
-
-QString Caption(unsigned kindId)
-{
-    return LoadResString(CSelectionRun::IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kindId);
-}
 
 QString WithName(unsigned id, const QString& name)
 {
@@ -133,7 +130,7 @@ CSelectionRun::FlowRange CSelectionRun::RoundedFlowRange(double minFlow, double 
 
 void CSelectionRun::ShowError(const QString& text) const
 {
-    GetNotifier().MessageBox(text, Caption(IDS_FEHLER), MB_OK | MB_ICONERROR);
+    GetNotifier().MessageBox(text, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
 void CSelectionRun::ShowWarning(const QString& text, const QString& caption) const
@@ -262,7 +259,7 @@ bool CSelectionRun::SetInputs(const QString& mask, const CalculationRecord& calc
         if (FAILED(hr)) {
             // The last input's box names the program.
             const bool last = &input == &inputs.back();
-            ShowWarning(WithName(IDS_INPUT_NOT_SET, name), last ? Caption(IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
+            ShowWarning(WithName(IDS_INPUT_NOT_SET, name), last ? MessageCaption(IDS_PRODUCT, IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
         }
     }
     return true;

@@ -29,23 +29,6 @@ bool GetToken(const QString& text, QString& token, int index, const QString& del
 class CSelectionRun
 {
 public:
-    enum StringIds : unsigned {
-        IDS_PRODUCT = 130,
-        IDS_MEDIUM_INCOMPLETE = 200,
-        IDS_CORE_NOT_INITIALISED = 57347,
-        IDS_Q_MIN = 57353,
-        IDS_Q_MAX = 57354,
-        IDS_INPUT_NOT_SET = 57357,
-        IDS_CALCULATE_RAW_FAILED = 57358,
-        IDS_RESULT_NOT_READ = 57359,
-        IDS_CONVERT_FAILED = 57360,
-        IDS_ROUND_FAILED = 57361,
-        IDS_ACHTUNG = 57362,
-        IDS_CLEAR_FAILED = 57363,
-        IDS_FEHLER = 57611,
-        IDS_INIT_FAILED = 57614,
-    };
-
     // The document is read for the medium and flow and its device selection is reset.
     explicit CSelectionRun(IOstrel32_CoreCreator& creator, COrderDocument& document);
     ~CSelectionRun();

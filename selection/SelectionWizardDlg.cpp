@@ -18,6 +18,7 @@
 
 #include "DeviceDatabase.h"
 #include "MainToolBar.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -34,30 +35,13 @@
 #include "ResultListCtrl.h"
 #include "SelectionGlobals.h"
 #include "SelectionSettings.h"
+#include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "WinAppEx.h"
 
 namespace {
 
-enum : unsigned {
-    IDS_PRODUCT = 130,
-    IDS_NO_PRINTER = 150,
-    IDS_NO_ROW_CHOSEN = 151,
-    IDS_ORDER_FILTER = 154,
-    IDS_HELP_MISSING = 57414,
-    IDS_ACHTUNG = 57362,
-    IDS_ERROR = 57611,
-    IDS_FILE_MENU = 61550,
-    IDS_BACK = 61551,
-    IDS_NEXT = 61552,
-    IDS_PDF_TITLE = 61951,
-};
 constexpr unsigned IDB_WIZARD = 146;
-
-QString Caption(unsigned kind)
-{
-    return LoadResString(IDS_PRODUCT) + QStringLiteral(": ") + LoadResString(kind);
-}
 
 } // namespace
 
@@ -298,7 +282,8 @@ bool CSelectionWizardDlg::HasChosenRow() const
 {
     if (!m_pageResults->ResultList()->selectedItems().isEmpty())
         return true;
-    GetNotifier().MessageBox(LoadResString(IDS_NO_ROW_CHOSEN), Caption(IDS_ACHTUNG), MB_OK | MB_ICONWARNING);
+    GetNotifier().MessageBox(LoadResString(IDS_NO_ROW_CHOSEN), MessageCaption(IDS_PRODUCT, IDS_ACHTUNG),
+                             MB_OK | MB_ICONWARNING);
     return false;
 }
 
@@ -326,7 +311,8 @@ void CSelectionWizardDlg::Print()
     if (!printer)
         return;
     if (!printer->isValid()) {
-        GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), Caption(IDS_ERROR), MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(LoadResString(IDS_NO_PRINTER), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
@@ -339,7 +325,7 @@ int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)
         return 0;
     QString target = path;
     if (target.isEmpty()) {
-        target = COrderFileChooser::AskSavePath(QString(), LoadResString(IDS_ORDER_FILTER), Caption(IDS_ACHTUNG));
+        target = COrderFileChooser::AskSavePath(QString(), LoadResString(IDS_ORDER_FILTER), MessageCaption(IDS_PRODUCT, IDS_ACHTUNG));
         if (target.isEmpty())
             return 0;
     }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <iterator>
 
+#include "CommonFilesStringIds.h"
 #include "DataLink.h"
 #include "Notifier.h"
 #include "DeviceDatabaseSettings.h"
@@ -70,7 +71,7 @@ const QString kOutputTypeQuery = QStringLiteral(
 void ShowUnitNotFound(bool showErrors)
 {
     if (showErrors)
-        GetNotifier().MessageBox(LoadResString(222), LoadResString(138), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_UNIT_NOT_FOUND), LoadResString(IDS_ERROR), MB_OK | MB_ICONSTOP);
 }
 
 // Qt's connection list is gone by the time globals are destroyed: the program's global

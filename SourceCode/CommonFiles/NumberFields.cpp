@@ -2,12 +2,12 @@
 
 #include <QLineEdit>
 
+#include "CommonFilesStringIds.h"
 #include "Notifier.h"
 #include "NumberText.h"
 #include "ResourceStrings.h"
 
 namespace {
-enum : unsigned { IDS_WARNING = 158, IDS_ENTER_NUMBER = 61013 };
 
 std::function<QString()>& ProgramCaption()
 {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "CommonFilesStringIds.h"
 #include "FileVersion.h"
 #include "FixedText.h"
 #include "MediumNormValues.h"
@@ -12,8 +13,6 @@
 COrderDocument g_orderDocument;
 
 namespace {
-
-constexpr unsigned kIdsStandardConversion = 153;
 
 struct StandardValue
 {
@@ -130,7 +129,7 @@ void COrderDocument::New(const QDate& today)
     operating.Density.UnitIndex = 27;
     operating.DensityReference = 2;
     operating.Viscosity.UnitIndex = 1;
-    SetFixedText(record.Name, LoadResString(kIdsStandardConversion));
+    SetFixedText(record.Name, LoadResString(IDS_STANDARD_CONVERSION));
 
     CopyFixedText(Header.PositionNo, "001");
     const QString year = today.toString(QStringLiteral("yyyy"));

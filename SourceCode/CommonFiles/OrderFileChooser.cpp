@@ -3,13 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "CommonFilesStringIds.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
-
-namespace {
-// "The file ... already exists, replace it?"
-constexpr unsigned IDS_REPLACE_FILE = 61620;
-} // namespace
 
 QString COrderFileChooser::AskSavePath(const QString& suggested, const QString& filter, const QString& caption)
 {

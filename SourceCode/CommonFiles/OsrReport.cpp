@@ -11,6 +11,8 @@
 #include <tinyxml.h>
 
 #include "AtomicFile.h"
+#include "CommonFilesStringIds.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
@@ -20,10 +22,6 @@
 #include "XmlFile.h"
 
 namespace {
-
-constexpr unsigned kIdsError = 138;
-constexpr unsigned kIdsInvalidReport = 193;
-constexpr unsigned kIdsProductName = 225;
 
 // Template units are tenths of a millimetre.
 constexpr double kTenthMmPerInch = 254.0;
@@ -118,8 +116,8 @@ bool COsrReport::OpenReport(const QString& path)
             description = ReadWholeFile(file) ? QStringLiteral("Error document nested too deeply")
                                               : QStringLiteral("Failed to open file");
         OSR_ERROR("OpenReport('%s')=%s", ToCp1252(file).c_str(), ToCp1252(description).c_str());
-        GetNotifier().MessageBox(LoadResString(kIdsInvalidReport) + "\n\n" + file + "\n\n" + description,
-                                 LoadResString(kIdsProductName) + ": " + LoadResString(kIdsError), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_INVALID_REPORT) + "\n\n" + file + "\n\n" + description,
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     const TiXmlElement* root = document->FirstChildElement("Ostrel32-Report");

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "CommonFilesStringIds.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
 

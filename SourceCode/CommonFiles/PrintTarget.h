@@ -26,9 +26,6 @@ struct PrintTargetRequest
 class CPrintTarget
 {
 public:
-    // The filter of the PDF file dialog, a string id both programs' tables hold.
-    static constexpr unsigned IDS_PDF_FILTER = 61950;
-
     // The printer to start the print on; null when the user cancelled. owned keeps a
     // printer made for this print.
     static QPrinter* Choose(const PrintTargetRequest& request, std::unique_ptr<QPrinter>* owned);

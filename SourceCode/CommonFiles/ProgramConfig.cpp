@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "CommonFilesStringIds.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "TextCodec.h"
@@ -13,14 +14,13 @@ CProgramConfig g_programConfig;
 
 namespace {
 
-constexpr unsigned kIdsNoDbConnection = 238;
 constexpr const char* kRootName = "ostrel32-settings";
 
 // The string table is empty while the globals are constructed; no text then.
 QString NoConnectionText()
 {
     const CStringTable& module = CurrentResourceModule();
-    return module.Contains(kIdsNoDbConnection) ? module.Get(kIdsNoDbConnection) : QString();
+    return module.Contains(IDS_NO_DB_CONNECTION) ? module.Get(IDS_NO_DB_CONNECTION) : QString();
 }
 
 QStringList& OtherNoConnectionTexts()
@@ -144,7 +144,7 @@ void CProgramConfig::AddNoConnectionText(const QString& text)
 
 bool CProgramConfig::IsNoConnection(const QString& name)
 {
-    return name.isEmpty() || name == BuiltinStringTable().Get(kIdsNoDbConnection) || name == NoConnectionText() ||
+    return name.isEmpty() || name == BuiltinStringTable().Get(IDS_NO_DB_CONNECTION) || name == NoConnectionText() ||
            OtherNoConnectionTexts().contains(name);
 }
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <functional>
 
+#include "CommonFilesStringIds.h"
 #include "CoreTexts.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned kIdsPleaseCheck = 317;
 constexpr int kWarningWrapWidth = 40;
 const QString kBuiltinLanguage = QStringLiteral("de");
 
@@ -170,7 +170,7 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          }},
         {"WARNING_CAPTION", [](const VariableContext& c) {
              const CalculationResults& results = c.calculation.Results;
-             return results.ErrorCode == 0 && results.WarningCode == 0 ? QString() : c.report.LoadReportString(kIdsPleaseCheck);
+             return results.ErrorCode == 0 && results.WarningCode == 0 ? QString() : c.report.LoadReportString(IDS_PLEASE_CHECK);
          }},
         {"ERROR_MSG", [](const VariableContext& c) {
              const int code = c.calculation.Results.ErrorCode;

@@ -1,5 +1,6 @@
 #include "SerialNumber.h"
 
+#include "CommonFilesStringIds.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
 #include "TextCodec.h"
@@ -8,12 +9,6 @@ namespace {
 
 constexpr int kPositionDigits = 3;
 constexpr qsizetype kSerialNumberWidth = sizeof(OrderHeader::SerialNo) - 1;
-
-// String ids of the fault texts.
-constexpr unsigned IDS_SERIAL_EMPTY = 60001;
-constexpr unsigned IDS_SERIAL_OUTER_BLANK = 60002;
-constexpr unsigned IDS_SERIAL_FOREIGN_CHARACTER = 60003;
-constexpr unsigned IDS_SERIAL_TOO_LONG = 60004;
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "CommonFilesStringIds.h"
+#include "MessageCaption.h"
 #include "NumberFields.h"
 #include "ProgramTextIds.h"
 #include "NumberFormatting.h"
@@ -20,27 +22,6 @@
 #include "ResourceStrings.h"
 
 namespace {
-
-enum : unsigned {
-    IDS_TABLE_NOT_OPENED = 148,
-    IDS_COLUMN_SUBSTANCE = 194,
-    IDS_COLUMN_FORMULA = 195,
-    IDS_CAPTION = 61000,
-    IDS_CONCENTRATION = 61001,
-    IDS_WEIGHT_PERCENT = 61002,
-    IDS_TEMPERATURE = 61003,
-    IDS_PRESSURE = 61004,
-    IDS_DENSITY = 61005,
-    IDS_VISCOSITY = 61006,
-    IDS_COMPRESSIBILITY = 61007,
-    IDS_STATUS = 61008,
-    IDS_READY = 61009,
-    IDS_TAKE_OVER = 61010,
-    IDS_CANCEL = 61011,
-    IDS_CALCULATE = 61012,
-    IDS_ENTER_NUMBER = 61013,
-};
-
 
 QLineEdit* ResultField(QWidget* parent)
 {
@@ -54,7 +35,7 @@ QLineEdit* ResultField(QWidget* parent)
 
 CSubstanceDlg::CSubstanceDlg(QWidget* parent) : QDialog(parent), m_selection(g_substanceDb)
 {
-    setWindowTitle(LoadResString(IDS_CAPTION));
+    setWindowTitle(LoadResString(IDS_SUBSTANCE_CAPTION));
     setObjectName(QStringLiteral("CSubstanceDlg"));
 
     m_list = new QTreeWidget(this);
@@ -199,7 +180,7 @@ void CSubstanceDlg::FillUnits(QComboBox* combo, QuantityKind kind, int selectId)
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
         GetNotifier().MessageBox(LoadResString(IDS_TABLE_NOT_OPENED).replace(QLatin1String("%s"),
                                                                              CSubstanceDb::UnitTableTitle(kind)),
-                                 LoadResString(GetProgramTextIds().product) + QStringLiteral(": ") + LoadResString(GetProgramTextIds().error),
+                                 MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
                                  MB_OK | MB_ICONERROR);
         return;
     }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "BuiltinStrings.h"
+#include "CommonFilesStringIds.h"
 #include "ModuleText.h"
 #include "NumberFormatting.h"
 #include "ResourceStrings.h"
@@ -12,26 +13,6 @@ namespace {
 
 constexpr double kAtmosphere = 1.013; // bar added to a gauge pressure
 constexpr double kZeroCelsius = 273.0;
-
-enum : unsigned {
-    IDS_TABLE_NOT_OPENED = 196,
-    IDS_CHOOSE_SUBSTANCE = 197,
-    IDS_SUBSTANCE_NOT_FOUND = 198,
-    IDS_PRESSURE_OUT_OF_RANGE = 199,
-    // Not 200, 202, 203, 218 and 219: the selection program, which shows this dialog too,
-    // has its own texts under these numbers.
-    IDS_CONCENTRATION_OUT_OF_RANGE = 60200,
-    IDS_TEMPERATURE_OUT_OF_RANGE = 201,
-    IDS_ZERO_DENSITY_OR_VISCOSITY = 60202,
-    IDS_CALCULATION_DONE = 60203,
-    IDS_ENTER_TEMPERATURE = 60218,
-    IDS_ENTER_PRESSURE = 60219,
-    IDS_UNIT_NOT_FOUND = 222,
-    IDS_TEMPERATURE_OUTSIDE_TABLE = 60010,
-    IDS_PRESSURE_OUTSIDE_TABLE = 60011,
-    IDS_CONCENTRATION_OUTSIDE_TABLE = 60012,
-    IDS_TABLE_INCOMPLETE = 60013,
-};
 
 // The text's "%0.02f" places with two decimals in the screen's separator.
 QString FormatTwoDecimals(unsigned id, std::initializer_list<double> values)
@@ -85,7 +66,7 @@ bool CSubstanceSelection::LoadSubstances(const QString& languageCode, QString* s
     FoundRow = -1;
     std::vector<SubstanceListEntry> all;
     if (FAILED(m_database.ListSubstances(languageCode, SearchColumn, &all))) {
-        *status = LoadResString(IDS_TABLE_NOT_OPENED);
+        *status = LoadResString(IDS_SUBSTANCE_TABLE_NOT_OPENED);
         return false;
     }
     for (SubstanceListEntry& entry : all) {
@@ -171,7 +152,7 @@ QString CSubstanceSelection::Calculate(bool temperatureEntered, bool pressureEnt
     SubstanceLimits limits;
     const HRESULT hr = m_database.FindSubstanceLimits(SearchText, &limits);
     if (FAILED(hr))
-        return LoadResString(IDS_TABLE_NOT_OPENED);
+        return LoadResString(IDS_SUBSTANCE_TABLE_NOT_OPENED);
     if (hr == S_FALSE)
         return LoadResString(IDS_SUBSTANCE_NOT_FOUND);
 
@@ -203,7 +184,7 @@ CSubstanceSelection::Interpolation CSubstanceSelection::Interpolate(const QStrin
 {
     Interpolation result;
     if (QuotedSchemaTable(m_database.GetSession(), table).isEmpty()) {
-        result.failure = LoadResString(IDS_TABLE_NOT_OPENED);
+        result.failure = LoadResString(IDS_SUBSTANCE_TABLE_NOT_OPENED);
         return result;
     }
     const QString xColumn = liquid ? QStringLiteral("gew_vol") : QStringLiteral("temp");

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "CommonFilesStringIds.h"
 #include "FixedText.h"
 #include "MediumNormValues.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -166,8 +168,8 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     combo->clear();
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
-        GetNotifier().MessageBox(LoadResFilled(148, {CSubstanceDb::UnitTableTitle(kind)}),
-                                 LoadResString(Texts.product) + QStringLiteral(": ") + LoadResString(Texts.error),
+        GetNotifier().MessageBox(LoadResFilled(IDS_TABLE_NOT_OPENED, {CSubstanceDb::UnitTableTitle(kind)}),
+                                 MessageCaption(Texts.product, Texts.error),
                                  MB_OK | MB_ICONSTOP);
         return false;
     }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "CalculationStrings.h"
+#include "CalibrationStringIds.h"
 #include "ConversionCalculation.h"
 #include "DeviceDatabase.h"
 #include "FakeCore.h"

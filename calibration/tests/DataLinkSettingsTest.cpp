@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "CalibrationStringIds.h"
 #include "DataLinkSettings.h"
 #include "TestSupport.h"
 #include "TraceLog.h"
@@ -160,16 +161,16 @@ TEST(DataLinkSettingsTest, CheckNamesWhatIsMissing)
         unsigned fault;
     } cases[] = {
         {DataLinkEngine::Sqlite, "a.db", "", "", "", "", 0},
-        {DataLinkEngine::Sqlite, "  ", "srv", "", "db", "dsn", CDataLinkSettings::kIdsNoFile},
+        {DataLinkEngine::Sqlite, "  ", "srv", "", "db", "dsn", IDS_NO_FILE},
         {DataLinkEngine::PostgreSql, "", "srv", "", "db", "", 0},
         {DataLinkEngine::PostgreSql, "", "srv", "65535", "db", "", 0},
-        {DataLinkEngine::PostgreSql, "a.db", "", "", "db", "", CDataLinkSettings::kIdsNoServer},
-        {DataLinkEngine::PostgreSql, "", "srv", "", " ", "", CDataLinkSettings::kIdsNoServer},
-        {DataLinkEngine::PostgreSql, "", "srv", "0", "db", "", CDataLinkSettings::kIdsBadPort},
-        {DataLinkEngine::PostgreSql, "", "srv", "65536", "db", "", CDataLinkSettings::kIdsBadPort},
-        {DataLinkEngine::PostgreSql, "", "srv", "54x", "db", "", CDataLinkSettings::kIdsBadPort},
+        {DataLinkEngine::PostgreSql, "a.db", "", "", "db", "", IDS_NO_SERVER},
+        {DataLinkEngine::PostgreSql, "", "srv", "", " ", "", IDS_NO_SERVER},
+        {DataLinkEngine::PostgreSql, "", "srv", "0", "db", "", IDS_BAD_PORT},
+        {DataLinkEngine::PostgreSql, "", "srv", "65536", "db", "", IDS_BAD_PORT},
+        {DataLinkEngine::PostgreSql, "", "srv", "54x", "db", "", IDS_BAD_PORT},
         {DataLinkEngine::Odbc, "", "", "", "", "dsn", 0},
-        {DataLinkEngine::Odbc, "a.db", "srv", "", "db", "", CDataLinkSettings::kIdsNoDataSource},
+        {DataLinkEngine::Odbc, "a.db", "srv", "", "db", "", IDS_NO_DATA_SOURCE},
     };
     for (const auto& c : cases) {
         CDataLinkSettings settings;

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "AccessWords.h"
-#include "CalculationStrings.h"
+#include "CalibrationStringIds.h"
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -320,7 +320,7 @@ TEST_F(CorelessResultsPageTest, ACoreThatCannotBeRegisteredIsToldOnceAtStart)
     EXPECT_EQ(Page().Core(), nullptr);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_NOT_INITIALISED));
-    EXPECT_EQ(m_notifier.boxes[0].caption, LoadResString(IDS_PRODUCT) + ": " + LoadResString(IDS_FEHLER));
+    EXPECT_EQ(m_notifier.boxes[0].caption, LoadResString(IDS_PRODUCT) + ": " + LoadResString(IDS_ERROR));
     EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
 }
 

@@ -4,11 +4,13 @@
 #include <QLocale>
 #include <cstdio>
 
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 #include "Uplift.h"
 #include "UpliftDlg.h"
+#include "UpliftStringIds.h"
 
 CUpliftApp::CUpliftApp() = default;
 
@@ -31,7 +33,7 @@ QString CUpliftApp::RestartCommand(const QStringList& arguments)
 
 QString CUpliftApp::Usage() const
 {
-    return m_translator.GetString(kUsageTextId);
+    return m_translator.GetString(IDS_USAGE);
 }
 
 BOOL CUpliftApp::InitInstance()
@@ -44,10 +46,10 @@ BOOL CUpliftApp::InitInstance()
     m_translator.LoadFromResource(kTextsResourceId);
     m_translator.SetDefaultLanguage(QStringLiteral("en"));
     m_translator.SetLanguage(GetLanguage());
-    const QString errorCaption = m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(102);
+    const QString errorCaption = MessageCaption(m_translator.GetString(IDS_PRODUCT), m_translator.GetString(IDS_ERROR));
 
     if (!g_traceLog.IsOpen() && g_traceLog.GetLevel() != LOGLEVEL_OFF) {
-        GetNotifier().MessageBox(m_translator.GetString(103), errorCaption, MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(m_translator.GetString(IDS_NO_LOGFILE), errorCaption, MB_OK | MB_ICONSTOP);
         Cleanup();
         return FALSE;
     }
@@ -65,7 +67,7 @@ BOOL CUpliftApp::InitInstance()
     } else {
         const QString command = RestartCommand(m_arguments);
         if (command.isEmpty()) {
-            GetNotifier().MessageBox(m_translator.GetString(104) + QStringLiteral("\n\n") + Usage(), errorCaption,
+            GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n") + Usage(), errorCaption,
                                      MB_OK | MB_ICONSTOP);
         } else {
             CUpliftDlg dialog(m_translator, GetLanguage());

@@ -11,7 +11,6 @@ class CUpliftApp : public CWinAppEx
 public:
     static constexpr unsigned kTextsResourceId = 133;
     // How the program is called, in the program's language.
-    static constexpr unsigned kUsageTextId = 115;
 
     CUpliftApp();
     ~CUpliftApp() override;

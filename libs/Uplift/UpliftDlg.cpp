@@ -13,6 +13,7 @@
 
 #include "DialogPage.h"
 #include "FileVersion.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "Process.h"
@@ -22,6 +23,7 @@
 #include "Uplift.h"
 #include "UpliftAboutDlg.h"
 #include "UpliftApp.h"
+#include "UpliftStringIds.h"
 #include "XmlTranslator.h"
 
 CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language, QWidget* parent)
@@ -89,7 +91,7 @@ void CUpliftDlg::SetStatusText(const QString& text)
 
 int CUpliftDlg::Box(unsigned textId, unsigned captionId, unsigned flags)
 {
-    const QString caption = m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(captionId);
+    const QString caption = MessageCaption(m_translator.GetString(IDS_PRODUCT), m_translator.GetString(captionId));
     return GetNotifier().MessageBox(m_translator.GetString(textId), caption, flags);
 }
 
@@ -110,18 +112,18 @@ QString CUpliftDlg::RestartProgram(const QString& commandText)
 
 int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
 {
-    SetStatusText(m_translator.GetString(106));
+    SetStatusText(m_translator.GetString(IDS_STARTING));
     const UpdateSettings settings = uplift.LoadSettingsFromFile(SettingsPath());
     uplift.SetTraceLog(&g_traceLog);
     uplift.SetProgressWindow(this);
     // The hand-over runs after the caller has ended; give it a moment to let go of its files.
     uplift.SetHeldFileWait(restartMode ? 10000 : 0);
     if (!uplift.Init(settings)) {
-        Box(108, 102, MB_OK | MB_ICONSTOP);
+        Box(IDS_NO_SETTINGS, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return 0;
     }
     if (!uplift.LoadUpdateList()) {
-        Box(uplift.SignatureRejected() ? 116 : 109, 102, MB_OK | MB_ICONSTOP);
+        Box(uplift.SignatureRejected() ? IDS_UNSIGNED_LIST : IDS_NO_UPDATE_LIST, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return 0;
     }
     uplift.ReadSharedFiles();
@@ -138,9 +140,9 @@ void CUpliftDlg::UpdateAndRestart(const QString& commandText)
     const QString program = RestartProgram(commandText);
     if (program.isEmpty()) {
         OSR_ERROR("Neustart von '%s' abgelehnt: kein Programm dieses Ordners", ToCp1252(commandText).c_str());
-        GetNotifier().MessageBox(m_translator.GetString(104) + QStringLiteral("\n\n")
-                                     + m_translator.GetString(CUpliftApp::kUsageTextId),
-                                 m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(102),
+        GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n")
+                                     + m_translator.GetString(IDS_USAGE),
+                                 MessageCaption(m_translator.GetString(IDS_PRODUCT), m_translator.GetString(IDS_ERROR)),
                                  MB_OK | MB_ICONSTOP);
         return;
     }
@@ -149,13 +151,14 @@ void CUpliftDlg::UpdateAndRestart(const QString& commandText)
     if (result == 0)
         return;
     if (result != UPDATE_RESULT_OK) {
-        Box(110, 102, MB_OK | MB_ICONSTOP);
+        Box(IDS_UPDATE_ERRORS, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return;
     }
     uplift.SaveSettingsToFile(uplift.GetSettings(), SettingsPath());
     QString error;
     if (!StartDetachedProcess(program, {}, QString(), nullptr, &error)) {
-        GetNotifier().MessageBox(error, m_translator.GetString(101) + QStringLiteral(": ") + m_translator.GetString(102),
+        GetNotifier().MessageBox(error,
+                                 MessageCaption(m_translator.GetString(IDS_PRODUCT), m_translator.GetString(IDS_ERROR)),
                                  MB_OK | MB_ICONSTOP);
         OSR_ERROR("Fehler '%s' beim starten von '%s'", ToCp1252(error).c_str(), ToCp1252(program).c_str());
     }
@@ -166,14 +169,14 @@ void CUpliftDlg::OnStartUpdate()
     CUplift uplift;
     const int result = RunUpdate(uplift, false);
     if (result == UPDATE_RESULT_FAILED)
-        Box(110, 102, MB_OK | MB_ICONSTOP);
+        Box(IDS_UPDATE_ERRORS, IDS_ERROR, MB_OK | MB_ICONSTOP);
     else if (result == UPDATE_RESULT_HAD_SHARED)
-        Box(111, 102, MB_OK | MB_ICONSTOP);
+        Box(IDS_FILES_IN_USE, IDS_ERROR, MB_OK | MB_ICONSTOP);
     else if (result == UPDATE_RESULT_OK) {
         uplift.SaveSettingsToFile(uplift.GetSettings(), SettingsPath());
-        SetStatusText(m_translator.GetString(112));
+        SetStatusText(m_translator.GetString(IDS_UPDATE_DONE));
         GetProgressBar()->setValue(std::min(m_expectedKb, GetProgressBar()->maximum()));
-        Box(113, 107, MB_OK | MB_ICONINFORMATION);
+        Box(IDS_ALL_UPDATED, IDS_INFORMATION, MB_OK | MB_ICONINFORMATION);
     }
 }
 
@@ -204,7 +207,7 @@ LRESULT CUpliftDlg::WindowProc(UINT message, WPARAM, LPARAM lParam)
         GetProgressBar()->setValue(0);
     } else if (message == m_msgDownloaded1KB) {
         ++m_blocks;
-        SetStatusText(FillModuleText(m_translator.GetString(114), QStringLiteral("%s %d of %d KB"),
+        SetStatusText(FillModuleText(m_translator.GetString(IDS_PROGRESS), QStringLiteral("%s %d of %d KB"),
                                      {m_fileName, QString::number(m_blocks), QString::number(m_expectedKb)}));
         if (m_expectedKb > 0)
             GetProgressBar()->setValue(std::min(m_blocks, GetProgressBar()->maximum()));
@@ -227,7 +230,7 @@ void CUpliftDlg::keyPressEvent(QKeyEvent* event)
 void CUpliftDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     // The about entry the window menu would carry.
-    const QString about = m_translator.GetString(105);
+    const QString about = m_translator.GetString(IDS_ABOUT_MENU);
     if (about.isEmpty())
         return;
     QMenu menu(this);

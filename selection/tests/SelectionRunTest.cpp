@@ -13,6 +13,7 @@
 #include "NumberFormatting.h"
 #include "ResourceStrings.h"
 #include "SelectionRunFixture.h"
+#include "SelectionStringIds.h"
 #include "TestSupport.h"
 
 namespace {
@@ -31,7 +32,7 @@ QString WithName(unsigned id, const QString& name)
 
 QString ProgramCaption(unsigned id)
 {
-    return Text(CSelectionRun::IDS_PRODUCT) + ": " + Text(id);
+    return Text(IDS_PRODUCT) + ": " + Text(id);
 }
 
 TEST(GetTokenTest, Table)
@@ -281,29 +282,29 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
         unsigned icon;
         bool ends;
     };
-    const QString achtung = Text(CSelectionRun::IDS_ACHTUNG);
-    const QString fehler = ProgramCaption(CSelectionRun::IDS_FEHLER);
+    const QString achtung = Text(IDS_ACHTUNG);
+    const QString fehler = ProgramCaption(IDS_ERROR);
     const Case cases[] = {
         {"ClearResults", [](CFakeCore& c) { c.RefuseOperation("ClearResults", E_FAIL); },
-         Text(CSelectionRun::IDS_CLEAR_FAILED), achtung, MB_ICONWARNING, false},
+         Text(IDS_CLEAR_FAILED), achtung, MB_ICONWARNING, false},
         {"the first input", [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "DeviceId", E_INVALIDARG); },
-         WithName(CSelectionRun::IDS_INPUT_NOT_SET, "DeviceId"), achtung, MB_ICONWARNING, false},
+         WithName(IDS_INPUT_NOT_SET, "DeviceId"), achtung, MB_ICONWARNING, false},
         {"an input in between", [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "kappa", E_INVALIDARG); },
-         WithName(CSelectionRun::IDS_INPUT_NOT_SET, "kappa"), achtung, MB_ICONWARNING, false},
+         WithName(IDS_INPUT_NOT_SET, "kappa"), achtung, MB_ICONWARNING, false},
         {"the last input names the program",
          [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "OverrideRuTableMin", E_INVALIDARG); },
-         WithName(CSelectionRun::IDS_INPUT_NOT_SET, "OverrideRuTableMin"), ProgramCaption(CSelectionRun::IDS_ACHTUNG),
+         WithName(IDS_INPUT_NOT_SET, "OverrideRuTableMin"), ProgramCaption(IDS_ACHTUNG),
          MB_ICONWARNING, false},
         {"InitCalculation", [](CFakeCore& c) { c.RefuseOperation("InitCalculation", E_FAIL); },
-         Text(CSelectionRun::IDS_INIT_FAILED), fehler, MB_ICONERROR, true},
+         Text(IDS_INIT_FAILED), fehler, MB_ICONERROR, true},
         {"CalculateRaw", [](CFakeCore& c) { c.RefuseOperation("CalculateRaw", E_FAIL); },
-         Text(CSelectionRun::IDS_CALCULATE_RAW_FAILED), fehler, MB_ICONERROR, true},
+         Text(IDS_CALCULATE_RAW_FAILED), fehler, MB_ICONERROR, true},
         {"ConvertToCustom", [](CFakeCore& c) { c.RefuseOperation("ConvertToCustom", E_FAIL); },
-         Text(CSelectionRun::IDS_CONVERT_FAILED), achtung, MB_ICONWARNING, false},
+         Text(IDS_CONVERT_FAILED), achtung, MB_ICONWARNING, false},
         {"RoundResults", [](CFakeCore& c) { c.RefuseOperation("RoundResults", E_FAIL); },
-         Text(CSelectionRun::IDS_ROUND_FAILED), achtung, MB_ICONWARNING, false},
+         Text(IDS_ROUND_FAILED), achtung, MB_ICONWARNING, false},
         {"a result field", [](CFakeCore& c) { c.RefuseVariable("GetResultVariable", "PressureDrop", E_INVALIDARG); },
-         WithName(CSelectionRun::IDS_RESULT_NOT_READ, "PressureDrop"), achtung, MB_ICONWARNING, false},
+         WithName(IDS_RESULT_NOT_READ, "PressureDrop"), achtung, MB_ICONWARNING, false},
     };
     SetWater(2000.0);
     TickFamily("MA25*", "Metall", 2);
@@ -378,8 +379,8 @@ TEST_F(SelectionRunTest, ACoreThatStopsAnsweringEndsTheRunWithOneBox)
     m_fills = 0;
     EXPECT_FALSE(Run());
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, Text(CSelectionRun::IDS_CORE_NOT_INITIALISED));
-    EXPECT_EQ(m_notifier.boxes[0].caption, ProgramCaption(CSelectionRun::IDS_FEHLER));
+    EXPECT_EQ(m_notifier.boxes[0].text, Text(IDS_CORE_NOT_INITIALISED));
+    EXPECT_EQ(m_notifier.boxes[0].caption, ProgramCaption(IDS_ERROR));
     EXPECT_TRUE(m_run.Rows().empty()) << "the first mask's rows are not shown either";
     EXPECT_EQ(m_fills, 0);
     EXPECT_EQ(static_cast<int>(m_core.Calls().size()), callsOfOneMask + 3) << "no call after the first lost one";
@@ -403,8 +404,8 @@ TEST_F(SelectionRunTest, AnIncompleteMediumIsToldAndTheCoreIsNotAsked)
         m_notifier.boxes.clear();
         EXPECT_FALSE(Run());
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
-        EXPECT_EQ(m_notifier.boxes[0].text, Text(CSelectionRun::IDS_MEDIUM_INCOMPLETE));
-        EXPECT_EQ(m_notifier.boxes[0].caption, ProgramCaption(CSelectionRun::IDS_FEHLER));
+        EXPECT_EQ(m_notifier.boxes[0].text, Text(IDS_MEDIUM_INCOMPLETE));
+        EXPECT_EQ(m_notifier.boxes[0].caption, ProgramCaption(IDS_ERROR));
         EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
         EXPECT_TRUE(m_core.Calls().empty());
         EXPECT_EQ(m_fills, 0);
@@ -413,7 +414,7 @@ TEST_F(SelectionRunTest, AnIncompleteMediumIsToldAndTheCoreIsNotAsked)
     m_document.CurrentCalculation = -1;
     m_notifier.boxes.clear();
     EXPECT_FALSE(Run());
-    EXPECT_EQ(BoxTexts(), QStringList{Text(CSelectionRun::IDS_MEDIUM_INCOMPLETE)});
+    EXPECT_EQ(BoxTexts(), QStringList{Text(IDS_MEDIUM_INCOMPLETE)});
 }
 
 TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)
@@ -445,7 +446,7 @@ TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
         EXPECT_EQ(m_notifier.boxes[0].text, g_dnmDb.LookupMessage("No_Device_found", "de"));
         EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Für die eingegebenen Daten")) << m_notifier.boxes[0].text.toStdString();
-        EXPECT_EQ(m_notifier.boxes[0].caption, Text(CSelectionRun::IDS_ACHTUNG));
+        EXPECT_EQ(m_notifier.boxes[0].caption, Text(IDS_ACHTUNG));
         EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONWARNING, unsigned(MB_ICONWARNING));
     }
 }
@@ -466,8 +467,8 @@ TEST(SelectionRunConnectionTest, ACoreThatCannotBeHadIsToldOnceAndRunsEndAtOnce)
         EXPECT_EQ(run.Core(), nullptr);
         EXPECT_EQ(run.CoreVersionText(), "0.0.0.0");
         ASSERT_EQ(notifier.boxes.size(), 1u);
-        EXPECT_EQ(notifier.boxes[0].text, Text(CSelectionRun::IDS_CORE_NOT_INITIALISED));
-        EXPECT_EQ(notifier.boxes[0].caption, ProgramCaption(CSelectionRun::IDS_FEHLER));
+        EXPECT_EQ(notifier.boxes[0].text, Text(IDS_CORE_NOT_INITIALISED));
+        EXPECT_EQ(notifier.boxes[0].caption, ProgramCaption(IDS_ERROR));
         EXPECT_EQ(notifier.boxes[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
         // Without a core every run ends at once and says nothing; a chosen device is
         // forgotten all the same.

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "CommonFilesStringIds.h"
 #include "DataLink.h"
 #include "FixedText.h"
 #include "OrderFields.h"
@@ -19,9 +20,6 @@
 OsrProductionDb g_productionDb;
 
 namespace {
-
-// Caption of the box for a refused serial number.
-constexpr unsigned kIdsError = 138;
 
 enum ProductionTable : int {
     TABLE_ORDERS,
@@ -147,7 +145,7 @@ QString SerialNumberOf(const COrderDocument* document)
     if (fault != SerialNumberFault::None) {
         const QString text = SerialNumberFaultText(fault, serialNo);
         OSR_ERROR("SerialNo refused: %s", ToCp1252(text).c_str());
-        GetNotifier().MessageBox(text, LoadResString(kIdsError), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(text, LoadResString(IDS_ERROR), MB_OK | MB_ICONSTOP);
         return {};
     }
     return serialNo;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <map>
 
+#include "CommonFilesStringIds.h"
 #include "FontHeight.h"
+#include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
@@ -68,7 +70,7 @@ bool CScale::SortReferencePoints(ScaleDynamicData* block)
     for (int t = 0; t < kScaleReferencePoints; ++t) {
         block->points[t] = sorted[t];
         if (t >= 1 && IsUsed(sorted[t]) && sorted[t].flow >= sorted[t - 1].flow) {
-            GetNotifier().MessageBox(LoadResString(315), LoadResString(225) + QStringLiteral(": ") + LoadResString(158),
+            GetNotifier().MessageBox(LoadResString(IDS_POINTS_NOT_RISING), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                      MB_OK | MB_ICONWARNING);
             return false;
         }
@@ -99,7 +101,8 @@ double CScale::RestPointSkt(const ScaleDynamicData& block, int blockNumber)
     const std::string name = BlockName("_RP%d_SKT_", blockNumber);
     ScaleVariable variable;
     if (!FindVariable(name, &variable)) {
-        const std::string friendly = ToCp1252(LoadResString(260) + "-" + LoadResString(298)) + " " + std::to_string(blockNumber);
+        const std::string friendly =
+            ToCp1252(LoadResString(IDS_REST_POINT) + "-" + LoadResString(IDS_SCALE_SKT)) + " " + std::to_string(blockNumber);
         variable = ScaleVariable{"", "0", friendly, 0};
         PutVariable(name, variable);
     }
@@ -134,7 +137,7 @@ bool CScale::BuildDynamicLayers(bool fixOverlaps)
         if (block.restPointVisible) {
             AddMark(layer, &block, b, RestPointSkt(block, b), ClampToInt(tickLength(block.restPointTick)),
                     block.restPointTick.width, block.restPointTick.offset, BlockName("RP%d", b),
-                    ToCp1252(LoadResString(260)) + " " + std::to_string(b), "RP", 20000);
+                    ToCp1252(LoadResString(IDS_REST_POINT)) + " " + std::to_string(b), "RP", 20000);
         }
         for (int i = 0; i < kScaleReferencePoints; ++i) {
             if (!IsUsed(block.points[i]))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AutomationObject.h"
+#include "CommonFilesStringIds.h"
 #include "ResourceStrings.h"
 #include "Scale.h"
 #include "TextCodec.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr DISPID kDispidPassCommandText = 17;
 constexpr DISPID kDispidTriggerOutput = 2;
-constexpr unsigned kIdsUnsafeLaserText = 60101;
-constexpr unsigned kIdsUnsafeParameterSet = 60102;
 // Strokes per line or arcs per circle at most on each side: 10 mm of pen width. A wider pen
 // from a file would make a command text of gigabytes.
 constexpr int kMaxStrokesPerSide = 64;
@@ -121,7 +120,7 @@ bool CScaleRendererFoba::Render(const CScale* scale)
     // Refused before anything is built, so that nothing half-checked can be sent.
     const std::string parameterSet = scale->GetParameterSet();
     if (!IsSafeInCommand(parameterSet)) {
-        m_lastError = LoadResString(kIdsUnsafeParameterSet);
+        m_lastError = LoadResString(IDS_UNSAFE_PARAMETER_SET);
         return false;
     }
     for (const auto& layer : scale->Layers()) {
@@ -132,7 +131,7 @@ bool CScaleRendererFoba::Render(const CScale* scale)
                 continue;
             const auto* text = static_cast<const CScaleText*>(object.get());
             if (!text->m_text.empty() && (!IsSafeInCommand(text->m_text) || !IsSafeInCommand(text->m_fontName))) {
-                m_lastError = LoadResString(kIdsUnsafeLaserText)
+                m_lastError = LoadResString(IDS_UNSAFE_LASER_TEXT)
                                   .arg(object->m_id)
                                   .arg(FromCp1252(layer->m_name))
                                   .arg(FromCp1252(text->m_text));

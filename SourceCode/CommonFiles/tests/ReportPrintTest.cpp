@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "AtomicFile.h"
+#include "CommonFilesStringIds.h"
 #include "DibSection.h"
 #include "Notifier.h"
 #include "OsrReport.h"
@@ -458,7 +459,7 @@ TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    BuiltinStringTable().Set(CPrintTarget::IDS_PDF_FILTER, QStringLiteral("PDF (*.pdf)|*.pdf||"));
+    BuiltinStringTable().Set(IDS_PDF_FILTER, QStringLiteral("PDF (*.pdf)|*.pdf||"));
     CFileDialogNotifier notifier;
     CScopedNotifier scoped(&notifier);
     PrintTargetRequest request;

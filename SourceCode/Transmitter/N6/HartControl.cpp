@@ -9,10 +9,9 @@
 #include "HartDriver.h"
 #include "HtmlToolTipWnd.h"
 #include "N6App.h"
+#include "N6StringIds.h"
 
 namespace {
-
-constexpr unsigned IDS_CHANGED_TIP = 1029;
 
 struct StateColors
 {

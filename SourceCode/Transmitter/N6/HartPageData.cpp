@@ -5,17 +5,11 @@
 #include "HartControl.h"
 #include "HartDriver.h"
 #include "N6App.h"
+#include "N6StringIds.h"
 #include "Notifier.h"
 #include "TransmitterModule.h"
 
 namespace {
-
-constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_COMMAND_FAILED = 1023;
-constexpr unsigned IDS_NO_PARAMETERS = 1024;
-constexpr unsigned IDS_NO_MODULE = 1026;
-constexpr unsigned IDS_NOT_READ = 10997;
-constexpr unsigned IDS_INVALID_INPUT = 10998;
 
 void ShowCommandError(const QString& text)
 {

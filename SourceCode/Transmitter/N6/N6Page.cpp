@@ -7,15 +7,9 @@
 #include "HartMessages.h"
 #include "N6App.h"
 #include "N6PageIcons.h"
+#include "N6StringIds.h"
 #include "N6Transmitter.h"
 #include "Notifier.h"
-
-namespace {
-constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_CYCLIC_FAILED = 1025;
-constexpr unsigned IDS_READ_ERROR = 1028;
-constexpr unsigned IDS_WRITE_ERROR = 1030;
-} // namespace
 
 CN6Page::CN6Page(const N6PageDescription& description, CN6Transmitter* module, QWidget* parent)
     : CDialogPage(description.templateId, parent), m_module(module), m_nameId(description.nameId),

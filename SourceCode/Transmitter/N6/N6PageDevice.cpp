@@ -11,39 +11,12 @@
 #include "HartEdit.h"
 #include "HartPort.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "N6Transmitter.h"
 
 namespace n6 {
 
 namespace {
-
-enum : unsigned {
-    IDS_DEVICE_PAGE = 1017,
-    IDS_NOT_EXECUTED = 1020,
-    IDS_MANUFACTURER_GROUP = 10001,
-    IDS_SERIAL_NUMBER,
-    IDS_TYPE_CODING,
-    IDS_PRODUCTION_ORDER,
-    IDS_POSITION,
-    IDS_REVISION,
-    IDS_DESIGN_GROUP,
-    IDS_MANUFACTURER,
-    IDS_METER_TYPE,
-    IDS_INDICATOR,
-    IDS_CONE,
-    IDS_SIZE,
-    IDS_TYPE,
-    IDS_FLOAT,
-    IDS_SHAPE,
-    IDS_MATERIAL,
-    IDS_TRANSMITTER,
-    IDS_SOFTWARE_VERSION,
-    IDS_COMMUNICATION,
-    IDS_PREAMBLES,
-    IDS_POLLING_ADDRESS,
-    IDS_WRITE_PROTECT,
-    IDS_PASSWORD,
-};
 
 enum {
     IDC_MANUFACTURER_LABEL = 1203,

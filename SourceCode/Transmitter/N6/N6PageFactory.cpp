@@ -13,15 +13,13 @@
 #include "HartDriver.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "Notifier.h"
 #include "TextCodec.h"
 
 namespace n6 {
 
 namespace {
-
-constexpr unsigned IDS_ERROR = 1021;
-constexpr unsigned IDS_RECORDING_NOT_CREATED = 10199;
 
 // Edits of the page: id, label, unit, read-only.
 struct EditItem
@@ -76,52 +74,52 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent)
     };
 
     auto* identification = new QGridLayout;
-    AddRow(identification, 0, {Label(PageText(10102)), combo(1267)});
-    AddRow(identification, 1, {Label(PageText(10103)), combo(1418)});
-    addEdits(identification, 2, {{1357, 10104, "", false}});
+    AddRow(identification, 0, {Label(PageText(IDS_FACTORY_MANUFACTURER)), combo(1267)});
+    AddRow(identification, 1, {Label(PageText(IDS_FACTORY_TYPE)), combo(1418)});
+    addEdits(identification, 2, {{1357, IDS_FACTORY_SERIAL_NUMBER, "", false}});
 
     auto* temperature = new QGridLayout;
-    AddRow(temperature, 0, {Label(PageText(10106)), combo(1255)});
+    AddRow(temperature, 0, {Label(PageText(IDS_LEARNING_PHASE)), combo(1255)});
     addEdits(temperature, 1,
-             {{1382, 10107, "1/K", false},
-              {1349, 10108, "°C", true},
-              {1403, 10109, "Digit/K", true},
-              {1406, 10110, "Digit/K", true}});
+             {{1382, IDS_TEMPERATURE_COEFFICIENT, "1/K", false},
+              {1349, IDS_REFERENCE_TEMPERATURE, "°C", true},
+              {1403, IDS_TC_OFFSET_A, "Digit/K", true},
+              {1406, IDS_TC_OFFSET_B, "Digit/K", true}});
 
     auto* functions = new QGridLayout;
-    QPushButton* defaults = Button(1359, PageText(10112));
+    QPushButton* defaults = Button(1359, PageText(IDS_FACTORY_DEFAULTS));
     functions->addWidget(defaults, 0, 0, 1, 2);
-    AddRow(functions, 1, {Label(PageText(10113)), combo(1262)});
+    AddRow(functions, 1, {Label(PageText(IDS_MAGNETIC_FIELD)), combo(1262)});
 
     auto* hart = new QGridLayout;
     addEdits(hart, 0,
-             {{1401, 10115, "", true},
-              {1345, 10116, "", true},
-              {1190, 10117, "", true},
-              {1159, 10118, "", true},
-              {1192, 10119, "", true},
-              {1300, 10120, "", true},
-              {1302, 10121, "", true},
-              {1108, 10122, "", true}});
+             {{1401, IDS_RUN_TIME_SINCE_RESTART, "", true},
+              {1345, IDS_FRAMES_RECEIVED, "", true},
+              {1190, IDS_FRAMES_OF_OTHERS, "", true},
+              {1159, IDS_INVALID_FRAMES, "", true},
+              {1192, IDS_FRAMING_ERRORS, "", true},
+              {1300, IDS_OVERRUN_ERRORS, "", true},
+              {1302, IDS_PARITY_ERRORS, "", true},
+              {1108, IDS_CHECKSUM_ERRORS, "", true}});
 
     auto* device = new QGridLayout;
     addEdits(device, 0,
-             {{1409, 10124, "", true},
-              {1111, 10125, "", true},
-              {1438, 10126, "", true},
-              {1432, 10127, "", true},
-              {1391, 10128, "", true},
-              {1387, 10129, "", true},
-              {1389, 10130, "", true},
-              {1385, 10131, "", true}});
-    QPushButton* refresh = Button(1352, PageText(10132));
+             {{1409, IDS_TOTAL_RUN_TIME, "", true},
+              {1111, IDS_COLD_STARTS, "", true},
+              {1438, IDS_WARM_STARTS, "", true},
+              {1432, IDS_USER_RESTARTS, "", true},
+              {1391, IDS_OPERATING_TEMPERATURE_MIN, "", true},
+              {1387, IDS_OPERATING_TEMPERATURE_MAX, "", true},
+              {1389, IDS_OPERATING_TEMPERATURE_MEAN, "", true},
+              {1385, IDS_PRESENT_TEMPERATURE, "", true}});
+    QPushButton* refresh = Button(1352, PageText(IDS_REFRESH));
     device->addWidget(refresh, 8, 1);
 
     auto* recording = new QGridLayout;
     m_fileName = Named(new QLineEdit(QStringLiteral("Transmitter.csv")), 1161);
-    m_record = Button(1377, PageText(10135));
+    m_record = Button(1377, PageText(IDS_RECORDING_START));
     m_record->setCheckable(true);
-    AddRow(recording, 0, {Label(PageText(10134)), m_fileName, m_record});
+    AddRow(recording, 0, {Label(PageText(IDS_FILE_NAME)), m_fileName, m_record});
 
     auto* left = new QVBoxLayout;
     left->addLayout(section(1203, 10101, 1196, identification));
@@ -220,7 +218,7 @@ void CPageFactory::OnRecord()
 {
     if (!m_record->isChecked()) {
         m_recording.close();
-        m_record->setText(PageText(10135));
+        m_record->setText(PageText(IDS_RECORDING_START));
         return;
     }
     // The name as it stands when the button is pressed; a relative one is in the current folder.
@@ -235,7 +233,7 @@ void CPageFactory::OnRecord()
     }
     m_recording.write(kHeaderLine);
     m_recording.flush();
-    m_record->setText(PageText(10136));
+    m_record->setText(PageText(IDS_RECORDING_STOP));
 }
 
 QString CPageFactory::RecordLine(const QString& timestamp, const QString& current, const QString& value,

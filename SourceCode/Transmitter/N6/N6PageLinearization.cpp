@@ -15,6 +15,7 @@
 #include "HartDriver.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "N6Transmitter.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -23,10 +24,6 @@ namespace n6 {
 
 namespace {
 
-constexpr unsigned IDS_AVERAGE = 1032;
-constexpr unsigned IDS_MODE_AVERAGE = 1033;
-constexpr unsigned IDS_MODE_NORMAL = 1034;
-constexpr unsigned IDS_NOT_AVAILABLE = 10995;
 constexpr int kModeNormal = 1;
 constexpr int kModeAverage = 2;
 constexpr int kRowHeight = 21;
@@ -82,10 +79,10 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(0);
     table->setVerticalSpacing(0);
-    table->addWidget(ColumnHeading(1374, PageText(10215)), 0, 0);
-    table->addWidget(ColumnHeading(1334, PageText(10216)), 0, 2);
-    table->addWidget(ColumnHeading(1226, PageText(10217)), 0, 3);
-    table->addWidget(ColumnHeading(1241, PageText(10218)), 0, 5);
+    table->addWidget(ColumnHeading(1374, PageText(IDS_DIVISION)), 0, 0);
+    table->addWidget(ColumnHeading(1334, PageText(IDS_Q_SET)), 0, 2);
+    table->addWidget(ColumnHeading(1226, PageText(IDS_I_CALIBRATED)), 0, 3);
+    table->addWidget(ColumnHeading(1241, PageText(IDS_I_SET)), 0, 5);
     for (int k = 0; k < kRows; ++k) {
         const auto row = static_cast<std::size_t>(k);
         m_scale[row] = TableCell(1361 + k);
@@ -124,8 +121,8 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
         (*record)[2]->setMinimumWidth(60);
     }
     auto* records = new QGridLayout;
-    auto* manufacturerLabel = Label(1269, PageText(10201));
-    auto* userLabel = Label(1431, PageText(10202));
+    auto* manufacturerLabel = Label(1269, PageText(IDS_MANUFACTURER_LINEARIZATION));
+    auto* userLabel = Label(1431, PageText(IDS_USER_LINEARIZATION));
     // The labels break at their hyphen, as in the dialog.
     manufacturerLabel->setWordWrap(true);
     userLabel->setWordWrap(true);
@@ -149,24 +146,24 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
     m_referenceMedium = Named(new CHartComboBox, 1347);
     auto* configuration = new QGridLayout;
     const std::pair<QLabel*, QWidget*> rows[] = {
-        {Label(1336, PageText(10203)), m_fullScale},
-        {Label(1340, PageText(10204)), m_unit},
-        {Label(1189, PageText(10205)), m_flowType},
-        {Label(1187, PageText(10206)), m_flowReference},
-        {Label(1313, PageText(10207)), m_pressureReference},
-        {Label(1147, PageText(10208)), m_densityReference},
-        {Label(1288, PageText(10209)), m_medium},
-        {Label(1348, PageText(10210)), m_referenceMedium},
+        {Label(1336, PageText(IDS_LINEARIZATION_FULL_SCALE)), m_fullScale},
+        {Label(1340, PageText(IDS_LINEARIZATION_UNIT)), m_unit},
+        {Label(1189, PageText(IDS_LINEARIZATION_FLOW_TYPE)), m_flowType},
+        {Label(1187, PageText(IDS_FLOW_REFERENCE)), m_flowReference},
+        {Label(1313, PageText(IDS_PRESSURE_REFERENCE)), m_pressureReference},
+        {Label(1147, PageText(IDS_DENSITY_REFERENCE)), m_densityReference},
+        {Label(1288, PageText(IDS_LINEARIZATION_FLUID)), m_medium},
+        {Label(1348, PageText(IDS_LINEARIZATION_REFERENCE_FLUID)), m_referenceMedium},
     };
     int line = 0;
     for (const auto& [label, control] : rows)
         AddRow(configuration, line++, {label, control});
-    m_begin = Named(new CHartCheckButton(PageText(10211), nullptr), 1375);
+    m_begin = Named(new CHartCheckButton(PageText(IDS_BEGIN), nullptr), 1375);
     m_begin->SetValueTexts(QStringLiteral("1"), QStringLiteral("0"));
-    configuration->addWidget(Label(1376, PageText(10212)), line, 0);
+    configuration->addWidget(Label(1376, PageText(IDS_LINEARIZATION)), line, 0);
     configuration->addWidget(m_begin, line++, 1, Qt::AlignLeft);
     m_captureMode = Named(new QComboBox, 1284);
-    configuration->addWidget(Label(1285, PageText(10213)), line, 0);
+    configuration->addWidget(Label(1285, PageText(IDS_CAPTURE)), line, 0);
     configuration->addWidget(m_captureMode, line++, 1);
     m_progress = Label(1270, QString());
     configuration->addWidget(m_progress, line++, 0, 1, 2);
@@ -184,7 +181,7 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
     right->addLayout(records);
     right->addSpacing(8);
     right->addLayout(configuration);
-    right->addWidget(Label(1195, PageText(10214)));
+    right->addWidget(Label(1195, PageText(IDS_PLOT)));
     right->addWidget(picture, 1);
     auto* left = new QVBoxLayout;
     left->addLayout(table);

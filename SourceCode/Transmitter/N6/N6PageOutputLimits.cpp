@@ -10,21 +10,11 @@
 #include "HartEdit.h"
 #include "HartMultiLineEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 
 namespace n6 {
 
 namespace {
-
-constexpr unsigned IDS_LIMIT_B1 = 10401;
-constexpr unsigned IDS_LIMIT_B2 = 10402;
-constexpr unsigned IDS_FUNCTION = 10403;
-constexpr unsigned IDS_FLOW = 10404;
-constexpr unsigned IDS_FLOW_LIMIT = 10405;
-constexpr unsigned IDS_HYSTERESIS = 10406;
-constexpr unsigned IDS_UNIT = 10407;
-constexpr unsigned IDS_STATUS = 10408;
-constexpr unsigned IDS_COUNTER = 10409;
-constexpr unsigned IDS_COUNTER_LIMIT = 10410;
 
 constexpr int kReadLimitSwitch = 153;
 constexpr int kWriteLimitSwitch = 154;

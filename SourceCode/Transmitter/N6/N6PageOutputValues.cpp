@@ -12,31 +12,11 @@
 #include "HartComboBox.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 
 namespace n6 {
 
 namespace {
-
-constexpr unsigned IDS_MEASURING_RANGE = 10501;
-constexpr unsigned IDS_CALIBRATION = 10502;
-constexpr unsigned IDS_OPERATION = 10503;
-constexpr unsigned IDS_MEASURED_VALUE = 10504;
-constexpr unsigned IDS_LOW_FLOW_CUT_OFF = 10505;
-constexpr unsigned IDS_FULL_SCALE = 10506;
-constexpr unsigned IDS_UNIT = 10507;
-constexpr unsigned IDS_LOWER_LIMIT = 10508;
-constexpr unsigned IDS_START_VALUE = 10509;
-constexpr unsigned IDS_UPPER_LIMIT = 10510;
-constexpr unsigned IDS_FLOW = 10511;
-constexpr unsigned IDS_ON = 10512;
-constexpr unsigned IDS_OFF = 10513;
-constexpr unsigned IDS_SWITCH_ON_VALUE = 10514;
-constexpr unsigned IDS_SWITCH_OFF_VALUE = 10515;
-constexpr unsigned IDS_TIME_CONSTANT = 10516;
-constexpr unsigned IDS_COUNTER = 10517;
-constexpr unsigned IDS_START = 10518;
-constexpr unsigned IDS_STOP = 10519;
-constexpr unsigned IDS_RESET = 10520;
 
 constexpr int kCyclicCommand = 3;
 constexpr int kLowFlowCutOffWrite = 135;
@@ -122,7 +102,7 @@ void CPageOutputValues::BuildLayout()
     m_fullScaleUnit = Named(new CHartComboBox(this), 1337);
     m_fullScaleUnit->SetEditable(FALSE);
     AddRow(range, 1, {Label(1336, PageText(IDS_FULL_SCALE)), m_fullScale});
-    AddRow(range, 2, {Label(1338, PageText(IDS_UNIT)), m_fullScaleUnit});
+    AddRow(range, 2, {Label(1338, PageText(IDS_OUTPUT_UNIT)), m_fullScaleUnit});
 
     range->addWidget(Label(1206, PageText(IDS_OPERATION)), 0, 3, 1, 2);
     m_lowerRange = ReadOnlyEdit(1260, this);
@@ -140,7 +120,7 @@ void CPageOutputValues::BuildLayout()
                      {1379, IDS_START_VALUE, m_lowerSensorLimit},
                      {1156, IDS_FULL_SCALE, m_upperSensorLimit},
                      {1427, IDS_UPPER_LIMIT, m_upperRange},
-                     {1258, IDS_UNIT, m_rangeUnit}};
+                     {1258, IDS_OUTPUT_UNIT, m_rangeUnit}};
     int row = 1;
     for (const auto& entry : operation)
         AddRow(range, row++, {Label(entry.labelId, PageText(entry.stringId)), entry.field}, 3);
@@ -155,8 +135,8 @@ void CPageOutputValues::BuildLayout()
     m_flow = ReadOnlyEdit(1330, this);
     m_flowUnit = Named(new CHartComboBox(this), 1332);
     m_damping = Named(new CHartEdit(this), 1399);
-    AddRow(values, 0, {Label(1331, PageText(IDS_FLOW)), m_flow});
-    AddRow(values, 1, {Label(1333, PageText(IDS_UNIT)), m_flowUnit});
+    AddRow(values, 0, {Label(1331, PageText(IDS_OUTPUT_FLOW)), m_flow});
+    AddRow(values, 1, {Label(1333, PageText(IDS_OUTPUT_UNIT)), m_flowUnit});
     AddRow(values, 2, {Label(1400, PageText(IDS_TIME_CONSTANT)), m_damping});
 
     values->addWidget(Label(1207, PageText(IDS_LOW_FLOW_CUT_OFF)), 3, 0, 1, 2);
@@ -177,8 +157,8 @@ void CPageOutputValues::BuildLayout()
 
     m_counter = ReadOnlyEdit(1119, this);
     m_counterUnit = Named(new CHartComboBox(this), 1140);
-    AddRow(values, 0, {Label(1136, PageText(IDS_COUNTER)), m_counter}, 3);
-    AddRow(values, 1, {Label(1141, PageText(IDS_UNIT)), m_counterUnit}, 3);
+    AddRow(values, 0, {Label(1136, PageText(IDS_OUTPUT_COUNTER)), m_counter}, 3);
+    AddRow(values, 1, {Label(1141, PageText(IDS_OUTPUT_UNIT)), m_counterUnit}, 3);
     m_counterStart = Named(new QPushButton(PageText(IDS_START), this), 1138);
     m_counterStop = Named(new QPushButton(PageText(IDS_STOP), this), 1139);
     m_counterReset = Named(new QPushButton(PageText(IDS_RESET), this), 1137);

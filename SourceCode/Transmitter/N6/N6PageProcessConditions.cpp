@@ -7,30 +7,11 @@
 #include "HartComboBox.h"
 #include "HartEdit.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 
 namespace n6 {
 
 namespace {
-
-enum : unsigned {
-    IDS_IDENTIFICATION_GROUP = 10601,
-    IDS_TAG,
-    IDS_DATE,
-    IDS_DESCRIPTOR,
-    IDS_MESSAGE,
-    IDS_PROCESS_GROUP,
-    IDS_FLUID,
-    IDS_AGGREGATE,
-    IDS_REFERENCE_FLUID,
-    IDS_TEMPERATURE,
-    IDS_PRESSURE,
-    IDS_DENSITY,
-    IDS_VISCOSITY,
-    IDS_COMPRESSIBILITY,
-    IDS_FLOW_TYPE,
-    IDS_UNIT,
-    IDS_REFERENCE,
-};
 
 enum {
     IDC_IDENTIFICATION_LABEL = 1203,
@@ -113,7 +94,7 @@ CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* 
     AddRow(process, 1,
            {Label(IDC_REFERENCE_FLUID_LABEL, PageText(IDS_REFERENCE_FLUID)), nullptr, Label(PageText(IDS_AGGREGATE)),
             m_referenceAggregate});
-    AddRow(process, 2, {Label(IDC_UNIT_LABEL, PageText(IDS_UNIT)), Label(IDC_REFERENCE_LABEL, PageText(IDS_REFERENCE))},
+    AddRow(process, 2, {Label(IDC_UNIT_LABEL, PageText(IDS_PROCESS_UNIT)), Label(IDC_REFERENCE_LABEL, PageText(IDS_REFERENCE))},
            2);
     const struct
     {

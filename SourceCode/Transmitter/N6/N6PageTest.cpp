@@ -12,6 +12,7 @@
 
 #include "HartDriver.h"
 #include "N6DialogItems.h"
+#include "N6StringIds.h"
 #include "NumberFormatting.h"
 
 namespace n6 {
@@ -60,8 +61,8 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
               parent)
 {
     // The loop test: two push-like radio buttons, neither checked at first.
-    m_loopOn = Button(1398, PageText(10703));
-    m_loopOff = Button(1397, PageText(10704));
+    m_loopOn = Button(1398, PageText(IDS_TEST_ON));
+    m_loopOff = Button(1397, PageText(IDS_TEST_OFF));
     for (QPushButton* button : {m_loopOn, m_loopOff}) {
         button->setCheckable(true);
         button->setAutoExclusive(true);
@@ -75,35 +76,35 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     m_level->setCurrentIndex(0);
     m_zeroCurrent = Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104);
     m_spanCurrent = Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100);
-    QPushButton* zeroTrim = Button(1105, PageText(10709));
-    QPushButton* spanTrim = Button(1101, PageText(10709));
-    QPushButton* restart = Button(1353, PageText(10712));
-    QPushButton* selfTest = Button(1356, PageText(10713));
-    QPushButton* defaults = Button(1360, PageText(10714));
-    QPushButton* acknowledge = Button(1110, PageText(10715));
+    QPushButton* zeroTrim = Button(1105, PageText(IDS_RUN));
+    QPushButton* spanTrim = Button(1101, PageText(IDS_RUN));
+    QPushButton* restart = Button(1353, PageText(IDS_RESTART));
+    QPushButton* selfTest = Button(1356, PageText(IDS_SELF_TEST));
+    QPushButton* defaults = Button(1360, PageText(IDS_SET_DEFAULT_VALUES));
+    QPushButton* acknowledge = Button(1110, PageText(IDS_ACKNOWLEDGE_ERRORS));
     for (QPushButton* button : {restart, selfTest, defaults, acknowledge})
         button->setMinimumHeight(40);
     m_warnings = StatusEdit(1440);
     m_errors = StatusEdit(1157);
 
     auto* loop = new QGridLayout;
-    loop->addWidget(Label(1396, PageText(10702)), 0, 0);
+    loop->addWidget(Label(1396, PageText(IDS_TEST_MODE)), 0, 0);
     auto* onOff = new QHBoxLayout;
     onOff->addWidget(m_loopOn);
     onOff->addWidget(m_loopOff);
     loop->addLayout(onOff, 0, 1);
-    auto* fixedLabel = Label(1164, PageText(10705));
+    auto* fixedLabel = Label(1164, PageText(IDS_FIXED_OUTPUT_VALUE));
     fixedLabel->setWordWrap(true);
     loop->addWidget(fixedLabel, 1, 0);
     loop->addWidget(m_level, 1, 1);
     loop->addWidget(Label(1165, QStringLiteral("mA")), 1, 2);
-    loop->addWidget(Label(1204, PageText(10707)), 2, 0, 1, 3);
-    loop->addWidget(Label(1106, PageText(10708)), 3, 0);
+    loop->addWidget(Label(1204, PageText(IDS_ZERO_TRIM)), 2, 0, 1, 3);
+    loop->addWidget(Label(1106, PageText(IDS_EXTERNAL_READING)), 3, 0);
     loop->addWidget(m_zeroCurrent, 3, 1);
     loop->addWidget(Label(1107, QStringLiteral("mA")), 3, 2);
     loop->addWidget(zeroTrim, 4, 1);
-    loop->addWidget(Label(1205, PageText(10710)), 5, 0, 1, 3);
-    loop->addWidget(Label(1102, PageText(10708)), 6, 0);
+    loop->addWidget(Label(1205, PageText(IDS_SPAN_TRIM)), 5, 0, 1, 3);
+    loop->addWidget(Label(1102, PageText(IDS_EXTERNAL_READING)), 6, 0);
     loop->addWidget(m_spanCurrent, 6, 1);
     loop->addWidget(Label(1103, QStringLiteral("mA")), 6, 2);
     loop->addWidget(spanTrim, 7, 1);
@@ -118,21 +119,21 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     functions->addWidget(acknowledge, 1, 1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(Label(1203, PageText(10701)));
+    left->addWidget(Label(1203, PageText(IDS_CURRENT_LOOP)));
     left->addWidget(EtchedLine(1196));
     left->addLayout(loop);
     left->addSpacing(12);
-    left->addWidget(Label(1206, PageText(10711)));
+    left->addWidget(Label(1206, PageText(IDS_FUNCTIONS)));
     left->addWidget(EtchedLine(1197));
     left->addLayout(functions);
     left->addStretch(1);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(Label(1207, PageText(10716)));
+    right->addWidget(Label(1207, PageText(IDS_ADDITIONAL_STATUS)));
     right->addWidget(EtchedLine(1201));
-    right->addWidget(Label(1441, PageText(10717)));
+    right->addWidget(Label(1441, PageText(IDS_WARNINGS)));
     right->addWidget(m_warnings, 1);
-    right->addWidget(Label(1158, PageText(10718)));
+    right->addWidget(Label(1158, PageText(IDS_ERROR_MESSAGES)));
     right->addWidget(m_errors, 2);
 
     auto* page = new QHBoxLayout(this);

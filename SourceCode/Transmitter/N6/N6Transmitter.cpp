@@ -10,6 +10,7 @@
 #include "N6App.h"
 #include "N6Page.h"
 #include "N6Pages.h"
+#include "N6StringIds.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "TraceLog.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr unsigned IDS_FAILED_COMMANDS = 1018;
-constexpr unsigned IDS_COMMUNICATION_ERROR = 1019;
-constexpr unsigned IDS_NOTE = 1031;
-constexpr unsigned IDS_NOTHING_CHANGED = 1035;
-constexpr unsigned IDS_HELD_BACK = 10996;
 constexpr int kLogEditId = 1259;
 constexpr std::uint8_t kProtectionByLevel[] = {0x7C, 0x7D, 0x7E};
 
