@@ -64,6 +64,10 @@ LRESULT CPageHost::StoreCurrentPage()
         break;
     }
     case PageSwitchOrder::TestAndEnter:
+        // A sub-page that refuses to be left has not stored; it stays as it is.
+        if (const LRESULT refused = SendWindowMessage(page, DialogPageMessages().testLeave); refused != 0)
+            return refused;
+        SendWindowMessage(page, DialogPageMessages().leave);
         return 0;
     }
     if (answer != 0)
@@ -88,6 +92,8 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
         PostWindowMessage(page, DialogPageMessages().enter);
         break;
     case PageSwitchOrder::TestAndEnter:
+        FocusFirstControl(page);
+        PostWindowMessage(page, DialogPageMessages().enter);
         break;
     }
 }

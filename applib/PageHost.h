@@ -48,12 +48,13 @@ public:
     // Leaves the current page as a switch would, after which no page is current; non-zero
     // when the page stayed (the answer that kept it).
     LRESULT LeavePage();
-    // The host itself is left or closed while its page stays current: the page gets the
-    // store messages of the order (sub-pages get none). Where an answer keeps a page, a
-    // non-zero one checks its button again. The answer is returned.
+    // The host stores, or is left or closed, while its page stays current and shown: the page
+    // gets the store messages of the order. A sub-page gets "DIALOGE_PAGE_TEST_LEAVE" and,
+    // when that answers 0, "DIALOGE_PAGE_LEAVE", whose handlers are where it stores. Where an
+    // answer keeps a page, a non-zero one checks its button again. The answer is returned.
     LRESULT StoreCurrentPage();
     // The host is shown again: the current page gets the show messages of the order posted
-    // (sub-pages get none); without a current page, first is shown.
+    // (a sub-page is focused first); without a current page, first is shown.
     void ReloadCurrentPage(CDialogPage* first);
     // The code behind the current page is gone (its plug-in failed), so it can be sent
     // nothing: it is hidden as it stands and no page is current.

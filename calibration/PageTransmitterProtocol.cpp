@@ -174,10 +174,10 @@ void CPageTransmitterProtocol::OnSelChangeProtocol()
 
 void CPageTransmitterProtocol::ShowChildPage(CDialogPage* page)
 {
-    if (page == m_childPage)
-        return;
-    if ((page ? m_children.ShowPage(page) : m_children.LeavePage()) == 0)
-        m_childPage = page;
+    if (page)
+        m_children.ShowPage(page);
+    else
+        m_children.LeavePage();
 }
 
 void CPageTransmitterProtocol::FillModels()
@@ -401,12 +401,16 @@ BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
 
 LRESULT CPageTransmitterProtocol::setData()
 {
-    return m_childPage && m_children.ShowPage(m_childPage) != 0 ? 1 : 0;
+    m_children.ReloadCurrentPage(ChildOfProtocol());
+    return 0;
 }
 
+// A store is not a leave: the main window stores the page shown before it saves or prints,
+// and the child page stays on the screen with what it stored. One that refuses keeps this
+// page when the transmitter page switches.
 LRESULT CPageTransmitterProtocol::getData()
 {
-    return m_children.LeavePage() != 0 ? 1 : 0;
+    return m_children.StoreCurrentPage() != 0 ? 1 : 0;
 }
 
 LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

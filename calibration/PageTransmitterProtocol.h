@@ -52,7 +52,7 @@ public:
     CHartPort& Port() { return m_port; }
     CHartConfigDlg* SettingsPage() const { return m_settingsPage; }
     // The child page the protocol asks for; it is shown while this page is.
-    CDialogPage* ChildPage() const { return m_childPage; }
+    CDialogPage* ChildPage() const { return m_children.CurrentPage(); }
     const QString& ModuleIdentifier() const { return m_moduleIdentifier; }
 
     void ShowChildPage(CDialogPage* page);
@@ -106,8 +106,7 @@ private:
     QComboBox* m_models = nullptr;
     QCheckBox* m_automatic = nullptr;
     QFrame* m_childArea = nullptr;
-    CDialogPage* m_childPage = nullptr;
-    // Shows the child page; none is current while this page is left.
+    // Shows the child page, which stays current while this page is hidden.
     CPageHost m_children{PageSwitchOrder::TestAndEnter};
     // A device search waits for the module's queue work to end.
     bool m_searchWaiting = false;

@@ -294,21 +294,25 @@ TEST(DialogPage, TheStoreArgumentTellsThePageWhereTheHostGoes)
     EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{2, 2, 3, 3}));
 }
 
-// A host that is itself left keeps its page current and shown: the page stores as the order
-// has it, and gets its data again once the host is shown again.
+// A host that is itself left, or stores in place, keeps its page current and shown: the page
+// stores as the order has it, and gets its data again once the host is shown again.
 TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
 {
     const struct
     {
         PageSwitchOrder order;
-        QStringList stored;
+        LRESULT CRecordingPage::*refusal; // the answer by which the page refuses
+        QStringList storedWhenRefusing;
         bool refusalChecksTheButton;
+        QStringList stored;
         QStringList reloaded;
     } cases[] = {
-        {PageSwitchOrder::SendData, {"getData"}, false, {"setData"}},
-        {PageSwitchOrder::SendDataMayStay, {"getData"}, true, {"setData"}},
-        {PageSwitchOrder::SendDataPostEnter, {"getData", "leave"}, true, {"setData", "enter"}},
-        {PageSwitchOrder::TestAndEnter, {}, false, {}},
+        {PageSwitchOrder::SendData, &CRecordingPage::getDataAnswer, {"getData"}, false, {"getData"}, {"setData"}},
+        {PageSwitchOrder::SendDataMayStay, &CRecordingPage::getDataAnswer, {"getData"}, true, {"getData"}, {"setData"}},
+        {PageSwitchOrder::SendDataPostEnter, &CRecordingPage::getDataAnswer, {"getData", "leave"}, true,
+         {"getData", "leave"}, {"setData", "enter"}},
+        {PageSwitchOrder::TestAndEnter, &CRecordingPage::testLeaveAnswer, {"testLeave"}, false,
+         {"testLeave", "leave"}, {"enter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.order));
@@ -317,24 +321,37 @@ TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
         EXPECT_EQ(fixture.host.StoreCurrentPage(), 0);
         fixture.host.ReloadCurrentPage(&fixture.first);
         EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+        QCoreApplication::processEvents();
         fixture.ClearCalls();
         fixture.checked.clear();
 
-        fixture.first.getDataAnswer = 4;
-        const LRESULT answer = fixture.host.StoreCurrentPage();
-        EXPECT_EQ(fixture.first.calls, c.stored);
-        EXPECT_EQ(answer, c.stored.isEmpty() ? 0 : 4);
+        fixture.first.*c.refusal = 4;
+        EXPECT_EQ(fixture.host.StoreCurrentPage(), 4);
+        EXPECT_EQ(fixture.first.calls, c.storedWhenRefusing);
         EXPECT_EQ(fixture.checked.size(), c.refusalChecksTheButton ? 1 : 0);
         EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
         EXPECT_TRUE(fixture.first.isVisible());
 
         fixture.ClearCalls();
+        fixture.first.*c.refusal = 0;
+        EXPECT_EQ(fixture.host.StoreCurrentPage(), 0);
+        EXPECT_EQ(fixture.first.calls, c.stored);
+        EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
+        EXPECT_TRUE(fixture.first.isVisible());
+
+        // The focus went elsewhere meanwhile; the reloaded page takes it back.
+        fixture.ClearCalls();
+        fixture.first.findChild<QLineEdit*>()->clearFocus();
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
         fixture.host.ReloadCurrentPage(&fixture.second);
         EXPECT_TRUE(fixture.first.calls.isEmpty());
         QCoreApplication::processEvents();
         EXPECT_EQ(fixture.first.calls, c.reloaded);
         EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
         EXPECT_FALSE(fixture.second.isVisible());
+        if (c.order == PageSwitchOrder::TestAndEnter) {
+            EXPECT_EQ(QApplication::focusWidget(), fixture.first.findChild<QLineEdit*>());
+        }
     }
 }
 

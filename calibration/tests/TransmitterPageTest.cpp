@@ -279,6 +279,54 @@ TEST_F(TransmitterPageTest, TheShownPageStoresBeforeItIsHiddenAndTakesTheFocusBa
     EXPECT_EQ(comPort->text(), QStringLiteral("12"));
 }
 
+// Saving the order stores the page shown in place: the HART settings take what was typed and
+// stay on the screen with it, and a later switch away and back still stores and shows them.
+TEST_F(TransmitterPageTest, SavingTheOrderStoresTheSettingsAndKeepsThemShown)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    CHartConfigDlg* settings = Protocol().SettingsPage();
+    ASSERT_TRUE(settings->isVisible());
+    const QString config = ProgramFolder() + QStringLiteral("Hart.cfg");
+    QFile::remove(config);
+    auto* baud = Child<QLineEdit>(settings, CHartConfigDlg::IDC_BAUD);
+    TypeInto(baud, QStringLiteral("2400"));
+
+    m_notifier.boxes.clear();
+    m_notifier.answers.push_back(IDNO);
+    const QString order = ProgramFolder() + QStringLiteral("Auftrag.xml");
+    m_notifier.fileAnswers.push_back(order);
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_TRUE(QFile::exists(order));
+    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(m_notifier.boxes.front().text.startsWith(QStringLiteral("Die HART-Konfiguration wurde geändert.")));
+    EXPECT_EQ(Protocol().Port().baud, 2400);
+    CHartPort stored;
+    ASSERT_TRUE(stored.LoadConfig(config));
+    EXPECT_EQ(stored.baud, 2400);
+    EXPECT_EQ(Page().CurrentPage(), &Protocol());
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(baud->text(), QStringLiteral("2400"));
+
+    // Stored once: the next save asks nothing; typing goes on in the settings shown.
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_TIMEOUT), QStringLiteral("900"));
+    m_notifier.answers.push_back(IDNO);
+    m_notifier.fileAnswers.push_back(order);
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_EQ(Protocol().Port().rwTimeout, 900);
+    EXPECT_TRUE(settings->isVisible());
+
+    // Away to another page of the main window and back: the stored values are shown.
+    ClickCommand(0x3F02);
+    EXPECT_FALSE(settings->isVisible());
+    ClickCommand(kShowTransmitter);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(baud->text(), QStringLiteral("2400"));
+    EXPECT_EQ(Child<QLineEdit>(settings, CHartConfigDlg::IDC_TIMEOUT)->text(), QStringLiteral("900"));
+}
+
 // A module that throws in any call the program makes into it is dropped with a box naming its
 // library; the program and the open order go on.
 TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
