@@ -53,6 +53,8 @@ const std::vector<CoreBus::Operation>& Table()
     using Core = IOstrel32_CoreBase;
     using Arguments = QVariantList;
     using enum CoreBus::OperationId;
+    // One operation a row (or two), as the table is read.
+    // clang-format off
     static const std::vector<CoreBus::Operation> table = {
         {SetInputVariable, "SetInputVariable", {{"szVar", "s"}},
          [](Core& c, const Arguments& a, Variant& v) { return c.SetInputVariable(Text(a, 0), v); }},
@@ -83,6 +85,7 @@ const std::vector<CoreBus::Operation>& Table()
         {PerformCalculation, "PerformCalculation", {{"szCalculationType", "s"}},
          [](Core& c, const Arguments& a, Variant& v) { return c.PerformCalculation(Text(a, 0), v); }},
     };
+    // clang-format on
     return table;
 }
 
