@@ -11,10 +11,10 @@
 
 #include "AtomicFile.h"
 #include "DibSection.h"
-#include "Notifier.h"
 #include "OsrReport.h"
 #include "PrintTarget.h"
 #include "Process.h"
+#include "RecordingNotifier.h"
 #include "ReportPrinter.h"
 #include "ReportTestSupport.h"
 #include "ResourceStrings.h"
