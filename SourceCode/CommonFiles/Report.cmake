@@ -1,6 +1,7 @@
 # Report printing. The variable engine and the page drawing need only Qt Gui and join
 # commonfiles; the print job on printers and PDF files (Qt PrintSupport, print dialog) is
-# commonfiles_report. The shipped templates and their logo go to bin/Reports/.
+# the library report (libcommonfiles_report.so). The shipped templates and their logo go to
+# bin/Reports/.
 
 target_sources(commonfiles PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OsrReport.cpp
