@@ -1,10 +1,9 @@
 #pragma once
 // Sounds by their event name ("DeviceConnect", "DeviceDisconnect", "SystemHand" for the
 // error beep). The desktop's event sound plays when the desktop has a player for it,
-// otherwise the system beep; tests put a recording player in place.
+// otherwise the system beep; tests put a player of their own in place.
 
 #include <QString>
-#include <QStringList>
 
 class ISoundPlayer
 {
@@ -15,13 +14,6 @@ public:
 
 // Does not wait for the sound to end.
 void PlaySoundEvent(const QString& eventName);
-
-class CRecordingSoundPlayer : public ISoundPlayer
-{
-public:
-    void Play(const QString& eventName) override { played << eventName; }
-    QStringList played;
-};
 
 // Puts a player in place while it lives; the one before comes back afterwards.
 class CScopedSoundPlayer

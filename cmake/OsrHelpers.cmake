@@ -13,6 +13,24 @@ function(osr_add_program name)
   set_property(GLOBAL APPEND PROPERTY OSR_PROGRAM_TARGETS ${name})
 endfunction()
 
+# osr_add_shared_library(<name> [OUTPUT_DIR <dir>] [OUTPUT_NAME <file name>] <source>...)
+# A shared library of the suite with its alias osr::<name>. It lands in bin/ beside the
+# programs (OUTPUT_DIR for another folder, e.g. a plug-in's), where programs and plug-ins find
+# it relative to themselves. OUTPUT_NAME keeps the file name "lib<file name>.so" where it
+# differs from the target's name.
+function(osr_add_shared_library name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR;OUTPUT_NAME" "" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${OSR_BIN_DIR})
+  endif()
+  add_library(${name} SHARED ${ARG_UNPARSED_ARGUMENTS})
+  add_library(osr::${name} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+endfunction()
+
 # osr_add_shipped_data(<target>...): custom targets that make data files of bin/ (databases,
 # templates, pages); the target "programs" builds them.
 function(osr_add_shipped_data)
@@ -130,7 +148,7 @@ function(osr_add_builtin_strings target source)
     COMMENT "Building the built-in strings of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
-  target_link_libraries(${target} PRIVATE applib)
+  target_link_libraries(${target} PRIVATE osr::applib)
 endfunction()
 
 # osr_add_fuzz_target(<reader> SOURCES <entry.cpp> [reader sources...] LIBS ...
@@ -175,7 +193,7 @@ function(osr_add_fuzz_target reader)
   if(NOT TARGET osr_fuzz_driver)
     add_library(osr_fuzz_driver STATIC ${PROJECT_SOURCE_DIR}/platform/tests/FuzzDriver.cpp)
     target_include_directories(osr_fuzz_driver PUBLIC ${PROJECT_SOURCE_DIR}/platform/tests)
-    target_link_libraries(osr_fuzz_driver PUBLIC platform)
+    target_link_libraries(osr_fuzz_driver PUBLIC osr::platform)
     target_compile_options(osr_fuzz_driver PRIVATE ${sanitizers} -fno-omit-frame-pointer ${OSR_TEST_COMPILE_OPTIONS})
   endif()
   add_executable(fuzz_${reader} ${ARG_SOURCES})

@@ -3,9 +3,6 @@
 // classes stay free of widgets and tests can answer the questions.
 
 #include <QString>
-#include <QStringList>
-#include <deque>
-#include <vector>
 
 enum MessageBoxFlags : unsigned {
     MB_OK = 0x0,
@@ -47,33 +44,10 @@ public:
     QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override;
 };
 
-// For tests: records every box and answers from queues (default button when empty).
-class CRecordingNotifier : public INotifier
-{
-public:
-    struct Box
-    {
-        QString text;
-        QString caption;
-        unsigned flags = 0;
-    };
-
-    int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
-    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override;
-
-    // The texts of the boxes shown, in order.
-    QStringList Texts() const;
-
-    std::vector<Box> boxes;
-    std::deque<int> answers;
-    std::deque<QString> fileAnswers;
-};
-
 // The answer of a box's default button.
 int DefaultAnswer(unsigned flags);
 
-// Installs a notifier for the lifetime of the object (tests).
+// Installs a notifier for the lifetime of the object; the one before comes back afterwards.
 class CScopedNotifier
 {
 public:

@@ -1,16 +1,17 @@
 # Report printing. The variable engine and the page drawing need only Qt Gui and join
 # commonfiles; the print job on printers and PDF files (Qt PrintSupport, print dialog) is
-# commonfiles_report. The shipped templates and their logo go to bin/Reports/.
+# the library report (libcommonfiles_report.so). The shipped templates and their logo go to
+# bin/Reports/.
 
 target_sources(commonfiles PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OsrReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportStrings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportVariables.cpp)
 
-add_library(commonfiles_report SHARED ${CMAKE_CURRENT_LIST_DIR}/PrintTarget.cpp ${CMAKE_CURRENT_LIST_DIR}/ReportPrinter.cpp)
-target_include_directories(commonfiles_report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-set_target_properties(commonfiles_report PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${OSR_BIN_DIR})
-target_link_libraries(commonfiles_report PUBLIC commonfiles Qt6::PrintSupport Qt6::Widgets)
+osr_add_shared_library(report OUTPUT_NAME commonfiles_report
+  ${CMAKE_CURRENT_LIST_DIR}/PrintTarget.cpp ${CMAKE_CURRENT_LIST_DIR}/ReportPrinter.cpp)
+target_include_directories(report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(report PUBLIC osr::commonfiles Qt6::PrintSupport Qt6::Widgets)
 
 # The templates, one per program and language; the selection program prints the same page
 # of a conversion as the calibration program.
@@ -30,7 +31,7 @@ foreach(program ostrel dunmere)
 endforeach()
 
 # Their logo, drawn at build time.
-osr_add_build_tool(make_report_logo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools/MakeReportLogo.cpp LIBS applib Qt6::Gui)
+osr_add_build_tool(make_report_logo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools/MakeReportLogo.cpp LIBS osr::applib Qt6::Gui)
 add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/ostrel_logo.bmp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}
   COMMAND make_report_logo ${OSR_REPORTS_DIR}/ostrel_logo.bmp
@@ -45,7 +46,7 @@ osr_add_test(commonfiles_report_tests
     tests/ReportTestSupport.cpp
     tests/ReportVariablesTest.cpp
     tests/ReportPrintTest.cpp
-  LIBS commonfiles_report osr_test_support Qt6::Test)
+  LIBS osr::report osr::platform_test_support Qt6::Test)
 if(TARGET commonfiles_report_tests)
   add_dependencies(commonfiles_report_tests sample_databases report_templates)
   # The English strings of the report as a program's string module.
@@ -57,4 +58,4 @@ endif()
 
 osr_add_fuzz_target(reporttemplate
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ReportTemplateFuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/OsrReport.cpp
-  LIBS commonfiles Qt6::Gui)
+  LIBS osr::commonfiles Qt6::Gui)

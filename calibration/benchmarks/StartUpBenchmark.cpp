@@ -25,12 +25,12 @@
 #include "InstallationFolder.h"
 #include "MainApp.h"
 #include "MainDlg.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "PageResults.h"
 #include "PrivateBus.h"
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
+#include "RecordingNotifier.h"
 #include "TestSupport.h"
 #include "UserUnits.h"
 

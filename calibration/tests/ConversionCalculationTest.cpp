@@ -12,10 +12,10 @@
 #include "FakeCore.h"
 #include "FixedText.h"
 #include "NumberFormatting.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "PointSeries.h"
 #include "ProgramFolder.h"
+#include "RecordingNotifier.h"
 #include "ResourceStrings.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "DeviceCascade.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
-#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "ProgramFolder.h"
+#include "RecordingNotifier.h"
 #include "TestSupport.h"
 
 namespace {

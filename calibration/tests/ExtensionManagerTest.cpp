@@ -5,9 +5,9 @@
 
 #include "ExtensionManager.h"
 #include "FixedText.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "ProgramExtension.h"
+#include "RecordingNotifier.h"
 #include "TestSupport.h"
 #include "TraceLog.h"
 #include "UserUnits.h"

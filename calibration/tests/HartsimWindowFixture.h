@@ -15,8 +15,8 @@
 #include "MainWindowFixture.h"
 #include "PageTransmitter.h"
 #include "PageTransmitterProtocol.h"
+#include "RecordingSoundPlayer.h"
 #include "Registry.h"
-#include "SoundEvents.h"
 
 class CHartsimWindowFixture : public CMainWindowFixture
 {

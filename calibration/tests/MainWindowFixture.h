@@ -22,7 +22,7 @@
 #include "FakeCoreCreator.h"
 #include "MainApp.h"
 #include "MainDlg.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "TestSupport.h"
 
 class CMainWindowFixture : public testing::Test

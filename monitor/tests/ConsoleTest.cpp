@@ -15,9 +15,9 @@
 #include "CoreClient.h"
 #include "FakeCore.h"
 #include "MonitorTestSupport.h"
-#include "Notifier.h"
 #include "PrivateBus.h"
 #include "Process.h"
+#include "RecordingNotifier.h"
 
 namespace {
 

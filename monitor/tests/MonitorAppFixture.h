@@ -10,8 +10,8 @@
 #include "FakeCoreCreator.h"
 #include "MonitorSchedule.h"
 #include "MonitorTestSupport.h"
-#include "Notifier.h"
 #include "Ostrel32_MonitorApp.h"
+#include "RecordingNotifier.h"
 #include "Registry.h"
 #include "TestSupport.h"
 

@@ -8,8 +8,8 @@
 
 #include "MonitorSchedule.h"
 #include "MonitorTestSupport.h"
-#include "Notifier.h"
 #include "OptionsDlg.h"
+#include "RecordingNotifier.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "BenchmarkRun.h"
 #include "CoreOnPrivateBus.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "PageResults.h"
 #include "ProgramFolder.h"
+#include "RecordingNotifier.h"
 #include "SelectionApp.h"
 #include "SelectionRun.h"
 #include "SelectionWizardDlg.h"

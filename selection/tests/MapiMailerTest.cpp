@@ -11,9 +11,9 @@
 
 #include "DesktopMailBackend.h"
 #include "MapiMailer.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
 #include "OrderOutput.h"
+#include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "TestSupport.h"

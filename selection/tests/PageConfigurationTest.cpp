@@ -7,10 +7,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "PageConfiguration.h"
 #include "ProgramFolder.h"
+#include "RecordingNotifier.h"
 #include "ResourceStrings.h"
 #include "SelectionGlobals.h"
 #include "SelectionSettings.h"

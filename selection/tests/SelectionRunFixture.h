@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <ostream>
 
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "SelectionRun.h"
 #include "SelectionSamples.h"
 

@@ -7,7 +7,7 @@
 #include "DataLink.h"
 #include "DatabaseStrings.h"
 #include "DatabaseTestSupport.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "TestSupport.h"

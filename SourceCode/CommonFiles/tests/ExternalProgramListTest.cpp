@@ -4,7 +4,7 @@
 #include "CommonFilesTestSupport.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "TestSupport.h"
 
 namespace {

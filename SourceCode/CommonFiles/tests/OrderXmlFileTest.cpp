@@ -7,8 +7,8 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
+#include "RecordingNotifier.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 #include "UserUnits.h"

@@ -10,9 +10,9 @@
 
 #include "DatabaseStrings.h"
 #include "DatabaseTestSupport.h"
-#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "RecordingNotifier.h"
 #include "SubstanceDlg.h"
 #include "WidgetInput.h"
 

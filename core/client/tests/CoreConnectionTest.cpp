@@ -8,7 +8,7 @@
 #include "CoreConnection.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 
 namespace {
 

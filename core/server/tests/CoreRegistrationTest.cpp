@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreRegistration.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ServiceManagerStandIn.h"
 #include "TestSupport.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "HyperLinkStatic.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ProgramFolder.h"
 #include "TestServers.h"

@@ -4,10 +4,10 @@
 
 #include "FixedText.h"
 #include "MediumNormValues.h"
-#include "Notifier.h"
 #include "OrderFields.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
+#include "RecordingNotifier.h"
 #include "ScopedTimeZone.h"
 #include "UserUnits.h"
 

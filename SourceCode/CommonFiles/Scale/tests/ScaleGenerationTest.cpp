@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FontHeight.h"
-#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "Scale.h"
 #include "ScaleOutput.h"
 #include "ScaleStrings.h"

@@ -15,9 +15,9 @@
 #include "HartTestSupport.h"
 #include "N6App.h"
 #include "N6Transmitter.h"
-#include "Notifier.h"
 #include "NumberFormatting.h"
-#include "SoundEvents.h"
+#include "RecordingNotifier.h"
+#include "RecordingSoundPlayer.h"
 #include "TestSupport.h"
 
 namespace {
