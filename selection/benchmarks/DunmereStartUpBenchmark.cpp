@@ -13,7 +13,7 @@
 #include "CoreOnPrivateBus.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
+#include "SelectionPageResults.h"
 #include "ProgramFolder.h"
 #include "SelectionApp.h"
 #include "SelectionRun.h"

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "AboutDlg.h"
+#include "SelectionAboutDlg.h"
 #include "BitmapTextButton.h"
 #include "CoreClient.h"
 #include "CoreOnPrivateBus.h"
@@ -38,9 +38,9 @@
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "PageConfiguration.h"
-#include "PageDevice.h"
-#include "PageResults.h"
-#include "PageSubstance.h"
+#include "SelectionPageDevice.h"
+#include "SelectionPageResults.h"
+#include "SelectionPageSubstance.h"
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
