@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QStorageInfo>
 
-#include "AboutDlg.h"
+#include "SelectionAboutDlg.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "IOstrel32_CoreCreator.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
+#include "SelectionPageResults.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"

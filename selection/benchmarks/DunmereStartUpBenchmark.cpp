@@ -12,7 +12,7 @@
 #include "BenchmarkRun.h"
 #include "CoreOnPrivateBus.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
+#include "SelectionPageResults.h"
 #include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "SelectionApp.h"

@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "AboutDlg.h"
+#include "SelectionAboutDlg.h"
 #include "BitmapTextButton.h"
 #include "CoreClient.h"
 #include "CoreOnPrivateBus.h"
@@ -40,9 +40,9 @@
 #include "OrderOutput.h"
 #include "OrderDocument.h"
 #include "PageConfiguration.h"
-#include "PageDevice.h"
-#include "PageResults.h"
-#include "PageSubstance.h"
+#include "SelectionPageDevice.h"
+#include "SelectionPageResults.h"
+#include "SelectionPageSubstance.h"
 #include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"

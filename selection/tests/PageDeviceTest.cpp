@@ -9,7 +9,7 @@
 #include <set>
 
 #include "FamilyFilter.h"
-#include "PageDevice.h"
+#include "SelectionPageDevice.h"
 #include "SelectionPageFixture.h"
 #include "TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "CoreOnPrivateBus.h"
-#include "PageResults.h"
+#include "SelectionPageResults.h"
 #include "ResultListCtrl.h"
 #include "ResourceStrings.h"
 #include "ResultTable.h"

@@ -9,7 +9,7 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
-#include "PageSubstance.h"
+#include "SelectionPageSubstance.h"
 #include "SelectionPageFixture.h"
 #include "StringModule.h"
 #include "SubstanceDialogDriver.h"

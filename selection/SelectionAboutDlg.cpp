@@ -1,4 +1,4 @@
-#include "AboutDlg.h"
+#include "SelectionAboutDlg.h"
 #include "SelectionStringIds.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "PageSubstance.h"
+#include "SelectionPageSubstance.h"
 
 #include <QComboBox>
 #include <QGroupBox>

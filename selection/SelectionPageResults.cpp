@@ -1,4 +1,4 @@
-#include "PageResults.h"
+#include "SelectionPageResults.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "PageDevice.h"
+#include "SelectionPageDevice.h"
 
 #include <QComboBox>
 #include <QGridLayout>
