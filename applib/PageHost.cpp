@@ -82,19 +82,11 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
         ShowPage(first);
         return;
     }
-    switch (m_order) {
-    case PageSwitchOrder::SendData:
-    case PageSwitchOrder::SendDataMayStay:
-        PostWindowMessage(page, WM_PAGE_SETDATA);
-        break;
-    case PageSwitchOrder::SendDataPostEnter:
-        PostWindowMessage(page, WM_PAGE_SETDATA);
-        PostWindowMessage(page, DialogPageMessages().enter);
-        break;
-    case PageSwitchOrder::TestAndEnter:
+    if (m_order == PageSwitchOrder::TestAndEnter) {
         FocusFirstControl(page);
         PostWindowMessage(page, DialogPageMessages().enter);
-        break;
+    } else {
+        PostShowMessages(page);
     }
 }
 
@@ -156,19 +148,17 @@ void CPageHost::Enter(CDialogPage* page)
     m_current = page;
     page->show();
     FocusFirstControl(page);
-    switch (m_order) {
-    case PageSwitchOrder::SendData:
-    case PageSwitchOrder::SendDataMayStay:
-        PostWindowMessage(page, WM_PAGE_SETDATA);
-        break;
-    case PageSwitchOrder::SendDataPostEnter:
-        PostWindowMessage(page, WM_PAGE_SETDATA);
-        PostWindowMessage(page, DialogPageMessages().enter);
-        break;
-    case PageSwitchOrder::TestAndEnter:
+    if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
-        break;
+        return;
     }
-    if (m_order != PageSwitchOrder::TestAndEnter)
-        Q_EMIT PageChecked(page);
+    PostShowMessages(page);
+    Q_EMIT PageChecked(page);
+}
+
+void CPageHost::PostShowMessages(CDialogPage* page) const
+{
+    PostWindowMessage(page, WM_PAGE_SETDATA);
+    if (m_order == PageSwitchOrder::SendDataPostEnter)
+        PostWindowMessage(page, DialogPageMessages().enter);
 }

@@ -70,6 +70,8 @@ private:
     LRESULT Leave(CDialogPage* next);
     void Enter(CDialogPage* page);
     LRESULT Store(CDialogPage* page, CDialogPage* next) const;
+    // The show messages of the orders that post them (all but TestAndEnter).
+    void PostShowMessages(CDialogPage* page) const;
 
     PageSwitchOrder m_order;
     StoreArgument m_storeArgument;
