@@ -69,11 +69,11 @@ std::int64_t SectionSize(const BitmapInfoHeader& header)
 {
     const int bits = header.biBitCount;
     const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    const bool knownCompression = header.biCompression == BI_RGB
-                                  || (header.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32));
+    const bool knownCompression =
+        header.biCompression == BI_RGB || (header.biCompression == BI_BITFIELDS && (bits == 16 || bits == 32));
     const std::int64_t rows = RowCount(header);
-    if (!knownDepth || !knownCompression || header.biWidth <= 0 || header.biWidth > kMaxDimension || rows == 0
-        || rows > kMaxDimension)
+    if (!knownDepth || !knownCompression || header.biWidth <= 0 || header.biWidth > kMaxDimension || rows == 0 ||
+        rows > kMaxDimension)
         return 0;
     // The 32-bit image drawn from the section is what costs memory and time, whatever the
     // section's depth.
@@ -107,8 +107,8 @@ struct ChannelMask
 const QList<QRgb>& StandardColorTable()
 {
     static const QList<QRgb> table = [] {
-        QList<QRgb> colors = {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                              qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+        QList<QRgb> colors = {qRgb(0, 0, 0),       qRgb(128, 0, 0),    qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                              qRgb(0, 0, 128),     qRgb(128, 0, 128),  qRgb(0, 128, 128), qRgb(192, 192, 192),
                               qRgb(192, 220, 192), qRgb(166, 202, 240)};
         const int levels[] = {0, 44, 86, 135, 192, 255};
         for (int red : levels)
@@ -117,9 +117,9 @@ const QList<QRgb>& StandardColorTable()
                     colors.append(qRgb(red, green, blue));
         for (int step = 1; step <= 20; ++step)
             colors.append(qRgb(step * 12, step * 12, step * 12));
-        colors += {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),
-                   qRgb(0, 255, 0),     qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),
-                   qRgb(0, 255, 255),   qRgb(255, 255, 255)};
+        colors +=
+            {qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),
+             qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
         return colors;
     }();
     return table;
@@ -147,12 +147,21 @@ int CDibSection::ColorCountFor(int bitCount, std::uint32_t compression, std::uin
 {
     int count = 0;
     switch (bitCount) {
-    case 1: count = 2; break;
-    case 4: count = 16; break;
-    case 8: count = 256; break;
+    case 1:
+        count = 2;
+        break;
+    case 4:
+        count = 16;
+        break;
+    case 8:
+        count = 256;
+        break;
     case 16:
-    case 32: count = compression == BI_BITFIELDS ? 3 : 0; break;
-    default: break;
+    case 32:
+        count = compression == BI_BITFIELDS ? 3 : 0;
+        break;
+    default:
+        break;
     }
     if (colorsUsed != 0 && colorsUsed < static_cast<std::uint32_t>(count))
         count = static_cast<int>(colorsUsed);
@@ -203,8 +212,9 @@ bool CDibSection::LoadBmpData(const QByteArray& file)
         return false;
     for (int i = 0; i < colors; ++i) {
         const char* entry = file.constData() + tableStart + 4 * i;
-        info.bmiColors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(entry[0]), static_cast<std::uint8_t>(entry[1]),
-                                                       static_cast<std::uint8_t>(entry[2]), static_cast<std::uint8_t>(entry[3])};
+        info.bmiColors[static_cast<std::size_t>(i)] = {
+            static_cast<std::uint8_t>(entry[0]), static_cast<std::uint8_t>(entry[1]),
+            static_cast<std::uint8_t>(entry[2]), static_cast<std::uint8_t>(entry[3])};
     }
 
     // The file header's size minus the pixel offset, at most one full image; a size field
@@ -402,8 +412,8 @@ QImage CDibSection::BuildImage() const
         if (!bitFields)
             return fallback;
         const RgbQuad& q = m_info.bmiColors[static_cast<std::size_t>(index)];
-        return std::uint32_t{q.rgbBlue} | std::uint32_t{q.rgbGreen} << 8 | std::uint32_t{q.rgbRed} << 16
-               | std::uint32_t{q.rgbReserved} << 24;
+        return std::uint32_t{q.rgbBlue} | std::uint32_t{q.rgbGreen} << 8 | std::uint32_t{q.rgbRed} << 16 |
+               std::uint32_t{q.rgbReserved} << 24;
     };
     const bool sixteen = bitCount == 16;
     const ChannelMask red(mask(0, sixteen ? 0x7C00 : 0xFF0000));
@@ -423,7 +433,8 @@ QImage CDibSection::BuildImage() const
                 const int shift = 8 - bitCount * (x % perByte + 1);
                 const int index = (row[x / perByte] >> shift) & ((1 << bitCount) - 1);
                 // An index past the colour table shows black.
-                target[x] = index < m_colorCount ? FromQuad(m_info.bmiColors[static_cast<std::size_t>(index)]) : qRgb(0, 0, 0);
+                target[x] =
+                    index < m_colorCount ? FromQuad(m_info.bmiColors[static_cast<std::size_t>(index)]) : qRgb(0, 0, 0);
                 break;
             }
             case 16:
@@ -433,7 +444,9 @@ QImage CDibSection::BuildImage() const
                 target[x] = qRgb(red(pixel), green(pixel), blue(pixel));
                 break;
             }
-            default: target[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+            default:
+                target[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                break;
             }
         }
     }

@@ -4,8 +4,7 @@
 
 #include "Process.h"
 
-CHyperLinkStatic::CHyperLinkStatic(QWidget* parent)
-    : QLabel(parent)
+CHyperLinkStatic::CHyperLinkStatic(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true);

@@ -10,10 +10,22 @@ constexpr std::uint32_t RotateLeft(std::uint32_t x, int n)
     return (x << n) | (x >> (32 - n));
 }
 
-constexpr std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (~x & z); }
-constexpr std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & z) | (y & ~z); }
-constexpr std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-constexpr std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); }
+constexpr std::uint32_t F(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & y) | (~x & z);
+}
+constexpr std::uint32_t G(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & z) | (y & ~z);
+}
+constexpr std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+constexpr std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 // Per-step shift amounts and sine-derived constants of RFC 1321 (a row a round).
 // clang-format off
@@ -41,13 +53,11 @@ void Encode(unsigned char* out, const std::uint32_t* in, std::size_t words)
 
 } // namespace
 
-MD5::MD5()
-    : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, m_count{0, 0}, m_buffer{}, m_digest{}
+MD5::MD5() : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, m_count{0, 0}, m_buffer{}, m_digest{}
 {
 }
 
-MD5::MD5(std::FILE* file)
-    : MD5()
+MD5::MD5(std::FILE* file) : MD5()
 {
     update(file);
     finalize();
@@ -57,17 +67,30 @@ void MD5::transform(const unsigned char block[64])
 {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = static_cast<std::uint32_t>(block[i * 4]) | (static_cast<std::uint32_t>(block[i * 4 + 1]) << 8)
-               | (static_cast<std::uint32_t>(block[i * 4 + 2]) << 16) | (static_cast<std::uint32_t>(block[i * 4 + 3]) << 24);
+        x[i] = static_cast<std::uint32_t>(block[i * 4]) | (static_cast<std::uint32_t>(block[i * 4 + 1]) << 8) |
+               (static_cast<std::uint32_t>(block[i * 4 + 2]) << 16) |
+               (static_cast<std::uint32_t>(block[i * 4 + 3]) << 24);
     std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
     for (int step = 0; step < 64; ++step) {
         std::uint32_t f;
         int index;
         switch (step / 16) {
-        case 0: f = F(b, c, d); index = step; break;
-        case 1: f = G(b, c, d); index = (5 * step + 1) % 16; break;
-        case 2: f = H(b, c, d); index = (3 * step + 5) % 16; break;
-        default: f = I(b, c, d); index = (7 * step) % 16; break;
+        case 0:
+            f = F(b, c, d);
+            index = step;
+            break;
+        case 1:
+            f = G(b, c, d);
+            index = (5 * step + 1) % 16;
+            break;
+        case 2:
+            f = H(b, c, d);
+            index = (3 * step + 5) % 16;
+            break;
+        default:
+            f = I(b, c, d);
+            index = (7 * step) % 16;
+            break;
         }
         const std::uint32_t next = b + RotateLeft(a + f + kSine[step] + x[index], kShift[step]);
         a = d;
@@ -90,7 +113,8 @@ void MD5::update(const unsigned char* bytes, std::size_t count)
     if (count == 0)
         return;
     std::size_t index = (m_count[0] >> 3) & 0x3F;
-    const std::uint64_t bits = (static_cast<std::uint64_t>(m_count[1]) << 32 | m_count[0]) + (static_cast<std::uint64_t>(count) << 3);
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(m_count[1]) << 32 | m_count[0]) + (static_cast<std::uint64_t>(count) << 3);
     m_count[0] = static_cast<std::uint32_t>(bits);
     m_count[1] = static_cast<std::uint32_t>(bits >> 32);
 

@@ -99,5 +99,6 @@ double RoundSignificant(double value, int digits, double* step)
 
 QString FormatDoubleField(double value)
 {
-    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
+    return QString::number(value, 'g', 15)
+        .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(DisplayLanguage())));
 }

@@ -84,8 +84,8 @@ void CNumericEdit::keyPressEvent(QKeyEvent* event)
     // character pass as the line edit knows them.
     // A character outside the 16-bit range comes as two units; its first unit is never an
     // allowed one, so the filter judges it by that.
-    const bool isCharacter = !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-                             && (typed[0] == kBackspace || (typed[0].unicode() >= 32 && typed[0].unicode() != 127));
+    const bool isCharacter = !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                             (typed[0] == kBackspace || (typed[0].unicode() >= 32 && typed[0].unicode() != 127));
     if (!isCharacter) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -9,7 +9,7 @@ struct PageCommand
 {
     CDialogPage* Page = nullptr; // the page the command shows, or none
     int CommandId = 0;
-    QString Key;                 // empty: page switch; else what the program does for it
+    QString Key; // empty: page switch; else what the program does for it
     int IconId = 0;
     int TextId = 0;
     int Checkable = 0;

@@ -6,8 +6,8 @@ void FocusFirstControl(CDialogPage* page)
 {
     // The focus chain runs through the whole window and comes back to the page.
     for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
-        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
-            && widget->isVisibleTo(page)) {
+        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+            widget->isVisibleTo(page)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }

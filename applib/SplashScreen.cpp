@@ -23,8 +23,7 @@ QString Cut(const QString& text)
 constexpr int kMinFontPixels = 10;
 } // namespace
 
-CSplashScreen::CSplashScreen()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+CSplashScreen::CSplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("SplashScreen"));
     m_font.setFamily(QStringLiteral("Sans Serif"));
@@ -109,7 +108,8 @@ LRESULT CSplashScreen::OnSetFileSize(int kilobytes)
 LRESULT CSplashScreen::OnDownloaded1KB()
 {
     ++m_kilobytesReceived;
-    m_statusLines[1] = Cut(QStringLiteral("%1 %2 / %3 KB").arg(m_currentFile, QString::number(m_kilobytesReceived), QString::number(m_fileSize)));
+    m_statusLines[1] = Cut(QStringLiteral("%1 %2 / %3 KB")
+                               .arg(m_currentFile, QString::number(m_kilobytesReceived), QString::number(m_fileSize)));
     RepaintStatus();
     return 0;
 }

@@ -138,7 +138,8 @@ void CTraceLog::LogV(int level, const char* format, va_list arguments)
         const long milliseconds = (ticks.tv_sec * 1000L + ticks.tv_nsec / 1000000L) % 1000L;
         char stamp[40];
         std::snprintf(stamp, sizeof stamp, "%s:%03ld ",
-                      QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1().constData(), milliseconds);
+                      QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1().constData(),
+                      milliseconds);
         line += stamp;
     }
     if (m_threadPrefix) {
@@ -160,7 +161,9 @@ void CTraceLog::WriteLine(const QByteArray& line)
     if (!lock.IsLocked())
         return; // dropped, as a busy log must never stall the program
     if (m_sizeLimitOn) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstat(m_fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) >= m_sizeLimit)
             (void)::ftruncate(m_fd, 0);
     }
@@ -179,13 +182,13 @@ void CTraceLog::Log(int level, const char* format, ...)
     va_end(arguments);
 }
 
-#define OSR_TRACE_LEVEL_WRITER(name, level)                                                                  \
-    void CTraceLog::name(const char* format, ...)                                                            \
-    {                                                                                                        \
-        va_list arguments;                                                                                   \
-        va_start(arguments, format);                                                                         \
-        LogV(level, format, arguments);                                                                      \
-        va_end(arguments);                                                                                   \
+#define OSR_TRACE_LEVEL_WRITER(name, level)       \
+    void CTraceLog::name(const char* format, ...) \
+    {                                             \
+        va_list arguments;                        \
+        va_start(arguments, format);              \
+        LogV(level, format, arguments);           \
+        va_end(arguments);                        \
     }
 
 OSR_TRACE_LEVEL_WRITER(Trace, LOGLEVEL_TRACE)

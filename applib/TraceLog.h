@@ -117,11 +117,10 @@ constexpr const char* TraceSourceName(const char* path)
 // Every line of the suite's code starts with the source file name and line number.
 // Arguments are evaluated only when the line is written; "%s" arguments are
 // Windows-1252 bytes (ToCp1252).
-#define OSR_LOG(level, format, ...)                                                                  \
-    do {                                                                                             \
-        if (g_traceLog.IsEnabled(level))                                                             \
-            g_traceLog.Log(level, "%s[%d] " format, TraceSourceName(__FILE__), __LINE__ __VA_OPT__(, ) \
-                               __VA_ARGS__);                                                         \
+#define OSR_LOG(level, format, ...)                                                                                  \
+    do {                                                                                                             \
+        if (g_traceLog.IsEnabled(level))                                                                             \
+            g_traceLog.Log(level, "%s[%d] " format, TraceSourceName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__); \
     } while (false)
 #define OSR_TRACE(format, ...) OSR_LOG(LOGLEVEL_TRACE, format __VA_OPT__(, ) __VA_ARGS__)
 #define OSR_WARNING(format, ...) OSR_LOG(LOGLEVEL_WARNING, format __VA_OPT__(, ) __VA_ARGS__)

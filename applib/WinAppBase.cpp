@@ -40,8 +40,7 @@ void CWinAppBase::Cleanup()
 QString CWinAppBase::LanguageCodeFor(const QString& name)
 {
     const QString key = name.trimmed().toLower();
-    return key == QLatin1String("de") || key == QLatin1String("german") ? QStringLiteral("de")
-                                                                         : QStringLiteral("en");
+    return key == QLatin1String("de") || key == QLatin1String("german") ? QStringLiteral("de") : QStringLiteral("en");
 }
 
 int CWinAppBase::SetLanguage(const QString& name)

@@ -31,7 +31,9 @@ void Wipe(QByteArray& bytes)
 // store, moved inside the test process, no one but the user running the test).
 bool MachineFileIsTrusted()
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     const QByteArray file = QFile::encodeName(CRegistry::RootFile(RegistryRoot::LocalMachine));
     if (lstat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return false;
@@ -56,9 +58,12 @@ QString WriteFailure()
     if (access(path.constData(), W_OK) != 0)
         return QStringLiteral("the machine-wide settings in %1 cannot be written (administrators only)")
             .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));
-    struct statvfs disk{};
+    struct statvfs disk
+    {
+    };
     const qint64 needed = QFileInfo(CRegistry::RootFile(RegistryRoot::LocalMachine)).size() + 64 * 1024;
-    if (statvfs(path.constData(), &disk) == 0 && static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) < needed)
+    if (statvfs(path.constData(), &disk) == 0 &&
+        static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize) < needed)
         return QStringLiteral("the disk that holds %1 is full; nothing changed").arg(folder);
     return QStringLiteral("the machine-wide settings in %1 could not be written; nothing changed")
         .arg(CRegistry::RootFolder(RegistryRoot::LocalMachine));

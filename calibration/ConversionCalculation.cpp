@@ -258,7 +258,8 @@ bool CConversionCalculation::ValidateInputs()
     return true;
 }
 
-std::vector<CoreInput> CConversionCalculation::CoreInputs(const COrderDocument& document, int calculationIndex, int medium)
+std::vector<CoreInput> CConversionCalculation::CoreInputs(const COrderDocument& document, int calculationIndex,
+                                                          int medium)
 {
     if (calculationIndex < 0 || calculationIndex >= document.CalculationCount() || (medium != 0 && medium != 1))
         return {};
@@ -268,7 +269,8 @@ std::vector<CoreInput> CConversionCalculation::CoreInputs(const COrderDocument& 
     // The medium's inputs (the compressibility factor only for a gas), then the device's: the
     // float's own data only when the standard data are not used.
     std::vector<CoreInput> inputs = {{"WantErrors", BoolInput(1)}};
-    for (CoreInput& input : MediumCoreInputs(substance, calculation.Flows[medium], (substance.Aggregate & AGGREGATE_GAS) != 0))
+    for (CoreInput& input :
+         MediumCoreInputs(substance, calculation.Flows[medium], (substance.Aggregate & AGGREGATE_GAS) != 0))
         inputs.push_back(std::move(input));
     inputs.push_back({"UseStandardFloat", BoolInput(device.UseStandardData)});
     inputs.push_back({"UseStandardARU", BoolInput(device.UseStandardData)});

@@ -3,7 +3,9 @@
 #include "FixedText.h"
 #include "OrderDocument.h"
 
-CConversionList::CConversionList(COrderDocument& document) : m_document(document) {}
+CConversionList::CConversionList(COrderDocument& document) : m_document(document)
+{
+}
 
 std::vector<CConversionList::Row> CConversionList::Rows() const
 {
@@ -21,7 +23,8 @@ int CConversionList::SelectedRow() const
 
 QString CConversionList::NameOf(int row) const
 {
-    return row >= 0 && row < m_document.CalculationCount() ? GetFixedText(m_document.Calculations[row].Name) : QString();
+    return row >= 0 && row < m_document.CalculationCount() ? GetFixedText(m_document.Calculations[row].Name)
+                                                           : QString();
 }
 
 bool CConversionList::Rename(int row, const QString& name)

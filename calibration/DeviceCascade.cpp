@@ -66,8 +66,7 @@ QString Simplified(const QString& statement)
 
 void ShowTableError(unsigned textId, const QString& table)
 {
-    GetNotifier().MessageBox(LoadResFilled(textId, {table}),
-                             MessageCaption(IDS_PRODUCT, IDS_ERROR),
+    GetNotifier().MessageBox(LoadResFilled(textId, {table}), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                              MB_OK | MB_ICONERROR);
 }
 
@@ -198,7 +197,8 @@ bool CDeviceCascade::FillLevel(int level)
         statement += QStringLiteral("AND OSR_DEVICE_VARIANTS.%1=? ").arg(QLatin1String(kVariantColumns[above + 1]));
         values.append(DocumentId(above));
     }
-    statement += QStringLiteral("AND %1.OSR_ID=OSR_DEVICE_VARIANTS.%2 ").arg(table, QLatin1String(kLevels[level].variantColumn));
+    statement +=
+        QStringLiteral("AND %1.OSR_ID=OSR_DEVICE_VARIANTS.%2 ").arg(table, QLatin1String(kLevels[level].variantColumn));
     statement = Simplified(statement);
     OSR_TRACE("%s", qUtf8Printable(statement));
 
@@ -278,8 +278,7 @@ bool CDeviceCascade::FindDeviceVariant()
             // The order holds Booleans as 0 and 1.
             device.TenPercentScale = query.value(8).toInt() != 0 ? 1 : 0;
         } else if (rows == 2) {
-            GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS),
-                                     MessageCaption(IDS_PRODUCT, IDS_WARNING),
+            GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                      MB_OK | MB_ICONWARNING);
         }
     }
@@ -351,7 +350,8 @@ bool CDeviceCascade::FillAlphaRuTables()
 
 bool CDeviceCascade::LoadStandardData(int deviceDataId)
 {
-    const QString statement = Simplified(CDeviceDatabase::DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
+    const QString statement =
+        Simplified(CDeviceDatabase::DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
     OSR_TRACE("%s", qUtf8Printable(statement));
     QSqlQuery query(m_database.GetSession());
     if (!Open(query, statement, {deviceDataId}))

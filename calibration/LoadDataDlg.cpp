@@ -12,7 +12,8 @@
 CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loadDataDialog"));
-    setWindowTitle(LoadResString(IDS_LOAD_DATA_TITLE)); // caption of dialog 197; the string 197 is the substance dialog's
+    setWindowTitle(
+        LoadResString(IDS_LOAD_DATA_TITLE)); // caption of dialog 197; the string 197 is the substance dialog's
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(LoadResString(IDS_SERIAL_OR_ORDER_NUMBER), this));
     m_edit = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
+#include "AboutDlg.h"
 #include "AccessWords.h"
 #include "CalibrationStringIds.h"
 #include "CommonFilesStrings.h"
@@ -19,22 +20,20 @@
 #include "FixedText.h"
 #include "HelpWindow.h"
 #include "IOstrel32_CoreCreator.h"
+#include "LaserMarkingStandIn.h"
 #include "LoadDataDlg.h"
-#include "MessageCaption.h"
-#include "SubstanceSelection.h"
-#include "AboutDlg.h"
 #include "LoginDlg.h"
 #include "MainDlg.h"
 #include "MainStatusBar.h"
+#include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
 #include "OrderFileChooser.h"
 #include "OsrProductionDb.h"
-#include "Process.h"
-#include "LaserMarkingStandIn.h"
-#include "ProgramFolder.h"
-#include "ProgramConfig.h"
 #include "PrintTarget.h"
+#include "Process.h"
+#include "ProgramConfig.h"
+#include "ProgramFolder.h"
 #include "ReportPrinter.h"
 #include "ReportStrings.h"
 #include "ScaleStrings.h"
@@ -42,6 +41,7 @@
 #include "SplashScreen.h"
 #include "StartUpdate.h"
 #include "SubstanceDb.h"
+#include "SubstanceSelection.h"
 #include "TraceLog.h"
 #include "UserUnits.h"
 
@@ -97,11 +97,13 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     m_coreCreator.StartEarly();
 
     if (FAILED(g_substanceDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(IDS_SUBSTANCE_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_SUBSTANCE_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return false;
     }
     if (FAILED(g_osrDb.Open())) {
-        GetNotifier().MessageBox(LoadResString(IDS_PROGRAM_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_PROGRAM_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return false;
     }
     g_programConfig.Load();
@@ -112,15 +114,16 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     const int languageResult = SetLanguage(language);
     if (languageResult == ERROR_FILE_NOT_FOUND || languageResult == ERROR_BAD_FORMAT) {
         const QString code = '"' + language + '"';
-        const QString text = languageResult == ERROR_FILE_NOT_FOUND
-            ? "Die Ressourcen-Bibliothek für die Sprache " + code
-                  + " konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n"
-                  + "The ressource-library for language " + code
-                  + " could not be loaded.\nContinue program execution?\n\n"
-            : "Die Ressourcen-Bibliothek für die Sprache " + code + " hat nicht die richtige Version."
-                  + "\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n"
-                  + "The ressource-library for language " + code + " is the wrong version."
-                  + "\nContinue program execution without ressource-library?\n\n";
+        const QString text =
+            languageResult == ERROR_FILE_NOT_FOUND
+                ? "Die Ressourcen-Bibliothek für die Sprache " + code +
+                      " konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n" +
+                      "The ressource-library for language " + code +
+                      " could not be loaded.\nContinue program execution?\n\n"
+                : "Die Ressourcen-Bibliothek für die Sprache " + code + " hat nicht die richtige Version." +
+                      "\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n" +
+                      "The ressource-library for language " + code + " is the wrong version." +
+                      "\nContinue program execution without ressource-library?\n\n";
         if (GetNotifier().MessageBox(text, QStringLiteral("Warnung/Warning"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return false;
     }
@@ -137,9 +140,9 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 
 bool CMainApp::UpdateAtStart()
 {
-    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING, IDS_UPDATE_OK,     IDS_UPDATE_RESTART,
-                                             IDS_UPDATE_NO_INIT, IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
-                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL, IDS_UPDATE_UNSIGNED};
+    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING,    IDS_UPDATE_OK,      IDS_UPDATE_RESTART,
+                                             IDS_UPDATE_NO_INIT,    IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
+                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL,  IDS_UPDATE_UNSIGNED};
     return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
@@ -164,7 +167,8 @@ bool CMainApp::Login()
             if (!ok)
                 return false;
             if (userName.isEmpty())
-                GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING), MB_OK | MB_ICONEXCLAMATION);
+                GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING),
+                                         MB_OK | MB_ICONEXCLAMATION);
         }
     }
     SetFixedText(g_orderDocument.UserName, userName);
@@ -273,7 +277,8 @@ bool CMainApp::LoadOrderFile(const QString& path)
     // Loaded beside the current order, which stays when the file cannot be read.
     COrderDocument loaded = g_orderDocument;
     if (!loaded.LoadXml(path)) {
-        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return false;
     }
     ReplaceOrder(loaded);
@@ -291,11 +296,13 @@ void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
-                                                        LoadResString(IDS_ORDER_SAVE_FILTER), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
+                                                        LoadResString(IDS_ORDER_SAVE_FILTER),
+                                                        MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
     if (path.isEmpty())
         return;
     if (!g_orderDocument.SaveXml(path, true))
-        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::SetPrinter(std::unique_ptr<QPrinter> printer)
@@ -342,7 +349,8 @@ void CMainApp::OnFilePrint()
     if (!printer)
         return;
     if (!printer->isValid()) {
-        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_PRINTER_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
@@ -360,7 +368,8 @@ void CMainApp::OnSaveToDatabase()
         GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
     else
-        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::OnReadFromDatabase()
@@ -376,7 +385,8 @@ void CMainApp::OnReadFromDatabase()
     COrderDocument loaded = g_orderDocument;
     SetFixedText(loaded.Header.SerialNo, serialNo);
     if (!g_productionDb.LoadOrder(&loaded)) {
-        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONSTOP);
+        GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_LOADED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     ReplaceOrder(loaded, true);

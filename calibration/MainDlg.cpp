@@ -34,7 +34,8 @@ QString MenuText(int commandId)
 } // namespace
 
 CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
-    : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)), m_pageHost(PageSwitchOrder::SendData)
+    : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)),
+      m_pageHost(PageSwitchOrder::SendData)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(LoadResString(IDS_PRODUCT));
@@ -57,8 +58,8 @@ CMainDlg::~CMainDlg()
 
 std::vector<CDialogPage*> CMainDlg::Pages() const
 {
-    return {m_pageOrder, m_pageCalculation, m_pageSubstance, m_pageDevice,
-            m_pageResults, m_pageConfig, m_pageScale, m_pageTransmitter};
+    return {m_pageOrder,   m_pageCalculation, m_pageSubstance, m_pageDevice,
+            m_pageResults, m_pageConfig,      m_pageScale,     m_pageTransmitter};
 }
 
 void CMainDlg::CreatePages()
@@ -231,7 +232,8 @@ void CMainDlg::RunCommandLine()
     if (arguments.size() == 1)
         LoadOrderFile(arguments.front());
     else if (arguments.size() > 1)
-        GetNotifier().MessageBox(LoadResString(IDS_COMMAND_LINE_FAILED), LoadResString(IDS_PRODUCT), MB_OK | MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(LoadResString(IDS_COMMAND_LINE_FAILED), LoadResString(IDS_PRODUCT),
+                                 MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainDlg::ShowPage(CDialogPage* page)
@@ -338,7 +340,8 @@ bool CMainDlg::OnCommand(int commandId)
         }
         return false;
     }
-    if (commandId >= ID_FIRST_EXTERNAL_PROGRAM && commandId < ID_FIRST_EXTERNAL_PROGRAM + g_externalPrograms.GetCount()) {
+    if (commandId >= ID_FIRST_EXTERNAL_PROGRAM &&
+        commandId < ID_FIRST_EXTERNAL_PROGRAM + g_externalPrograms.GetCount()) {
         theApp->RunExternalProgram(commandId - ID_FIRST_EXTERNAL_PROGRAM);
         return true;
     }

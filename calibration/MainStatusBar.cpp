@@ -51,7 +51,8 @@ void CMainStatusBar::ShowUser()
 void CMainStatusBar::ShowAccessLevel()
 {
     const int level = g_orderDocument.AccessLevel;
-    const QString levelText = LoadResString(IDS_ACCESS_NORMAL + static_cast<unsigned>(level >= 0 && level <= 2 ? level : 0));
+    const QString levelText =
+        LoadResString(IDS_ACCESS_NORMAL + static_cast<unsigned>(level >= 0 && level <= 2 ? level : 0));
     m_parts[1]->setText(LoadResFilled(IDS_ACCESS_STATUS, {levelText}));
 }
 

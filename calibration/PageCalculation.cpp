@@ -58,7 +58,8 @@ CPageCalculation::CPageCalculation(QWidget* parent)
     });
     connect(m_list, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { RenameConversion(m_list->indexOfTopLevelItem(item)); });
-    connect(m_newButton, &QPushButton::clicked, this, [this] { PostWindowMessage(this, WM_COMMAND, ID_NEW_CONVERSION); });
+    connect(m_newButton, &QPushButton::clicked, this,
+            [this] { PostWindowMessage(this, WM_COMMAND, ID_NEW_CONVERSION); });
 }
 
 LRESULT CPageCalculation::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -319,8 +319,8 @@ LRESULT CPageConfig::StoreToDocument()
 
 void CPageConfig::OnLanguageChanged()
 {
-    const QString code = m_language->currentData().toInt() == LANGUAGE_GERMAN ? QStringLiteral("de")
-                                                                               : QStringLiteral("en");
+    const QString code =
+        m_language->currentData().toInt() == LANGUAGE_GERMAN ? QStringLiteral("de") : QStringLiteral("en");
     if (code == RunningLanguage()) {
         // Back to the running language: the choice made before is withdrawn.
         if (g_programConfig.Language != code) {

@@ -27,7 +27,8 @@ constexpr int kFeatureIds[CDeviceCascade::LevelCount] = {
 
 } // namespace
 
-CPageDevice::CPageDevice(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, parent), m_cascade(g_orderDocument, g_osrDb)
+CPageDevice::CPageDevice(QWidget* parent)
+    : CDocumentPage(IDD, DataScope::Order, parent), m_cascade(g_orderDocument, g_osrDb)
 {
     m_types = new QListWidget(this);
     m_types->setViewMode(QListView::IconMode);
@@ -45,7 +46,8 @@ CPageDevice::CPageDevice(QWidget* parent) : CDocumentPage(IDD, DataScope::Order,
         // Wide enough for the longest entry: names of transmitters and floats are long.
         m_lists[level]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         features->addRow(LoadResString(IDS_CONE_SIZE + level), m_lists[level]);
-        connect(m_lists[level], &QComboBox::activated, this, [this, level](int index) { OnFeatureSelected(level, index); });
+        connect(m_lists[level], &QComboBox::activated, this,
+                [this, level](int index) { OnFeatureSelected(level, index); });
     }
 
     m_expertGroup = new QGroupBox(LoadResString(IDS_EXPERT_GROUP), this);

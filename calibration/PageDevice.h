@@ -21,9 +21,21 @@ class CPageDevice : public CDocumentPage
     Q_OBJECT
 public:
     static constexpr int IDD = 106;
-    enum { IDC_TYPES = 1041, IDC_CONE_SIZE = 1042, IDC_CONE = 1043, IDC_FLOAT = 1044, IDC_FLOAT_MATERIAL = 1045,
-           IDC_INDICATOR = 1046, IDC_TRANSMITTER = 1053, IDC_EXPERT_GROUP = 1064, IDC_USE_STANDARD_DATA = 1065,
-           IDC_ALPHA_RU_TABLE = 1055, IDC_FLOAT_DIAMETER = 1066, IDC_FLOAT_MASS = 1069, IDC_FLOAT_DENSITY = 1071 };
+    enum {
+        IDC_TYPES = 1041,
+        IDC_CONE_SIZE = 1042,
+        IDC_CONE = 1043,
+        IDC_FLOAT = 1044,
+        IDC_FLOAT_MATERIAL = 1045,
+        IDC_INDICATOR = 1046,
+        IDC_TRANSMITTER = 1053,
+        IDC_EXPERT_GROUP = 1064,
+        IDC_USE_STANDARD_DATA = 1065,
+        IDC_ALPHA_RU_TABLE = 1055,
+        IDC_FLOAT_DIAMETER = 1066,
+        IDC_FLOAT_MASS = 1069,
+        IDC_FLOAT_DENSITY = 1071
+    };
 
     explicit CPageDevice(QWidget* parent = nullptr);
 

@@ -43,16 +43,24 @@ CPageOrder::CPageOrder(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, p
     auto* layout = new QFormLayout(this);
     layout->setLabelAlignment(Qt::AlignRight);
     const std::pair<unsigned, QWidget*> rows[] = {
-        {IDS_COMISSION_NO, m_comissionNo}, {IDS_POSITION_NO, m_positionNo}, {IDS_SUB_POSITION_NO, m_subPositionNo},
-        {IDS_REVISION_INDEX, m_revisionIndex}, {IDS_SERIAL_NO, m_serialNo}, {IDS_TAG_NO, m_tagNo},
+        {IDS_COMISSION_NO, m_comissionNo},
+        {IDS_POSITION_NO, m_positionNo},
+        {IDS_SUB_POSITION_NO, m_subPositionNo},
+        {IDS_REVISION_INDEX, m_revisionIndex},
+        {IDS_SERIAL_NO, m_serialNo},
+        {IDS_TAG_NO, m_tagNo},
         {IDS_REMARKS, m_remarks},
     };
     for (const auto& [textId, control] : rows)
         layout->addRow(LoadResString(textId), control);
 
     const std::pair<int, QWidget*> ids[] = {
-        {IDC_COMISSION_NO, m_comissionNo}, {IDC_POSITION_NO, m_positionNo}, {IDC_SUB_POSITION_NO, m_subPositionNo},
-        {IDC_REVISION_INDEX, m_revisionIndex}, {IDC_SERIAL_NO, m_serialNo}, {IDC_TAG_NO, m_tagNo},
+        {IDC_COMISSION_NO, m_comissionNo},
+        {IDC_POSITION_NO, m_positionNo},
+        {IDC_SUB_POSITION_NO, m_subPositionNo},
+        {IDC_REVISION_INDEX, m_revisionIndex},
+        {IDC_SERIAL_NO, m_serialNo},
+        {IDC_TAG_NO, m_tagNo},
         {IDC_REMARKS, m_remarks},
     };
     for (const auto& [id, control] : ids)
@@ -83,8 +91,7 @@ void CPageOrder::ComposeSerialNumber()
     if (fault == SerialNumberFault::None || serialNo == m_reportedSerialNo)
         return;
     m_reportedSerialNo = serialNo;
-    GetNotifier().MessageBox(SerialNumberFaultText(fault, serialNo),
-                             MessageCaption(IDS_PRODUCT, IDS_WARNING),
+    GetNotifier().MessageBox(SerialNumberFaultText(fault, serialNo), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                              MB_OK | MB_ICONWARNING);
 }
 

@@ -13,8 +13,15 @@ class CPageOrder : public CDocumentPage
     Q_OBJECT
 public:
     static constexpr int IDD = 104;
-    enum { IDC_COMISSION_NO = 1038, IDC_POSITION_NO = 1039, IDC_SUB_POSITION_NO = 1040, IDC_REVISION_INDEX = 1041,
-           IDC_SERIAL_NO = 1042, IDC_TAG_NO = 1043, IDC_REMARKS = 1044 };
+    enum {
+        IDC_COMISSION_NO = 1038,
+        IDC_POSITION_NO = 1039,
+        IDC_SUB_POSITION_NO = 1040,
+        IDC_REVISION_INDEX = 1041,
+        IDC_SERIAL_NO = 1042,
+        IDC_TAG_NO = 1043,
+        IDC_REMARKS = 1044
+    };
 
     explicit CPageOrder(QWidget* parent = nullptr);
 

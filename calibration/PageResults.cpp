@@ -84,8 +84,7 @@ void CPageResults::ConnectCore()
         connected = m_connection->Connect(ProgramFolder());
     }
     if (!connected)
-        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED),
-                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
+        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
     if (theApp) {
         theApp->CoreVersionText = m_connection->CoreVersionText();
@@ -121,14 +120,16 @@ void CPageResults::CreateControls()
         }
         auto* grid = new QGridLayout;
         media->addLayout(grid, 1);
-        auto* title = new QLabel(LoadResString(medium == 0 ? IDS_OPERATING_MEDIUM_HEADING : IDS_REFERENCE_MEDIUM_HEADING), this);
+        auto* title =
+            new QLabel(LoadResString(medium == 0 ? IDS_OPERATING_MEDIUM_HEADING : IDS_REFERENCE_MEDIUM_HEADING), this);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         grid->addWidget(title, 0, 0, 1, 2);
         QLabel** values[] = {&m_ruppel[medium], &m_alphaM[medium], &m_maxFlow[medium], &m_minFlow[medium]};
-        const int ids[2][4] = {{IDC_RUPPEL_OPERATING, IDC_ALPHA_M_OPERATING, IDC_MAX_FLOW_OPERATING, IDC_MIN_FLOW_OPERATING},
-                               {IDC_RUPPEL_REFERENCE, IDC_ALPHA_M_REFERENCE, IDC_MAX_FLOW_REFERENCE, IDC_MIN_FLOW_REFERENCE}};
+        const int ids[2][4] = {
+            {IDC_RUPPEL_OPERATING, IDC_ALPHA_M_OPERATING, IDC_MAX_FLOW_OPERATING, IDC_MIN_FLOW_OPERATING},
+            {IDC_RUPPEL_REFERENCE, IDC_ALPHA_M_REFERENCE, IDC_MAX_FLOW_REFERENCE, IDC_MIN_FLOW_REFERENCE}};
         for (int row = 0; row < 4; ++row) {
             grid->addWidget(new QLabel(LoadResString(labels[row]), this), row + 1, 0);
             *values[row] = new QLabel(this);
@@ -259,8 +260,9 @@ void CPageResults::BuildDivisionSeries()
     m_list->setGridSize(picture + QSize(15, 15 + label));
     m_list->setUpdatesEnabled(false);
     for (int i = 0; i < count; ++i) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(DrawSeriesPreview(i + 2, picture.width(), picture.height()))),
-                                         QString::number(i + 1), m_list);
+        auto* item =
+            new QListWidgetItem(QIcon(QPixmap::fromImage(DrawSeriesPreview(i + 2, picture.width(), picture.height()))),
+                                QString::number(i + 1), m_list);
         item->setData(Qt::UserRole, m_series.At(i + 2).Type);
     }
     m_list->setUpdatesEnabled(true);
@@ -289,7 +291,8 @@ QImage CPageResults::DrawSeriesPreview(int seriesIndex, int width, int height) c
     const std::vector<bool> labelled = CPointSeries::LabelledPoints(ticks, painter.fontMetrics().height());
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         if (labelled[i])
-            painter.drawText(QRect(0, ticks[i] - 15, width - 15, 30), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter.drawText(QRect(0, ticks[i] - 15, width - 15, 30),
+                             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                              FormatDouble(series.Points[i].Value));
         painter.drawLine(15, ticks[i], width - margin - 15, ticks[i]);
     }
@@ -302,7 +305,8 @@ void CPageResults::SetupGridColumns()
     const auto withUnit = [calculation](unsigned id, int medium) {
         QString heading = LoadResString(id);
         if (calculation)
-            heading += QStringLiteral(" [") + GetFixedText(calculation->Flows[medium].MaxFlow.UnitName) + QLatin1Char(']');
+            heading +=
+                QStringLiteral(" [") + GetFixedText(calculation->Flows[medium].MaxFlow.UnitName) + QLatin1Char(']');
         return heading;
     };
     const QString headings[COLUMN_COUNT] = {
@@ -395,8 +399,8 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     }
     const double reference = results.FlowReference[row];
     const QString referenceError = row < referenceErrors.size() ? referenceErrors[row] : QString();
-    set(COLUMN_REFERENCE, WithErrorText(manual && reference <= 0.0 ? QString() : FormatDouble(reference), reference,
-                                        referenceError));
+    set(COLUMN_REFERENCE,
+        WithErrorText(manual && reference <= 0.0 ? QString() : FormatDouble(reference), reference, referenceError));
     set(COLUMN_DELTA, noFlow ? QString() : FormatFixedForScreen(results.Delta[row], 4));
     set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
     set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
@@ -421,8 +425,9 @@ void CPageResults::ShowResults()
     const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
     const int conversion = g_orderDocument.CurrentCalculation;
     // Texts and values of other inputs than those of the pages now are not shown.
-    const bool textsCurrent = calculation && !m_textInputs.empty() &&
-                              CResultsValidity::Same(m_textInputs, CResultsValidity::Inputs(g_orderDocument, conversion));
+    const bool textsCurrent =
+        calculation && !m_textInputs.empty() &&
+        CResultsValidity::Same(m_textInputs, CResultsValidity::Inputs(g_orderDocument, conversion));
     for (int medium = 0; medium < 2; ++medium) {
         const CConversionCalculation::MediumTexts& texts = m_calculation.Texts(medium);
         m_minFlow[medium]->setText(textsCurrent ? texts.MinFlow : QString());

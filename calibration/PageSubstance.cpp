@@ -40,9 +40,11 @@ bool SameEntries(const SubstanceData& medium, const FlowData& flow, const Substa
     return FixedTextBytes(medium.Name) == FixedTextBytes(storedMedium.Name) &&
            FixedTextBytes(medium.Formula) == FixedTextBytes(storedMedium.Formula) &&
            medium.Concentration == storedMedium.Concentration && medium.Aggregate == storedMedium.Aggregate &&
-           SameEntry(medium.Temperature, storedMedium.Temperature) && SameEntry(medium.Pressure, storedMedium.Pressure) &&
+           SameEntry(medium.Temperature, storedMedium.Temperature) &&
+           SameEntry(medium.Pressure, storedMedium.Pressure) &&
            medium.PressureReference == storedMedium.PressureReference &&
-           SameEntry(medium.Density, storedMedium.Density) && medium.DensityReference == storedMedium.DensityReference &&
+           SameEntry(medium.Density, storedMedium.Density) &&
+           medium.DensityReference == storedMedium.DensityReference &&
            SameEntry(medium.Viscosity, storedMedium.Viscosity) &&
            medium.CompressibilityFactor == storedMedium.CompressibilityFactor &&
            SameEntry(flow.MaxFlow, storedFlow.MaxFlow) && flow.FlowType == storedFlow.FlowType &&
@@ -82,8 +84,8 @@ bool CPageSubstance::HasCurrentConversion() const
 void CPageSubstance::ResetDeviceFeatures()
 {
     DeviceSelection& device = g_orderDocument.Device;
-    int* const features[] = {&device.ConeSize,        &device.ConeId,         &device.FloatId,     &device.FloatMaterialId,
-                             &device.IndicatorId,     &device.OutputSignalId, &device.DeviceDataId};
+    int* const features[] = {&device.ConeSize,    &device.ConeId,         &device.FloatId,     &device.FloatMaterialId,
+                             &device.IndicatorId, &device.OutputSignalId, &device.DeviceDataId};
     bool chosen = false;
     for (int* feature : features) {
         chosen = chosen || *feature > 0;
@@ -91,8 +93,7 @@ void CPageSubstance::ResetDeviceFeatures()
     }
     // The device page offers other variants now: say why the device has to be chosen again.
     if (chosen)
-        GetNotifier().MessageBox(LoadResString(IDS_DEVICE_RESET),
-                                 MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
+        GetNotifier().MessageBox(LoadResString(IDS_DEVICE_RESET), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
 }
 
@@ -121,8 +122,9 @@ void CPageSubstance::LoadFromDocument()
     m_controls->SelectByFormula()->setEnabled(valid);
     if (valid) {
         const bool operating = SelectedMedium == 0;
-        for (QWidget* control : {static_cast<QWidget*>(MaxFlowEdit), static_cast<QWidget*>(m_controls->FlowNormGroup()),
-                                 static_cast<QWidget*>(FlowNormText), static_cast<QWidget*>(m_controls->FlowNormUnit())})
+        for (QWidget* control :
+             {static_cast<QWidget*>(MaxFlowEdit), static_cast<QWidget*>(m_controls->FlowNormGroup()),
+              static_cast<QWidget*>(FlowNormText), static_cast<QWidget*>(m_controls->FlowNormUnit())})
             control->setVisible(operating);
         const CalculationRecord& record = g_orderDocument.Calculations[conversion];
         Medium = record.Media[SelectedMedium];

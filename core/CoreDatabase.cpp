@@ -22,14 +22,14 @@ constexpr int kRevisionWidth = 15;
 constexpr int kMaxRowsPerTable = 1000000;
 constexpr int kMaxAruColumns = 1000;
 // The tables the fixed statements read: they must hold their rows, never be views.
-const char* const kFixedTables[] = {"OSR_DEVICE_DATA", "OSR_FLOAT_DATA", "OSR_Float_Extra_Data",
-                                    "OSR_FloatMaterial_Extra_Data", "OSR_ARU_TABLES", "OSR_DEVICE_FAMILIES",
-                                    "OSR_Type_Extra_Data", "OSR_TEMPERATURE_CORRECTION"};
+const char* const kFixedTables[] = {
+    "OSR_DEVICE_DATA", "OSR_FLOAT_DATA",      "OSR_Float_Extra_Data", "OSR_FloatMaterial_Extra_Data",
+    "OSR_ARU_TABLES",  "OSR_DEVICE_FAMILIES", "OSR_Type_Extra_Data",  "OSR_TEMPERATURE_CORRECTION"};
 // The tables of the revision and of the look-ups: they may be missing (the look-up then finds
 // nothing), but never be views.
-const char* const kLookupTables[] = {"OSR_REVISIONS", "OSR_DEVICE_VARIANTS", "OSR_Pipesize_Float", "OSR_Float",
-                                     "Mas_Float", "OSR_Cone", "Mas_Cone", "OSR_FloatMaterial", "Mas_FloatMaterial",
-                                     "Mas_Language"};
+const char* const kLookupTables[] = {
+    "OSR_REVISIONS", "OSR_DEVICE_VARIANTS", "OSR_Pipesize_Float", "OSR_Float",   "Mas_Float", "OSR_Cone",
+    "Mas_Cone",      "OSR_FloatMaterial",   "Mas_FloatMaterial",  "Mas_Language"};
 
 const QString kDeviceQuery = QStringLiteral(
     " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
@@ -197,9 +197,9 @@ CCoreDatabase::~CCoreDatabase()
 
 QString CCoreDatabase::ProgramFolder()
 {
-    return StripBuildFolderSuffixes(
-        GetExecutableFolder(),
-        {QStringLiteral("debug"), QStringLiteral("release"), QStringLiteral("releas~1"), QStringLiteral("releasemindependency")});
+    return StripBuildFolderSuffixes(GetExecutableFolder(),
+                                    {QStringLiteral("debug"), QStringLiteral("release"), QStringLiteral("releas~1"),
+                                     QStringLiteral("releasemindependency")});
 }
 
 QString CCoreDatabase::DataLinkPath()
@@ -387,34 +387,36 @@ bool CCoreDatabase::LoadDevices(CCoreTables& tables)
 {
     const auto isEnd = [](const QSqlQuery& row) { return ColumnInt(row, 0) <= 0; };
     // Room for every row at once: the records are large and many.
-    tables.Devices.reserve(static_cast<std::size_t>(std::max(0, FirstInteger(m_connection.Database(), kDeviceCountQuery))));
-    const bool read = ReadRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
-        device.Id = ColumnInt(row, 0);
-        device.Standard = ColumnBoolean(row, 1);
-        device.Liquid = ColumnBoolean(row, 2);
-        device.DeviceFamily = ColumnInt(row, 3);
-        device.V_Number = ColumnText(row, 4, kVNumberWidth);
-        device.ConeId = ColumnInt(row, 5);
-        device.StandardVF = ColumnDouble(row, 6);
-        device.FloatId = ColumnInt(row, 7);
-        device.FloatMaterialId = ColumnInt(row, 8);
-        device.FloatDiameter = ColumnDouble(row, 9);
-        device.FloatMass = ColumnDouble(row, 10);
-        device.FloatDensity = ColumnDouble(row, 11);
-        device.TemperatureCorrectionTypeId = ColumnInt(row, 12);
-        device.TemperatureCorrection = ColumnBoolean(row, 13);
-        device.PressureDrop = ColumnDouble(row, 14);
-        device.ARU_Table = ColumnText(row, 15, kAruTableNameWidth);
-        device.D_Max_Max_Percent = ColumnDouble(row, 16);
-        device.D_Max_Max = ColumnDouble(row, 17);
-        device.D_Max_Min_Percent = ColumnDouble(row, 18);
-        device.D_Max_Min = ColumnDouble(row, 19);
-        device.D_Min_Percent = ColumnDouble(row, 20);
-        device.D_Min = ColumnDouble(row, 21);
-        device.Ru_Min = ColumnDouble(row, 22);
-        device.Ru_Max = ColumnDouble(row, 23);
-        device.Prefer = ColumnInt(row, 24);
-    });
+    tables.Devices.reserve(
+        static_cast<std::size_t>(std::max(0, FirstInteger(m_connection.Database(), kDeviceCountQuery))));
+    const bool read =
+        ReadRows(*m_deviceQuery, isEnd, tables.Devices, [](const QSqlQuery& row, CoreDeviceRecord& device) {
+            device.Id = ColumnInt(row, 0);
+            device.Standard = ColumnBoolean(row, 1);
+            device.Liquid = ColumnBoolean(row, 2);
+            device.DeviceFamily = ColumnInt(row, 3);
+            device.V_Number = ColumnText(row, 4, kVNumberWidth);
+            device.ConeId = ColumnInt(row, 5);
+            device.StandardVF = ColumnDouble(row, 6);
+            device.FloatId = ColumnInt(row, 7);
+            device.FloatMaterialId = ColumnInt(row, 8);
+            device.FloatDiameter = ColumnDouble(row, 9);
+            device.FloatMass = ColumnDouble(row, 10);
+            device.FloatDensity = ColumnDouble(row, 11);
+            device.TemperatureCorrectionTypeId = ColumnInt(row, 12);
+            device.TemperatureCorrection = ColumnBoolean(row, 13);
+            device.PressureDrop = ColumnDouble(row, 14);
+            device.ARU_Table = ColumnText(row, 15, kAruTableNameWidth);
+            device.D_Max_Max_Percent = ColumnDouble(row, 16);
+            device.D_Max_Max = ColumnDouble(row, 17);
+            device.D_Max_Min_Percent = ColumnDouble(row, 18);
+            device.D_Max_Min = ColumnDouble(row, 19);
+            device.D_Min_Percent = ColumnDouble(row, 20);
+            device.D_Min = ColumnDouble(row, 21);
+            device.Ru_Min = ColumnDouble(row, 22);
+            device.Ru_Max = ColumnDouble(row, 23);
+            device.Prefer = ColumnInt(row, 24);
+        });
     return read;
 }
 
@@ -544,7 +546,8 @@ QString CCoreDatabase::LookupFloatMaterialDescription(std::int32_t floatMaterial
 {
     const QString upper = language.toUpper();
     return Cached(m_textCache, {4, floatMaterialDbId, upper}, [&] {
-        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables), {floatMaterialDbId, upper});
+        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables),
+                         {floatMaterialDbId, upper});
     });
 }
 

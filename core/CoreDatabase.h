@@ -111,7 +111,10 @@ private:
         std::int32_t id = 0;
         QString language;
         bool operator==(const CacheKey&) const = default;
-        friend size_t qHash(const CacheKey& key, size_t seed = 0) { return qHashMulti(seed, key.lookup, key.id, key.language); }
+        friend size_t qHash(const CacheKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.lookup, key.id, key.language);
+        }
     };
     void ClearLookupCache();
     template <typename Value, typename Lookup>

@@ -117,7 +117,8 @@ void CCoreTables::Reindex()
             continue;
         const QString prefix = LiteralPrefix(family.VNumberMask);
         index->familiesByPrefix[prefix].push_back(i);
-        if (std::find(index->prefixLengths.begin(), index->prefixLengths.end(), prefix.size()) == index->prefixLengths.end())
+        if (std::find(index->prefixLengths.begin(), index->prefixLengths.end(), prefix.size()) ==
+            index->prefixLengths.end())
             index->prefixLengths.push_back(prefix.size());
     }
 
@@ -155,8 +156,8 @@ int CCoreTables::PositionOf(const CoreDeviceRecord& device) const
 const CoreDeviceRecord* CCoreTables::FindDevice(std::int32_t id) const
 {
     if (const Index* index = CurrentIndex()) {
-        const auto found = std::lower_bound(index->deviceById.begin(), index->deviceById.end(),
-                                            std::pair<std::int32_t, int>(id, -1));
+        const auto found =
+            std::lower_bound(index->deviceById.begin(), index->deviceById.end(), std::pair<std::int32_t, int>(id, -1));
         return found == index->deviceById.end() || found->first != id ? nullptr : &Devices[found->second];
     }
     return FindFirst(Devices, [id](const CoreDeviceRecord& record) { return record.Id == id; });
@@ -258,7 +259,8 @@ const std::vector<int>* CCoreTables::DevicePositionsOfFamily(std::int32_t device
 bool CCoreTables::AruTableShape(const AruTableRecord& table, int& rows, int& columns) const
 {
     const Index* index = CurrentIndex();
-    if (index == nullptr || AruTables.empty() || &table < AruTables.data() || &table >= AruTables.data() + AruTables.size())
+    if (index == nullptr || AruTables.empty() || &table < AruTables.data() ||
+        &table >= AruTables.data() + AruTables.size())
         return false;
     std::tie(rows, columns) = index->aruTableShape[&table - AruTables.data()];
     return true;

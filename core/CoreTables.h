@@ -22,26 +22,26 @@ constexpr double kCelsiusToKelvinOffset = 273.0;
 struct CoreDeviceRecord
 {
     std::int32_t Id = 0;
-    std::int32_t Standard = 0;      // boolean, stored sign-extended (0 or -1)
-    std::int32_t Liquid = 0;        // boolean, stored sign-extended (0 or -1)
+    std::int32_t Standard = 0; // boolean, stored sign-extended (0 or -1)
+    std::int32_t Liquid = 0;   // boolean, stored sign-extended (0 or -1)
     std::int32_t DeviceFamily = 0;
     VNumberText V_Number;
     std::int32_t ConeId = 0;
-    double StandardVF = 0.0;        // flow of a standard device
+    double StandardVF = 0.0; // flow of a standard device
     std::int32_t FloatId = 0;
     std::int32_t FloatMaterialId = 0;
     double FloatDiameter = 0.0;
     double FloatMass = 0.0;
     double FloatDensity = 0.0;
     std::int32_t TemperatureCorrectionTypeId = 0;
-    std::int32_t TemperatureCorrection = 0;  // boolean, stored sign-extended (0 or -1)
+    std::int32_t TemperatureCorrection = 0; // boolean, stored sign-extended (0 or -1)
     double PressureDrop = 0.0;
     QString ARU_Table;              // name of the device's alpha-Ru table, up to kAruTableNameWidth
     double D_Max_Max_Percent = 0.0; // loaded, not used
     double D_Max_Max = 0.0;
     double D_Max_Min_Percent = 0.0; // loaded, not used
     double D_Max_Min = 0.0;
-    double D_Min_Percent = 0.0;     // loaded, not used
+    double D_Min_Percent = 0.0; // loaded, not used
     double D_Min = 0.0;
     double Ru_Min = 0.0;
     double Ru_Max = 0.0;
@@ -52,14 +52,14 @@ struct CoreDeviceRecord
 struct DeviceFamilyRecord
 {
     std::int32_t DeviceFamily = 0;
-    QString VNumberMask;            // up to kVNumberMaskWidth characters
-    QString Output;                 // V-number masks separated by ";" or "/", up to kFamilyOutputWidth
-    double T_MinMin = 0.0;          // K (database value in degrees Celsius + 273.0)
-    double T_MinMax = 0.0;          // K
-    double T_MaxMin = 0.0;          // K
-    double T_MaxMax = 0.0;          // K
-    double P_MaxMin = 0.0;          // bar
-    double P_MaxMax = 0.0;          // bar
+    QString VNumberMask;   // up to kVNumberMaskWidth characters
+    QString Output;        // V-number masks separated by ";" or "/", up to kFamilyOutputWidth
+    double T_MinMin = 0.0; // K (database value in degrees Celsius + 273.0)
+    double T_MinMax = 0.0; // K
+    double T_MaxMin = 0.0; // K
+    double T_MaxMax = 0.0; // K
+    double P_MaxMin = 0.0; // bar
+    double P_MaxMax = 0.0; // bar
 };
 
 // One alpha-Ru table. Each row holds ColumnCount doubles: Delta first, then the columns
@@ -69,10 +69,10 @@ struct DeviceFamilyRecord
 // columns, 0 rows and no row array.
 struct AruTableRecord
 {
-    QString TableName;              // up to kAruTableNameWidth characters
+    QString TableName; // up to kAruTableNameWidth characters
     int ColumnCount = 0;
     int RowCount = 0;
-    std::vector<std::vector<double>> Rows;  // RowCount rows of ColumnCount values
+    std::vector<std::vector<double>> Rows; // RowCount rows of ColumnCount values
 };
 
 // One temperature-correction type: PointCount points (Delta, CorrectionFactor in percent

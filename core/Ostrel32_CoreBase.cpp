@@ -18,14 +18,14 @@
 namespace {
 
 // The physics constants of the calculation, as the device data were made with them.
-constexpr double kStandardPressure = 1.013;          // bar
-constexpr double kStandardTemperature = 273.0;       // K
+constexpr double kStandardPressure = 1.013;    // bar
+constexpr double kStandardTemperature = 273.0; // K
 constexpr double kReciprocalStandardTemperature = 0.003663003663003663;
 constexpr double kReciprocalStandardPressure = 0.987166831194472;
 constexpr double kRuppelFactor = 0.319;
-constexpr double kFlowFactor = 11.273957158962796;   // 1 / 0.0887
+constexpr double kFlowFactor = 11.273957158962796; // 1 / 0.0887
 constexpr double kAlphaFactor = 0.0887;
-constexpr double kDensityMargin = 0.5;               // kg/l
+constexpr double kDensityMargin = 0.5; // kg/l
 constexpr double kPressureDropLowFactor = 0.002;
 constexpr double kPressureDropGasFactor = 0.005;
 constexpr double kStandardMinFlowFraction = 0.01;
@@ -160,15 +160,16 @@ bool TagFits(InputKind kind, VARTYPE vt)
 
 HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
 {
-    const auto found = std::find_if(std::begin(kInputVariables), std::end(kInputVariables),
-                                    [&szVar](const InputVariable& input) { return szVar == QLatin1StringView(input.name); });
+    const auto found =
+        std::find_if(std::begin(kInputVariables), std::end(kInputVariables),
+                     [&szVar](const InputVariable& input) { return szVar == QLatin1StringView(input.name); });
     if (found == std::end(kInputVariables)) {
         OSR_ERROR("COstrel32_CoreBase::SetInputVariable unknown name '%s'", ToCp1252(szVar).c_str());
         return E_FAIL;
     }
     if (var == nullptr || !TagFits(found->kind, var->vt())) {
         OSR_ERROR("COstrel32_CoreBase::SetInputVariable '%s' of type %d refused", found->name,
-                    var ? static_cast<int>(var->vt()) : -1);
+                  var ? static_cast<int>(var->vt()) : -1);
         return E_INVALIDARG;
     }
 
@@ -250,7 +251,7 @@ HRESULT COstrel32_CoreBase::InitCalculation(Variant* /*var*/)
 
     if (!std::isfinite(rho) || !std::isfinite(rhoStandard) || !std::isfinite(qmax) || !std::isfinite(qmaxTransformed)) {
         OSR_ERROR("COstrel32_CoreBase::InitCalculation densities or Qmax not finite (p %g, T %g, rho %g)", in.p, in.T,
-                    in.rhoGiven);
+                  in.rhoGiven);
         return E_INVALIDARG;
     }
 
@@ -262,8 +263,8 @@ HRESULT COstrel32_CoreBase::InitCalculation(Variant* /*var*/)
     // Water or air at reference conditions: the calibration medium of standard devices.
     if (IsReferenceTemperature() && in.QFactor == 1.0) {
         const bool water = in.IsLiquid == 1 && m_rhoStandard == 1.0 && in.eta == 1.0;
-        const bool air = in.IsLiquid != 1 && Within(in.p, 1.1999, 1.2001) &&
-                         Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
+        const bool air =
+            in.IsLiquid != 1 && Within(in.p, 1.1999, 1.2001) && Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
         if (water || air)
             m_inputs.IsStandardSubstance = 1;
     }
@@ -406,9 +407,10 @@ void COstrel32_CoreBase::CheckLimits(const CoreDeviceRecord& device, Calculation
         row.WarningCode |= in.T > family->T_MaxMax ? TemperatureTooHigh : TemperaturePossiblyTooHigh;
 
     // Water and air at their calibration pressure need no pressure check.
-    const bool referenceWater = in.IsLiquid == 1 && m_rhoStandard == 1.0 && in.eta == 1.0 && Within(in.p, 2.0129, 2.0131);
-    const bool referenceAir = in.IsLiquid != 1 && Within(in.p, 1.0129, 1.0131) &&
-                              Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
+    const bool referenceWater =
+        in.IsLiquid == 1 && m_rhoStandard == 1.0 && in.eta == 1.0 && Within(in.p, 2.0129, 2.0131);
+    const bool referenceAir =
+        in.IsLiquid != 1 && Within(in.p, 1.0129, 1.0131) && Within(m_rhoStandard, kAirDensityLow, kAirDensityHigh);
     if (!(IsReferenceTemperature() && (referenceWater || referenceAir))) {
         const double gauge = in.p - kStandardPressure;
         const double drop = device.PressureDrop;
@@ -523,7 +525,7 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
                 const bool onPath = std::find(branchPath.begin(), branchPath.end(), familyIndex) != branchPath.end();
                 if (depth >= kMaxBranchDepth || onPath) {
                     OSR_ERROR("COstrel32_CoreBase::CalculateRaw branching of '%s' stopped at depth %d",
-                                ToCp1252(deviceId).c_str(), depth);
+                              ToCp1252(deviceId).c_str(), depth);
                     return E_FAIL;
                 }
                 branchPath.push_back(familyIndex);
@@ -571,7 +573,8 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
             };
             // A family's devices come from the index in table order; without one, or for
             // every family, the whole table is read.
-            const std::vector<int>* family = deviceId.isEmpty() ? nullptr : m_tables.DevicePositionsOfFamily(familyFilter);
+            const std::vector<int>* family =
+                deviceId.isEmpty() ? nullptr : m_tables.DevicePositionsOfFamily(familyFilter);
             if (family != nullptr) {
                 m_results.reserve(m_results.size() + family->size());
                 for (const int position : *family)
@@ -753,7 +756,8 @@ void COstrel32_CoreBase::MaxDeviation(double percent)
     if (!(percent >= 0.0))
         return;
     const double tolerance = DeviationTolerance(percent);
-    std::erase_if(m_results, [this, tolerance](const CalculationResult& row) { return IsOutsideDeviation(row, tolerance); });
+    std::erase_if(m_results,
+                  [this, tolerance](const CalculationResult& row) { return IsOutsideDeviation(row, tolerance); });
 }
 
 const CoreDeviceRecord* COstrel32_CoreBase::DeviceOfRow(const CalculationResult& row) const
@@ -763,7 +767,8 @@ const CoreDeviceRecord* COstrel32_CoreBase::DeviceOfRow(const CalculationResult&
     return m_tables.FindDevice(row.DeviceDbId);
 }
 
-double COstrel32_CoreBase::TemperatureCorrectionFactor(std::int32_t curveType, double delta, std::int32_t& errorCode) const
+double COstrel32_CoreBase::TemperatureCorrectionFactor(std::int32_t curveType, double delta,
+                                                       std::int32_t& errorCode) const
 {
     const TemperatureCorrectionCurve* curve = m_tables.FindCurve(curveType);
     if (curve == nullptr) {
@@ -790,7 +795,8 @@ HRESULT COstrel32_CoreBase::TemperatureCorrection()
         const std::pair<double*, double> points[] = {
             {&row.MinFlow, row.MinDelta}, {&row.MaxMinFlow, row.MaxMinDelta}, {&row.MaxMaxFlow, row.MaxMaxDelta}};
         for (const auto& [flow, delta] : points) {
-            const double factor = TemperatureCorrectionFactor(device->TemperatureCorrectionTypeId, delta, row.ErrorCode);
+            const double factor =
+                TemperatureCorrectionFactor(device->TemperatureCorrectionTypeId, delta, row.ErrorCode);
             *flow = *flow - (t - kCorrectionBaseTemperature) * *flow * factor;
         }
     }
@@ -920,7 +926,7 @@ HRESULT COstrel32_CoreBase::PerformCalculation(const QString& szCalculationType,
     CFlowTable table;
     if (var->vt() != VT_BYTE_ARRAY || !table.FromBytes(var->bytes()) || table.Count() == 1) {
         OSR_ERROR("COstrel32_CoreBase::PerformCalculation flow table refused (type %d, %lld bytes)",
-                    static_cast<int>(var->vt()), static_cast<long long>(var->bytes().size()));
+                  static_cast<int>(var->vt()), static_cast<long long>(var->bytes().size()));
         return E_INVALIDARG;
     }
     // Column D: the value at A of the polyline through the points (B, C), each point using
@@ -960,7 +966,9 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"DeviceName", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
         {"DeviceDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.DeviceDbId); }},
         {"DeviceTypeDbId", true,
-         [](const Self& s, const CalculationResult& r) { return Variant::FromI4(s.m_database.LookupDeviceTypeDbId(r.DeviceDbId)); }},
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromI4(s.m_database.LookupDeviceTypeDbId(r.DeviceDbId));
+         }},
         {"FloatId", true,
          [](const Self& s, const CalculationResult& r) {
              return Variant::FromString(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
@@ -972,16 +980,20 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"FloatDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatDbId); }},
         {"FloatMaterialId", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return Variant::FromString(
+                 s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
         {"FloatMaterialName", true,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return Variant::FromString(
+                 s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
         {"FloatMaterialDbId", true,
          [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatMaterialDbId); }},
         {"ConeSizeDbId", true,
-         [](const Self& s, const CalculationResult& r) { return Variant::FromI4(s.m_database.LookupConeSizeDbId(r.FloatDbId)); }},
+         [](const Self& s, const CalculationResult& r) {
+             return Variant::FromI4(s.m_database.LookupConeSizeDbId(r.FloatDbId));
+         }},
         {"ConeId", true,
          [](const Self& s, const CalculationResult& r) {
              return Variant::FromString(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
@@ -994,11 +1006,15 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"MaxMaxFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxFlow); }},
         {"MaxMinFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinFlow); }},
         {"MinFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinFlow); }},
-        {"MaxMaxAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxAlpha); }},
-        {"MaxMinAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinAlpha); }},
+        {"MaxMaxAlpha", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxAlpha); }},
+        {"MaxMinAlpha", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinAlpha); }},
         {"MinAlpha", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinAlpha); }},
-        {"MaxMaxDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxDelta); }},
-        {"MaxMinDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinDelta); }},
+        {"MaxMaxDelta", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxDelta); }},
+        {"MaxMinDelta", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinDelta); }},
         {"MinDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinDelta); }},
         {"Ruppel", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.Ruppel); }},
         {"Version", false,
@@ -1006,8 +1022,10 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
              static const QString version = ServerVersionText();
              return Variant::FromString(version);
          }},
-        {"PressureDrop", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.PressureDrop); }},
-        {"rhoOperation", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.RhoOperation); }},
+        {"PressureDrop", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.PressureDrop); }},
+        {"rhoOperation", true,
+         [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.RhoOperation); }},
         {"AlphaM", true,
          [](const Self& s, const CalculationResult& r) {
              CActiveCalculation active;
@@ -1044,7 +1062,7 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
     const bool inRange = iIdx >= 0 && iIdx < static_cast<int>(m_results.size());
     if (found->readsRow && !inRange) {
         OSR_ERROR("COstrel32_CoreBase::GetResultVariable '%s' of row %d of %d", found->name, iIdx,
-                    static_cast<int>(m_results.size()));
+                  static_cast<int>(m_results.size()));
         return E_INVALIDARG;
     }
     *var = found->get(*this, inRange ? m_results[iIdx] : kNoRow);

@@ -66,10 +66,8 @@ private:
     // The table's columns around ruppel, after the device's own Ruppel limits.
     bool FindAruColumns(const CoreDeviceRecord* device, double ruppel, CoreArithmetic::AruColumns& columns,
                         std::int32_t& errorCode) const;
-    double AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device,
-                          std::int32_t& errorCode) const;
-    double DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device,
-                          std::int32_t& errorCode) const;
+    double AlphaFromDelta(double delta, double ruppel, const CoreDeviceRecord* device, std::int32_t& errorCode) const;
+    double DeltaFromAlpha(double alpha, double ruppel, const CoreDeviceRecord* device, std::int32_t& errorCode) const;
     void CheckLimits(const CoreDeviceRecord& device, CalculationResult& row) const;
     double TemperatureCorrectionFactor(std::int32_t curveType, double delta, std::int32_t& errorCode) const;
     bool IsReferenceTemperature() const;

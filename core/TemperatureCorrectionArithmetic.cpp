@@ -9,8 +9,8 @@ namespace CoreArithmetic {
 
 double CorrectionFactorAtDelta(const TemperatureCorrectionCurve& curve, double delta, std::int32_t& errorCode)
 {
-    const int points = std::min({curve.PointCount, static_cast<int>(curve.Delta.size()),
-                                 static_cast<int>(curve.CorrectionFactor.size())});
+    const int points = std::min(
+        {curve.PointCount, static_cast<int>(curve.Delta.size()), static_cast<int>(curve.CorrectionFactor.size())});
     if (points < 2) {
         errorCode = DeltaMaxOutOfTcTable;
         return 0.0;

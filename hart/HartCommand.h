@@ -72,10 +72,12 @@ public:
     const std::uint8_t* Data() const { return m_hasBuffer ? m_data.data() : nullptr; }
 
     BOOL GetFieldInfo(const QString& name, CHartField& field, std::uint8_t typeFilter = HART_TYPE_NONE) const;
-    BOOL GetFieldData(const QString& name, const std::uint8_t*& pointer, int& size, std::uint8_t typeFilter = HART_TYPE_NONE);
+    BOOL GetFieldData(const QString& name, const std::uint8_t*& pointer, int& size,
+                      std::uint8_t typeFilter = HART_TYPE_NONE);
     // Copies at most the accessed size (one byte with a selector); a bit selector sets or
     // clears the bit after the first given byte.
-    BOOL SetFieldData(const QString& name, const std::uint8_t* bytes, int size, std::uint8_t typeFilter = HART_TYPE_NONE);
+    BOOL SetFieldData(const QString& name, const std::uint8_t* bytes, int size,
+                      std::uint8_t typeFilter = HART_TYPE_NONE);
 
     // room: in, the space in the frame buffer; out, the bytes copied.
     BOOL CopyRequestOut(std::uint8_t* frame, int& room) const;

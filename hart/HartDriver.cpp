@@ -48,15 +48,19 @@ std::unique_ptr<CHartCommand> ParseCommand(const TiXmlElement* element, std::uin
     command->number = number;
     command->minAccessLevel = ByteAttribute(element, "minaccesslevel");
     command->description = TextAttribute(element, "description");
-    command->executionPriority = XmlText(element, "executionpriority").empty() ? number : XmlInt(element, "executionpriority");
-    for (const TiXmlElement* field = element->FirstChildElement("field"); field; field = field->NextSiblingElement("field"))
+    command->executionPriority =
+        XmlText(element, "executionpriority").empty() ? number : XmlInt(element, "executionpriority");
+    for (const TiXmlElement* field = element->FirstChildElement("field"); field;
+         field = field->NextSiblingElement("field"))
         command->fields.push_back(ParseField(field));
     command->AllocateBuffer();
     for (const TiXmlElement* response = element->FirstChildElement("response"); response;
          response = response->NextSiblingElement("response")) {
         const std::string level = UpperAttribute(response, "level");
         HartResponse entry;
-        entry.level = level == "SUCCESS" ? HART_RESPONSE_SUCCESS : level == "WARNING" ? HART_RESPONSE_WARNING : HART_RESPONSE_ERROR;
+        entry.level = level == "SUCCESS"   ? HART_RESPONSE_SUCCESS
+                      : level == "WARNING" ? HART_RESPONSE_WARNING
+                                           : HART_RESPONSE_ERROR;
         entry.text = TextAttribute(response, "text");
         command->responses[XmlInt(response, "code")] = entry;
     }

@@ -25,7 +25,8 @@ class TiXmlElement;
 // A message text with the one argument in place of its first "%s" (or "%d" for a number),
 // every other "%" left as it stands, and the argument appended when the text has no place for
 // it. Texts come from description files and never reach a printf-style function.
-QString InsertHartArgument(const QString& text, const QString& argument, const QString& conversion = QStringLiteral("%s"));
+QString InsertHartArgument(const QString& text, const QString& argument,
+                           const QString& conversion = QStringLiteral("%s"));
 
 class CHartDriver
 {

@@ -19,7 +19,7 @@ struct StatusBit
 
 // Status byte 1 with bit 7 set: the communication errors the device saw.
 constexpr StatusBit kCommunicationErrors[] = {
-    {0x40, "Vertical_Parity_Error"}, {0x20, "Overrun_Error"},   {0x10, "Framing_Error"},
+    {0x40, "Vertical_Parity_Error"},     {0x20, "Overrun_Error"},   {0x10, "Framing_Error"},
     {0x08, "Longitudinal_Parity_Error"}, {0x02, "Buffer_Overflow"}, {0x01, "Not_defined"},
 };
 
@@ -148,8 +148,8 @@ int CHartDriver::WriteFrame(int length)
     const int maskFrom = m_requestPasswordFrom < 0 ? -1 : m_dataIndex - from + m_requestPasswordFrom;
     // The checksum is the XOR of every byte, the code's too: shown, it would tell part of the code.
     const int checksumAt = m_requestPasswordFrom < 0 ? -1 : length - 1 - trailer - from;
-    Log(QStringLiteral("TX: ") + MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom,
-                                           m_requestPasswordCount, checksumAt));
+    Log(QStringLiteral("TX: ") +
+        MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom, m_requestPasswordCount, checksumAt));
 
     if (!port->PurgeTransmit())
         LogFailure(Translate(Key("ERROR_PURGE_COMM")));
@@ -174,7 +174,8 @@ int CHartDriver::WriteFrame(int length)
             port->Purge();
             LogFailure(Translate(Key("WRITE_TIMEOUT")));
         } else {
-            LogFailure(InsertHartArgument(Translate(Key("ERROR_IO_WRITE")) + QStringLiteral(":\n%s"), qt_error_string(error)));
+            LogFailure(
+                InsertHartArgument(Translate(Key("ERROR_IO_WRITE")) + QStringLiteral(":\n%s"), qt_error_string(error)));
         }
         port->SetRts(FALSE);
         port->Unlock();
@@ -290,9 +291,10 @@ int CHartDriver::ReadResponse(std::uint8_t command)
             std::copy(answer.frame.begin(), answer.frame.end(), sendBuffer);
             const int maskFrom = m_responsePasswordFrom < 0 ? -1 : answer.dataInFrame + m_responsePasswordFrom;
             // With the preambles the frame shown ends in its checksum, which tells part of the code too.
-            const int checksumAt = maskFrom >= 0 && port->showPreambles ? static_cast<int>(answer.frame.size()) - 1 : -1;
-            Log(QStringLiteral("RD: ") + MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()), maskFrom,
-                                                    m_responsePasswordCount, checksumAt));
+            const int checksumAt =
+                maskFrom >= 0 && port->showPreambles ? static_cast<int>(answer.frame.size()) - 1 : -1;
+            Log(QStringLiteral("RD: ") + MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()),
+                                                    maskFrom, m_responsePasswordCount, checksumAt));
             return static_cast<int>(answer.data.size());
         }
         if (const char* key = HartAnswerErrorKey(answer.error))

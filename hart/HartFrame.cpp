@@ -178,7 +178,8 @@ HartAnswer FindHartAnswer(const std::uint8_t* received, int count, const CHartPo
             continue;
         }
         // Nothing after the frames that were not the answer: those tell what went wrong.
-        if (anySkipped && (answer.error == HartAnswerError::Incomplete || answer.error == HartAnswerError::NumPreambles)) {
+        if (anySkipped &&
+            (answer.error == HartAnswerError::Incomplete || answer.error == HartAnswerError::NumPreambles)) {
             skipped.needMore = answer.needMore;
             skipped.skippable = false;
             skipped.consumed = offset;

@@ -6,10 +6,10 @@
 
 struct HartMessageIds
 {
-    UINT initHartComm;          // "INIT_HART_COMM": search the device again
-    UINT timerDataAvailable;    // "HART_TIMER_DATA_AVAILABLE": a poll brought fresh values
-    UINT deviceLost;            // "HART_DEVICE_LOST"
-    UINT deviceReconnect;       // "HART_DEVICE_RECONNECT": wParam the device type
+    UINT initHartComm;       // "INIT_HART_COMM": search the device again
+    UINT timerDataAvailable; // "HART_TIMER_DATA_AVAILABLE": a poll brought fresh values
+    UINT deviceLost;         // "HART_DEVICE_LOST"
+    UINT deviceReconnect;    // "HART_DEVICE_RECONNECT": wParam the device type
 };
 
 // The wParam or lParam of the poll's measured values when the device's value is no number

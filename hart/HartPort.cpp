@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <optional>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -39,10 +39,10 @@ struct BaudRate
 };
 
 constexpr BaudRate kBaudRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 std::optional<speed_t> SpeedOf(int baud)
@@ -59,7 +59,9 @@ constexpr int kOneStopBit = 0, kTwoStopBits = 2;
 
 bool IsPseudoTerminal(int fd)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
     return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) >= 136 &&
            major(status.st_rdev) <= 143;
@@ -82,11 +84,15 @@ struct ConfigAttribute
 
 // The file's elements and attributes in the order they are written.
 constexpr ConfigAttribute kConfigAttributes[] = {
-    {"port", "number", &CHartPort::comNumber},       {"port", "baud", &CHartPort::baud},
-    {"port", "parity", &CHartPort::parity},          {"port", "databits", &CHartPort::dataBits},
-    {"port", "stopbits", &CHartPort::stopBits},      {"timeouts", "rwtimeout", &CHartPort::rwTimeout},
+    {"port", "number", &CHartPort::comNumber},
+    {"port", "baud", &CHartPort::baud},
+    {"port", "parity", &CHartPort::parity},
+    {"port", "databits", &CHartPort::dataBits},
+    {"port", "stopbits", &CHartPort::stopBits},
+    {"timeouts", "rwtimeout", &CHartPort::rwTimeout},
     {"timeouts", "delayaftersend", &CHartPort::delayAfterSend},
-    {"preamble", "value", nullptr},                  {"preamble", "size", &CHartPort::preambleCount},
+    {"preamble", "value", nullptr},
+    {"preamble", "size", &CHartPort::preambleCount},
     {"preamble", "show", &CHartPort::showPreambles},
 };
 

@@ -82,20 +82,24 @@ CConsoleDlg::CConsoleDlg(IOstrel32_CoreBase* core, int activeCalculations, int d
     statusGrid->addWidget(AddControl(IDC_ACTIVE_CALCULATIONS, new QLabel), 0, 1);
     statusGrid->addWidget(new QLabel(QStringLiteral("Database-Status:")), 1, 0);
     statusGrid->addWidget(AddControl(IDC_DATABASE_STATUS, new QLabel), 1, 1);
-    statusGrid->addWidget(AddButton(IDC_REFRESH, QStringLiteral("&Refresh"), &CConsoleDlg::OnRefresh), 2, 1, Qt::AlignRight);
+    statusGrid->addWidget(AddButton(IDC_REFRESH, QStringLiteral("&Refresh"), &CConsoleDlg::OnRefresh), 2, 1,
+                          Qt::AlignRight);
     statusGrid->setColumnStretch(1, 1);
 
     // Maintenance
     auto* maintenance = new QGroupBox(QStringLiteral("Maintenance"));
     auto* maintenanceLayout = new QVBoxLayout(maintenance);
-    maintenanceLayout->addWidget(AddButton(IDC_UPDATE_DATABASE, QStringLiteral("&Update Database"), &CConsoleDlg::OnUpdateDatabase));
+    maintenanceLayout->addWidget(
+        AddButton(IDC_UPDATE_DATABASE, QStringLiteral("&Update Database"), &CConsoleDlg::OnUpdateDatabase));
     maintenanceLayout->addStretch(1);
 
     // Testdata: two columns of labelled edits, the check boxes beside them.
     auto* testdata = new QGroupBox(QStringLiteral("Testdata"));
     auto* grid = new QGridLayout(testdata);
     const auto edit = [this](int id) { return AddControl(id, new QLineEdit); };
-    const auto check = [this](int id, const char* text) { return AddControl(id, new QCheckBox(QString::fromUtf8(text))); };
+    const auto check = [this](int id, const char* text) {
+        return AddControl(id, new QCheckBox(QString::fromUtf8(text)));
+    };
     const struct
     {
         const char* label;
@@ -103,11 +107,11 @@ CConsoleDlg::CConsoleDlg(IOstrel32_CoreBase* core, int activeCalculations, int d
         int row;
         int column;
     } edits[] = {
-        {"V-Number:", IDC_DEVICE_ID, 0, 0},       {"Float-Material ID:", IDC_FLOAT_MATERIAL, 1, 0},
-        {"Q-Max (kg/h):", IDC_QMAX, 2, 0},       {"Q-Factor:", IDC_QFACTOR, 3, 0},
-        {"rho (kg/l):", IDC_RHO, 4, 0},          {"eta (mPas/s):", IDC_ETA, 0, 2},
-        {"p (Bar abs):", IDC_P, 1, 2},           {"T (°K):", IDC_T, 2, 2},
-        {"kappa:", IDC_KAPPA, 3, 2},             {"max. deviation (%):", IDC_MAX_DEVIATION, 4, 2},
+        {"V-Number:", IDC_DEVICE_ID, 0, 0}, {"Float-Material ID:", IDC_FLOAT_MATERIAL, 1, 0},
+        {"Q-Max (kg/h):", IDC_QMAX, 2, 0},  {"Q-Factor:", IDC_QFACTOR, 3, 0},
+        {"rho (kg/l):", IDC_RHO, 4, 0},     {"eta (mPas/s):", IDC_ETA, 0, 2},
+        {"p (Bar abs):", IDC_P, 1, 2},      {"T (°K):", IDC_T, 2, 2},
+        {"kappa:", IDC_KAPPA, 3, 2},        {"max. deviation (%):", IDC_MAX_DEVIATION, 4, 2},
     };
     for (const auto& e : edits) {
         grid->addWidget(new QLabel(QString::fromUtf8(e.label)), e.row, e.column);
@@ -141,7 +145,8 @@ CConsoleDlg::CConsoleDlg(IOstrel32_CoreBase* core, int activeCalculations, int d
         const ConsoleColumn& column = CCoreConsole::Columns()[c];
         const int headerWidth = m_list->header()->fontMetrics().horizontalAdvance(headers[c]) + 16;
         m_list->setColumnWidth(c, std::max(static_cast<int>(column.width * std::max(fontScale, 1.0)), headerWidth));
-        m_list->headerItem()->setTextAlignment(c, column.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        m_list->headerItem()->setTextAlignment(c, column.alignRight ? Qt::AlignRight | Qt::AlignVCenter
+                                                                    : Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     auto* buttons = new QHBoxLayout;
@@ -149,7 +154,8 @@ CConsoleDlg::CConsoleDlg(IOstrel32_CoreBase* core, int activeCalculations, int d
     buttons->addWidget(AddButton(IDC_CALCULATE, QStringLiteral("C&alculate"), &CConsoleDlg::OnCalculate));
     buttons->addWidget(AddButton(IDC_FILTER, QStringLiteral("&Filter"), &CConsoleDlg::OnFilter));
     buttons->addWidget(AddButton(IDC_CONVERT, QStringLiteral("Con&vert"), &CConsoleDlg::OnConvert));
-    buttons->addWidget(AddButton(IDC_TEMPERATURE_CORRECTION, QStringLiteral("&Temp. corr."), &CConsoleDlg::OnTemperatureCorrection));
+    buttons->addWidget(
+        AddButton(IDC_TEMPERATURE_CORRECTION, QStringLiteral("&Temp. corr."), &CConsoleDlg::OnTemperatureCorrection));
     buttons->addWidget(AddButton(IDC_ROUND, QStringLiteral("R&ound"), &CConsoleDlg::OnRound));
 
     auto* close = new QPushButton(QStringLiteral("&Close"));
@@ -209,7 +215,8 @@ bool CConsoleDlg::UpdateData(bool saveAndValidate)
             bool ok = false;
             const double value = ControlText(control).trimmed().toDouble(&ok);
             if (!ok) {
-                GetNotifier().MessageBox(LoadResString(MonitorTexts::AFX_IDP_PARSE_REAL), MonitorTexts::kTitle, MB_ICONEXCLAMATION);
+                GetNotifier().MessageBox(LoadResString(MonitorTexts::AFX_IDP_PARSE_REAL), MonitorTexts::kTitle,
+                                         MB_ICONEXCLAMATION);
                 control->setFocus();
                 if (auto* edit = qobject_cast<QLineEdit*>(control))
                     edit->selectAll();

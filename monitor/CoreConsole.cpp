@@ -54,8 +54,7 @@ int RowCount(HRESULT hr)
 
 } // namespace
 
-CCoreConsole::CCoreConsole(IOstrel32_CoreBase* core)
-    : m_core(core)
+CCoreConsole::CCoreConsole(IOstrel32_CoreBase* core) : m_core(core)
 {
 }
 
@@ -91,7 +90,8 @@ void CCoreConsole::UpdateDatabase(ConsoleFields& fields)
     if (hr == S_OK)
         Box(QStringLiteral("The Database-Update was successfull!"), caption, MB_ICONINFORMATION);
     else
-        Box(QStringLiteral("The Database-Update returned an error!\nError-Code: %1").arg(HResultHex(hr)), caption, MB_ICONERROR);
+        Box(QStringLiteral("The Database-Update returned an error!\nError-Code: %1").arg(HResultHex(hr)), caption,
+            MB_ICONERROR);
     Refresh(fields);
 }
 
@@ -124,7 +124,8 @@ std::optional<ConsoleRows> CCoreConsole::Calculate(ConsoleFields& fields)
     for (const auto& [name, value] : inputs) {
         Variant input = value;
         if (FAILED(m_core->SetInputVariable(QLatin1String(name), input)))
-            Box(QStringLiteral("Input parameter '%1' was not set.").arg(QLatin1String(name)), kWarning, MB_ICONEXCLAMATION);
+            Box(QStringLiteral("Input parameter '%1' was not set.").arg(QLatin1String(name)), kWarning,
+                MB_ICONEXCLAMATION);
     }
     var.Clear();
     m_core->InitCalculation(var);
@@ -140,7 +141,8 @@ std::optional<ConsoleRows> CCoreConsole::Calculate(ConsoleFields& fields)
     return rows;
 }
 
-std::optional<ConsoleRows> CCoreConsole::RowsOf(HRESULT hr, const QString& failure, const QString& caption, unsigned icon, bool testDebug)
+std::optional<ConsoleRows> CCoreConsole::RowsOf(HRESULT hr, const QString& failure, const QString& caption,
+                                                unsigned icon, bool testDebug)
 {
     if (FAILED(hr)) {
         Box(failure, caption, icon);
@@ -180,7 +182,8 @@ std::optional<ConsoleRows> CCoreConsole::TemperatureCorrection(const ConsoleFiel
         return std::nullopt;
     Variant var = Variant::FromDouble(fields.maxDeviation);
     return RowsOf(m_core->FilterResults(QStringLiteral("TemperatureCorrection"), var),
-                  NotSuccessful("FilterResults(TemperatureCorrection)"), kWarning, MB_ICONEXCLAMATION, fields.testDebug);
+                  NotSuccessful("FilterResults(TemperatureCorrection)"), kWarning, MB_ICONEXCLAMATION,
+                  fields.testDebug);
 }
 
 ConsoleRows CCoreConsole::ReadRows(int count, bool testDebug)

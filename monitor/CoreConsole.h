@@ -82,7 +82,8 @@ private:
     QString ReadInteger(int row, const char* name);
     QString ReadNumber(int row, const char* name);
     QString Cell(int row, const ConsoleColumn& column);
-    std::optional<ConsoleRows> RowsOf(HRESULT hr, const QString& failure, const QString& caption, unsigned icon, bool testDebug);
+    std::optional<ConsoleRows> RowsOf(HRESULT hr, const QString& failure, const QString& caption, unsigned icon,
+                                      bool testDebug);
 
     IOstrel32_CoreBase* m_core;
 };

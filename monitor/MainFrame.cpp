@@ -8,13 +8,14 @@
 #include "MonitorSchedule.h"
 #include "MonitorTexts.h"
 #include "Notifier.h"
+#include "OptionsDlg.h"
 #include "ProgramFolder.h"
 #include "TextCodec.h"
-#include "OptionsDlg.h"
 #include "TraceLog.h"
 #include "TrayIcon.h"
 
-CMainFrame::CMainFrame(CMonitorSchedule& schedule, const IMonitorClock& clock, ITrayIcon& tray, IOstrel32_CoreCreator& creator)
+CMainFrame::CMainFrame(CMonitorSchedule& schedule, const IMonitorClock& clock, ITrayIcon& tray,
+                       IOstrel32_CoreCreator& creator)
     : m_schedule(schedule), m_clock(clock), m_tray(tray), m_creator(creator)
 {
     m_timer.setInterval(kTimerPeriodMs);
@@ -49,8 +50,8 @@ bool CMainFrame::Create(const QIcon& icon)
     m_core = m_creator.Create();
     if (!m_core) {
         OSR_ERROR("no core object: %s", ToCp1252(m_creator.LastError()).c_str());
-        GetNotifier().MessageBox(MonitorTexts::kNoCoreObject + QStringLiteral("\n\n")
-                                     + MonitorTexts::kRegisterCore.arg(GetExecutableFolder()),
+        GetNotifier().MessageBox(MonitorTexts::kNoCoreObject + QStringLiteral("\n\n") +
+                                     MonitorTexts::kRegisterCore.arg(GetExecutableFolder()),
                                  MonitorTexts::kCriticalError, MB_ICONERROR);
         return false;
     }

@@ -8,8 +8,7 @@
 #include "FileVersion.h"
 #include "ProgramFolder.h"
 
-CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent)
-    : QDialog(parent)
+CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About Ostrel32-Monitor..."));
     auto* icon = new QLabel;

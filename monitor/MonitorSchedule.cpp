@@ -25,8 +25,7 @@ QString TwoDigits(qint64 value)
 
 } // namespace
 
-CMonitorSchedule::CMonitorSchedule(const QDateTime& startTime)
-    : m_nextUpdate(startTime)
+CMonitorSchedule::CMonitorSchedule(const QDateTime& startTime) : m_nextUpdate(startTime)
 {
 }
 
@@ -46,7 +45,8 @@ QString CMonitorSchedule::FormatInterval(qint64 seconds)
 {
     const qint64 days = seconds / kSecondsPerDay;
     const qint64 rest = seconds % kSecondsPerDay;
-    return TwoDigits(days) + ':' + TwoDigits(rest / 3600) + ':' + TwoDigits(rest / 60 % 60) + ':' + TwoDigits(rest % 60);
+    return TwoDigits(days) + ':' + TwoDigits(rest / 3600) + ':' + TwoDigits(rest / 60 % 60) + ':' +
+           TwoDigits(rest % 60);
 }
 
 std::optional<QDateTime> CMonitorSchedule::ParseNextUpdate(const QString& text)
@@ -85,14 +85,15 @@ CMonitorSchedule::OptionsCheck CMonitorSchedule::ApplyOptions(const QString& int
     const std::optional<IntervalParts> parts = ParseInterval(intervalText);
     if (!parts)
         return OptionsCheck::InvalidValue;
-    const bool inRange = parts->days >= 0 && parts->days <= 31 && parts->hours >= 0 && parts->hours <= 23
-        && parts->minutes >= 0 && parts->minutes <= 59 && parts->seconds >= 0 && parts->seconds <= 59;
+    const bool inRange = parts->days >= 0 && parts->days <= 31 && parts->hours >= 0 && parts->hours <= 23 &&
+                         parts->minutes >= 0 && parts->minutes <= 59 && parts->seconds >= 0 && parts->seconds <= 59;
     if (!inRange || SpanSeconds(*parts) < kMinIntervalSeconds)
         return OptionsCheck::InvalidRange;
     m_intervalSeconds = SpanSeconds(*parts);
 
     const auto toSecond = [](const QDateTime& t) { return t.addMSecs(-t.time().msec()); };
-    const bool pickerChanged = !picked.isValid() || !m_nextUpdate.isValid() || toSecond(picked) != toSecond(m_nextUpdate);
+    const bool pickerChanged =
+        !picked.isValid() || !m_nextUpdate.isValid() || toSecond(picked) != toSecond(m_nextUpdate);
     if (pickerChanged)
         m_nextUpdate = picked;
     else
@@ -107,13 +108,17 @@ QString CMonitorSchedule::RegistryKey()
 
 void CMonitorSchedule::LoadSettings()
 {
-    TakeIntervalText(CRegistry::ReadString(RegistryRoot::CurrentUser, RegistryKey(), kIntervalValue).value_or(kDefaultInterval));
-    TakeNextUpdateText(CRegistry::ReadString(RegistryRoot::CurrentUser, RegistryKey(), kNextUpdateValue).value_or(kDefaultNextUpdate));
+    TakeIntervalText(
+        CRegistry::ReadString(RegistryRoot::CurrentUser, RegistryKey(), kIntervalValue).value_or(kDefaultInterval));
+    TakeNextUpdateText(
+        CRegistry::ReadString(RegistryRoot::CurrentUser, RegistryKey(), kNextUpdateValue).value_or(kDefaultNextUpdate));
 }
 
 bool CMonitorSchedule::SaveSettings() const
 {
-    const bool interval = CRegistry::WriteString(RegistryRoot::CurrentUser, RegistryKey(), kIntervalValue, FormatInterval(m_intervalSeconds));
-    const bool next = CRegistry::WriteString(RegistryRoot::CurrentUser, RegistryKey(), kNextUpdateValue, FormatNextUpdate(m_nextUpdate));
+    const bool interval = CRegistry::WriteString(RegistryRoot::CurrentUser, RegistryKey(), kIntervalValue,
+                                                 FormatInterval(m_intervalSeconds));
+    const bool next = CRegistry::WriteString(RegistryRoot::CurrentUser, RegistryKey(), kNextUpdateValue,
+                                             FormatNextUpdate(m_nextUpdate));
     return interval && next;
 }

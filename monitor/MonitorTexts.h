@@ -17,7 +17,8 @@ inline const QString kNoCoreObject = QStringLiteral("Cannot initialize COM-Inter
 inline const QString kRegisterCore = QStringLiteral(
     "The calculation core is not registered for this user.\nRegister it with\n\n    \"%1Ostrel32_Core\" -RegServer\n\n"
     "and start the monitor again.");
-inline const QString kInitialUpdateError = QStringLiteral("The Database-Initialization returned an error!\nError-Code: %1");
+inline const QString kInitialUpdateError =
+    QStringLiteral("The Database-Initialization returned an error!\nError-Code: %1");
 inline const QString kToolTipCount = QStringLiteral("OSR-Monitor: %1 Active Calculations");
 inline const QString kToolTipError = QStringLiteral("COM-Error (GetActiveCalculationsCount): %1");
 

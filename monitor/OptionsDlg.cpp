@@ -12,8 +12,7 @@
 #include "MonitorSchedule.h"
 #include "Notifier.h"
 
-COptionsDlg::COptionsDlg(CMonitorSchedule& schedule, QWidget* parent)
-    : QDialog(parent), m_schedule(schedule)
+COptionsDlg::COptionsDlg(CMonitorSchedule& schedule, QWidget* parent) : QDialog(parent), m_schedule(schedule)
 {
     setWindowTitle(QStringLiteral("Ostrel32-Monitor Options"));
 
@@ -49,13 +48,14 @@ void COptionsDlg::accept()
 {
     switch (m_schedule.ApplyOptions(m_interval->text(), m_nextUpdate->dateTime())) {
     case CMonitorSchedule::OptionsCheck::InvalidValue:
-        GetNotifier().MessageBox(QStringLiteral("Please enter th value for Update Interval using the format\n(dd:hh:mm:ss)\n"
-                                                "where dd=days, hh=hours, mm=minutes ans ss=seconds!"),
-                                 QStringLiteral("Invalid value"), MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(
+            QStringLiteral("Please enter th value for Update Interval using the format\n(dd:hh:mm:ss)\n"
+                           "where dd=days, hh=hours, mm=minutes ans ss=seconds!"),
+            QStringLiteral("Invalid value"), MB_ICONEXCLAMATION);
         return;
     case CMonitorSchedule::OptionsCheck::InvalidRange:
-        GetNotifier().MessageBox(QStringLiteral("Please enter valid values for Update Interval!"), QStringLiteral("Invalid range"),
-                                 MB_ICONEXCLAMATION);
+        GetNotifier().MessageBox(QStringLiteral("Please enter valid values for Update Interval!"),
+                                 QStringLiteral("Invalid range"), MB_ICONEXCLAMATION);
         return;
     case CMonitorSchedule::OptionsCheck::Taken:
         QDialog::accept();

@@ -8,7 +8,8 @@
 CSystemTrayIcon::CSystemTrayIcon() = default;
 CSystemTrayIcon::~CSystemTrayIcon() = default;
 
-bool CSystemTrayIcon::Create(const QIcon& icon, const QString& toolTip, QMenu* menu, std::function<void()> onDoubleClick)
+bool CSystemTrayIcon::Create(const QIcon& icon, const QString& toolTip, QMenu* menu,
+                             std::function<void()> onDoubleClick)
 {
     if (icon.isNull())
         return false;

@@ -16,7 +16,8 @@ public:
     virtual ~ITrayIcon() = default;
     // Shows the icon; the menu opens on the right button, a double click runs onDoubleClick.
     // False when the icon cannot be made.
-    virtual bool Create(const QIcon& icon, const QString& toolTip, QMenu* menu, std::function<void()> onDoubleClick) = 0;
+    virtual bool Create(const QIcon& icon, const QString& toolTip, QMenu* menu,
+                        std::function<void()> onDoubleClick) = 0;
     virtual void SetToolTip(const QString& toolTip) = 0;
     virtual void Remove() = 0;
 };

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,15 +21,24 @@ bool Fail(QString* error, const QString& what)
 mode_t ModeOf(QFileDevice::Permissions permissions)
 {
     mode_t mode = 0;
-    if (permissions & QFileDevice::ReadOwner) mode |= S_IRUSR;
-    if (permissions & QFileDevice::WriteOwner) mode |= S_IWUSR;
-    if (permissions & QFileDevice::ExeOwner) mode |= S_IXUSR;
-    if (permissions & QFileDevice::ReadGroup) mode |= S_IRGRP;
-    if (permissions & QFileDevice::WriteGroup) mode |= S_IWGRP;
-    if (permissions & QFileDevice::ExeGroup) mode |= S_IXGRP;
-    if (permissions & QFileDevice::ReadOther) mode |= S_IROTH;
-    if (permissions & QFileDevice::WriteOther) mode |= S_IWOTH;
-    if (permissions & QFileDevice::ExeOther) mode |= S_IXOTH;
+    if (permissions & QFileDevice::ReadOwner)
+        mode |= S_IRUSR;
+    if (permissions & QFileDevice::WriteOwner)
+        mode |= S_IWUSR;
+    if (permissions & QFileDevice::ExeOwner)
+        mode |= S_IXUSR;
+    if (permissions & QFileDevice::ReadGroup)
+        mode |= S_IRGRP;
+    if (permissions & QFileDevice::WriteGroup)
+        mode |= S_IWGRP;
+    if (permissions & QFileDevice::ExeGroup)
+        mode |= S_IXGRP;
+    if (permissions & QFileDevice::ReadOther)
+        mode |= S_IROTH;
+    if (permissions & QFileDevice::WriteOther)
+        mode |= S_IWOTH;
+    if (permissions & QFileDevice::ExeOther)
+        mode |= S_IXOTH;
     return mode;
 }
 
@@ -70,7 +79,9 @@ bool ReplaceAtomically(const QString& path, const std::function<bool(int fd, QSt
     };
 
     mode_t mode = 0644;
-    struct stat existing{};
+    struct stat existing
+    {
+    };
     if (permissions)
         mode = ModeOf(*permissions);
     else if (::stat(target.constData(), &existing) == 0)

@@ -4,8 +4,7 @@ namespace {
 
 bool NeedsQuotes(const QString& value)
 {
-    return value.contains(';') || value.contains('"') || value.contains('\'')
-        || value != value.trimmed();
+    return value.contains(';') || value.contains('"') || value.contains('\'') || value != value.trimmed();
 }
 
 } // namespace

@@ -25,8 +25,8 @@ bool ModeIsReadOnly(const QString& mode)
         const QString token = part.trimmed();
         if (token.compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0)
             read = true;
-        else if (token.compare(QLatin1String("ReadWrite"), Qt::CaseInsensitive) == 0
-                 || token.compare(QLatin1String("Write"), Qt::CaseInsensitive) == 0)
+        else if (token.compare(QLatin1String("ReadWrite"), Qt::CaseInsensitive) == 0 ||
+                 token.compare(QLatin1String("Write"), Qt::CaseInsensitive) == 0)
             return false;
     }
     return read;
@@ -147,7 +147,8 @@ QList<QPair<QString, QString>> OdbcPairs(const QString& text)
 QStringList RegisteredOdbcDrivers()
 {
     const QByteArray folder = qgetenv("ODBCSYSINI");
-    QFile file((folder.isEmpty() ? QStringLiteral("/etc") : QString::fromLocal8Bit(folder)) + QStringLiteral("/odbcinst.ini"));
+    QFile file((folder.isEmpty() ? QStringLiteral("/etc") : QString::fromLocal8Bit(folder)) +
+               QStringLiteral("/odbcinst.ini"));
     QStringList names;
     if (!file.open(QIODevice::ReadOnly))
         return names;
@@ -164,8 +165,8 @@ QStringList RegisteredOdbcDrivers()
 bool IsAllowedOdbcConnection(const QString& text)
 {
     for (const auto& [key, value] : OdbcPairs(text)) {
-        if (key.compare(QLatin1String("FILEDSN"), Qt::CaseInsensitive) == 0
-            || key.compare(QLatin1String("SAVEFILE"), Qt::CaseInsensitive) == 0)
+        if (key.compare(QLatin1String("FILEDSN"), Qt::CaseInsensitive) == 0 ||
+            key.compare(QLatin1String("SAVEFILE"), Qt::CaseInsensitive) == 0)
             return false;
         if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) {
             if (value.contains('/') || value.contains('\\'))
@@ -224,13 +225,13 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
 DataLinkEngine CDataLink::EngineOfProvider(const QString& provider)
 {
     const QString name = provider.trimmed();
-    if (name.isEmpty() || name.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || name.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0)
         return DataLinkEngine::Sqlite;
     if (name.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
         return DataLinkEngine::PostgreSql;
-    if (name.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String("MSDASQL"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) == 0)
         return DataLinkEngine::Odbc;
     return DataLinkEngine::Unknown;
 }
@@ -259,8 +260,8 @@ HRESULT CDataLink::ReadFile(const QString& path, QString* connectionString)
 
 bool CDataLink::WriteFile(const QString& path, const QString& connectionString)
 {
-    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-        + connectionString + QStringLiteral("\r\n");
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") +
+                         connectionString + QStringLiteral("\r\n");
     QStringEncoder encoder(QStringConverter::Utf16LE);
     const QByteArray bytes = QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
     return WriteFileAtomically(path, bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -278,7 +279,8 @@ HRESULT CDataLink::OpenFile(const QString& dataLinkPath, CDatabaseConnection& co
     return Open(connectionString, connection, options);
 }
 
-HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& connection, const DataLinkOptions& options)
+HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& connection,
+                        const DataLinkOptions& options)
 {
     connection.Close();
     CConnectionString settings;

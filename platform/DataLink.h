@@ -50,8 +50,7 @@ public:
     static bool WriteFile(const QString& path, const QString& connectionString);
 
     // Opens the database a data link file names.
-    static HRESULT OpenFile(const QString& dataLinkPath, CDatabaseConnection& connection,
-                            DataLinkOptions options = {});
+    static HRESULT OpenFile(const QString& dataLinkPath, CDatabaseConnection& connection, DataLinkOptions options = {});
     // Opens the database a connection string names. connection is closed first; it holds
     // the open connection only on success.
     static HRESULT Open(const QString& connectionString, CDatabaseConnection& connection,

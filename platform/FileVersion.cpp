@@ -36,8 +36,8 @@ std::optional<FileVersionNumbers> FindBlock(const QByteArray& content)
         const QString tail = QString::fromLatin1(content.mid(at + marker.size(), 24));
         const auto match = pattern.match(tail);
         if (match.hasMatch())
-            return FileVersionNumbers{match.captured(1).toInt(), match.captured(2).toInt(),
-                                      match.captured(3).toInt(), match.captured(4).toInt()};
+            return FileVersionNumbers{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                                      match.captured(4).toInt()};
     }
     return std::nullopt;
 }
@@ -54,8 +54,9 @@ QByteArray ReadAt(QFile& file, quint64 offset, quint64 size)
 // headers; nullopt when the file is no such file or has no such note.
 std::optional<FileVersionNumbers> FindInElfNotes(QFile& file, const QByteArray& head)
 {
-    if (head.size() < static_cast<qsizetype>(sizeof(Elf64_Ehdr)) || std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0 ||
-        head[EI_CLASS] != ELFCLASS64 || head[EI_DATA] != ELFDATA2LSB)
+    if (head.size() < static_cast<qsizetype>(sizeof(Elf64_Ehdr)) ||
+        std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0 || head[EI_CLASS] != ELFCLASS64 ||
+        head[EI_DATA] != ELFDATA2LSB)
         return std::nullopt;
     Elf64_Ehdr header;
     std::memcpy(&header, head.constData(), sizeof header);
@@ -81,7 +82,8 @@ std::optional<FileVersionNumbers> FindInElfNotes(QFile& file, const QByteArray& 
             const qsizetype next = description + ((qsizetype{note.n_descsz} + 3) & ~qsizetype{3});
             if (note.n_namesz > kMaxNoteBytes || note.n_descsz > kMaxNoteBytes || next > notes.size())
                 break;
-            if (note.n_namesz == sizeof kNoteName && std::memcmp(notes.constData() + name, kNoteName, sizeof kNoteName) == 0)
+            if (note.n_namesz == sizeof kNoteName &&
+                std::memcmp(notes.constData() + name, kNoteName, sizeof kNoteName) == 0)
                 return FindBlock(notes.mid(description, note.n_descsz));
             at = next;
         }

@@ -5,7 +5,10 @@
 
 using HRESULT = std::int32_t;
 
-constexpr HRESULT MakeHResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeHResult(std::uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -35,8 +38,14 @@ constexpr HRESULT DB_S_ENDOFROWSET = MakeHResult(0x00040EC6u);
 // Raised by the core when the device tables could not be loaded completely.
 constexpr HRESULT CORE_E_DATABASE_INCOMPLETE = MakeHResult(0x800A0141u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t code)
 {

@@ -15,8 +15,7 @@ QString CNamedMutex::LockFolder()
     return QStringLiteral("/tmp/ostrel-locks-%1").arg(getuid());
 }
 
-CNamedMutex::CNamedMutex(const QString& name)
-    : m_name(name)
+CNamedMutex::CNamedMutex(const QString& name) : m_name(name)
 {
     const QString folder = LockFolder();
     QDir().mkpath(folder);

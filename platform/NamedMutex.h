@@ -30,8 +30,7 @@ private:
 class CNamedMutexLocker
 {
 public:
-    CNamedMutexLocker(CNamedMutex& mutex, int timeoutMs)
-        : m_mutex(mutex), m_locked(mutex.Lock(timeoutMs)) {}
+    CNamedMutexLocker(CNamedMutex& mutex, int timeoutMs) : m_mutex(mutex), m_locked(mutex.Lock(timeoutMs)) {}
     ~CNamedMutexLocker()
     {
         if (m_locked)

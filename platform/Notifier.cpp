@@ -52,8 +52,7 @@ QString CConsoleNotifier::GetSaveFileName(const QString&, const QString&, const 
     return {};
 }
 
-CScopedNotifier::CScopedNotifier(INotifier* notifier)
-    : m_previous(g_notifier)
+CScopedNotifier::CScopedNotifier(INotifier* notifier) : m_previous(g_notifier)
 {
     g_notifier = notifier;
 }

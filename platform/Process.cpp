@@ -3,8 +3,8 @@
 #include <QEventLoop>
 #include <QProcess>
 
-bool StartDetachedProcess(const QString& program, const QStringList& arguments,
-                          const QString& workingFolder, qint64* processId, QString* error)
+bool StartDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                          qint64* processId, QString* error)
 {
     QProcess process;
     process.setProgram(program);

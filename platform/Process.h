@@ -8,16 +8,15 @@
 class QObject;
 
 // Starts a program that runs on by itself; false when it could not be started.
-bool StartDetachedProcess(const QString& program, const QStringList& arguments,
-                          const QString& workingFolder = {}, qint64* processId = nullptr,
-                          QString* error = nullptr);
+bool StartDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingFolder = {},
+                          qint64* processId = nullptr, QString* error = nullptr);
 
 struct ProcessOutcome
 {
     bool started = false;
     bool finished = false; // false: it did not end within the time given and was killed
     int exitCode = -1;
-    QByteArray output;     // standard output and standard error together
+    QByteArray output; // standard output and standard error together
 };
 
 // Runs a program and waits at most timeoutMs for it to end.

@@ -40,8 +40,8 @@ QString StripBuildFolderSuffixes(const QString& folder, const QStringList& suffi
     for (const QString& suffix : suffixes) {
         const QString tail = WithTrailingSeparator(suffix);
         // Only a whole folder name counts.
-        if (result.size() > tail.size() && result.endsWith(tail, Qt::CaseInsensitive)
-            && result.at(result.size() - tail.size() - 1) == '/')
+        if (result.size() > tail.size() && result.endsWith(tail, Qt::CaseInsensitive) &&
+            result.at(result.size() - tail.size() - 1) == '/')
             result.chop(tail.size());
     }
     return result;

@@ -37,7 +37,7 @@ QString StoreFolder(Store store)
 
 QString StoreFile(Store store, RegistryRoot root)
 {
-    const char* name = root == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE"
+    const char* name = root == RegistryRoot::LocalMachine  ? "HKEY_LOCAL_MACHINE"
                        : root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER"
                                                            : "HKEY_CLASSES_ROOT";
     return StoreFolder(store) + "/" + name + ".ini";
@@ -140,9 +140,9 @@ bool ChangeStore(RegistryRoot root, const std::function<bool(QSettings&)>& chang
     // The machine's keys are readable by everyone and writable only by their owner,
     // whatever the umask says: readers trust no other file.
     const std::optional<QFileDevice::Permissions> permissions =
-        WriteStore(root) == Store::Machine
-            ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)
-            : std::nullopt;
+        WriteStore(root) == Store::Machine ? std::optional(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther)
+                                           : std::nullopt;
     if (!WriteFileAtomically(file, *after, nullptr, permissions))
         return false;
     // Settings read in this process are cached and reread only when the file's size or

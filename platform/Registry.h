@@ -30,7 +30,8 @@ public:
 
     static std::optional<QString> ReadString(RegistryRoot root, const QString& key, const QString& valueName);
     // The text of a setting, or fallback when it is missing or empty.
-    static QString ReadSetting(RegistryRoot root, const QString& key, const QString& valueName, const QString& fallback);
+    static QString ReadSetting(RegistryRoot root, const QString& key, const QString& valueName,
+                               const QString& fallback);
     static std::optional<DWORD> ReadDword(RegistryRoot root, const QString& key, const QString& valueName);
     static bool WriteString(RegistryRoot root, const QString& key, const QString& valueName, const QString& value);
     static bool WriteDword(RegistryRoot root, const QString& key, const QString& valueName, DWORD value);

@@ -71,9 +71,10 @@ QString FindTable(const QSqlDatabase& database, const QString& name, const Table
         // The tables the connection's search path reaches, whatever schema holds them.
         candidates = FirstColumnOfAll(
             database,
-            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE c.relkind IN (%1) AND pg_catalog.pg_table_is_visible(c.oid) "
-                           "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname")
+            QStringLiteral(
+                "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE c.relkind IN (%1) AND pg_catalog.pg_table_is_visible(c.oid) "
+                "AND n.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY c.relname")
                 .arg(QLatin1String(kinds.postgreSqlKinds)),
             {});
         break;
@@ -148,14 +149,16 @@ QString FindSchemaColumn(const QSqlDatabase& database, const QString& table, con
     QStringList candidates;
     switch (EngineOf(database)) {
     case SqlEngine::SQLite:
-        candidates = FirstColumnOfAll(database, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        candidates =
+            FirstColumnOfAll(database, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
         break;
     case SqlEngine::PostgreSQL:
         candidates = FirstColumnOfAll(
             database,
-            QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-                           "WHERE c.relname = ? AND pg_catalog.pg_table_is_visible(c.oid) AND a.attnum > 0 "
-                           "AND NOT a.attisdropped ORDER BY a.attnum"),
+            QStringLiteral(
+                "SELECT a.attname FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                "WHERE c.relname = ? AND pg_catalog.pg_table_is_visible(c.oid) AND a.attnum > 0 "
+                "AND NOT a.attisdropped ORDER BY a.attnum"),
             {table});
         break;
     default: {
@@ -296,7 +299,8 @@ QString SearchPathWith(const QSqlDatabase& database, const QString& quotedSchema
 
 } // namespace
 
-HRESULT LoadSqlScripts(const QSqlDatabase& database, const QString& schema, const QStringList& scripts, QString* failure)
+HRESULT LoadSqlScripts(const QSqlDatabase& database, const QString& schema, const QStringList& scripts,
+                       QString* failure)
 {
     const bool intoSchema = !schema.isEmpty() && EngineOf(database) == SqlEngine::PostgreSQL;
     const QString quotedSchema = QuoteIdentifier(SqlEngine::PostgreSQL, schema);
@@ -323,9 +327,11 @@ HRESULT LoadSqlScripts(const QSqlDatabase& database, const QString& schema, cons
     }
     if (!intoSchema)
         return S_OK;
-    const QString statement = QStringLiteral("ALTER DATABASE %1 SET search_path TO %2")
-                                  .arg(QuoteIdentifier(SqlEngine::PostgreSQL, FirstText(database, QStringLiteral("SELECT current_database()"))),
-                                       SearchPathWith(database, quotedSchema));
+    const QString statement =
+        QStringLiteral("ALTER DATABASE %1 SET search_path TO %2")
+            .arg(QuoteIdentifier(SqlEngine::PostgreSQL,
+                                 FirstText(database, QStringLiteral("SELECT current_database()"))),
+                 SearchPathWith(database, quotedSchema));
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement)) {
         if (failure)

@@ -73,8 +73,8 @@ bool IsConstantCondition(const std::vector<SqlToken>& tokens, std::size_t number
             return false;
     }
     const std::size_t next = NextSignificant(tokens, number);
-    return next >= tokens.size() || tokens[next].kind != SqlToken::Symbol
-        || !QStringLiteral("=<>!+-*/%|&^").contains(tokens[next].text);
+    return next >= tokens.size() || tokens[next].kind != SqlToken::Symbol ||
+           !QStringLiteral("=<>!+-*/%|&^").contains(tokens[next].text);
 }
 
 QString TranslateTokensForPostgreSql(const std::vector<SqlToken>& tokens)
@@ -86,8 +86,8 @@ QString TranslateTokensForPostgreSql(const std::vector<SqlToken>& tokens)
             // A plain name gets the spelling the server gave it when a script wrote it plainly,
             // quoted so that reserved words (ORDER, USER ...) stay names as in brackets.
             const QString name = token.text.mid(1, token.text.size() - 2);
-            const QString quoted =
-                QuoteIdentifier(SqlEngine::PostgreSQL, IsPlainName(name) ? UnquotedSpelling(SqlEngine::PostgreSQL, name) : name);
+            const QString quoted = QuoteIdentifier(
+                SqlEngine::PostgreSQL, IsPlainName(name) ? UnquotedSpelling(SqlEngine::PostgreSQL, name) : name);
             out += quoted.isEmpty() ? token.text : quoted;
         } else if (IsWord(token, "LIKE")) {
             out += QLatin1String("ILIKE");
@@ -97,7 +97,7 @@ QString TranslateTokensForPostgreSql(const std::vector<SqlToken>& tokens)
             for (std::size_t between = i + 1; between < number; ++between)
                 out += tokens[between].text;
             out += tokens[number].text.count(QLatin1Char('0')) == tokens[number].text.size() ? QLatin1String("FALSE")
-                                                                                          : QLatin1String("TRUE");
+                                                                                             : QLatin1String("TRUE");
             i = number;
         } else {
             out += token.text;
@@ -118,13 +118,13 @@ QString TranslateScriptTokensForPostgreSql(std::vector<SqlToken> tokens)
     const auto at = [&](std::size_t k) -> const SqlToken* {
         return k < significant.size() ? &tokens[significant[k]] : nullptr;
     };
-    const bool definesTable = significant.size() > 2 && (IsWord(*at(0), "CREATE") || IsWord(*at(0), "ALTER"))
-        && IsWord(*at(1), "TABLE");
+    const bool definesTable =
+        significant.size() > 2 && (IsWord(*at(0), "CREATE") || IsWord(*at(0), "ALTER")) && IsWord(*at(1), "TABLE");
     for (std::size_t k = 0; k < significant.size(); ++k) {
         SqlToken& token = tokens[significant[k]];
         // X'0A1B': a blob literal.
-        if ((IsWord(token, "X")) && significant[k] + 1 < tokens.size()
-            && tokens[significant[k] + 1].kind == SqlToken::Literal) {
+        if ((IsWord(token, "X")) && significant[k] + 1 < tokens.size() &&
+            tokens[significant[k] + 1].kind == SqlToken::Literal) {
             SqlToken& literal = tokens[significant[k] + 1];
             token.text.clear();
             literal.text = QStringLiteral("'\\x") + literal.text.mid(1) + QStringLiteral("::bytea");
@@ -134,9 +134,9 @@ QString TranslateScriptTokensForPostgreSql(std::vector<SqlToken> tokens)
             continue;
         const SqlToken* column = at(k - 1);
         const SqlToken* before = at(k - 2);
-        const bool typePosition = (column->kind == SqlToken::Word || column->kind == SqlToken::QuotedName)
-            && (before->text == QLatin1String("(") || before->text == QLatin1String(",") || IsWord(*before, "COLUMN")
-                || IsWord(*before, "ADD"));
+        const bool typePosition = (column->kind == SqlToken::Word || column->kind == SqlToken::QuotedName) &&
+                                  (before->text == QLatin1String("(") || before->text == QLatin1String(",") ||
+                                   IsWord(*before, "COLUMN") || IsWord(*before, "ADD"));
         if (!typePosition)
             continue;
         if (IsWord(token, "REAL"))

@@ -30,7 +30,7 @@ struct SqlToken
         BracketName, // [...]
         Word,
         Number,
-        Symbol,      // any other single character
+        Symbol, // any other single character
     };
     Kind kind;
     QString text;

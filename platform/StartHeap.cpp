@@ -13,7 +13,8 @@
 void ReserveStartHeap(std::size_t bytes)
 {
     // Large blocks (images) from the heap, and a freed top kept instead of given back.
-    if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes)) || !mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes)))
+    if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes)) ||
+        !mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes)))
         return;
     void* block = std::malloc(bytes);
     if (!block)

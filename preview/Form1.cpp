@@ -16,8 +16,7 @@ QFont FormFont()
 
 } // namespace
 
-TForm1::TForm1(const QString& webAddress, QWidget* parent)
-    : QWidget(parent)
+TForm1::TForm1(const QString& webAddress, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("OSTREL 4 Preview"));
@@ -46,7 +45,8 @@ TForm1::TForm1(const QString& webAddress, QWidget* parent)
     addNotice("Label1", 24,
               QString::fromUtf8("OSTREL 4 wird erst gegen Ende des vierten Quartals 2004 zur Verfügung stehen, "
                                 "bis dahin nutzten Sie bitte weiterhin die Version 3.3."));
-    m_label3 = addLinkRow("Label2", "Label3", 48, QString::fromUtf8("Updates für OSTREL 3.3 erhalten Sie im Internet:"));
+    m_label3 =
+        addLinkRow("Label2", "Label3", 48, QString::fromUtf8("Updates für OSTREL 3.3 erhalten Sie im Internet:"));
     addNotice("Label4", 72,
               QStringLiteral("OSTREL 4 will be available within the fourth quarter of 2004, please keep using "
                              "version 3.3 until then."));

@@ -60,8 +60,8 @@ QImage CPreviewPicture::Draw()
     // Page list.
     const QRect list(4, 56, 96, 226);
     DrawSunken(painter, list);
-    const char* pages[] = {"Auftrag", "Umrechnung", "Messstoff", "Gerät", "Konfiguration",
-                           "Ergebnisse", "Skala", "Transmitter"};
+    const char* pages[] = {"Auftrag",       "Umrechnung", "Messstoff", "Gerät",
+                           "Konfiguration", "Ergebnisse", "Skala",     "Transmitter"};
     for (int i = 0; i < 8; ++i) {
         const QRect row(list.left() + 4, list.top() + 6 + i * 26, list.width() - 8, 22);
         if (i == 5)
@@ -104,7 +104,8 @@ QImage CPreviewPicture::Draw()
     QPolygonF curve;
     for (int i = 0; i <= 30; ++i) {
         const double t = i / 30.0;
-        curve << QPointF(chart.left() + 8 + t * (chart.width() - 16), chart.bottom() - 6 - (chart.height() - 14) * t * (0.6 + 0.4 * t));
+        curve << QPointF(chart.left() + 8 + t * (chart.width() - 16),
+                         chart.bottom() - 6 - (chart.height() - 14) * t * (0.6 + 0.4 * t));
     }
     painter.drawPolyline(curve);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -18,6 +18,6 @@ bool CPreviewSettings::IsWebAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty()
-        && !address.startsWith('-');
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty() &&
+           !address.startsWith('-');
 }

@@ -6,7 +6,9 @@
 
 #include "ResourceData.h"
 
-CBitmapTextButton::CBitmapTextButton(QWidget* parent) : QPushButton(parent) {}
+CBitmapTextButton::CBitmapTextButton(QWidget* parent) : QPushButton(parent)
+{
+}
 
 CBitmapTextButton::Layout CBitmapTextButton::LayoutFor(const QRect& item, bool pressed, std::uint32_t placement,
                                                        const QSize& pictureSize, int textHeight)

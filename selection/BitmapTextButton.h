@@ -14,7 +14,11 @@ public:
     // and picture at the bottom; 0: no caption.
     std::uint32_t TextPlacement = 0;
 
-    void SetBitmap(unsigned resourceId) { m_bitmapId = resourceId; update(); }
+    void SetBitmap(unsigned resourceId)
+    {
+        m_bitmapId = resourceId;
+        update();
+    }
     unsigned Bitmap() const { return m_bitmapId; }
 
     // Where the caption and the picture go in a button of that size.

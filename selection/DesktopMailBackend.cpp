@@ -21,8 +21,8 @@ CDesktopMailBackend::~CDesktopMailBackend() = default;
 
 QString CDesktopMailBackend::Command() const
 {
-    const QString command =
-        CRegistry::ReadSetting(RegistryRoot::CurrentUser, SettingsKey(), QStringLiteral("MailCommand"), DefaultCommand());
+    const QString command = CRegistry::ReadSetting(RegistryRoot::CurrentUser, SettingsKey(),
+                                                   QStringLiteral("MailCommand"), DefaultCommand());
     if (QFileInfo(command).isAbsolute()) {
         const QFileInfo file(command);
         return file.isFile() && file.isExecutable() ? command : QString();

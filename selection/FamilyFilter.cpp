@@ -16,10 +16,8 @@ const QString kMaterialsQuery = QStringLiteral(
     "SELECT Mas_FloatMaterial.Description, OSR_FloatMaterial.OSR_ID FROM Mas_FloatMaterial, Mas_Language, "
     "OSR_FloatMaterial WHERE Mas_FloatMaterial.ID=OSR_FloatMaterial.FK_Description AND "
     "Mas_Language.ID=OSR_FloatMaterial.FK_Language AND Mas_Language.Description=?");
-const QString kFamilyExact =
-    QStringLiteral("SELECT DeviceFamily FROM OSR_DEVICE_FAMILIES WHERE VNumberMask=?");
-const QString kFamilyLike =
-    QStringLiteral("SELECT DeviceFamily FROM OSR_DEVICE_FAMILIES WHERE VNumberMask LIKE ?");
+const QString kFamilyExact = QStringLiteral("SELECT DeviceFamily FROM OSR_DEVICE_FAMILIES WHERE VNumberMask=?");
+const QString kFamilyLike = QStringLiteral("SELECT DeviceFamily FROM OSR_DEVICE_FAMILIES WHERE VNumberMask LIKE ?");
 
 QString DeviceDataWhere(const QString& conditions)
 {
@@ -84,8 +82,8 @@ int CFamilyFilter::FamilyNumberForMask(const QString& mask) const
 bool CFamilyFilter::HasDevice(int materialKey, int familyNumber) const
 {
     QSqlQuery query(m_database.GetSession());
-    const QString statement =
-        DeviceDataWhere(QStringLiteral(" AND (OSR_DEVICE_DATA.FloatMaterialId=?) AND (OSR_DEVICE_DATA.DeviceFamily=?)"));
+    const QString statement = DeviceDataWhere(
+        QStringLiteral(" AND (OSR_DEVICE_DATA.FloatMaterialId=?) AND (OSR_DEVICE_DATA.DeviceFamily=?)"));
     return Run(query, statement, {materialKey, familyNumber}) && query.next();
 }
 

@@ -11,9 +11,18 @@ namespace {
 // A bitmap must bring at least its file header and most of its information header.
 constexpr int kMinimumAfterMarker = 58;
 
-std::uint32_t U32(const char* at) { return qFromLittleEndian<std::uint32_t>(at); }
-std::int32_t I32(const char* at) { return qFromLittleEndian<std::int32_t>(at); }
-std::uint16_t U16(const char* at) { return qFromLittleEndian<std::uint16_t>(at); }
+std::uint32_t U32(const char* at)
+{
+    return qFromLittleEndian<std::uint32_t>(at);
+}
+std::int32_t I32(const char* at)
+{
+    return qFromLittleEndian<std::int32_t>(at);
+}
+std::uint16_t U16(const char* at)
+{
+    return qFromLittleEndian<std::uint16_t>(at);
+}
 
 // Where the pixel rows begin (from the "BM"): right after the information header and its
 // colour table. -1 when the headers, the table or the rows do not lie inside the bytes.

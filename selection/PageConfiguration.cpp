@@ -101,7 +101,7 @@ CPageConfiguration::CPageConfiguration(QWidget* parent) : CDialogPage(IDD, paren
     layout->addStretch();
 
     const std::pair<int, QWidget*> ids[] = {
-        {IDC_MAX_DEVIATION, m_maxDeviationEdit}, {IDC_OSR_PATH, m_osrPath}, {IDC_BROWSE_OSR_PATH, m_browse},
+        {IDC_MAX_DEVIATION, m_maxDeviationEdit}, {IDC_OSR_PATH, m_osrPath},           {IDC_BROWSE_OSR_PATH, m_browse},
         {IDC_UPLIFT_GROUP, m_upliftGroup},       {IDC_LANGUAGE_GROUP, languageGroup}, {IDC_LANGUAGE, m_language},
     };
     for (const auto& [id, widget] : ids)

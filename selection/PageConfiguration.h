@@ -18,8 +18,14 @@ class CPageConfiguration : public CDialogPage
     Q_OBJECT
 public:
     static constexpr int IDD = 149;
-    enum { IDC_MAX_DEVIATION = 1051, IDC_OSR_PATH = 1058, IDC_BROWSE_OSR_PATH = 1072, IDC_UPLIFT_GROUP = 1074,
-           IDC_LANGUAGE_GROUP = 1075, IDC_LANGUAGE = 1007 };
+    enum {
+        IDC_MAX_DEVIATION = 1051,
+        IDC_OSR_PATH = 1058,
+        IDC_BROWSE_OSR_PATH = 1072,
+        IDC_UPLIFT_GROUP = 1074,
+        IDC_LANGUAGE_GROUP = 1075,
+        IDC_LANGUAGE = 1007
+    };
 
     explicit CPageConfiguration(QWidget* parent = nullptr);
     ~CPageConfiguration() override;

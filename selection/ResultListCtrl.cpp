@@ -5,8 +5,8 @@
 #include <QHelpEvent>
 
 #include "NumberFormatting.h"
-#include "ResourceStrings.h"
 #include "ResourceData.h"
+#include "ResourceStrings.h"
 #include "ResultTable.h"
 #include "SelectionStringIds.h"
 
@@ -61,7 +61,8 @@ const SelectionRow* CResultListCtrl::RowOf(const QTreeWidgetItem* item) const
         return nullptr;
     bool ok = false;
     const int index = item->data(0, kRowIndexRole).toInt(&ok);
-    return ok && index >= 0 && index < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(index)] : nullptr;
+    return ok && index >= 0 && index < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
 }
 
 CResultListCtrl::Filled CResultListCtrl::Fill(bool hide, bool calledByRun)

@@ -20,7 +20,7 @@ struct ColumnWidth
     int minimum;
 };
 // Columns 1 to 9: their share of the width (in 40ths) and their smallest width.
-constexpr ColumnWidth kColumnWidths[9] = {{4, 80}, {3, 60}, {3, 60}, {4, 80}, {6, 120},
+constexpr ColumnWidth kColumnWidths[9] = {{4, 80}, {3, 60},  {3, 60},  {4, 80}, {6, 120},
                                           {4, 80}, {6, 120}, {6, 120}, {4, 80}};
 
 QString TrimmedEnd(QString text)
@@ -92,8 +92,8 @@ QString CResultTable::TipText(const SelectionRow& row, const QString& language)
     QString tip = QStringLiteral("<b><font color='#2184FF'>%1</font> - %2 - %3</b>\n\n")
                       .arg(row.FamilyName, row.ConeName, row.FloatName);
     if (row.ErrorCode != 0) {
-        tip += QStringLiteral("<b><font color='#FF2121'>") + LoadResString(IDS_ERROR) + QStringLiteral(":</font></b>\n") +
-               GetCoreErrorText(row.ErrorCode, language) + QStringLiteral("\n\n");
+        tip += QStringLiteral("<b><font color='#FF2121'>") + LoadResString(IDS_ERROR) +
+               QStringLiteral(":</font></b>\n") + GetCoreErrorText(row.ErrorCode, language) + QStringLiteral("\n\n");
     }
     if (row.WarningCode != 0)
         tip += LoadResString(IDS_ACHTUNG) + QStringLiteral(":\n") + GetCoreWarningTexts(row.WarningCode, language) +
@@ -164,7 +164,8 @@ void CResultTable::ChooseRow(COrderDocument& document, const SelectionRow* row, 
             results.WarningCode = row->WarningCode;
             for (std::vector<double> CalculationResults::*points :
                  {&CalculationResults::FlowSubstance, &CalculationResults::FlowReference, &CalculationResults::Delta,
-                  &CalculationResults::AlphaSubstance, &CalculationResults::AlphaReference, &CalculationResults::OutputMa})
+                  &CalculationResults::AlphaSubstance, &CalculationResults::AlphaReference,
+                  &CalculationResults::OutputMa})
                 (results.*points).assign(2, 0.0);
             results.FlowSubstance = {row->MinFlow, row->MaxFlow};
         }

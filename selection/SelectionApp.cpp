@@ -3,18 +3,18 @@
 #include <QDir>
 #include <QStorageInfo>
 
-#include "SelectionAboutDlg.h"
 #include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "IOstrel32_CoreCreator.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
-#include "SelectionPageResults.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
+#include "SelectionAboutDlg.h"
 #include "SelectionDatabase.h"
 #include "SelectionGlobals.h"
+#include "SelectionPageResults.h"
 #include "SelectionRun.h"
 #include "SelectionSettings.h"
 #include "SelectionStringIds.h"
@@ -97,9 +97,9 @@ bool CSelectionApp::CheckCoreBus()
 
 bool CSelectionApp::UpdateAtStart()
 {
-    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING, IDS_UPDATE_OK,     IDS_UPDATE_RESTART,
-                                             IDS_UPDATE_NO_INIT, IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
-                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL, IDS_UPDATE_UNSIGNED};
+    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING,    IDS_UPDATE_OK,      IDS_UPDATE_RESTART,
+                                             IDS_UPDATE_NO_INIT,    IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
+                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL,  IDS_UPDATE_UNSIGNED};
     return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
@@ -108,16 +108,18 @@ bool CSelectionApp::AskAboutLanguage(int result, const QString& language)
     if (result != ERROR_FILE_NOT_FOUND && result != ERROR_BAD_FORMAT)
         return true;
     const QString code = QLatin1Char('"') + language + QLatin1Char('"');
-    const QString text = result == ERROR_FILE_NOT_FOUND
-        ? QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
-              QStringLiteral(" konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n") +
-              QStringLiteral("The ressource-library for language ") + code +
-              QStringLiteral(" could not be loaded.\nContinue program execution?\n\n")
-        : QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
-              QStringLiteral(" hat nicht die richtige Version.") +
-              QStringLiteral("\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n") +
-              QStringLiteral("The ressource-library for language ") + code + QStringLiteral(" is the wrong version.") +
-              QStringLiteral("\nContinue program execution without ressource-library?\n\n");
+    const QString text =
+        result == ERROR_FILE_NOT_FOUND
+            ? QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
+                  QStringLiteral(" konnte nicht geladen werden.\nSoll das Programm trotzdem ausgeführt werden?\n\n") +
+                  QStringLiteral("The ressource-library for language ") + code +
+                  QStringLiteral(" could not be loaded.\nContinue program execution?\n\n")
+            : QStringLiteral("Die Ressourcen-Bibliothek für die Sprache ") + code +
+                  QStringLiteral(" hat nicht die richtige Version.") +
+                  QStringLiteral("\nSoll das Programm ohne die Ressourcen-Bibliothek ausgeführt werden?\n\n") +
+                  QStringLiteral("The ressource-library for language ") + code +
+                  QStringLiteral(" is the wrong version.") +
+                  QStringLiteral("\nContinue program execution without ressource-library?\n\n");
     return GetNotifier().MessageBox(text, QStringLiteral("Warnung/Warning"), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
@@ -153,7 +155,8 @@ void CSelectionApp::RunWizard()
     wizard->OnInitDialog();
     if (WizardShown) {
         CSelectionWizardDlg* shown = wizard.get();
-        QMetaObject::invokeMethod(shown, [this, shown] { WizardShown(*shown); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            shown, [this, shown] { WizardShown(*shown); }, Qt::QueuedConnection);
     }
     wizard->exec();
     wizard.reset();

@@ -36,11 +36,11 @@ public:
 
     // The bound record, in column order.
     std::int32_t Id = 0;
-    QString VNumberMask;   // masks separated by ";" or "/"
-    QByteArray Picture;    // a Windows bitmap, possibly behind another header
+    QString VNumberMask; // masks separated by ";" or "/"
+    QByteArray Picture;  // a Windows bitmap, possibly behind another header
     VARIANT_BOOL EL_output = VARIANT_FALSE;
     QString en_name;
-    QString en_desc;       // path of the English information page ("%DNM_DATA%/...")
+    QString en_desc; // path of the English information page ("%DNM_DATA%/...")
     QString de_name;
     QString de_desc;
 

@@ -16,8 +16,8 @@ extern double g_maxDeviation;
 // One ticked device family as the device-family page hands it to the selection run.
 struct CandidateFamily
 {
-    QString Names;      // the family's names in the current language, separated like its masks
-    int FamilyId = 0;   // key of the family's DeviceFamilies row
+    QString Names;    // the family's names in the current language, separated like its masks
+    int FamilyId = 0; // key of the family's DeviceFamilies row
 };
 
 // Parallel lists: entry i of g_candidateMasks holds the V-number masks (";" or "/" between

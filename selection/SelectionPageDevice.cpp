@@ -77,9 +77,11 @@ CPageDevice::CPageDevice(CWinAppEx* app, QWidget* parent) : CDialogPage(IDD, par
     layout->setColumnStretch(5, 1);
     layout->setRowStretch(0, 1);
 
-    const std::pair<int, QWidget*> ids[] = {
-        {IDC_FAMILIES, m_families}, {IDC_FLOAT_MATERIAL, m_floatMaterial}, {IDC_FLOAT_MATERIAL_LABEL, m_materialLabel},
-        {IDC_ALL_DEVICES, m_allDevices}, {IDC_ELECTRICAL_OUTPUT, m_electricalOutput}};
+    const std::pair<int, QWidget*> ids[] = {{IDC_FAMILIES, m_families},
+                                            {IDC_FLOAT_MATERIAL, m_floatMaterial},
+                                            {IDC_FLOAT_MATERIAL_LABEL, m_materialLabel},
+                                            {IDC_ALL_DEVICES, m_allDevices},
+                                            {IDC_ELECTRICAL_OUTPUT, m_electricalOutput}};
     for (const auto& [id, widget] : ids)
         widget->setObjectName(QString::number(id));
 

@@ -19,8 +19,13 @@ class CPageDevice : public CDialogPage
     Q_OBJECT
 public:
     static constexpr int IDD = 130;
-    enum { IDC_FAMILIES = 1001, IDC_FLOAT_MATERIAL = 1003, IDC_FLOAT_MATERIAL_LABEL = 1004, IDC_ALL_DEVICES = 1005,
-           IDC_ELECTRICAL_OUTPUT = 1010 };
+    enum {
+        IDC_FAMILIES = 1001,
+        IDC_FLOAT_MATERIAL = 1003,
+        IDC_FLOAT_MATERIAL_LABEL = 1004,
+        IDC_ALL_DEVICES = 1005,
+        IDC_ELECTRICAL_OUTPUT = 1010
+    };
 
     // Reads the families of g_dnmDb and the float materials of g_osrDb; hides the
     // application's splash window (when there is one) at the end.

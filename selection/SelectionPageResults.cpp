@@ -80,8 +80,8 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
 
-    const std::pair<int, QWidget*> ids[] = {{IDC_RESULTS, m_list}, {IDC_STATUS, m_status}, {IDC_SHOW_ALL, m_showAll},
-                                            {IDC_HELP, m_help}};
+    const std::pair<int, QWidget*> ids[] = {
+        {IDC_RESULTS, m_list}, {IDC_STATUS, m_status}, {IDC_SHOW_ALL, m_showAll}, {IDC_HELP, m_help}};
     for (const auto& [id, widget] : ids)
         widget->setObjectName(QString::number(id));
 
@@ -96,8 +96,7 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     const HRESULT reopened = g_osrDb.Open();
     QApplication::restoreOverrideCursor();
     if (FAILED(reopened)) {
-        GetNotifier().MessageBox(LoadResString(IDS_OSR_DB_FAILED),
-                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
+        GetNotifier().MessageBox(LoadResString(IDS_OSR_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
         QCoreApplication::exit(1);
         return;
@@ -157,8 +156,8 @@ void CPageResults::OnItemSelected()
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
-    const SelectionVersions versions{FileVersionText(QCoreApplication::applicationFilePath()),
-                                     m_run->CoreVersionText(), m_run->DbVersionText(), g_substanceDb.GetRevision()};
+    const SelectionVersions versions{FileVersionText(QCoreApplication::applicationFilePath()), m_run->CoreVersionText(),
+                                     m_run->DbVersionText(), g_substanceDb.GetRevision()};
     CResultTable::ChooseRow(g_orderDocument, m_list->RowOf(selected.first()), versions);
 }
 

@@ -22,8 +22,15 @@ class CPageResults : public CDialogPage
     Q_OBJECT
 public:
     static constexpr int IDD = 132;
-    enum { IDC_RESULTS = 1043, IDC_STATUS = 1049, IDC_SHOW_ALL = 1073, IDC_LEGEND_USABLE = 1076,
-           IDC_LEGEND_CHECK = 1077, IDC_LEGEND_NOT_USABLE = 1078, IDC_HELP = 1079 };
+    enum {
+        IDC_RESULTS = 1043,
+        IDC_STATUS = 1049,
+        IDC_SHOW_ALL = 1073,
+        IDC_LEGEND_USABLE = 1076,
+        IDC_LEGEND_CHECK = 1077,
+        IDC_LEGEND_NOT_USABLE = 1078,
+        IDC_HELP = 1079
+    };
 
     // Connects the core from the program folder, with the device database closed meanwhile
     // (the core opens the same file). When the database does not open again the user is

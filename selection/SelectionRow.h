@@ -12,8 +12,8 @@ constexpr int kUnreadCodesError = -1;
 
 struct SelectionRow
 {
-    QString FamilyName;        // the family's name at the position of the row's V-number mask
-    QString DeviceName;        // the V-number
+    QString FamilyName; // the family's name at the position of the row's V-number mask
+    QString DeviceName; // the V-number
     QString ConeName;
     QString FloatName;
     QString FloatMaterialName;

@@ -259,7 +259,8 @@ bool CSelectionRun::SetInputs(const QString& mask, const CalculationRecord& calc
         if (FAILED(hr)) {
             // The last input's box names the program.
             const bool last = &input == &inputs.back();
-            ShowWarning(WithName(IDS_INPUT_NOT_SET, name), last ? MessageCaption(IDS_PRODUCT, IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
+            ShowWarning(WithName(IDS_INPUT_NOT_SET, name),
+                        last ? MessageCaption(IDS_PRODUCT, IDS_ACHTUNG) : LoadResString(IDS_ACHTUNG));
         }
     }
     return true;

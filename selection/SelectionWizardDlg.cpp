@@ -25,15 +25,15 @@
 #include "OrderFileChooser.h"
 #include "OrderOutput.h"
 #include "PageConfiguration.h"
-#include "SelectionPageDevice.h"
-#include "SelectionPageResults.h"
-#include "SelectionPageSubstance.h"
 #include "PrintTarget.h"
 #include "ReportPrinter.h"
 #include "ResourceData.h"
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
 #include "SelectionGlobals.h"
+#include "SelectionPageDevice.h"
+#include "SelectionPageResults.h"
+#include "SelectionPageSubstance.h"
 #include "SelectionSettings.h"
 #include "SelectionStringIds.h"
 #include "TraceLog.h"
@@ -61,8 +61,9 @@ CSelectionWizardDlg::CSelectionWizardDlg(CWinAppEx* app, IOstrel32_CoreCreator& 
     m_pageSubstance = new CPageSubstance(pageArea);
     m_pageResults = new CPageResults(creator, pageArea);
     m_pageConfiguration = new CPageConfiguration(pageArea);
-    for (CDialogPage* page : {static_cast<CDialogPage*>(m_pageDevice), static_cast<CDialogPage*>(m_pageSubstance),
-                              static_cast<CDialogPage*>(m_pageResults), static_cast<CDialogPage*>(m_pageConfiguration)}) {
+    for (CDialogPage* page :
+         {static_cast<CDialogPage*>(m_pageDevice), static_cast<CDialogPage*>(m_pageSubstance),
+          static_cast<CDialogPage*>(m_pageResults), static_cast<CDialogPage*>(m_pageConfiguration)}) {
         QSizePolicy policy = page->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         page->setSizePolicy(policy);
@@ -325,7 +326,8 @@ int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)
         return 0;
     QString target = path;
     if (target.isEmpty()) {
-        target = COrderFileChooser::AskSavePath(QString(), LoadResString(IDS_ORDER_FILTER), MessageCaption(IDS_PRODUCT, IDS_ACHTUNG));
+        target = COrderFileChooser::AskSavePath(QString(), LoadResString(IDS_ORDER_FILTER),
+                                                MessageCaption(IDS_PRODUCT, IDS_ACHTUNG));
         if (target.isEmpty())
             return 0;
     }

@@ -10,7 +10,7 @@ class CHyperLinkStatic;
 
 struct AboutBoxLook
 {
-    QString settingsKey;  // machine-wide key of the link names and addresses
+    QString settingsKey; // machine-wide key of the link names and addresses
     unsigned caption = 0;
     unsigned product = 0;
     unsigned coreRow = 0;

@@ -13,7 +13,8 @@ void RegisterCommonFilesStrings()
         {248, "Die Daten konnten nicht geladen werden."},
         // Serial numbers the production database would not store as typed.
         {60001, "Die Seriennummer ist leer."},
-        {60002, "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
+        {60002,
+         "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
         {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
         {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
         // The order file a save dialog chose, with the extension added, exists.

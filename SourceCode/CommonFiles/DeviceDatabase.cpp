@@ -7,8 +7,8 @@
 
 #include "CommonFilesStringIds.h"
 #include "DataLink.h"
-#include "Notifier.h"
 #include "DeviceDatabaseSettings.h"
+#include "Notifier.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SqlHelpers.h"
@@ -27,21 +27,24 @@ constexpr char kDeviceDataRows[] =
 
 const QString& CDeviceDatabase::DeviceDataCommandText()
 {
-    static const QString text = QStringLiteral(
-        " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
-        "\t\tOSR_DEVICE_DATA.DeviceFamily, \t\tOSR_DEVICE_DATA.V_Number, \t\tOSR_DEVICE_DATA.ConeId, "
-        "\t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId, "
-        "\t\tOSR_FLOAT_DATA.FloatDiameter, \t\tOSR_FLOAT_DATA.FloatMass, \t\tOSR_FLOAT_DATA.FloatDensity, "
-        "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
-        "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
-        "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
-        "\t\tOSR_DEVICE_DATA.Ru_Max") + QLatin1String(kDeviceDataRows);
+    static const QString text =
+        QStringLiteral(
+            " \tSELECT \t\tOSR_DEVICE_DATA.Id, \t\tOSR_DEVICE_DATA.Standard, \t\tOSR_DEVICE_DATA.Liquid, "
+            "\t\tOSR_DEVICE_DATA.DeviceFamily, \t\tOSR_DEVICE_DATA.V_Number, \t\tOSR_DEVICE_DATA.ConeId, "
+            "\t\tOSR_DEVICE_DATA.StandardVF, \t\tOSR_DEVICE_DATA.FloatId, \t\tOSR_DEVICE_DATA.FloatMaterialId, "
+            "\t\tOSR_FLOAT_DATA.FloatDiameter, \t\tOSR_FLOAT_DATA.FloatMass, \t\tOSR_FLOAT_DATA.FloatDensity, "
+            "\t\tOSR_DEVICE_DATA.PressureDrop, \t\tOSR_DEVICE_DATA.ARU_Table, \t\tOSR_DEVICE_DATA.D_Max_Max_Percent, "
+            "\t\tOSR_DEVICE_DATA.D_Max_Max, \t\tOSR_DEVICE_DATA.D_Max_Min_Percent, \t\tOSR_DEVICE_DATA.D_Max_Min, "
+            "\t\tOSR_DEVICE_DATA.D_Min_Percent, \t\tOSR_DEVICE_DATA.D_Min,  \t\tOSR_DEVICE_DATA.Ru_Min, "
+            "\t\tOSR_DEVICE_DATA.Ru_Max") +
+        QLatin1String(kDeviceDataRows);
     return text;
 }
 
 const QString& CDeviceDatabase::AlphaRuTableCommandText()
 {
-    static const QString text = QStringLiteral(" \tSELECT \t\tOSR_DEVICE_DATA.ARU_Table") + QLatin1String(kDeviceDataRows);
+    static const QString text =
+        QStringLiteral(" \tSELECT \t\tOSR_DEVICE_DATA.ARU_Table") + QLatin1String(kDeviceDataRows);
     return text;
 }
 
@@ -52,9 +55,9 @@ constexpr int kDescriptionWidth = 50;
 
 // Unit tables by quantity kind 1 to 6; both flow kinds share one.
 const char* const kUnitTables[] = {
-    "OSR_ElectricOutputSignal_FlowUnits",     "OSR_ElectricOutputSignal_FlowUnits",
+    "OSR_ElectricOutputSignal_FlowUnits",        "OSR_ElectricOutputSignal_FlowUnits",
     "OSR_ElectricOutputSignal_TemperatureUnits", "OSR_ElectricOutputSignal_PressureUnits",
-    "OSR_ElectricOutputSignal_DensityUnits",  "OSR_ElectricOutputSignal_ViscosityUnits",
+    "OSR_ElectricOutputSignal_DensityUnits",     "OSR_ElectricOutputSignal_ViscosityUnits",
 };
 
 // The look-up of a language text, without its tabs: "[ID]" and "[Language]" become bound
@@ -64,9 +67,9 @@ const QString kTranslationQuery = QStringLiteral(
     "[Table].OSR_ID=[ID] AND \t\t[LangTable].Id=[Table].FK_Description AND \t\t[Table].FK_Language=Mas_Language.Id "
     "AND \t\tMas_Language.Description=[Language]");
 
-const QString kOutputTypeQuery = QStringLiteral(
-    "SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM OSR_ElectricOutputSignal_Extra_Data "
-    "WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=?");
+const QString kOutputTypeQuery =
+    QStringLiteral("SELECT OSR_ElectricOutputSignal_Extra_Data.OSR_EOS_TYPE FROM OSR_ElectricOutputSignal_Extra_Data "
+                   "WHERE OSR_ElectricOutputSignal_Extra_Data.OSR_ID=?");
 
 void ShowUnitNotFound(bool showErrors)
 {
@@ -101,9 +104,9 @@ QString CDeviceDatabase::DataLinkPath()
 HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
                                       const QString& defaultPassword, CDatabaseConnection& connection)
 {
-    const HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), ProgramFolder() + databaseFileName,
-                                                              DeviceDatabaseSettings::Password(passwordValueName, defaultPassword),
-                                                              connection);
+    const HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(
+        DataLinkPath(), ProgramFolder() + databaseFileName,
+        DeviceDatabaseSettings::Password(passwordValueName, defaultPassword), connection);
     if (FAILED(hr)) {
         OSR_ERROR("CDeviceDatabase::OpenReadOnly('%s') failed 0x%08X", qUtf8Printable(databaseFileName),
                   static_cast<unsigned>(hr));
@@ -181,8 +184,8 @@ bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bo
     if (outputType == 0)
         return true; // this output accepts every unit
 
-    const QString unitStatement =
-        QStringLiteral("SELECT * FROM [%1] WHERE [OSR_EOS_TYPE]=? AND [UnitId]=?").arg(QLatin1String(kUnitTables[kind - 1]));
+    const QString unitStatement = QStringLiteral("SELECT * FROM [%1] WHERE [OSR_EOS_TYPE]=? AND [UnitId]=?")
+                                      .arg(QLatin1String(kUnitTables[kind - 1]));
     QSqlQuery unitQuery(database);
     if (!ExecuteBound(unitQuery, unitStatement, {outputType, unitId})) {
         OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement),

@@ -9,10 +9,10 @@
 // A plain record, copied by value; texts are Windows-1252 bytes (FixedText.h).
 struct ExternalProgram
 {
-    char Name[32] = {};     // menu text
+    char Name[32] = {}; // menu text
     char Command[1024] = {};
-    char Path[1024] = {};   // working folder; empty: the program's current folder
-    int Flags = 0;          // stored and edited only
+    char Path[1024] = {}; // working folder; empty: the program's current folder
+    int Flags = 0;        // stored and edited only
 };
 
 class CExternalProgramList

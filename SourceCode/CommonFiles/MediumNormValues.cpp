@@ -30,7 +30,8 @@ MediumDensities ComputeMediumNormValues(SubstanceData& medium, FlowData& flow)
                                               medium.CompressibilityFactor);
     }
     if (flow.FlowType == MediumReference::VolumeFlow)
-        flow.MaxFlow.NormValue *= flow.VolumeReference == MediumReference::Normal ? densities.normal : densities.operating;
+        flow.MaxFlow.NormValue *=
+            flow.VolumeReference == MediumReference::Normal ? densities.normal : densities.operating;
     medium.Viscosity.NormValue = medium.Viscosity.ComputeNormValue(densities.operating);
     return densities;
 }

@@ -6,9 +6,9 @@
 
 // The item data of the medium's reference lists, as the order document stores them.
 namespace MediumReference {
-constexpr int Gauge = 1, Absolute = 2;         // SubstanceData::PressureReference
-constexpr int Normal = 1, Operating = 2;       // DensityReference, FlowData::VolumeReference
-constexpr int MassFlow = 1, VolumeFlow = 2;    // FlowData::FlowType
+constexpr int Gauge = 1, Absolute = 2;      // SubstanceData::PressureReference
+constexpr int Normal = 1, Operating = 2;    // DensityReference, FlowData::VolumeReference
+constexpr int MassFlow = 1, VolumeFlow = 2; // FlowData::FlowType
 } // namespace MediumReference
 
 // Densities in kg/l at normal conditions (1.013 bar, 273 K) and at operating conditions.

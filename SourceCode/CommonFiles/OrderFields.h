@@ -11,11 +11,11 @@
 #include "OrderRecords.h"
 
 enum class OrderFieldKind {
-    Text,     // fixed-width Windows-1252 bytes
+    Text, // fixed-width Windows-1252 bytes
     Integer,
-    Boolean,  // an integer the order file holds as 0 or 1
+    Boolean, // an integer the order file holds as 0 or 1
     Double,
-    Value,    // a physical value: a child element in the file, a row of its own in the database
+    Value, // a physical value: a child element in the file, a row of its own in the database
 };
 
 // The attribute of a field the order file holds as the element's text (the remarks).

@@ -76,11 +76,18 @@ void WriteFields(TiXmlElement* element, const Record& record, const OrderField<R
             else if (!field.TextBytes(record).empty())
                 element->LinkEndChild(new TiXmlText(ProtectHexReferences(field.TextBytes(record)).c_str()));
             break;
-        case OrderFieldKind::Integer: SetXmlInt(target, field.attribute, record.*field.integer); break;
-        case OrderFieldKind::Boolean: SetXmlInt(target, field.attribute, AsBoolean(record.*field.integer)); break;
-        case OrderFieldKind::Double: SetXmlDouble(target, field.attribute, record.*field.number); break;
+        case OrderFieldKind::Integer:
+            SetXmlInt(target, field.attribute, record.*field.integer);
+            break;
+        case OrderFieldKind::Boolean:
+            SetXmlInt(target, field.attribute, AsBoolean(record.*field.integer));
+            break;
+        case OrderFieldKind::Double:
+            SetXmlDouble(target, field.attribute, record.*field.number);
+            break;
         case OrderFieldKind::Value:
-            COrderDocument::WriteValueXml(AddXmlElement(element, field.attribute), field.attribute, record.*field.value);
+            COrderDocument::WriteValueXml(AddXmlElement(element, field.attribute), field.attribute,
+                                          record.*field.value);
             break;
         }
     }
@@ -101,9 +108,15 @@ bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Re
             else if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
                 field.SetText(record, first->Value());
             break;
-        case OrderFieldKind::Integer: record.*field.integer = XmlInt(source, field.attribute); break;
-        case OrderFieldKind::Boolean: record.*field.integer = AsBoolean(XmlInt(source, field.attribute)); break;
-        case OrderFieldKind::Double: record.*field.number = XmlDouble(source, field.attribute); break;
+        case OrderFieldKind::Integer:
+            record.*field.integer = XmlInt(source, field.attribute);
+            break;
+        case OrderFieldKind::Boolean:
+            record.*field.integer = AsBoolean(XmlInt(source, field.attribute));
+            break;
+        case OrderFieldKind::Double:
+            record.*field.number = XmlDouble(source, field.attribute);
+            break;
         case OrderFieldKind::Value:
             if (!COrderDocument::ReadValueXml(element->FirstChildElement(field.attribute), &(record.*field.value)))
                 return false;
@@ -196,7 +209,8 @@ bool WithinDocumentBounds(const TiXmlElement* root)
                  data = data->NextSiblingElement("scaledata"))
                 scalePoints += CountChildElements(data, "point");
         }
-        if (scales > kMaxDocumentScales || scalePoints > kMaxDocumentScalePoints || variables > kMaxDocumentScaleVariables)
+        if (scales > kMaxDocumentScales || scalePoints > kMaxDocumentScalePoints ||
+            variables > kMaxDocumentScaleVariables)
             return false;
     }
     return points <= kMaxDocumentPoints;
@@ -206,8 +220,8 @@ bool WithinDocumentBounds(const TiXmlElement* root)
 bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium)
 {
     const TiXmlElement* element = calculation->FirstChildElement(kMediumElements[medium]);
-    if (!element || !ReadFields(element, record.Media[medium], kSubstanceFields)
-        || !ReadFields(element, record.Flows[medium], kFlowFields))
+    if (!element || !ReadFields(element, record.Media[medium], kSubstanceFields) ||
+        !ReadFields(element, record.Flows[medium], kFlowFields))
         return false;
     record.Results.Ruppel[medium] = XmlDouble(element, "Ruppel");
     record.Results.AlphaM[medium] = XmlDouble(element, "AlphaM");

@@ -193,9 +193,9 @@ bool COsrReport::LoadLines()
     if (!section)
         return false;
     ForEachChild(section, "Line", [this](const TiXmlElement* element) {
-        m_lines.push_back(ReportLine{TemplateNumber(element, "x1"), TemplateNumber(element, "x2"), TemplateNumber(element, "y1"),
-                                     TemplateNumber(element, "y2"), ParseColor(element->Attribute("Color")),
-                                     TemplateNumber(element, "Thickness")});
+        m_lines.push_back(ReportLine{TemplateNumber(element, "x1"), TemplateNumber(element, "x2"),
+                                     TemplateNumber(element, "y1"), TemplateNumber(element, "y2"),
+                                     ParseColor(element->Attribute("Color")), TemplateNumber(element, "Thickness")});
     });
     return true;
 }
@@ -219,10 +219,10 @@ bool COsrReport::LoadColumns()
     if (!section)
         return false;
     ForEachChild(section, "Column", [this](const TiXmlElement* element) {
-        m_columns.push_back(ReportColumn{TemplateNumber(element, "x"), TemplateNumber(element, "y1"), TemplateNumber(element, "y2"),
-                                         TemplateNumber(element, "LineHeight"), TextAlignment(element),
-                                         ParseColor(element->Attribute("Color")), XmlAttributeText(element, "FontName"),
-                                         XmlAttributeText(element, "Text")});
+        m_columns.push_back(ReportColumn{TemplateNumber(element, "x"), TemplateNumber(element, "y1"),
+                                         TemplateNumber(element, "y2"), TemplateNumber(element, "LineHeight"),
+                                         TextAlignment(element), ParseColor(element->Attribute("Color")),
+                                         XmlAttributeText(element, "FontName"), XmlAttributeText(element, "Text")});
     });
     return true;
 }
@@ -411,7 +411,8 @@ QString COsrReport::ColumnValue(const QString& placeholder, const CalculationRes
 
 void COsrReport::DrawColumns(const CalculationRecord& calculation)
 {
-    static const char* const kPlaceholders[] = {"&SUB_FLOW", "&REF_FLOW", "&DELTA", "&ESK_MA", "&SUB_ALPHA", "&REF_ALPHA"};
+    static const char* const kPlaceholders[] = {"&SUB_FLOW", "&REF_FLOW",  "&DELTA",
+                                                "&ESK_MA",   "&SUB_ALPHA", "&REF_ALPHA"};
     const CalculationResults& results = calculation.Results;
     for (const ReportColumn& column : m_columns) {
         QString placeholder;
@@ -431,7 +432,8 @@ void COsrReport::DrawColumns(const CalculationRecord& calculation)
             if (rowY >= column.y2)
                 break;
             const QString text = QString(column.Text).replace(placeholder, ColumnValue(placeholder, results, k));
-            DrawAligned(column.x, ToPageY(static_cast<int>(rowY)), column.Alignment, ExpandVariables(text, calculation), true);
+            DrawAligned(column.x, ToPageY(static_cast<int>(rowY)), column.Alignment, ExpandVariables(text, calculation),
+                        true);
         }
         m_dc->setFont(previous);
     }

@@ -32,7 +32,7 @@ constexpr int TA_CENTER = 6;
 
 // Bitmap anchor codes.
 constexpr int REPORT_ALIGN_CENTER = 0;
-constexpr int REPORT_ALIGN_LEFT = 1; // also top
+constexpr int REPORT_ALIGN_LEFT = 1;  // also top
 constexpr int REPORT_ALIGN_RIGHT = 2; // also bottom
 
 struct ReportFont

@@ -34,7 +34,8 @@ bool CReportPrinter::PrintToPrinter(QPrinter& printer, const COrderDocument& doc
 {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        OSR_ERROR("CReportPrinter::PrintToPrinter() Drucker '%s' nicht bereit", ToCp1252(printer.printerName()).c_str());
+        OSR_ERROR("CReportPrinter::PrintToPrinter() Drucker '%s' nicht bereit",
+                  ToCp1252(printer.printerName()).c_str());
         return false;
     }
     if (!PrintReport(painter, document, calcIdx, language)) {

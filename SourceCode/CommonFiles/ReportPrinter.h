@@ -12,10 +12,8 @@ class CReportPrinter
 public:
     // Prints the conversion on a printer that is set up but not yet started; the job is
     // aborted when the report fails.
-    static bool PrintToPrinter(QPrinter& printer, const COrderDocument& document, int calcIdx,
-                               const QString& language);
+    static bool PrintToPrinter(QPrinter& printer, const COrderDocument& document, int calcIdx, const QString& language);
     // The same page as an A4 PDF file; an existing file is replaced only when the page
     // was drawn.
-    static bool PrintToPdf(const QString& path, const COrderDocument& document, int calcIdx,
-                           const QString& language);
+    static bool PrintToPdf(const QString& path, const COrderDocument& document, int calcIdx, const QString& language);
 };

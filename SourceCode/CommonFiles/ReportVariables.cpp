@@ -78,7 +78,8 @@ QString COsrReport::LoadReportString(unsigned id) const
             if (m_languageStringsCode != code) {
                 m_languageStringsCode = code;
                 m_languageStrings = std::make_unique<CStringTable>();
-                const QString path = CDeviceDatabase::ProgramFolder() + ApplicationName() + '_' + code + CStringModule::kFileSuffix;
+                const QString path =
+                    CDeviceDatabase::ProgramFolder() + ApplicationName() + '_' + code + CStringModule::kFileSuffix;
                 const int result = CStringModule::Load(path, *m_languageStrings);
                 if (result != 0) {
                     // As the program does when a module is missing: the built-in strings stay.
@@ -118,40 +119,70 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"CALC_SUBST_DB_VERSION", [](const VariableContext& c) { return GetFixedText(c.calculation.SubstDbVersion); }},
         {"CALC_NAME", [](const VariableContext& c) { return GetFixedText(c.calculation.Name); }},
         // The user's date format, whatever the report's language.
-        {"DATE", [](const VariableContext&) { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }},
-        {"DEVICETYPE", [](const VariableContext& c) { return Translation(c, "OSR_Type", "Mas_Type", c.document.Device.DeviceTypeId); }},
-        {"CONE_SIZE", [](const VariableContext& c) { return Translation(c, "OSR_Pipesize", "Mas_Pipesize", c.document.Device.ConeSize); }},
-        {"CONE_TYPE", [](const VariableContext& c) { return Translation(c, "OSR_Cone", "Mas_Cone", c.document.Device.ConeId); }},
-        {"FLOAT_SHAPE", [](const VariableContext& c) { return Translation(c, "OSR_Float", "Mas_Float", c.document.Device.FloatId); }},
-        {"FLOAT_MATERIAL", [](const VariableContext& c) {
+        {"DATE",
+         [](const VariableContext&) { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }},
+        {"DEVICETYPE",
+         [](const VariableContext& c) {
+             return Translation(c, "OSR_Type", "Mas_Type", c.document.Device.DeviceTypeId);
+         }},
+        {"CONE_SIZE",
+         [](const VariableContext& c) {
+             return Translation(c, "OSR_Pipesize", "Mas_Pipesize", c.document.Device.ConeSize);
+         }},
+        {"CONE_TYPE",
+         [](const VariableContext& c) { return Translation(c, "OSR_Cone", "Mas_Cone", c.document.Device.ConeId); }},
+        {"FLOAT_SHAPE",
+         [](const VariableContext& c) { return Translation(c, "OSR_Float", "Mas_Float", c.document.Device.FloatId); }},
+        {"FLOAT_MATERIAL",
+         [](const VariableContext& c) {
              return Translation(c, "OSR_FloatMaterial", "Mas_FloatMaterial", c.document.Device.FloatMaterialId);
          }},
-        {"PRESSURE_DROP", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.PressureDrop); }},
+        {"PRESSURE_DROP",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.PressureDrop); }},
         {"SERIAL_NO", [](const VariableContext& c) { return GetFixedText(c.document.Header.SerialNo); }},
         {"USER", [](const VariableContext& c) { return GetFixedText(c.document.UserName); }},
         {"NAME", [](const VariableContext& c) { return c.report.MediumName(c.calculation.Media[c.medium]); }},
-        {"TEMP_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Temperature.Value); }},
-        {"TEMP_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Temperature.UnitName); }},
-        {"PRESS_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Pressure.Value); }},
-        {"PRESS_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Pressure.UnitName); }},
-        {"PRESS_REF", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Media[c.medium].PressureReference, GetProgramTextIds().gauge, GetProgramTextIds().absolute);
+        {"TEMP_VAL",
+         [](const VariableContext& c) {
+             return c.report.FormatNumber(c.calculation.Media[c.medium].Temperature.Value);
          }},
-        {"DENS_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Density.Value); }},
-        {"DENS_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Density.UnitName); }},
-        {"DENS_REF", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Media[c.medium].DensityReference, GetProgramTextIds().normalDensity, GetProgramTextIds().operatingDensity);
+        {"TEMP_UNI",
+         [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Temperature.UnitName); }},
+        {"PRESS_VAL",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Pressure.Value); }},
+        {"PRESS_UNI",
+         [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Pressure.UnitName); }},
+        {"PRESS_REF",
+         [](const VariableContext& c) {
+             return ChoiceText(c.report, c.calculation.Media[c.medium].PressureReference, GetProgramTextIds().gauge,
+                               GetProgramTextIds().absolute);
          }},
-        {"VISC_VAL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Viscosity.Value); }},
-        {"VISC_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Viscosity.UnitName); }},
-        {"RUPPEL", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.Ruppel[c.medium]); }},
-        {"ALPHAM", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.AlphaM[c.medium]); }},
+        {"DENS_VAL",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Density.Value); }},
+        {"DENS_UNI",
+         [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Density.UnitName); }},
+        {"DENS_REF",
+         [](const VariableContext& c) {
+             return ChoiceText(c.report, c.calculation.Media[c.medium].DensityReference,
+                               GetProgramTextIds().normalDensity, GetProgramTextIds().operatingDensity);
+         }},
+        {"VISC_VAL",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Viscosity.Value); }},
+        {"VISC_UNI",
+         [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Viscosity.UnitName); }},
+        {"RUPPEL",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.Ruppel[c.medium]); }},
+        {"ALPHAM",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.AlphaM[c.medium]); }},
         {"FLOAT_DENS", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatDensity); }},
-        {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatDiameter); }},
+        {"FLOAT_DIAMETER",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatDiameter); }},
         {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatMass); }},
         {"ALPHA_RU_TABLE", [](const VariableContext& c) { return GetFixedText(c.document.Device.AlphaRuTable); }},
-        {"FLOW_MAX", [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Flows[c.medium].MaxFlow.Value); }},
-        {"FLOW_RANGE", [](const VariableContext& c) {
+        {"FLOW_MAX",
+         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Flows[c.medium].MaxFlow.Value); }},
+        {"FLOW_RANGE",
+         [](const VariableContext& c) {
              const CalculationResults& results = c.calculation.Results;
              const std::vector<double>& flows = c.medium == 0 ? results.FlowSubstance : results.FlowReference;
              if (results.NumData < 1 || flows.empty())
@@ -159,34 +190,43 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
              const std::size_t last = std::min(static_cast<std::size_t>(results.NumData), flows.size()) - 1;
              return c.report.FormatNumber(flows.front()) + " ... " + c.report.FormatNumber(flows[last]);
          }},
-        {"FLOW_UNI", [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},
-        {"FLOW_TYPE", [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, GetProgramTextIds().massFlow, GetProgramTextIds().volumeFlow);
+        {"FLOW_UNI",
+         [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},
+        {"FLOW_TYPE",
+         [](const VariableContext& c) {
+             return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, GetProgramTextIds().massFlow,
+                               GetProgramTextIds().volumeFlow);
          }},
-        {"FLOW_REF", [](const VariableContext& c) {
+        {"FLOW_REF",
+         [](const VariableContext& c) {
              if (!(c.calculation.Media[c.medium].Aggregate & AGGREGATE_GAS))
                  return QString();
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].VolumeReference, GetProgramTextIds().normalVolume, GetProgramTextIds().operatingVolume);
+             return ChoiceText(c.report, c.calculation.Flows[c.medium].VolumeReference,
+                               GetProgramTextIds().normalVolume, GetProgramTextIds().operatingVolume);
          }},
-        {"WARNING_CAPTION", [](const VariableContext& c) {
+        {"WARNING_CAPTION",
+         [](const VariableContext& c) {
              const CalculationResults& results = c.calculation.Results;
-             return results.ErrorCode == 0 && results.WarningCode == 0 ? QString() : c.report.LoadReportString(IDS_PLEASE_CHECK);
+             return results.ErrorCode == 0 && results.WarningCode == 0 ? QString()
+                                                                       : c.report.LoadReportString(IDS_PLEASE_CHECK);
          }},
-        {"ERROR_MSG", [](const VariableContext& c) {
+        {"ERROR_MSG",
+         [](const VariableContext& c) {
              const int code = c.calculation.Results.ErrorCode;
              return code == 0 ? QString() : GetCoreErrorText(code, c.report.GetLanguage().toLower());
          }},
-        {"WARNING_MSG", [](const VariableContext& c) {
+        {"WARNING_MSG",
+         [](const VariableContext& c) {
              const int bits = c.calculation.Results.WarningCode;
              return bits == 0 ? QString()
-                              : COsrReport::WrapText(GetCoreWarningTexts(bits, c.report.GetLanguage().toLower()), kWarningWrapWidth);
+                              : COsrReport::WrapText(GetCoreWarningTexts(bits, c.report.GetLanguage().toLower()),
+                                                     kWarningWrapWidth);
          }},
     };
     // The names of the media's values exist twice, for the operating and the reference medium.
     static const QStringList kMediumNames = {
-        "NAME",     "TEMP_VAL", "TEMP_UNI", "PRESS_VAL", "PRESS_UNI", "PRESS_REF", "DENS_VAL",  "DENS_UNI",
-        "DENS_REF", "VISC_VAL", "VISC_UNI", "RUPPEL",    "ALPHAM",    "FLOW_MAX",  "FLOW_RANGE", "FLOW_UNI",
-        "FLOW_TYPE", "FLOW_REF",
+        "NAME",     "TEMP_VAL", "TEMP_UNI", "PRESS_VAL", "PRESS_UNI", "PRESS_REF",  "DENS_VAL", "DENS_UNI",  "DENS_REF",
+        "VISC_VAL", "VISC_UNI", "RUPPEL",   "ALPHAM",    "FLOW_MAX",  "FLOW_RANGE", "FLOW_UNI", "FLOW_TYPE", "FLOW_REF",
     };
 
     QString key = name.toUpper();

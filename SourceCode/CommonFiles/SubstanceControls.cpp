@@ -160,20 +160,36 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
 
     const ControlIds& ids = layout.ids;
     const std::pair<int, QWidget*> names[] = {
-        {ids.aggregate, set.AggregateCombo}, {ids.name, set.NameEdit}, {ids.formula, set.FormulaEdit},
-        {ids.temperature, set.TemperatureEdit}, {ids.temperatureUnit, set.TemperatureUnitCombo},
-        {ids.pressure, set.PressureEdit}, {ids.pressureUnit, set.PressureUnitCombo}, {ids.density, set.DensityEdit},
-        {ids.densityUnit, set.DensityUnitCombo}, {ids.compressibility, set.CompressibilityEdit},
-        {ids.densityReference, set.DensityReferenceCombo}, {ids.pressureReference, set.PressureReferenceCombo},
-        {ids.selectByName, m_selectByName}, {ids.selectByFormula, m_selectByFormula},
-        {ids.flowType, set.FlowTypeCombo}, {ids.volumeReference, set.VolumeReferenceCombo},
-        {ids.maxFlow, set.MaxFlowEdit}, {ids.flowUnit, set.FlowUnitCombo},
-        {ids.temperatureNorm, set.TemperatureNormText}, {ids.pressureNorm, set.PressureNormText},
-        {ids.densityNorm, set.DensityNormText}, {ids.compressibilityNorm, set.CompressibilityNormText},
-        {ids.flowNorm, set.FlowNormText}, {ids.volumeReferenceLabel, set.VolumeReferenceLabel},
-        {ids.compressibilityLabel, set.CompressibilityLabel}, {ids.densityDisplay, set.DensityDisplayCombo},
-        {ids.viscosity, set.ViscosityEdit}, {ids.viscosityUnit, set.ViscosityUnitCombo},
-        {ids.viscosityNorm, set.ViscosityNormText}, {ids.flowNormGroup, m_flowNormGroup},
+        {ids.aggregate, set.AggregateCombo},
+        {ids.name, set.NameEdit},
+        {ids.formula, set.FormulaEdit},
+        {ids.temperature, set.TemperatureEdit},
+        {ids.temperatureUnit, set.TemperatureUnitCombo},
+        {ids.pressure, set.PressureEdit},
+        {ids.pressureUnit, set.PressureUnitCombo},
+        {ids.density, set.DensityEdit},
+        {ids.densityUnit, set.DensityUnitCombo},
+        {ids.compressibility, set.CompressibilityEdit},
+        {ids.densityReference, set.DensityReferenceCombo},
+        {ids.pressureReference, set.PressureReferenceCombo},
+        {ids.selectByName, m_selectByName},
+        {ids.selectByFormula, m_selectByFormula},
+        {ids.flowType, set.FlowTypeCombo},
+        {ids.volumeReference, set.VolumeReferenceCombo},
+        {ids.maxFlow, set.MaxFlowEdit},
+        {ids.flowUnit, set.FlowUnitCombo},
+        {ids.temperatureNorm, set.TemperatureNormText},
+        {ids.pressureNorm, set.PressureNormText},
+        {ids.densityNorm, set.DensityNormText},
+        {ids.compressibilityNorm, set.CompressibilityNormText},
+        {ids.flowNorm, set.FlowNormText},
+        {ids.volumeReferenceLabel, set.VolumeReferenceLabel},
+        {ids.compressibilityLabel, set.CompressibilityLabel},
+        {ids.densityDisplay, set.DensityDisplayCombo},
+        {ids.viscosity, set.ViscosityEdit},
+        {ids.viscosityUnit, set.ViscosityUnitCombo},
+        {ids.viscosityNorm, set.ViscosityNormText},
+        {ids.flowNormGroup, m_flowNormGroup},
         {ids.flowNormUnit, m_flowNormUnit},
     };
     for (const auto& [id, widget] : names)
@@ -182,12 +198,27 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
     // Tab goes through the fields as they stand: row by row, each value before its unit
     // and reference, then the flow.
     QWidget* tabOrder[] = {
-        set.AggregateCombo, set.NameEdit, m_selectByName, set.FormulaEdit, m_selectByFormula,
-        set.TemperatureEdit, set.TemperatureUnitCombo,
-        set.PressureEdit, set.PressureUnitCombo, set.PressureReferenceCombo,
-        set.DensityEdit, set.DensityUnitCombo, set.DensityReferenceCombo, set.DensityDisplayCombo,
-        set.ViscosityEdit, set.ViscosityUnitCombo, set.CompressibilityEdit,
-        set.FlowTypeCombo, set.MaxFlowEdit, set.FlowUnitCombo, set.VolumeReferenceCombo,
+        set.AggregateCombo,
+        set.NameEdit,
+        m_selectByName,
+        set.FormulaEdit,
+        m_selectByFormula,
+        set.TemperatureEdit,
+        set.TemperatureUnitCombo,
+        set.PressureEdit,
+        set.PressureUnitCombo,
+        set.PressureReferenceCombo,
+        set.DensityEdit,
+        set.DensityUnitCombo,
+        set.DensityReferenceCombo,
+        set.DensityDisplayCombo,
+        set.ViscosityEdit,
+        set.ViscosityUnitCombo,
+        set.CompressibilityEdit,
+        set.FlowTypeCombo,
+        set.MaxFlowEdit,
+        set.FlowUnitCombo,
+        set.VolumeReferenceCombo,
     };
     if (layout.volumeReferenceFirst)
         std::rotate(std::end(tabOrder) - 3, std::end(tabOrder) - 1, std::end(tabOrder));
@@ -254,7 +285,8 @@ bool CSubstanceControls::RunSubstanceDialog(CSubstanceDlg& dialog, const QString
 {
     // What the dialog starts from is what the page shows, also when no field was left yet.
     Recompute();
-    const QString searchText = searchColumn == QLatin1String("Medium") ? m_set.NameEdit->text() : m_set.FormulaEdit->text();
+    const QString searchText =
+        searchColumn == QLatin1String("Medium") ? m_set.NameEdit->text() : m_set.FormulaEdit->text();
     const SubstanceData& medium = m_set.Medium;
     return dialog.Run(searchColumn, searchText, medium.Aggregate, medium.Temperature.Value,
                       medium.Temperature.UnitIndex, medium.Pressure.Value, medium.Pressure.UnitIndex,
@@ -284,8 +316,7 @@ bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
             set.MaxFlowEdit->setText(FormatDouble(maxFlow.ValueInUnitOf(set.Flow.MaxFlow)));
     }
     ShowConditions(result);
-    set.SelectDensityReference((result.Aggregate & AGGREGATE_GAS) ? CUnitComboSet::kOperating
-                                                                   : CUnitComboSet::kNormal);
+    set.SelectDensityReference((result.Aggregate & AGGREGATE_GAS) ? CUnitComboSet::kOperating : CUnitComboSet::kNormal);
     set.OnDensityReferenceChanged(false);
     set.CompressibilityEdit->setText(result.CompressibilityText);
     set.ReadControls();

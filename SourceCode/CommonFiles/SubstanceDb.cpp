@@ -1,7 +1,7 @@
 #include "SubstanceDb.h"
 
-#include <QSqlError>
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -27,9 +27,9 @@ const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM MDB_REVISION
 // Statements of the unit-factor tables, by quantity kind 1 to 6; columns by position:
 // ID, a, factor, Dimension, then Aggregate (density), MultiDensity (viscosity) or
 // Aggregate and FlowType (flow).
-const QString kFlowUnitQuery = QStringLiteral(
-    " \tSELECT \t\tID, \t\ta, \t\tFactor_UFlowRate, \t\tDimension, \t\tAggregate, \t\tFlowType \t\tFROM "
-    "Key_MDB_Factor_UFlowRate \t\tWHERE Ostrel=TRUE ORDER BY Order_ID");
+const QString kFlowUnitQuery =
+    QStringLiteral(" \tSELECT \t\tID, \t\ta, \t\tFactor_UFlowRate, \t\tDimension, \t\tAggregate, \t\tFlowType \t\tFROM "
+                   "Key_MDB_Factor_UFlowRate \t\tWHERE Ostrel=TRUE ORDER BY Order_ID");
 const QString kUnitQueries[] = {
     kFlowUnitQuery,
     kFlowUnitQuery,
@@ -43,10 +43,10 @@ const QString kUnitQueries[] = {
                    "Key_MDB_Factor_UViscosity \t\tWHERE Ostrel=TRUE ORDER BY Order_ID"),
 };
 
-const QString kSubstanceListQuery = QStringLiteral(
-    "SELECT Key_MDB_Master.*, Mas_MDB_Medium.Description AS [Medium] FROM (Key_MDB_Master LEFT JOIN "
-    "Mas_Language ON Key_MDB_Master.FK_Language = Mas_Language.ID) LEFT JOIN Mas_MDB_Medium ON "
-    "Key_MDB_Master.FK_Medium = Mas_MDB_Medium.ID WHERE (((Mas_Language.Description)=?)) ORDER BY ");
+const QString kSubstanceListQuery =
+    QStringLiteral("SELECT Key_MDB_Master.*, Mas_MDB_Medium.Description AS [Medium] FROM (Key_MDB_Master LEFT JOIN "
+                   "Mas_Language ON Key_MDB_Master.FK_Language = Mas_Language.ID) LEFT JOIN Mas_MDB_Medium ON "
+                   "Key_MDB_Master.FK_Medium = Mas_MDB_Medium.ID WHERE (((Mas_Language.Description)=?)) ORDER BY ");
 
 const QString kLimitsQuery = QStringLiteral(
     "SELECT Key_MDB_MinMaxValues.*, Mas_MDB_Medium.Description FROM Key_MDB_MinMaxValues INNER JOIN "
@@ -261,7 +261,9 @@ HRESULT CSubstanceDb::FindSubstanceLimits(const QString& name, SubstanceLimits* 
     if (!query.next())
         return S_FALSE;
     const QSqlRecord record = query.record();
-    const auto number = [&](const char* column) { return query.value(record.indexOf(QLatin1String(column))).toDouble(); };
+    const auto number = [&](const char* column) {
+        return query.value(record.indexOf(QLatin1String(column))).toDouble();
+    };
     limits->AggregateId = query.value(record.indexOf(QStringLiteral("FK_Aggregate"))).toInt();
     limits->MinPress = number("MinPress");
     limits->MaxPress = number("MaxPress");

@@ -21,10 +21,10 @@ struct UnitFactorRecord
     int Id = 0;     // the UnitIndex of a PhysicalValue
     int Offset = 0; // column "a"
     double Factor = 0.0;
-    QString Dimension;    // the unit's text
-    QString Aggregate;    // density and flow: "L" liquid and/or "G" gas
+    QString Dimension;         // the unit's text
+    QString Aggregate;         // density and flow: "L" liquid and/or "G" gas
     bool MultiDensity = false; // viscosity: kinematic, times the density
-    QString FlowType;     // flow: "M" mass or "V" volume
+    QString FlowType;          // flow: "M" mass or "V" volume
 
     int ConversionFlags() const { return MultiDensity ? kConversionTimesDensity : 0; }
 };

@@ -12,13 +12,13 @@
 
 #include "CommonFilesStringIds.h"
 #include "MessageCaption.h"
+#include "Notifier.h"
 #include "NumberFields.h"
-#include "ProgramTextIds.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "NumericEdit.h"
-#include "Notifier.h"
 #include "OrderDocument.h"
+#include "ProgramTextIds.h"
 #include "ResourceStrings.h"
 
 namespace {
@@ -118,11 +118,20 @@ CSubstanceDlg::CSubstanceDlg(QWidget* parent) : QDialog(parent), m_selection(g_s
     resize(620, 360);
 
     const std::pair<int, QWidget*> ids[] = {
-        {IDC_LIST, m_list},           {IDC_CONCENTRATION, m_concentration}, {IDC_TEMPERATURE, m_temperature},
-        {IDC_TEMPERATURE_UNIT, m_temperatureUnit}, {IDC_PRESSURE, m_pressure}, {IDC_PRESSURE_UNIT, m_pressureUnit},
-        {IDC_PRESSURE_REFERENCE, m_pressureReference}, {IDC_DENSITY, m_density}, {IDC_VISCOSITY, m_viscosity},
-        {IDC_COMPRESSIBILITY, m_compressibility}, {IDC_STATUS, m_status}, {IDC_CALCULATE, m_calculate},
-        {IDOK, m_takeOver},           {IDCANCEL, cancel},
+        {IDC_LIST, m_list},
+        {IDC_CONCENTRATION, m_concentration},
+        {IDC_TEMPERATURE, m_temperature},
+        {IDC_TEMPERATURE_UNIT, m_temperatureUnit},
+        {IDC_PRESSURE, m_pressure},
+        {IDC_PRESSURE_UNIT, m_pressureUnit},
+        {IDC_PRESSURE_REFERENCE, m_pressureReference},
+        {IDC_DENSITY, m_density},
+        {IDC_VISCOSITY, m_viscosity},
+        {IDC_COMPRESSIBILITY, m_compressibility},
+        {IDC_STATUS, m_status},
+        {IDC_CALCULATE, m_calculate},
+        {IDOK, m_takeOver},
+        {IDCANCEL, cancel},
     };
     for (const auto& [id, widget] : ids)
         widget->setObjectName(QString::number(id));
@@ -178,10 +187,9 @@ void CSubstanceDlg::FillUnits(QComboBox* combo, QuantityKind kind, int selectId)
     combo->clear();
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
-        GetNotifier().MessageBox(LoadResString(IDS_TABLE_NOT_OPENED).replace(QLatin1String("%s"),
-                                                                             CSubstanceDb::UnitTableTitle(kind)),
-                                 MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
-                                 MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(
+            LoadResString(IDS_TABLE_NOT_OPENED).replace(QLatin1String("%s"), CSubstanceDb::UnitTableTitle(kind)),
+            MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error), MB_OK | MB_ICONERROR);
         return;
     }
     for (const UnitFactorRecord& unit : units)

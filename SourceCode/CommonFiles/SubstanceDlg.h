@@ -20,9 +20,20 @@ class CSubstanceDlg : public QDialog
     Q_OBJECT
 public:
     static constexpr int IDD = 194;
-    enum { IDC_LIST = 1060, IDC_CONCENTRATION = 1088, IDC_TEMPERATURE = 1007, IDC_TEMPERATURE_UNIT = 1008,
-           IDC_PRESSURE = 1009, IDC_PRESSURE_UNIT = 1010, IDC_PRESSURE_REFERENCE = 1018, IDC_DENSITY = 1011,
-           IDC_VISCOSITY = 1054, IDC_COMPRESSIBILITY = 1015, IDC_STATUS = 1090, IDC_CALCULATE = 1089 };
+    enum {
+        IDC_LIST = 1060,
+        IDC_CONCENTRATION = 1088,
+        IDC_TEMPERATURE = 1007,
+        IDC_TEMPERATURE_UNIT = 1008,
+        IDC_PRESSURE = 1009,
+        IDC_PRESSURE_UNIT = 1010,
+        IDC_PRESSURE_REFERENCE = 1018,
+        IDC_DENSITY = 1011,
+        IDC_VISCOSITY = 1054,
+        IDC_COMPRESSIBILITY = 1015,
+        IDC_STATUS = 1090,
+        IDC_CALCULATE = 1089
+    };
 
     explicit CSubstanceDlg(QWidget* parent = nullptr);
     ~CSubstanceDlg() override;

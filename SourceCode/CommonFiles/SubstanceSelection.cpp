@@ -58,7 +58,9 @@ SubstanceProperties Between(const SubstanceProperties& a, const SubstancePropert
 
 } // namespace
 
-CSubstanceSelection::CSubstanceSelection(const CSubstanceDb& database) : m_database(database) {}
+CSubstanceSelection::CSubstanceSelection(const CSubstanceDb& database) : m_database(database)
+{
+}
 
 bool CSubstanceSelection::LoadSubstances(const QString& languageCode, QString* status)
 {
@@ -87,7 +89,8 @@ void CSubstanceSelection::Search()
     for (int row = 0; row < static_cast<int>(Substances.size()); ++row) {
         const SubstanceListEntry& entry = Substances[row];
         const QString value = WithoutLeadingBlanks((byName ? entry.Medium : entry.Formula).toLower());
-        while (matched < search.size() && value.size() > matched && value.left(matched + 1) == search.left(matched + 1)) {
+        while (matched < search.size() && value.size() > matched &&
+               value.left(matched + 1) == search.left(matched + 1)) {
             ++matched;
             FoundRow = row;
             Name = entry.Medium;
@@ -163,8 +166,7 @@ QString CSubstanceSelection::Calculate(bool temperatureEntered, bool pressureEnt
     if (OutsideRange(Concentration, limits.MinCon, limits.MaxCon))
         return FormatTwoDecimals(IDS_CONCENTRATION_OUT_OF_RANGE, {limits.MinCon, limits.MaxCon});
     if (OutsideRange(*temperature, limits.MinTemp, limits.MaxTemp))
-        return FormatTwoDecimals(IDS_TEMPERATURE_OUT_OF_RANGE,
-                                 {limits.MinTemp, limits.MaxTemp, *temperature});
+        return FormatTwoDecimals(IDS_TEMPERATURE_OUT_OF_RANGE, {limits.MinTemp, limits.MaxTemp, *temperature});
 
     const Interpolation result = Interpolate(limits.TableName, liquid, Concentration, *temperature, *pressure);
     if (!result.failure.isEmpty())
@@ -179,8 +181,8 @@ QString CSubstanceSelection::Calculate(bool temperatureEntered, bool pressureEnt
 }
 
 CSubstanceSelection::Interpolation CSubstanceSelection::Interpolate(const QString& table, bool liquid,
-                                                                   double concentration, double temperature,
-                                                                   double pressure) const
+                                                                    double concentration, double temperature,
+                                                                    double pressure) const
 {
     Interpolation result;
     if (QuotedSchemaTable(m_database.GetSession(), table).isEmpty()) {

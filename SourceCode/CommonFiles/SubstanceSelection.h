@@ -31,7 +31,7 @@ public:
     int TemperatureUnitId = 0;
     double Pressure = 0.0;
     int PressureUnitId = 0;
-    int PressureReference = 0; // 1 gauge, 2 absolute
+    int PressureReference = 0;  // 1 gauge, 2 absolute
     double Concentration = 0.0; // weight percent
     QString DensityText;        // kg/m³
     QString ViscosityText;      // mPa s

@@ -114,19 +114,41 @@ int CUnitComboSet::UserUnitItemData(int registryIndex)
 
 std::vector<QWidget*> CUnitComboSet::Controls() const
 {
-    return {AggregateCombo,       NameEdit,          FormulaEdit,         TemperatureUnitCombo,
-            TemperatureNormText,  TemperatureEdit,   PressureReferenceCombo, PressureUnitCombo,
-            PressureNormText,     PressureEdit,      DensityDisplayCombo, DensityReferenceCombo,
-            DensityUnitCombo,     DensityNormText,   DensityEdit,         ViscosityUnitCombo,
-            ViscosityNormText,    ViscosityEdit,     FlowTypeCombo,       FlowUnitCombo,
-            FlowNormText,         MaxFlowEdit,       VolumeReferenceLabel, VolumeReferenceCombo,
-            CompressibilityLabel, CompressibilityNormText, CompressibilityEdit};
+    return {AggregateCombo,
+            NameEdit,
+            FormulaEdit,
+            TemperatureUnitCombo,
+            TemperatureNormText,
+            TemperatureEdit,
+            PressureReferenceCombo,
+            PressureUnitCombo,
+            PressureNormText,
+            PressureEdit,
+            DensityDisplayCombo,
+            DensityReferenceCombo,
+            DensityUnitCombo,
+            DensityNormText,
+            DensityEdit,
+            ViscosityUnitCombo,
+            ViscosityNormText,
+            ViscosityEdit,
+            FlowTypeCombo,
+            FlowUnitCombo,
+            FlowNormText,
+            MaxFlowEdit,
+            VolumeReferenceLabel,
+            VolumeReferenceCombo,
+            CompressibilityLabel,
+            CompressibilityNormText,
+            CompressibilityEdit};
 }
 
 void CUnitComboSet::FillAggregateCombo()
 {
-    FillFixed(AggregateCombo, {{Texts.liquid, AGGREGATE_LIQUID}, {Texts.gas, AGGREGATE_GAS},
-                               {Texts.standardLiquid, AGGREGATE_STANDARD_LIQUID}, {Texts.standardGas, AGGREGATE_STANDARD_GAS}});
+    FillFixed(AggregateCombo, {{Texts.liquid, AGGREGATE_LIQUID},
+                               {Texts.gas, AGGREGATE_GAS},
+                               {Texts.standardLiquid, AGGREGATE_STANDARD_LIQUID},
+                               {Texts.standardGas, AGGREGATE_STANDARD_GAS}});
 }
 
 void CUnitComboSet::FillPressureReference()
@@ -169,8 +191,7 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
         GetNotifier().MessageBox(LoadResFilled(IDS_TABLE_NOT_OPENED, {CSubstanceDb::UnitTableTitle(kind)}),
-                                 MessageCaption(Texts.product, Texts.error),
-                                 MB_OK | MB_ICONSTOP);
+                                 MessageCaption(Texts.product, Texts.error), MB_OK | MB_ICONSTOP);
         return false;
     }
     const bool liquid = SelectedAggregate() & AGGREGATE_LIQUID;
@@ -179,8 +200,8 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
     for (const UnitFactorRecord& unit : units) {
         if (kind == QuantityKind::Density && !unit.Aggregate.contains(aggregateLetter))
             continue;
-        if ((kind == QuantityKind::VolumeFlow || kind == QuantityKind::MassFlow)
-            && (!unit.Aggregate.contains(aggregateLetter) || !unit.FlowType.contains(flowLetter)))
+        if ((kind == QuantityKind::VolumeFlow || kind == QuantityKind::MassFlow) &&
+            (!unit.Aggregate.contains(aggregateLetter) || !unit.FlowType.contains(flowLetter)))
             continue;
         combo->addItem(unit.Dimension, unit.Id);
     }
@@ -240,7 +261,8 @@ bool CUnitComboSet::FillFlowUnits()
 
 void CUnitComboSet::RemoveUserUnitItems()
 {
-    for (CUnitComboBox* combo : {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
+    for (CUnitComboBox* combo :
+         {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
         if (!combo)
             continue;
         // A removed selection leaves the list without one (Qt would move it to a neighbour).
@@ -308,17 +330,50 @@ void CUnitComboSet::AddUserUnitItems()
     }
 }
 
-int CUnitComboSet::SelectAggregate(int data) { return SelectData(AggregateCombo, data); }
-int CUnitComboSet::SelectTemperatureUnit(int data) { return SelectData(TemperatureUnitCombo, data); }
-int CUnitComboSet::SelectPressureUnit(int data) { return SelectData(PressureUnitCombo, data); }
-int CUnitComboSet::SelectPressureReference(int data) { return SelectData(PressureReferenceCombo, data); }
-int CUnitComboSet::SelectDensityUnit(int data) { return SelectData(DensityUnitCombo, data); }
-int CUnitComboSet::SelectDensityReference(int data) { return SelectData(DensityReferenceCombo, data); }
-int CUnitComboSet::SelectDensityDisplay(int data) { return SelectData(DensityDisplayCombo, data); }
-int CUnitComboSet::SelectViscosityUnit(int data) { return SelectData(ViscosityUnitCombo, data); }
-int CUnitComboSet::SelectFlowUnit(int data) { return SelectData(FlowUnitCombo, data); }
-int CUnitComboSet::SelectFlowType(int data) { return SelectData(FlowTypeCombo, data); }
-int CUnitComboSet::SelectVolumeReference(int data) { return SelectData(VolumeReferenceCombo, data); }
+int CUnitComboSet::SelectAggregate(int data)
+{
+    return SelectData(AggregateCombo, data);
+}
+int CUnitComboSet::SelectTemperatureUnit(int data)
+{
+    return SelectData(TemperatureUnitCombo, data);
+}
+int CUnitComboSet::SelectPressureUnit(int data)
+{
+    return SelectData(PressureUnitCombo, data);
+}
+int CUnitComboSet::SelectPressureReference(int data)
+{
+    return SelectData(PressureReferenceCombo, data);
+}
+int CUnitComboSet::SelectDensityUnit(int data)
+{
+    return SelectData(DensityUnitCombo, data);
+}
+int CUnitComboSet::SelectDensityReference(int data)
+{
+    return SelectData(DensityReferenceCombo, data);
+}
+int CUnitComboSet::SelectDensityDisplay(int data)
+{
+    return SelectData(DensityDisplayCombo, data);
+}
+int CUnitComboSet::SelectViscosityUnit(int data)
+{
+    return SelectData(ViscosityUnitCombo, data);
+}
+int CUnitComboSet::SelectFlowUnit(int data)
+{
+    return SelectData(FlowUnitCombo, data);
+}
+int CUnitComboSet::SelectFlowType(int data)
+{
+    return SelectData(FlowTypeCombo, data);
+}
+int CUnitComboSet::SelectVolumeReference(int data)
+{
+    return SelectData(VolumeReferenceCombo, data);
+}
 
 bool CUnitComboSet::OnAggregateChanged(bool recompute)
 {
@@ -327,17 +382,19 @@ bool CUnitComboSet::OnAggregateChanged(bool recompute)
     const bool liquid = aggregate & AGGREGATE_LIQUID;
     const bool gas = aggregate & AGGREGATE_GAS;
     if (liquid) {
-        for (QWidget* widget : {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
-                                static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo),
-                                static_cast<QWidget*>(VolumeReferenceCombo), static_cast<QWidget*>(VolumeReferenceLabel)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
+              static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo),
+              static_cast<QWidget*>(VolumeReferenceCombo), static_cast<QWidget*>(VolumeReferenceLabel)})
             SetVisible(widget, false);
         SetEnabled(DensityDisplayCombo, false);
         SelectDensityReference(kOperating);
         SelectVolumeReference(kOperating);
     }
     if (gas) {
-        for (QWidget* widget : {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
-                                static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(CompressibilityEdit), static_cast<QWidget*>(CompressibilityNormText),
+              static_cast<QWidget*>(CompressibilityLabel), static_cast<QWidget*>(DensityReferenceCombo)})
             SetVisible(widget, true);
         SetEnabled(DensityDisplayCombo, true);
         SetVisible(VolumeReferenceCombo, flowType != kMassFlow);
@@ -577,7 +634,8 @@ void CUnitComboSet::ClearValues()
     Medium.Concentration = 100.0;
     Medium.CompressibilityFactor = 1.0;
     Flow = FlowData();
-    for (QLineEdit* edit : {NameEdit, FormulaEdit, TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit}) {
+    for (QLineEdit* edit :
+         {NameEdit, FormulaEdit, TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit}) {
         if (edit)
             edit->clear();
     }

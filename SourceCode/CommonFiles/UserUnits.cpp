@@ -92,8 +92,8 @@ int CUserUnits::Add(const UserUnitEntry& entry)
     // A name of nothing but the prefix characters is empty too.
     if (NormaliseName(name).size() <= 2 || (entry.ConversionFactor == 0.0 && entry.ConversionOffset == 0.0))
         return -1;
-    Entries.push_back(MakeEntry(name, entry.Kind, entry.ConversionFactor, entry.ConversionOffset,
-                                entry.ConversionFlags));
+    Entries.push_back(
+        MakeEntry(name, entry.Kind, entry.ConversionFactor, entry.ConversionOffset, entry.ConversionFlags));
     return GetCount() - 1;
 }
 

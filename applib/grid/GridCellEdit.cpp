@@ -10,7 +10,9 @@ CGridCellEdit::CGridCellEdit(QWidget* parent) : CNumericEdit(parent)
 void CGridCellEdit::ApplyCell(const CGridCell& cell)
 {
     const Qt::Alignment format = Qt::Alignment(cell.textAlignment()) & Qt::AlignHorizontal_Mask;
-    setAlignment((format & Qt::AlignRight) ? Qt::AlignRight : (format & Qt::AlignHCenter) ? Qt::AlignHCenter : Qt::AlignLeft);
+    setAlignment((format & Qt::AlignRight)     ? Qt::AlignRight
+                 : (format & Qt::AlignHCenter) ? Qt::AlignHCenter
+                                               : Qt::AlignLeft);
     if (cell.GetIntegerMode())
         SetIntegerMode(true);
     if (cell.GetDecimalMode())

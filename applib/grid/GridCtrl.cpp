@@ -78,7 +78,8 @@ CGridCtrl::CGridCtrl(int rows, int columns, QWidget* parent) : QTableWidget(rows
 {
     setItemPrototype(new CGridCell);
     setItemDelegate(new CGridCellDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setVisible(false);

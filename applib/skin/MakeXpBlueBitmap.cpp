@@ -37,7 +37,8 @@ void CaptionCorner(QPainter& painter, const QRect& rect, const Palette& colors, 
 {
     Caption(painter, rect, colors);
     const int radius = 7;
-    const QPoint centre = left ? rect.topLeft() + QPoint(radius, radius) : rect.topRight() + QPoint(-radius + 1, radius);
+    const QPoint centre =
+        left ? rect.topLeft() + QPoint(radius, radius) : rect.topRight() + QPoint(-radius + 1, radius);
     for (int y = rect.top(); y < rect.top() + radius; ++y)
         for (int x = rect.left(); x <= rect.right(); ++x) {
             const bool outerSide = left ? x < centre.x() : x >= centre.x();
@@ -56,9 +57,15 @@ void Border(QPainter& painter, const QRect& rect, const Palette& colors, Qt::Edg
 {
     painter.fillRect(rect, colors.border);
     switch (outer) {
-    case Qt::LeftEdge: painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colors.outline); break;
-    case Qt::RightEdge: painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colors.outline); break;
-    default: painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colors.outline); break;
+    case Qt::LeftEdge:
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colors.outline);
+        break;
+    case Qt::RightEdge:
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colors.outline);
+        break;
+    default:
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colors.outline);
+        break;
     }
 }
 
@@ -74,7 +81,9 @@ void DrawGlyph(QPainter& painter, const QRect& box, Glyph glyph)
         painter.drawLine(inner.topLeft(), inner.bottomRight());
         painter.drawLine(inner.topRight(), inner.bottomLeft());
         break;
-    case Minimize: painter.drawLine(inner.left(), inner.bottom(), inner.left() + 5, inner.bottom()); break;
+    case Minimize:
+        painter.drawLine(inner.left(), inner.bottom(), inner.left() + 5, inner.bottom());
+        break;
     case Maximize:
         painter.drawRect(inner);
         painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), 2), Qt::white);

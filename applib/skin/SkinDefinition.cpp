@@ -105,7 +105,8 @@ QRgb SkinDefinition::ParseColor(const QString& text)
     return qRgb(bytes[0], bytes[1], bytes[2]);
 }
 
-std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const BitmapLoader& loadBitmap, QString* error)
+std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const BitmapLoader& loadBitmap,
+                                                   QString* error)
 {
     TiXmlDocument document;
     if (!ParseXmlBuffer(std::string(xml.constData(), static_cast<std::size_t>(xml.size())), &document)) {
@@ -134,7 +135,8 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
     skin.captionFont.setStyleHint(QFont::SansSerif);
     if (const int pixels = Number(*root, "captionfontsizepx"); pixels > 0)
         skin.captionFont.setPixelSize(pixels);
-    skin.captionFont.setWeight(XmlAttributeText(root, "captionbold").toUpper() == QLatin1String("TRUE") ? QFont::Bold : QFont::Normal);
+    skin.captionFont.setWeight(
+        XmlAttributeText(root, "captionbold").toUpper() == QLatin1String("TRUE") ? QFont::Bold : QFont::Normal);
 
     const std::optional<QByteArray> file = loadBitmap(skin.bitmapFileName);
     if (!file || file->size() <= kBitmapFileHeaderSize || !file->startsWith("BM")) {
@@ -186,8 +188,8 @@ std::optional<SkinDefinition> SkinDefinition::Read(const QByteArray& xml, const 
             return Fail(error, QStringLiteral("button %1 lies outside the bitmap").arg(kButtonNames[index]));
         return true;
     };
-    if (!ForEachNamedChild(*root, "borderelement", kPieceNames, readPiece)
-        || !ForEachNamedChild(*root, "button", kButtonNames, readButton))
+    if (!ForEachNamedChild(*root, "borderelement", kPieceNames, readPiece) ||
+        !ForEachNamedChild(*root, "button", kButtonNames, readButton))
         return std::nullopt;
     return skin;
 }

@@ -13,8 +13,28 @@
 #include <functional>
 #include <optional>
 
-enum SkinPiece { SKIN_TOPLEFT, SKIN_TOPRIGHT, SKIN_BOTTOMLEFT, SKIN_BOTTOMRIGHT, SKIN_LEFT, SKIN_RIGHT, SKIN_TOP, SKIN_BOTTOM, SKIN_PIECE_COUNT };
-enum SkinButton { SKIN_ICON, SKIN_CLOSE, SKIN_MIN, SKIN_MAX, SKIN_RESTORE, SKIN_PIN1, SKIN_PIN2, SKIN_ROLLUP, SKIN_BUTTON_COUNT };
+enum SkinPiece {
+    SKIN_TOPLEFT,
+    SKIN_TOPRIGHT,
+    SKIN_BOTTOMLEFT,
+    SKIN_BOTTOMRIGHT,
+    SKIN_LEFT,
+    SKIN_RIGHT,
+    SKIN_TOP,
+    SKIN_BOTTOM,
+    SKIN_PIECE_COUNT
+};
+enum SkinButton {
+    SKIN_ICON,
+    SKIN_CLOSE,
+    SKIN_MIN,
+    SKIN_MAX,
+    SKIN_RESTORE,
+    SKIN_PIN1,
+    SKIN_PIN2,
+    SKIN_ROLLUP,
+    SKIN_BUTTON_COUNT
+};
 
 // Transparent in frame pieces.
 constexpr QRgb kSkinTransparentColor = 0xFFFF00FF;
@@ -61,7 +81,8 @@ struct SkinDefinition
     // Reads a definition; loadBitmap gets the "bmpfile" name and returns the whole ".bmp"
     // file, or nullopt. nullopt (and a reason) when the XML, its root or the bitmap is bad.
     using BitmapLoader = std::function<std::optional<QByteArray>(const QString& bitmapFileName)>;
-    static std::optional<SkinDefinition> Read(const QByteArray& xml, const BitmapLoader& loadBitmap, QString* error = nullptr);
+    static std::optional<SkinDefinition> Read(const QByteArray& xml, const BitmapLoader& loadBitmap,
+                                              QString* error = nullptr);
 
     // "#RRGGBB" (leading "#" and blanks, trailing white space and case ignored); black for
     // anything that is then not six characters long.

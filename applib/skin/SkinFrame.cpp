@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kButtonCodes[SKIN_BUTTON_COUNT] = {HTSYSMENU, HTCLOSE, HTMINBUTTON, HTMAXBUTTON,
-                                                 HTRESTOREBUTTON, HTPIN1, HTPIN2, HTROLLUP};
+constexpr int kButtonCodes[SKIN_BUTTON_COUNT] = {HTSYSMENU,       HTCLOSE, HTMINBUTTON, HTMAXBUTTON,
+                                                 HTRESTOREBUTTON, HTPIN1,  HTPIN2,      HTROLLUP};
 // No frame piece or caption button of a usable skin comes near this.
 constexpr int kMaxFramePart = 512;
 
@@ -24,18 +24,23 @@ bool CSkinFrame::CheckSkin(const SkinDefinition& skin, QString* error)
     for (int piece = 0; piece < SKIN_PIECE_COUNT; ++piece) {
         const SkinBorderPiece& p = skin.pieces[static_cast<std::size_t>(piece)];
         const bool edge = piece >= SKIN_LEFT;
-        if (p.width < (edge ? 1 : 0) || p.height < (edge ? 1 : 0) || p.width > kMaxFramePart || p.height > kMaxFramePart)
+        if (p.width < (edge ? 1 : 0) || p.height < (edge ? 1 : 0) || p.width > kMaxFramePart ||
+            p.height > kMaxFramePart)
             return fail(QStringLiteral("frame piece %1 has the size %2 x %3").arg(piece).arg(p.width).arg(p.height));
     }
     for (int button = 0; button < SKIN_BUTTON_COUNT; ++button) {
         const SkinButtonImages& b = skin.buttons[static_cast<std::size_t>(button)];
-        if (b.width < 0 || b.height < 0 || b.width > kMaxFramePart || b.height > kMaxFramePart || b.offsetX < 0
-            || b.offsetY < 0 || b.offsetX > kMaxFramePart || b.offsetY > kMaxFramePart)
+        if (b.width < 0 || b.height < 0 || b.width > kMaxFramePart || b.height > kMaxFramePart || b.offsetX < 0 ||
+            b.offsetY < 0 || b.offsetX > kMaxFramePart || b.offsetY > kMaxFramePart)
             return fail(QStringLiteral("caption button %1 has the size %2 x %3 at offset %4, %5")
-                            .arg(button).arg(b.width).arg(b.height).arg(b.offsetX).arg(b.offsetY));
+                            .arg(button)
+                            .arg(b.width)
+                            .arg(b.height)
+                            .arg(b.offsetX)
+                            .arg(b.offsetY));
     }
-    if (skin.captionOffsetX < 0 || skin.captionOffsetY < 0 || skin.captionOffsetX > kMaxFramePart
-        || skin.captionOffsetY > kMaxFramePart)
+    if (skin.captionOffsetX < 0 || skin.captionOffsetY < 0 || skin.captionOffsetX > kMaxFramePart ||
+        skin.captionOffsetY > kMaxFramePart)
         return fail(QStringLiteral("caption offset %1, %2").arg(skin.captionOffsetX).arg(skin.captionOffsetY));
     return true;
 }
@@ -63,13 +68,26 @@ QRect CSkinFrame::ButtonRect(int button, QSize window, const SkinWindowState& st
         shown = true;
     } else if (button != SKIN_CLOSE && !(state.active ? images.active : images.inactive).isEmpty()) {
         switch (button) {
-        case SKIN_MIN: shown = style.minimizeBox; break;
-        case SKIN_MAX: shown = style.maximizeBox && !style.maximized; break;
-        case SKIN_RESTORE: shown = (style.minimizeBox || style.maximizeBox) && style.maximized; break;
-        case SKIN_PIN1: shown = state.pinButtons && !state.pinned; break;
-        case SKIN_PIN2: shown = state.pinButtons && state.pinned; break;
-        case SKIN_ROLLUP: shown = state.rollUpButton; break;
-        default: break;
+        case SKIN_MIN:
+            shown = style.minimizeBox;
+            break;
+        case SKIN_MAX:
+            shown = style.maximizeBox && !style.maximized;
+            break;
+        case SKIN_RESTORE:
+            shown = (style.minimizeBox || style.maximizeBox) && style.maximized;
+            break;
+        case SKIN_PIN1:
+            shown = state.pinButtons && !state.pinned;
+            break;
+        case SKIN_PIN2:
+            shown = state.pinButtons && state.pinned;
+            break;
+        case SKIN_ROLLUP:
+            shown = state.rollUpButton;
+            break;
+        default:
+            break;
         }
     }
     if (!shown)

@@ -168,5 +168,6 @@ bool CSkinManager::KeepNativeFrame() const
 {
     if (m_keepNativeFrame)
         return *m_keepNativeFrame;
-    return CRegistry::ReadDword(RegistryRoot::CurrentUser, kSettingsKey, QStringLiteral("NativeFrame")).value_or(0) != 0;
+    return CRegistry::ReadDword(RegistryRoot::CurrentUser, kSettingsKey, QStringLiteral("NativeFrame")).value_or(0) !=
+           0;
 }

@@ -5,8 +5,8 @@
 // frame, leaves the window its normal frame and logs why.
 
 #include <QHash>
-#include <QObject>
 #include <QMargins>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <array>

@@ -16,15 +16,24 @@ namespace {
 Qt::Edges SizingEdges(int code)
 {
     switch (code) {
-    case HTLEFT: return Qt::LeftEdge;
-    case HTRIGHT: return Qt::RightEdge;
-    case HTTOP: return Qt::TopEdge;
-    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
-    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
-    case HTBOTTOM: return Qt::BottomEdge;
-    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
-    case HTBOTTOMRIGHT: return Qt::BottomEdge | Qt::RightEdge;
-    default: return {};
+    case HTLEFT:
+        return Qt::LeftEdge;
+    case HTRIGHT:
+        return Qt::RightEdge;
+    case HTTOP:
+        return Qt::TopEdge;
+    case HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOM:
+        return Qt::BottomEdge;
+    case HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
     }
 }
 
@@ -32,23 +41,26 @@ Qt::CursorShape SizingCursor(int code)
 {
     switch (code) {
     case HTTOP:
-    case HTBOTTOM: return Qt::SizeVerCursor;
+    case HTBOTTOM:
+        return Qt::SizeVerCursor;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
+    case HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
+    case HTBOTTOMLEFT:
+        return Qt::SizeBDiagCursor;
     case HTLEFT:
-    case HTRIGHT: return Qt::SizeHorCursor;
-    default: return Qt::ArrowCursor;
+    case HTRIGHT:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
 } // namespace
 
 CSkinWndProc::CSkinWndProc(QWidget* window, SkinWindowState& state)
-    : QObject(window)
-    , m_window(window)
-    , m_frame(*state.skin)
+    : QObject(window), m_window(window), m_frame(*state.skin)
 {
     state.previousFlags = window->windowFlags();
     state.previousMargins = window->contentsMargins();
@@ -94,7 +106,8 @@ SkinWindowStyle CSkinWndProc::Style() const
     const bool custom = flags.testFlag(Qt::CustomizeWindowHint);
     style.systemMenu = !custom || flags.testFlag(Qt::WindowSystemMenuHint);
     style.minimizeBox = !custom || flags.testFlag(Qt::WindowMinimizeButtonHint);
-    style.maximizeBox = (!custom && m_window->windowType() != Qt::Dialog) || flags.testFlag(Qt::WindowMaximizeButtonHint);
+    style.maximizeBox =
+        (!custom && m_window->windowType() != Qt::Dialog) || flags.testFlag(Qt::WindowMaximizeButtonHint);
     style.maximized = m_window->isMaximized();
     return style;
 }
@@ -234,8 +247,8 @@ void CSkinWndProc::ButtonUp(QPoint point)
     const SkinWindowStyle style = Style();
     int action = SKIN_BUTTON_COUNT;
     for (int button = 0; button < SKIN_BUTTON_COUNT; ++button)
-        if (state.buttonStates[button] == SKIN_BUTTON_PRESSED
-            && m_frame.ButtonRect(button, m_window->size(), state, style).contains(point))
+        if (state.buttonStates[button] == SKIN_BUTTON_PRESSED &&
+            m_frame.ButtonRect(button, m_window->size(), state, style).contains(point))
             action = button;
     state.dragging = false;
     state.sizingEdges = {};
@@ -341,9 +354,9 @@ bool CSkinWndProc::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        const bool wasOurs = state.dragging || state.sizingEdges
-                             || std::any_of(state.buttonStates.begin(), state.buttonStates.end(),
-                                            [](int s) { return s == SKIN_BUTTON_PRESSED; });
+        const bool wasOurs = state.dragging || state.sizingEdges ||
+                             std::any_of(state.buttonStates.begin(), state.buttonStates.end(),
+                                         [](int s) { return s == SKIN_BUTTON_PRESSED; });
         ButtonUp(mouse->position().toPoint());
         return wasOurs;
     }

@@ -70,7 +70,8 @@ QString Filled(const QString& text, const QStringList& arguments)
 QStringList TextConversions(const QString& text)
 {
     QStringList conversions;
-    Walk(text, [](QStringView) {}, [&conversions](QStringView conversion) { conversions << conversion.toString(); });
+    Walk(
+        text, [](QStringView) {}, [&conversions](QStringView conversion) { conversions << conversion.toString(); });
     return conversions;
 }
 

@@ -21,10 +21,17 @@ std::optional<QString> Unescape(const QByteArray& raw)
         if (++i == text.size())
             return std::nullopt;
         switch (text[i].unicode()) {
-        case 'n': result += '\n'; break;
-        case 't': result += '\t'; break;
-        case '\\': result += '\\'; break;
-        default: return std::nullopt;
+        case 'n':
+            result += '\n';
+            break;
+        case 't':
+            result += '\t';
+            break;
+        case '\\':
+            result += '\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return result;

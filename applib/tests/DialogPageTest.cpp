@@ -2,9 +2,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QGridLayout>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -309,10 +309,18 @@ TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
     } cases[] = {
         {PageSwitchOrder::SendData, &CRecordingPage::getDataAnswer, {"getData"}, false, {"getData"}, {"setData"}},
         {PageSwitchOrder::SendDataMayStay, &CRecordingPage::getDataAnswer, {"getData"}, true, {"getData"}, {"setData"}},
-        {PageSwitchOrder::SendDataPostEnter, &CRecordingPage::getDataAnswer, {"getData", "leave"}, true,
-         {"getData", "leave"}, {"setData", "enter"}},
-        {PageSwitchOrder::TestAndEnter, &CRecordingPage::testLeaveAnswer, {"testLeave"}, false,
-         {"testLeave", "leave"}, {"enter"}},
+        {PageSwitchOrder::SendDataPostEnter,
+         &CRecordingPage::getDataAnswer,
+         {"getData", "leave"},
+         true,
+         {"getData", "leave"},
+         {"setData", "enter"}},
+        {PageSwitchOrder::TestAndEnter,
+         &CRecordingPage::testLeaveAnswer,
+         {"testLeave"},
+         false,
+         {"testLeave", "leave"},
+         {"enter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.order));

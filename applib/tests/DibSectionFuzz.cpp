@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QSize dibSize = dib.GetSize();
-    if (static_cast<std::int64_t>(dib.GetBitsSize()) != CDibSection::BytesPerRow(dibSize.width(), dib.GetBitCount()) * dibSize.height())
+    if (static_cast<std::int64_t>(dib.GetBitsSize()) !=
+        CDibSection::BytesPerRow(dibSize.width(), dib.GetBitCount()) * dibSize.height())
         FuzzFail("the pixel bits do not match the size");
     if (dib.ToImage().size() != dibSize)
         FuzzFail("the image has another size than the bitmap");

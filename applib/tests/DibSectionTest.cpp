@@ -71,7 +71,8 @@ TEST(DibSection, TrueColourFileReadsItsPixelsBottomUp)
 TEST(DibSection, ColourTableFollowsColoursUsedAndThePixelOffset)
 {
     CDibSection dib;
-    ASSERT_TRUE(dib.LoadBmpData(MakeBmp({.width = 4, .height = 2, .bitCount = 8, .colorsUsed = 16, .gapBeforePixels = 6})));
+    ASSERT_TRUE(
+        dib.LoadBmpData(MakeBmp({.width = 4, .height = 2, .bitCount = 8, .colorsUsed = 16, .gapBeforePixels = 6})));
     EXPECT_EQ(dib.GetColorCount(), 16);
     EXPECT_EQ(dib.GetPalette().size(), 16);
     // Row 0 holds the indices 0..3, drawn at the bottom.
@@ -121,18 +122,45 @@ TEST(DibSection, BrokenHeadersAreRefused)
         {"width 0", [](QByteArray& d) { PutLe(d, 18, 0, 4); }},
         {"negative width", [](QByteArray& d) { PutLe(d, 18, 0xFFFFFFFF, 4); }},
         {"height 0", [](QByteArray& d) { PutLe(d, 22, 0, 4); }},
-        {"huge image", [](QByteArray& d) { PutLe(d, 18, 30000, 4); PutLe(d, 22, 30000, 4); }},
+        {"huge image",
+         [](QByteArray& d) {
+             PutLe(d, 18, 30000, 4);
+             PutLe(d, 22, 30000, 4);
+         }},
         // A small section (1 bit a pixel) whose 32-bit image would take gigabytes.
-        {"huge one-bit image", [](QByteArray& d) { PutLe(d, 18, 32767, 4); PutLe(d, 22, 32767, 4); PutLe(d, 28, 1, 2); }},
-        {"one-bit image just over the cap", [](QByteArray& d) { PutLe(d, 18, 8193, 4); PutLe(d, 22, 8192, 4); PutLe(d, 28, 1, 2); }},
+        {"huge one-bit image",
+         [](QByteArray& d) {
+             PutLe(d, 18, 32767, 4);
+             PutLe(d, 22, 32767, 4);
+             PutLe(d, 28, 1, 2);
+         }},
+        {"one-bit image just over the cap",
+         [](QByteArray& d) {
+             PutLe(d, 18, 8193, 4);
+             PutLe(d, 22, 8192, 4);
+             PutLe(d, 28, 1, 2);
+         }},
         {"bit count 7", [](QByteArray& d) { PutLe(d, 28, 7, 2); }},
         {"run-length compression", [](QByteArray& d) { PutLe(d, 30, 1, 4); }},
         {"pixel offset past the end", [](QByteArray& d) { PutLe(d, 10, 0x7FFFFFF0, 4); }},
         {"colour table cut", [](QByteArray& d) { d.truncate(54 + 100); }},
         // A large image whose rows the file does not hold, however its size field reads.
-        {"rows missing", [](QByteArray& d) { PutLe(d, 18, 8000, 4); PutLe(d, 22, 8000, 4); }},
-        {"rows missing, size field small", [](QByteArray& d) { PutLe(d, 18, 8000, 4); PutLe(d, 22, 8000, 4); PutLe(d, 2, 54 + 1024, 4); }},
-        {"last row cut", [](QByteArray& d) { d.chop(1); PutLe(d, 2, static_cast<std::uint32_t>(d.size()), 4); }},
+        {"rows missing",
+         [](QByteArray& d) {
+             PutLe(d, 18, 8000, 4);
+             PutLe(d, 22, 8000, 4);
+         }},
+        {"rows missing, size field small",
+         [](QByteArray& d) {
+             PutLe(d, 18, 8000, 4);
+             PutLe(d, 22, 8000, 4);
+             PutLe(d, 2, 54 + 1024, 4);
+         }},
+        {"last row cut",
+         [](QByteArray& d) {
+             d.chop(1);
+             PutLe(d, 2, static_cast<std::uint32_t>(d.size()), 4);
+         }},
         {"header cut", [](QByteArray& d) { d.truncate(40); }},
         {"file header only", [](QByteArray& d) { d.truncate(14); }},
     };

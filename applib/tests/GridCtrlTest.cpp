@@ -47,7 +47,8 @@ TEST(GridCtrl, FittedColumnsStayInViewWhenTheGridIsResized)
     QTest::qWait(1);
     EXPECT_TRUE(inView());
     EXPECT_GT(grid.columnWidth(1), 150) << "the wide column takes the room it gets";
-    EXPECT_EQ(grid.columnViewportPosition(2) + grid.columnWidth(2), grid.viewport()->width()) << "the last fills the rest";
+    EXPECT_EQ(grid.columnViewportPosition(2) + grid.columnWidth(2), grid.viewport()->width())
+        << "the last fills the rest";
 }
 
 } // namespace

@@ -34,7 +34,8 @@ TEST(MD5, PiecewiseUpdatesAcrossBlockBoundaries)
     const std::string text(1000, 'q');
     MD5 md5;
     for (std::size_t at = 0; at < text.size(); at += 37)
-        md5.update(reinterpret_cast<const unsigned char*>(text.data() + at), std::min<std::size_t>(37, text.size() - at));
+        md5.update(reinterpret_cast<const unsigned char*>(text.data() + at),
+                   std::min<std::size_t>(37, text.size() - at));
     md5.finalize();
     EXPECT_EQ(md5.hex_digest(), Digest(text));
     EXPECT_EQ(md5.raw_digest().size(), 16u);

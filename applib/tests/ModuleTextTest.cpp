@@ -38,15 +38,16 @@ TEST(ModuleText, CraftedTextsGiveWayToTheProgramsText)
         {"%d scales go.", "3 scales go."},
         {"100 %% of %d scales go.", "100 % of 3 scales go."},
         {"%d of %d %s%s%s%s%s%s%s%s", "Es werden 3 Skalen gelöscht."}, // too many
-        {"Scales go.", "Es werden 3 Skalen gelöscht."},                  // too few
-        {"%s scales go.", "Es werden 3 Skalen gelöscht."},               // another kind
-        {"%n%d scales go.", "Es werden 3 Skalen gelöscht."},             // writes memory
-        {"%*d scales go.", "Es werden 3 Skalen gelöscht."},              // takes another argument
+        {"Scales go.", "Es werden 3 Skalen gelöscht."},                // too few
+        {"%s scales go.", "Es werden 3 Skalen gelöscht."},             // another kind
+        {"%n%d scales go.", "Es werden 3 Skalen gelöscht."},           // writes memory
+        {"%*d scales go.", "Es werden 3 Skalen gelöscht."},            // takes another argument
         {"%5d scales go.", "Es werden 3 Skalen gelöscht."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
-        EXPECT_EQ(FillModuleText(QString::fromUtf8(c.module), builtin, {QStringLiteral("3")}), QString::fromUtf8(c.shown));
+        EXPECT_EQ(FillModuleText(QString::fromUtf8(c.module), builtin, {QStringLiteral("3")}),
+                  QString::fromUtf8(c.shown));
     }
     // An argument is put in as it stands, even when it looks like a place.
     EXPECT_EQ(FillModuleText(QStringLiteral("%s and %s"), QStringLiteral("%s, %s"), {"%d", "%n"}), "%d and %n");

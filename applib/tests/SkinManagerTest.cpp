@@ -28,10 +28,12 @@ QByteArray BuiltinBitmap()
 
 QByteArray SmallDefinition(const char* root = "skindefinition", const char* extra = "")
 {
-    return QByteArray("<") + root + " bmpfile=\"skin.bmp\" activecaption=\"#102030\">"
+    return QByteArray("<") + root +
+           " bmpfile=\"skin.bmp\" activecaption=\"#102030\">"
            "<borderelement name=\"left\" width=\"4\" height=\"10\" activex=\"85\" activey=\"117\" inactivex=\"90\" inactivey=\"117\"/>"
            "<button name=\"close\" align=\"CENTER\" width=\"21\" height=\"21\" activex=\"0\" activey=\"0\" inactivex=\"-1\"/>"
-           "<button name=\"none\" width=\"1\"/>" + extra + "</" + root + ">";
+           "<button name=\"none\" width=\"1\"/>" +
+           extra + "</" + root + ">";
 }
 
 } // namespace
@@ -39,8 +41,12 @@ QByteArray SmallDefinition(const char* root = "skindefinition", const char* extr
 TEST(SkinColor, ParsesHashAndSixDigits)
 {
     const std::pair<const char*, QRgb> cases[] = {
-        {"#0A1883", qRgb(10, 24, 131)}, {"  #ffffff", qRgb(255, 255, 255)}, {"#FFF", qRgb(0, 0, 0)},
-        {"", qRgb(0, 0, 0)},            {"##D8E4F8 \t", qRgb(216, 228, 248)}, {"#zz0000", qRgb(0, 0, 0)},
+        {"#0A1883", qRgb(10, 24, 131)},
+        {"  #ffffff", qRgb(255, 255, 255)},
+        {"#FFF", qRgb(0, 0, 0)},
+        {"", qRgb(0, 0, 0)},
+        {"##D8E4F8 \t", qRgb(216, 228, 248)},
+        {"#zz0000", qRgb(0, 0, 0)},
         {"#1z0000", qRgb(16, 0, 0)},
     };
     for (const auto& [text, color] : cases)
@@ -120,8 +126,12 @@ TEST_F(SkinManagerTest, BrokenSkinsLeaveTheNormalFrameAndALogLine)
         {SmallDefinition(), "XX" + BuiltinBitmap().mid(2)},
         {SmallDefinition(), cutBitmap},
         {SmallDefinition(), forgedHeader},
-        {SmallDefinition("skindefinition", "<borderelement name=\"TOP\" width=\"10\" height=\"29\" activex=\"115\" activey=\"0\"/>"), BuiltinBitmap()},
-        {SmallDefinition("skindefinition", "<button name=\"MIN\" width=\"21\" height=\"21\" pressedx=\"100\" pressedy=\"140\"/>"), BuiltinBitmap()},
+        {SmallDefinition("skindefinition",
+                         "<borderelement name=\"TOP\" width=\"10\" height=\"29\" activex=\"115\" activey=\"0\"/>"),
+         BuiltinBitmap()},
+        {SmallDefinition("skindefinition",
+                         "<button name=\"MIN\" width=\"21\" height=\"21\" pressedx=\"100\" pressedy=\"140\"/>"),
+         BuiltinBitmap()},
     };
     QWidget window;
     for (const auto& [definition, bitmap] : cases) {
@@ -160,19 +170,23 @@ TEST_F(SkinManagerTest, HostileSkinFilesAreRefused)
     auto withBitmap = [](const char* name) { return SmallDefinition().replace("skin.bmp", name); };
     const QByteArray hostile[] = {
         "<skindefinition bmpfile=\"skin.bmp\">" + QByteArray("<a>").repeated(100000),
-        QByteArray("</a>").repeated(40000) + "<skindefinition bmpfile=\"skin.bmp\">" + QByteArray("<a>").repeated(40000),
+        QByteArray("</a>").repeated(40000) + "<skindefinition bmpfile=\"skin.bmp\">" +
+            QByteArray("<a>").repeated(40000),
         withBitmap("../outside.bmp"),
         withBitmap("/dev/zero"),
         withBitmap("zero.bmp"),
         withBitmap("link.bmp"),
-        SmallDefinition("skindefinition", "<borderelement name=\"top\" width=\"4\" height=\"4\" activex=\"2147483647\"/>"),
+        SmallDefinition("skindefinition",
+                        "<borderelement name=\"top\" width=\"4\" height=\"4\" activex=\"2147483647\"/>"),
         SmallDefinition("skindefinition", "<borderelement name=\"top\" width=\"2147483647\" height=\"4\"/>"),
         SmallDefinition("skindefinition", "<button name=\"min\" width=\"21\" height=\"21\" offsetx=\"-2147483648\"/>"),
-        SmallDefinition("skindefinition", "<button name=\"min\" width=\"4\" height=\"4\" pressedx=\"0\" pressedy=\"2147483647\"/>"),
+        SmallDefinition("skindefinition",
+                        "<button name=\"min\" width=\"4\" height=\"4\" pressedx=\"0\" pressedy=\"2147483647\"/>"),
     };
     for (const QByteArray& definition : hostile) {
         folder.Write("skins/skin.xml", definition);
-        EXPECT_FALSE(manager.LoadSkinFile("Hostile", folder.File("skins/skin.xml"))) << definition.left(200).constData();
+        EXPECT_FALSE(manager.LoadSkinFile("Hostile", folder.File("skins/skin.xml")))
+            << definition.left(200).constData();
     }
     // A link that stays inside the skin's folder is fine.
     folder.Write("skins/skin.xml", withBitmap("inside.bmp"));

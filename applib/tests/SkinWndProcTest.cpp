@@ -205,10 +205,11 @@ TEST_F(SkinWndProcTest, BrokenSkinsAndTheSettingKeepTheNativeFrame)
     const QByteArray definition = LoadResourceData("rcdata", IDR_SKIN_XPBLUE_DEFINITION).value();
     folder.Write("XpBlue.bmp", LoadResourceData("rcdata", IDR_SKIN_XPBLUE_BITMAP).value());
     const std::pair<const char*, const char*> breaks[] = {
-        {"name=\"TOP\" width=\"10\"", "name=\"TOP\" width=\"0\""},           // tiles of no width
+        {"name=\"TOP\" width=\"10\"", "name=\"TOP\" width=\"0\""}, // tiles of no width
         {"name=\"LEFT\" width=\"4\" height=\"10\"", "name=\"LEFT\" width=\"4\" height=\"0\""},
         {"name=\"CLOSE\" align=\"RIGHT\" offsetx=\"7\"", "name=\"CLOSE\" align=\"RIGHT\" offsetx=\"-70000\""},
-        {"name=\"MIN\" align=\"RIGHT\" offsetx=\"52\" offsety=\"5\"", "name=\"MIN\" align=\"RIGHT\" offsetx=\"52\" offsety=\"9000\""},
+        {"name=\"MIN\" align=\"RIGHT\" offsetx=\"52\" offsety=\"5\"",
+         "name=\"MIN\" align=\"RIGHT\" offsetx=\"52\" offsety=\"9000\""},
         {"captionoffsetx=\"27\"", "captionoffsetx=\"-5\""},
     };
     const Qt::WindowFlags flags = window.windowFlags();

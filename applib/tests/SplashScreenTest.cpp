@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "DibSection.h"
@@ -128,7 +128,8 @@ TEST(SplashScreen, ScreenshotWithTheBuiltInSkinBitmap)
     const QImage shot = splash->grab().toImage();
     ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(OSR_ARTIFACT_DIR "/splash-xpblue.png")));
-    EXPECT_TRUE(bitmap.ToImage().scaled(119 * 4, 147 * 4).save(QStringLiteral(OSR_ARTIFACT_DIR "/xpblue-bitmap-4x.png")));
+    EXPECT_TRUE(
+        bitmap.ToImage().scaled(119 * 4, 147 * 4).save(QStringLiteral(OSR_ARTIFACT_DIR "/xpblue-bitmap-4x.png")));
 }
 
 TEST(SplashScreen, ABoxWithoutOwnerComesInFrontOfIt)

@@ -15,8 +15,8 @@ namespace {
 QByteArray UniqueMutexName()
 {
     static int counter = 0;
-    return "osr-test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(++counter)
-           + " LoggingMutex";
+    return "osr-test-" + QByteArray::number(QCoreApplication::applicationPid()) + "-" + QByteArray::number(++counter) +
+           " LoggingMutex";
 }
 
 QList<QByteArray> Lines(const QByteArray& content)
@@ -54,9 +54,10 @@ TEST(TraceLog, LevelFiltering)
         bool written;
     };
     const Case cases[] = {
-        {0, LOGLEVEL_TRACE, true},        {30, LOGLEVEL_INFO, false},     {30, LOGLEVEL_DEBUG, false},
-        {30, LOGLEVEL_WARNING, true},     {30, LOGLEVEL_ERROR, true},     {30, LOGLEVEL_FATAL, true},
-        {50, LOGLEVEL_ERROR, false},      {LOGLEVEL_OFF, LOGLEVEL_FATAL, false},
+        {0, LOGLEVEL_TRACE, true},           {30, LOGLEVEL_INFO, false},
+        {30, LOGLEVEL_DEBUG, false},         {30, LOGLEVEL_WARNING, true},
+        {30, LOGLEVEL_ERROR, true},          {30, LOGLEVEL_FATAL, true},
+        {50, LOGLEVEL_ERROR, false},         {LOGLEVEL_OFF, LOGLEVEL_FATAL, false},
         {LOGLEVEL_OFF, LOGLEVEL_OFF, false}, {LOGLEVEL_OFF, LOGLEVEL_OFF + 1, false},
     };
     for (const Case& c : cases) {
@@ -118,8 +119,9 @@ TEST(TraceLog, SettingsFileGivesLevelAndHeader)
     OverrideExecutablePathForTesting(folder.File("Gerät"));
     ASSERT_TRUE(log.Open(folder.File("p.log").toLocal8Bit().constData()));
     OverrideExecutablePathForTesting(QString());
-    EXPECT_EQ(Lines(folder.Read("p.log")).value(0),
-              "#TraceLog gestartet von '" + QByteArray::fromStdString(ToCp1252(folder.File("Gerät"))) + "' Version 0.0.0.0\r");
+    EXPECT_EQ(Lines(folder.Read("p.log")).value(0), "#TraceLog gestartet von '" +
+                                                        QByteArray::fromStdString(ToCp1252(folder.File("Gerät"))) +
+                                                        "' Version 0.0.0.0\r");
     EXPECT_EQ(lines[1], "written\r");
 
     CTraceLog missing(UniqueMutexName().constData());

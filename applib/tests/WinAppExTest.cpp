@@ -46,7 +46,7 @@ TEST_F(WinAppExTest, LanguageNamesMapToGermanOrEnglish)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"German ", "de"}, {"DE", "de"}, {"german", "de"}, {" de", "de"},
-        {"Deutsch", "en"}, {"fr", "en"},  {"", "en"},      {"English", "en"},
+        {"Deutsch", "en"}, {"fr", "en"}, {"", "en"},       {"English", "en"},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(CWinAppBase::LanguageCodeFor(name), code) << name;
@@ -223,11 +223,13 @@ TEST_F(WinAppExTest, QtsOwnDialogsSpeakTheProgramsLanguage)
     app.SetModuleName("noSuchProgram");
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     const auto buttonTexts = [&app] {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("OSTREL"), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
-        box.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/qt-question-box-") + app.GetLanguage() + QStringLiteral(".png"));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("OSTREL"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/qt-question-box-") + app.GetLanguage() +
+                        QStringLiteral(".png"));
         QDialogButtonBox buttons(QDialogButtonBox::Cancel);
-        return box.button(QMessageBox::Yes)->text() + '|' + box.button(QMessageBox::No)->text() + '|'
-            + buttons.button(QDialogButtonBox::Cancel)->text();
+        return box.button(QMessageBox::Yes)->text() + '|' + box.button(QMessageBox::No)->text() + '|' +
+               buttons.button(QDialogButtonBox::Cancel)->text();
     };
     ASSERT_EQ(app.SetLanguage(QStringLiteral("de")), 0);
     EXPECT_EQ(CQtTranslations::Installed(), "de");

@@ -28,7 +28,9 @@ QByteArray BuiltinSource(const QByteArray& table)
     return "// Generated from a string table text; do not edit.\n"
            "#include \"StringModule.h\"\n\n"
            "namespace {\n"
-           "const unsigned char kTable[] = {\n" + bytes + "0};\n"
+           "const unsigned char kTable[] = {\n" +
+           bytes +
+           "0};\n"
            "const bool kRegistered = CStringModule::ParseTable(\n"
            "    QByteArray::fromRawData(reinterpret_cast<const char*>(kTable), sizeof kTable - 1),\n"
            "    BuiltinStringTable());\n"

@@ -25,7 +25,6 @@ bool IsReadableFileVersion(const char* version)
     return version && *version && std::strcmp(version, kXmlFileVersion) <= 0;
 }
 
-
 bool LoadXmlFile(const QString& path, TiXmlDocument* document)
 {
     // Regular files only: a FIFO or a device would be read without end.

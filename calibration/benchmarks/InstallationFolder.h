@@ -36,7 +36,8 @@ public:
     // Registers the folder's core program, as the installation does once.
     bool RegisterCore() const
     {
-        const ProcessOutcome outcome = RunProcess(File(QStringLiteral("Ostrel32_Core")), {QStringLiteral("-RegServer")}, 30000);
+        const ProcessOutcome outcome =
+            RunProcess(File(QStringLiteral("Ostrel32_Core")), {QStringLiteral("-RegServer")}, 30000);
         return outcome.finished && outcome.exitCode == 0;
     }
     QString Path() const { return m_folder.Path(); }

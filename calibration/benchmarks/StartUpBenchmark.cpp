@@ -51,10 +51,7 @@ public:
         m_creator = std::make_unique<CCoreClientCreator>(m_bus.Connect());
         m_ready = true;
     }
-    ~CStartUpBench()
-    {
-        OverrideExecutablePathForTesting({});
-    }
+    ~CStartUpBench() { OverrideExecutablePathForTesting({}); }
 
     bool Ready() const { return m_ready; }
     QString File(const QString& name) const { return m_folder.File(name); }

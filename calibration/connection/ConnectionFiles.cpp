@@ -20,7 +20,7 @@ QStringList CConnectionFiles::List(const QString& folder)
 {
     QStringList names;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*") + kDataLinkSuffix},
-                                                          QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+                                                           QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
         // "a.b.udl" is the connection "a.b"; a name the program would never open is not offered.
         const QString name = file.fileName().chopped(kDataLinkSuffix.size());

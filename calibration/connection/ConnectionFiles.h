@@ -27,7 +27,7 @@ public:
         OpenFailed,   // the connection could not be opened
         AlreadyThere, // all production tables exist as defined; nothing was changed
         Created,
-        Failed,       // none were created
+        Failed, // none were created
     };
     // Creates the production tables in the database of a connection name, through a
     // connection of its own that is closed again.

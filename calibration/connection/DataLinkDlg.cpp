@@ -32,8 +32,7 @@ bool CDataLinkDlg::EditFile(const QString& udlPath, QWidget* parent)
     CDataLinkDlg dialog(udlPath, parent);
     if (FAILED(dialog.LoadResult()))
         GetNotifier().MessageBox(WithName(IDS_NOT_READ, QFileInfo(udlPath).fileName()),
-                                 MessageCaption(IDS_PRODUCT, IDS_WARNING),
-                                 MB_OK | MB_ICONWARNING);
+                                 MessageCaption(IDS_PRODUCT, IDS_WARNING), MB_OK | MB_ICONWARNING);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -149,10 +148,10 @@ void CDataLinkDlg::CollectFields()
 void CDataLinkDlg::Browse()
 {
     CollectFields();
-    const QString start = m_settings.File.trimmed().isEmpty() ? QFileInfo(m_path).absolutePath()
-                                                              : m_settings.AbsoluteFile(m_path);
-    const QString chosen = GetNotifier().GetOpenFileName(LoadResString(IDS_CHOOSE_FILE), start,
-                                                         LoadResString(IDS_FILE_FILTER));
+    const QString start =
+        m_settings.File.trimmed().isEmpty() ? QFileInfo(m_path).absolutePath() : m_settings.AbsoluteFile(m_path);
+    const QString chosen =
+        GetNotifier().GetOpenFileName(LoadResString(IDS_CHOOSE_FILE), start, LoadResString(IDS_FILE_FILTER));
     if (!chosen.isEmpty())
         m_file->setText(CDataLinkSettings::FileNameFor(chosen, m_path));
 }
@@ -166,8 +165,7 @@ void CDataLinkDlg::accept()
     }
     if (!m_settings.Save(m_path)) {
         GetNotifier().MessageBox(WithName(IDS_CONNECTION_NOT_SAVED, QFileInfo(m_path).fileName()),
-                                 MessageCaption(IDS_PRODUCT, IDS_ERROR),
-                                 MB_OK | MB_ICONERROR);
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
         return;
     }
     QDialog::accept();

@@ -82,7 +82,8 @@ CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
     layout->addWidget(m_toolbar);
     layout->addLayout(children, 1);
     connect(&m_children, &CPageHost::PageChecked, this, &CPageScale::CheckChildButton);
-    connect(m_toolbar, &QToolBar::actionTriggered, this, [this](QAction* action) { OnCommand(action->data().toInt()); });
+    connect(m_toolbar, &QToolBar::actionTriggered, this,
+            [this](QAction* action) { OnCommand(action->data().toInt()); });
 }
 
 CPageScale::~CPageScale() = default;
@@ -142,9 +143,9 @@ void CPageScale::ShowChildPage(CDialogPage* target)
 
 void CPageScale::CheckChildButton(CDialogPage* child)
 {
-    const int id = child == m_childPages[0] ? CScaleToolBar::ID_EDITOR
+    const int id = child == m_childPages[0]   ? CScaleToolBar::ID_EDITOR
                    : child == m_childPages[1] ? CScaleToolBar::ID_SETTINGS
-                                               : 0;
+                                              : 0;
     if (QAction* button = id ? m_toolbar->Button(id) : nullptr)
         button->setChecked(true);
 }

@@ -115,9 +115,9 @@ void CPageScaleScale::CreateControls()
     m_seriesIndex->setAlignment(Qt::AlignRight);
     m_seriesIndex->setMaximumWidth(48);
     const std::pair<int, QString> buttons[] = {
-        {IDC_OUTPUT, LoadResString(IDS_OUTPUT_TO)},   {IDC_CLEAR_INPUTS, LoadResString(IDS_CLEAR_INPUTS)},
-        {IDC_PREV_SCALE, QStringLiteral("<")},     {IDC_NEXT_SCALE, QStringLiteral(">")},
-        {IDC_LOAD, LoadResString(IDS_LOAD)},       {IDC_SAVE, LoadResString(IDS_SCALE_SAVE)},
+        {IDC_OUTPUT, LoadResString(IDS_OUTPUT_TO)}, {IDC_CLEAR_INPUTS, LoadResString(IDS_CLEAR_INPUTS)},
+        {IDC_PREV_SCALE, QStringLiteral("<")},      {IDC_NEXT_SCALE, QStringLiteral(">")},
+        {IDC_LOAD, LoadResString(IDS_LOAD)},        {IDC_SAVE, LoadResString(IDS_SCALE_SAVE)},
     };
     int index = 0;
     for (const auto& [id, text] : buttons) {
@@ -204,29 +204,38 @@ void CPageScaleScale::ConnectControls()
     pick(m_conversion2, &m_editor.conversion2, &CScaleEditor::OnConversion2Selected);
     pick(m_subdivisions1, &m_editor.subdivisions1, &CScaleEditor::OnSubdivision1Selected);
     pick(m_subdivisions2, &m_editor.subdivisions2, &CScaleEditor::OnSubdivision2Selected);
-    connect(m_outputDevice, &QComboBox::activated, this,
-            [this](int index) { m_editor.output.selected = index; });
+    connect(m_outputDevice, &QComboBox::activated, this, [this](int index) { m_editor.output.selected = index; });
 
     // Handled after the editor has closed, so that the grid may be filled anew.
-    connect(m_pointGrid, &CGridCtrl::CellEdited, this, [this](int row, int column) {
-        m_editor.points.SetText(row, column, m_pointGrid->GetItemText(row, column));
-        Run([this] { m_editor.OnPointEdited(); });
-    }, Qt::QueuedConnection);
-    connect(m_fieldsGrid, &CGridCtrl::CellEdited, this, [this](int row, int column) {
-        CellEdited(m_fieldsGrid, m_editor.fields, row, column, &CScaleEditor::OnFieldEdited);
-    }, Qt::QueuedConnection);
-    connect(m_propertiesGrid, &CGridCtrl::CellEdited, this, [this](int row, int column) {
-        CellEdited(m_propertiesGrid, m_editor.properties, row, column, &CScaleEditor::OnPropertyEdited);
-    }, Qt::QueuedConnection);
+    connect(
+        m_pointGrid, &CGridCtrl::CellEdited, this,
+        [this](int row, int column) {
+            m_editor.points.SetText(row, column, m_pointGrid->GetItemText(row, column));
+            Run([this] { m_editor.OnPointEdited(); });
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_fieldsGrid, &CGridCtrl::CellEdited, this,
+        [this](int row, int column) {
+            CellEdited(m_fieldsGrid, m_editor.fields, row, column, &CScaleEditor::OnFieldEdited);
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_propertiesGrid, &CGridCtrl::CellEdited, this,
+        [this](int row, int column) {
+            CellEdited(m_propertiesGrid, m_editor.properties, row, column, &CScaleEditor::OnPropertyEdited);
+        },
+        Qt::QueuedConnection);
     connect(m_layersGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { Run([&] { m_editor.OnLayerGridDblClk(row, column); }); });
 
     const std::pair<int, void (CScaleEditor::*)()> clicks[] = {
-        {0, &CScaleEditor::OnOutput}, {1, &CScaleEditor::OnClearInputs}, {2, &CScaleEditor::OnPrevScale},
-        {3, &CScaleEditor::OnNextScale}, {4, &CScaleEditor::OnLoad},      {5, &CScaleEditor::OnSave},
+        {0, &CScaleEditor::OnOutput},    {1, &CScaleEditor::OnClearInputs}, {2, &CScaleEditor::OnPrevScale},
+        {3, &CScaleEditor::OnNextScale}, {4, &CScaleEditor::OnLoad},        {5, &CScaleEditor::OnSave},
     };
     for (const auto& [index, handler] : clicks)
-        connect(m_buttons[index], &QPushButton::clicked, this, [this, handler] { Run([&] { (m_editor.*handler)(); }); });
+        connect(m_buttons[index], &QPushButton::clicked, this,
+                [this, handler] { Run([&] { (m_editor.*handler)(); }); });
 }
 
 void CPageScaleScale::Pick(QComboBox* combo, ScaleChoice& choice, void (CScaleEditor::*handler)())

@@ -230,4 +230,3 @@ private:
 
 // The order's "<SubPositionNo>/<ComissionNo>.<position, three digits>" (Windows-1252).
 std::string ScaleKomNo(int position);
-

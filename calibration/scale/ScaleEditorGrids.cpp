@@ -160,8 +160,8 @@ void CScaleEditor::FillLayerGrid()
     layers.titles << LoadResString(IDS_LAYER) << LoadResString(IDS_SCREEN) << LoadResString(IDS_OUTPUT);
     const auto yesNo = [](bool on) { return LoadResString(on ? IDS_YES : IDS_NO); };
     for (const auto& layer : m_scale.Layers())
-        layers.rows.push_back({Fixed(LayerDisplayName(layer->m_name)), Fixed(yesNo(layer->m_visible)),
-                               Fixed(yesNo(layer->m_printable))});
+        layers.rows.push_back(
+            {Fixed(LayerDisplayName(layer->m_name)), Fixed(yesNo(layer->m_visible)), Fixed(yesNo(layer->m_printable))});
     Changed(PART_LAYERS);
 }
 
@@ -196,8 +196,9 @@ void CScaleEditor::FillPropertiesGrid(int layerId, int objectId)
             layer = candidate.get();
             break;
         }
-    const CScaleObject* object =
-        layer && objectId >= 0 && objectId <= 0xFFFF ? layer->FindObject(static_cast<std::uint16_t>(objectId)) : nullptr;
+    const CScaleObject* object = layer && objectId >= 0 && objectId <= 0xFFFF
+                                     ? layer->FindObject(static_cast<std::uint16_t>(objectId))
+                                     : nullptr;
     if (!object) {
         properties.visible = false;
         return;
@@ -226,8 +227,10 @@ void CScaleEditor::FillPropertiesGrid(int layerId, int objectId)
         const int align = text->m_align == ALIGN_CENTER ? 1 : text->m_align == ALIGN_RIGHT ? 2 : 0;
         add("_ALIGN_", IDS_ALIGN, ScaleGridCell{aligns[align], false, false, aligns});
         const QStringList orientations = OrientationOptions();
-        const int orientation =
-            text->m_orientation == 90 ? 1 : text->m_orientation == 180 ? 2 : text->m_orientation == 270 ? 3 : 0;
+        const int orientation = text->m_orientation == 90    ? 1
+                                : text->m_orientation == 180 ? 2
+                                : text->m_orientation == 270 ? 3
+                                                             : 0;
         add("_ORIENTATION_", IDS_ORIENTATION, ScaleGridCell{orientations[orientation], false, false, orientations});
         if (text->m_variable.empty())
             add("_TEXT_", 280, Value(FromCp1252(text->m_text), false));

@@ -25,7 +25,8 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
         for (int b = 0; b < 2; ++b) {
             target[i].Data[b].Calculation = source[i].Data[b].Calculation;
             target[i].Data[b].Subdivisions = source[i].Data[b].Subdivisions;
-            target[i].Data[b].Q.insert(target[i].Data[b].Q.end(), source[i].Data[b].Q.begin(), source[i].Data[b].Q.end());
+            target[i].Data[b].Q.insert(target[i].Data[b].Q.end(), source[i].Data[b].Q.begin(),
+                                       source[i].Data[b].Q.end());
             target[i].Data[b].Skt.insert(target[i].Data[b].Skt.end(), source[i].Data[b].Skt.begin(),
                                          source[i].Data[b].Skt.end());
         }
@@ -43,9 +44,8 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
     if (!conversion || newCount == currentCount)
         return true;
     if (newCount < currentCount &&
-        GetNotifier().MessageBox(
-            LoadResFilled(IDS_DROP_SCALES, {QString::number(currentCount - newCount)}),
-            MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        GetNotifier().MessageBox(LoadResFilled(IDS_DROP_SCALES, {QString::number(currentCount - newCount)}),
+                                 MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::vector<ScaleSeriesEntry> resized(static_cast<std::size_t>(newCount));
     const int kept = std::min({newCount, currentCount, conversion->ScaleCount()});

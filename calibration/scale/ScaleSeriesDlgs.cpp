@@ -94,7 +94,8 @@ CScaleEditSeriesDlg::CScaleEditSeriesDlg(QWidget* parent) : QDialog(parent)
     QPushButton* ok = buttons->addButton(LoadResString(IDS_SCALE_OK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    buttons->addButton(LoadResString(IDS_SCALE_CANCEL), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    buttons->addButton(LoadResString(IDS_SCALE_CANCEL), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CScaleEditSeriesDlg::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons, 3, 0, 1, 3);

@@ -56,12 +56,7 @@ TEST_F(AccessWordsTest, LevelsOfPasswords)
         const char* password;
         int level;
     } cases[] = {
-        {"Prüfstand", 1},
-        {"Werk-Admin 2", 2},
-        {"prüfstand", 0},
-        {"Prüfstand ", 0},
-        {"Werk-Admin", 0},
-        {"", 0},
+        {"Prüfstand", 1}, {"Werk-Admin 2", 2}, {"prüfstand", 0}, {"Prüfstand ", 0}, {"Werk-Admin", 0}, {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CAccessWords::LevelOf(QString::fromUtf8(c.password)), c.level) << c.password;
@@ -142,8 +137,8 @@ TEST_F(AccessWordsTest, AMovedRegistryGrantsNothing)
         GTEST_SKIP() << "an ordinary user is made only by root";
     // An ordinary user with the variable set.
     CTestFolder userRoot;
-    QFile::setPermissions(userRoot.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                               | QFile::WriteOther | QFile::ExeOther);
+    QFile::setPermissions(userRoot.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::WriteOther | QFile::ExeOther);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("OSR_REGISTRY_ROOT", userRoot.Path());
@@ -199,7 +194,8 @@ TEST_F(AccessWordsTest, AFullDiskIsReportedAsSuch)
     CRegistry::MoveMachineStore(disk.Path() + "machine");
     ASSERT_TRUE(CAccessWords::SetWord(1, QStringLiteral("eins")));
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, "Software\\Filler", QString("V%1").arg(i), QString(400, 'v')));
+        ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, "Software\\Filler", QString("V%1").arg(i),
+                                           QString(400, 'v')));
     disk.Fill(1024);
     QString error;
     EXPECT_FALSE(CAccessWords::SetWord(2, QStringLiteral("zwei"), &error));

@@ -17,16 +17,16 @@
 #include "CoreTexts.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
+#include "MainStatusBar.h"
 #include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "PageDevice.h"
 #include "PageSubstance.h"
-#include "MainStatusBar.h"
-#include "SubstanceDlg.h"
-#include "ResultsPageFixture.h"
 #include "PrivateBus.h"
+#include "ResultsPageFixture.h"
 #include "SerialNumber.h"
+#include "SubstanceDlg.h"
 
 namespace {
 
@@ -183,7 +183,8 @@ protected:
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
 {
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
-    ASSERT_NE(Page().Core(), nullptr) << "the core is registered and connected while the main window starts: " << m_creator->LastError().toStdString();
+    ASSERT_NE(Page().Core(), nullptr) << "the core is registered and connected while the main window starts: "
+                                      << m_creator->LastError().toStdString();
     EXPECT_EQ(App().CoreVersionText.count('.'), 3);
     EXPECT_NE(App().DbVersionText, "?");
     EXPECT_NE(App().DbVersionText, "0.0.0.0");
@@ -260,7 +261,8 @@ TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)
         WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
             TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
             TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)), Qt::LeftButton);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)),
+                              Qt::LeftButton);
             QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
             if (dialog->isVisible()) {
                 ADD_FAILURE() << dialog->StatusText().toStdString();

@@ -11,8 +11,8 @@ TEST(ConnectionFiles, ListsTheDataLinkFilesWithoutChangingTheWorkingDirectory)
 {
     RegisterCommonFilesStrings();
     CTestFolder folder;
-    for (const char* name : {"b.udl", "a.b.udl", "Prod 2.udl", "notes.txt", "udl", "keine Datenbankverbindung.udl",
-                             "Werk..alt.udl"})
+    for (const char* name :
+         {"b.udl", "a.b.udl", "Prod 2.udl", "notes.txt", "udl", "keine Datenbankverbindung.udl", "Werk..alt.udl"})
         folder.Write(name, "");
     QDir().mkpath(folder.File("sub.udl"));
     const QString working = QDir::currentPath();

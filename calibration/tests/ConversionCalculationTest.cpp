@@ -123,7 +123,8 @@ TEST_F(ConversionCalculationTest, TenPercentStepsFillTheConversion)
     EXPECT_GT(results.Ruppel[0], 0.0);
     EXPECT_EQ(results.Ruppel[1], results.Ruppel[0]);
     EXPECT_EQ(results.AlphaM[1], results.AlphaM[0]);
-    EXPECT_TRUE(m_run.OperatingErrors().join("").isEmpty()) << m_run.OperatingErrors().join("|").toStdString() << m_run.Texts(0).MinFlow.toStdString();
+    EXPECT_TRUE(m_run.OperatingErrors().join("").isEmpty())
+        << m_run.OperatingErrors().join("|").toStdString() << m_run.Texts(0).MinFlow.toStdString();
     EXPECT_EQ(m_run.OperatingErrors().size(), 10);
     EXPECT_TRUE(m_run.Texts(0).MaxFlow.endsWith(" l/h"));
 
@@ -142,18 +143,31 @@ TEST_F(ConversionCalculationTest, InputsOfEachMedium)
         QStringList sent; // every input set for the operating medium, in order
         std::vector<std::pair<QString, Variant>> values;
     };
-    const QStringList common = {"WantErrors", "IsVolumeFlow", "IsStandardVolumeFlow", "IsLiquid", "QmaxTransformed",
-                                "rho",        "IsRhoStandard", "eta",                 "QFactor",  "p",
+    const QStringList common = {"WantErrors",
+                                "IsVolumeFlow",
+                                "IsStandardVolumeFlow",
+                                "IsLiquid",
+                                "QmaxTransformed",
+                                "rho",
+                                "IsRhoStandard",
+                                "eta",
+                                "QFactor",
+                                "p",
                                 "T"};
     const QStringList standardData = {"UseStandardFloat", "UseStandardARU", "OverrideRuTableMin", "OverrideRuMin",
                                       "OverrideRuMax"};
-    const QStringList ownFloat = {"UseStandardFloat", "UseStandardARU", "AlphaRuTable", "FloatDensity",
-                                  "FloatDiameter",    "FloatMass",      "OverrideRuTableMin", "OverrideRuMin",
-                                  "OverrideRuMax"};
+    const QStringList ownFloat = {"UseStandardFloat",   "UseStandardARU", "AlphaRuTable",
+                                  "FloatDensity",       "FloatDiameter",  "FloatMass",
+                                  "OverrideRuTableMin", "OverrideRuMin",  "OverrideRuMax"};
     const Case cases[] = {
-        {"a standard liquid", [](COrderDocument&) {}, common + standardData,
-         {{"WantErrors", Variant::FromBool(1)}, {"IsLiquid", Variant::FromBool(1)}, {"IsVolumeFlow", Variant::FromBool(1)},
-          {"UseStandardFloat", Variant::FromBool(1)}, {"QFactor", Variant::FromDouble(1.0)}}},
+        {"a standard liquid",
+         [](COrderDocument&) {},
+         common + standardData,
+         {{"WantErrors", Variant::FromBool(1)},
+          {"IsLiquid", Variant::FromBool(1)},
+          {"IsVolumeFlow", Variant::FromBool(1)},
+          {"UseStandardFloat", Variant::FromBool(1)},
+          {"QFactor", Variant::FromDouble(1.0)}}},
         {"a gas passes its compressibility",
          [](COrderDocument& d) {
              d.Calculations[0].Media[0].Aggregate = AGGREGATE_GAS;
@@ -163,7 +177,8 @@ TEST_F(ConversionCalculationTest, InputsOfEachMedium)
          {{"IsLiquid", Variant::FromBool(0)}, {"kappa", Variant::FromDouble(0.98)}}},
         {"a standard gas too",
          [](COrderDocument& d) { d.Calculations[0].Media[0].Aggregate = AGGREGATE_STANDARD_GAS; },
-         common + QStringList{"kappa"} + standardData, {{"IsLiquid", Variant::FromBool(0)}}},
+         common + QStringList{"kappa"} + standardData,
+         {{"IsLiquid", Variant::FromBool(0)}}},
         {"the device's own float data",
          [](COrderDocument& d) {
              d.Device.UseStandardData = 0;
@@ -172,8 +187,10 @@ TEST_F(ConversionCalculationTest, InputsOfEachMedium)
              d.Security.OverrideRuMax = 1;
          },
          common + ownFloat,
-         {{"UseStandardARU", Variant::FromBool(0)}, {"AlphaRuTable", Variant::FromString("ARU_201")},
-          {"FloatMass", Variant::FromDouble(12.5)}, {"OverrideRuMax", Variant::FromBool(1)},
+         {{"UseStandardARU", Variant::FromBool(0)},
+          {"AlphaRuTable", Variant::FromString("ARU_201")},
+          {"FloatMass", Variant::FromDouble(12.5)},
+          {"OverrideRuMax", Variant::FromBool(1)},
           {"OverrideRuMin", Variant::FromBool(0)}}},
     };
     for (const Case& c : cases) {
@@ -236,17 +253,13 @@ TEST_F(ConversionCalculationTest, AStoppedRunKeepsThePreviousResults)
          [](ConversionCalculationTest& t) { t.m_core.LoseTransport(RPC_E_DISCONNECTED, 40); }, IDS_CORE_LOST},
         {"the core dies at the start",
          [](ConversionCalculationTest& t) { t.m_core.LoseTransport(RPC_S_SERVER_UNAVAILABLE); }, IDS_CORE_LOST},
-        {"the core stops answering",
-         [](ConversionCalculationTest& t) { t.m_core.NeverAnswer(); }, IDS_CORE_LOST},
+        {"the core stops answering", [](ConversionCalculationTest& t) { t.m_core.NeverAnswer(); }, IDS_CORE_LOST},
         {"no output current for the output signal",
          [](ConversionCalculationTest& t) { t.m_document.Device.OutputSignalId = 99; }, IDS_OUTPUT_CURRENT_FAILED},
-        {"a standard device",
-         [](ConversionCalculationTest& t) { t.m_document.Device.DeviceDataId = kStandardDevice; },
+        {"a standard device", [](ConversionCalculationTest& t) { t.m_document.Device.DeviceDataId = kStandardDevice; },
          IDS_STANDARD_DEVICE},
-        {"no device",
-         [](ConversionCalculationTest& t) { t.m_document.Device.DeviceDataId = 0; }, IDS_NO_DEVICE},
-        {"no conversion",
-         [](ConversionCalculationTest& t) { t.m_document.CurrentCalculation = 1; }, IDS_NO_CONVERSION},
+        {"no device", [](ConversionCalculationTest& t) { t.m_document.Device.DeviceDataId = 0; }, IDS_NO_DEVICE},
+        {"no conversion", [](ConversionCalculationTest& t) { t.m_document.CurrentCalculation = 1; }, IDS_NO_CONVERSION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,8 +342,8 @@ TEST_F(ConversionCalculationTest, MissingValuesAreRefusedBeforeTheCoreIsAsked)
          IDS_OPERATING_MEDIUM, IDS_MAX_FLOW},
         {"operating density", [](CalculationRecord& c) { c.Media[0].Density.NormValue = 0; }, IDS_OPERATING_MEDIUM,
          IDS_DENSITY},
-        {"reference viscosity", [](CalculationRecord& c) { c.Media[1].Viscosity.NormValue = 0; },
-         IDS_REFERENCE_MEDIUM, IDS_VISCOSITY},
+        {"reference viscosity", [](CalculationRecord& c) { c.Media[1].Viscosity.NormValue = 0; }, IDS_REFERENCE_MEDIUM,
+         IDS_VISCOSITY},
         {"reference pressure", [](CalculationRecord& c) { c.Media[1].Pressure.NormValue = 0; }, IDS_REFERENCE_MEDIUM,
          IDS_PRESSURE},
     };

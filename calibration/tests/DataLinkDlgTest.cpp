@@ -73,8 +73,9 @@ TEST_F(DataLinkDlgTest, ANewConnectionBecomesASqliteDatabaseBesideTheProgram)
         Click(dialog, CDataLinkDlg::IDC_SAVE);
     });
     ASSERT_TRUE(saved);
-    const QFile::Permissions anyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions anyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                      QFile::ExeOther;
     EXPECT_EQ(QFile::permissions(DataLinkPath()) & anyone, QFile::ReadOwner | QFile::WriteOwner);
 
     CDatabaseConnection connection;

@@ -23,7 +23,9 @@ CDataLinkSettings Saved(const CDataLinkSettings& settings, const QString& path)
 
 unsigned FileMode(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0xFFFF;
 }
 
@@ -97,8 +99,7 @@ TEST(DataLinkSettingsTest, KeysTheFieldsDoNotCoverAreKept)
         DataLinkEngine engine;
         const char* written;
     } kept[] = {
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=alt.mdb;Jet OLEDB:Database Password=x;",
-         DataLinkEngine::Sqlite,
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=alt.mdb;Jet OLEDB:Database Password=x;", DataLinkEngine::Sqlite,
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=alt.mdb;Jet OLEDB:Database Password=x;"},
         {"Data Source=alt.db;", DataLinkEngine::Sqlite, "Data Source=alt.db;Provider=SQLite;"},
         {"Provider=ODBC;Data Source=Werk;User ID=sa;", DataLinkEngine::Odbc,
@@ -180,8 +181,8 @@ TEST(DataLinkSettingsTest, CheckNamesWhatIsMissing)
         settings.Port = c.port;
         settings.Database = c.database;
         settings.DataSource = c.dataSource;
-        EXPECT_EQ(settings.Check(), c.fault) << static_cast<int>(c.engine) << " " << c.file << c.host << c.port
-                                             << c.database << c.dataSource;
+        EXPECT_EQ(settings.Check(), c.fault)
+            << static_cast<int>(c.engine) << " " << c.file << c.host << c.port << c.database << c.dataSource;
     }
 }
 
@@ -191,7 +192,8 @@ TEST(DataLinkSettingsTest, TheFileIsPrivateAndThePasswordNeverLogged)
     const QString path = folder.File("Werk 2.udl");
     // The new-connection step leaves an empty file with the usual permissions.
     folder.Write("Werk 2.udl", QByteArray());
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     g_traceLog.SetLevel(LOGLEVEL_OFF);
     ASSERT_TRUE(g_traceLog.Open(folder.File("trace.log").toLocal8Bit().constData()));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <algorithm>
-#include <memory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
+#include <memory>
 
 #include "DatabaseStrings.h"
 #include "DeviceCascade.h"
@@ -220,13 +220,14 @@ TEST_F(DeviceCascadeTest, AGasOperatingMediumOffersOnlyGasVariants)
 TEST_F(DeviceCascadeTest, UnitsTheTransmitterRefusesAreNamedPerMedium)
 {
     CalculationRecord& conversion = m_document.Calculations[0];
-    conversion.Media[0].Pressure.UnitIndex = 5;   // psi: not for the 0-20 mA transmitter
-    conversion.Media[0].Viscosity.UnitIndex = 4;  // cSt: neither
+    conversion.Media[0].Pressure.UnitIndex = 5;  // psi: not for the 0-20 mA transmitter
+    conversion.Media[0].Viscosity.UnitIndex = 4; // cSt: neither
     ChooseMetalTubeWithIndicator(3);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text,
-              QString::fromUtf8("Sie haben im Betriebsmessstoff eine Einheit für 'Druck, Viskosität'\nausgewählt,die von "
-                                "diesem Transmitter nicht unterstützt wird."));
+    EXPECT_EQ(
+        m_notifier.boxes[0].text,
+        QString::fromUtf8("Sie haben im Betriebsmessstoff eine Einheit für 'Druck, Viskosität'\nausgewählt,die von "
+                          "diesem Transmitter nicht unterstützt wird."));
     EXPECT_EQ(m_notifier.boxes[0].caption, "Warnung");
     EXPECT_EQ(m_document.Device.OutputSignalId, 4); // the choice stays
 
@@ -305,8 +306,9 @@ TEST_F(DeviceCascadeTest, TwoVariantsForOneCombinationWarnOnceAndKeepTheFirst)
         database.setDatabaseName(folder.File("OSR32DB.mdb"));
         ASSERT_TRUE(database.open());
         QSqlQuery query(database);
-        ASSERT_TRUE(query.exec("INSERT INTO OSR_DEVICE_VARIANTS (TypeId, ConeSizeId, ConeId, FloatId, FloatMaterialId, "
-                               "IndicatorId, EosId, DeviceDataId, TenPercent, IsLiquid) VALUES (2, 2, 3, 21, 1, 3, 4, 202, 0, -1)"));
+        ASSERT_TRUE(query.exec(
+            "INSERT INTO OSR_DEVICE_VARIANTS (TypeId, ConeSizeId, ConeId, FloatId, FloatMaterialId, "
+            "IndicatorId, EosId, DeviceDataId, TenPercent, IsLiquid) VALUES (2, 2, 3, 21, 1, 3, 4, 202, 0, -1)"));
     }
     QSqlDatabase::removeDatabase("variants");
     OverrideExecutablePathForTesting(folder.File("ostrel"));

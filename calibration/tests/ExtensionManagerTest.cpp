@@ -135,7 +135,8 @@ TEST(ExtensionManagerTest, SkipsWhatOthersMayChange)
 
     g_traceLog.Close();
     const QString log = QString::fromUtf8(trace.Read("trace.log"));
-    EXPECT_TRUE(log.contains(folder.File(Library("twin_a")) + QStringLiteral("' skipped: others may write it"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(folder.File(Library("twin_a")) + QStringLiteral("' skipped: others may write it")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(folder.File("liblinked.so") + QStringLiteral("' skipped: not a regular file")));
     EXPECT_TRUE(log.contains(folder.Path() + QStringLiteral("' skipped: others may write it")));
 }
@@ -153,7 +154,8 @@ TEST(ExtensionManagerTest, TracesEachLibraryAndDropsWhatThrows)
     qputenv("OSR_TEST_EXTENSION_LOG", LogFolder().File("events.log").toLocal8Bit());
 
     CTestFolder folder;
-    Install(folder, {"createthrows", "debug", "hart", "identifierthrows", "nocreate", "noexports", "noidentifier", "null"});
+    Install(folder,
+            {"createthrows", "debug", "hart", "identifierthrows", "nocreate", "noexports", "noidentifier", "null"});
     CExtensionManager manager;
     EXPECT_EQ(manager.LoadAll(folder.Path()), 1);
     EXPECT_EQ(Identifier(manager.GetAt(0)), QStringLiteral("TRANSMITTER-HART-TEST"));
@@ -200,8 +202,8 @@ TEST(ExtensionManagerTest, TracesEachLibraryAndDropsWhatThrows)
     notifier.boxes.clear();
     EXPECT_EQ(manager.FindByIdentifier(QStringLiteral("TRANSMITTER-HART-IDENTIFIERTHROWS")).extension, nullptr);
     EXPECT_TRUE(notifier.boxes.empty());
-    EXPECT_TRUE(manager.IsDropped(dlopen(QFile::encodeName(folder.File(Library("identifierthrows"))).constData(),
-                                         RTLD_NOW | RTLD_NOLOAD)));
+    EXPECT_TRUE(manager.IsDropped(
+        dlopen(QFile::encodeName(folder.File(Library("identifierthrows"))).constData(), RTLD_NOW | RTLD_NOLOAD)));
     manager.UnloadAll();
 }
 
@@ -227,7 +229,8 @@ TEST(ExtensionManagerTest, RefusesAFolderThatIsALink)
     g_traceLog.Close();
     g_traceLog.SetLevel(LOGLEVEL_OFF);
     const QString log = QString::fromUtf8(trace.Read("trace.log"));
-    EXPECT_TRUE(log.contains(program.File("Extensions/") + QStringLiteral("' skipped: not a regular folder"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(program.File("Extensions/") + QStringLiteral("' skipped: not a regular folder")))
+        << log.toStdString();
 }
 
 // A plug-in linking the common files works on the host's order document, databases and user

@@ -1,18 +1,18 @@
+#include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <cstring>
 #include <QProcess>
 #include <QThread>
-#include <sys/stat.h>
 #include <QTimer>
-#include <QApplication>
-#include <QLineEdit>
 #include <QTreeWidget>
-#include <QAction>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "DataLink.h"
 #include "ExternalProgramList.h"
@@ -21,10 +21,10 @@
 #include "MainWindowFixture.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
-#include "PageResults.h"
-#include "SerialNumber.h"
 #include "OsrProductionDb.h"
+#include "PageResults.h"
 #include "ProductionDbTestSupport.h"
+#include "SerialNumber.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ protected:
     // which the order keeps; the number comes back.
     QString SaveToDatabase(COrderDocument& order)
     {
-        const QString serialNo = ComposeSerialNumber(
-            GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
-            GetFixedText(order.Header.SubPositionNo), GetFixedText(order.Header.RevisionIndex));
+        const QString serialNo =
+            ComposeSerialNumber(GetFixedText(order.Header.ComissionNo), GetFixedText(order.Header.PositionNo),
+                                GetFixedText(order.Header.SubPositionNo), GetFixedText(order.Header.RevisionIndex));
         SetFixedText(order.Header.SerialNo, serialNo);
         UseOrder(order);
         TriggerMenu(ID_SAVE_TO_DATABASE);
@@ -124,7 +124,8 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
     m_notifier.answers.push_back(IDNO);
     TriggerMenu(ID_FILE_SAVE);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(path));
+    EXPECT_EQ(LastBoxText(),
+              QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(path));
     EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
     EXPECT_EQ(m_files.Read("Auftrag 4712.xml"), QByteArray("earlier order"));
 
@@ -247,10 +248,10 @@ TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTh
         int warnings = 0;
         // Shown before the configuration's language is set: in the user's language.
         for (const auto& box : m_notifier.boxes)
-            warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden."))
-                            || box.text.startsWith(QStringLiteral("The production database could not be opened."))
-                        ? 1
-                        : 0;
+            warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden.")) ||
+                                box.text.startsWith(QStringLiteral("The production database could not be opened."))
+                            ? 1
+                            : 0;
         EXPECT_EQ(warnings, 1);
         EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
         EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());

@@ -30,7 +30,8 @@ protected:
         QDir::setCurrent(ProgramFolder());
         m_scopedSound = std::make_unique<CScopedSoundPlayer>(&sounds);
         QFile::remove(ProgramFolder() + QStringLiteral("HartBase.xml"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), ProgramFolder() + QStringLiteral("HartBase.xml")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), ProgramFolder() + QStringLiteral("HartBase.xml")));
         simulator.LoadDescriptions(QStringLiteral(OSR_BIN_DIR "/HartBase.xml"), false);
         ASSERT_NO_FATAL_FAILURE(PrepareDevice());
         ASSERT_TRUE(simulator.Start());
@@ -48,7 +49,8 @@ protected:
 
     static void MapCom(int number, const QString& path)
     {
-        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey), QStringLiteral("COM%1").arg(number), path);
+        CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),
+                               QStringLiteral("COM%1").arg(number), path);
     }
 
     CPageTransmitter& Page() { return Dialog().PageTransmitter(); }

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -19,10 +19,10 @@
 #include "MainToolBar.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
-#include "Registry.h"
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
 #include "QtTranslations.h"
+#include "Registry.h"
 #include "UserUnits.h"
 
 void CMainWindowFixture::SetUp()
@@ -39,8 +39,8 @@ void CMainWindowFixture::SetUp()
 
     const QString bin = QStringLiteral(OSR_BIN_DIR "/");
     // A test may start several times: each start gets the shipped files again.
-    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng", "ostrel.html",
-                             "HartBase.xml"}) {
+    for (const char* name : {"ostrel", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Reports", "ostrel_en.lng",
+                             "ostrel.html", "HartBase.xml"}) {
         QFile::remove(m_programFolder.File(name));
         ASSERT_TRUE(QFile::link(bin + name, m_programFolder.File(name))) << name;
     }

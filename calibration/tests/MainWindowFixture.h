@@ -9,17 +9,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "FakeCore.h"
+#include "FakeCoreCreator.h"
 #include "GridCellEdit.h"
 #include "GridCtrl.h"
-#include "FakeCoreCreator.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "RecordingNotifier.h"

@@ -1,26 +1,26 @@
-#include <QLabel>
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
-#include <QTextBrowser>
-#include <QFile>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "AboutDlg.h"
-#include "HelpWindow.h"
-#include "Process.h"
 #include "FillStatic.h"
-#include "NewConnectionDlg.h"
 #include "FixedText.h"
+#include "HelpWindow.h"
 #include "MainStatusBar.h"
-#include "ResourceStrings.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
-#include "ScaleSeriesDlgs.h"
+#include "NewConnectionDlg.h"
 #include "OrderDocument.h"
+#include "Process.h"
+#include "ResourceStrings.h"
+#include "ScaleSeriesDlgs.h"
 
 namespace {
 
@@ -202,9 +202,9 @@ TEST_F(MainWindowTest, StatusBarTextsOfAModuleWithOtherPlacesGiveWayToTheProgram
     } cases[] = {
         {"User: %s", "Conversion no. %d", "User: Anna", "Conversion no. 1"},
         {"User: %s %s%s%s%s%s%s", "Conversion no. %d %d", "Benutzername: Anna", "Umrechnung Nr. 1"}, // too many
-        {"User:", "Conversion", "Benutzername: Anna", "Umrechnung Nr. 1"},                             // too few
-        {"User: %d", "Conversion no. %s", "Benutzername: Anna", "Umrechnung Nr. 1"},                  // wrong kinds
-        {"User: %n%s", "Conversion no. %n", "Benutzername: Anna", "Umrechnung Nr. 1"},                // "%n"
+        {"User:", "Conversion", "Benutzername: Anna", "Umrechnung Nr. 1"},                           // too few
+        {"User: %d", "Conversion no. %s", "Benutzername: Anna", "Umrechnung Nr. 1"},                 // wrong kinds
+        {"User: %n%s", "Conversion no. %n", "Benutzername: Anna", "Umrechnung Nr. 1"},               // "%n"
     };
     g_orderDocument.Calculations[0].Name[0] = 0;
     for (const auto& c : cases) {

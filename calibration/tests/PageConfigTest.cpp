@@ -270,7 +270,8 @@ TEST_F(PageConfigTest, SettingsThatCannotBeWrittenAreReported)
     }
     PickInList(Control<QComboBox>(CPageConfig::IDC_LANGUAGE), QStringLiteral("English"));
     ASSERT_EQ(m_notifier.boxes.size(), 2u);
-    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Die Datei \"" + ProgramFolder() + "Ostrel32.cfg\" konnte nicht "
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Die Datei \"" + ProgramFolder() +
+                                                    "Ostrel32.cfg\" konnte nicht "
                                                     "gespeichert werden."))
         << qPrintable(m_notifier.boxes[0].text);
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
@@ -315,7 +316,8 @@ TEST_F(PageConfigTest, ANewConnectionGetsItsTablesAndTakesAnOrder)
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die OSTREL-Datentabellen wurden erfolgreich erstellt."));
     EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Information"));
     Click(CPageConfig::IDC_CREATE_TABLES);
-    EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("In der Datenbank sind bereits OSTREL-Datentabellen enthalten.")));
+    EXPECT_TRUE(
+        LastBoxText().startsWith(QStringLiteral("In der Datenbank sind bereits OSTREL-Datentabellen enthalten.")));
     EXPECT_EQ(m_notifier.boxes.back().flags, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(g_productionDbConnected, 0);
     SaveScreenshot(QStringLiteral("settings-page-expert"));
@@ -480,7 +482,8 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
     // The stored schedule is the one shown.
     EXPECT_EQ(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE))->currentText(),
               QStringLiteral("täglich"));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME))->text(), QStringLiteral("06:15"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME))->text(),
+              QStringLiteral("06:15"));
     SaveScreenshot(QStringLiteral("settings-page"));
 }
 

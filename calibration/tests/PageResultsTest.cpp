@@ -2,9 +2,9 @@
 // points (division series, 10 % steps, manual input) and what the grid shows of a run.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,8 +18,8 @@
 #include "OrderDocument.h"
 #include "PageDevice.h"
 #include "PageSubstance.h"
-#include "ResultsPageFixture.h"
 #include "ResourceStrings.h"
+#include "ResultsPageFixture.h"
 
 namespace {
 
@@ -154,8 +154,8 @@ TEST_F(PageResultsTest, AStoppedRunNamesTheStopInsteadOfShowingTheTextsOfAnEarli
     ClickCommand(kDevicePage);
     CPageDevice& device = Dialog().PageDevice();
     auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
-    const QList<QListWidgetItem*> type = types->findItems(QString::fromUtf8("Metall-Schwebekörper-Durchflussmesser MA"),
-                                                          Qt::MatchExactly);
+    const QList<QListWidgetItem*> type =
+        types->findItems(QString::fromUtf8("Metall-Schwebekörper-Durchflussmesser MA"), Qt::MatchExactly);
     ASSERT_EQ(type.size(), 1);
     QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(type.front()).center());
     ProcessEvents();
@@ -172,8 +172,9 @@ TEST_F(PageResultsTest, AStoppedRunNamesTheStopInsteadOfShowingTheTextsOfAnEarli
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_STANDARD_DEVICE));
     EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlow);
-    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().endsWith(
-        LoadResString(IDS_STANDARD_DEVICE).replace('\n', ' ')));
+    EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)
+                    ->text()
+                    .endsWith(LoadResString(IDS_STANDARD_DEVICE).replace('\n', ' ')));
     EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_REFERENCE)->text(), "");
     EXPECT_TRUE(Cell(0, 1).isEmpty());
     SaveScreenshot("results-page-standard-device");

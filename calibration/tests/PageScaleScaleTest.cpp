@@ -54,7 +54,8 @@ COrderDocument WithoutScalesAndRevisions(COrderDocument order)
 
 QString PdfText(const QString& path)
 {
-    const ProcessOutcome outcome = RunProcess(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", path, "-"}, 30000);
+    const ProcessOutcome outcome =
+        RunProcess(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", path, "-"}, 30000);
     EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.output.toStdString();
     return QString::fromUtf8(outcome.output);
 }
@@ -160,10 +161,7 @@ protected:
         ADD_FAILURE() << key.toStdString();
         return -1;
     }
-    std::string Variable(const char* name)
-    {
-        return Editor().Scale().GetVariableText(name);
-    }
+    std::string Variable(const char* name) { return Editor().Scale().GetVariableText(name); }
     // Double-clicks the scale point (1/100 mm) in the view.
     void DoubleClickScale(int x, int y)
     {
@@ -300,8 +298,10 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     Start();
     // The manual series: the series dialog opens at once and offers one scale.
     WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
-        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_CURRENT))->text(), QStringLiteral("0"));
-        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_NEW))->text(), QStringLiteral("1"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_CURRENT))->text(),
+                  QStringLiteral("0"));
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CScaleEditSeriesDlg::IDC_NEW))->text(),
+                  QStringLiteral("1"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     });
     ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
@@ -357,7 +357,8 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     // Shrinking asks how many go; the entries keep their places.
     m_notifier.answers.push_back(IDYES);
     SetSeriesCount(QStringLiteral("2"));
-    EXPECT_EQ(m_notifier.boxes.back().text, QStringLiteral("Es werden 1 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
+    EXPECT_EQ(m_notifier.boxes.back().text,
+              QStringLiteral("Es werden 1 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
     ASSERT_EQ(Water().ScaleCount(), 2);
     EXPECT_EQ(Water().Scales[1].Variables.at("KOM_NO"), "6/4711.002");
     SetSeriesCount(QStringLiteral("3"));
@@ -366,8 +367,9 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     EXPECT_EQ(Water().Scales[2].Data[0].Calculation, -1);
     for (const char* count : {"0", "201"}) {
         SetSeriesCount(QString::fromLatin1(count), true);
-        EXPECT_EQ(m_notifier.boxes.back().text,
-                  QStringLiteral("Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
+        EXPECT_EQ(
+            m_notifier.boxes.back().text,
+            QStringLiteral("Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
         EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Warnung"));
         EXPECT_EQ(Water().ScaleCount(), 3);
     }
@@ -457,7 +459,8 @@ TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
     ASSERT_NE(tick, nullptr);
     PostWindowMessage(&Page(), WM_SCALE_OBJECT_SELECTED, 0, (LPARAM(ticks->m_id) << 16) | tick->m_id);
     ProcessEvents();
-    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_LAYER_")), 2), QStringLiteral("Skalenstriche 1"));
+    EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_LAYER_")), 2),
+              QStringLiteral("Skalenstriche 1"));
     EXPECT_FALSE(properties->item(RowOf(properties, QStringLiteral("_X1_")), 2)->flags() & Qt::ItemIsEditable);
 
     // A double-click on empty space hides the properties.
@@ -480,7 +483,8 @@ TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
 
     // A field the scale does not declare is kept in the series entry only.
     ScaleGrid& fieldModel = Editor().fields;
-    fieldModel.rows.push_back({ScaleGridCell{QStringLiteral("TEST_PRESSURE"), true, false, {}}, ScaleGridCell{}, ScaleGridCell{QStringLiteral("16 bar"), false, false, {}}});
+    fieldModel.rows.push_back({ScaleGridCell{QStringLiteral("TEST_PRESSURE"), true, false, {}}, ScaleGridCell{},
+                               ScaleGridCell{QStringLiteral("16 bar"), false, false, {}}});
     Editor().OnFieldEdited(fieldModel.RowCount() - 1);
     EXPECT_FALSE(Editor().Scale().FindVariable("TEST_PRESSURE", nullptr));
     EXPECT_EQ(Water().Scales[0].Variables.at("TEST_PRESSURE"), "16 bar");
@@ -657,10 +661,12 @@ TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationR
     COrderDocument savedAfter;
     ASSERT_TRUE(savedBefore.LoadXml(beforePath));
     ASSERT_TRUE(savedAfter.LoadXml(afterPath));
-    EXPECT_EQ(OrderDifference(WithoutScalesAndRevisions(savedBefore), WithoutScalesAndRevisions(savedAfter), OrderStore::OrderFile),
+    EXPECT_EQ(OrderDifference(WithoutScalesAndRevisions(savedBefore), WithoutScalesAndRevisions(savedAfter),
+                              OrderStore::OrderFile),
               "");
     EXPECT_EQ(savedAfter.Calculations[0].Media[0].DensityReference, 2);
-    EXPECT_EQ(savedAfter.Calculations[0].Flows[0].MaxFlow.NormValue, savedBefore.Calculations[0].Flows[0].MaxFlow.NormValue);
+    EXPECT_EQ(savedAfter.Calculations[0].Flows[0].MaxFlow.NormValue,
+              savedBefore.Calculations[0].Flows[0].MaxFlow.NormValue);
     ASSERT_EQ(savedAfter.Calculations[0].ScaleCount(), 1);
     EXPECT_STREQ(savedAfter.Calculations[0].Scales[0].ScaleDefinitionFile, "Arc");
 }
@@ -788,16 +794,16 @@ TEST_F(PageScaleScaleTest, CraftedSeriesTextsOfAModuleNeverFormat)
     ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/ostrel_en.lng"), module), 0);
     const struct
     {
-        const char* seriesOf;   // 307, the program fills in the count
-        const char* invalid;    // 309, the two limits
-        const char* drop;       // 310, the number of scales dropped
-        bool own;               // the module's texts are shown
+        const char* seriesOf; // 307, the program fills in the count
+        const char* invalid;  // 309, the two limits
+        const char* drop;     // 310, the number of scales dropped
+        bool own;             // the module's texts are shown
     } cases[] = {
         {"of %d", "Between %d and %d.", "%d scales go.", true},
         {"of %d %s%s%s%s%s%s%s%s%s%s", "Between %d and %d %s%n.", "%d %d scales go.", false}, // too many
-        {"of", "Between %d.", "Scales go.", false},                                          // too few
-        {"of %s", "Between %s and %s.", "%f scales go.", false},                             // wrong kinds
-        {"%n of %d", "Between %d and %n.", "%n scales go.", false},                          // "%n"
+        {"of", "Between %d.", "Scales go.", false},                                           // too few
+        {"of %s", "Between %s and %s.", "%f scales go.", false},                              // wrong kinds
+        {"%n of %d", "Between %d and %n.", "%n scales go.", false},                           // "%n"
     };
     struct Restore
     {
@@ -815,8 +821,10 @@ TEST_F(PageScaleScaleTest, CraftedSeriesTextsOfAModuleNeverFormat)
         EXPECT_EQ(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL)->text(), c.own ? "of 3" : "von 3");
         SetSeriesCount(QStringLiteral("0"), true);
         EXPECT_EQ(m_notifier.boxes.back().text,
-                  c.own ? QStringLiteral("Between 1 and 200.")
-                        : QStringLiteral("Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
+                  c.own
+                      ? QStringLiteral("Between 1 and 200.")
+                      : QStringLiteral(
+                            "Die Anzahl der Skalen ist ungültig.\nBitte geben Sie eine Zahl zwischen 1 und 200 ein."));
         m_notifier.answers.push_back(IDYES);
         SetSeriesCount(QStringLiteral("1"));
         EXPECT_EQ(m_notifier.boxes.back().text,

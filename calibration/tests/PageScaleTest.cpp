@@ -60,7 +60,8 @@ protected:
     {
         CMainWindowFixture::SetUp();
         QDir().mkpath(ProgramFolder() + "Scales");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Scales/Horizontal.ska"), ProgramFolder() + "Scales/Horizontal.ska"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Scales/Horizontal.ska"),
+                                ProgramFolder() + "Scales/Horizontal.ska"));
     }
     void TearDown() override
     {

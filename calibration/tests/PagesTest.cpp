@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,7 +26,12 @@
 namespace {
 
 enum PageCommandId {
-    ORDER = 0x3F01, CONVERSIONS = 0x3F02, SUBSTANCE = 0x3F03, REFERENCE = 0x3F04, DEVICE = 0x3F05, RESULTS = 0x3F06
+    ORDER = 0x3F01,
+    CONVERSIONS = 0x3F02,
+    SUBSTANCE = 0x3F03,
+    REFERENCE = 0x3F04,
+    DEVICE = 0x3F05,
+    RESULTS = 0x3F06
 };
 
 class PagesTest : public CMainWindowFixture
@@ -224,11 +229,17 @@ TEST_F(PagesTest, TabGoesThroughTheMediumFieldsAsTheyStand)
     ClickCommand(SUBSTANCE);
     CPageSubstance& page = Dialog().PageSubstance();
     using P = CPageSubstance;
-    const int expected[] = {P::IDC_AGGREGATE, P::IDC_NAME, P::IDC_SELECT_BY_NAME, P::IDC_FORMULA, P::IDC_SELECT_BY_FORMULA,
-                            P::IDC_TEMPERATURE, P::IDC_TEMPERATURE_UNIT, P::IDC_PRESSURE, P::IDC_PRESSURE_UNIT,
-                            P::IDC_PRESSURE_REFERENCE, P::IDC_DENSITY, P::IDC_DENSITY_UNIT, P::IDC_DENSITY_REFERENCE,
-                            P::IDC_DENSITY_DISPLAY, P::IDC_VISCOSITY, P::IDC_VISCOSITY_UNIT, P::IDC_COMPRESSIBILITY,
-                            P::IDC_FLOW_TYPE, P::IDC_MAX_FLOW, P::IDC_FLOW_UNIT, P::IDC_VOLUME_REFERENCE};
+    const int expected[] = {P::IDC_AGGREGATE,         P::IDC_NAME,
+                            P::IDC_SELECT_BY_NAME,    P::IDC_FORMULA,
+                            P::IDC_SELECT_BY_FORMULA, P::IDC_TEMPERATURE,
+                            P::IDC_TEMPERATURE_UNIT,  P::IDC_PRESSURE,
+                            P::IDC_PRESSURE_UNIT,     P::IDC_PRESSURE_REFERENCE,
+                            P::IDC_DENSITY,           P::IDC_DENSITY_UNIT,
+                            P::IDC_DENSITY_REFERENCE, P::IDC_DENSITY_DISPLAY,
+                            P::IDC_VISCOSITY,         P::IDC_VISCOSITY_UNIT,
+                            P::IDC_COMPRESSIBILITY,   P::IDC_FLOW_TYPE,
+                            P::IDC_MAX_FLOW,          P::IDC_FLOW_UNIT,
+                            P::IDC_VOLUME_REFERENCE};
     const auto reachable = [&page](const QWidget* widget) {
         return widget && page.isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
                (widget->focusPolicy() & Qt::TabFocus);
@@ -401,10 +412,14 @@ TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)
 TEST_F(PagesTest, PicturesOfThePagesInGermanAndEnglish)
 {
     ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
-    const struct {
+    const struct
+    {
         int commandId;
         const char* name;
-    } pages[] = {{CONVERSIONS, "conversions"}, {SUBSTANCE, "medium"}, {DEVICE, "device"}, {0x3F06, "results"},
+    } pages[] = {{CONVERSIONS, "conversions"},
+                 {SUBSTANCE, "medium"},
+                 {DEVICE, "device"},
+                 {0x3F06, "results"},
                  {0x3F09, "settings"}};
     for (const char* language : {"de", "en"}) {
         SCOPED_TRACE(language);

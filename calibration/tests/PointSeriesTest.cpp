@@ -79,7 +79,8 @@ TEST(PointSeriesTest, ManualPointsAreTwelveSortedLargestFirst)
 
 TEST(PointSeriesTest, LabelsThatWouldOverlapAreLeftOut)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         std::vector<int> ticks;
         std::vector<bool> labelled;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "FixedText.h"
-#include "ProductionDbTestSupport.h"
 #include "OrderDocument.h"
+#include "ProductionDbTestSupport.h"
 #include "ResultsValidity.h"
 
 namespace {

@@ -95,7 +95,7 @@ TEST_F(SettingsRowsTest, ExternalProgramRowsAreCutToTheirFields)
     const QString longName = QString(40, 'n');
     const QString longCommand = QString(1100, 'c');
     CSettingsRows::ToExternalPrograms({{longName, longCommand, "", "7x"},
-                                       {" ", "", "", ""},     // a row only added: no command
+                                       {" ", "", "", ""}, // a row only added: no command
                                        {"Kopie", "/bin/cp %1% /tmp/k.xml"}},
                                       programs);
     ASSERT_EQ(programs.GetCount(), 2);

@@ -28,8 +28,8 @@ public:
     const char* GetInterfaceVersion(int) override { return "1"; }
     const char* GetIdentifier(int) override
     {
-        Note("order-document", orderDocument == &g_orderDocument
-                                   && GetFixedText(g_orderDocument.Header.ComissionNo) == QStringLiteral("SHARED-STATE"));
+        Note("order-document", orderDocument == &g_orderDocument &&
+                                   GetFixedText(g_orderDocument.Header.ComissionNo) == QStringLiteral("SHARED-STATE"));
         Note("device-database", deviceDatabase == &g_osrDb);
         Note("user-units", g_userUnits.FindUnit("* shared", QuantityKind::MassFlow, 2.5, 0.0, 0) >= 0);
         return "TRANSMITTER-HART-SHARED";

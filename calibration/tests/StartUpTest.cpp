@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -94,8 +94,10 @@ TEST_F(StartUpTest, PlugInsThatThrowOrLackExportsDoNotStopTheStart)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
     for (const char* variant : variants)
-        EXPECT_TRUE(lines.contains(QStringLiteral("loading %1libtest_extension_%2.so").arg(extensions, QString::fromLatin1(variant))))
-            << variant << "\n" << lines.toStdString();
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("loading %1libtest_extension_%2.so").arg(extensions, QString::fromLatin1(variant))))
+            << variant << "\n"
+            << lines.toStdString();
 }
 
 TEST_F(StartUpTest, EachAccessWordGivesItsLevel)
@@ -108,10 +110,8 @@ TEST_F(StartUpTest, EachAccessWordGivesItsLevel)
         int level;
         const char* status;
     } cases[] = {
-        {"Experte!7", 1, "Zugriff: Experte"},
-        {"Verwalter#9", 2, "Zugriff: DORWIG-Admin"},
-        {"experte!7", 0, "Zugriff: Normal"},
-        {"falsch", 0, "Zugriff: Normal"},
+        {"Experte!7", 1, "Zugriff: Experte"}, {"Verwalter#9", 2, "Zugriff: DORWIG-Admin"},
+        {"experte!7", 0, "Zugriff: Normal"},  {"falsch", 0, "Zugriff: Normal"},
         {"", 0, "Zugriff: Normal"},
     };
     for (const auto& c : cases) {

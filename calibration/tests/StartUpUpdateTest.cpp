@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QPushButton>
-#include <QTimer>
 #include <QFile>
 #include <QLocale>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include "MainWindowFixture.h"
 #include "ResourceStrings.h"
@@ -64,7 +64,8 @@ SYSTEMTIME Yesterday()
 
 TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         int protocol;
         const char* source; // "http", "closed": a port nobody listens on
@@ -76,10 +77,13 @@ TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
         const char* logLine;
     } cases[] = {
         {"no updates", UPDATE_PROTOCOL_NONE, "http", true, nullptr, 0, "old help", false, nullptr},
-        {"not yet due", UPDATE_PROTOCOL_HTTP, "http", false, nullptr, 0, "old help", false, "Update not scheduled nextUplift=2100-12-31 00:00:00"},
+        {"not yet due", UPDATE_PROTOCOL_HTTP, "http", false, nullptr, 0, "old help", false,
+         "Update not scheduled nextUplift=2100-12-31 00:00:00"},
         {"due", UPDATE_PROTOCOL_HTTP, "http", true, nullptr, 0, "new help", true, "CUplift::UpdateFiles OK"},
-        {"server unreachable", UPDATE_PROTOCOL_HTTP, "closed", true, nullptr, 254, "old help", false, "CUplift::LoadUpdateList FAILED"},
-        {"a file fails", UPDATE_PROTOCOL_HTTP, "http", true, "0123456789abcdef0123456789abcdef", 251, "old help", false, "CUplift::UpdateFiles FAILED"},
+        {"server unreachable", UPDATE_PROTOCOL_HTTP, "closed", true, nullptr, 254, "old help", false,
+         "CUplift::LoadUpdateList FAILED"},
+        {"a file fails", UPDATE_PROTOCOL_HTTP, "http", true, "0123456789abcdef0123456789abcdef", 251, "old help", false,
+         "CUplift::UpdateFiles FAILED"},
         {"no connection", UPDATE_PROTOCOL_FTP, "closed", true, nullptr, 255, "old help", false, "CUplift::Init FAILED"},
     };
     for (const auto& c : cases) {
@@ -90,8 +94,8 @@ TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
         WriteUpdateSource(Source(), {help});
         const QString scheme = c.protocol == UPDATE_PROTOCOL_FTP ? QStringLiteral("ftp") : QStringLiteral("http");
         const QString baseDir = QLatin1String(c.source) == QLatin1String("http")
-            ? HttpSource()
-            : QStringLiteral("%1://127.0.0.1:1/").arg(scheme);
+                                    ? HttpSource()
+                                    : QStringLiteral("%1://127.0.0.1:1/").arg(scheme);
         const std::string settings = WriteUpdateSettings(c.protocol, baseDir, c.due ? Yesterday() : NeverUpdateTime());
 
         ASSERT_TRUE(StartMainWindow());
@@ -126,8 +130,8 @@ TEST_F(StartUpUpdateTest, EachOutcomeLetsTheProgramStart)
 TEST_F(StartUpUpdateTest, ASlowSourceIsCancelledFromTheSplash)
 {
     WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}});
-    WriteUpdateSettings(UPDATE_PROTOCOL_HTTP, HttpSource().replace(QStringLiteral("/files/"), QStringLiteral("/trickle/")),
-                        Yesterday());
+    WriteUpdateSettings(UPDATE_PROTOCOL_HTTP,
+                        HttpSource().replace(QStringLiteral("/files/"), QStringLiteral("/trickle/")), Yesterday());
     bool clicked = false;
     QString label;
     QTimer cancel;
@@ -216,8 +220,9 @@ TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)
 
     // A stand-in for the update program notes its arguments.
     const QString arguments = ProgramFolder() + "uplift-arguments.txt";
-    WriteTestFile(ProgramFolder() + "uplift",
-                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0-arguments.tmp\" && mv \"$0-arguments.tmp\" \"$0-arguments.txt\"\n");
+    WriteTestFile(
+        ProgramFolder() + "uplift",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0-arguments.tmp\" && mv \"$0-arguments.tmp\" \"$0-arguments.txt\"\n");
     QFile::setPermissions(ProgramFolder() + "uplift", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(StartMainWindow());
     EXPECT_TRUE(m_notifier.boxes.empty());

@@ -52,7 +52,8 @@ TEST_F(TransmitterPageTest, PickingHartFindsTheDeviceAndConnectsTheModule)
     EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON, 150, 151, 152, 41001}));
     // One column of buttons as wide as the widest label; the bar ends 2 pixels behind it.
     CDynamicToolBar* bar = Page().ToolBar();
-    const QRect protocolButton = bar->widgetForAction(bar->GetButton(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON))->geometry();
+    const QRect protocolButton =
+        bar->widgetForAction(bar->GetButton(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON))->geometry();
     for (int id : ButtonIds())
         EXPECT_EQ(bar->widgetForAction(bar->GetButton(id))->width(), protocolButton.width()) << id;
     EXPECT_EQ(bar->width(), protocolButton.right() + 1 + 2);
@@ -106,7 +107,8 @@ TEST_F(TransmitterPageTest, SearchFailuresEndInStatusTexts)
     m_notifier.boxes.clear();
     PickHart();
     ASSERT_FALSE(m_notifier.boxes.empty());
-    EXPECT_TRUE(m_notifier.boxes.front().text.startsWith(QStringLiteral("Die HART-Kommunikation konnte nicht initialisiert werden.")));
+    EXPECT_TRUE(m_notifier.boxes.front().text.startsWith(
+        QStringLiteral("Die HART-Kommunikation konnte nicht initialisiert werden.")));
     EXPECT_EQ(Status(), QStringLiteral("Keine HART-Verbindung"));
 }
 
@@ -133,10 +135,12 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f}) {
         SCOPED_TRACE(value);
         simulator.SetPrimaryVariable(7.891f, value);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=---  Strom=7,89 mA")); }, 30000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=---  Strom=7,89 mA")); }, 30000))
             << Status().toStdString();
         simulator.SetPrimaryVariable(7.891f, 12.345f);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 30000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return Status().endsWith(QStringLiteral("Wert=12,34  Strom=7,89 mA")); }, 30000))
             << Status().toStdString();
     }
 
@@ -144,7 +148,8 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     CHartSimulator::Faults silent;
     silent.silent = true;
     simulator.SetFaults(silent);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith(QStringLiteral("Kein HART-Gerät vorhanden an COM1")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Status().startsWith(QStringLiteral("Kein HART-Gerät vorhanden an COM1")); }, 30000));
     EXPECT_EQ(sounds.played.last(), QStringLiteral("DeviceDisconnect"));
     const int connects = ModuleCalls().count(QStringLiteral("Connect"));
     simulator.SetFaults({});
@@ -336,9 +341,17 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
         const char* operation;
         int button; // clicked after HART was picked; -1 picks HART again, 0 nothing
     } cases[] = {
-        {"CreateModule", 0}, {"CreatePages", 0}, {"GetPageCount", 0}, {"GetPage", 0},
-        {"Log", 0}, {"GetSupportedDeviceTypes", 0}, {"Connect", 0},
-        {"ReadAll", 151}, {"WriteAll", 152}, {"DestroyPages", -1}, {"DestroyModule", -1},
+        {"CreateModule", 0},
+        {"CreatePages", 0},
+        {"GetPageCount", 0},
+        {"GetPage", 0},
+        {"Log", 0},
+        {"GetSupportedDeviceTypes", 0},
+        {"Connect", 0},
+        {"ReadAll", 151},
+        {"WriteAll", 152},
+        {"DestroyPages", -1},
+        {"DestroyModule", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -360,7 +373,8 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
 
         ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
         const QString box = m_notifier.boxes.front().text;
-        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
+            << box.toStdString();
         EXPECT_TRUE(box.contains(QString::fromLatin1(c.operation))) << box.toStdString();
         EXPECT_EQ(Protocol().Module(), nullptr);
         EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
@@ -392,7 +406,8 @@ TEST_F(TransmitterPageTest, InEnglish)
 
 TEST(HartSettingsTest, ReadsNumbersAsAtoiDoes)
 {
-    const std::pair<const char*, int> cases[] = {{"", 0}, {"2400", 2400}, {" 12x", 12}, {"-3", -3}, {"abc", 0}, {"99999999999", 2147483647}};
+    const std::pair<const char*, int> cases[] = {{"", 0},    {"2400", 2400}, {" 12x", 12},
+                                                 {"-3", -3}, {"abc", 0},     {"99999999999", 2147483647}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(LeadingInt(text), value) << text;
     CHartPort port;

@@ -142,7 +142,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
 {
     static const std::vector<std::pair<int, std::function<void(QPainter&)>>> icons = {
         {128, [](QPainter& p) { DrawTube(p, QRectF(7, 2, 18, 28), 2); }},
-        {131, [](QPainter& p) { // order: a sheet with lines
+        {131,
+         [](QPainter& p) { // order: a sheet with lines
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(Qt::white);
              p.drawRoundedRect(QRectF(6, 3, 20, 26), 2, 2);
@@ -152,7 +153,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              for (int y = 11; y <= 24; y += 4)
                  p.drawLine(QPointF(10, y), QPointF(y == 23 ? 17 : 22, y));
          }},
-        {132, [](QPainter& p) { // conversion: two arrows
+        {132,
+         [](QPainter& p) { // conversion: two arrows
              p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(5, 11), QPointF(25, 11));
              p.drawLine(QPointF(27, 21), QPointF(7, 21));
@@ -164,14 +166,16 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.drawPolygon(QPolygonF({QPointF(11, 16), QPointF(4, 21), QPointF(11, 26)}));
          }},
         {133, [](QPainter& p) { Gear(p); }},
-        {134, [](QPainter& p) { // device: tube between two flanges
+        {134,
+         [](QPainter& p) { // device: tube between two flanges
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kMidBlue);
              p.drawRect(QRectF(7, 2, 18, 4));
              p.drawRect(QRectF(7, 26, 18, 4));
              DrawTube(p, QRectF(10, 6, 12, 20), 1.5);
          }},
-        {136, [](QPainter& p) { // help
+        {136,
+         [](QPainter& p) { // help
              p.setPen(Qt::NoPen);
              p.setBrush(kMidBlue);
              p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -179,7 +183,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.setFont(Font(20, true));
              p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
          }},
-        {137, [](QPainter& p) { // reference medium: a flask marked R
+        {137,
+         [](QPainter& p) { // reference medium: a flask marked R
              QPainterPath flask;
              flask.moveTo(12, 3);
              flask.lineTo(20, 3);
@@ -195,7 +200,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.setFont(Font(12, true));
              p.drawText(QRectF(4, 15, 24, 13), Qt::AlignCenter, QStringLiteral("R"));
          }},
-        {138, [](QPainter& p) { // results: a curve over axes
+        {138,
+         [](QPainter& p) { // results: a curve over axes
              p.setPen(QPen(kBlue, 1.5));
              p.drawLine(QPointF(4, 3), QPointF(4, 28));
              p.drawLine(QPointF(4, 28), QPointF(29, 28));
@@ -210,7 +216,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              for (const QPointF& point : {QPointF(10, 24.2), QPointF(17, 18), QPointF(24, 8.5)})
                  p.drawEllipse(point, 2, 2);
          }},
-        {139, [](QPainter& p) { // medium: a drop
+        {139,
+         [](QPainter& p) { // medium: a drop
              QPainterPath drop;
              drop.moveTo(16, 2);
              drop.cubicTo(22, 12, 27, 17, 27, 21);
@@ -226,7 +233,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
              p.drawArc(QRectF(9, 17, 9, 9), 160 * 16, 70 * 16);
          }},
-        {142, [](QPainter& p) { // programmer: a screen with code brackets
+        {142,
+         [](QPainter& p) { // programmer: a screen with code brackets
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kPaleBlue);
              p.drawRoundedRect(QRectF(3, 4, 26, 18), 2, 2);
@@ -237,7 +245,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.setFont(Font(10, true));
              p.drawText(QRectF(3, 4, 26, 18), Qt::AlignCenter, QStringLiteral("</>"));
          }},
-        {143, [](QPainter& p) { // scale: a ruler with marks
+        {143,
+         [](QPainter& p) { // scale: a ruler with marks
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(QColor(250, 235, 180));
              p.drawRect(QRectF(10, 2, 12, 28));
@@ -246,7 +255,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
                  p.drawLine(QPointF(10, y), QPointF(mark % 4 == 0 ? 18 : 14, y));
              }
          }},
-        {205, [](QPainter& p) { // transmitter: a housing that sends
+        {205,
+         [](QPainter& p) { // transmitter: a housing that sends
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kMidBlue);
              p.drawRoundedRect(QRectF(4, 13, 16, 16), 3, 3);
@@ -258,7 +268,8 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              for (int r : {5, 9, 13})
                  p.drawArc(QRectF(15 - r, 10 - r, 2 * r, 2 * r), 0, 90 * 16);
          }},
-        {206, [](QPainter& p) { // protocol: a plug on its cable
+        {206,
+         [](QPainter& p) { // protocol: a plug on its cable
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kMidBlue);
              p.drawRoundedRect(QRectF(9, 4, 14, 12), 2, 2);
@@ -270,14 +281,16 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.drawArc(QRectF(8, 10, 16, 20), 180 * 16, 90 * 16);
              p.drawLine(QPointF(16, 16), QPointF(16, 20));
          }},
-        {207, [](QPainter& p) { // initialise: a circular arrow
+        {207,
+         [](QPainter& p) { // initialise: a circular arrow
              p.setPen(QPen(kGreen, 3, Qt::SolidLine, Qt::RoundCap));
              p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 290 * 16);
              p.setPen(Qt::NoPen);
              p.setBrush(kGreen);
              p.drawPolygon(QPolygonF({QPointF(26, 3), QPointF(27, 13), QPointF(18, 10)}));
          }},
-        {208, [](QPainter& p) { // read: an arrow into the box
+        {208,
+         [](QPainter& p) { // read: an arrow into the box
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kPaleBlue);
              p.drawRect(QRectF(5, 18, 22, 11));
@@ -286,14 +299,15 @@ const std::vector<std::pair<int, std::function<void(QPainter&)>>>& Icons()
              p.drawPolygon(QPolygonF({QPointF(12, 2), QPointF(20, 2), QPointF(20, 12), QPointF(25, 12), QPointF(16, 22),
                                       QPointF(7, 12), QPointF(12, 12)}));
          }},
-        {209, [](QPainter& p) { // write: an arrow out of the box
+        {209,
+         [](QPainter& p) { // write: an arrow out of the box
              p.setPen(QPen(kBlue, 1.5));
              p.setBrush(kPaleBlue);
              p.drawRect(QRectF(5, 18, 22, 11));
              p.setPen(Qt::NoPen);
              p.setBrush(kOrange);
-             p.drawPolygon(QPolygonF({QPointF(12, 22), QPointF(20, 22), QPointF(20, 12), QPointF(25, 12), QPointF(16, 2),
-                                      QPointF(7, 12), QPointF(12, 12)}));
+             p.drawPolygon(QPolygonF({QPointF(12, 22), QPointF(20, 22), QPointF(20, 12), QPointF(25, 12),
+                                      QPointF(16, 2), QPointF(7, 12), QPointF(12, 12)}));
          }},
     };
     return icons;

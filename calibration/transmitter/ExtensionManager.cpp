@@ -32,14 +32,18 @@ bool IsTrusted(const QString& path, bool folder, uid_t owner)
     QString name = path;
     while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
         name.chop(1);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (lstat(QFile::encodeName(name).constData(), &info) != 0) {
-        OSR_WARNING("CExtensionManager::LoadAll '%s' skipped: %s", qUtf8Printable(path), qUtf8Printable(qt_error_string(errno)));
+        OSR_WARNING("CExtensionManager::LoadAll '%s' skipped: %s", qUtf8Printable(path),
+                    qUtf8Printable(qt_error_string(errno)));
         return false;
     }
     const bool kind = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
     if (!kind) {
-        OSR_WARNING("CExtensionManager::LoadAll '%s' skipped: not a regular %s", qUtf8Printable(path), folder ? "folder" : "file");
+        OSR_WARNING("CExtensionManager::LoadAll '%s' skipped: not a regular %s", qUtf8Printable(path),
+                    folder ? "folder" : "file");
         return false;
     }
     if (info.st_mode & (S_IWGRP | S_IWOTH)) {
@@ -108,10 +112,9 @@ void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation,
         return;
     m_dropped.push_back(entry.module);
     GetNotifier().MessageBox(LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path +
-                                 QStringLiteral("\n(") + QString::fromLatin1(operation) + QStringLiteral(": ") + reason +
-                                 QLatin1Char(')'),
-                             MessageCaption(IDS_PRODUCT, IDS_ERROR),
-                             MB_OK | MB_ICONERROR);
+                                 QStringLiteral("\n(") + QString::fromLatin1(operation) + QStringLiteral(": ") +
+                                 reason + QLatin1Char(')'),
+                             MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
 void CExtensionManager::UnloadAll()
@@ -132,12 +135,15 @@ int CExtensionManager::LoadAll(const QString& folder)
     if (QDir::isRelativePath(directory))
         directory = programFolder + directory;
     directory = QDir::cleanPath(directory) + QLatin1Char('/');
-    struct stat programInfo {};
+    struct stat programInfo
+    {
+    };
     if (stat(QFile::encodeName(programFolder).constData(), &programInfo) != 0 || !QDir(directory).exists())
         return 0;
     if (!IsTrusted(directory, true, programInfo.st_uid))
         return 0;
-    const QStringList files = QDir(directory).entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System, QDir::Name);
+    const QStringList files =
+        QDir(directory).entryList({QStringLiteral("*.so")}, QDir::Files | QDir::System, QDir::Name);
     for (const QString& file : files) {
         ExtensionEntry entry;
         entry.path = directory + file;
@@ -176,7 +182,8 @@ int CExtensionManager::LoadAll(const QString& folder)
             continue;
         }
         if (QByteArray(identifier).contains("DEBUG")) {
-            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: identifier '%s' is for debugging", path.c_str(), identifier);
+            OSR_TRACE("CExtensionManager::LoadAll '%s' dropped: identifier '%s' is for debugging", path.c_str(),
+                      identifier);
             Unload(entry);
             continue;
         }

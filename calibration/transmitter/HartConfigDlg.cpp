@@ -145,8 +145,7 @@ LRESULT CHartConfigDlg::OnLeave(WPARAM, LPARAM)
     if (!m_port->SaveConfig(m_configPath)) {
         OSR_WARNING("CHartConfigDlg: '%s' could not be written", qUtf8Printable(m_configPath));
         GetNotifier().MessageBox(LoadResString(IDS_HART_CONFIG_NOT_SAVED).arg(m_configPath),
-                                 MessageCaption(IDS_PRODUCT, IDS_LOGIN_WARNING),
-                                 MB_OK | MB_ICONWARNING);
+                                 MessageCaption(IDS_PRODUCT, IDS_LOGIN_WARNING), MB_OK | MB_ICONWARNING);
     }
     return 0;
 }

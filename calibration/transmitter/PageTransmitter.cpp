@@ -4,6 +4,7 @@
 
 #include "CalibrationStringIds.h"
 #include "HartMessages.h"
+#include "MainApp.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
 #include "ModuleText.h"
@@ -13,7 +14,6 @@
 #include "SoundEvents.h"
 #include "TraceLog.h"
 #include "TransmitterModule.h"
-#include "MainApp.h"
 
 namespace {
 

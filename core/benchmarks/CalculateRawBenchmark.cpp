@@ -83,7 +83,8 @@ struct PlainLoop
             const double floatTerm = std::sqrt(device.FloatMass * (1.0 - kRho / device.FloatDensity) * kRho);
             const double ruppel = kEta * 0.319 / floatTerm;
             CoreArithmetic::AruColumns columns;
-            if (tables[i] == nullptr || !CoreArithmetic::FindAruColumns(*tables[i], ruppel, false, columns, row.errorCode))
+            if (tables[i] == nullptr ||
+                !CoreArithmetic::FindAruColumns(*tables[i], ruppel, false, columns, row.errorCode))
                 continue;
             const double deltas[3] = {device.D_Max_Max, device.D_Max_Min, device.D_Min};
             for (int point = 0; point < 3; ++point) {

@@ -16,7 +16,8 @@ namespace {
 bool ReadAll(sqlite3* database, const QByteArray& statement, QStringList* firstColumn = nullptr)
 {
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(database, statement.constData(), static_cast<int>(statement.size()), &prepared, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(database, statement.constData(), static_cast<int>(statement.size()), &prepared, nullptr) !=
+        SQLITE_OK)
         return false;
     double sum = 0.0;
     while (sqlite3_step(prepared) == SQLITE_ROW) {

@@ -6,8 +6,8 @@
 #include <QThread>
 
 #include "CoreBusContract.h"
-#include "ProgramFolder.h"
 #include "Process.h"
+#include "ProgramFolder.h"
 
 namespace {
 // How long the registration run may take, as the clients have always waited.
@@ -19,8 +19,7 @@ constexpr int kCreateAttempts = 100;
 constexpr unsigned long kCreateRetryPauseMs = 10;
 } // namespace
 
-CoreClient::CoreClient(const QDBusConnection& bus)
-    : m_bus(bus)
+CoreClient::CoreClient(const QDBusConnection& bus) : m_bus(bus)
 {
 }
 
@@ -39,8 +38,7 @@ bool CoreClient::Create()
     if (IsCreated())
         return true;
     QDBusMessage call = QDBusMessage::createMethodCall(CoreBus::ServiceName, CoreBus::FactoryPath,
-                                                       CoreBus::FactoryInterface,
-                                                       CoreBus::CreateInstanceMethod);
+                                                       CoreBus::FactoryInterface, CoreBus::CreateInstanceMethod);
     // A core that is ending refuses; until it has left the name, the bus may route the next
     // creation to it again.
     QDBusMessage reply = m_bus.call(call, QDBus::Block, kCreateTimeoutMs);
@@ -77,8 +75,8 @@ bool CoreClient::CreateRegistering(const QString& programFolder)
 void CoreClient::Release()
 {
     if (IsCreated()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(m_coreName, m_objectPath, CoreBus::ObjectInterface,
-                                                           CoreBus::ReleaseMethod);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(m_coreName, m_objectPath, CoreBus::ObjectInterface, CoreBus::ReleaseMethod);
         // The answer does not matter: the object is gone for this client either way.
         m_bus.call(call, QDBus::Block, m_timeoutMs);
         m_objectPath.clear();
@@ -116,8 +114,8 @@ HRESULT CoreClient::Call(const CoreBus::Operation& operation, const QVariantList
     }
     const QVariantList answer = reply.arguments();
     Variant result;
-    if (answer.size() != 2 || answer.front().metaType() != QMetaType::fromType<int>()
-        || !CoreBus::VariantFromBus(answer.back(), result)) {
+    if (answer.size() != 2 || answer.front().metaType() != QMetaType::fromType<int>() ||
+        !CoreBus::VariantFromBus(answer.back(), result)) {
         m_lastTransportError = name + QStringLiteral(" answered with signature ") + reply.signature();
         return RPC_S_SERVER_UNAVAILABLE;
     }
@@ -125,8 +123,7 @@ HRESULT CoreClient::Call(const CoreBus::Operation& operation, const QVariantList
     return answer.front().toInt();
 }
 
-CCoreClientCreator::CCoreClientCreator(const QDBusConnection& bus)
-    : m_bus(bus)
+CCoreClientCreator::CCoreClientCreator(const QDBusConnection& bus) : m_bus(bus)
 {
 }
 
@@ -155,10 +152,9 @@ void CCoreClientCreator::StartEarly()
 {
     // The bus starts the registered core as it would for the first creation; the answer is
     // not awaited (an unregistered core is registered by Connect as before).
-    QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("/org/freedesktop/DBus"),
-                                                        QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("StartServiceByName"));
+    QDBusMessage start =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
     start << CoreBus::ServiceName << 0u;
     m_startedEarly = m_bus.send(start);
 }

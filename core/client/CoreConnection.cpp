@@ -52,7 +52,8 @@ bool CCoreConnection::Connect(const QString& programFolder)
 
     m_core = m_creator.Create();
     if (!m_core) {
-        OSR_WARNING("CCoreConnection: no core object (%s); registering the core", qUtf8Printable(m_creator.LastError()));
+        OSR_WARNING("CCoreConnection: no core object (%s); registering the core",
+                    qUtf8Printable(m_creator.LastError()));
         m_creator.RegisterCore(m_programFolder);
         m_registered = true;
         m_core = m_creator.Create();

@@ -30,12 +30,11 @@ void CCoreClassFactory::ObjectDeleter::operator()(CCoreObjectAdaptor* object) co
 }
 
 CCoreClassFactory::CCoreClassFactory(CCoreServerModule& module, const QDBusConnection& bus)
-    : m_module(module)
-    , m_bus(bus)
-    , m_clients(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
+    : m_module(module), m_bus(bus), m_clients(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
 {
     QObject::connect(&m_clients, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& client) {
-        QMetaObject::invokeMethod(this, [this, client] { ClientVanished(client); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, client] { ClientVanished(client); }, Qt::QueuedConnection);
     });
 }
 
@@ -75,7 +74,8 @@ bool CCoreClassFactory::handleMessage(const QDBusMessage& message, const QDBusCo
     if (!message.interface().isEmpty() && message.interface() != CoreBus::FactoryInterface)
         return false;
     if (!message.signature().isEmpty()) {
-        connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("CreateInstance takes no arguments")));
+        connection.send(
+            message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("CreateInstance takes no arguments")));
         return true;
     }
     // Locked at once, so the core cannot end before the object exists. A creation that
@@ -86,7 +86,8 @@ bool CCoreClassFactory::handleMessage(const QDBusMessage& message, const QDBusCo
                                                  QStringLiteral("The core is ending; create the object again.")));
         return true;
     }
-    QMetaObject::invokeMethod(this, [this, message] { CreateInstance(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, message] { CreateInstance(message); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -115,7 +116,8 @@ void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
 
 void CCoreClassFactory::ReleaseObject(const QString& path)
 {
-    QMetaObject::invokeMethod(this, [this, path] { DestroyObject(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { DestroyObject(path); }, Qt::QueuedConnection);
 }
 
 void CCoreClassFactory::DestroyObject(const QString& path)

@@ -65,6 +65,6 @@ QString CoreInterfaceDocument()
     return QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
                           " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
                           "<!-- Ostrel32_Core 1.0 Typbibliothek -->\n"
-                          "<node>\n")
-           + CoreFactoryInterfaceXml() + CoreObjectInterfaceXml() + QStringLiteral("</node>\n");
+                          "<node>\n") +
+           CoreFactoryInterfaceXml() + CoreObjectInterfaceXml() + QStringLiteral("</node>\n");
 }

@@ -8,10 +8,7 @@
 #include "CoreInterfaceDescription.h"
 
 CCoreObjectAdaptor::CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator)
-    : m_factory(factory)
-    , m_path(path)
-    , m_creator(creator)
-    , m_core(m_object)
+    : m_factory(factory), m_path(path), m_creator(creator), m_core(m_object)
 {
 }
 
@@ -30,7 +27,8 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
 
     if (message.member() == CoreBus::ReleaseMethod) {
         if (!message.signature().isEmpty()) {
-            connection.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Release takes no arguments")));
+            connection.send(
+                message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Release takes no arguments")));
             return true;
         }
         if (message.service() != m_creator) {
@@ -44,8 +42,9 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
     if (!CoreBus::FindOperation(message.member())) {
         if (message.interface().isEmpty())
             return false;
-        connection.send(message.createErrorReply(QDBusError::UnknownMethod,
-                                                 QStringLiteral("%1 has no method %2").arg(CoreBus::ObjectInterface, message.member())));
+        connection.send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QStringLiteral("%1 has no method %2").arg(CoreBus::ObjectInterface, message.member())));
         return true;
     }
     CallOperation(message, connection);
@@ -57,8 +56,8 @@ void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusC
     const CoreBus::Operation& operation = *CoreBus::FindOperation(message.member());
     if (message.signature() != operation.CallSignature()) {
         connection.send(message.createErrorReply(
-            QDBusError::InvalidArgs,
-            QStringLiteral("%1 takes (%2), not (%3)").arg(message.member(), operation.CallSignature(), message.signature())));
+            QDBusError::InvalidArgs, QStringLiteral("%1 takes (%2), not (%3)")
+                                         .arg(message.member(), operation.CallSignature(), message.signature())));
         return;
     }
     QVariantList arguments = message.arguments();

@@ -58,8 +58,9 @@ QString InterfaceKey()
 // The keys registration writes, each removed whole by unregistration.
 QStringList RegisteredKeys()
 {
-    return {AppIdKey(), AppIdExeKey(), CCoreRegistration::ProgId, CCoreRegistration::VersionIndependentProgId,
-            ClassKey(), TypeLibKey(), InterfaceKey()};
+    return {
+        AppIdKey(),   AppIdExeKey(), CCoreRegistration::ProgId, CCoreRegistration::VersionIndependentProgId, ClassKey(),
+        TypeLibKey(), InterfaceKey()};
 }
 
 struct RegistryValue
@@ -136,32 +137,32 @@ void RunServiceManager(const QStringList& arguments)
 
 } // namespace
 
-CCoreRegistration::CCoreRegistration(const QString& serverPath)
-    : m_serverPath(serverPath)
+CCoreRegistration::CCoreRegistration(const QString& serverPath) : m_serverPath(serverPath)
 {
 }
 
 QString CCoreRegistration::ActivationFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/dbus-1/services/")
-           + CoreBus::ServiceName + QStringLiteral(".service");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/dbus-1/services/") +
+           CoreBus::ServiceName + QStringLiteral(".service");
 }
 
 QString CCoreRegistration::ServiceUnitPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/systemd/user/")
-           + UnitName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/systemd/user/") +
+           UnitName();
 }
 
 QString CCoreRegistration::InterfaceFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/dbus-1/interfaces/")
-           + CoreBus::ObjectInterface + QStringLiteral(".xml");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/dbus-1/interfaces/") + CoreBus::ObjectInterface + QStringLiteral(".xml");
 }
 
 QByteArray CCoreRegistration::ActivationFileText(bool service) const
 {
-    QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(CoreBus::ServiceName, ShellQuoted(m_serverPath));
+    QString text =
+        QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(CoreBus::ServiceName, ShellQuoted(m_serverPath));
     // Like a class registered with a local service: the bus has the service manager start it.
     if (service)
         text += QStringLiteral("SystemdService=%1\n").arg(UnitName());

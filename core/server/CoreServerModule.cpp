@@ -130,10 +130,12 @@ int CCoreServerModule::RunLoop(const QDBusConnection& bus)
         return 1;
     }
     // A bus that goes away takes every client with it.
-    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                  QStringLiteral("Disconnected"), this, SLOT(BusDisconnected()));
-    const auto reply = m_bus.interface()->registerService(CoreBus::ServiceName, QDBusConnectionInterface::DontQueueService,
-                                                          QDBusConnectionInterface::DontAllowReplacement);
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                  SLOT(BusDisconnected()));
+    const auto reply =
+        m_bus.interface()->registerService(CoreBus::ServiceName, QDBusConnectionInterface::DontQueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         LogError(QStringLiteral("The bus name %1 is not available.").arg(CoreBus::ServiceName));
         return 1;
@@ -148,8 +150,8 @@ int CCoreServerModule::RunLoop(const QDBusConnection& bus)
 
 int CCoreServerModule::RunService(const QDBusConnection& bus)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_stopPipe) != 0
-        || !SetServiceSignalHandlers(ServiceSignalHandler)) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_stopPipe) != 0 ||
+        !SetServiceSignalHandlers(ServiceSignalHandler)) {
         SetServiceSignalHandlers(SIG_DFL);
         LogEvent(QStringLiteral("Handler not installed"));
         return m_exitCode;

@@ -38,8 +38,8 @@ bool StartedByServiceManager()
 int StartServer(CCoreServerModule& module)
 {
     const QString appIdKey = QStringLiteral("AppID\\") + CCoreRegistration::AppId;
-    if (!CRegistry::KeyExists(RegistryRoot::ClassesRoot, QStringLiteral("AppID"))
-        || !CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey))
+    if (!CRegistry::KeyExists(RegistryRoot::ClassesRoot, QStringLiteral("AppID")) ||
+        !CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey))
         return ERROR_FILE_NOT_FOUND;
     module.SetService(
         CRegistry::ReadString(RegistryRoot::ClassesRoot, appIdKey, QStringLiteral("LocalService")).has_value());

@@ -128,11 +128,11 @@ inline CCoreTables MakeTables()
     // Rows at the float positions of the devices and a column at Ru = 0.319 / 2 (water
     // with a float term of exactly 2).
     tables.AruTables.push_back(MakeAruTable(QStringLiteral("ARU_EXACT"), {
-                                                                            {0.0, 0.05, 0.1595, 1.0},
-                                                                            {20.0, 0.12, 0.11, 0.09},
-                                                                            {80.0, 0.42, 0.41, 0.30},
-                                                                            {95.0, 0.48, 0.47, 0.35},
-                                                                        }));
+                                                                             {0.0, 0.05, 0.1595, 1.0},
+                                                                             {20.0, 0.12, 0.11, 0.09},
+                                                                             {80.0, 0.42, 0.41, 0.30},
+                                                                             {95.0, 0.48, 0.47, 0.35},
+                                                                         }));
 
     CoreDeviceRecord glassWater = MakeDevice(kGlassWater, QStringLiteral("GA25"), 1, true);
     CoreDeviceRecord glassBig = MakeDevice(kGlassWaterBig, QStringLiteral("GA26"), 1, true);

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include "CoreDatabase.h"
@@ -148,8 +148,10 @@ TEST_F(CoreDatabaseTest, StopRowsEndTheirTables)
     };
     const Case cases[] = {
         // Sorts between A1 and B1.
-        {"INSERT INTO OSR_DEVICE_DATA VALUES (0, 0, 1, 1, 'B0', 1, 0, 7, 3, 50, 'ARU_ONE', 100, 100, 77, 85, 9, 10, 0.005, 5, 0)", 1, 3, 2},
-        {"INSERT INTO OSR_DEVICE_DATA VALUES (-4, 0, 1, 1, 'A2', 1, 0, 7, 3, 50, 'ARU_ONE', 100, 100, 77, 85, 9, 10, 0.005, 5, 0)", 1, 3, 2},
+        {"INSERT INTO OSR_DEVICE_DATA VALUES (0, 0, 1, 1, 'B0', 1, 0, 7, 3, 50, 'ARU_ONE', 100, 100, 77, 85, 9, 10, 0.005, 5, 0)",
+         1, 3, 2},
+        {"INSERT INTO OSR_DEVICE_DATA VALUES (-4, 0, 1, 1, 'A2', 1, 0, 7, 3, 50, 'ARU_ONE', 100, 100, 77, 85, 9, 10, 0.005, 5, 0)",
+         1, 3, 2},
         {"INSERT INTO OSR_DEVICE_FAMILIES VALUES (0, 'Z*', '', 1, 15)", 3, 1, 2},
         // A negative family number is no stop row.
         {"INSERT INTO OSR_DEVICE_FAMILIES VALUES (-1, 'Z*', '', 1, 15)", 3, 4, 2},
@@ -169,8 +171,8 @@ TEST_F(CoreDatabaseTest, StopRowsEndTheirTables)
 
 TEST_F(CoreDatabaseTest, WrongAlphaRuColumnNameFailsTheUpdate)
 {
-    for (const char* sql : {"ALTER TABLE ARU_ONE RENAME COLUMN \"002\" TO \"003\"",
-                            "ALTER TABLE ARU_ONE RENAME COLUMN Delta TO delta"}) {
+    for (const char* sql :
+         {"ALTER TABLE ARU_ONE RENAME COLUMN \"002\" TO \"003\"", "ALTER TABLE ARU_ONE RENAME COLUMN Delta TO delta"}) {
         QFile::remove(m_folder.File("OSR32DB.mdb"));
         MakeFixture(sql);
         EXPECT_EQ(OpenAndUpdate(), CORE_E_DATABASE_INCOMPLETE) << sql;
@@ -261,7 +263,8 @@ TEST_F(CoreDatabaseTest, OpenFailuresGiveTheStartUpTexts)
     };
     const Case cases[] = {
         {"no database", nullptr, STG_E_FILENOTFOUND, "Could not open the Database!\nConfiguration-File not found!"},
-        {"not a database", nullptr, STG_E_INVALIDHEADER, "Could not open the Database!\nOne of the DataTables has a wrong structure!"},
+        {"not a database", nullptr, STG_E_INVALIDHEADER,
+         "Could not open the Database!\nOne of the DataTables has a wrong structure!"},
         {"missing column", "ALTER TABLE OSR_DEVICE_DATA DROP COLUMN Prefer", DB_E_PARAMNOTOPTIONAL,
          "Could not open the Database!\nTable-Structure is not up to date!"},
         {"missing table", "DROP TABLE OSR_TEMPERATURE_CORRECTION", DB_E_NOTABLE,
@@ -285,10 +288,12 @@ TEST_F(CoreDatabaseTest, OpenFailuresGiveTheStartUpTexts)
     EXPECT_EQ(m_database.Open(), STG_E_FILENOTFOUND);
     EXPECT_FALSE(QFile::exists(m_folder.File("OSR32DB.mdb")));
 
-    EXPECT_EQ(CCoreDatabase::OpenFailureText(DB_E_ERRORSINCOMMAND), "Could not open the Database!\nError in SQL-Statement!");
+    EXPECT_EQ(CCoreDatabase::OpenFailureText(DB_E_ERRORSINCOMMAND),
+              "Could not open the Database!\nError in SQL-Statement!");
     EXPECT_EQ(CCoreDatabase::OpenFailureText(REGDB_E_CLASSNOTREG),
               "Could not open the Database!\nError: 80040154\nCheck the DB-Configuration file!");
-    EXPECT_EQ(CCoreDatabase::OpenFailureText(E_FAIL), "Could not open the Database!\nError: 80004005\nCheck the DB-Configuration file!");
+    EXPECT_EQ(CCoreDatabase::OpenFailureText(E_FAIL),
+              "Could not open the Database!\nError: 80004005\nCheck the DB-Configuration file!");
 }
 
 TEST_F(CoreDatabaseTest, EmptyRevisionTableGivesQuestionMark)
@@ -304,7 +309,8 @@ TEST_F(CoreDatabaseTest, DataLinkFileComesFirstThenTheJetFile)
     MakeFixture("UPDATE OSR_REVISIONS SET Revision = 'jet'");
     const QString other = Folder("other");
     BuildDatabase(other + "devices.db", FixtureScript(), "UPDATE OSR_REVISIONS SET Revision = 'udl'");
-    ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), "Provider=SQLite;Data Source=" + other + "devices.db"));
+    ASSERT_TRUE(
+        CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), "Provider=SQLite;Data Source=" + other + "devices.db"));
     ASSERT_EQ(m_database.Open(), S_OK);
     EXPECT_EQ(m_database.Revision(), "udl");
 
@@ -430,7 +436,8 @@ TEST(CoreSampleDatabaseTest, ShippedDatabaseDrivesTheCore)
     for (const CoreDeviceRecord& device : tables.Devices) {
         EXPECT_NE(tables.FindAruTable(device.ARU_Table), nullptr) << device.V_Number.toStdString();
         EXPECT_NE(tables.FindDeviceFamily(device.DeviceFamily), nullptr) << device.V_Number.toStdString();
-        EXPECT_NE(tables.FindCurve(device.TemperatureCorrectionTypeId) != nullptr, device.TemperatureCorrectionTypeId == 0);
+        EXPECT_NE(tables.FindCurve(device.TemperatureCorrectionTypeId) != nullptr,
+                  device.TemperatureCorrectionTypeId == 0);
     }
 
     // Water at 20 degrees Celsius through the DN25 metal device: its Ruppel number lies in

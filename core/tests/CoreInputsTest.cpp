@@ -40,13 +40,20 @@ TEST_F(CoreInputsTest, AValueOfAnotherKindIsRefusedAndChangesNothing)
         Variant wrong;
     };
     const Case cases[] = {
-        {"IsLiquid", Variant::FromI4(0)},      {"IsLiquid", Variant::FromI2(0)},
-        {"Qmax", Variant::FromI4(5)},          {"Qmax", Text("5")},
-        {"rho", Bool(1)},                      {"FloatDbId", Real(3.0)},
-        {"FloatDbId", Variant::FromI2(3)},     {"DeviceId", Variant::FromI4(4)},
-        {"DeviceId", Variant()},               {"AlphaRuTable", Real(1.0)},
-        {"FloatName", Variant::FromI4(1)},     {"ConeId", Real(2.0)},
-        {"FloatMaterialName", Bool(1)},        {"MaxDeviation", Variant::FromInt(10)},
+        {"IsLiquid", Variant::FromI4(0)},
+        {"IsLiquid", Variant::FromI2(0)},
+        {"Qmax", Variant::FromI4(5)},
+        {"Qmax", Text("5")},
+        {"rho", Bool(1)},
+        {"FloatDbId", Real(3.0)},
+        {"FloatDbId", Variant::FromI2(3)},
+        {"DeviceId", Variant::FromI4(4)},
+        {"DeviceId", Variant()},
+        {"AlphaRuTable", Real(1.0)},
+        {"FloatName", Variant::FromI4(1)},
+        {"ConeId", Real(2.0)},
+        {"FloatMaterialName", Bool(1)},
+        {"MaxDeviation", Variant::FromInt(10)},
     };
     const CoreInputs before = m_core.Inputs();
     for (const Case& c : cases) {
@@ -135,7 +142,8 @@ TEST_F(CoreInputsTest, GasDensitiesAreConvertedBothWays)
         for (int call = 0; call < 2; ++call) {
             ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
             EXPECT_NEAR(m_core.Inputs().rho, c.operating, 1e-12 * c.operating) << c.isRhoStandard << " call " << call;
-            EXPECT_NEAR(m_core.StandardDensity(), c.standard, 1e-12 * c.standard) << c.isRhoStandard << " call " << call;
+            EXPECT_NEAR(m_core.StandardDensity(), c.standard, 1e-12 * c.standard)
+                << c.isRhoStandard << " call " << call;
         }
     }
 }

@@ -102,12 +102,12 @@ TEST_F(DeviceFamilyTest, MasksSelectTheFamily)
         const char* vNumbers;
     };
     const Case cases[] = {
-        {"GA2", "GA25"},     // "?" accepts a missing character
-        {"GA29", "GA25"},    // any character at "?"
-        {"GA", ""},          // shorter than the mask
-        {"MT", "MT11"},      // "*" ends the comparison
-        {"MTXYZ", "MT11"},   // the gas device MT10 is not for liquids
-        {"XX", ""},          // no family: no device
+        {"GA2", "GA25"},   // "?" accepts a missing character
+        {"GA29", "GA25"},  // any character at "?"
+        {"GA", ""},        // shorter than the mask
+        {"MT", "MT11"},    // "*" ends the comparison
+        {"MTXYZ", "MT11"}, // the gas device MT10 is not for liquids
+        {"XX", ""},        // no family: no device
         {"GA2?", "GA25"},
     };
     for (const Case& c : cases) {
@@ -203,9 +203,15 @@ TEST_F(DeviceFamilyTest, FiltersCheckTheirArgument)
         Variant var;
     };
     const Case cases[] = {
-        {"CheckRatio", Variant::FromI4(3)}, {"CheckRatio", Real(0.0)},          {"CheckRatio", Real(-2.0)},
-        {"CheckRatio", Real(NAN)},          {"MaxDeviation", Text("10")},       {"MaxDeviation", Variant::FromInt(10)},
-        {"ExpandOutputFamilies", Real(1.0)}, {"ExpandOutputFamilies", Variant()}, {"Sort", Real(1.0)},
+        {"CheckRatio", Variant::FromI4(3)},
+        {"CheckRatio", Real(0.0)},
+        {"CheckRatio", Real(-2.0)},
+        {"CheckRatio", Real(NAN)},
+        {"MaxDeviation", Text("10")},
+        {"MaxDeviation", Variant::FromInt(10)},
+        {"ExpandOutputFamilies", Real(1.0)},
+        {"ExpandOutputFamilies", Variant()},
+        {"Sort", Real(1.0)},
     };
     for (const Case& c : cases) {
         Variant var = c.var;
@@ -255,8 +261,8 @@ TEST_F(DeviceFamilyTest, MaxDeviationInputNarrowsCalculateRaw)
 TEST_F(DeviceFamilyTest, MaxDeviationRunKeepsTheSameRowsWithOrWithoutEarlierRows)
 {
     // 20 % drops rows by their flow; 1000 % keeps error rows (GA28, GA29) when they are wanted.
-    for (const auto& [wantErrors, deviation] : {std::pair(false, 20.0), std::pair(true, 20.0),
-                                                std::pair(false, 1000.0), std::pair(true, 1000.0)}) {
+    for (const auto& [wantErrors, deviation] :
+         {std::pair(false, 20.0), std::pair(true, 20.0), std::pair(false, 1000.0), std::pair(true, 1000.0)}) {
         SCOPED_TRACE(testing::Message() << "errors wanted " << wantErrors << ", deviation " << deviation);
         const auto run = [&](bool afterARow) {
             EXPECT_EQ(StartWater({{"Qmax", Real(850.0)},
@@ -275,7 +281,8 @@ TEST_F(DeviceFamilyTest, MaxDeviationRunKeepsTheSameRowsWithOrWithoutEarlierRows
         const std::vector<CalculationResult> alone = run(false);
         const std::vector<CalculationResult> after = run(true);
         ASSERT_FALSE(alone.empty());
-        const bool errorRows = std::any_of(alone.begin(), alone.end(), [](const CalculationResult& row) { return row.ErrorCode != NoError; });
+        const bool errorRows = std::any_of(alone.begin(), alone.end(),
+                                           [](const CalculationResult& row) { return row.ErrorCode != NoError; });
         EXPECT_EQ(errorRows, wantErrors && deviation > 100.0);
         ASSERT_EQ(after.size(), alone.size());
         for (std::size_t i = 0; i < alone.size(); ++i) {
@@ -303,7 +310,8 @@ TEST_F(DeviceFamilyTest, ExpandOutputFamiliesCopiesRowsPerToken)
         Variant list = Text(c.list);
         EXPECT_EQ(m_core.FilterResults("ExpandOutputFamilies", &list), S_OK);
         QString expected = QString::fromUtf8(c.vNumbers);
-        expected.replace(QStringLiteral("EX1"), QStringLiteral("EX19")).replace(QStringLiteral("EX2"), QStringLiteral("EX29"));
+        expected.replace(QStringLiteral("EX1"), QStringLiteral("EX19"))
+            .replace(QStringLiteral("EX2"), QStringLiteral("EX29"));
         EXPECT_EQ(VNumbers(), expected.toStdString()) << c.list;
     }
 }

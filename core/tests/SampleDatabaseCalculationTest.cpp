@@ -65,7 +65,11 @@ protected:
     // Water at 22 degrees C and 3 bar.
     void Water(const Inputs& inputs = {})
     {
-        Start({{"IsLiquid", Bool(1)}, {"rho", Real(0.998)}, {"eta", Real(1.0)}, {"T", Real(295.0)}, {"p", Real(3.0)},
+        Start({{"IsLiquid", Bool(1)},
+               {"rho", Real(0.998)},
+               {"eta", Real(1.0)},
+               {"T", Real(295.0)},
+               {"p", Real(3.0)},
                {"Qmax", Real(1700.0)}},
               inputs);
     }
@@ -73,8 +77,9 @@ protected:
     // Air at 1.15 bar and 22 degrees C, operating density.
     void Air(const Inputs& inputs = {})
     {
-        Start({{"IsLiquid", Bool(0)}, {"rho", Real(0.0014)}, {"eta", Real(0.018)}, {"T", Real(295.0)}, {"p", Real(3.0)}},
-              inputs);
+        Start(
+            {{"IsLiquid", Bool(0)}, {"rho", Real(0.0014)}, {"eta", Real(0.018)}, {"T", Real(295.0)}, {"p", Real(3.0)}},
+            inputs);
     }
 
     // The one row of a device; errors kept.
@@ -130,20 +135,36 @@ TEST_F(SampleDatabaseCalculationTest, ErrorCodesReachedByNamedInputs)
     const Case cases[] = {
         {"water through DN25", {}, kMetalSteel, 0.0, nullptr, NoError},
         {"unknown device", {}, 9999, 0.0, nullptr, InvalidDeviceId},
-        {"table not there", {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_NONE")}}, kMetalSteel, 0.0,
-         nullptr, AlphaRuTableError},
+        {"table not there",
+         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_NONE")}},
+         kMetalSteel,
+         0.0,
+         nullptr,
+         AlphaRuTableError},
         {"Ru below the device", {{"eta", Real(0.05)}}, kMetalSteel, 0.0, nullptr, RuMinTooSmall},
         {"Ru above the device", {{"eta", Real(100.0)}}, kMetalSteel, 0.0, nullptr, RuMaxTooBig},
-        {"Ru below the table", {{"eta", Real(0.01)}, {"OverrideRuMin", Bool(1)}}, kMetalSteel, 0.0, nullptr,
+        {"Ru below the table",
+         {{"eta", Real(0.01)}, {"OverrideRuMin", Bool(1)}},
+         kMetalSteel,
+         0.0,
+         nullptr,
          RuMinOutOfTable},
-        {"Ru above the table", {{"eta", Real(200.0)}, {"OverrideRuMax", Bool(1)}}, kMetalSteel, 0.0, nullptr,
+        {"Ru above the table",
+         {{"eta", Real(200.0)}, {"OverrideRuMax", Bool(1)}},
+         kMetalSteel,
+         0.0,
+         nullptr,
          RuMaxOutOfTable},
         {"no Ruppel column for an undefined viscosity", {{"eta", Real(NAN)}}, kMetalSteel, 0.0, nullptr, RuOutOfTable},
         {"position below the table", {}, kMetalSteel, 2.0, "delta", DeltaMinOutOfTable},
         {"position above the table", {}, kMetalSteel, 120.0, "delta", DeltaMaxOutOfTable},
         {"no row for an undefined position", {}, kMetalSteel, NAN, "delta", DeltaOutOfTable},
-        {"D_Min on the seat of the seat cone", {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_MA25_SEAT")}},
-         kMetalSteel, 0.0, nullptr, NoAlphaRuData},
+        {"D_Min on the seat of the seat cone",
+         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_MA25_SEAT")}},
+         kMetalSteel,
+         0.0,
+         nullptr,
+         NoAlphaRuData},
         {"flow below the table", {}, kMetalSteel, 1.0, "flow", AlphaMinOutOfTable},
         {"flow above the table", {}, kMetalSteel, 1.0e6, "flow", AlphaMaxOutOfTable},
         {"medium almost as dense as the float", {{"rho", Real(7.6)}}, kMetalSteel, 0.0, nullptr, DensityTooHigh},
@@ -190,7 +211,10 @@ TEST_F(SampleDatabaseCalculationTest, WarningBitsReachedByNamedInputs)
         {"pressure possibly too high", false, {{"p", Real(50.0)}}, kMetalSteel, PressurePossiblyTooHigh},
         {"pressure too high", false, {{"p", Real(70.0)}}, kMetalSteel, PressureTooHigh},
         {"gas pressure too low", true, {{"p", Real(1.15)}}, kGasAluminium, PressureTooLowForGas},
-        {"glass tube too hot and pressed", false, {{"T", Real(360.0)}, {"p", Real(8.0)}}, kGlassLiquid,
+        {"glass tube too hot and pressed",
+         false,
+         {{"T", Real(360.0)}, {"p", Real(8.0)}},
+         kGlassLiquid,
          TemperaturePossiblyTooHigh | PressurePossiblyTooHigh},
         {"nothing to warn", false, {}, kMetalSteel, 0},
     };
@@ -269,8 +293,8 @@ TEST_F(SampleDatabaseCalculationTest, RuppelNumberAndPositionOnTableValues)
     const CalculationResult& row = Device(kGlassLiquid);
     ASSERT_EQ(row.Ruppel, 0.3);
     ASSERT_EQ(row.ErrorCode, NoError);
-    EXPECT_EQ(row.MaxMaxAlpha, 0.2969); // Delta 100
-    EXPECT_EQ(row.MinAlpha, 0.0324);    // Delta 10
+    EXPECT_EQ(row.MaxMaxAlpha, 0.2969);                         // Delta 100
+    EXPECT_EQ(row.MinAlpha, 0.0324);                            // Delta 10
     EXPECT_DOUBLE_EQ(row.MaxMinAlpha, (0.2372 + 0.2670) / 2.0); // Delta 85, between 80 and 90
 
     // And back: the flow of a table row gives that row's position.
@@ -288,11 +312,11 @@ TEST_F(SampleDatabaseCalculationTest, MasksAndBranchingFamilies)
         const char* vNumbers;
     };
     const Case cases[] = {
-        {"GA15-P40", 100.0, "GA15-P40"},       // "GA15*"
-        {"MA25", 1700.0, "MA25-K1-S"},         // "MA25*", mask shorter than the V-number
-        {"MA2", 1700.0, ""},                   // shorter than the mask's fixed part
-        {"MX", 1700.0, "MA25-K1-S"},           // branches into GA15 and MA25
-        {"SB80-1", 22000.0, "SB80-1"},        // the bypass SB80-2 is far smaller
+        {"GA15-P40", 100.0, "GA15-P40"}, // "GA15*"
+        {"MA25", 1700.0, "MA25-K1-S"},   // "MA25*", mask shorter than the V-number
+        {"MA2", 1700.0, ""},             // shorter than the mask's fixed part
+        {"MX", 1700.0, "MA25-K1-S"},     // branches into GA15 and MA25
+        {"SB80-1", 22000.0, "SB80-1"},   // the bypass SB80-2 is far smaller
     };
     for (const Case& c : cases) {
         Water({{"DeviceId", Text(c.deviceId)}, {"Qmax", Real(c.qmax)}});

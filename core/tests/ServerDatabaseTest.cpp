@@ -26,19 +26,42 @@ QStringList Dump(const CCoreTables& tables)
 {
     QStringList lines;
     for (const CoreDeviceRecord& d : tables.Devices) {
-        lines << QStringList{QString::number(d.Id), QString::number(d.Standard), QString::number(d.Liquid),
-                             QString::number(d.DeviceFamily), d.V_Number, QString::number(d.ConeId), Number(d.StandardVF),
-                             QString::number(d.FloatId), QString::number(d.FloatMaterialId), Number(d.FloatDiameter),
-                             Number(d.FloatMass), Number(d.FloatDensity), QString::number(d.TemperatureCorrectionTypeId),
-                             QString::number(d.TemperatureCorrection), Number(d.PressureDrop), d.ARU_Table,
-                             Number(d.D_Max_Max_Percent), Number(d.D_Max_Max), Number(d.D_Max_Min_Percent),
-                             Number(d.D_Max_Min), Number(d.D_Min_Percent), Number(d.D_Min), Number(d.Ru_Min),
-                             Number(d.Ru_Max), QString::number(d.Prefer)}
+        lines << QStringList{QString::number(d.Id),
+                             QString::number(d.Standard),
+                             QString::number(d.Liquid),
+                             QString::number(d.DeviceFamily),
+                             d.V_Number,
+                             QString::number(d.ConeId),
+                             Number(d.StandardVF),
+                             QString::number(d.FloatId),
+                             QString::number(d.FloatMaterialId),
+                             Number(d.FloatDiameter),
+                             Number(d.FloatMass),
+                             Number(d.FloatDensity),
+                             QString::number(d.TemperatureCorrectionTypeId),
+                             QString::number(d.TemperatureCorrection),
+                             Number(d.PressureDrop),
+                             d.ARU_Table,
+                             Number(d.D_Max_Max_Percent),
+                             Number(d.D_Max_Max),
+                             Number(d.D_Max_Min_Percent),
+                             Number(d.D_Max_Min),
+                             Number(d.D_Min_Percent),
+                             Number(d.D_Min),
+                             Number(d.Ru_Min),
+                             Number(d.Ru_Max),
+                             QString::number(d.Prefer)}
                      .join('|');
     }
     for (const DeviceFamilyRecord& f : tables.DeviceFamilies) {
-        lines << QStringList{QString::number(f.DeviceFamily), f.VNumberMask, f.Output, Number(f.T_MinMin),
-                             Number(f.T_MinMax), Number(f.T_MaxMin), Number(f.T_MaxMax), Number(f.P_MaxMin),
+        lines << QStringList{QString::number(f.DeviceFamily),
+                             f.VNumberMask,
+                             f.Output,
+                             Number(f.T_MinMin),
+                             Number(f.T_MinMax),
+                             Number(f.T_MaxMin),
+                             Number(f.T_MaxMax),
+                             Number(f.P_MaxMin),
                              Number(f.P_MaxMax)}
                      .join('|');
     }
@@ -62,13 +85,31 @@ QStringList Dump(const CCoreTables& tables)
 
 QString Dump(const CalculationResult& r)
 {
-    return QStringList{QString::number(r.DeviceDbId), Number(r.Qmin), Number(r.Qmax), QString::number(r.FloatDbId),
-                       QString::number(r.FloatMaterialDbId), QString::number(r.ConeDbId), r.VNumber,
-                       QString::number(r.IsStandardDevice), Number(r.MaxMaxFlow), Number(r.MaxMinFlow), Number(r.MinFlow),
-                       Number(r.MaxMaxDelta), Number(r.MaxMinDelta), Number(r.MinDelta), Number(r.MaxMaxAlpha),
-                       Number(r.MaxMinAlpha), Number(r.MinAlpha), Number(r.Ruppel), Number(r.FloatTerm),
-                       Number(r.RhoOperation), Number(r.PressureDrop), QString::number(r.Valid),
-                       QString::number(r.Fitting), QString::number(r.ErrorCode), QString::number(r.WarningCode)}
+    return QStringList{QString::number(r.DeviceDbId),
+                       Number(r.Qmin),
+                       Number(r.Qmax),
+                       QString::number(r.FloatDbId),
+                       QString::number(r.FloatMaterialDbId),
+                       QString::number(r.ConeDbId),
+                       r.VNumber,
+                       QString::number(r.IsStandardDevice),
+                       Number(r.MaxMaxFlow),
+                       Number(r.MaxMinFlow),
+                       Number(r.MinFlow),
+                       Number(r.MaxMaxDelta),
+                       Number(r.MaxMinDelta),
+                       Number(r.MinDelta),
+                       Number(r.MaxMaxAlpha),
+                       Number(r.MaxMinAlpha),
+                       Number(r.MinAlpha),
+                       Number(r.Ruppel),
+                       Number(r.FloatTerm),
+                       Number(r.RhoOperation),
+                       Number(r.PressureDrop),
+                       QString::number(r.Valid),
+                       QString::number(r.Fitting),
+                       QString::number(r.ErrorCode),
+                       QString::number(r.WarningCode)}
         .join('|');
 }
 
@@ -123,8 +164,10 @@ struct Side
         QStringList found;
         QString language;
         found << QString::number(database.LookupFloatMaterialDbId("ptfe", language)) << language;
-        found << QString::number(database.LookupFloatDbId("float s25 L")) << QString::number(database.LookupConeDbId("Messkonus K50"))
-              << QString::number(database.LookupConeDbId("METERING%")) << QString::number(database.LookupConeDbId("none"));
+        found << QString::number(database.LookupFloatDbId("float s25 L"))
+              << QString::number(database.LookupConeDbId("Messkonus K50"))
+              << QString::number(database.LookupConeDbId("METERING%"))
+              << QString::number(database.LookupConeDbId("none"));
         for (const CoreDeviceRecord& device : tables.Devices) {
             found << QString::number(database.LookupDeviceTypeDbId(device.Id))
                   << QString::number(database.LookupConeSizeDbId(device.FloatId));

@@ -123,8 +123,8 @@ TEST_F(SingleDeviceTest, RuppelNumberBetweenColumnsIsInterpolated)
     ASSERT_EQ(m_core.InitCalculation(nullptr), S_OK);
     ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
     const double ru = 20.0 * 0.319 / std::sqrt(43.75);
-    const double atLow = 0.15;         // D_Min 20 at Ru 0.1
-    const double atHigh = 0.12;        // D_Min 20 at Ru 1
+    const double atLow = 0.15;  // D_Min 20 at Ru 0.1
+    const double atHigh = 0.12; // D_Min 20 at Ru 1
     EXPECT_DOUBLE_EQ(Row(0).MinAlpha, atLow + (ru - 0.1) * (atHigh - atLow) / 0.9);
 }
 
@@ -143,19 +143,28 @@ TEST_F(SingleDeviceTest, EveryCalculationErrorIsReachedByInputs)
         {"unknown device with standard table", 999, {{"UseStandardFloat", Bool(0)}}, InvalidDeviceId},
         {"family missing", kOrphan, {}, InvalidDeviceId},
         {"table missing", kNoTable, {}, AlphaRuTableError},
-        {"table named in another case", kGlassWater,
-         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("aru_a")}}, AlphaRuTableError},
+        {"table named in another case",
+         kGlassWater,
+         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("aru_a")}},
+         AlphaRuTableError},
         {"Ru below the device", kGlassWater, {{"eta", Real(0.1)}}, RuMinTooSmall},
         {"Ru above the device", kGlassWater, {{"eta", Real(300.0)}}, RuMaxTooBig},
         {"Ru below the table", kGlassWater, {{"eta", Real(0.1)}, {"OverrideRuMin", Bool(1)}}, RuMinOutOfTable},
         {"Ru above the table", kGlassWater, {{"eta", Real(300.0)}, {"OverrideRuMax", Bool(1)}}, RuMaxOutOfTable},
-        {"table with one column", kGlassWater,
-         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_ONECOLUMN")}}, RuOutOfTable},
-        {"table with its header row only", kGlassWater,
-         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_HEADERONLY")}}, DeltaOutOfTable},
+        {"table with one column",
+         kGlassWater,
+         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_ONECOLUMN")}},
+         RuOutOfTable},
+        {"table with its header row only",
+         kGlassWater,
+         {{"UseStandardARU", Bool(0)}, {"AlphaRuTable", Text("ARU_HEADERONLY")}},
+         DeltaOutOfTable},
         {"alpha of 0", kZeroAlpha, {}, NoAlphaRuData},
-        {"float too light", kGlassWater,
-         {{"UseStandardFloat", Bool(0)}, {"FloatMass", Real(50.0)}, {"FloatDensity", Real(1.4)},
+        {"float too light",
+         kGlassWater,
+         {{"UseStandardFloat", Bool(0)},
+          {"FloatMass", Real(50.0)},
+          {"FloatDensity", Real(1.4)},
           {"FloatDiameter", Real(25.0)}},
          DensityTooHigh},
         {"float lighter than the medium", kGlassWater, {{"rho", Real(9.0)}}, DensityTooHigh},
@@ -166,7 +175,8 @@ TEST_F(SingleDeviceTest, EveryCalculationErrorIsReachedByInputs)
 
 TEST_F(SingleDeviceTest, OverridingTheTableMinimumUsesTheFirstColumnAlone)
 {
-    const auto codes = Codes(kGlassWater, {{"eta", Real(0.1)}, {"OverrideRuMin", Bool(1)}, {"OverrideRuTableMin", Bool(1)}});
+    const auto codes =
+        Codes(kGlassWater, {{"eta", Real(0.1)}, {"OverrideRuMin", Bool(1)}, {"OverrideRuTableMin", Bool(1)}});
     EXPECT_EQ(codes.first, NoError);
     EXPECT_DOUBLE_EQ(Row(0).MinAlpha, 0.15);
 }
@@ -180,8 +190,7 @@ TEST_F(SingleDeviceTest, EveryWarningBitIsReachedByInputs)
         Inputs inputs;
         int warnings;
     };
-    const std::pair<const char*, Variant> gas[] = {
-        {"IsLiquid", Bool(0)}, {"rho", Real(0.0036)}, {"eta", Real(0.018)}};
+    const std::pair<const char*, Variant> gas[] = {{"IsLiquid", Bool(0)}, {"rho", Real(0.0036)}, {"eta", Real(0.018)}};
     auto gasWith = [&gas](double p) {
         Inputs inputs(std::begin(gas), std::end(gas));
         inputs.emplace_back("p", Real(p));
@@ -196,7 +205,9 @@ TEST_F(SingleDeviceTest, EveryWarningBitIsReachedByInputs)
         {"pressure too low", kGlassWater, {{"p", Real(1.05)}}, PressureTooLow},
         {"pressure possibly too high", kGlassWater, {{"p", Real(13.0)}}, PressurePossiblyTooHigh},
         {"pressure too high", kGlassWater, {{"p", Real(20.0)}}, PressureTooHigh},
-        {"cold and high pressure", kGlassWater, {{"T", Real(250.0)}, {"p", Real(20.0)}},
+        {"cold and high pressure",
+         kGlassWater,
+         {{"T", Real(250.0)}, {"p", Real(20.0)}},
          TemperatureTooLow | PressureTooHigh},
         {"gas pressure too low", kMetalGas, gasWith(1.2), PressureTooLowForGas},
         {"gas pressure very low", kMetalGas, gasWith(1.05), PressureTooLow},

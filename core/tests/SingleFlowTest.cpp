@@ -94,9 +94,9 @@ TEST_F(SingleFlowTest, LookupErrorsBecomeTheRowsError)
         int error;
     };
     const Case cases[] = {
-        {5.0, "delta", DeltaMinOutOfTable},  {120.0, "delta", DeltaMaxOutOfTable},
-        {1.0, "flow", AlphaMinOutOfTable},   {1.0e6, "flow", AlphaMaxOutOfTable},
-        {10.0, "delta", NoError},            {100.0, "delta", NoError},
+        {5.0, "delta", DeltaMinOutOfTable}, {120.0, "delta", DeltaMaxOutOfTable},
+        {1.0, "flow", AlphaMinOutOfTable},  {1.0e6, "flow", AlphaMaxOutOfTable},
+        {10.0, "delta", NoError},           {100.0, "delta", NoError},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(SingleFlow(kGlassWater, c.value, c.mode), S_OK) << c.value;

@@ -14,10 +14,9 @@ TEST(VNumberListTest, MasksMatchPositionByPosition)
         bool matches;
     };
     const Case cases[] = {
-        {"AB?3", "AB73", true}, {"AB?3", "ABX3", true}, {"AB?3", "AB", false}, {"AB?", "AB", true},
-        {"A*", "A", true},      {"A*", "AXYZ", true},   {"AB", "AB1", true},  {"AB", "A", false},
-        {"AB", "AC", false},    {"", "ANY", true},      {"", "", true},       {"*", "", true},
-        {"ab", "AB", false},
+        {"AB?3", "AB73", true}, {"AB?3", "ABX3", true}, {"AB?3", "AB", false}, {"AB?", "AB", true}, {"A*", "A", true},
+        {"A*", "AXYZ", true},   {"AB", "AB1", true},    {"AB", "A", false},    {"AB", "AC", false}, {"", "ANY", true},
+        {"", "", true},         {"*", "", true},        {"ab", "AB", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VNumberMaskMatches(QString::fromUtf8(c.mask), QString::fromUtf8(c.vNumber)), c.matches)

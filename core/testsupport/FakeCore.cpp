@@ -4,14 +4,13 @@
 
 #include "CoreModuleState.h"
 
-CFakeCore::CFakeCore(const QString& databaseFile)
-    : m_object(m_tables, m_database)
-    , m_core(m_object)
+CFakeCore::CFakeCore(const QString& databaseFile) : m_object(m_tables, m_database), m_core(m_object)
 {
     CCoreModuleState::Instance().ResetForTesting();
-    const QString connectionString = databaseFile.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive)
-                                         ? databaseFile
-                                         : QStringLiteral("Provider=SQLite;Data Source=%1;Mode=Read;").arg(databaseFile);
+    const QString connectionString =
+        databaseFile.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive)
+            ? databaseFile
+            : QStringLiteral("Provider=SQLite;Data Source=%1;Mode=Read;").arg(databaseFile);
     m_openResult = m_database.Open(connectionString);
 }
 

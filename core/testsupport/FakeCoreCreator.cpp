@@ -26,15 +26,14 @@ private:
 };
 
 CFakeCoreCreator::CFakeCoreCreator(CFakeCore& core, Registration registration)
-    : m_core(core)
-    , m_registration(registration)
+    : m_core(core), m_registration(registration)
 {
 }
 
 std::unique_ptr<IOstrel32_CoreBase> CFakeCoreCreator::Create()
 {
-    const bool available = m_registration == Registration::NotNeeded
-                           || (m_registration == Registration::Needed && m_registered);
+    const bool available =
+        m_registration == Registration::NotNeeded || (m_registration == Registration::Needed && m_registered);
     if (!available) {
         m_events << QStringLiteral("Create failed");
         m_lastError = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown: The name %1 was not provided "

@@ -84,7 +84,9 @@ bool CTransmitterModule::OpenLogFile()
                     error == ELOOP ? "it is a link" : ToCp1252(qt_error_string(error)).c_str());
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
         OSR_WARNING("CTransmitterModule '%s' not opened: not a plain file", ToCp1252(logFileName).c_str());
         ::close(fd);

@@ -363,7 +363,8 @@ void CHartSimulator::Run()
                 }
                 continue;
             }
-            [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), static_cast<std::size_t>(answer.size()));
+            [[maybe_unused]] const ssize_t written =
+                ::write(m_master, answer.constData(), static_cast<std::size_t>(answer.size()));
         }
     }
 }
@@ -434,7 +435,8 @@ std::vector<std::uint8_t> CHartSimulator::StandardPrimaryVariable(std::uint8_t c
     return data;
 }
 
-bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>& requestFields, std::uint8_t& responseCode)
+bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>& requestFields,
+                           std::uint8_t& responseCode)
 {
     // The access code is checked, never kept.
     const QByteArray password = requestFields[kPasswordField];
@@ -483,7 +485,8 @@ bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>
     }
 }
 
-void CHartSimulator::StoreUnits(const std::map<QString, QByteArray>& requestFields, std::map<QString, QByteArray>& stored)
+void CHartSimulator::StoreUnits(const std::map<QString, QByteArray>& requestFields,
+                                std::map<QString, QByteArray>& stored)
 {
     // The unit of a device variable is written under other names than it is read: the
     // primary variable's alone, any variable's by its code (0 primary, 1 secondary).
@@ -511,8 +514,8 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
 {
     std::vector<std::uint8_t> data;
     if (request.command == 0) {
-        data = {254, m_manufacturerId, m_deviceType, kAnswerPreambles, 5, 1, 1, 8, 0,
-                m_deviceId[0], m_deviceId[1], m_deviceId[2]};
+        data = {254, m_manufacturerId, m_deviceType,  kAnswerPreambles, 5, 1, 1, 8,
+                0,   m_deviceId[0],    m_deviceId[1], m_deviceId[2]};
         return data;
     }
     CHartCommand command;
@@ -584,7 +587,8 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
     return data;
 }
 
-std::vector<int> CHartSimulator::ReadersOf(const CHartCommand& write, const std::map<QString, QByteArray>& requestFields) const
+std::vector<int> CHartSimulator::ReadersOf(const CHartCommand& write,
+                                           const std::map<QString, QByteArray>& requestFields) const
 {
     // Of the read commands that answer every field, the one numbered closest below the
     // write (a device's read and write of a record lie side by side: 200 and 201, 202 and
@@ -616,7 +620,8 @@ std::vector<int> CHartSimulator::ReadersOf(const CHartCommand& write, const std:
     return readers;
 }
 
-std::uint8_t CHartSimulator::WriteRefusal(const CHartCommand& command, const std::map<QString, QByteArray>& requestFields) const
+std::uint8_t CHartSimulator::WriteRefusal(const CHartCommand& command,
+                                          const std::map<QString, QByteArray>& requestFields) const
 {
     // Before the first login the device takes every write.
     if (m_protection == 0)
@@ -663,7 +668,8 @@ QByteArray CHartSimulator::BuildAnswer(const Request& request, std::uint8_t& res
     }
     frame.push_back(request.command);
     frame.push_back(static_cast<std::uint8_t>(data.size() + 2));
-    frame.push_back(m_faults.communicationError ? static_cast<std::uint8_t>(0x80 | m_faults.communicationError) : responseCode);
+    frame.push_back(m_faults.communicationError ? static_cast<std::uint8_t>(0x80 | m_faults.communicationError)
+                                                : responseCode);
     frame.push_back(static_cast<std::uint8_t>(m_deviceStatus | (m_faults.malfunction ? 0x80 : 0) |
                                               (m_configurationChanged ? kConfigurationChangedBit : 0)));
     frame.insert(frame.end(), data.begin(), data.end());

@@ -21,8 +21,8 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,15 +37,15 @@ public:
     struct Faults
     {
         bool silent = false;
-        int lateAnswerMs = 0;             // answer after this delay instead of the usual one
-        int dropRequests = 0;             // stay silent for this many requests
+        int lateAnswerMs = 0; // answer after this delay instead of the usual one
+        int dropRequests = 0; // stay silent for this many requests
         bool badChecksum = false;
         bool wrongDelimiter = false;
         bool onePreamble = false;
         bool noiseBeforePreambles = false;
         std::uint8_t communicationError = 0; // status byte 1 = 0x80 | these bits
-        bool malfunction = false;         // device status bit 0x80
-        bool wrongLongAddress = false;    // answers as another device
+        bool malfunction = false;            // device status bit 0x80
+        bool wrongLongAddress = false;       // answers as another device
         // Sends the answer's preambles, then one more preamble byte every dripMs, dripBytes
         // bytes in all: an answer that never ends.
         int dripMs = 0;

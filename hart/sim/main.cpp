@@ -103,7 +103,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (descriptions.isEmpty())
-        descriptions << GetExecutableFolder() + QStringLiteral("HartBase.xml") << GetExecutableFolder() + QStringLiteral("HartN6.xml");
+        descriptions << GetExecutableFolder() + QStringLiteral("HartBase.xml")
+                     << GetExecutableFolder() + QStringLiteral("HartN6.xml");
     for (qsizetype i = 0; i < descriptions.size(); ++i) {
         if (!simulator.LoadDescriptions(descriptions.at(i), i > 0))
             std::fprintf(stderr, "hartsim: %s cannot be read\n", qPrintable(descriptions.at(i)));

@@ -111,8 +111,8 @@ TEST(HartCommandTest, CopiesAreIndependentAndTakeTheSmallerBuffer)
 
 TEST(HartCommandTest, SelectorsAddressBytesAndBits)
 {
-    CHartCommand command = MakeCommand({Field("Word", HART_TYPE_INT16, 2), Field("Flags", HART_TYPE_INT8, 1),
-                                        Field("Status", HART_TYPE_INT8, 3)});
+    CHartCommand command = MakeCommand(
+        {Field("Word", HART_TYPE_INT16, 2), Field("Flags", HART_TYPE_INT8, 1), Field("Status", HART_TYPE_INT8, 3)});
     command.SetInt16("Word", 0x1234);
     command.SetInt8("Flags", 0x09);
     const std::uint8_t status[3] = {0x00, 0x80, 0x00};
@@ -141,9 +141,9 @@ TEST(HartCommandTest, SelectorsAddressBytesAndBits)
         std::uint8_t value;
     };
     const Case cases[] = {
-        {"Status.Byte1", true, 1, 0x80},      {"Status.Byte1Bit7", true, 1, 1}, {"Status.Byte1.Bit7", true, 1, 1},
-        {"Status.Bit7", true, 1, 0},          {"Status.Byte3", false, 0, 0},    {"Missing.Byte0", false, 0, 0},
-        {"Flags.Bit0", true, 1, 1},           {"Status.Byte", true, 3, 0x00},   {"Status.Byte/", true, 3, 0x00},
+        {"Status.Byte1", true, 1, 0x80}, {"Status.Byte1Bit7", true, 1, 1}, {"Status.Byte1.Bit7", true, 1, 1},
+        {"Status.Bit7", true, 1, 0},     {"Status.Byte3", false, 0, 0},    {"Missing.Byte0", false, 0, 0},
+        {"Flags.Bit0", true, 1, 1},      {"Status.Byte", true, 3, 0x00},   {"Status.Byte/", true, 3, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +229,8 @@ TEST(HartCommandTest, DateTexts)
         std::uint8_t day = 0, month = 0, year = 0;
         command.GetDate("Date", day, month, year);
         if (c.accepted)
-            EXPECT_EQ(std::vector<std::uint8_t>({day, month, year}), std::vector<std::uint8_t>({c.day, c.month, c.year}));
+            EXPECT_EQ(std::vector<std::uint8_t>({day, month, year}),
+                      std::vector<std::uint8_t>({c.day, c.month, c.year}));
         else
             EXPECT_EQ(std::vector<std::uint8_t>({day, month, year}), std::vector<std::uint8_t>({9, 9, 9}));
     }
@@ -260,9 +261,9 @@ TEST(HartCommandTest, NumbersAsText)
         const char* read;
     };
     const Case cases[] = {
-        {"U8", "300", "44"},          {"U16", "-1", "65535"},         {"R16", "258", "258"},
-        {"U24", "16777217", "1"},     {"S32", "-5", "-5"},            {"R32", "4294967295", "-1"},
-        {"F", "7.891", "7.891"},      {"U8", " 12abc", "12"},         {"F", "abc", "0.0"},
+        {"U8", "300", "44"},      {"U16", "-1", "65535"}, {"R16", "258", "258"},
+        {"U24", "16777217", "1"}, {"S32", "-5", "-5"},    {"R32", "4294967295", "-1"},
+        {"F", "7.891", "7.891"},  {"U8", " 12abc", "12"}, {"F", "abc", "0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,8 +317,8 @@ TEST(HartCommandTest, FloatTextsUseTheProgramLanguage)
 TEST(HartCommandTest, SettersNeverWritePastASmallerField)
 {
     const std::vector<std::pair<HartFieldType, int>> shortFields = {
-        {HART_TYPE_INT8, 0},  {HART_TYPE_INT16, 1},    {HART_TYPE_REV_INT16, 1}, {HART_TYPE_INT24, 2},
-        {HART_TYPE_INT32, 2}, {HART_TYPE_REV_INT32, 3}, {HART_TYPE_IEEE754, 3},  {HART_TYPE_DATE, 2},
+        {HART_TYPE_INT8, 0},  {HART_TYPE_INT16, 1},     {HART_TYPE_REV_INT16, 1}, {HART_TYPE_INT24, 2},
+        {HART_TYPE_INT32, 2}, {HART_TYPE_REV_INT32, 3}, {HART_TYPE_IEEE754, 3},   {HART_TYPE_DATE, 2},
     };
     for (const auto& [type, size] : shortFields) {
         SCOPED_TRACE(static_cast<int>(type));

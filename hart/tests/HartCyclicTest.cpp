@@ -32,7 +32,8 @@ public:
     }
     int Count(UINT id) const
     {
-        return static_cast<int>(std::count_if(messages.begin(), messages.end(), [id](const Message& m) { return m.id == id; }));
+        return static_cast<int>(
+            std::count_if(messages.begin(), messages.end(), [id](const Message& m) { return m.id == id; }));
     }
     std::vector<Message> messages;
 };

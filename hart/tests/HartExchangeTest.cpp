@@ -57,8 +57,8 @@ TEST_F(HartExchangeTest, EachFaultEndsInItsKey)
         const char* name;
         CHartSimulator::Faults faults;
         int command;
-        const char* loggedKey;   // a line the log must hold (a key or a status text key)
-        const char* recordKey;   // the record's error text, or nullptr for none
+        const char* loggedKey; // a line the log must hold (a key or a status text key)
+        const char* recordKey; // the record's error text, or nullptr for none
     };
     auto faults = [](auto set) {
         CHartSimulator::Faults faults;
@@ -75,8 +75,7 @@ TEST_F(HartExchangeTest, EachFaultEndsInItsKey)
          "ERROR_READ_NO_DATA"},
         {"another device answers", faults([](auto& f) { f.wrongLongAddress = true; }), 1, "ERROR_READ_DEVICEID",
          "ERROR_READ_NO_DATA"},
-        {"first attempt dropped", faults([](auto& f) { f.dropRequests = 1; }), 3, "READ_TIMEOUT",
-         "ERROR_READ_NO_DATA"},
+        {"first attempt dropped", faults([](auto& f) { f.dropRequests = 1; }), 3, "READ_TIMEOUT", "ERROR_READ_NO_DATA"},
         {"communication error", faults([](auto& f) { f.communicationError = 0x10; }), 3, "Framing_Error",
          "Framing_Error"},
         {"malfunction", faults([](auto& f) { f.malfunction = true; }), 3, "Field_Device_Malfunction", nullptr},
@@ -141,8 +140,8 @@ TEST_F(HartExchangeTest, ResponseCodesAndDeviceStatus)
         QString text;
     };
     const Case cases[] = {
-        {8, true, Text("Update_Failure")},          // warning: succeeds with the error flag
-        {32, false, Text("Device_Busy")},           // error
+        {8, true, Text("Update_Failure")},                      // warning: succeeds with the error flag
+        {32, false, Text("Device_Busy")},                       // error
         {5, true, QStringLiteral("Unbekannter Antwortcode 5")}, // no entry: a warning
     };
     for (const Case& c : cases) {

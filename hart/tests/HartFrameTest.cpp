@@ -17,7 +17,8 @@ Bytes Frame(const CHartDriver& driver, int length)
 }
 
 // An answer as a device sends it: preambles, delimiter, address, command, count, status, data, checksum.
-Bytes Answer(const Bytes& address, std::uint8_t command, const Bytes& data, std::uint8_t status1 = 0, std::uint8_t status2 = 0)
+Bytes Answer(const Bytes& address, std::uint8_t command, const Bytes& data, std::uint8_t status1 = 0,
+             std::uint8_t status2 = 0)
 {
     Bytes frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(address.size() == 5 ? 0x86 : 0x06)};
     frame.insert(frame.end(), address.begin(), address.end());
@@ -62,8 +63,8 @@ TEST(HartFrameTest, RequestFrames)
     index = driver.BuildLongFrame(3);
     ASSERT_EQ(index, 12);
     const int length = driver.AppendChecksum(index + 1);
-    const Bytes expected = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0xE6, 0x01, 0x02, 0x03, 0x03, 0x00,
-                            0x82 ^ 0xA6 ^ 0xE6 ^ 0x01 ^ 0x02 ^ 0x03 ^ 0x03};
+    const Bytes expected = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6,
+                            0xE6, 0x01, 0x02, 0x03, 0x03, 0x00, 0x82 ^ 0xA6 ^ 0xE6 ^ 0x01 ^ 0x02 ^ 0x03 ^ 0x03};
     EXPECT_EQ(Frame(driver, length), expected);
 
     // Burst and secondary master bits, and a polling address in a short frame.
@@ -172,13 +173,14 @@ TEST(HartFrameTest, DescriptionTextsTakeTheirArgumentWithoutFormatting)
         const char* result;
     };
     const Case cases[] = {
-        {"Fehler: %s", "%s", "Fehler: ARG"},        {"%s%s%n", "%s", "ARG%s%n"},
-        {"Ohne Platz", "%s", "Ohne Platz ARG"},      {"Code %d", "%d", "Code ARG"},
-        {"%s %n %d %d", "%d", "%s %n ARG %d"},       {"100%", "%s", "100% ARG"},
+        {"Fehler: %s", "%s", "Fehler: ARG"},    {"%s%s%n", "%s", "ARG%s%n"},
+        {"Ohne Platz", "%s", "Ohne Platz ARG"}, {"Code %d", "%d", "Code ARG"},
+        {"%s %n %d %d", "%d", "%s %n ARG %d"},  {"100%", "%s", "100% ARG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(InsertHartArgument(QString::fromLatin1(c.text), QStringLiteral("ARG"), QString::fromLatin1(c.conversion)),
-                  QString::fromLatin1(c.result));
+        EXPECT_EQ(
+            InsertHartArgument(QString::fromLatin1(c.text), QStringLiteral("ARG"), QString::fromLatin1(c.conversion)),
+            QString::fromLatin1(c.result));
     }
 }

@@ -39,8 +39,8 @@ void ExerciseCommands(const TiXmlElement* root)
         const std::vector<std::uint8_t> answer(static_cast<std::size_t>(command.GetResponseSize()) + 1, 0xA5);
         command.CopyResponseIn(answer.data(), command.GetResponseSize());
         for (const CHartField& field : std::vector<CHartField>(command.fields)) {
-            for (const QString& selector : {QString(), QStringLiteral(".Byte1"), QStringLiteral(".Bit7"),
-                                            QStringLiteral(".Byte9Bit9")}) {
+            for (const QString& selector :
+                 {QString(), QStringLiteral(".Byte1"), QStringLiteral(".Bit7"), QStringLiteral(".Byte9Bit9")}) {
                 QString text;
                 command.GetValueText(field.name + selector, text);
                 for (const QString& value : texts)
@@ -64,8 +64,8 @@ void ExercisePortSettings(const TiXmlElement* root)
     if (!again.LoadConfig(path))
         FuzzFail("written settings could not be read");
     const auto settings = [](const CHartPort& p) {
-        return std::vector<int>{p.comNumber, p.baud, p.parity, p.dataBits, p.stopBits, p.rwTimeout,
-                                p.delayAfterSend, p.preambleByte, p.preambleCount, p.showPreambles};
+        return std::vector<int>{p.comNumber, p.baud,           p.parity,       p.dataBits,      p.stopBits,
+                                p.rwTimeout, p.delayAfterSend, p.preambleByte, p.preambleCount, p.showPreambles};
     };
     if (settings(port) != settings(again))
         FuzzFail("settings changed on their way through the file");

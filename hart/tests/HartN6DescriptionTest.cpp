@@ -247,9 +247,9 @@ TEST_F(HartN6DescriptionTest, WhoMayWriteWhat)
     };
     // Users write the process data and linearise; experts the meter and the line; only
     // administrators what identifies the device.
-    const Case cases[] = {{17, 0}, {18, 0}, {34, 0}, {44, 0}, {53, 0}, {135, 0}, {143, 0}, {145, 0},
-                          {147, 0}, {152, 0}, {154, 0}, {157, 0}, {166, 0}, {203, 0}, {6, 1}, {59, 1},
-                          {164, 1}, {201, 1}, {150, 2}, {155, 2}, {159, 2}};
+    const Case cases[] = {{17, 0},  {18, 0},  {34, 0},  {44, 0},  {53, 0},  {135, 0}, {143, 0},
+                          {145, 0}, {147, 0}, {152, 0}, {154, 0}, {157, 0}, {166, 0}, {203, 0},
+                          {6, 1},   {59, 1},  {164, 1}, {201, 1}, {150, 2}, {155, 2}, {159, 2}};
     for (const Case& c : cases) {
         CHartCommand command;
         ASSERT_TRUE(driver.GetCommand(c.command, command)) << c.command;
@@ -300,13 +300,30 @@ TEST_F(HartN6DescriptionTest, LoginLayoutAndTexts)
 TEST_F(HartN6DescriptionTest, EveryStatusBitHasAGermanText)
 {
     const char* keys[] = {
-        "no Zero calibration", "no FS calibration", "no Temperature Compensation", "no Output Linearization",
-        "Counter Value lost", "FRAM Error", "ROM Error", "Restart of Device",
-        "no Linearization Table valid", "new Linearization Table bad", "Linearization Table under configuration",
-        "Conflict between Unit System and Unit Code", "too few Number of x y values", "x y values not increasing",
-        "first x value not 0%", "last y value not 100%",
-        "B1 active", "B1 Flow >= limit", "B1 Flow < limit", "B1 Counter > limit",
-        "B2 active", "B2 Flow >= limit", "B2 Flow < limit", "B2 Counter > limit",
+        "no Zero calibration",
+        "no FS calibration",
+        "no Temperature Compensation",
+        "no Output Linearization",
+        "Counter Value lost",
+        "FRAM Error",
+        "ROM Error",
+        "Restart of Device",
+        "no Linearization Table valid",
+        "new Linearization Table bad",
+        "Linearization Table under configuration",
+        "Conflict between Unit System and Unit Code",
+        "too few Number of x y values",
+        "x y values not increasing",
+        "first x value not 0%",
+        "last y value not 100%",
+        "B1 active",
+        "B1 Flow >= limit",
+        "B1 Flow < limit",
+        "B1 Counter > limit",
+        "B2 active",
+        "B2 Flow >= limit",
+        "B2 Flow < limit",
+        "B2 Counter > limit",
     };
     for (const char* key : keys)
         EXPECT_NE(driver.Translate(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;

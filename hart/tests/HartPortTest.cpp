@@ -13,14 +13,15 @@ namespace {
 // The ten settings of "Hart.cfg".
 struct Settings
 {
-    int comNumber, baud, parity, dataBits, stopBits, rwTimeout, delayAfterSend, preambleByte, preambleCount, showPreambles;
+    int comNumber, baud, parity, dataBits, stopBits, rwTimeout, delayAfterSend, preambleByte, preambleCount,
+        showPreambles;
     bool operator==(const Settings&) const = default;
 };
 
 Settings SettingsOf(const CHartPort& port)
 {
-    return {port.comNumber, port.baud, port.parity, port.dataBits, port.stopBits, port.rwTimeout,
-            port.delayAfterSend, port.preambleByte, port.preambleCount, port.showPreambles};
+    return {port.comNumber, port.baud,           port.parity,       port.dataBits,      port.stopBits,
+            port.rwTimeout, port.delayAfterSend, port.preambleByte, port.preambleCount, port.showPreambles};
 }
 
 const Settings kDefaults = {1, 1200, 1, 8, 0, 300, 30, 255, 5, 1};
@@ -55,7 +56,7 @@ TEST(HartPortTest, ConfigFile)
     for (const auto& c : clamped) {
         SCOPED_TRACE(c.rwTimeout);
         folder.Write(QStringLiteral("clamped.cfg"), QByteArray("<hartconfig><timeouts rwtimeout=\"") + c.rwTimeout +
-                                                         "\" delayaftersend=\"" + c.delay + "\"/></hartconfig>");
+                                                        "\" delayaftersend=\"" + c.delay + "\"/></hartconfig>");
         ASSERT_TRUE(port.LoadConfig(folder.File(QStringLiteral("clamped.cfg"))));
         EXPECT_EQ(port.rwTimeout, c.expectedTimeout);
         EXPECT_EQ(port.delayAfterSend, c.expectedDelay);
@@ -150,11 +151,11 @@ TEST(HartPortTest, OpenOnTheSimulatedDevice)
         int value;
     };
     const Case cases[] = {
-        {"port 0", &CHartPort::comNumber, 0},     {"baud 0", &CHartPort::baud, 0},
-        {"baud 1201", &CHartPort::baud, 1201},    {"data bits 0", &CHartPort::dataBits, 0},
-        {"data bits 9", &CHartPort::dataBits, 9}, {"1.5 stop bits", &CHartPort::stopBits, 1},
-        {"stop bits 3", &CHartPort::stopBits, 3}, {"parity 5", &CHartPort::parity, 5},
-        {"parity -1", &CHartPort::parity, -1},    {"time-out 0", &CHartPort::rwTimeout, 0},
+        {"port 0", &CHartPort::comNumber, 0},          {"baud 0", &CHartPort::baud, 0},
+        {"baud 1201", &CHartPort::baud, 1201},         {"data bits 0", &CHartPort::dataBits, 0},
+        {"data bits 9", &CHartPort::dataBits, 9},      {"1.5 stop bits", &CHartPort::stopBits, 1},
+        {"stop bits 3", &CHartPort::stopBits, 3},      {"parity 5", &CHartPort::parity, 5},
+        {"parity -1", &CHartPort::parity, -1},         {"time-out 0", &CHartPort::rwTimeout, 0},
         {"no such device", &CHartPort::comNumber, 99},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,8 @@ TEST_F(HartSimulatorTest, LoginChecksTheCodeOfEachProtectionLevel)
     login.SetInt8("Protection Level", 0x7C);
     login.SetInt32("Password", static_cast<std::int32_t>(userCode));
     ASSERT_TRUE(Run(login));
-    EXPECT_EQ(line.simulator.LastRequestData(), QByteArray("\x7C" "DCBA"));
+    EXPECT_EQ(line.simulator.LastRequestData(), QByteArray("\x7C"
+                                                           "DCBA"));
     // A login is no change of the configuration.
     EXPECT_FALSE(line.simulator.ConfigurationChanged());
 }
@@ -267,7 +268,8 @@ TEST_F(HartSimulatorTest, EachCommandAnswersWhatItsOwnWriteStored)
     EXPECT_EQ(line.simulator.ReceivedCommands({18, 203}), (std::vector<int>{18, 203}));
 
     // Values that are no numbers are answered as they are.
-    line.simulator.SetStoredValueOf(144, QStringLiteral("FS Calibration Value"), FloatBytes(std::numeric_limits<float>::infinity()));
+    line.simulator.SetStoredValueOf(144, QStringLiteral("FS Calibration Value"),
+                                    FloatBytes(std::numeric_limits<float>::infinity()));
     CHartCommand configuration = Command(144);
     ASSERT_TRUE(Run(configuration));
     float fullScale = 0;

@@ -11,13 +11,12 @@
 namespace {
 
 const QString AppPrefix = QStringLiteral("app:");
-const QString BlankPage = QStringLiteral(
-    "<html><head><title>Empty Page</title></head><body bgcolor='silver' scroll='no'></body></html>");
+const QString BlankPage =
+    QStringLiteral("<html><head><title>Empty Page</title></head><body bgcolor='silver' scroll='no'></body></html>");
 
 } // namespace
 
-CHtmlCtrl::CHtmlCtrl(QWidget* parent)
-    : QTextBrowser(parent)
+CHtmlCtrl::CHtmlCtrl(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenExternalLinks(false);
     setOpenLinks(false);
@@ -89,7 +88,9 @@ void CHtmlCtrl::ApplyContent()
     document()->setMetaInformation(QTextDocument::DocumentTitle, m_title);
 }
 
-void CHtmlCtrl::OnAppCmd(const QString&) {}
+void CHtmlCtrl::OnAppCmd(const QString&)
+{
+}
 
 bool CHtmlCtrl::TakeAppLink(const QString& href)
 {
@@ -158,7 +159,8 @@ QString FindFileIgnoringCase(const QString& path)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QDir folder(found);
         QString match;
-        for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& entry :
+             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             if (entry.compare(parts[i], Qt::CaseInsensitive) == 0) {
                 match = entry;
                 break;

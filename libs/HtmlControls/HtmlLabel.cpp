@@ -6,8 +6,7 @@
 #include "HtmlLinkOpener.h"
 #include "HtmlPainterSurface.h"
 
-CHtmlLabel::CHtmlLabel(QWidget* parent)
-    : QWidget(parent)
+CHtmlLabel::CHtmlLabel(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
 }
@@ -36,7 +35,8 @@ void CHtmlLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!m_transparent)
-        painter.fillRect(rect(), QColor(GetRValue(m_backgroundColor), GetGValue(m_backgroundColor), GetBValue(m_backgroundColor)));
+        painter.fillRect(
+            rect(), QColor(GetRValue(m_backgroundColor), GetGValue(m_backgroundColor), GetBValue(m_backgroundColor)));
     CHtmlPainterSurface surface(painter);
     HtmlRect area{0, 0, width(), height()};
     m_renderer.Render(&surface, area, false);
@@ -54,7 +54,10 @@ void CHtmlLabel::TrackLink(const QPoint& position)
     setCursor(m_hoverLink >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void CHtmlLabel::mouseMoveEvent(QMouseEvent* event) { TrackLink(event->position().toPoint()); }
+void CHtmlLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    TrackLink(event->position().toPoint());
+}
 
 void CHtmlLabel::leaveEvent(QEvent*)
 {

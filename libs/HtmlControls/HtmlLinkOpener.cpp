@@ -45,4 +45,7 @@ bool OpenHtmlLinkTarget(const QString& target, QWidget* parent)
     return true;
 }
 
-void SetHtmlLinkHandler(HtmlLinkHandler handler) { Handler() = std::move(handler); }
+void SetHtmlLinkHandler(HtmlLinkHandler handler)
+{
+    Handler() = std::move(handler);
+}

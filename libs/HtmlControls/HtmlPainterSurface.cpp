@@ -5,18 +5,36 @@
 #include <cstdlib>
 
 CHtmlPainterSurface::CHtmlPainterSurface(QPainter& painter)
-    : m_painter(painter)
-    , m_metrics(painter.font(), painter.device())
-    , m_htmlMetrics{m_metrics.ascent(), m_metrics.descent(), m_metrics.height(), 0}
+    : m_painter(painter),
+      m_metrics(painter.font(), painter.device()), m_htmlMetrics{m_metrics.ascent(), m_metrics.descent(),
+                                                                 m_metrics.height(), 0}
 {
 }
 
-double CHtmlPainterSurface::LogicalDpiX() const { return m_painter.device()->logicalDpiX(); }
-double CHtmlPainterSurface::LogicalDpiY() const { return m_painter.device()->logicalDpiY(); }
-int CHtmlPainterSurface::DeviceWidth() const { return m_painter.device()->width(); }
-int CHtmlPainterSurface::DeviceHeight() const { return m_painter.device()->height(); }
-int CHtmlPainterSurface::DeviceWidthMM() const { return m_painter.device()->widthMM(); }
-int CHtmlPainterSurface::DeviceHeightMM() const { return m_painter.device()->heightMM(); }
+double CHtmlPainterSurface::LogicalDpiX() const
+{
+    return m_painter.device()->logicalDpiX();
+}
+double CHtmlPainterSurface::LogicalDpiY() const
+{
+    return m_painter.device()->logicalDpiY();
+}
+int CHtmlPainterSurface::DeviceWidth() const
+{
+    return m_painter.device()->width();
+}
+int CHtmlPainterSurface::DeviceHeight() const
+{
+    return m_painter.device()->height();
+}
+int CHtmlPainterSurface::DeviceWidthMM() const
+{
+    return m_painter.device()->widthMM();
+}
+int CHtmlPainterSurface::DeviceHeightMM() const
+{
+    return m_painter.device()->heightMM();
+}
 
 QFont CHtmlPainterSurface::MakeFont(const HtmlFontDescription& font)
 {
@@ -47,9 +65,15 @@ void CHtmlPainterSurface::SelectFont(const HtmlFontDescription& font)
     m_htmlMetrics = kept->htmlMetrics;
 }
 
-HtmlFontMetrics CHtmlPainterSurface::FontMetrics() const { return m_htmlMetrics; }
+HtmlFontMetrics CHtmlPainterSurface::FontMetrics() const
+{
+    return m_htmlMetrics;
+}
 
-int CHtmlPainterSurface::TextWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+int CHtmlPainterSurface::TextWidth(const QString& text) const
+{
+    return m_metrics.horizontalAdvance(text);
+}
 
 void CHtmlPainterSurface::SetTextColor(COLORREF color)
 {

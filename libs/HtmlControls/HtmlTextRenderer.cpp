@@ -31,9 +31,7 @@ COLORREF WindowTextColor()
 
 } // namespace
 
-CHtmlTextRenderer::CHtmlTextRenderer(const QString& text)
-    : m_text(text)
-    , m_anchorColor(ReadAnchorColor())
+CHtmlTextRenderer::CHtmlTextRenderer(const QString& text) : m_text(text), m_anchorColor(ReadAnchorColor())
 {
     m_state.color = WindowTextColor();
 }
@@ -158,7 +156,10 @@ void CHtmlTextRenderer::RunPass(bool measuring)
         EndLine();
 }
 
-void CHtmlTextRenderer::SaveState() { m_savedStates.push_back(m_state); }
+void CHtmlTextRenderer::SaveState()
+{
+    m_savedStates.push_back(m_state);
+}
 
 void CHtmlTextRenderer::RestoreState()
 {
@@ -177,8 +178,8 @@ void CHtmlTextRenderer::NewFont()
 void CHtmlTextRenderer::SelectStateFont()
 {
     m_surface->SelectFont(m_state.font);
-    const auto known = std::find_if(m_widths.begin(), m_widths.end(),
-                                    [this](const auto& font) { return font.first == m_state.font; });
+    const auto known =
+        std::find_if(m_widths.begin(), m_widths.end(), [this](const auto& font) { return font.first == m_state.font; });
     m_widthFont = known - m_widths.begin();
     if (known == m_widths.end())
         m_widths.emplace_back(m_state.font, QHash<QString, int>());
@@ -225,10 +226,18 @@ void CHtmlTextRenderer::HandleTag(const QString& tag)
     } else if (tag == u"b" || tag == u"i" || tag == u"u" || tag == u"s") {
         SaveState();
         switch (tag[0].unicode()) {
-        case 'b': m_state.font.weight = 700; break;
-        case 'i': m_state.font.italic = true; break;
-        case 'u': m_state.font.underline = true; break;
-        default: m_state.font.strikeOut = true; break;
+        case 'b':
+            m_state.font.weight = 700;
+            break;
+        case 'i':
+            m_state.font.italic = true;
+            break;
+        case 'u':
+            m_state.font.underline = true;
+            break;
+        default:
+            m_state.font.strikeOut = true;
+            break;
         }
         NewFont();
     } else if (tag == u"/b" || tag == u"/u" || tag == u"/s") {
@@ -345,8 +354,7 @@ void CHtmlTextRenderer::EndLine()
             left = m_rect.right - m_x;
         else if (m_state.align == AlignCenter)
             left = (m_rect.left + m_rect.right - m_x) / 2;
-        HtmlTextLine line{left, m_y, left + m_x, m_y + m_lineHeight * m_yDirection,
-                          m_y + m_lineAscent * m_yDirection};
+        HtmlTextLine line{left, m_y, left + m_x, m_y + m_lineHeight * m_yDirection, m_y + m_lineAscent * m_yDirection};
         m_lines.push_back(line);
         m_y = line.bottom;
     }

@@ -22,7 +22,8 @@ public:
         initStyleOption(&item, index);
         const QWidget* widget = item.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
-        const QRect iconFrame = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget).adjusted(1, 1, -1, -1);
+        const QRect iconFrame =
+            style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget).adjusted(1, 1, -1, -1);
         DrawFrame(painter, iconFrame, Qt::white);
         const bool selected = item.state & QStyle::State_Selected;
         if (selected) {
@@ -50,12 +51,12 @@ private:
 
 void RegisterHtmlControlsStrings()
 {
-    BuiltinStringTable().Set(IDS_HTML_TIP_MORE_INFORMATION,
-                             QString::fromUtf8("Für weitere Informationen zum Gerät, klicken Sie mit der rechen Maustaste."));
+    BuiltinStringTable().Set(
+        IDS_HTML_TIP_MORE_INFORMATION,
+        QString::fromUtf8("Für weitere Informationen zum Gerät, klicken Sie mit der rechen Maustaste."));
 }
 
-CHtmlTipListCtrl::CHtmlTipListCtrl(QWidget* parent)
-    : QListWidget(parent)
+CHtmlTipListCtrl::CHtmlTipListCtrl(QWidget* parent) : QListWidget(parent)
 {
     setViewMode(QListView::IconMode);
     setItemDelegate(new CTipListDelegate(this));
@@ -63,8 +64,8 @@ CHtmlTipListCtrl::CHtmlTipListCtrl(QWidget* parent)
 
 QString CHtmlTipListCtrl::DefaultTipText(const QString& itemText)
 {
-    return QStringLiteral("<b><font color='#2184FF'>") + itemText + QStringLiteral("</font></b>\n\n")
-           + LoadResString(IDS_HTML_TIP_MORE_INFORMATION);
+    return QStringLiteral("<b><font color='#2184FF'>") + itemText + QStringLiteral("</font></b>\n\n") +
+           LoadResString(IDS_HTML_TIP_MORE_INFORMATION);
 }
 
 bool CHtmlTipListCtrl::OnToolTipText(QHelpEvent* event)

@@ -16,8 +16,8 @@ class CToolTipWidget : public QWidget
 {
 public:
     CToolTipWidget(CHtmlToolTipWnd& tip, QWidget* owner)
-        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-        , m_tip(tip)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          m_tip(tip)
     {
         setObjectName(QStringLiteral("ToolTipEx"));
         setAttribute(Qt::WA_ShowWithoutActivating);

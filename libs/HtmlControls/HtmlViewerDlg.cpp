@@ -9,8 +9,7 @@ namespace {
 const QString BrowserPlaceholder = QStringLiteral("1050");
 }
 
-CHtmlViewerDlg::CHtmlViewerDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+CHtmlViewerDlg::CHtmlViewerDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     auto* layout = new QVBoxLayout(this);
     auto* placeholder = new QWidget(this);

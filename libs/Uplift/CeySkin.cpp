@@ -152,12 +152,13 @@ BOOL CCeySkin::Load(const ValueReader& value, const ImageReader& image)
     skin.activeColor = ParseColor(value("Title", "ActiveColor", 25), QColor(255, 255, 255));
     skin.inactiveColor = ParseColor(value("Title", "InactiveColor", 26), QColor(128, 128, 128));
 
-    static const struct {
+    static const struct
+    {
         CeyImage image;
         const char* section;
         const char* key;
         int id;
-    } kImages[] = {{CEY_LEFT, "Window", "LeftImage", 205},  {CEY_TOP, "Window", "TopImage", 201},
+    } kImages[] = {{CEY_LEFT, "Window", "LeftImage", 205},   {CEY_TOP, "Window", "TopImage", 201},
                    {CEY_RIGHT, "Window", "RightImage", 210}, {CEY_BOTTOM, "Window", "BottomImage", 203},
                    {CEY_TITLE, "Title", "Image", 202},       {CEY_CLOSE, "Close", "Image", 204},
                    {CEY_ROLLUP, "Rollup", "Image", 211},     {CEY_ONTOP, "Ontop", "Image", 208},
@@ -166,7 +167,8 @@ BOOL CCeySkin::Load(const ValueReader& value, const ImageReader& image)
     for (const auto& entry : kImages)
         skin.images[entry.image] = image(entry.section, entry.key, entry.id);
 
-    static const struct {
+    static const struct
+    {
         const char* begin;
         const char* end;
         const char* style;
@@ -188,12 +190,15 @@ BOOL CCeySkin::Load(const ValueReader& value, const ImageReader& image)
     skin.titleEnd = number("Title", "TitleEnd", 23, 3);
     skin.titleStyle = Style(text("Title", "Style", 21, "STRETCH"));
     const QString titleAlignment = text("Title", "Alignment", 24, "TOPLEFT").toUpper();
-    skin.titleAlignment = titleAlignment == QLatin1String("TOP") ? 1 : titleAlignment == QLatin1String("TOPRIGHT") ? 2 : 0;
+    skin.titleAlignment = titleAlignment == QLatin1String("TOP")        ? 1
+                          : titleAlignment == QLatin1String("TOPRIGHT") ? 2
+                                                                        : 0;
     skin.bold = text("Title", "Bold", 29, "YES").toUpper() != QLatin1String("NO");
     skin.italic = text("Title", "Italic", 30, "NO").toUpper() == QLatin1String("YES");
     skin.underline = text("Title", "Underline", 31, "NO").toUpper() == QLatin1String("YES");
 
-    static const struct {
+    static const struct
+    {
         CeyButton button;
         const char* section;
         int firstId;

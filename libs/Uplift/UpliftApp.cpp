@@ -67,8 +67,8 @@ BOOL CUpliftApp::InitInstance()
     } else {
         const QString command = RestartCommand(m_arguments);
         if (command.isEmpty()) {
-            GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n") + Usage(), errorCaption,
-                                     MB_OK | MB_ICONSTOP);
+            GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n") + Usage(),
+                                     errorCaption, MB_OK | MB_ICONSTOP);
         } else {
             CUpliftDlg dialog(m_translator, GetLanguage());
             dialog.show();

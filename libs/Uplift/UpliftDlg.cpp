@@ -49,7 +49,8 @@ CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language
     m_template.CreateControls(this);
     setWindowTitle(QStringLiteral("Uplift"));
 
-    const struct {
+    const struct
+    {
         int id;
         QStyle::StandardPixmap icon;
     } kIcons[] = {{IDC_START_UPDATE, QStyle::SP_BrowserReload},
@@ -64,7 +65,8 @@ CUpliftDlg::CUpliftDlg(const CXmlTranslator& translator, const QString& language
     GetProgressBar()->setValue(0);
 
     m_translator.TranslateDialog(kDialogId, this);
-    connect(static_cast<QPushButton*>(GetControl(IDC_START_UPDATE)), &QPushButton::clicked, this, &CUpliftDlg::OnStartUpdate);
+    connect(static_cast<QPushButton*>(GetControl(IDC_START_UPDATE)), &QPushButton::clicked, this,
+            &CUpliftDlg::OnStartUpdate);
     connect(static_cast<QPushButton*>(GetControl(IDC_SETTINGS)), &QPushButton::clicked, this, &CUpliftDlg::OnSettings);
     connect(static_cast<QPushButton*>(GetControl(IDC_EXIT)), &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -140,8 +142,8 @@ void CUpliftDlg::UpdateAndRestart(const QString& commandText)
     const QString program = RestartProgram(commandText);
     if (program.isEmpty()) {
         OSR_ERROR("Neustart von '%s' abgelehnt: kein Programm dieses Ordners", ToCp1252(commandText).c_str());
-        GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n")
-                                     + m_translator.GetString(IDS_USAGE),
+        GetNotifier().MessageBox(m_translator.GetString(IDS_BAD_COMMAND_LINE) + QStringLiteral("\n\n") +
+                                     m_translator.GetString(IDS_USAGE),
                                  MessageCaption(m_translator.GetString(IDS_PRODUCT), m_translator.GetString(IDS_ERROR)),
                                  MB_OK | MB_ICONSTOP);
         return;

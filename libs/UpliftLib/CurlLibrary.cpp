@@ -23,14 +23,16 @@ const CurlLibrary* Load()
     }
     static CurlLibrary curl;
     CURLcode (*globalInit)(long) = nullptr;
-    const bool resolved = Resolve(library, "curl_global_init", globalInit)
-        && Resolve(library, "curl_easy_init", curl.easy_init) && Resolve(library, "curl_easy_cleanup", curl.easy_cleanup)
-        && Resolve(library, "curl_easy_reset", curl.easy_reset) && Resolve(library, "curl_easy_setopt", curl.easy_setopt)
-        && Resolve(library, "curl_easy_perform", curl.easy_perform)
-        && Resolve(library, "curl_easy_getinfo", curl.easy_getinfo)
-        && Resolve(library, "curl_easy_strerror", curl.easy_strerror)
-        && Resolve(library, "curl_slist_append", curl.slist_append)
-        && Resolve(library, "curl_slist_free_all", curl.slist_free_all);
+    const bool resolved = Resolve(library, "curl_global_init", globalInit) &&
+                          Resolve(library, "curl_easy_init", curl.easy_init) &&
+                          Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                          Resolve(library, "curl_easy_reset", curl.easy_reset) &&
+                          Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+                          Resolve(library, "curl_easy_perform", curl.easy_perform) &&
+                          Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                          Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
+                          Resolve(library, "curl_slist_append", curl.slist_append) &&
+                          Resolve(library, "curl_slist_free_all", curl.slist_free_all);
     if (!resolved) {
         OSR_ERROR("libcurl lacks a function: %s", dlerror());
         return nullptr;

@@ -97,8 +97,8 @@ bool CMinisignKey::Verify(const QByteArray& data, const QByteArray& signature, Q
     if (prehashed) {
         message.resize(crypto_generichash_BYTES_MAX);
         crypto_generichash(reinterpret_cast<unsigned char*>(message.data()), crypto_generichash_BYTES_MAX,
-                           reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long long>(data.size()),
-                           nullptr, 0);
+                           reinterpret_cast<const unsigned char*>(data.constData()),
+                           static_cast<unsigned long long>(data.size()), nullptr, 0);
     }
     if (crypto_sign_verify_detached(signatureBytes, reinterpret_cast<const unsigned char*>(message.constData()),
                                     static_cast<unsigned long long>(message.size()), m_key.data()) != 0)
@@ -121,9 +121,8 @@ std::optional<qint64> CMinisignKey::Timestamp(const QByteArray& trustedComment)
         if (!field.startsWith("timestamp:"))
             continue;
         const QByteArray digits = field.mid(int(sizeof "timestamp:") - 1);
-        if (digits.isEmpty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            }))
+        if (digits.isEmpty() || digits.size() > 18 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         return digits.toLongLong();
     }

@@ -5,9 +5,9 @@
 
 #include "TextCodec.h"
 #include "TextScrambler.h"
+#include "UpdateSettings.h"
 #include "XmlFile.h"
 #include "XmlParse.h"
-#include "UpdateSettings.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ std::optional<std::array<long long, 4>> VersionNumbers(const QString& text)
 
 int ParseUpdateFlags(const QString& text)
 {
-    static const struct {
+    static const struct
+    {
         const char* word;
         int flag;
     } kFlags[] = {{"FILE", UPDATE_FLAG_FILE},

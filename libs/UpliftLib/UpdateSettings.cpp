@@ -33,7 +33,9 @@ SYSTEMTIME Result(const QDateTime& wall)
 
 } // namespace
 
-UpdateSettings::UpdateSettings() : nextUpdate(NeverUpdateTime()) {}
+UpdateSettings::UpdateSettings() : nextUpdate(NeverUpdateTime())
+{
+}
 
 SYSTEMTIME NeverUpdateTime()
 {
@@ -47,10 +49,14 @@ SYSTEMTIME NeverUpdateTime()
 QString UpdateProtocolWord(int protocol)
 {
     switch (protocol) {
-    case UPDATE_PROTOCOL_HTTP: return QStringLiteral("HTTP");
-    case UPDATE_PROTOCOL_FTP: return QStringLiteral("FTP");
-    case UPDATE_PROTOCOL_FILE: return QStringLiteral("FILE");
-    default: return QStringLiteral("NONE");
+    case UPDATE_PROTOCOL_HTTP:
+        return QStringLiteral("HTTP");
+    case UPDATE_PROTOCOL_FTP:
+        return QStringLiteral("FTP");
+    case UPDATE_PROTOCOL_FILE:
+        return QStringLiteral("FILE");
+    default:
+        return QStringLiteral("NONE");
     }
 }
 

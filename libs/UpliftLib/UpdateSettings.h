@@ -7,7 +7,12 @@
 
 #include "SystemTime.h"
 
-enum UpdateProtocol : int { UPDATE_PROTOCOL_NONE = 0, UPDATE_PROTOCOL_HTTP = 1, UPDATE_PROTOCOL_FTP = 2, UPDATE_PROTOCOL_FILE = 3 };
+enum UpdateProtocol : int {
+    UPDATE_PROTOCOL_NONE = 0,
+    UPDATE_PROTOCOL_HTTP = 1,
+    UPDATE_PROTOCOL_FTP = 2,
+    UPDATE_PROTOCOL_FILE = 3
+};
 
 // The FTP login of the settings, kept in a file of its own beside them.
 constexpr const char* kUpdateLoginFileName = "UpliftLogin.xml";

@@ -52,7 +52,10 @@ public:
     // The local path of the fetched file, or an empty text.
     QString GetHttpFile(const QString& name, int expectedKb) { return m_transfer.GetHttpFile(name, expectedKb); }
     QString GetFtpFile(const QString& name, int expectedKb) { return m_transfer.GetFtpFile(name, expectedKb); }
-    QString GetFileSystemFile(const QString& name, int expectedKb) { return m_transfer.GetFileSystemFile(name, expectedKb); }
+    QString GetFileSystemFile(const QString& name, int expectedKb)
+    {
+        return m_transfer.GetFileSystemFile(name, expectedKb);
+    }
 
     // The folder of the running program, ending in "/" (a trailing build folder removed).
     static QString GetProgramFolder();

@@ -53,13 +53,15 @@ bool PackagesMatch(const QString& entryPackages, const QString& settingsPackages
 
 bool IsProgramContent(const QByteArray& head)
 {
-    return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
+    return head.startsWith("\x7f"
+                           "ELF") ||
+           head.startsWith("#!");
 }
 
 QFileDevice::Permissions NewFilePermissions(const QByteArray& content)
 {
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther;
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (IsProgramContent(content))
         return readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     return readable;
@@ -165,7 +167,8 @@ bool CUpliftInstaller::LoadUpdateList()
     }
     m_entries = *entries;
     MD5 digest;
-    digest.update(reinterpret_cast<const unsigned char*>(content->constData()), static_cast<std::size_t>(content->size()));
+    digest.update(reinterpret_cast<const unsigned char*>(content->constData()),
+                  static_cast<std::size_t>(content->size()));
     digest.finalize();
     m_listDigest = QString::fromStdString(digest.hex_digest());
     return true;
@@ -180,7 +183,8 @@ bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
     QString error = QStringLiteral("no signature");
     QByteArray comment;
     if (!signature || !m_publicKey->Verify(list, *signature, &error, &comment)) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
                    ToCp1252(error).c_str());
         return false;
     }
@@ -189,10 +193,11 @@ bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
     *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
     const qint64 installed = InstalledListTimestamp();
     if (*timestamp < installed) {
-        UPLIFT_LOG(LOGLEVEL_ERROR,
-                   "CUplift::LoadUpdateList Signatur der Update-Liste älter als die der zuletzt installierten (%lld < %lld), "
-                   "nichts wird installiert",
-                   static_cast<long long>(*timestamp), static_cast<long long>(installed));
+        UPLIFT_LOG(
+            LOGLEVEL_ERROR,
+            "CUplift::LoadUpdateList Signatur der Update-Liste älter als die der zuletzt installierten (%lld < %lld), "
+            "nichts wird installiert",
+            static_cast<long long>(*timestamp), static_cast<long long>(installed));
         return false;
     }
     return true;
@@ -200,8 +205,7 @@ bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
 
 qint64 CUpliftInstaller::InstalledListTimestamp()
 {
-    const QByteArray text =
-        ReadWholeFile(GetProgramFolder() + kListTimestampName, 64).value_or(QByteArray()).trimmed();
+    const QByteArray text = ReadWholeFile(GetProgramFolder() + kListTimestampName, 64).value_or(QByteArray()).trimmed();
     bool ok = false;
     const qint64 seconds = text.toLongLong(&ok);
     return ok && seconds > 0 ? seconds : 0;
@@ -212,7 +216,8 @@ void CUpliftInstaller::RecordListTimestamp()
     if (!m_listSigned || m_listTimestamp <= InstalledListTimestamp())
         return;
     QString error;
-    if (!WriteFileAtomically(GetProgramFolder() + kListTimestampName, QByteArray::number(m_listTimestamp) + '\n', &error))
+    if (!WriteFileAtomically(GetProgramFolder() + kListTimestampName, QByteArray::number(m_listTimestamp) + '\n',
+                             &error))
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Zeitstempel der Update-Liste nicht gespeichert: %s",
                    ToCp1252(error).c_str());
 }
@@ -246,7 +251,8 @@ bool CUpliftInstaller::Unpack(QString archive, const UpdateEntry& entry, QString
         unzClose(zip);
     m_transfer.RemoveTempFile(archive);
     if (!ok)
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei konnte nicht entpackt werden %s", ToCp1252(entry.name).c_str());
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei konnte nicht entpackt werden %s",
+                   ToCp1252(entry.name).c_str());
     return ok;
 }
 
@@ -260,8 +266,8 @@ bool CUpliftInstaller::DigestMatches(const UpdateEntry& entry, const QString& pa
     }
     const QString actual = FileHash(path);
     if (actual.compare(entry.hash, Qt::CaseInsensitive) != 0) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Hash falsch %s Liste=%s Datei=%s", ToCp1252(entry.name).c_str(),
-                   ToCp1252(entry.hash).c_str(), ToCp1252(actual).c_str());
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Hash falsch %s Liste=%s Datei=%s",
+                   ToCp1252(entry.name).c_str(), ToCp1252(entry.hash).c_str(), ToCp1252(actual).c_str());
         return false;
     }
     return true;
@@ -272,9 +278,12 @@ bool CUpliftInstaller::IsCodeFile(const QString& relativePath, const QByteArray&
 {
     const QString path = QDir::cleanPath(NormalisedEntryName(relativePath));
     const QString name = QFileInfo(path).fileName();
-    static const QStringList kNamed{QStringLiteral("ExternalPrograms.xml"),     QStringLiteral("qt.conf"),
-                                    QStringLiteral("Dunmere.cfg"),              QStringLiteral("Uplift.xml"),
-                                    QString::fromLatin1(kUpdateLoginFileName), QString::fromLatin1(kListTimestampName)};
+    static const QStringList kNamed{QStringLiteral("ExternalPrograms.xml"),
+                                    QStringLiteral("qt.conf"),
+                                    QStringLiteral("Dunmere.cfg"),
+                                    QStringLiteral("Uplift.xml"),
+                                    QString::fromLatin1(kUpdateLoginFileName),
+                                    QString::fromLatin1(kListTimestampName)};
     static const QStringList kSuffixes{QStringLiteral(".so"), QStringLiteral(".lng"), QStringLiteral(".udl")};
     const auto sameName = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     if (IsProgramContent(head) || replacesProgram)
@@ -299,7 +308,8 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
 {
     const bool executable = IsExecutable(fetched, localPath);
     if (executable && (entry.flags & UPDATE_FLAG_IGNORE_HASH)) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles IGNORE_HASH für Programm abgelehnt %s", ToCp1252(entry.name).c_str());
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles IGNORE_HASH für Programm abgelehnt %s",
+                   ToCp1252(entry.name).c_str());
         return false;
     }
     if (m_listSigned)
@@ -323,10 +333,11 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
     for (const QString& place : {QDir(folder).relativeFilePath(localPath), RealRelativePath(folder, localPath)})
         code = code || IsCodeFile(place, head, replacesProgram, trustFiles);
     if (code) {
-        UPLIFT_LOG(LOGLEVEL_ERROR,
-                   "CUplift::UpdateFiles Programm oder Konfiguration aus unsignierter Liste über ungesicherte Verbindung "
-                   "abgelehnt %s",
-                   ToCp1252(entry.name).c_str());
+        UPLIFT_LOG(
+            LOGLEVEL_ERROR,
+            "CUplift::UpdateFiles Programm oder Konfiguration aus unsignierter Liste über ungesicherte Verbindung "
+            "abgelehnt %s",
+            ToCp1252(entry.name).c_str());
         return false;
     }
     return true;
@@ -342,7 +353,9 @@ bool CUpliftInstaller::IsHeld(const QString& localPath) const
         bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         if (!held)
             ::flock(fd, LOCK_UN);
-        struct flock lock{};
+        struct flock lock
+        {
+        };
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         if (!held && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
@@ -416,12 +429,14 @@ std::optional<bool> CUpliftInstaller::NeedsReplacement(const UpdateEntry& entry,
 bool CUpliftInstaller::PutInPlace(const UpdateEntry& entry, const QString& source, const QString& localPath)
 {
     switch (Replace(source, localPath)) {
-    case Outcome::Replaced: return true;
+    case Outcome::Replaced:
+        return true;
     case Outcome::Held:
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei in Gebrauch %s", ToCp1252(entry.name).c_str());
         m_filesInUse.append(entry.name);
         return true;
-    case Outcome::Failed: break;
+    case Outcome::Failed:
+        break;
     }
     return false;
 }
@@ -455,9 +470,9 @@ UpdateResult CUpliftInstaller::UpdateFiles()
     const QString folder = GetProgramFolder();
     for (const UpdateEntry& entry : m_entries) {
         if (!PackagesMatch(entry.packages, m_settings.packages)) {
-            UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles überspringe %s, Paket passt nicht Datei=%s Einstellungen=%s",
-                       ToCp1252(entry.name).c_str(), ToCp1252(entry.packages).c_str(),
-                       ToCp1252(m_settings.packages).c_str());
+            UPLIFT_LOG(
+                LOGLEVEL_INFO, "CUplift::UpdateFiles überspringe %s, Paket passt nicht Datei=%s Einstellungen=%s",
+                ToCp1252(entry.name).c_str(), ToCp1252(entry.packages).c_str(), ToCp1252(m_settings.packages).c_str());
             continue;
         }
         // An entry names a place inside the program folder, nothing else.
@@ -519,7 +534,8 @@ bool CUpliftInstaller::RestartAndUpdate(const QString& updateProgramPath, const 
 void CUpliftInstaller::ReadSharedFiles()
 {
     m_filesInUse.clear();
-    const std::optional<QByteArray> content = ReadWholeFile(GetProgramFolder() + kSharedFilesName, kMaxSharedFilesBytes);
+    const std::optional<QByteArray> content =
+        ReadWholeFile(GetProgramFolder() + kSharedFilesName, kMaxSharedFilesBytes);
     if (!content)
         return;
     for (QByteArray line : content->split('\n')) {

@@ -75,8 +75,8 @@ private:
     QStringList m_filesInUse;
     QString m_listDigest;
     std::optional<CMinisignKey> m_publicKey; // from the settings, read by Start
-    bool m_listSigned = false;                // the list read last carried the key's signature
-    qint64 m_listTimestamp = 0;               // of that signature
+    bool m_listSigned = false;               // the list read last carried the key's signature
+    qint64 m_listTimestamp = 0;              // of that signature
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
     bool m_signatureRejected = false;

@@ -8,5 +8,5 @@
 void UpliftLogLine(CTraceLog* traceLog, int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // For members of a class with a CTraceLog* m_traceLog.
-#define UPLIFT_LOG(level, format, ...)                                                                           \
+#define UPLIFT_LOG(level, format, ...) \
     UpliftLogLine(m_traceLog, level, "%s[%d] " format, TraceSourceName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)

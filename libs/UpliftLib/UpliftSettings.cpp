@@ -99,16 +99,17 @@ BOOL CUplift::SaveSettingsToFile(const UpdateSettings& settings, const QString& 
 {
     // The login never goes into the shared settings file: it has a file of its own that
     // only the user can read, with the password scrambled.
-    if (!settings.userName.isEmpty() &&
-        (settings.userName != kAnonymousUser || (!settings.password.isEmpty() && settings.password != DefaultFtpPassword()))) {
+    if (!settings.userName.isEmpty() && (settings.userName != kAnonymousUser ||
+                                         (!settings.password.isEmpty() && settings.password != DefaultFtpPassword()))) {
         TiXmlDocument login;
         TiXmlElement* loginElement = AddXmlElement(&login, "upliftlogin");
         SetText(loginElement, "username", settings.userName);
         SetText(loginElement, "password", ScrambleText(settings.password));
         TiXmlPrinter printer;
         login.Accept(&printer);
-        if (!WriteFileAtomically(LoginFilePath(path), QByteArray(printer.CStr(), static_cast<qsizetype>(printer.Size())),
-                                 nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!WriteFileAtomically(LoginFilePath(path),
+                                 QByteArray(printer.CStr(), static_cast<qsizetype>(printer.Size())), nullptr,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::SaveSettingsToFile failed writing %s",
                        ToCp1252(LoginFilePath(path)).c_str());
             return FALSE;
@@ -145,7 +146,9 @@ UpdateSettings CUplift::LoadSettingsFromRegistry(const QString& applicationName)
         return settings;
     }
     auto value = [&](const char* name) {
-        return CRegistry::ReadString(RegistryRoot::CurrentUser, key, QString::fromLatin1(name)).value_or(QString()).left(1023);
+        return CRegistry::ReadString(RegistryRoot::CurrentUser, key, QString::fromLatin1(name))
+            .value_or(QString())
+            .left(1023);
     };
     settings.baseDir = value("BaseDir");
     settings.schedule = value("Schedule");

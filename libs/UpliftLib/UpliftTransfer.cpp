@@ -174,7 +174,8 @@ bool CUpliftTransfer::LogInFtp()
     Curl().easy_setopt(Handle(m_curl), CURLOPT_CONNECTTIMEOUT, 30L);
     const CURLcode code = Curl().easy_perform(Handle(m_curl));
     if (code != CURLE_OK) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_ftpConnection==NULL [%d] %s", int(code), Curl().easy_strerror(code));
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_ftpConnection==NULL [%d] %s", int(code),
+                   Curl().easy_strerror(code));
         Close();
         return false;
     }
@@ -254,7 +255,8 @@ void CUpliftTransfer::ApplyLimits(const QString& name, int expectedKb)
         name == m_listFileName
             ? m_limits.listSeconds
             : m_limits.fileFloorSeconds + qint64(std::max(expectedKb, 0)) * 1024 / std::max(m_limits.lowSpeedBytes, 1);
-    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                       static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
 }
 
 // The headers the caller frees after the transfer.
@@ -383,8 +385,8 @@ QString CUpliftTransfer::GetFtpFile(const QString& name, int expectedKb)
     serverPath = slash < 0 ? QStringLiteral("/") : serverPath.mid(slash);
     UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::GetFtpFile(%s)", ToCp1252(serverPath).c_str());
     // The path starts at the server's root: "//" after the origin names it for curl.
-    const QString url = m_ftpOrigin + QStringLiteral("/%2F") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(serverPath.mid(1), "/"));
+    const QString url =
+        m_ftpOrigin + QStringLiteral("/%2F") + QString::fromLatin1(QUrl::toPercentEncoding(serverPath.mid(1), "/"));
     return Download(url, name, expectedKb, true);
 }
 
@@ -414,9 +416,13 @@ bool CUpliftTransfer::IsNotFoundPage(const QString& path)
 QString CUpliftTransfer::Fetch(const QString& name, int expectedKb)
 {
     switch (m_settings.protocol) {
-    case UPDATE_PROTOCOL_HTTP: return GetHttpFile(name, expectedKb);
-    case UPDATE_PROTOCOL_FTP: return GetFtpFile(name, expectedKb);
-    case UPDATE_PROTOCOL_FILE: return GetFileSystemFile(name, expectedKb);
-    default: return QString();
+    case UPDATE_PROTOCOL_HTTP:
+        return GetHttpFile(name, expectedKb);
+    case UPDATE_PROTOCOL_FTP:
+        return GetFtpFile(name, expectedKb);
+    case UPDATE_PROTOCOL_FILE:
+        return GetFileSystemFile(name, expectedKb);
+    default:
+        return QString();
     }
 }

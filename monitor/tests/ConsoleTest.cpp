@@ -2,13 +2,13 @@
 // database, and with the fake core for the failures.
 
 #include <QCheckBox>
-#include <QRegularExpression>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "ConsoleDlg.h"
@@ -120,7 +120,8 @@ TEST_F(ConsoleOnTheBusTest, WaterThroughTheDefaultFamilyThenRoundConvertAndFilte
 
     // Each step works on the rows of the one before and never adds any.
     int before = Rows();
-    for (const int button : {CConsoleDlg::IDC_ROUND, CConsoleDlg::IDC_CONVERT, CConsoleDlg::IDC_FILTER, CConsoleDlg::IDC_TEMPERATURE_CORRECTION}) {
+    for (const int button : {CConsoleDlg::IDC_ROUND, CConsoleDlg::IDC_CONVERT, CConsoleDlg::IDC_FILTER,
+                             CConsoleDlg::IDC_TEMPERATURE_CORRECTION}) {
         SCOPED_TRACE(button);
         Click(button);
         EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().toStdString();
@@ -172,9 +173,9 @@ protected:
 
 TEST_F(ConsoleWithFakeCoreTest, AFieldThatHoldsNoNumberStopsTheTakingButTheCalculationRuns)
 {
-    Type(CConsoleDlg::IDC_ETA, "2.5");       // taken before Q-Max
+    Type(CConsoleDlg::IDC_ETA, "2.5"); // taken before Q-Max
     Type(CConsoleDlg::IDC_QMAX, "viel");
-    Type(CConsoleDlg::IDC_RHO, "0.8");       // taken after Q-Max
+    Type(CConsoleDlg::IDC_RHO, "0.8"); // taken after Q-Max
     Click(CConsoleDlg::IDC_CALCULATE);
     ASSERT_GE(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(m_notifier.boxes[0].text, "Geben Sie bitte eine Zahl ein.");
@@ -208,7 +209,8 @@ TEST_F(ConsoleWithFakeCoreTest, FailedCallsAreReportedAndLeaveTheList)
         {CConsoleDlg::IDC_ROUND, "RoundResults", "Call to 'RoundResults' was not successful.", "Error"},
         {CConsoleDlg::IDC_CONVERT, "ConvertToCustom", "Call to 'ConvertToCustom' was not successful.", "Error"},
         {CConsoleDlg::IDC_FILTER, "ApplyMaxDeviation", "Call to 'ApplyMaxDeviation' was not successful.", "Warning"},
-        {CConsoleDlg::IDC_TEMPERATURE_CORRECTION, "FilterResults", "Call to 'FilterResults(TemperatureCorrection)' was not successful.", "Warning"},
+        {CConsoleDlg::IDC_TEMPERATURE_CORRECTION, "FilterResults",
+         "Call to 'FilterResults(TemperatureCorrection)' was not successful.", "Warning"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -226,8 +228,10 @@ TEST_F(ConsoleWithFakeCoreTest, FailedCallsAreReportedAndLeaveTheList)
     Click(CConsoleDlg::IDC_FILTER);
     Click(CConsoleDlg::IDC_TEMPERATURE_CORRECTION);
     const std::vector<FakeCoreCall>& calls = m_core.Calls();
-    const auto filter = std::find_if(calls.begin(), calls.end(), [](const FakeCoreCall& call) { return call.operation == "ApplyMaxDeviation"; });
-    const auto correction = std::find_if(calls.begin(), calls.end(), [](const FakeCoreCall& call) { return call.operation == "FilterResults"; });
+    const auto filter = std::find_if(calls.begin(), calls.end(),
+                                     [](const FakeCoreCall& call) { return call.operation == "ApplyMaxDeviation"; });
+    const auto correction = std::find_if(calls.begin(), calls.end(),
+                                         [](const FakeCoreCall& call) { return call.operation == "FilterResults"; });
     ASSERT_TRUE(filter != calls.end() && correction != calls.end());
     EXPECT_EQ(filter->varIn, Variant::FromDouble(12.5));
     EXPECT_EQ(correction->varIn, Variant::FromDouble(12.5));

@@ -22,7 +22,8 @@ using MainFrameTest = CMonitorAppFixture;
 TEST_F(MainFrameTest, AFirstStartReloadsTwiceAndTheNextReloadIsDueSevenDaysLater)
 {
     ASSERT_TRUE(m_app->InitInstance());
-    EXPECT_EQ(m_core.CallNames().mid(0, 4), QStringList({"UpdateDatabase", "UpdateDatabase", "GetActiveCalculationsCount", "GetDatabaseStatus"}));
+    EXPECT_EQ(m_core.CallNames().mid(0, 4),
+              QStringList({"UpdateDatabase", "UpdateDatabase", "GetActiveCalculationsCount", "GetDatabaseStatus"}));
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(m_creator.Events(), QStringList({"Create"})) << "the monitor never registers the core";
     EXPECT_EQ(m_app->Schedule().NextUpdate(), m_clock.Now().addSecs(7 * kDay));
@@ -59,7 +60,8 @@ TEST_F(MainFrameTest, AFirstStartReloadsTwiceAndTheNextReloadIsDueSevenDaysLater
 // holds.
 TEST_F(MainFrameTest, AZeroIntervalReloadsOnlyAfterTheShortestInterval)
 {
-    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval", "00:00:00:00"));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval",
+                                       "00:00:00:00"));
     ASSERT_TRUE(m_app->InitInstance());
     EXPECT_EQ(CallsOf("UpdateDatabase"), 2);
     for (int step = 1; step <= 4; ++step) {
@@ -74,7 +76,8 @@ TEST_F(MainFrameTest, AZeroIntervalReloadsOnlyAfterTheShortestInterval)
 
 TEST_F(MainFrameTest, ARefusedReloadIsSkippedSilentlyAndDueOneIntervalLater)
 {
-    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval", "01:00:00:00"));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval",
+                                       "01:00:00:00"));
     ASSERT_TRUE(m_app->InitInstance());
     m_core.ClearCalls();
     // Calculations run at the due time: the core refuses the reload.
@@ -142,7 +145,8 @@ TEST_F(MainFrameTest, StartFailures)
         EXPECT_FALSE(noCore.InitInstance());
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
         // The text, then how to register the core.
-        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)\n\n"));
+        EXPECT_TRUE(
+            m_notifier.boxes[0].text.startsWith("Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)\n\n"));
         EXPECT_TRUE(m_notifier.boxes[0].text.contains(GetExecutableFolder() + "Ostrel32_Core\" -RegServer"));
         EXPECT_EQ(m_notifier.boxes[0].caption, "Critical Error");
         EXPECT_FALSE(m_creator.Events().join(' ').contains("RegServer"));
@@ -169,20 +173,23 @@ TEST_F(MainFrameTest, TheTrayMenuOpensTheDialogsAndEndsTheMonitor)
 
     const auto trigger = [this](int index) { return [this, index] { m_tray.menu->actions().at(index)->trigger(); }; };
     QString version;
-    EXPECT_EQ(RunModal(trigger(0), [&](QDialog& d) {
-                  version = static_cast<CMonitorAboutDlg&>(d).VersionText();
-                  SaveScreenshot(d, "monitor-about");
-              }), "CMonitorAboutDlg");
+    EXPECT_EQ(RunModal(trigger(0),
+                       [&](QDialog& d) {
+                           version = static_cast<CMonitorAboutDlg&>(d).VersionText();
+                           SaveScreenshot(d, "monitor-about");
+                       }),
+              "CMonitorAboutDlg");
     EXPECT_EQ(version, "Version 1.0.0.0");
     EXPECT_EQ(RunModal([this] { m_tray.DoubleClick(); }), "CMonitorAboutDlg");
 
     QString count;
     QString status;
-    EXPECT_EQ(RunModal(trigger(2), [&](QDialog& d) {
-                  auto& console = static_cast<CConsoleDlg&>(d);
-                  count = static_cast<QLabel*>(console.Control(CConsoleDlg::IDC_ACTIVE_CALCULATIONS))->text();
-                  status = static_cast<QLabel*>(console.Control(CConsoleDlg::IDC_DATABASE_STATUS))->text();
-              }),
+    EXPECT_EQ(RunModal(trigger(2),
+                       [&](QDialog& d) {
+                           auto& console = static_cast<CConsoleDlg&>(d);
+                           count = static_cast<QLabel*>(console.Control(CConsoleDlg::IDC_ACTIVE_CALCULATIONS))->text();
+                           status = static_cast<QLabel*>(console.Control(CConsoleDlg::IDC_DATABASE_STATUS))->text();
+                       }),
               "CConsoleDlg");
     EXPECT_EQ(count, "0");
     EXPECT_EQ(status, "Initialized");

@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 
 #include "MonitorSchedule.h"
 #include "NamedMutex.h"
@@ -77,8 +77,10 @@ TEST_F(MonitorProgramTest, ASecondCopyEndsSilentlyAndSigtermWritesTheSettings)
     EXPECT_EQ(monitor.exitStatus(), QProcess::NormalExit) << monitor.readAll().constData();
     EXPECT_EQ(monitor.exitCode(), 0);
 
-    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval"), "07:00:00:00");
-    const std::optional<QString> next = CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "NextDBUpdate");
+    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval"),
+              "07:00:00:00");
+    const std::optional<QString> next =
+        CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "NextDBUpdate");
     ASSERT_TRUE(next.has_value());
     const std::optional<QDateTime> due = CMonitorSchedule::ParseNextUpdate(*next);
     ASSERT_TRUE(due && due->isValid()) << next->toStdString();

@@ -19,10 +19,12 @@ protected:
     static void Store(const QString& interval, const QString& next)
     {
         if (!interval.isNull()) {
-            ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval", interval));
+            ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(),
+                                               "DBUpdateInterval", interval));
         }
         if (!next.isNull()) {
-            ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "NextDBUpdate", next));
+            ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(),
+                                               "NextDBUpdate", next));
         }
     }
 };
@@ -38,10 +40,14 @@ TEST_F(MonitorScheduleTest, SettingsAreReadByTheirLengthAndLeniently)
         QDateTime nextUpdate;
     } cases[] = {
         {"no values: the defaults", QString(), QString(), 7 * kDay, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
-        {"interval of 10 characters ignored", "1:00:00:00", "24.12.2026 18:05:09", 7 * kDay, QDateTime(QDate(2026, 12, 24), QTime(18, 5, 9))},
-        {"interval of 12 characters ignored", "001:00:00:00", QString(), 7 * kDay, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
-        {"no range check when reading", "45:30:99:99", QString(), ((45 * 24 + 30) * 60 + 99) * 60 + 99, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
-        {"leading digits only, none give 0", "1x:2 :ab:07", QString(), (kDay + 2 * 3600 + 7), QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
+        {"interval of 10 characters ignored", "1:00:00:00", "24.12.2026 18:05:09", 7 * kDay,
+         QDateTime(QDate(2026, 12, 24), QTime(18, 5, 9))},
+        {"interval of 12 characters ignored", "001:00:00:00", QString(), 7 * kDay,
+         QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
+        {"no range check when reading", "45:30:99:99", QString(), ((45 * 24 + 30) * 60 + 99) * 60 + 99,
+         QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
+        {"leading digits only, none give 0", "1x:2 :ab:07", QString(), (kDay + 2 * 3600 + 7),
+         QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"zero interval: the shortest", "00:00:00:00", QString(), 5 * 60, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"under the shortest", "00:00:04:59", QString(), 5 * 60, QDateTime(QDate(2000, 1, 1), QTime(7, 0))},
         {"no existing date keeps the start time", QString(), "31.02.2026 07:00:00", 7 * kDay, kStart},
@@ -68,8 +74,10 @@ TEST_F(MonitorScheduleTest, SavedValuesComeBackAfterARestart)
         schedule.SetNextUpdate(QDateTime(QDate(2027, 1, 5), QTime(6, 7, 8)));
         ASSERT_TRUE(schedule.SaveSettings());
     }
-    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval"), "31:23:59:59");
-    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "NextDBUpdate"), "05.01.2027 06:07:08");
+    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "DBUpdateInterval"),
+              "31:23:59:59");
+    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, CMonitorSchedule::RegistryKey(), "NextDBUpdate"),
+              "05.01.2027 06:07:08");
 
     CMonitorSchedule restarted(kStart);
     restarted.LoadSettings();

@@ -7,7 +7,8 @@
 
 #include "TestSupport.h"
 
-bool CTrayIconStandIn::Create(const QIcon& icon, const QString& toolTip, QMenu* menu, std::function<void()> onDoubleClick)
+bool CTrayIconStandIn::Create(const QIcon& icon, const QString& toolTip, QMenu* menu,
+                              std::function<void()> onDoubleClick)
 {
     if (refuse)
         return false;

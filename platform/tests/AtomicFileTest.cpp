@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
-#include <sys/resource.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "AtomicFile.h"
 #include "TestSupport.h"
@@ -46,8 +46,8 @@ TEST(AtomicFile, MissingFolderFails)
 TEST(AtomicFile, PrivatePermissions)
 {
     CTestFolder folder;
-    ASSERT_TRUE(WriteFileAtomically(folder.File("secret.udl"), "Password=x", nullptr,
-                                    QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(
+        WriteFileAtomically(folder.File("secret.udl"), "Password=x", nullptr, QFile::ReadOwner | QFile::WriteOwner));
     const auto permissions = QFile::permissions(folder.File("secret.udl"));
     EXPECT_TRUE(permissions & QFile::ReadOwner);
     EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));

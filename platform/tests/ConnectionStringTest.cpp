@@ -27,8 +27,7 @@ TEST(ConnectionStringTest, WritesWhatItReadsBack)
     settings.Set("Provider", "Microsoft.Jet.OLEDB.4.0");
     settings.Set("Data Source", "/opt/osr/OSR32DB.mdb");
     settings.Set("Jet OLEDB:Database Password", "pa;ss\"word");
-    EXPECT_EQ(settings.ToString(),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/osr/OSR32DB.mdb;"
-              "Jet OLEDB:Database Password=\"pa;ss\"\"word\";");
+    EXPECT_EQ(settings.ToString(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/osr/OSR32DB.mdb;"
+                                   "Jet OLEDB:Database Password=\"pa;ss\"\"word\";");
     EXPECT_EQ(CConnectionString(settings.ToString()).Value("jet oledb:database password"), "pa;ss\"word");
 }

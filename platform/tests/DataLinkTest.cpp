@@ -124,7 +124,8 @@ TEST(DataLinkTest, FailuresMapToProviderCodes)
     };
     for (const Case& c : cases) {
         CDatabaseConnection connection;
-        EXPECT_EQ(CDataLink::Open(c.connectionString, connection, c.options), c.expected) << c.connectionString.toStdString();
+        EXPECT_EQ(CDataLink::Open(c.connectionString, connection, c.options), c.expected)
+            << c.connectionString.toStdString();
         EXPECT_FALSE(connection.IsOpen());
     }
     // A failed read-only open never leaves an empty database behind.
@@ -158,16 +159,19 @@ TEST(DataLinkTest, ReadOnlyOpenFallsBackToTheJetFile)
     MakeDatabase(folder.File("OSR32DB.mdb"));
     const QString password = "secret;pass";
     const QString jet = CDataLink::JetConnectionString(folder.File("OSR32DB.mdb"), "Read", password);
-    EXPECT_EQ(jet, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.File("OSR32DB.mdb")
-                       + ";Mode=Read;Persist Security Info=False;Jet OLEDB:Database Password=\"secret;pass\";");
+    EXPECT_EQ(jet, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder.File("OSR32DB.mdb") +
+                       ";Mode=Read;Persist Security Info=False;Jet OLEDB:Database Password=\"secret;pass\";");
 
     CDatabaseConnection connection;
-    EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("none.udl"), folder.File("OSR32DB.mdb"), password, connection), S_OK);
+    EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("none.udl"), folder.File("OSR32DB.mdb"), password,
+                                                     connection),
+              S_OK);
     EXPECT_TRUE(connection.IsReadOnly());
     EXPECT_EQ(CountItems(connection), 1);
 
-    EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("none.udl"), folder.File("none.mdb"), password, connection),
-              STG_E_FILENOTFOUND);
+    EXPECT_EQ(
+        CDataLink::OpenReadOnlyWithJetFallback(folder.File("none.udl"), folder.File("none.mdb"), password, connection),
+        STG_E_FILENOTFOUND);
     EXPECT_FALSE(connection.IsOpen());
     EXPECT_FALSE(QFile::exists(folder.File("none.mdb")));
 }
@@ -178,12 +182,15 @@ TEST(DataLinkTest, OpensPostgreSql)
     const QString host = qEnvironmentVariable("OSR_TEST_PG_HOST");
     if (host.isEmpty() || !QSqlDatabase::isDriverAvailable("QPSQL"))
         GTEST_SKIP() << "no PostgreSQL server for the tests";
-    const QString base = "Provider=PostgreSQL;Data Source=" + host + ";Port=" + qEnvironmentVariable("OSR_TEST_PG_PORT")
-        + ";Initial Catalog=" + qEnvironmentVariable("OSR_TEST_PG_DATABASE") + ";User ID="
-        + qEnvironmentVariable("OSR_TEST_PG_USER") + ";Connect Timeout=10;";
+    const QString base = "Provider=PostgreSQL;Data Source=" + host +
+                         ";Port=" + qEnvironmentVariable("OSR_TEST_PG_PORT") +
+                         ";Initial Catalog=" + qEnvironmentVariable("OSR_TEST_PG_DATABASE") +
+                         ";User ID=" + qEnvironmentVariable("OSR_TEST_PG_USER") + ";Connect Timeout=10;";
 
     CDatabaseConnection connection;
-    ASSERT_EQ(CDataLink::Open(base + "Password=\"" + qEnvironmentVariable("OSR_TEST_PG_PASSWORD") + "\";Mode=Read", connection), S_OK);
+    ASSERT_EQ(CDataLink::Open(base + "Password=\"" + qEnvironmentVariable("OSR_TEST_PG_PASSWORD") + "\";Mode=Read",
+                              connection),
+              S_OK);
     EXPECT_EQ(connection.DriverName(), "QPSQL");
     {
         QSqlQuery query(connection.Database());
@@ -225,7 +232,8 @@ TEST(DataLinkTest, OdbcDriversOnlyByRegisteredName)
         ASSERT_TRUE(CDataLink::WriteFile(folder.File("OSR32DB.udl"),
                                          "Provider=MSDASQL;Extended Properties=\"" + c.extended + "\";"));
         CDatabaseConnection connection;
-        EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "", connection),
+        EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "",
+                                                         connection),
                   E_ACCESSDENIED);
         EXPECT_FALSE(connection.IsOpen()) << "no silent fall back to the local file";
         EXPECT_FALSE(QFile::exists(mark));
@@ -234,9 +242,12 @@ TEST(DataLinkTest, OdbcDriversOnlyByRegisteredName)
     // The registered driver by its name still reaches the database.
     if (!QSqlDatabase::isDriverAvailable("QODBC"))
         GTEST_SKIP() << "no ODBC driver for Qt SQL";
-    ASSERT_TRUE(CDataLink::WriteFile(folder.File("OSR32DB.udl"), "Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database="
-                                                                    + folder.File("OSR32DB.mdb") + "\";"));
+    ASSERT_TRUE(CDataLink::WriteFile(
+        folder.File("OSR32DB.udl"),
+        "Provider=MSDASQL;Extended Properties=\"Driver={SQLite3};Database=" + folder.File("OSR32DB.mdb") + "\";"));
     CDatabaseConnection connection;
-    EXPECT_EQ(CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "", connection), S_OK);
+    EXPECT_EQ(
+        CDataLink::OpenReadOnlyWithJetFallback(folder.File("OSR32DB.udl"), folder.File("OSR32DB.mdb"), "", connection),
+        S_OK);
     EXPECT_EQ(CountItems(connection), 1);
 }

@@ -55,7 +55,10 @@ TEST(FileVersion, FileWithoutVersionGivesZeros)
     folder.Write("plain", "OSR_FILE_VERSION without digits");
     // An ELF header whose program headers lie outside the file.
     QByteArray elf(64, '\0');
-    elf.replace(0, 6, QByteArray("\x7f" "ELF\x02\x01", 6));
+    elf.replace(0, 6,
+                QByteArray("\x7f"
+                           "ELF\x02\x01",
+                           6));
     elf[32] = '\x7f';
     elf[54] = 56;
     elf[56] = 4;

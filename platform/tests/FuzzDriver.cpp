@@ -111,7 +111,8 @@ std::vector<std::string> ReadDictionary(const fs::path& path)
         for (std::size_t i = open + 1; i < close; ++i) {
             if (line[i] != '\\' || i + 1 >= close) {
                 token += line[i];
-            } else if (line[i + 1] == 'x' && i + 3 < close && HexDigit(line[i + 2]) >= 0 && HexDigit(line[i + 3]) >= 0) {
+            } else if (line[i + 1] == 'x' && i + 3 < close && HexDigit(line[i + 2]) >= 0 &&
+                       HexDigit(line[i + 3]) >= 0) {
                 token += static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]));
                 i += 3;
             } else {
@@ -151,13 +152,15 @@ std::vector<Seed> ReadSeeds(const std::vector<fs::path>& paths)
 }
 
 // Values that break size and offset arithmetic when they land in a header field.
-constexpr std::uint32_t kInteresting[] = {0u, 1u, 0x7Fu, 0x80u, 0xFFu, 0x100u, 0x7FFFu, 0x8000u, 0xFFFFu, 0x10000u,
-                                          0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu, 100001u, 32767u * 32767u};
+constexpr std::uint32_t kInteresting[] = {0u,          1u,          0x7Fu,   0x80u,          0xFFu,       0x100u,
+                                          0x7FFFu,     0x8000u,     0xFFFFu, 0x10000u,       0x7FFFFFFFu, 0x80000000u,
+                                          0xFFFFFFFFu, 0xFFFFFFFEu, 100001u, 32767u * 32767u};
 
 class CMutator
 {
 public:
-    CMutator(const std::vector<Seed>& seeds, std::vector<std::string> dictionary, std::size_t maxSize, std::uint64_t seed)
+    CMutator(const std::vector<Seed>& seeds, std::vector<std::string> dictionary, std::size_t maxSize,
+             std::uint64_t seed)
         : m_seeds(seeds), m_dictionary(std::move(dictionary)), m_maxSize(maxSize), m_random(seed)
     {
     }
@@ -222,7 +225,8 @@ private:
                 break;
             const std::size_t limit = input.size() - width + 1;
             const std::size_t where = Below(2) == 0 ? Below(std::min<std::size_t>(limit, 64)) : Below(limit);
-            const std::uint32_t value = Below(4) == 0 ? static_cast<std::uint32_t>(m_random()) : kInteresting[Below(std::size(kInteresting))];
+            const std::uint32_t value =
+                Below(4) == 0 ? static_cast<std::uint32_t>(m_random()) : kInteresting[Below(std::size(kInteresting))];
             for (std::size_t i = 0; i < width; ++i)
                 input[where + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
             break;
@@ -319,7 +323,9 @@ int main(int argc, char** argv)
     alternate.ss_sp = signalStack.data();
     alternate.ss_size = signalStack.size();
     sigaltstack(&alternate, nullptr);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnFatalSignal;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -332,7 +338,8 @@ int main(int argc, char** argv)
 
     auto run = [&](const std::string& input, const std::string& extension) {
         if (!crashFolder.empty()) {
-            const std::string path = (crashFolder / ("crash-" + Hex(std::hash<std::string>()(input)) + extension)).string();
+            const std::string path =
+                (crashFolder / ("crash-" + Hex(std::hash<std::string>()(input)) + extension)).string();
             std::snprintf(g_keepPath.data(), g_keepPath.size(), "%s", path.c_str());
         }
         g_current = &input;

@@ -36,8 +36,8 @@ public:
 inline std::string FuzzInputFile(const std::uint8_t* data, std::size_t size, const std::string& name)
 {
     const char* folder = std::getenv("TMPDIR");
-    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/osr_fuzz_" +
-                             std::to_string(getpid()) + "_" + name;
+    const std::string path =
+        std::string(folder && *folder ? folder : "/tmp") + "/osr_fuzz_" + std::to_string(getpid()) + "_" + name;
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         if (size > 0)
             std::fwrite(data, 1, size, file);

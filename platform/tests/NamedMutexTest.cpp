@@ -1,7 +1,7 @@
 #include <QProcess>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
-#include <chrono>
 
 #include "NamedMutex.h"
 
@@ -35,11 +35,12 @@ TEST(NamedMutex, ADeadHolderFreesTheLock)
     const QString lockFile = CNamedMutex::LockFolder() + "/osr-test-mutex-dead.lock";
     CNamedMutex mutex("osr-test-mutex-dead");
     QProcess holder;
-    holder.start("python3", {"-c", "import fcntl, sys, time\n"
-                                   "f = open(sys.argv[1], 'w')\n"
-                                   "fcntl.flock(f, fcntl.LOCK_EX)\n"
-                                   "print('held', flush=True)\n"
-                                   "time.sleep(30)\n",
+    holder.start("python3", {"-c",
+                             "import fcntl, sys, time\n"
+                             "f = open(sys.argv[1], 'w')\n"
+                             "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                             "print('held', flush=True)\n"
+                             "time.sleep(30)\n",
                              lockFile});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     EXPECT_FALSE(mutex.Lock(20));

@@ -32,7 +32,7 @@ TEST(NumberText, ParseTable)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {" 2,25 ", 2.25}, {"-3", -3.0}, {"+4e2", 400.0},
+        {"1.5", 1.5},       {" 2,25 ", 2.25},      {"-3", -3.0},           {"+4e2", 400.0},
         {"", std::nullopt}, {"abc", std::nullopt}, {"1.5x", std::nullopt}, {"1e999", HUGE_VAL},
     };
     for (const Case& c : cases)

@@ -50,7 +50,8 @@ TEST(Registry, FailedWriteOnAFullDiskKeepsTheKeys)
     UseTestRegistry(disk.Path());
     const QString key = "Software\\Ostrel\\Settings";
     for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, key, QString("Value%1").arg(i), QString(400, 'v')));
+        ASSERT_TRUE(
+            CRegistry::WriteString(RegistryRoot::CurrentUser, key, QString("Value%1").arg(i), QString(400, 'v')));
     const QString hive = CRegistry::RootFolder(RegistryRoot::CurrentUser) + "/HKEY_CURRENT_USER.ini";
     const QByteArray before = ReadWholeFile(hive).value_or(QByteArray());
     ASSERT_GT(before.size(), 40000);
@@ -79,7 +80,8 @@ TEST(Registry, TheEnvironmentNeverMovesTheMachineKeys)
     planted.sync();
     EXPECT_FALSE(CRegistry::ReadString(RegistryRoot::LocalMachine, "Software\\X", "Value").has_value());
     EXPECT_EQ(QDir::cleanPath(CRegistry::RootFolder(RegistryRoot::CurrentUser)), QDir::cleanPath(own.File("user")));
-    EXPECT_EQ(QDir::cleanPath(CRegistry::RootFolder(RegistryRoot::LocalMachine)), QDir::cleanPath(registry.Path() + "machine"));
+    EXPECT_EQ(QDir::cleanPath(CRegistry::RootFolder(RegistryRoot::LocalMachine)),
+              QDir::cleanPath(registry.Path() + "machine"));
 
     // Without the tests' own folder the machine's keys are the system's.
     CRegistry::MoveMachineStore(QString());
@@ -90,7 +92,9 @@ TEST(Registry, TheEnvironmentNeverMovesTheMachineKeys)
 TEST(Registry, EveryWriteIsReadBackAtOnce)
 {
     for (int i = 0; i < 50; ++i) {
-        ASSERT_TRUE(CRegistry::WriteDword(RegistryRoot::CurrentUser, "Software\\Quick", "N", static_cast<DWORD>(i % 10)));
-        ASSERT_EQ(CRegistry::ReadDword(RegistryRoot::CurrentUser, "Software\\Quick", "N").value(), static_cast<DWORD>(i % 10));
+        ASSERT_TRUE(
+            CRegistry::WriteDword(RegistryRoot::CurrentUser, "Software\\Quick", "N", static_cast<DWORD>(i % 10)));
+        ASSERT_EQ(CRegistry::ReadDword(RegistryRoot::CurrentUser, "Software\\Quick", "N").value(),
+                  static_cast<DWORD>(i % 10));
     }
 }

@@ -20,9 +20,12 @@ enum class Engine { SQLite, PostgreSQL, ODBC };
 std::string EngineName(const testing::TestParamInfo<Engine>& info)
 {
     switch (info.param) {
-    case Engine::SQLite: return "SQLite";
-    case Engine::PostgreSQL: return "PostgreSQL";
-    default: return "ODBC";
+    case Engine::SQLite:
+        return "SQLite";
+    case Engine::PostgreSQL:
+        return "PostgreSQL";
+    default:
+        return "ODBC";
     }
 }
 
@@ -39,7 +42,9 @@ protected:
         DataLinkOptions create;
         create.createMissingFile = true;
         if (GetParam() == Engine::SQLite) {
-            ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + m_folder.File("test.sqlite"), m_connection, create), S_OK);
+            ASSERT_EQ(
+                CDataLink::Open("Provider=SQLite;Data Source=" + m_folder.File("test.sqlite"), m_connection, create),
+                S_OK);
             return;
         }
         if (GetParam() == Engine::ODBC) {
@@ -79,8 +84,15 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, SqlHelpersTest, testing::Values(Engine::SQ
 TEST_P(SqlHelpersTest, QuotedNamesMakeTablesThatAreFoundAgain)
 {
     const QString names[] = {
-        "plain", "MixedCase", "with blank", "with \"double\" quotes", "it's", "semi;colon -- dash",
-        "bracket]s[", "Umlaut äöü", "x\" ; DROP TABLE plain; --",
+        "plain",
+        "MixedCase",
+        "with blank",
+        "with \"double\" quotes",
+        "it's",
+        "semi;colon -- dash",
+        "bracket]s[",
+        "Umlaut äöü",
+        "x\" ; DROP TABLE plain; --",
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -106,8 +118,8 @@ TEST_P(SqlHelpersTest, NamesNotInTheSchemaAreNotFound)
 {
     Exec("CREATE TABLE Items (Id INTEGER, Name TEXT)");
     Exec("CREATE VIEW ItemNames AS SELECT Name FROM Items");
-    const char* missing[] = {"", "Item", "Items2", "Items;", "\"Items\"", "[Items]", "Items Id", "sqlite_master",
-                             "pg_class", "information_schema.tables"};
+    const char* missing[] = {"",        "Item",     "Items2",        "Items;",   "\"Items\"",
+                             "[Items]", "Items Id", "sqlite_master", "pg_class", "information_schema.tables"};
     for (const char* name : missing) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(FindSchemaTable(Database(), name).isEmpty());
@@ -155,7 +167,8 @@ TEST_P(SqlHelpersTest, SqliteWordingRunsOnBothEngines)
 {
     Exec("CREATE TABLE Items (Id INTEGER, Name TEXT, Flag BOOLEAN, [Order] INTEGER)");
     for (const char* name : {"Alpha", "alpine", "ALPS", "beta", "Ölfass"})
-        Exec("INSERT INTO Items (Id, Name, Flag, [Order]) VALUES (?, ?, TRUE, 1)", {int(std::strlen(name)), QString::fromUtf8(name)});
+        Exec("INSERT INTO Items (Id, Name, Flag, [Order]) VALUES (?, ?, TRUE, 1)",
+             {int(std::strlen(name)), QString::fromUtf8(name)});
     const QString statement = "SELECT [Items].[Name] AS [Found Name] FROM [Items] WHERE 1 AND [Items].Name LIKE ? "
                               "AND Flag=TRUE AND [Order]=1 ORDER BY Id, [Name]";
     QSqlQuery query(Database());
@@ -195,21 +208,28 @@ TEST_P(SqlHelpersTest, ColumnReadersOfTheTableLoading)
 // texts sorted by their bytes.
 TEST_P(SqlHelpersTest, ScriptWrittenForSqliteLoadsOnBothEngines)
 {
-    m_folder.Write("script.sql", "-- a table; with comments\n"
-                                 "CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Value REAL, Picture BLOB);\n"
-                                 "INSERT INTO Items (Name, Value) VALUES ('b', 0.2960), ('B', 1e-3), ('\xC3\xA4;', -1);\n"
-                                 "UPDATE Items SET Picture = X'424D00FF' WHERE Name = 'B';\n");
+    m_folder.Write("script.sql",
+                   "-- a table; with comments\n"
+                   "CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Value REAL, Picture BLOB);\n"
+                   "INSERT INTO Items (Name, Value) VALUES ('b', 0.2960), ('B', 1e-3), ('\xC3\xA4;', -1);\n"
+                   "UPDATE Items SET Picture = X'424D00FF' WHERE Name = 'B';\n");
     QString failure;
     ASSERT_EQ(RunSqlScript(Database(), m_folder.File("script.sql"), &failure), S_OK) << failure.toStdString();
     QSqlQuery query(Database());
     ASSERT_TRUE(ExecuteBound(query, "SELECT ID, Name, Value, Picture FROM Items ORDER BY Name"));
     QStringList rows;
     while (query.next())
-        rows << QString("%1 %2 %3 %4").arg(ColumnInt(query, 0)).arg(ColumnText(query, 1, 9))
-                    .arg(ColumnDouble(query, 2), 0, 'g', 17).arg(QString(query.value(3).toByteArray().toHex()));
-    EXPECT_EQ(rows, QStringList({"2 B 0.001 424d00ff", "1 b 0.29599999999999999 ", QString::fromUtf8("3 \xC3\xA4; -1 ")}));
+        rows << QString("%1 %2 %3 %4")
+                    .arg(ColumnInt(query, 0))
+                    .arg(ColumnText(query, 1, 9))
+                    .arg(ColumnDouble(query, 2), 0, 'g', 17)
+                    .arg(QString(query.value(3).toByteArray().toHex()));
+    EXPECT_EQ(rows,
+              QStringList({"2 B 0.001 424d00ff", "1 b 0.29599999999999999 ", QString::fromUtf8("3 \xC3\xA4; -1 ")}));
 
-    m_folder.Write("broken.sql", "CREATE TABLE Fine (a INTEGER);\nINSERT INTO Nowhere VALUES (1);\nCREATE TABLE Never (a INTEGER);\n");
+    m_folder.Write(
+        "broken.sql",
+        "CREATE TABLE Fine (a INTEGER);\nINSERT INTO Nowhere VALUES (1);\nCREATE TABLE Never (a INTEGER);\n");
     EXPECT_EQ(RunSqlScript(Database(), m_folder.File("broken.sql"), &failure), DB_E_NOTABLE);
     EXPECT_TRUE(failure.startsWith("INSERT INTO Nowhere")) << failure.toStdString();
     EXPECT_TRUE(FindSchemaTable(Database(), "Never").isEmpty());
@@ -221,7 +241,7 @@ TEST_P(SqlHelpersTest, ScriptWrittenForSqliteLoadsOnBothEngines)
 TEST_P(SqlHelpersTest, LoadingToolPutsScriptsWhereANewConnectionFindsThem)
 {
     const QString dataLink = m_folder.File("target.udl");
-    const QString target = GetParam() == Engine::SQLite  ? "Provider=SQLite;Data Source=loaded.sqlite;"
+    const QString target = GetParam() == Engine::SQLite ? "Provider=SQLite;Data Source=loaded.sqlite;"
                            : GetParam() == Engine::ODBC ? OdbcConnectionString(m_folder.File("loaded.sqlite"))
                                                         : m_server->ConnectionString();
     ASSERT_TRUE(CDataLink::WriteFile(dataLink, target));
@@ -229,8 +249,9 @@ TEST_P(SqlHelpersTest, LoadingToolPutsScriptsWhereANewConnectionFindsThem)
                                 "INSERT INTO Mas_Language (Description) VALUES ('DE'), ('EN');\n");
     m_folder.Write("second.sql", "CREATE TABLE OSR_REVISIONS (Revision TEXT, RevisionDate TEXT);\n"
                                  "INSERT INTO OSR_REVISIONS VALUES ('2026.2', '2026-06-30');\n");
-    const ProcessOutcome outcome = RunProcess(OSR_LOAD_SQL, {dataLink, "--schema", "loaded schema", m_folder.File("first.sql"),
-                                                             m_folder.File("second.sql")}, 60000);
+    const ProcessOutcome outcome = RunProcess(
+        OSR_LOAD_SQL, {dataLink, "--schema", "loaded schema", m_folder.File("first.sql"), m_folder.File("second.sql")},
+        60000);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
 
     CDatabaseConnection reader;

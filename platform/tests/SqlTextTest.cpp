@@ -43,7 +43,8 @@ TEST(SqlTranslationTest, EveryEngineQuotesByDoublingTheQuote)
         EXPECT_EQ(QuoteIdentifier(engine, "a\"b"), "\"a\"\"b\"");
         EXPECT_EQ(QuoteIdentifier(engine, "\"quoted\""), "\"\"\"quoted\"\"\"");
         EXPECT_EQ(QuoteIdentifier(engine, "[x]"), "\"[x]\"");
-        EXPECT_EQ(UnquotedSpelling(engine, "MixedCase_Ä"), engine == SqlEngine::PostgreSQL ? "mixedcase_Ä" : "MixedCase_Ä");
+        EXPECT_EQ(UnquotedSpelling(engine, "MixedCase_Ä"),
+                  engine == SqlEngine::PostgreSQL ? "mixedcase_Ä" : "MixedCase_Ä");
     }
     // An ODBC driver's own quote characters: the closing one is doubled inside.
     EXPECT_EQ(QuoteIdentifier(SqlEngine::ODBC, "a]b[c", u'[', u']'), "[a]]b[c]");
@@ -64,7 +65,8 @@ TEST(SqlTranslationTest, ScriptsWrittenForSqliteLoadOnPostgreSql)
         {"ALTER TABLE T ADD COLUMN SortOrder REAL", "ALTER TABLE T ADD COLUMN SortOrder DOUBLE PRECISION"},
         {"ALTER TABLE T ADD Note TEXT", "ALTER TABLE T ADD Note TEXT COLLATE \"C\""},
         {"UPDATE T SET p = X'424D00' WHERE 1", "UPDATE T SET p = '\\x424D00'::bytea WHERE TRUE"},
-        {"INSERT INTO T (Name) VALUES ('REAL TEXT BLOB'), ('x''X''')", "INSERT INTO T (Name) VALUES ('REAL TEXT BLOB'), ('x''X''')"},
+        {"INSERT INTO T (Name) VALUES ('REAL TEXT BLOB'), ('x''X''')",
+         "INSERT INTO T (Name) VALUES ('REAL TEXT BLOB'), ('x''X''')"},
         {"CREATE TABLE U (a INTEGER, b INTEGER, PRIMARY KEY (a, Text))",
          "CREATE TABLE U (a INTEGER, b INTEGER, PRIMARY KEY (a, Text))"},
         {"CREATE INDEX I ON T (Name)", "CREATE INDEX I ON T (Name)"},
@@ -74,7 +76,8 @@ TEST(SqlTranslationTest, ScriptsWrittenForSqliteLoadOnPostgreSql)
         EXPECT_EQ(TranslateScriptStatement(SqlEngine::PostgreSQL, c.sqlite), c.postgres) << c.sqlite;
         EXPECT_EQ(TranslateScriptStatement(SqlEngine::SQLite, c.sqlite), c.sqlite);
     }
-    EXPECT_EQ(SplitSqlScript("-- a; b\nCREATE TABLE a (b TEXT); INSERT INTO a VALUES ('x;y'), (\"q;\");\n/* ; */ ;\n-- end"),
-              QStringList({"CREATE TABLE a (b TEXT)", "INSERT INTO a VALUES ('x;y'), (\"q;\")"}));
+    EXPECT_EQ(
+        SplitSqlScript("-- a; b\nCREATE TABLE a (b TEXT); INSERT INTO a VALUES ('x;y'), (\"q;\");\n/* ; */ ;\n-- end"),
+        QStringList({"CREATE TABLE a (b TEXT)", "INSERT INTO a VALUES ('x;y'), (\"q;\")"}));
     EXPECT_TRUE(SplitSqlScript(" ;; -- nothing\n").isEmpty());
 }

@@ -81,7 +81,9 @@ void CSmallFileSystem::Fill(qint64 room)
         m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
         return;
     }
-    struct statvfs space{};
+    struct statvfs space
+    {
+    };
     if (::statvfs(QFile::encodeName(m_folder.Path()).constData(), &space) != 0)
         return;
     const qint64 free = static_cast<qint64>(space.f_bavail) * static_cast<qint64>(space.f_frsize);

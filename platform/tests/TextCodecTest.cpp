@@ -4,7 +4,8 @@
 
 TEST(TextCodec, Windows1252BytesRoundTrip)
 {
-    const std::string bytes = "Gr\xFC\xDF" "e m\xB3 \x80 \x84x\x93";
+    const std::string bytes = "Gr\xFC\xDF"
+                              "e m\xB3 \x80 \x84x\x93";
     const QString text = FromCp1252(bytes);
     EXPECT_EQ(text, QString::fromUtf8("Grüße m³ € „x“"));
     EXPECT_EQ(ToCp1252(text), bytes);

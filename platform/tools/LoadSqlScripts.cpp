@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     CDatabaseConnection connection;
     const HRESULT opened = CDataLink::OpenFile(dataLink, connection, options);
     if (FAILED(opened))
-        return Fail(QString("cannot open the database of %1: 0x%2").arg(dataLink).arg(unsigned(opened), 8, 16, QChar('0')));
+        return Fail(
+            QString("cannot open the database of %1: 0x%2").arg(dataLink).arg(unsigned(opened), 8, 16, QChar('0')));
     if (!schema.isEmpty() && EngineOf(connection.Database()) != SqlEngine::PostgreSQL)
         std::fprintf(stderr, "osr_load_sql: --schema applies to PostgreSQL only; ignored\n");
     QString failure;

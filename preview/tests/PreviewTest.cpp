@@ -83,7 +83,8 @@ TEST_F(PreviewTest, BothLinksHandTheAddressToTheDesktopAndNothingElseOpensIt)
 
 TEST_F(PreviewTest, TheAddressIsASettingAndOnlyAWebAddressIsTaken)
 {
-    struct Case {
+    struct Case
+    {
         const char* label;
         const char* user;
         const char* machine;

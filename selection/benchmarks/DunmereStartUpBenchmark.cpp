@@ -12,10 +12,10 @@
 #include "BenchmarkRun.h"
 #include "CoreOnPrivateBus.h"
 #include "OrderDocument.h"
-#include "SelectionPageResults.h"
 #include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "SelectionApp.h"
+#include "SelectionPageResults.h"
 #include "SelectionRun.h"
 #include "SelectionWizardDlg.h"
 

@@ -43,12 +43,11 @@ void BM_SelectionRunOverTheSampleFamilies(benchmark::State& state)
     // Per family and per row: the run's time divided by these counts.
     state.counters["families"] = static_cast<double>(g_candidateMasks.size());
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["per_family"] = benchmark::Counter(static_cast<double>(g_candidateMasks.size()),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["per_family"] =
+        benchmark::Counter(static_cast<double>(g_candidateMasks.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_row"] = benchmark::Counter(
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     run.DisconnectCore();
     CloseShippedSelectionDatabase();
 }

@@ -17,51 +17,51 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
-#include "SelectionAboutDlg.h"
 #include "BitmapTextButton.h"
 #include "CoreClient.h"
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
+#include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "HtmlCtrl.h"
 #include "HtmlTipListCtrl.h"
 #include "HtmlViewerDlg.h"
-#include "DeviceDatabase.h"
 #include "MainToolBar.h"
-#include "OrderOutput.h"
+#include "NumberFormatting.h"
+#include "OrderComparison.h"
 #include "OrderDocument.h"
+#include "OrderOutput.h"
 #include "PageConfiguration.h"
-#include "SelectionPageDevice.h"
-#include "SelectionPageResults.h"
-#include "SelectionPageSubstance.h"
 #include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
+#include "SelectionAboutDlg.h"
 #include "SelectionApp.h"
 #include "SelectionGlobals.h"
+#include "SelectionPageDevice.h"
+#include "SelectionPageResults.h"
+#include "SelectionPageSubstance.h"
 #include "SelectionRun.h"
 #include "SelectionSettings.h"
 #include "SelectionWizardDlg.h"
 #include "SplashScreen.h"
 #include "StringModule.h"
+#include "SubstanceDialogDriver.h"
+#include "SubstanceDlg.h"
 #include "SystemTime.h"
 #include "TestServers.h"
 #include "TraceLog.h"
-#include "NumberFormatting.h"
-#include "OrderComparison.h"
-#include "SubstanceDialogDriver.h"
-#include "SubstanceDlg.h"
 #include "UnitComboSet.h"
 #include "Uplift.h"
 #include "WidgetInput.h"
@@ -133,7 +133,11 @@ protected:
         return ran ? 1 : 0;
     }
 
-    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); QCoreApplication::processEvents(); }
+    static void Click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
     static void Type(QWidget* widget, const QString& text)
     {
         auto* edit = qobject_cast<QLineEdit*>(widget);
@@ -236,15 +240,17 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
     const QString calibration = m_work.Path() + "OSTREL Programm/ostrel";
     QFile script(calibration);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\necho $# > \"$out/count.tmp\"\nprintf '%s' \"$1\" > \"$out/arg.tmp\"\n"
-                 "cp \"$1\" \"$out/handed.xml\"\nmv \"$out/count.tmp\" \"$out/count\"\nmv \"$out/arg.tmp\" \"$out/arg\"\n");
+    script.write(
+        "#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\necho $# > \"$out/count.tmp\"\nprintf '%s' \"$1\" > \"$out/arg.tmp\"\n"
+        "cp \"$1\" \"$out/handed.xml\"\nmv \"$out/count.tmp\" \"$out/count\"\nmv \"$out/arg.tmp\" \"$out/arg\"\n");
     script.close();
     QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteSettings("de", calibration);
-    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
-                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/mail.tmp\"\n"
-                           "while [ $# -gt 0 ]; do [ \"$1\" = --attach ] && cp \"$2\" \"$out/attached.xml\"; shift; done\n"
-                           "mv \"$out/mail.tmp\" \"$out/mail\"\n");
+    m_work.Write("mailer",
+                 "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
+                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/mail.tmp\"\n"
+                 "while [ $# -gt 0 ]; do [ \"$1\" = --attach ] && cp \"$2\" \"$out/attached.xml\"; shift; done\n"
+                 "mv \"$out/mail.tmp\" \"$out/mail\"\n");
     QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
                                        m_work.File("mailer")));
@@ -574,8 +580,9 @@ TEST_F(DunmereTest, AirHandedOverIsTheMediumTheCalibrationProgramCalculates)
         // When it was written and the versions of what calculated it may differ.
         handed.Header = expected.Header;
         handed.Revisions = expected.Revisions;
-        for (char (CalculationRecord::*version)[16] : {&CalculationRecord::Version, &CalculationRecord::CoreVersion,
-                                                       &CalculationRecord::DbVersion, &CalculationRecord::SubstDbVersion})
+        for (char(CalculationRecord::*version)[16] :
+             {&CalculationRecord::Version, &CalculationRecord::CoreVersion, &CalculationRecord::DbVersion,
+              &CalculationRecord::SubstDbVersion})
             std::copy(std::begin(expected.Calculations.at(0).*version), std::end(expected.Calculations.at(0).*version),
                       std::begin(handed.Calculations.at(0).*version));
         EXPECT_EQ(OrderDifference(expected, handed, OrderStore::OrderFile), "");
@@ -715,7 +722,8 @@ TEST_F(DunmereTest, NoBusToTheCoreGivesOneMessageAndTheProgramEnds)
 {
     const QString name = QStringLiteral("dunmere-test-no-bus");
     {
-        CCoreClientCreator nowhere(QDBusConnection::connectToBus(QStringLiteral("unix:path=") + m_folder + "no-bus", name));
+        CCoreClientCreator nowhere(
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=") + m_folder + "no-bus", name));
         CSelectionApp app(nowhere);
         EXPECT_FALSE(app.StartUp());
         app.ExitInstance();
@@ -758,7 +766,7 @@ TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
         const char* label;
         int protocol;
         bool due;
-        const char* help; // "Hilfe.txt" afterwards
+        const char* help;    // "Hilfe.txt" afterwards
         const char* logLine; // nullptr: nothing about updates
     } cases[] = {
         {"no updates", UPDATE_PROTOCOL_NONE, true, "old help", nullptr},
@@ -792,7 +800,8 @@ TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
             // The splash window told the update and its end; the next time is stored.
             ASSERT_GE(running, 0) << splash.texts.join(" | ").toStdString();
             EXPECT_GT(splash.texts.indexOf(LoadResString(207)), running) << splash.texts.join(" | ").toStdString();
-            EXPECT_FALSE(IsUpdateDue(CUplift().LoadSettingsFromFile(m_folder + "Uplift.xml"), QDateTime::currentDateTime()));
+            EXPECT_FALSE(
+                IsUpdateDue(CUplift().LoadSettingsFromFile(m_folder + "Uplift.xml"), QDateTime::currentDateTime()));
         } else {
             EXPECT_EQ(running, -1) << splash.texts.join(" | ").toStdString();
             EXPECT_EQ(ReadTestFile(m_folder + "Uplift.xml"), settingsBefore);

@@ -68,28 +68,33 @@ TEST(FamilyPictureTest, RefusesHeadersThatPointOutsideTheBytes)
         {"no BM", [&] { return QByteArray(good).replace(0, 2, "XX"); }},
         {"too short after BM", [&] { return good.left(57); }},
         {"rows cut off", [&] { return good.left(good.size() - 1); }},
-        {"huge colour table", [&] {
+        {"huge colour table",
+         [&] {
              QByteArray bytes = good;
              Put32(bytes, 46, 0x40000000u);
              return bytes;
          }},
-        {"8 bits with more colours than the bytes", [&] {
+        {"8 bits with more colours than the bytes",
+         [&] {
              QByteArray bytes = good;
              qToLittleEndian<std::uint16_t>(8, bytes.data() + 28);
              Put32(bytes, 46, 255);
              return bytes;
          }},
-        {"huge width", [&] {
+        {"huge width",
+         [&] {
              QByteArray bytes = good;
              Put32(bytes, 18, 0x7FFFFFFFu);
              return bytes;
          }},
-        {"huge height", [&] {
+        {"huge height",
+         [&] {
              QByteArray bytes = good;
              Put32(bytes, 22, 0x80000001u);
              return bytes;
          }},
-        {"information header larger than the bytes", [&] {
+        {"information header larger than the bytes",
+         [&] {
              QByteArray bytes = good;
              Put32(bytes, 14, 0xFFFFFFF0u);
              return bytes;

@@ -29,8 +29,7 @@ TEST(MailDraftTest, RecipientsAreCutAtCommasAndSemicolons)
     } cases[] = {
         {"sales@dunmere.example", {{"sales@dunmere.example", "sales@dunmere.example"}}},
         {" Vertrieb <sales@dunmere.example> ", {{"Vertrieb", "sales@dunmere.example"}}},
-        {"a@x.example, Sales <s@x.example>; ;",
-         {{"a@x.example", "a@x.example"}, {"Sales", "s@x.example"}, {"", ""}}},
+        {"a@x.example, Sales <s@x.example>; ;", {{"a@x.example", "a@x.example"}, {"Sales", "s@x.example"}, {"", ""}}},
         {"Sales <s@x.example", {{"Sales", ""}}},
         {"<only@x.example>", {{"only@x.example", "only@x.example"}}},
         {";,", {}},
@@ -257,7 +256,9 @@ TEST_F(DesktopMailBackendTest, OnlyPlainAddressesAreHandedOver)
         {"sales@dunmere.example\n--attach", CMailDraft::To, false},
         {"sales@dunmere.example\x01", CMailDraft::Bcc, false},
         {"sales\t@dunmere.example", CMailDraft::To, false},
-        {"sales\xc2\xa0" "x@dunmere.example", CMailDraft::To, false},
+        {"sales\xc2\xa0"
+         "x@dunmere.example",
+         CMailDraft::To, false},
         {"-sales@dunmere.example", CMailDraft::To, false},
         {"sales", CMailDraft::To, false},
         {"@dunmere.example", CMailDraft::To, false},

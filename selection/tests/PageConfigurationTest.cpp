@@ -60,8 +60,13 @@ protected:
     }
     LRESULT Leave() { return SendWindowMessage(m_page, WM_PAGE_GETDATA); }
 
-    template <typename T> T* Control(int id) const { return qobject_cast<T*>(m_page->Control(id)); }
-    template <typename T> T* UpdateControl(int id) const
+    template <typename T>
+    T* Control(int id) const
+    {
+        return qobject_cast<T*>(m_page->Control(id));
+    }
+    template <typename T>
+    T* UpdateControl(int id) const
     {
         return qobject_cast<T*>(m_page->UpdateSettingsDialog()->GetControl(id));
     }
@@ -169,7 +174,8 @@ TEST_F(PageConfigurationTest, AnEntryThatIsNoNumberKeepsThePreviousValue)
         SCOPED_TRACE(entry.typed);
         m_notifier.boxes.clear();
         TypeInto(edit, entry.typed);
-        TypeInto(Control<QLineEdit>(CPageConfiguration::IDC_OSR_PATH), QStringLiteral("/opt/%1/ostrel").arg(entry.typed));
+        TypeInto(Control<QLineEdit>(CPageConfiguration::IDC_OSR_PATH),
+                 QStringLiteral("/opt/%1/ostrel").arg(entry.typed));
         EXPECT_EQ(Leave(), 0); // leaving is never refused
         EXPECT_EQ(g_maxDeviation, entry.stored);
         ASSERT_EQ(m_notifier.boxes.size(), entry.boxes);
@@ -179,7 +185,8 @@ TEST_F(PageConfigurationTest, AnEntryThatIsNoNumberKeepsThePreviousValue)
         }
         // The rest is stored all the same.
         EXPECT_EQ(g_selectionSettings.osrpath, QStringLiteral("/opt/%1/ostrel").arg(entry.typed));
-        EXPECT_TRUE(m_folder.Read("Dunmere.cfg").contains(QStringLiteral("/opt/%1/ostrel").arg(entry.typed).toLatin1()));
+        EXPECT_TRUE(
+            m_folder.Read("Dunmere.cfg").contains(QStringLiteral("/opt/%1/ostrel").arg(entry.typed).toLatin1()));
         SendWindowMessage(m_page, WM_PAGE_SETDATA);
     }
 }
@@ -254,8 +261,8 @@ TEST_F(PageConfigurationTest, FailedWritesWarnTheUser)
     disk.Fill(0);
     EXPECT_EQ(Leave(), 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, "Die Einstellungen konnten nicht gespeichert werden:\n" + disk.File("Uplift.xml") +
-                                            "\n" + disk.File("Dunmere.cfg"));
+    EXPECT_EQ(m_notifier.boxes[0].text, "Die Einstellungen konnten nicht gespeichert werden:\n" +
+                                            disk.File("Uplift.xml") + "\n" + disk.File("Dunmere.cfg"));
 }
 
 TEST_F(PageConfigurationTest, EnglishTextsComeFromTheStringModule)

@@ -40,8 +40,7 @@ protected:
             ids.insert(item->data(Qt::UserRole).toInt());
         return ids;
     }
-    void Click(int familyId, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               Qt::MouseButton button = Qt::LeftButton)
+    void Click(int familyId, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
     {
         QListWidgetItem* item = Family(familyId);
         m_list->scrollToItem(item);
@@ -146,10 +145,8 @@ TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)
         const char* material;
         std::set<int> families;
     } cases[] = {
-        {"PTFE", {1, 2, 7}},
-        {"Hastelloy C22", {2, 7}},
-        {"Aluminium", {1, 3, 7}},
-        {"Edelstahl 1.4404", {1, 2, 3, 5, 6, 7}},
+        {"PTFE", {1, 2, 7}},      {"Hastelloy C22", {2, 7}},
+        {"Aluminium", {1, 3, 7}}, {"Edelstahl 1.4404", {1, 2, 3, 5, 6, 7}},
         {"Alle", kAllFamilies},
     };
     for (const auto& entry : cases) {

@@ -3,18 +3,18 @@
 // preferred, the tips, choosing a row and coming back.
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <algorithm>
 #include <set>
 
 #include "CoreOnPrivateBus.h"
-#include "SelectionPageResults.h"
-#include "ResultListCtrl.h"
 #include "ResourceStrings.h"
+#include "ResultListCtrl.h"
 #include "ResultTable.h"
 #include "SelectionPageFixture.h"
+#include "SelectionPageResults.h"
 #include "SelectionRun.h"
 
 namespace {
@@ -103,8 +103,8 @@ TEST(ResultTableTest, AStatusTextOfAModuleWithOtherPlacesGivesWayToTheProgramsOw
         const char* shown;
     } cases[] = {
         {"%d results (%d hidden)", "3 results (2 hidden)"},
-        {"%d results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                   // too few
-        {"Results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                      // none
+        {"%d results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                    // too few
+        {"Results", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},                       // none
         {"%d results (%d hidden) %s%s%s", "Insgesamt 3 Ergebnisse (2 sind versteckt)"}, // too many
         {"%s results (%d hidden)", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},        // wrong kind
         {"%d results (%n hidden)", "Insgesamt 3 Ergebnisse (2 sind versteckt)"},        // "%n"
@@ -230,9 +230,12 @@ TEST_F(PageResultsTest, WaterGivesRowsOfAllThreeClassesInTheirColours)
 
     // Unticked: only the preferred rows, and the status counts the others.
     QTest::mouseClick(ShowAll(), Qt::LeftButton);
-    const auto preferred = std::count_if(rows.begin(), rows.end(), [](const SelectionRow& row) { return row.Preferred != 0; });
+    const auto preferred =
+        std::count_if(rows.begin(), rows.end(), [](const SelectionRow& row) { return row.Preferred != 0; });
     EXPECT_EQ(m_list->topLevelItemCount(), preferred);
-    EXPECT_EQ(Status(), QStringLiteral("Insgesamt %1 Ergebnisse (%2 sind versteckt)").arg(rows.size()).arg(rows.size() - preferred));
+    EXPECT_EQ(
+        Status(),
+        QStringLiteral("Insgesamt %1 Ergebnisse (%2 sind versteckt)").arg(rows.size()).arg(rows.size() - preferred));
 }
 
 TEST_F(PageResultsTest, ChoosingARowFillsTheOrderAndReturningForgetsIt)

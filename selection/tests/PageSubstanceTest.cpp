@@ -9,8 +9,8 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
-#include "SelectionPageSubstance.h"
 #include "SelectionPageFixture.h"
+#include "SelectionPageSubstance.h"
 #include "StringModule.h"
 #include "SubstanceDialogDriver.h"
 #include "SubstanceDlg.h"
@@ -29,7 +29,11 @@ protected:
         m_page = ShowPage<CPageSubstance>([](QWidget* host) { return new CPageSubstance(host); });
         EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
     }
-    template <typename T> T* Control(int id) const { return ControlAs<T>(*m_page, id); }
+    template <typename T>
+    T* Control(int id) const
+    {
+        return ControlAs<T>(*m_page, id);
+    }
     QString Text(int id) const { return Control<QLineEdit>(id)->text(); }
     QString Norm(int id) const { return Control<QLabel>(id)->text(); }
     // Types into a field and leaves it with Tab.

@@ -204,9 +204,9 @@ TEST_F(SelectionDatabaseTest, MessagesComeWithTheirLineBreaksInTheirLanguageOnly
 
 TEST_F(SelectionDatabaseTest, EveryKeyTheProgramUsesHasATextInBothLanguages)
 {
-    for (const char* key : {"Email_Recipient", "Email_Subject", "Email_Body", "No_Device_found", "No_1-10_Flowrange",
-                            "Choose_Max_Flow", "Temperature_out_of_range", "Pressure_out_of_range",
-                            "Contact_for_out_of_range_data"}) {
+    for (const char* key :
+         {"Email_Recipient", "Email_Subject", "Email_Body", "No_Device_found", "No_1-10_Flowrange", "Choose_Max_Flow",
+          "Temperature_out_of_range", "Pressure_out_of_range", "Contact_for_out_of_range_data"}) {
         for (const char* language : {"de", "en"}) {
             const QString text = m_database.LookupMessage(QString::fromLatin1(key), QString::fromLatin1(language));
             EXPECT_NE(text, kNoText) << key << " " << language;
@@ -243,8 +243,12 @@ TEST(FloatMaterialNameTest, NamesComeFromTheDeviceDatabaseInTheLanguage)
         const char* language;
         const char* name;
     } cases[] = {
-        {1, "de", "Edelstahl 1.4404"}, {1, "en", "Stainless steel 1.4404"}, {4, "en", "Hastelloy C22"},
-        {2, "DE", "PTFE"},             {99, "de", "?"},                     {1, "fr", "?"},
+        {1, "de", "Edelstahl 1.4404"},
+        {1, "en", "Stainless steel 1.4404"},
+        {4, "en", "Hastelloy C22"},
+        {2, "DE", "PTFE"},
+        {99, "de", "?"},
+        {1, "fr", "?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetFloatMaterialName(devices, c.key, QString::fromLatin1(c.language)), QString::fromUtf8(c.name))
@@ -315,7 +319,8 @@ TEST(SelectionDatabaseOpenTest, ViewsInPlaceOfTheTablesAreRefused)
         const ProcessOutcome made = RunProcess("sqlite3", {folder.File("crafted.db"), c.sql}, 30000);
         ASSERT_EQ(made.exitCode, 0) << made.output.constData();
         CSelectionDatabase database;
-        EXPECT_EQ(database.Open("Provider=SQLite;Data Source=" + folder.File("crafted.db") + ";Mode=Read;"), DB_E_NOTABLE);
+        EXPECT_EQ(database.Open("Provider=SQLite;Data Source=" + folder.File("crafted.db") + ";Mode=Read;"),
+                  DB_E_NOTABLE);
         EXPECT_FALSE(database.IsOpen());
     }
     OverrideExecutablePathForTesting(QString());

@@ -57,7 +57,8 @@ protected:
     }
 
     // The host made and shown with the page that make() puts on it.
-    template <typename Page> Page* ShowPage(const std::function<Page*(QWidget*)>& make, QSize size = QSize(960, 640))
+    template <typename Page>
+    Page* ShowPage(const std::function<Page*(QWidget*)>& make, QSize size = QSize(960, 640))
     {
         m_host = std::make_unique<QDialog>();
         Page* page = make(m_host.get());

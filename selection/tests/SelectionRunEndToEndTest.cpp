@@ -82,7 +82,8 @@ TEST_F(SelectionRunEndToEndTest, WaterThroughEverySampleFamily)
     EXPECT_EQ(run.QMaxHeader(), "Q-Max [m3/h]");
     int same = 0;
     for (const SelectionRow& row : run.Rows()) {
-        const auto inLitres = std::find_if(rows.begin(), rows.end(), [&](const SelectionRow& r) { return r.DeviceId == row.DeviceId; });
+        const auto inLitres =
+            std::find_if(rows.begin(), rows.end(), [&](const SelectionRow& r) { return r.DeviceId == row.DeviceId; });
         if (inLitres == rows.end())
             continue;
         SCOPED_TRACE(row.DeviceName.toStdString());

@@ -76,7 +76,7 @@ TEST(FlowRangeRuleTest, Table)
         bool meets;
     };
     const Case cases[] = {
-        {100.4, 100.0, true}, {100.5, 100.0, true}, {99.5, 100.0, true},
+        {100.4, 100.0, true},  {100.5, 100.0, true}, {99.5, 100.0, true},
         {101.0, 100.0, false}, {99.4, 100.0, false}, {0.0, 100.0, false},
     };
     for (const Case& c : cases)
@@ -136,9 +136,22 @@ protected:
 
 TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
 {
-    const QStringList names16 = {"DeviceId", "IsVolumeFlow", "IsStandardVolumeFlow", "IsLiquid", "QmaxTransformed",
-                                 "rho", "IsRhoStandard", "eta", "QFactor", "p", "T", "kappa", "WantErrors",
-                                 "Language", "MaxDeviation", "OverrideRuTableMin"};
+    const QStringList names16 = {"DeviceId",
+                                 "IsVolumeFlow",
+                                 "IsStandardVolumeFlow",
+                                 "IsLiquid",
+                                 "QmaxTransformed",
+                                 "rho",
+                                 "IsRhoStandard",
+                                 "eta",
+                                 "QFactor",
+                                 "p",
+                                 "T",
+                                 "kappa",
+                                 "WantErrors",
+                                 "Language",
+                                 "MaxDeviation",
+                                 "OverrideRuTableMin"};
     SetWater(2000.0);
     TickFamily("MA25*", "MA25", 2);
     m_run.SetLanguage("en");
@@ -159,7 +172,8 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         ASSERT_EQ(names, expected);
 
         const auto value = [&](const QString& name) {
-            return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; })->second;
+            return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; })
+                ->second;
         };
         const CalculationRecord& calculation = Calculation();
         EXPECT_EQ(value("DeviceId"), Variant::FromString("MA25*"));
@@ -285,24 +299,23 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
     const QString achtung = Text(IDS_ACHTUNG);
     const QString fehler = ProgramCaption(IDS_ERROR);
     const Case cases[] = {
-        {"ClearResults", [](CFakeCore& c) { c.RefuseOperation("ClearResults", E_FAIL); },
-         Text(IDS_CLEAR_FAILED), achtung, MB_ICONWARNING, false},
+        {"ClearResults", [](CFakeCore& c) { c.RefuseOperation("ClearResults", E_FAIL); }, Text(IDS_CLEAR_FAILED),
+         achtung, MB_ICONWARNING, false},
         {"the first input", [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "DeviceId", E_INVALIDARG); },
          WithName(IDS_INPUT_NOT_SET, "DeviceId"), achtung, MB_ICONWARNING, false},
         {"an input in between", [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "kappa", E_INVALIDARG); },
          WithName(IDS_INPUT_NOT_SET, "kappa"), achtung, MB_ICONWARNING, false},
         {"the last input names the program",
          [](CFakeCore& c) { c.RefuseVariable("SetInputVariable", "OverrideRuTableMin", E_INVALIDARG); },
-         WithName(IDS_INPUT_NOT_SET, "OverrideRuTableMin"), ProgramCaption(IDS_ACHTUNG),
-         MB_ICONWARNING, false},
-        {"InitCalculation", [](CFakeCore& c) { c.RefuseOperation("InitCalculation", E_FAIL); },
-         Text(IDS_INIT_FAILED), fehler, MB_ICONERROR, true},
+         WithName(IDS_INPUT_NOT_SET, "OverrideRuTableMin"), ProgramCaption(IDS_ACHTUNG), MB_ICONWARNING, false},
+        {"InitCalculation", [](CFakeCore& c) { c.RefuseOperation("InitCalculation", E_FAIL); }, Text(IDS_INIT_FAILED),
+         fehler, MB_ICONERROR, true},
         {"CalculateRaw", [](CFakeCore& c) { c.RefuseOperation("CalculateRaw", E_FAIL); },
          Text(IDS_CALCULATE_RAW_FAILED), fehler, MB_ICONERROR, true},
         {"ConvertToCustom", [](CFakeCore& c) { c.RefuseOperation("ConvertToCustom", E_FAIL); },
          Text(IDS_CONVERT_FAILED), achtung, MB_ICONWARNING, false},
-        {"RoundResults", [](CFakeCore& c) { c.RefuseOperation("RoundResults", E_FAIL); },
-         Text(IDS_ROUND_FAILED), achtung, MB_ICONWARNING, false},
+        {"RoundResults", [](CFakeCore& c) { c.RefuseOperation("RoundResults", E_FAIL); }, Text(IDS_ROUND_FAILED),
+         achtung, MB_ICONWARNING, false},
         {"a result field", [](CFakeCore& c) { c.RefuseVariable("GetResultVariable", "PressureDrop", E_INVALIDARG); },
          WithName(IDS_RESULT_NOT_READ, "PressureDrop"), achtung, MB_ICONWARNING, false},
     };
@@ -445,7 +458,8 @@ TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)
         EXPECT_EQ(CallCount("ClearResults"), c.clearCalls);
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
         EXPECT_EQ(m_notifier.boxes[0].text, g_dnmDb.LookupMessage("No_Device_found", "de"));
-        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Für die eingegebenen Daten")) << m_notifier.boxes[0].text.toStdString();
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Für die eingegebenen Daten"))
+            << m_notifier.boxes[0].text.toStdString();
         EXPECT_EQ(m_notifier.boxes[0].caption, Text(IDS_ACHTUNG));
         EXPECT_EQ(m_notifier.boxes[0].flags & MB_ICONWARNING, unsigned(MB_ICONWARNING));
     }
@@ -502,12 +516,14 @@ TEST_F(SelectionRunAtScaleTest, MoreRowsThanSixteenBitsHoldAreAllRead)
         CDatabaseConnection connection;
         ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + path, connection, DataLinkOptions{}), S_OK);
         QSqlQuery query(connection.Database());
-        ASSERT_TRUE(query.exec(QStringLiteral(
-            "INSERT INTO OSR_DEVICE_DATA SELECT 1000000 + n, Standard, Liquid, DeviceFamily, V_Number, ConeId, "
-            "StandardVF, FloatId, FloatMaterialId, PressureDrop, ARU_Table, D_Max_Max_Percent, D_Max_Max, "
-            "D_Max_Min_Percent, D_Max_Min, D_Min_Percent, D_Min, Ru_Min, Ru_Max, Prefer FROM OSR_DEVICE_DATA, "
-            "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c) "
-            "WHERE Id = 102").arg(kCopies)))
+        ASSERT_TRUE(query.exec(
+            QStringLiteral(
+                "INSERT INTO OSR_DEVICE_DATA SELECT 1000000 + n, Standard, Liquid, DeviceFamily, V_Number, ConeId, "
+                "StandardVF, FloatId, FloatMaterialId, PressureDrop, ARU_Table, D_Max_Max_Percent, D_Max_Max, "
+                "D_Max_Min_Percent, D_Max_Min, D_Min_Percent, D_Min, Ru_Min, Ru_Max, Prefer FROM OSR_DEVICE_DATA, "
+                "(WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < %1) SELECT n FROM c) "
+                "WHERE Id = 102")
+                .arg(kCopies)))
             << query.lastError().text().toStdString();
     }
     CFakeCore core(path);

@@ -85,10 +85,13 @@ TEST_F(SelectionSettingsTest, LoadsTheDefaultFileOfTheProgramFolder)
         {"no language", R"(<dunmere-settings><dnm osrpath="/opt/osr/ostrel"/></dunmere-settings>)", true, "",
          "/opt/osr/ostrel"},
         {"no dnm element", "<dunmere-settings/>", true, locale, folderOstrel},
-        {"Windows-1252 path", "<dunmere-settings><dnm language=\"de\" osrpath=\"/opt/Pr\xfc" "fung/ostrel\"/></dunmere-settings>",
+        {"Windows-1252 path",
+         "<dunmere-settings><dnm language=\"de\" osrpath=\"/opt/Pr\xfc"
+         "fung/ostrel\"/></dunmere-settings>",
          true, "de", QStringLiteral("/opt/Prüfung/ostrel")},
         {"broken XML", R"(<dunmere-settings><dnm language="de" osrpath="/x">)", false, locale, ""},
-        {"another root", R"(<ostrel32-settings><dnm language="de" osrpath="/x"/></ostrel32-settings>)", false, locale, ""},
+        {"another root", R"(<ostrel32-settings><dnm language="de" osrpath="/x"/></ostrel32-settings>)", false, locale,
+         ""},
         {"empty file", "", false, locale, ""},
     };
     for (const auto& c : cases) {
@@ -112,7 +115,8 @@ TEST_F(SelectionSettingsTest, SavesLanguageThenPathAndReadsThemBack)
     ASSERT_TRUE(m_settings.Save());
     const QByteArray written = m_folder.Read("Dunmere.cfg");
     EXPECT_TRUE(written.contains("<dunmere-settings>")) << written.constData();
-    EXPECT_TRUE(written.contains("<dnm language=\"en\" osrpath=\"/opt/Pr\xfc" "fung &amp; Co/ostrel\" />"))
+    EXPECT_TRUE(written.contains("<dnm language=\"en\" osrpath=\"/opt/Pr\xfc"
+                                 "fung &amp; Co/ostrel\" />"))
         << written.constData();
 
     CSelectionSettings read;
@@ -144,7 +148,8 @@ TEST_F(SelectionSettingsTest, FailedWriteIsReportedAndLogged)
         disk.Fill(0);
         CErrorLines log;
         EXPECT_FALSE(m_settings.Save());
-        EXPECT_TRUE(log.Text().contains("CSelectionSettings::Save FAILED " + QFile::encodeName(disk.File("Dunmere.cfg"))))
+        EXPECT_TRUE(
+            log.Text().contains("CSelectionSettings::Save FAILED " + QFile::encodeName(disk.File("Dunmere.cfg"))))
             << log.Text().toStdString();
         EXPECT_EQ(ReadWholeFile(disk.File("Dunmere.cfg")).value_or(QByteArray()), before);
     }

@@ -6,9 +6,9 @@
 #include "CommonFilesStringIds.h"
 #include "DataLink.h"
 #include "FixedText.h"
-#include "OrderFields.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "OrderFields.h"
 #include "ProductionCatalog.h"
 #include "ProductionValues.h"
 #include "ResourceStrings.h"
@@ -37,7 +37,10 @@ enum ProductionTable : int {
 // Longest data link path, terminator included.
 constexpr int MAX_DATA_LINK_PATH = 2048;
 
-std::string Bytes(const QString& text) { return ToCp1252(text); }
+std::string Bytes(const QString& text)
+{
+    return ToCp1252(text);
+}
 
 template <std::size_t N>
 QVariant Text(const char (&field)[N])
@@ -45,8 +48,14 @@ QVariant Text(const char (&field)[N])
     return QByteArray(FixedTextBytes(field).data(), static_cast<qsizetype>(FixedTextBytes(field).size()));
 }
 
-int IntColumn(const QSqlQuery& row, const char* name) { return LoadedInt(row.value(name)); }
-double DoubleColumn(const QSqlQuery& row, const char* name) { return LoadedDouble(row.value(name)); }
+int IntColumn(const QSqlQuery& row, const char* name)
+{
+    return LoadedInt(row.value(name));
+}
+double DoubleColumn(const QSqlQuery& row, const char* name)
+{
+    return LoadedDouble(row.value(name));
+}
 
 using Column = std::pair<const char*, QVariant>;
 
@@ -67,9 +76,15 @@ std::vector<Column> WithColumns(std::vector<Column> row, const Record& record, c
             break;
         }
         case OrderFieldKind::Integer:
-        case OrderFieldKind::Boolean: row.emplace_back(field.column, record.*field.integer); break;
-        case OrderFieldKind::Double: row.emplace_back(field.column, record.*field.number); break;
-        case OrderFieldKind::Value: row.emplace_back(field.column, valueId++); break;
+        case OrderFieldKind::Boolean:
+            row.emplace_back(field.column, record.*field.integer);
+            break;
+        case OrderFieldKind::Double:
+            row.emplace_back(field.column, record.*field.number);
+            break;
+        case OrderFieldKind::Value:
+            row.emplace_back(field.column, valueId++);
+            break;
         }
     }
     return row;
@@ -84,10 +99,16 @@ void ReadColumns(const QSqlQuery& row, Record& record, const OrderField<Record> 
         if (!field.column)
             continue;
         switch (field.kind) {
-        case OrderFieldKind::Text: field.SetText(record, OsrProductionDb::GetStringColumn(row, field.column)); break;
+        case OrderFieldKind::Text:
+            field.SetText(record, OsrProductionDb::GetStringColumn(row, field.column));
+            break;
         case OrderFieldKind::Integer:
-        case OrderFieldKind::Boolean: record.*field.integer = LoadedInt(row.value(field.column)); break;
-        case OrderFieldKind::Double: record.*field.number = LoadedDouble(row.value(field.column)); break;
+        case OrderFieldKind::Boolean:
+            record.*field.integer = LoadedInt(row.value(field.column));
+            break;
+        case OrderFieldKind::Double:
+            record.*field.number = LoadedDouble(row.value(field.column));
+            break;
         case OrderFieldKind::Value:
             if (valueIds)
                 valueIds->push_back(LoadedInt(row.value(field.column)));
@@ -103,8 +124,8 @@ bool WriteValues(OsrProductionDb& db, const char* serialNo, const Record& record
 {
     int valueId = firstValueId;
     for (const OrderField<Record>& field : fields)
-        if (field.column && field.kind == OrderFieldKind::Value
-            && !db.SetPhysicalValue(serialNo, valueId++, record.*field.value))
+        if (field.column && field.kind == OrderFieldKind::Value &&
+            !db.SetPhysicalValue(serialNo, valueId++, record.*field.value))
             return false;
     return true;
 }
@@ -116,8 +137,8 @@ bool ReadValues(OsrProductionDb& db, const char* serialNo, Record& record, const
 {
     std::size_t next = 0;
     for (const OrderField<Record>& field : fields)
-        if (field.column && field.kind == OrderFieldKind::Value
-            && (next >= valueIds.size() || !db.GetPhysicalValue(serialNo, valueIds[next++], &(record.*field.value))))
+        if (field.column && field.kind == OrderFieldKind::Value &&
+            (next >= valueIds.size() || !db.GetPhysicalValue(serialNo, valueIds[next++], &(record.*field.value))))
             return false;
     return true;
 }
@@ -151,14 +172,25 @@ QString SerialNumberOf(const COrderDocument* document)
     return serialNo;
 }
 
-bool IsSqlite(const QSqlDatabase& db) { return EngineOf(db) == SqlEngine::SQLite; }
-bool IsPostgres(const QSqlDatabase& db) { return EngineOf(db) == SqlEngine::PostgreSQL; }
+bool IsSqlite(const QSqlDatabase& db)
+{
+    return EngineOf(db) == SqlEngine::SQLite;
+}
+bool IsPostgres(const QSqlDatabase& db)
+{
+    return EngineOf(db) == SqlEngine::PostgreSQL;
+}
 
 } // namespace
 
-OsrProductionDb::OsrProductionDb() : m_schema(BuildProductionSchema()) {}
+OsrProductionDb::OsrProductionDb() : m_schema(BuildProductionSchema())
+{
+}
 
-OsrProductionDb::~OsrProductionDb() { Close(); }
+OsrProductionDb::~OsrProductionDb()
+{
+    Close();
+}
 
 HRESULT OsrProductionDb::Open(const QString& dataLinkPath)
 {
@@ -177,11 +209,20 @@ HRESULT OsrProductionDb::Open(const QString& dataLinkPath)
     return hr;
 }
 
-void OsrProductionDb::Close() { m_connection.Close(); }
+void OsrProductionDb::Close()
+{
+    m_connection.Close();
+}
 
-bool OsrProductionDb::IsOpen() const { return m_connection.IsOpen(); }
+bool OsrProductionDb::IsOpen() const
+{
+    return m_connection.IsOpen();
+}
 
-QSqlDatabase OsrProductionDb::Database() const { return m_connection.Database(); }
+QSqlDatabase OsrProductionDb::Database() const
+{
+    return m_connection.Database();
+}
 
 bool OsrProductionDb::CheckStructure()
 {
@@ -251,8 +292,9 @@ bool OsrProductionDb::BeginTransaction(TransactionKind kind)
         if (kind == TransactionKind::Write) {
             // This lock mode conflicts with itself: saves and deletes run one after the other,
             // while reads go on.
-            statements << "BEGIN" << "LOCK TABLE " + QuoteIdentifier(Database(), m_schema[TABLE_ORDERS].Name)
-                                             + " IN SHARE ROW EXCLUSIVE MODE";
+            statements << "BEGIN"
+                       << "LOCK TABLE " + QuoteIdentifier(Database(), m_schema[TABLE_ORDERS].Name) +
+                              " IN SHARE ROW EXCLUSIVE MODE";
         } else if (kind == TransactionKind::Read) {
             // One snapshot for all the reads of a load.
             statements << "BEGIN ISOLATION LEVEL REPEATABLE READ";
@@ -337,9 +379,15 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
                             Bytes(def.Name).c_str());
             break;
         }
-        case PDB_TYPE_R8: bound.push_back(StoredDouble(value.toDouble())); break;
-        case PDB_TYPE_DATE: bound.push_back(StoredDate(value.toDateTime())); break;
-        default: bound.push_back(value.toInt()); break;
+        case PDB_TYPE_R8:
+            bound.push_back(StoredDouble(value.toDouble()));
+            break;
+        case PDB_TYPE_DATE:
+            bound.push_back(StoredDate(value.toDateTime()));
+            break;
+        default:
+            bound.push_back(value.toInt());
+            break;
         }
     }
     QSqlQuery query(Database());
@@ -432,7 +480,8 @@ bool OsrProductionDb::DeleteRows(const QString& serialNo)
     for (const ProductionTableDef& table : m_schema) {
         QSqlQuery query(Database());
         const QString statement =
-            QString("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(Database(), table.Name), QuoteIdentifier(Database(), "SerialNo"));
+            QString("DELETE FROM %1 WHERE %2 = ?")
+                .arg(QuoteIdentifier(Database(), table.Name), QuoteIdentifier(Database(), "SerialNo"));
         if (!Execute(query, statement, {serialNo}))
             return false;
     }
@@ -458,9 +507,9 @@ bool OsrProductionDb::SaveOrder(const COrderDocument* document)
 bool OsrProductionDb::WriteOrder(const COrderDocument& document)
 {
     const QByteArray serial = Text(document.Header.SerialNo).toByteArray();
-    if (!InsertRow(TABLE_ORDERS, WithColumns({}, document.Header, kOrderHeaderFields))
-        || !InsertRow(TABLE_DEVICE, WithColumns({{"SerialNo", serial}}, document.Device, kDeviceSelectionFields))
-        || !InsertRow(TABLE_SECURITY, WithColumns({{"SerialNo", serial}}, document.Security, kSecurityOverrideFields)))
+    if (!InsertRow(TABLE_ORDERS, WithColumns({}, document.Header, kOrderHeaderFields)) ||
+        !InsertRow(TABLE_DEVICE, WithColumns({{"SerialNo", serial}}, document.Device, kDeviceSelectionFields)) ||
+        !InsertRow(TABLE_SECURITY, WithColumns({{"SerialNo", serial}}, document.Security, kSecurityOverrideFields)))
         return false;
 
     for (int i = 0; i < document.RevisionCount(); ++i) {
@@ -482,12 +531,12 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
         // Five values a medium: the maximum flow, then the medium's four.
         for (int m = 0; m < 2; ++m, valueId += 5) {
             if (!InsertRow(TABLE_FLOW_DATA, WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"FlowNo", m}},
-                                                        record.Flows[m], kFlowFields, valueId))
-                || !WriteValues(*this, serial.constData(), record.Flows[m], kFlowFields, valueId)
-                || !InsertRow(TABLE_PHYSICAL_DATA,
-                              WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"SubstanceNo", m}},
-                                          record.Media[m], kSubstanceFields, valueId + 1))
-                || !WriteValues(*this, serial.constData(), record.Media[m], kSubstanceFields, valueId + 1))
+                                                        record.Flows[m], kFlowFields, valueId)) ||
+                !WriteValues(*this, serial.constData(), record.Flows[m], kFlowFields, valueId) ||
+                !InsertRow(TABLE_PHYSICAL_DATA,
+                           WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"SubstanceNo", m}},
+                                       record.Media[m], kSubstanceFields, valueId + 1)) ||
+                !WriteValues(*this, serial.constData(), record.Media[m], kSubstanceFields, valueId + 1))
                 return false;
         }
         const CalculationResults& results = record.Results;
@@ -546,27 +595,27 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
                   [&](const QSqlQuery& row) {
                       ReadColumns(row, document.Header, kOrderHeaderFields);
                       return true;
-                  })
-        || !ReadRows(TABLE_DEVICE, serialKey, nullptr, true,
-                     [&](const QSqlQuery& row) {
-                         ReadColumns(row, document.Device, kDeviceSelectionFields);
-                         return true;
-                     })
-        || !ReadRows(TABLE_SECURITY, serialKey, nullptr, true,
-                     [&](const QSqlQuery& row) {
-                         ReadColumns(row, document.Security, kSecurityOverrideFields);
-                         return true;
-                     })
-        || !ReadRows(TABLE_REVISIONS, serialKey, "RevisionNo", false, [&](const QSqlQuery& row) {
-               RevisionEntry revision;
-               TextColumn(row, "RevisionName", revision.User);
-               const QDateTime date = LoadedDate(row.value("RevisionDate"));
-               if (date.isValid())
-                   revision.Date = ToSystemTime(date);
-               TextColumn(row, "RevisionVersion", revision.Version);
-               document.Revisions.push_back(revision);
-               return true;
-           }))
+                  }) ||
+        !ReadRows(TABLE_DEVICE, serialKey, nullptr, true,
+                  [&](const QSqlQuery& row) {
+                      ReadColumns(row, document.Device, kDeviceSelectionFields);
+                      return true;
+                  }) ||
+        !ReadRows(TABLE_SECURITY, serialKey, nullptr, true,
+                  [&](const QSqlQuery& row) {
+                      ReadColumns(row, document.Security, kSecurityOverrideFields);
+                      return true;
+                  }) ||
+        !ReadRows(TABLE_REVISIONS, serialKey, "RevisionNo", false, [&](const QSqlQuery& row) {
+            RevisionEntry revision;
+            TextColumn(row, "RevisionName", revision.User);
+            const QDateTime date = LoadedDate(row.value("RevisionDate"));
+            if (date.isValid())
+                revision.Date = ToSystemTime(date);
+            TextColumn(row, "RevisionVersion", revision.Version);
+            document.Revisions.push_back(revision);
+            return true;
+        }))
         return false;
 
     // The stored conversion numbers tie a conversion's rows together; they need not run
@@ -595,16 +644,15 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
                           [&](const QSqlQuery& row) {
                               ReadColumns(row, flow, kFlowFields, &flowIds);
                               return true;
-                          })
-                || !ReadValues(*this, serial.constData(), flow, kFlowFields, flowIds)
-                || !ReadRows(TABLE_PHYSICAL_DATA,
-                             {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"SubstanceNo", m}}, nullptr,
-                             true,
-                             [&](const QSqlQuery& row) {
-                                 ReadColumns(row, medium, kSubstanceFields, &mediumIds);
-                                 return true;
-                             })
-                || !ReadValues(*this, serial.constData(), medium, kSubstanceFields, mediumIds))
+                          }) ||
+                !ReadValues(*this, serial.constData(), flow, kFlowFields, flowIds) ||
+                !ReadRows(TABLE_PHYSICAL_DATA,
+                          {{"SerialNo", serialNo}, {"CalculationNo", numbers[c]}, {"SubstanceNo", m}}, nullptr, true,
+                          [&](const QSqlQuery& row) {
+                              ReadColumns(row, medium, kSubstanceFields, &mediumIds);
+                              return true;
+                          }) ||
+                !ReadValues(*this, serial.constData(), medium, kSubstanceFields, mediumIds))
                 return false;
         }
         CalculationResults& results = record.Results;

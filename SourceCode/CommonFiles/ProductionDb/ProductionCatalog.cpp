@@ -22,29 +22,60 @@ struct TypeName
 // SQLite keeps the declared type text; the names below are the ones table definitions use.
 // Every column of SQLite can hold a date with its time, so all date names count as dates.
 const TypeName SQLITE_TYPES[] = {
-    {"CHAR", PDB_TYPE_STR},         {"CHARACTER", PDB_TYPE_STR},     {"VARCHAR", PDB_TYPE_STR},
-    {"CHARACTER VARYING", PDB_TYPE_STR}, {"TEXT", PDB_TYPE_STR},     {"CLOB", PDB_TYPE_STR},
-    {"NCHAR", PDB_TYPE_WSTR},       {"NVARCHAR", PDB_TYPE_WSTR},     {"NATIONAL CHARACTER", PDB_TYPE_WSTR},
-    {"NTEXT", PDB_TYPE_WSTR},       {"INT", PDB_TYPE_I4},            {"INTEGER", PDB_TYPE_I4},
-    {"MEDIUMINT", PDB_TYPE_I4},     {"SMALLINT", PDB_TYPE_I2},       {"INT2", PDB_TYPE_I2},
-    {"BIGINT", PDB_TYPE_I8},        {"INT8", PDB_TYPE_I8},           {"DOUBLE", PDB_TYPE_R8},
-    {"DOUBLE PRECISION", PDB_TYPE_R8}, {"FLOAT", PDB_TYPE_R8},       {"FLOAT8", PDB_TYPE_R8},
-    {"REAL", PDB_TYPE_R8},          {"FLOAT4", PDB_TYPE_R4},         {"NUMERIC", PDB_TYPE_NUMERIC},
-    {"DECIMAL", PDB_TYPE_NUMERIC},  {"DATE", PDB_TYPE_DATE},         {"DATETIME", PDB_TYPE_DATE},
-    {"TIMESTAMP", PDB_TYPE_DATE},   {"TIME", PDB_TYPE_DBTIME},       {"BOOLEAN", PDB_TYPE_BOOL},
+    {"CHAR", PDB_TYPE_STR},
+    {"CHARACTER", PDB_TYPE_STR},
+    {"VARCHAR", PDB_TYPE_STR},
+    {"CHARACTER VARYING", PDB_TYPE_STR},
+    {"TEXT", PDB_TYPE_STR},
+    {"CLOB", PDB_TYPE_STR},
+    {"NCHAR", PDB_TYPE_WSTR},
+    {"NVARCHAR", PDB_TYPE_WSTR},
+    {"NATIONAL CHARACTER", PDB_TYPE_WSTR},
+    {"NTEXT", PDB_TYPE_WSTR},
+    {"INT", PDB_TYPE_I4},
+    {"INTEGER", PDB_TYPE_I4},
+    {"MEDIUMINT", PDB_TYPE_I4},
+    {"SMALLINT", PDB_TYPE_I2},
+    {"INT2", PDB_TYPE_I2},
+    {"BIGINT", PDB_TYPE_I8},
+    {"INT8", PDB_TYPE_I8},
+    {"DOUBLE", PDB_TYPE_R8},
+    {"DOUBLE PRECISION", PDB_TYPE_R8},
+    {"FLOAT", PDB_TYPE_R8},
+    {"FLOAT8", PDB_TYPE_R8},
+    {"REAL", PDB_TYPE_R8},
+    {"FLOAT4", PDB_TYPE_R4},
+    {"NUMERIC", PDB_TYPE_NUMERIC},
+    {"DECIMAL", PDB_TYPE_NUMERIC},
+    {"DATE", PDB_TYPE_DATE},
+    {"DATETIME", PDB_TYPE_DATE},
+    {"TIMESTAMP", PDB_TYPE_DATE},
+    {"TIME", PDB_TYPE_DBTIME},
+    {"BOOLEAN", PDB_TYPE_BOOL},
 };
 
 // PostgreSQL's information_schema.columns.data_type texts.
 const TypeName POSTGRES_TYPES[] = {
-    {"CHARACTER", PDB_TYPE_STR},    {"CHARACTER VARYING", PDB_TYPE_STR}, {"TEXT", PDB_TYPE_STR},
-    {"INTEGER", PDB_TYPE_I4},       {"SMALLINT", PDB_TYPE_I2},       {"BIGINT", PDB_TYPE_I8},
-    {"DOUBLE PRECISION", PDB_TYPE_R8}, {"REAL", PDB_TYPE_R4},        {"NUMERIC", PDB_TYPE_NUMERIC},
-    {"TIMESTAMP WITHOUT TIME ZONE", PDB_TYPE_DATE}, {"DATE", PDB_TYPE_DBDATE},
-    {"TIMESTAMP WITH TIME ZONE", PDB_TYPE_DBTIMESTAMP}, {"TIME WITHOUT TIME ZONE", PDB_TYPE_DBTIME},
+    {"CHARACTER", PDB_TYPE_STR},
+    {"CHARACTER VARYING", PDB_TYPE_STR},
+    {"TEXT", PDB_TYPE_STR},
+    {"INTEGER", PDB_TYPE_I4},
+    {"SMALLINT", PDB_TYPE_I2},
+    {"BIGINT", PDB_TYPE_I8},
+    {"DOUBLE PRECISION", PDB_TYPE_R8},
+    {"REAL", PDB_TYPE_R4},
+    {"NUMERIC", PDB_TYPE_NUMERIC},
+    {"TIMESTAMP WITHOUT TIME ZONE", PDB_TYPE_DATE},
+    {"DATE", PDB_TYPE_DBDATE},
+    {"TIMESTAMP WITH TIME ZONE", PDB_TYPE_DBTIMESTAMP},
+    {"TIME WITHOUT TIME ZONE", PDB_TYPE_DBTIME},
     {"BOOLEAN", PDB_TYPE_BOOL},
 };
 
-bool IsTextType(std::uint16_t type) { return type == PDB_TYPE_STR || type == PDB_TYPE_WSTR; }
+bool IsTextType(std::uint16_t type)
+{
+    return type == PDB_TYPE_STR || type == PDB_TYPE_WSTR;
+}
 
 // The catalogue queries of one engine; each takes the table name as its one parameter.
 struct CatalogQueries
@@ -110,15 +141,33 @@ HRESULT ReadDriverColumns(const QSqlDatabase& db, const QString& table, std::vec
         CatalogColumn column;
         column.Name = field.name();
         switch (field.metaType().id()) {
-        case QMetaType::QString: column.DbType = PDB_TYPE_STR; break;
-        case QMetaType::Int: column.DbType = PDB_TYPE_I4; break;
-        case QMetaType::Short: column.DbType = PDB_TYPE_I2; break;
-        case QMetaType::LongLong: column.DbType = PDB_TYPE_I8; break;
-        case QMetaType::Double: column.DbType = PDB_TYPE_R8; break;
-        case QMetaType::Float: column.DbType = PDB_TYPE_R4; break;
-        case QMetaType::QDateTime: column.DbType = PDB_TYPE_DATE; break;
-        case QMetaType::QDate: column.DbType = PDB_TYPE_DBDATE; break;
-        default: column.DbType = PDB_TYPE_EMPTY; break;
+        case QMetaType::QString:
+            column.DbType = PDB_TYPE_STR;
+            break;
+        case QMetaType::Int:
+            column.DbType = PDB_TYPE_I4;
+            break;
+        case QMetaType::Short:
+            column.DbType = PDB_TYPE_I2;
+            break;
+        case QMetaType::LongLong:
+            column.DbType = PDB_TYPE_I8;
+            break;
+        case QMetaType::Double:
+            column.DbType = PDB_TYPE_R8;
+            break;
+        case QMetaType::Float:
+            column.DbType = PDB_TYPE_R4;
+            break;
+        case QMetaType::QDateTime:
+            column.DbType = PDB_TYPE_DATE;
+            break;
+        case QMetaType::QDate:
+            column.DbType = PDB_TYPE_DBDATE;
+            break;
+        default:
+            column.DbType = PDB_TYPE_EMPTY;
+            break;
         }
         if (IsTextType(column.DbType))
             column.Width = field.length() > 0 ? static_cast<std::uint32_t>(field.length()) : UNLIMITED_WIDTH;
@@ -131,14 +180,15 @@ HRESULT ReadDriverColumns(const QSqlDatabase& db, const QString& table, std::vec
 
 CatalogColumn ClassifyColumnType(const QString& typeText, bool isPostgres)
 {
-    static const QRegularExpression pattern(R"(^\s*([A-Za-z][A-Za-z0-9 ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)");
+    static const QRegularExpression pattern(
+        R"(^\s*([A-Za-z][A-Za-z0-9 ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)");
     CatalogColumn column;
     const QRegularExpressionMatch match = pattern.match(typeText);
     if (!match.hasMatch())
         return column;
     const QString name = match.captured(1).simplified().toUpper();
-    for (const TypeName& known : isPostgres ? std::span<const TypeName>(POSTGRES_TYPES)
-                                            : std::span<const TypeName>(SQLITE_TYPES)) {
+    for (const TypeName& known :
+         isPostgres ? std::span<const TypeName>(POSTGRES_TYPES) : std::span<const TypeName>(SQLITE_TYPES)) {
         if (name == known.Name)
             column.DbType = known.DbType;
     }
@@ -156,8 +206,11 @@ HRESULT ReadTableColumns(const QSqlDatabase& db, const QString& table, std::vect
     if (!db.isOpen())
         return E_UNEXPECTED;
     switch (EngineOf(db)) {
-    case SqlEngine::SQLite: return ReadCatalogColumns(db, SQLITE_CATALOG, table, columns);
-    case SqlEngine::PostgreSQL: return ReadCatalogColumns(db, POSTGRES_CATALOG, table, columns);
-    default: return ReadDriverColumns(db, table, columns);
+    case SqlEngine::SQLite:
+        return ReadCatalogColumns(db, SQLITE_CATALOG, table, columns);
+    case SqlEngine::PostgreSQL:
+        return ReadCatalogColumns(db, POSTGRES_CATALOG, table, columns);
+    default:
+        return ReadDriverColumns(db, table, columns);
     }
 }

@@ -17,11 +17,26 @@ ProductionColumnDef Char(const char* name, int length)
 {
     return {name, SQL_CHAR, PDB_TYPE_STR, length};
 }
-ProductionColumnDef Int(const char* name) { return {name, SQL_INT, PDB_TYPE_I4, 0}; }
-ProductionColumnDef IntKey(const char* name) { return {name, SQL_INT_NOT_NULL, PDB_TYPE_I4, 0}; }
-ProductionColumnDef Double(const char* name) { return {name, SQL_DOUBLE, PDB_TYPE_R8, 0}; }
-ProductionColumnDef Date(const char* name) { return {name, SQL_DATE, PDB_TYPE_DATE, 0}; }
-ProductionColumnDef SerialNo() { return {"SerialNo", SQL_CHAR_NOT_NULL, PDB_TYPE_STR, 64}; }
+ProductionColumnDef Int(const char* name)
+{
+    return {name, SQL_INT, PDB_TYPE_I4, 0};
+}
+ProductionColumnDef IntKey(const char* name)
+{
+    return {name, SQL_INT_NOT_NULL, PDB_TYPE_I4, 0};
+}
+ProductionColumnDef Double(const char* name)
+{
+    return {name, SQL_DOUBLE, PDB_TYPE_R8, 0};
+}
+ProductionColumnDef Date(const char* name)
+{
+    return {name, SQL_DATE, PDB_TYPE_DATE, 0};
+}
+ProductionColumnDef SerialNo()
+{
+    return {"SerialNo", SQL_CHAR_NOT_NULL, PDB_TYPE_STR, 64};
+}
 
 } // namespace
 
@@ -61,8 +76,8 @@ std::vector<ProductionTableDef> BuildProductionSchema()
          {"SerialNo", "CalculationNo", "SubstanceNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("SubstanceNo"), Char("SubstanceName", 64),
           Char("SubstanceFormula", 32), Double("Concentration"), Int("Aggregate"), Int("TemperatureId"),
-          Int("PressureId"), Int("PressureReference"), Int("DensityId"), Int("DensityReference"),
-          Int("ViscosityId"), Double("CompressibilityFactor")}},
+          Int("PressureId"), Int("PressureReference"), Int("DensityId"), Int("DensityReference"), Int("ViscosityId"),
+          Double("CompressibilityFactor")}},
         {"osr_orders_physical_values",
          {"SerialNo", "ValueId"},
          {SerialNo(), IntKey("ValueId"), Double("ValueValue"), Double("NormValue"), Int("UnitIdx"),
@@ -78,9 +93,8 @@ std::vector<ProductionTableDef> BuildProductionSchema()
           Double("AlphaMSubstance"), Double("AlphaMReference"), Int("ScaleType")}},
         {"osr_orders_result_values",
          {"SerialNo", "CalculationNo", "ResultNo"},
-         {SerialNo(), IntKey("CalculationNo"), IntKey("ResultNo"), Double("FlowSubstance"),
-          Double("FlowReference"), Double("Delta"), Double("AlphaSubstance"), Double("AlphaReference"),
-          Double("MA")}},
+         {SerialNo(), IntKey("CalculationNo"), IntKey("ResultNo"), Double("FlowSubstance"), Double("FlowReference"),
+          Double("Delta"), Double("AlphaSubstance"), Double("AlphaReference"), Double("MA")}},
     };
 }
 

@@ -75,4 +75,7 @@ std::string LoadedText(const QVariant& value)
     return text;
 }
 
-int LoadedInt(const QVariant& value) { return value.isNull() ? 0 : value.toInt(); }
+int LoadedInt(const QVariant& value)
+{
+    return value.isNull() ? 0 : value.toInt();
+}

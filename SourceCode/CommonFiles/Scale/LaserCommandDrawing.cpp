@@ -83,7 +83,9 @@ QImage DrawLaserCommandText(const std::string& commands, int fieldWidth, int fie
             const QFontMetricsF metrics(qfont);
             const double scale = height / metrics.ascent();
             const double width = metrics.horizontalAdvance(shown) * scale;
-            const double start = item.contains(" fr") ? field - width : item.contains(" fm") ? (field - width) / 2 : 0.0;
+            const double start = item.contains(" fr")   ? field - width
+                                 : item.contains(" fm") ? (field - width) / 2
+                                                        : 0.0;
             painter.save();
             painter.translate(at);
             painter.rotate(360.0 - angle);

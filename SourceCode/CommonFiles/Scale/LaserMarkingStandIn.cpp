@@ -18,7 +18,8 @@ public:
         QByteArray record;
         if (dispid == 17 && arguments.size() == 2 && arguments[0].vt() == VT_BSTR && arguments[1].vt() == VT_I4) {
             const std::string text = ToCp1252(arguments[0].bstr());
-            record = "#text " + QByteArray::number(arguments[1].i4()) + "\n" + QByteArray(text.data(), qsizetype(text.size()));
+            record = "#text " + QByteArray::number(arguments[1].i4()) + "\n" +
+                     QByteArray(text.data(), qsizetype(text.size()));
             if (!record.endsWith('\n'))
                 record += '\n';
             if (result)
@@ -48,15 +49,17 @@ private:
 void RegisterLaserMarkingStandIn()
 {
     static const bool registered = [] {
-        RegisterAutomationClass(QStringLiteral("Foba.Document"), [](QString* error) -> std::unique_ptr<IDispatchObject> {
-            const auto path = CRegistry::ReadString(RegistryRoot::CurrentUser, kLaserStandInKey, kLaserStandInFileValue);
-            if (!path || path->isEmpty()) {
-                if (error)
-                    *error = QStringLiteral("Invalid class string: Foba.Document");
-                return nullptr;
-            }
-            return std::make_unique<CLaserMarkingStandIn>(*path);
-        });
+        RegisterAutomationClass(
+            QStringLiteral("Foba.Document"), [](QString* error) -> std::unique_ptr<IDispatchObject> {
+                const auto path =
+                    CRegistry::ReadString(RegistryRoot::CurrentUser, kLaserStandInKey, kLaserStandInFileValue);
+                if (!path || path->isEmpty()) {
+                    if (error)
+                        *error = QStringLiteral("Invalid class string: Foba.Document");
+                    return nullptr;
+                }
+                return std::make_unique<CLaserMarkingStandIn>(*path);
+            });
         return true;
     }();
     (void)registered;

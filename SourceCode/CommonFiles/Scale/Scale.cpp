@@ -1,8 +1,8 @@
 #include "Scale.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -125,7 +125,8 @@ CScaleObject* CScale::FindObject(int layerId, int objectId) const
 {
     for (const auto& layer : m_layers)
         if (layer->m_id == layerId)
-            return objectId < 0 || objectId > 0xFFFF ? nullptr : layer->FindObject(static_cast<std::uint16_t>(objectId));
+            return objectId < 0 || objectId > 0xFFFF ? nullptr
+                                                     : layer->FindObject(static_cast<std::uint16_t>(objectId));
     return nullptr;
 }
 

@@ -34,8 +34,8 @@ struct ScaleVariable
 struct ScaleTickStyle
 {
     int length = 0;
-    int width = 0; // pen width
-    int offset = 0; // gap between base and tick
+    int width = 0;        // pen width
+    int offset = 0;       // gap between base and tick
     bool cangrow = false; // lengthened to reach past its label
 };
 

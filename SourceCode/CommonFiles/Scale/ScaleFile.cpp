@@ -27,11 +27,12 @@ bool XmlFlag(const TiXmlElement* element, const char* name)
 
 void ReadLineAlign(const TiXmlElement* element, int* align)
 {
-    static const struct {
+    static const struct
+    {
         const char* keyword;
         int code;
-    } kKeywords[] = {{"TOP", ALIGN_TOP}, {"LEFT", ALIGN_LEFT}, {"BOTTOM", ALIGN_BOTTOM},
-                     {"RIGHT", ALIGN_RIGHT}, {"IN", ALIGN_IN}, {"OUT", ALIGN_OUT}};
+    } kKeywords[] = {{"TOP", ALIGN_TOP},     {"LEFT", ALIGN_LEFT}, {"BOTTOM", ALIGN_BOTTOM},
+                     {"RIGHT", ALIGN_RIGHT}, {"IN", ALIGN_IN},     {"OUT", ALIGN_OUT}};
     const std::string keyword = UpperKeyword(element, "linealign");
     for (const auto& entry : kKeywords)
         if (keyword == entry.keyword)
@@ -143,7 +144,8 @@ bool CScale::ReadXml(const TiXmlElement* element)
     m_offsetY = XmlInt(element, "offsety");
     m_language = XmlText(element, "language");
 
-    for (const TiXmlElement* child = element->FirstChildElement("layer"); child; child = child->NextSiblingElement("layer")) {
+    for (const TiXmlElement* child = element->FirstChildElement("layer"); child;
+         child = child->NextSiblingElement("layer")) {
         auto layer = std::make_unique<CScaleLayer>();
         layer->Load(child, false);
         layer->m_id = m_nextLayerId++;

@@ -62,11 +62,12 @@ bool CScale::SortReferencePoints(ScaleDynamicData* block)
     for (ScaleReferencePoint& point : sorted)
         if (std::isnan(point.flow))
             point.flow = -1.0;
-    std::stable_sort(std::begin(sorted), std::end(sorted), [](const ScaleReferencePoint& a, const ScaleReferencePoint& b) {
-        if (a.flow != b.flow)
-            return a.flow > b.flow;
-        return a.skt > b.skt;
-    });
+    std::stable_sort(std::begin(sorted), std::end(sorted),
+                     [](const ScaleReferencePoint& a, const ScaleReferencePoint& b) {
+                         if (a.flow != b.flow)
+                             return a.flow > b.flow;
+                         return a.skt > b.skt;
+                     });
     for (int t = 0; t < kScaleReferencePoints; ++t) {
         block->points[t] = sorted[t];
         if (t >= 1 && IsUsed(sorted[t]) && sorted[t].flow >= sorted[t - 1].flow) {
@@ -89,8 +90,9 @@ int CScale::MeasureLabelWidth(int blockNumber)
     std::string restText = GetVariableText(restPoint);
     if (restText == "?")
         restText = restPoint;
-    const int widest = std::max(measure->TextWidth(block.label.fontname, height, restText),
-                                measure->TextWidth(block.label.fontname, height, GetVariableText(BlockName("Q%d_0", blockNumber))));
+    const int widest =
+        std::max(measure->TextWidth(block.label.fontname, height, restText),
+                 measure->TextWidth(block.label.fontname, height, GetVariableText(BlockName("Q%d_0", blockNumber))));
     return TruncToInt(widest * 1.1);
 }
 
@@ -101,8 +103,8 @@ double CScale::RestPointSkt(const ScaleDynamicData& block, int blockNumber)
     const std::string name = BlockName("_RP%d_SKT_", blockNumber);
     ScaleVariable variable;
     if (!FindVariable(name, &variable)) {
-        const std::string friendly =
-            ToCp1252(LoadResString(IDS_REST_POINT) + "-" + LoadResString(IDS_SCALE_SKT)) + " " + std::to_string(blockNumber);
+        const std::string friendly = ToCp1252(LoadResString(IDS_REST_POINT) + "-" + LoadResString(IDS_SCALE_SKT)) +
+                                     " " + std::to_string(blockNumber);
         variable = ScaleVariable{"", "0", friendly, 0};
         PutVariable(name, variable);
     }
@@ -130,7 +132,8 @@ bool CScale::BuildDynamicLayers(bool fixOverlaps)
         }
         block.labelWidth = MeasureLabelWidth(b);
         auto tickLength = [&](const ScaleTickStyle& style) {
-            return style.cangrow ? std::max<long long>(style.length, static_cast<long long>(block.labelWidth) + block.label.textsize)
+            return style.cangrow ? std::max<long long>(style.length,
+                                                       static_cast<long long>(block.labelWidth) + block.label.textsize)
                                  : style.length;
         };
 
@@ -179,7 +182,8 @@ bool CScale::AddMark(CScaleLayer* layer, ScaleDynamicData* block, int blockNumbe
     long long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::unique_ptr<CScaleLine> reference;
     if (label.offsetline != 0)
-        reference = CreateTickLine(skt, length, ClampToInt(static_cast<long long>(offset) + label.offsetline), blockNumber);
+        reference =
+            CreateTickLine(skt, length, ClampToInt(static_cast<long long>(offset) + label.offsetline), blockNumber);
     const CScaleObject* ends = reference ? reference.get() : layer->FindObject(static_cast<std::uint16_t>(tickId));
     const auto* line = static_cast<const CScaleLine*>(ends);
     x1 = line->m_x, y1 = line->m_y, x2 = line->m_x2, y2 = line->m_y2;
@@ -201,9 +205,9 @@ bool CScale::AddMark(CScaleLayer* layer, ScaleDynamicData* block, int blockNumbe
     else
         bottom = y2 + boxHeight / 2 - boxHeight;
 
-    auto labelText = std::make_unique<CScaleText>(ClampToInt(left), ClampToInt(bottom), ClampToInt(boxWidth),
-                                                  ClampToInt(boxHeight), label.textsize, label.fontname, text, variable,
-                                                  friendlyName, 0);
+    auto labelText =
+        std::make_unique<CScaleText>(ClampToInt(left), ClampToInt(bottom), ClampToInt(boxWidth), ClampToInt(boxHeight),
+                                     label.textsize, label.fontname, text, variable, friendlyName, 0);
     labelText->m_align = label.align;
     labelText->m_orientation = label.orientation;
     labelText->m_id = static_cast<std::uint16_t>(tickId + 1000);
@@ -233,12 +237,14 @@ std::unique_ptr<CScaleLine> CScale::CreateTickLine(double skt, int length, int o
             return nullptr;
         }
         if (horizontal) {
-            tick->m_x = tick->m_x2 = TruncToInt(position * ((static_cast<double>(block.xmax) - block.xmin) / range) + block.xmin);
+            tick->m_x = tick->m_x2 =
+                TruncToInt(position * ((static_cast<double>(block.xmax) - block.xmin) / range) + block.xmin);
             const long long sign = block.lineAlign == ALIGN_TOP ? 1 : -1;
             tick->m_y = ClampToInt(block.ymin + sign * offset);
             tick->m_y2 = ClampToInt(tick->m_y + sign * length);
         } else {
-            tick->m_y = tick->m_y2 = TruncToInt(position * ((static_cast<double>(block.ymax) - block.ymin) / range) + block.ymin);
+            tick->m_y = tick->m_y2 =
+                TruncToInt(position * ((static_cast<double>(block.ymax) - block.ymin) / range) + block.ymin);
             const long long sign = block.lineAlign == ALIGN_RIGHT ? 1 : -1;
             tick->m_x = ClampToInt(block.xmin + sign * offset);
             tick->m_x2 = ClampToInt(tick->m_x + sign * length);
@@ -246,7 +252,8 @@ std::unique_ptr<CScaleLine> CScale::CreateTickLine(double skt, int length, int o
     } else {
         const double angle = position * ((block.alphamax - block.alphamin) / range) + block.alphamin;
         const bool inward = block.lineAlign == ALIGN_IN;
-        const double r1 = inward ? static_cast<double>(block.radius) - offset : static_cast<double>(block.radius) + offset;
+        const double r1 =
+            inward ? static_cast<double>(block.radius) - offset : static_cast<double>(block.radius) + offset;
         const double r2 = inward ? r1 - length : r1 + length;
         const double a = angle * kPi / 180.0;
         tick->m_x = TruncToInt(std::trunc(std::cos(a) * r1) + block.cx);
@@ -394,7 +401,8 @@ void CScale::SeparateTexts(const ScaleDynamicData& block, CScaleText* a, CScaleT
         CScaleText* left = b->m_x < a->m_x ? b : a;
         CScaleText* right = left == a ? b : a;
         const long long d = (std::llabs(static_cast<long long>(left->m_x) + left->m_width - right->m_x) +
-                             (static_cast<long long>(left->m_height) + right->m_height) / 5) / 2;
+                             (static_cast<long long>(left->m_height) + right->m_height) / 5) /
+                            2;
         left->m_x = ClampToInt(left->m_x - d);
         right->m_x = ClampToInt(right->m_x + d);
         left->UpdateRegion();
@@ -417,7 +425,8 @@ void CScale::SeparateTexts(const ScaleDynamicData& block, CScaleText* a, CScaleT
         CScaleText* upper = b->m_y > a->m_y ? b : a;
         CScaleText* lower = upper == a ? b : a;
         const long long d = (std::llabs(static_cast<long long>(upper->m_y) - lower->m_y - lower->m_height) +
-                             (static_cast<long long>(upper->m_height) + lower->m_height) / 5) / 2;
+                             (static_cast<long long>(upper->m_height) + lower->m_height) / 5) /
+                            2;
         upper->m_y = ClampToInt(upper->m_y + d);
         lower->m_y = ClampToInt(lower->m_y - d);
         upper->UpdateRegion();

@@ -48,7 +48,8 @@ int CScaleLayer::AddObject(std::unique_ptr<CScaleObject> object, bool sort)
 
 bool CScaleLayer::RemoveObject(std::uint16_t id)
 {
-    const auto found = std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& object) { return object->m_id == id; });
+    const auto found =
+        std::find_if(m_objects.begin(), m_objects.end(), [&](const auto& object) { return object->m_id == id; });
     if (found == m_objects.end())
         return false;
     if (--m_idUse[id] == 0)

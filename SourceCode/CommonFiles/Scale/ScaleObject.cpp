@@ -31,7 +31,8 @@ int NormalisedDegrees(double angle)
 ScalePoint ArcPoint(int cx, int cy, int radius, double degrees)
 {
     const double radians = degrees * kPi / 180.0;
-    return {TruncToInt(std::trunc(std::cos(radians) * radius) + cx), TruncToInt(std::trunc(std::sin(radians) * radius) + cy)};
+    return {TruncToInt(std::trunc(std::cos(radians) * radius) + cx),
+            TruncToInt(std::trunc(std::sin(radians) * radius) + cy)};
 }
 
 } // namespace
@@ -184,15 +185,9 @@ void CScaleCircle::UpdateRegion()
 
 CScaleText::CScaleText(int x, int y, int width, int height, int textSize, std::string fontName, std::string text,
                        std::string variable, std::string friendlyName, COLORREF color)
-    : CScaleObject("TEXT"),
-      m_text(std::move(text)),
-      m_variable(std::move(variable)),
-      m_friendlyName(std::move(friendlyName)),
-      m_width(width),
-      m_height(height),
-      m_textSize(textSize),
-      m_fontName(std::move(fontName)),
-      m_color(color)
+    : CScaleObject("TEXT"), m_text(std::move(text)), m_variable(std::move(variable)),
+      m_friendlyName(std::move(friendlyName)), m_width(width), m_height(height), m_textSize(textSize),
+      m_fontName(std::move(fontName)), m_color(color)
 {
     m_x = x;
     m_y = y;

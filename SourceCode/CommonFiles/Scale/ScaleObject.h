@@ -13,7 +13,6 @@
 
 class TiXmlElement;
 
-
 constexpr std::uint16_t kUnsetObjectId = 0xFFFF;
 
 class CScaleObject
@@ -99,7 +98,7 @@ public:
     std::string m_variable;     // scale variable that supplies the text; empty for a fixed text
     std::string m_friendlyName; // caption of that variable for the user
     int m_align = ALIGN_LEFT;
-    int m_orientation = 0;      // 0, 90, 180 or 270
+    int m_orientation = 0; // 0, 90, 180 or 270
     int m_width = 0;
     int m_height = 0;
     int m_textSize = 0;

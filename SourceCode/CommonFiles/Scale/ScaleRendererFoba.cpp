@@ -195,9 +195,9 @@ bool CScaleRendererFoba::Output(const CScale* scale)
 bool CScaleRendererFoba::PassCommandText()
 {
     Variant result;
-    const HRESULT hr = m_document->Invoke(kDispidPassCommandText,
-                                          {Variant::FromString(FromCp1252(m_commandText)), Variant::FromI4(1)}, &result,
-                                          &m_lastError);
+    const HRESULT hr =
+        m_document->Invoke(kDispidPassCommandText, {Variant::FromString(FromCp1252(m_commandText)), Variant::FromI4(1)},
+                           &result, &m_lastError);
     return SUCCEEDED(hr);
 }
 
@@ -226,7 +226,8 @@ bool CScaleRendererFoba::RenderObject(const CScaleObject* object)
             const auto& points = ring.ArcPoints();
             for (std::size_t i = 1; i < points.size(); ++i)
                 AddStrokes(MapX(static_cast<int>(points[i - 1].x)), MapY(static_cast<int>(points[i - 1].y)),
-                           MapX(static_cast<int>(points[i].x)), MapY(static_cast<int>(points[i].y)), 1, circle->m_color);
+                           MapX(static_cast<int>(points[i].x)), MapY(static_cast<int>(points[i].y)), 1,
+                           circle->m_color);
         }
     } else if (type == "TEXT") {
         const auto* text = static_cast<const CScaleText*>(object);

@@ -75,7 +75,8 @@ bool CScaleRendererGdi::Render(const CScale* scale)
     SetScaleSize(scale->GetWidth(), scale->GetHeight());
     if (!m_printing) {
         const QSize device = DeviceToHimetric(QSize(m_painter->device()->width(), m_painter->device()->height()));
-        m_painter->fillRect(QRect(QPoint(0, -device.height()), QPoint(device.width(), 0)), ColorRefToQColor(kScreenBackground));
+        m_painter->fillRect(QRect(QPoint(0, -device.height()), QPoint(device.width(), 0)),
+                            ColorRefToQColor(kScreenBackground));
     }
     const int savedX = m_offsetX;
     const int savedY = m_offsetY;

@@ -8,7 +8,9 @@
 #include "Scale.h"
 #include "WindowMessage.h"
 
-CScaleWnd::CScaleWnd(QWidget* parent) : QWidget(parent) {}
+CScaleWnd::CScaleWnd(QWidget* parent) : QWidget(parent)
+{
+}
 
 double CScaleWnd::FitZoom(double zoom, int clientWidth, int clientHeight, const CScale& scale)
 {

@@ -73,7 +73,8 @@ TEST(CoreTextsTest, EachWarningBitHasItsText)
 
 TEST(CoreTextsTest, WarningBitsAreJoinedInBitOrder)
 {
-    EXPECT_EQ(GetCoreWarningTexts(16 | 1, QStringLiteral("de")), QString::fromUtf8("Temperatur zu niedrig\nDruck zu niedrig"));
+    EXPECT_EQ(GetCoreWarningTexts(16 | 1, QStringLiteral("de")),
+              QString::fromUtf8("Temperatur zu niedrig\nDruck zu niedrig"));
     EXPECT_EQ(GetCoreWarningTexts(0, QStringLiteral("de")), QString());
     EXPECT_EQ(GetCoreWarningTexts(256, QStringLiteral("en")), QString());
     EXPECT_EQ(GetCoreWarningTexts(256 | 128, QStringLiteral("en")), "Pressure too high");

@@ -114,19 +114,19 @@ TEST_F(DeviceDatabaseTest, AllowedAndRefusedUnits)
         int unit;
         bool allowed;
     } cases[] = {
-        {1, 4, 9, true},    // no transmitter: every unit
-        {1, 7, 1, false},   // ... but not a kind outside 1 to 6
-        {2, 3, 1, true},    // HART: C
-        {2, 3, 3, true},    //        F
-        {3, 4, 5, true},    // HART, other output of the same type: psi
-        {2, 5, 32, false},  // a density unit not listed
-        {4, 4, 1, false},   // 0-20 mA: no mbar
-        {4, 4, 2, true},    //          bar
-        {4, 6, 4, false},   //          no cSt
-        {4, 1, 2, true},    // volume flow m³/h
-        {4, 2, 74, true},   // mass flow reads the flow units as well
-        {4, 2, 73, false},  //           t/h is not listed
-        {99, 3, 1, false},  // an output signal without extra data
+        {1, 4, 9, true},   // no transmitter: every unit
+        {1, 7, 1, false},  // ... but not a kind outside 1 to 6
+        {2, 3, 1, true},   // HART: C
+        {2, 3, 3, true},   //        F
+        {3, 4, 5, true},   // HART, other output of the same type: psi
+        {2, 5, 32, false}, // a density unit not listed
+        {4, 4, 1, false},  // 0-20 mA: no mbar
+        {4, 4, 2, true},   //          bar
+        {4, 6, 4, false},  //          no cSt
+        {4, 1, 2, true},   // volume flow m³/h
+        {4, 2, 74, true},  // mass flow reads the flow units as well
+        {4, 2, 73, false}, //           t/h is not listed
+        {99, 3, 1, false}, // an output signal without extra data
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_database.IsUnitAllowed(c.outputSignal, c.kind, c.unit, false), c.allowed)

@@ -42,10 +42,13 @@ TEST_F(ExternalProgramList, SaveAndLoadGiveTheSameList)
     ASSERT_TRUE(m_list.Save(m_folder.File("ExternalPrograms.xml")));
     EXPECT_EQ(m_folder.Read("ExternalPrograms.xml").toStdString(),
               std::string("<Ostrel32-ExternalPrograms Version=\"0.1\">\n"
-              "    <ExternalProgram Name=\"Pr\xFC" "fprotokoll\" Command='/opt/pr\xFC" "f/bin/report &quot;%1%&quot; "
-              "--copy=%1%' Path=\"/opt/pr\xFC" "f\" Flags=\"7\" />\n"
-              "    <ExternalProgram Name=\"Rechner\" Command=\"galculator\" Path=\"\" Flags=\"0\" />\n"
-              "</Ostrel32-ExternalPrograms>\n"));
+                          "    <ExternalProgram Name=\"Pr\xFC"
+                          "fprotokoll\" Command='/opt/pr\xFC"
+                          "f/bin/report &quot;%1%&quot; "
+                          "--copy=%1%' Path=\"/opt/pr\xFC"
+                          "f\" Flags=\"7\" />\n"
+                          "    <ExternalProgram Name=\"Rechner\" Command=\"galculator\" Path=\"\" Flags=\"0\" />\n"
+                          "</Ostrel32-ExternalPrograms>\n"));
 
     CExternalProgramList loaded;
     ASSERT_TRUE(loaded.Load(m_folder.File("ExternalPrograms.xml")));
@@ -77,8 +80,9 @@ TEST_F(ExternalProgramList, LoadRefusals)
     } versions[] = {{"0.1", true}, {"0.09", true}, {"0.2", false}, {"", false}, {nullptr, false}};
     for (const auto& test : versions) {
         const QByteArray version = test.version ? QByteArray(" Version=\"") + test.version + "\"" : QByteArray();
-        m_folder.Write("list.xml", "<Ostrel32-ExternalPrograms" + version +
-                                       "><ExternalProgram Name=\"ohne Befehl\" Flags=\"x\"/></Ostrel32-ExternalPrograms>");
+        m_folder.Write("list.xml",
+                       "<Ostrel32-ExternalPrograms" + version +
+                           "><ExternalProgram Name=\"ohne Befehl\" Flags=\"x\"/></Ostrel32-ExternalPrograms>");
         EXPECT_EQ(m_list.Load(m_folder.File("list.xml")), test.loads) << version.constData();
         // Taken as it stands: an entry without a command shows in the menu.
         EXPECT_EQ(m_list.GetCount(), test.loads ? 1 : 0);

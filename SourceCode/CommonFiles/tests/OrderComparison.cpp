@@ -66,7 +66,8 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
         d.Same(sat + ".Variables size", e.Variables.size(), a.Variables.size());
         for (const auto& [name, value] : e.Variables) {
             const auto found = a.Variables.find(name);
-            d.Same(sat + ".Variables[" + name + "]", value, found == a.Variables.end() ? std::string("(none)") : found->second);
+            d.Same(sat + ".Variables[" + name + "]", value,
+                   found == a.Variables.end() ? std::string("(none)") : found->second);
         }
         for (int slot = 0; slot < 2; ++slot) {
             const std::string dat = sat + ".Data[" + std::to_string(slot) + "]";

@@ -18,7 +18,8 @@ namespace {
 
 QString ScratchFile(const char* name)
 {
-    return QDir::tempPath() + QStringLiteral("/osr_orderfile_fuzz_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
+    return QDir::tempPath() +
+           QStringLiteral("/osr_orderfile_fuzz_%1_%2").arg(QCoreApplication::applicationPid()).arg(name);
 }
 
 void RemoveScratchFiles()

@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include "CommonFilesTestSupport.h"
@@ -27,7 +27,8 @@ protected:
         if (device)
             text += "<Device DeviceDataId=\"12\" TenPercentScale=\"7\" />\n";
         if (security)
-            text += "<Security OverrideRuMax=\"-3\"><Revision User=\"u\" Date=\"2026-01-02 03:04:05\" Version=\"1.0.0.0\"/></Security>\n";
+            text +=
+                "<Security OverrideRuMax=\"-3\"><Revision User=\"u\" Date=\"2026-01-02 03:04:05\" Version=\"1.0.0.0\"/></Security>\n";
         return text + "</Ostrel32>\n";
     }
 
@@ -175,7 +176,8 @@ TEST_F(OrderXmlFile, VersionsAndRequiredElements)
         {"empty version", OrderFile(" Version=\"\""), false},
         {"no version", OrderFile(""), false},
         {"other root", "<Ostrel33 Version=\"0.1\"><Comission/><Device/><Security/></Ostrel33>", false},
-        {"root names are case-sensitive", "<ostrel32 Version=\"0.1\"><Comission/><Device/><Security/></ostrel32>", false},
+        {"root names are case-sensitive", "<ostrel32 Version=\"0.1\"><Comission/><Device/><Security/></ostrel32>",
+         false},
         {"no Comission", "<Ostrel32 Version=\"0.1\"><Device/><Security/></Ostrel32>", false},
         {"no Device", OrderFile(" Version=\"0.1\"", "<Calculation>" + kMedia + "</Calculation>", false), false},
         {"no Security", OrderFile(" Version=\"0.1\"", QByteArray(), true, false), false},
@@ -207,8 +209,8 @@ TEST_F(OrderXmlFile, VersionsAndRequiredElements)
 
 TEST_F(OrderXmlFile, UnreadableFileShowsTheFormatBoxAndKeepsTheDocument)
 {
-    for (const QByteArray& content : {QByteArray("<Ostrel32 Version=\"0.1\"><Comission>"), QByteArray(""),
-                                      QByteArray("no xml at all")}) {
+    for (const QByteArray& content :
+         {QByteArray("<Ostrel32 Version=\"0.1\"><Comission>"), QByteArray(""), QByteArray("no xml at all")}) {
         m_notifier.boxes.clear();
         m_document.New();
         EXPECT_FALSE(Load(content));
@@ -237,8 +239,8 @@ TEST_F(OrderXmlFile, BrokenPartsOfConversions)
     const QByteArray broken = "<Calculation Name=\"broken\">" + kMedia.left(kMedia.indexOf("<Reference")) +
                               "<Reference><Temperature/></Reference></Calculation>";
     ASSERT_TRUE(Load(OrderFile(" Version=\"0.1\"", "<Calculation Name=\"first\">" + kMedia + results + scales +
-                                                        "</Calculation>" + broken +
-                                                        "<Calculation Name=\"ignored\">" + kMedia + "</Calculation>")));
+                                                       "</Calculation>" + broken + "<Calculation Name=\"ignored\">" +
+                                                       kMedia + "</Calculation>")));
     ASSERT_EQ(m_document.CalculationCount(), 2);
     const CalculationRecord& first = m_document.Calculations[0];
     // NumData 3 with two points in the file: the two that are there.
@@ -272,15 +274,16 @@ TEST_F(OrderXmlFile, TextsAreCutToTheirFieldsAtByteBoundaries)
 {
     const QByteArray longRemarks(600, 'r');
     const QByteArray umlauts(40, '\xE4');
-    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission ComissionNo=\"" + umlauts + "\" TagNo=\"" + umlauts +
-                     "\">" + longRemarks + "</Comission><Device/><Security/></Ostrel32>"));
+    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission ComissionNo=\"" + umlauts + "\" TagNo=\"" + umlauts + "\">" +
+                     longRemarks + "</Comission><Device/><Security/></Ostrel32>"));
     EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), std::string(511, 'r'));
     EXPECT_EQ(FixedTextBytes(m_document.Header.ComissionNo), std::string(31, '\xE4'));
     EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), std::string(15, '\xE4'));
 
     // From the screen: one byte per character, unknown characters become "?".
     SetFixedText(m_document.Header.TagNo, QString::fromUtf8("Größe³€✓ÄÖÜäöüßxyz"));
-    EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "Gr\xF6\xDF" "e\xB3\x80?\xC4\xD6\xDC\xE4\xF6\xFC\xDF");
+    EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "Gr\xF6\xDF"
+                                                       "e\xB3\x80?\xC4\xD6\xDC\xE4\xF6\xFC\xDF");
     EXPECT_EQ(GetFixedText(m_document.Header.TagNo), QString::fromUtf8("Größe³€?ÄÖÜäöüß"));
 }
 
@@ -294,7 +297,9 @@ TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
     ASSERT_TRUE(Load(content));
 
     EXPECT_EQ(GetFixedText(m_document.Header.ComissionNo), QString::fromUtf8("Müller-Ölwerke 4711"));
-    EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "Bitte 2\xD7 pr\xFC" "fen.\r\nTemperatur \xB0" "C");
+    EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "Bitte 2\xD7 pr\xFC"
+                                                         "fen.\r\nTemperatur \xB0"
+                                                         "C");
     ASSERT_EQ(m_document.CalculationCount(), 1);
     const CalculationRecord& record = m_document.Calculations[0];
     EXPECT_EQ(GetFixedText(record.Media[0].Name), QString::fromUtf8("Säure"));
@@ -390,15 +395,13 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     // More conversions, points or scales than an order may hold: refused, the current order stays.
     const QByteArray fullConversion = "<Calculation>" + kMedia + "<Results NumData=\"100000\">" +
                                       QByteArray("<ResultData/>").repeated(100000) + "</Results></Calculation>";
-    for (const QByteArray& tooMuch : {QByteArray("<Calculation>" + kMedia + "</Calculation>").repeated(1001),
-                                      fullConversion.repeated(11),
-                                      "<Calculation>" + kMedia + "<scales>" + QByteArray("<scale/>").repeated(10001) +
-                                          "</scales></Calculation>",
-                                      "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" +
-                                          QByteArray("<point/>").repeated(1000001) + "</scaledata></scale></scales></Calculation>",
-                                      "<Calculation>" + kMedia + "<scales><scale><scalevariables>" +
-                                          QByteArray("<variable/>").repeated(100001) +
-                                          "</scalevariables></scale></scales></Calculation>"}) {
+    for (const QByteArray& tooMuch :
+         {QByteArray("<Calculation>" + kMedia + "</Calculation>").repeated(1001), fullConversion.repeated(11),
+          "<Calculation>" + kMedia + "<scales>" + QByteArray("<scale/>").repeated(10001) + "</scales></Calculation>",
+          "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" + QByteArray("<point/>").repeated(1000001) +
+              "</scaledata></scale></scales></Calculation>",
+          "<Calculation>" + kMedia + "<scales><scale><scalevariables>" + QByteArray("<variable/>").repeated(100001) +
+              "</scalevariables></scale></scales></Calculation>"}) {
         const std::size_t boxes = m_notifier.boxes.size();
         EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
         EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
@@ -418,7 +421,8 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
     }
 
     // Raw line ends read as TinyXML's own file loading reads them.
-    ASSERT_TRUE(Load("<Ostrel32 Version=\"0.1\"><Comission TagNo=\"a\r\nb\rc\">x\r\ny</Comission><Device/><Security/></Ostrel32>"));
+    ASSERT_TRUE(Load(
+        "<Ostrel32 Version=\"0.1\"><Comission TagNo=\"a\r\nb\rc\">x\r\ny</Comission><Device/><Security/></Ostrel32>"));
     EXPECT_EQ(FixedTextBytes(m_document.Header.TagNo), "a\nb\nc");
     EXPECT_EQ(FixedTextBytes(m_document.Header.Remarks), "x\ny");
 }

@@ -37,7 +37,10 @@ TEST(PhysicalValue, NormValueOfEachKindWithUserUnits)
     } cases[] = {
         {QuantityKind::VolumeFlow, "m3/h", 1000.0, 0.0, 0, 2.5, std::nullopt, 2500.0},
         {QuantityKind::MassFlow, "t/h", 1000.0, 0.0, 0, 1.5, std::nullopt, 1500.0},
-        {QuantityKind::Temperature, "\xB0" "F", 5.0 / 9.0, 255.3722222, 0, 68.0, std::nullopt, 293.1499999},
+        {QuantityKind::Temperature,
+         "\xB0"
+         "F",
+         5.0 / 9.0, 255.3722222, 0, 68.0, std::nullopt, 293.1499999},
         {QuantityKind::Pressure, "psi", 0.0689476, 0.0, 0, 14.5, std::nullopt, 0.9997402},
         {QuantityKind::Pressure, "mbar", 0.001, 1.013, 0, 500.0, std::nullopt, 1.513},
         {QuantityKind::Density, "g/cm\xB3", 1.0, 0.0, 0, 1.84, std::nullopt, 1.84},
@@ -74,8 +77,8 @@ TEST(PhysicalValue, ValueInUnitOfAnotherUnit)
         result.ConversionOffset = offset;
         return result;
     };
-    EXPECT_DOUBLE_EQ(unit(2000.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 1000.0, 0.0)), 2.0);        // l/h to m³/h
-    EXPECT_DOUBLE_EQ(unit(2.0, 1000.0, 0.0).ValueInUnitOf(unit(0.0, 60.0, 0.0)), 2000.0 / 60.0); // m³/h to l/min
+    EXPECT_DOUBLE_EQ(unit(2000.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 1000.0, 0.0)), 2.0);               // l/h to m³/h
+    EXPECT_DOUBLE_EQ(unit(2.0, 1000.0, 0.0).ValueInUnitOf(unit(0.0, 60.0, 0.0)), 2000.0 / 60.0);       // m³/h to l/min
     EXPECT_NEAR(unit(68.0, 5.0 / 9.0, 255.3722222).ValueInUnitOf(unit(0.0, 1.0, 273.15)), 20.0, 1e-6); // °F to °C
-    EXPECT_EQ(unit(5.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 0.0, 0.0)), 0.0); // no unit chosen
+    EXPECT_EQ(unit(5.0, 1.0, 0.0).ValueInUnitOf(unit(0.0, 0.0, 0.0)), 0.0);                            // no unit chosen
 }

@@ -45,9 +45,10 @@ TEST_F(ProgramConfig, MissingOrForeignFileGivesTheDefaults)
 
 TEST_F(ProgramConfig, ReadsAlignWordsAndMissingAttributes)
 {
-    m_folder.Write("Ostrel32.cfg", "<ostrel32-settings>\r\n"
-                                   "<fobarenderer xoffset=\"-100\" yoffset=\"250\" xalign=\"center\" yalign=\"Top\" ysize=\"9\"/>\r\n"
-                                   "</ostrel32-settings>\r\n");
+    m_folder.Write("Ostrel32.cfg",
+                   "<ostrel32-settings>\r\n"
+                   "<fobarenderer xoffset=\"-100\" yoffset=\"250\" xalign=\"center\" yalign=\"Top\" ysize=\"9\"/>\r\n"
+                   "</ostrel32-settings>\r\n");
     ASSERT_TRUE(m_config.Load(m_folder.File("Ostrel32.cfg")));
     EXPECT_EQ(m_config.FobaXOffset, -100);
     EXPECT_EQ(m_config.FobaYOffset, 250);
@@ -93,12 +94,14 @@ TEST_F(ProgramConfig, SaveAndLoadRoundTrip)
     m_config.GdiXOffset = 5;
     m_config.GdiYOffset = -6;
     ASSERT_TRUE(m_config.Save(m_folder.File("Ostrel32.cfg")));
-    EXPECT_EQ(m_folder.Read("Ostrel32.cfg").toStdString(),
-              std::string("<ostrel32-settings>\n"
-              "    <osr language=\"en\" dbconnection=\"Produktion B\xFChl\" />\n"
-              "    <fobarenderer xoffset=\"-1\" yoffset=\"2\" xalign=\"RIGHT\" yalign=\"BOTTOM\" xsize=\"3\" ysize=\"4\" />\n"
-              "    <gdirenderer xoffset=\"5\" yoffset=\"-6\" />\n"
-              "</ostrel32-settings>\n"));
+    EXPECT_EQ(
+        m_folder.Read("Ostrel32.cfg").toStdString(),
+        std::string(
+            "<ostrel32-settings>\n"
+            "    <osr language=\"en\" dbconnection=\"Produktion B\xFChl\" />\n"
+            "    <fobarenderer xoffset=\"-1\" yoffset=\"2\" xalign=\"RIGHT\" yalign=\"BOTTOM\" xsize=\"3\" ysize=\"4\" />\n"
+            "    <gdirenderer xoffset=\"5\" yoffset=\"-6\" />\n"
+            "</ostrel32-settings>\n"));
 
     CProgramConfig loaded;
     ASSERT_TRUE(loaded.Load(m_folder.File("Ostrel32.cfg")));
@@ -114,8 +117,8 @@ TEST_F(ProgramConfig, OnlyAPlainConnectionNameBecomesADataLinkFile)
 {
     m_config.DbConnection = "Produktion";
     EXPECT_EQ(m_config.GetDbConnectionFile(), GetExecutableFolder() + "Produktion.udl");
-    for (const char* name : {"", "keine Datenbankverbindung", "../secret", "a/b", "a\\b", ".hidden", "x..y", "tab\tname",
-                             "/etc/passwd"}) {
+    for (const char* name :
+         {"", "keine Datenbankverbindung", "../secret", "a/b", "a\\b", ".hidden", "x..y", "tab\tname", "/etc/passwd"}) {
         m_config.DbConnection = QString::fromUtf8(name);
         EXPECT_EQ(m_config.GetDbConnectionFile(), QString()) << name;
     }

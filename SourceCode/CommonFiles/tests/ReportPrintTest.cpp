@@ -180,12 +180,23 @@ TEST_F(ReportPrintTest, ExtremeTemplateNumbersStayInThePagesRange)
 {
     const QByteArray max = "2147483647";
     const QByteArray min = "-2147483648";
-    WriteTemplate("<Ostrel32-Report Version=\"0.1\" LeftBorder=\"" + max + "\" TopBorder=\"" + max + "\">"
-                  "<Fonts><Font FontName=\"f\" TypeFace=\"DejaVu Sans\" Size=\"" + max + "\"/></Fonts>"
-                  "<Bitmaps><Bitmap FileName=\"none.bmp\" DPI=\"" + min + "\" x=\"" + max + "\" y=\"" + min + "\"/></Bitmaps>"
-                  "<Lines><Line x1=\"" + min + "\" y1=\"" + max + "\" x2=\"" + max + "\" y2=\"" + min + "\" Thickness=\"" + max + "\"/></Lines>"
-                  "<Texts><Text x=\"" + max + "\" y=\"" + min + "\" FontName=\"f\" Text=\"x\"/></Texts>"
-                  "<Columns><Column x=\"" + min + "\" y1=\"" + max + "\" y2=\"" + min + "\" LineHeight=\"" + min + "\" FontName=\"f\" Text=\"x\"/></Columns>"
+    WriteTemplate("<Ostrel32-Report Version=\"0.1\" LeftBorder=\"" + max + "\" TopBorder=\"" + max +
+                  "\">"
+                  "<Fonts><Font FontName=\"f\" TypeFace=\"DejaVu Sans\" Size=\"" +
+                  max +
+                  "\"/></Fonts>"
+                  "<Bitmaps><Bitmap FileName=\"none.bmp\" DPI=\"" +
+                  min + "\" x=\"" + max + "\" y=\"" + min +
+                  "\"/></Bitmaps>"
+                  "<Lines><Line x1=\"" +
+                  min + "\" y1=\"" + max + "\" x2=\"" + max + "\" y2=\"" + min + "\" Thickness=\"" + max +
+                  "\"/></Lines>"
+                  "<Texts><Text x=\"" +
+                  max + "\" y=\"" + min +
+                  "\" FontName=\"f\" Text=\"x\"/></Texts>"
+                  "<Columns><Column x=\"" +
+                  min + "\" y1=\"" + max + "\" y2=\"" + min + "\" LineHeight=\"" + min +
+                  "\" FontName=\"f\" Text=\"x\"/></Columns>"
                   "</Ostrel32-Report>");
     QImage page = TenthMillimetrePage();
     PrintOn(page, m_report, 0);
@@ -211,7 +222,9 @@ TEST_F(ReportPrintTest, BitmapsInsideTheReportsFolderOnly)
         "<Bitmap FileName=\"nothing.bmp\" DPI=\"300\" x=\"1200\" y=\"1000\"/>"
         "<Bitmap FileName=\"../outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
         "<Bitmap FileName=\"..\\outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
-        "<Bitmap FileName=\"" + m_folder.Path().toUtf8() + "outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
+        "<Bitmap FileName=\"" +
+        m_folder.Path().toUtf8() +
+        "outside.bmp\" DPI=\"300\" x=\"1200\" y=\"600\"/>"
         "</Bitmaps>"));
     QImage page = TenthMillimetrePage();
     ASSERT_TRUE(PrintOn(page, m_report, 0));
@@ -356,16 +369,54 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
         std::vector<const char*> expected;
     } cases[] = {
         {"de",
-         {"Kalibrierprotokoll", "SN-2026-004711", "M. Weber", "Metall-Schwebekörper-Durchflussmesser MA",
-          "Messkonus K25-1", "Schwebekörper S25 schwer", "Edelstahl 1.4404", "23,5 mm", "28,0 g / 8,0 kg/l",
-          "ARU-25-1", "Ethanol (C2H5OH) 96,0 %", "Wasser (H2O)", "40,0 °C", "6,5 bar über", "1,01325 bar abs.",
-          "0,7893 kg/l betrieb", "Volumendurchfluss", "160,0 ... 1600,0 l/h", "12,5 / 0,0321", "Bitte Prüfen:", "Temperatur zu niedrig", "Temperatur möglicherweise zu hoch",
-          "2.3.1.7", "2026.11", "Ethanol, Stützpunkte 1-6"}},
+         {"Kalibrierprotokoll",
+          "SN-2026-004711",
+          "M. Weber",
+          "Metall-Schwebekörper-Durchflussmesser MA",
+          "Messkonus K25-1",
+          "Schwebekörper S25 schwer",
+          "Edelstahl 1.4404",
+          "23,5 mm",
+          "28,0 g / 8,0 kg/l",
+          "ARU-25-1",
+          "Ethanol (C2H5OH) 96,0 %",
+          "Wasser (H2O)",
+          "40,0 °C",
+          "6,5 bar über",
+          "1,01325 bar abs.",
+          "0,7893 kg/l betrieb",
+          "Volumendurchfluss",
+          "160,0 ... 1600,0 l/h",
+          "12,5 / 0,0321",
+          "Bitte Prüfen:",
+          "Temperatur zu niedrig",
+          "Temperatur möglicherweise zu hoch",
+          "2.3.1.7",
+          "2026.11",
+          "Ethanol, Stützpunkte 1-6"}},
         {"en",
-         {"Calibration Report", "SN-2026-004711", "M. Weber", "Metal tube variable-area flowmeter MA",
-          "Metering cone K25-1", "Float S25 heavy", "Stainless steel 1.4404", "23.5 mm", "28.0 g / 8.0 kg/l",
-          "Ethanol (C2H5OH) 96.0 %", "40.0 °C", "6.5 bar gauge", "1.01325 bar abs.", "0.7893 kg/l operating",
-          "Volume flow", "141.5 ... 1415.0 l/h", "9.75 / 0.0298", "Please check:", "Temperature too low", "Temperature possibly too high", "2.3.1.7", "4.2"}},
+         {"Calibration Report",
+          "SN-2026-004711",
+          "M. Weber",
+          "Metal tube variable-area flowmeter MA",
+          "Metering cone K25-1",
+          "Float S25 heavy",
+          "Stainless steel 1.4404",
+          "23.5 mm",
+          "28.0 g / 8.0 kg/l",
+          "Ethanol (C2H5OH) 96.0 %",
+          "40.0 °C",
+          "6.5 bar gauge",
+          "1.01325 bar abs.",
+          "0.7893 kg/l operating",
+          "Volume flow",
+          "141.5 ... 1415.0 l/h",
+          "9.75 / 0.0298",
+          "Please check:",
+          "Temperature too low",
+          "Temperature possibly too high",
+          "2.3.1.7",
+          "4.2"}},
     };
     const QString artifacts = QStringLiteral(OSR_ARTIFACT_DIR);
     ASSERT_TRUE(QDir().mkpath(artifacts));
@@ -374,22 +425,26 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
         ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, c.language)) << c.language;
         const QString text = PdfText(pdf);
         for (const char* value : c.expected)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << c.language << ": " << value << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << c.language << ": " << value << "\n"
+                                                                 << text.toStdString();
         // The support points, one row each: flows, float position and current, every column
         // with the same number of decimals in each row.
         const bool german = QByteArray(c.language) == "de";
-        const char* const rows[] = {"160 141.5 0.1000 4.00",  "400 353.8 0.2500 6.40",   "640 566.0 0.4000 10.40",
+        const char* const rows[] = {"160 141.5 0.1000 4.00",  "400 353.8 0.2500 6.40",    "640 566.0 0.4000 10.40",
                                     "960 849.1 0.6000 13.60", "1280 1132.0 0.8000 16.80", "1600 1415.0 1.0000 20.00"};
         for (const char* row : rows) {
             QString pattern = QRegularExpression::escape(QString::fromLatin1(row)).replace("\\ ", "\\s+");
             if (german)
                 pattern.replace("\\.", ",");
             EXPECT_TRUE(text.contains(QRegularExpression("(^|\\n)\\s*" + pattern + "\\s*(\\n|$)")))
-                << c.language << ": " << row << "\n" << text.toStdString();
+                << c.language << ": " << row << "\n"
+                << text.toStdString();
         }
         // One page, and its picture for a person to look at.
-        const ProcessOutcome png = RunProcess("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
-                                                           artifacts + QStringLiteral("/report-sample-%1").arg(c.language)}, 30000);
+        const ProcessOutcome png = RunProcess(
+            "pdftoppm",
+            {"-png", "-r", "80", "-singlefile", pdf, artifacts + QStringLiteral("/report-sample-%1").arg(c.language)},
+            30000);
         EXPECT_EQ(png.exitCode, 0) << png.output.toStdString();
         const QImage first(artifacts + QStringLiteral("/report-sample-%1.png").arg(c.language));
         EXPECT_NEAR(first.width(), 661, 2); // A4 at 80 dots per inch

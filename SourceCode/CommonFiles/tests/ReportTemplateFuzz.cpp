@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     RegisterCommonFilesStrings();
     RegisterReportStrings();
     // A program folder of its own: the report reads its template from "Reports/" there.
-    const QString folder = QDir::tempPath() + QStringLiteral("/osr_fuzz_report_%1/").arg(QCoreApplication::applicationPid());
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/osr_fuzz_report_%1/").arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder + "Reports");
     OverrideExecutablePathForTesting(folder + "ostrel");
     COsrReport report;

@@ -20,9 +20,8 @@ void SetValue(PhysicalValue& value, double number, const char* unit)
     SetFixedText(value.UnitName, QString::fromUtf8(unit));
 }
 
-void SetMedium(SubstanceData& medium, const char* name, const char* formula, double concentration,
-               double temperature, double pressure, int pressureReference, double density, int densityReference,
-               double viscosity)
+void SetMedium(SubstanceData& medium, const char* name, const char* formula, double concentration, double temperature,
+               double pressure, int pressureReference, double density, int densityReference, double viscosity)
 {
     SetFixedText(medium.Name, QString::fromUtf8(name));
     SetFixedText(medium.Formula, QString::fromUtf8(formula));
@@ -135,7 +134,8 @@ QString CReportProgramFolder::LogText() const
 
 QString PdfText(const QString& pdfPath)
 {
-    const ProcessOutcome outcome = RunProcess(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdfPath, "-"}, 30000);
+    const ProcessOutcome outcome =
+        RunProcess(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdfPath, "-"}, 30000);
     EXPECT_TRUE(outcome.finished && outcome.exitCode == 0) << outcome.output.toStdString();
     return QString::fromUtf8(outcome.output);
 }

@@ -40,7 +40,8 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
     CopyFixedText(header.RevisionIndex, "R" + v);
     CopyFixedText(header.SerialNo, serialNo);
     CopyFixedText(header.TagNo, "FI-" + v);
-    CopyFixedText(header.Remarks, "Bemerkung \xC4nderung " + v + ": 'Wasser' \"kalt\", 5 m\xB3/h, C:\\Pfad; -- \xE9t\xE9");
+    CopyFixedText(header.Remarks,
+                  "Bemerkung \xC4nderung " + v + ": 'Wasser' \"kalt\", 5 m\xB3/h, C:\\Pfad; -- \xE9t\xE9");
 
     DeviceSelection& device = order.Device;
     device.DeviceTypeId = 100 + variant;
@@ -64,7 +65,8 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
     for (int r = 0; r < revisions; ++r) {
         RevisionEntry revision;
         CopyFixedText(revision.User, "M\xFCller " + v + "." + std::to_string(r));
-        revision.Date = ToSystemTime(QDateTime(QDate(2026, 1 + r % 12, 1 + variant % 28), QTime(8 + r % 12, 30, 15 + r)));
+        revision.Date =
+            ToSystemTime(QDateTime(QDate(2026, 1 + r % 12, 1 + variant % 28), QTime(8 + r % 12, 30, 15 + r)));
         CopyFixedText(revision.Version, "1.0.0." + std::to_string(r));
         order.Revisions.push_back(revision);
     }
@@ -87,7 +89,10 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
             CopyFixedText(medium.Formula, m ? "H2O" : "C2H5OH");
             medium.Concentration = R(99.5 - m);
             medium.Aggregate = m ? 5 : 1 + variant % 2;
-            medium.Temperature = MakeValue(seed + 1, unitIndex, unitIndex ? "\xB0" "C" : "* Grad R");
+            medium.Temperature = MakeValue(seed + 1, unitIndex,
+                                           unitIndex ? "\xB0"
+                                                       "C"
+                                                     : "* Grad R");
             medium.Pressure = MakeValue(seed + 2, unitIndex, unitIndex ? "bar" : "* psi");
             medium.PressureReference = 1 + m;
             medium.Density = MakeValue(seed + 3, unitIndex, unitIndex ? "kg/m\xB3" : "* lb/ft\xB3");
@@ -122,7 +127,9 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
         for (ScaleSeriesEntry& entry : record.Scales) {
             ScaleSeriesEntry::Init(&entry);
             CopyFixedText(entry.ScaleDefinitionFile, "Scales/Standard \xE4.ska");
-            entry.Variables["Title"] = "Gr\xF6\xDF" "e in m\xB3/h " + n;
+            entry.Variables["Title"] = "Gr\xF6\xDF"
+                                       "e in m\xB3/h " +
+                                       n;
             entry.Variables["Empty"] = "";
             entry.Data[0].Calculation = c;
             entry.Data[0].Subdivisions = 5;

@@ -41,7 +41,8 @@ struct Databases
 
     QStringList DeviceLookUps() const
     {
-        const char* const tables[] = {"Type", "Pipesize", "Cone", "Float", "FloatMaterial", "Indicator", "ElectricOutputSignal"};
+        const char* const tables[] = {
+            "Type", "Pipesize", "Cone", "Float", "FloatMaterial", "Indicator", "ElectricOutputSignal"};
         QStringList found;
         for (const char* table : tables) {
             const QString entries = QStringLiteral("OSR_") + table;
@@ -76,8 +77,13 @@ struct Databases
                     units.push_back(*unit);
             }
             for (const UnitFactorRecord& unit : units) {
-                found << QStringList{QString::number(unit.Id), QString::number(unit.Offset), Number(unit.Factor),
-                                     unit.Dimension, unit.Aggregate, QString::number(unit.MultiDensity), unit.FlowType}
+                found << QStringList{QString::number(unit.Id),
+                                     QString::number(unit.Offset),
+                                     Number(unit.Factor),
+                                     unit.Dimension,
+                                     unit.Aggregate,
+                                     QString::number(unit.MultiDensity),
+                                     unit.FlowType}
                              .join('|');
             }
         }
@@ -92,13 +98,19 @@ struct Databases
                 }
             }
         }
-        names << "wasser" << "Nothing";
+        names << "wasser"
+              << "Nothing";
         for (const QString& name : names) {
             SubstanceLimits limits;
             found << QString::number(substance.FindSubstanceLimits(name, &limits));
-            found << QStringList{QString::number(limits.AggregateId), Number(limits.MinPress), Number(limits.MaxPress),
-                                 Number(limits.MinCon), Number(limits.MaxCon), Number(limits.MinTemp),
-                                 Number(limits.MaxTemp), limits.TableName}
+            found << QStringList{QString::number(limits.AggregateId),
+                                 Number(limits.MinPress),
+                                 Number(limits.MaxPress),
+                                 Number(limits.MinCon),
+                                 Number(limits.MaxCon),
+                                 Number(limits.MinTemp),
+                                 Number(limits.MaxTemp),
+                                 limits.TableName}
                          .join('|');
             if (limits.TableName.isEmpty())
                 continue;
@@ -108,12 +120,13 @@ struct Databases
             for (double value : {-50.0, 0.0, 12.5, 20.0, 55.5, 1000.0}) {
                 const auto lowerX = substance.FindLowerKey(limits.TableName, x, value);
                 const auto upperY = substance.FindUpperKey(limits.TableName.toLower(), y, value);
-                found << Optional(lowerX) << Optional(upperY) << Optional(substance.FindUpperKey(limits.TableName, x, value))
+                found << Optional(lowerX) << Optional(upperY)
+                      << Optional(substance.FindUpperKey(limits.TableName, x, value))
                       << Optional(substance.FindLowerKey(limits.TableName, y, value));
                 if (lowerX && upperY) {
                     const auto point = substance.ReadGridPoint(limits.TableName, x, *lowerX, y, *upperY);
-                    found << (point ? Number(point->Density) + '|' + Number(point->Viscosity) + '|'
-                                          + Number(point->Compressibility)
+                    found << (point ? Number(point->Density) + '|' + Number(point->Viscosity) + '|' +
+                                          Number(point->Compressibility)
                                     : QStringLiteral("none"));
                 }
             }

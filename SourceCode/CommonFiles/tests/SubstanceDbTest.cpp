@@ -35,18 +35,12 @@ TEST_F(SubstanceDbTest, UnitFactorLookupsForEachKind)
         double offset;
         int flags;
     } cases[] = {
-        {QuantityKind::Temperature, 1, "C", 1.0, 273.0, 0},
-        {QuantityKind::Temperature, 2, "K", 1.0, 0.0, 0},
-        {QuantityKind::Pressure, 2, "bar", 1.0, 0.0, 0},
-        {QuantityKind::Pressure, 1, "mbar", 0.001, 0.0, 0},
-        {QuantityKind::Density, 27, "kg/l", 1.0, 0.0, 0},
-        {QuantityKind::Density, 29, "kg/m³", 0.001, 0.0, 0},
-        {QuantityKind::Viscosity, 1, "mPa.s", 1.0, 0.0, 0},
-        {QuantityKind::Viscosity, 4, "cSt", 1.0, 0.0, 1},
-        {QuantityKind::VolumeFlow, 2, "m³/h", 1000.0, 0.0, 0},
-        {QuantityKind::VolumeFlow, 7, "m³/h", 1000.0, 0.0, 0},
-        {QuantityKind::MassFlow, 74, "kg/h", 1.0, 0.0, 0},
-        {QuantityKind::MassFlow, 27, "kg/h", 1.0, 0.0, 0},
+        {QuantityKind::Temperature, 1, "C", 1.0, 273.0, 0},    {QuantityKind::Temperature, 2, "K", 1.0, 0.0, 0},
+        {QuantityKind::Pressure, 2, "bar", 1.0, 0.0, 0},       {QuantityKind::Pressure, 1, "mbar", 0.001, 0.0, 0},
+        {QuantityKind::Density, 27, "kg/l", 1.0, 0.0, 0},      {QuantityKind::Density, 29, "kg/m³", 0.001, 0.0, 0},
+        {QuantityKind::Viscosity, 1, "mPa.s", 1.0, 0.0, 0},    {QuantityKind::Viscosity, 4, "cSt", 1.0, 0.0, 1},
+        {QuantityKind::VolumeFlow, 2, "m³/h", 1000.0, 0.0, 0}, {QuantityKind::VolumeFlow, 7, "m³/h", 1000.0, 0.0, 0},
+        {QuantityKind::MassFlow, 74, "kg/h", 1.0, 0.0, 0},     {QuantityKind::MassFlow, 27, "kg/h", 1.0, 0.0, 0},
         {QuantityKind::VolumeFlow, 74, "kg/h", 1.0, 0.0, 0}, // both flow kinds read one table
     };
     for (const auto& c : cases) {
@@ -130,7 +124,8 @@ TEST(SubstanceDbRevisionTest, AFailedQueryIsNotCached)
         ASSERT_TRUE(writer.open());
         QSqlQuery query(writer);
         ASSERT_TRUE(query.exec("CREATE TABLE MDB_REVISIONS (Revision TEXT, RevisionDate TEXT)"));
-        ASSERT_TRUE(query.exec("INSERT INTO MDB_REVISIONS VALUES ('R-0123456789ABCDEF', '2026-05-01'), ('R1', '2025-01-01')"));
+        ASSERT_TRUE(
+            query.exec("INSERT INTO MDB_REVISIONS VALUES ('R-0123456789ABCDEF', '2026-05-01'), ('R1', '2025-01-01')"));
         EXPECT_EQ(database.GetRevision(), "R-0123456789ABCDEF");
         ASSERT_TRUE(query.exec("DELETE FROM MDB_REVISIONS"));
         EXPECT_EQ(database.GetRevision(), "R-0123456789ABC"); // the cache holds 15 characters

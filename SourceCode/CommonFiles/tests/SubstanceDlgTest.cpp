@@ -112,8 +112,8 @@ TEST_F(SubstanceDlgTest, NitrogenCalculatesAtOnceAndAnotherGasByAClick)
     Shoot("substance-dialog-nitrogen.png");
 
     // In kelvin on the 20 degree row, 1 bar gauge (2.013 bar abs.).
-    Control<QComboBox>(CSubstanceDlg::IDC_TEMPERATURE_UNIT)->setCurrentIndex(
-        Control<QComboBox>(CSubstanceDlg::IDC_TEMPERATURE_UNIT)->findData(kKelvin));
+    Control<QComboBox>(CSubstanceDlg::IDC_TEMPERATURE_UNIT)
+        ->setCurrentIndex(Control<QComboBox>(CSubstanceDlg::IDC_TEMPERATURE_UNIT)->findData(kKelvin));
     Control<QComboBox>(CSubstanceDlg::IDC_PRESSURE_REFERENCE)->setCurrentIndex(0);
     Type(CSubstanceDlg::IDC_TEMPERATURE, "293");
     Type(CSubstanceDlg::IDC_PRESSURE, "1");

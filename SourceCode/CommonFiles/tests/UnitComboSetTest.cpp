@@ -74,14 +74,17 @@ public:
             ComputeNormValues();
         };
         QObject::connect(AggregateCombo, &QComboBox::activated, this, [this] { OnAggregateChanged(true); });
-        for (QComboBox* combo : {static_cast<QComboBox*>(TemperatureUnitCombo), static_cast<QComboBox*>(PressureUnitCombo),
-                                 static_cast<QComboBox*>(DensityUnitCombo), static_cast<QComboBox*>(ViscosityUnitCombo),
-                                 static_cast<QComboBox*>(FlowUnitCombo), PressureReferenceCombo, VolumeReferenceCombo})
+        for (QComboBox* combo :
+             {static_cast<QComboBox*>(TemperatureUnitCombo), static_cast<QComboBox*>(PressureUnitCombo),
+              static_cast<QComboBox*>(DensityUnitCombo), static_cast<QComboBox*>(ViscosityUnitCombo),
+              static_cast<QComboBox*>(FlowUnitCombo), PressureReferenceCombo, VolumeReferenceCombo})
             QObject::connect(combo, &QComboBox::activated, this, recompute);
-        QObject::connect(DensityReferenceCombo, &QComboBox::activated, this, [this] { OnDensityReferenceChanged(true); });
+        QObject::connect(DensityReferenceCombo, &QComboBox::activated, this,
+                         [this] { OnDensityReferenceChanged(true); });
         QObject::connect(DensityDisplayCombo, &QComboBox::activated, this, [this] { OnDensityDisplayChanged(); });
         QObject::connect(FlowTypeCombo, &QComboBox::activated, this, [this] { OnFlowTypeChanged(true); });
-        for (QLineEdit* edit : {TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit, CompressibilityEdit})
+        for (QLineEdit* edit :
+             {TemperatureEdit, PressureEdit, DensityEdit, ViscosityEdit, MaxFlowEdit, CompressibilityEdit})
             QObject::connect(edit, &QLineEdit::editingFinished, this, recompute);
     }
 };
@@ -151,14 +154,14 @@ TEST_F(UnitComboSetTest, FillsTheListsForALiquid)
 {
     CMediumPage& page = *m_page;
     EXPECT_EQ(Items(page.AggregateCombo),
-              QStringList({QString::fromUtf8("flüssig"), QString::fromUtf8("gasförmig"), QString::fromUtf8("flüssig (Standard)"),
-                           QString::fromUtf8("gasförmig (Standard)")}));
+              QStringList({QString::fromUtf8("flüssig"), QString::fromUtf8("gasförmig"),
+                           QString::fromUtf8("flüssig (Standard)"), QString::fromUtf8("gasförmig (Standard)")}));
     EXPECT_EQ(Items(page.DensityDisplayCombo), QStringList({"kg/l normal", "kg/l betrieb"}));
     EXPECT_EQ(Items(page.TemperatureUnitCombo), QStringList({"C", "K", "F"}));
     EXPECT_EQ(page.TemperatureUnitCombo->currentText(), "C");
     EXPECT_EQ(page.PressureUnitCombo->currentText(), "bar");
-    EXPECT_EQ(Items(page.DensityUnitCombo), QStringList({"kg/l", QString::fromUtf8("g/cm³"), QString::fromUtf8("kg/m³"), "g/l",
-                                                         QString::fromUtf8("lb/ft³")}));
+    EXPECT_EQ(Items(page.DensityUnitCombo), QStringList({"kg/l", QString::fromUtf8("g/cm³"), QString::fromUtf8("kg/m³"),
+                                                         "g/l", QString::fromUtf8("lb/ft³")}));
     EXPECT_EQ(page.DensityUnitCombo->ItemData(page.DensityUnitCombo->currentIndex()), 27);
     EXPECT_EQ(page.FlowUnitCombo->ItemData(page.FlowUnitCombo->currentIndex()), 2); // liquid volume flow
     EXPECT_FALSE(page.CompressibilityEdit->isVisible());
@@ -392,7 +395,7 @@ TEST_F(UnitComboSetTest, UnitsTheOutputSignalRefusesAreRed)
     const int bar = pressure->findText("bar");
     const QColor normal = pressure->ItemTextColor(mbar, false);
     EXPECT_NE(normal, QColor(CUnitComboBox::kRefusedUnitColor)); // no output signal chosen
-    g_orderDocument.Device.OutputSignalId = 4; // 0-20 mA: SI units only
+    g_orderDocument.Device.OutputSignalId = 4;                   // 0-20 mA: SI units only
     EXPECT_EQ(pressure->ItemTextColor(mbar, false), QColor(CUnitComboBox::kRefusedUnitColor));
     EXPECT_EQ(pressure->ItemTextColor(bar, false), normal);
     g_userUnits.AddUnit("at", QuantityKind::Pressure, 0.980665, 0.0, 0);

@@ -56,7 +56,9 @@ TEST_F(UserUnits, SaveAndLoadKeepEveryEntryInKindOrder)
 {
     m_units.AddUnit("cSt", QuantityKind::Viscosity, 1.0, 0.0, 1);
     m_units.AddUnit("m\xB3/h", QuantityKind::VolumeFlow, 1000.0, 0.0, 0);
-    m_units.AddUnit("\xB0" "F", QuantityKind::Temperature, 0.555556, 255.372222, 0);
+    m_units.AddUnit("\xB0"
+                    "F",
+                    QuantityKind::Temperature, 0.555556, 255.372222, 0);
     m_units.AddUnit("tiny", QuantityKind::Density, 1e-9, 0.0, 0);
     ASSERT_TRUE(m_units.Save(m_folder.File("UserUnits.xml")));
     const QByteArray bytes = m_folder.Read("UserUnits.xml");

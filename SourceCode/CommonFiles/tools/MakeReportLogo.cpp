@@ -68,7 +68,8 @@ void DrawName(QPainter& painter)
     line.setPixelSize(30);
     painter.setFont(line);
     painter.setPen(kBlue);
-    painter.drawText(QRect(145, 134, 450, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("flow  \u00b7  calibration"));
+    painter.drawText(QRect(145, 134, 450, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("flow  \u00b7  calibration"));
 }
 
 } // namespace

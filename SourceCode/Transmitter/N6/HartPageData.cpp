@@ -81,10 +81,9 @@ void CHartPageData::Bind(CHartDriver* driver)
 
 BOOL CHartPageData::CheckListSizes() const
 {
-    const bool consistent = readCommandNumbers.size() == readCommands.size() &&
-                            readCommandNumbers.size() == readBindings.size() &&
-                            writeCommandNumbers.size() == writeCommands.size() &&
-                            writeCommandNumbers.size() == writeBindings.size();
+    const bool consistent =
+        readCommandNumbers.size() == readCommands.size() && readCommandNumbers.size() == readBindings.size() &&
+        writeCommandNumbers.size() == writeCommands.size() && writeCommandNumbers.size() == writeBindings.size();
     if (!consistent)
         N6ErrorBeep();
     return consistent ? TRUE : FALSE;
@@ -142,7 +141,9 @@ void CHartPageData::SetAccessLevel(int level)
     }
 }
 
-void CHartPageData::PrepareRead() {}
+void CHartPageData::PrepareRead()
+{
+}
 
 void CHartPageData::ReadDone()
 {

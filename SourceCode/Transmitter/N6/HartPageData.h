@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "HartCommand.h"

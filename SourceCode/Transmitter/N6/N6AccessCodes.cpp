@@ -7,14 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 std::optional<std::uint32_t> ParseNumber(const QByteArray& value)
 {
     bool ok = false;
     const qulonglong number = value.startsWith("0x") || value.startsWith("0X") ? value.mid(2).toULongLong(&ok, 16)
-                                                                                : value.toULongLong(&ok, 10);
+                                                                               : value.toULongLong(&ok, 10);
     // Digits only: no sign, no blanks inside.
     for (char c : value.startsWith("0x") || value.startsWith("0X") ? value.mid(2) : value) {
         if (!std::isxdigit(static_cast<unsigned char>(c)))
@@ -53,7 +52,9 @@ CN6AccessCodes::LoadResult CN6AccessCodes::Load(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ELOOP ? LoadResult::NotPrivate : LoadResult::Missing;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0) {
         ::close(fd);
         return LoadResult::Missing;

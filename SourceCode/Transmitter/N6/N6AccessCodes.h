@@ -23,7 +23,7 @@ public:
 
     enum class LoadResult {
         Ok,
-        Missing,   // no such file, or it cannot be read
+        Missing,    // no such file, or it cannot be read
         NotPrivate, // not a regular file of the running user with mode 0600 or stricter
         TooLarge,
         Malformed, // a line that is no "Key=Value" of a known key with a valid value

@@ -52,7 +52,8 @@ bool CN6Page::StartPoll()
 {
     if (StartCyclic(this, Driver()))
         return true;
-    GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR), MB_OK | MB_ICONSTOP);
+    GetNotifier().MessageBox(theN6App.LoadString(IDS_CYCLIC_FAILED), theN6App.LoadString(IDS_ERROR),
+                             MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -88,9 +89,8 @@ void CN6Page::LockCyclicRecord(bool lock)
 void CN6Page::SendOnClick(QAbstractButton* button, int command, std::function<HartRequestFields()> fields)
 {
     BindCommandButton(button, command);
-    connect(button, &QAbstractButton::clicked, this, [this, command, fields] {
-        RunPageCommand(command, fields ? fields() : HartRequestFields());
-    });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, command, fields] { RunPageCommand(command, fields ? fields() : HartRequestFields()); });
 }
 
 void CN6Page::SetUpToolTips()

@@ -120,7 +120,8 @@ CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent)
     identification->setColumnStretch(5, 1);
 
     auto* design = new QGridLayout;
-    AddRow(design, 0, {Label(PageText(IDS_MANUFACTURER)), m_manufacturer, Label(PageText(IDS_INDICATOR)), m_indicatorType});
+    AddRow(design, 0,
+           {Label(PageText(IDS_MANUFACTURER)), m_manufacturer, Label(PageText(IDS_INDICATOR)), m_indicatorType});
     // The meter types are the longest texts: they get the whole row.
     design->addWidget(Label(PageText(IDS_METER_TYPE)), 1, 0);
     design->addWidget(m_meterType, 1, 1, 1, 3);
@@ -136,14 +137,17 @@ CPageDevice::CPageDevice(CN6Transmitter* module, QWidget* parent)
 
     auto* groups = new QGridLayout;
     groups->addWidget(Group(IDC_CONE_GROUP, IDS_CONE, {{IDS_SIZE, m_meterSize}, {IDS_TYPE, m_coneType}}), 0, 0);
-    groups->addWidget(Group(IDC_FLOAT_GROUP, IDS_FLOAT, {{IDS_SHAPE, m_floatType}, {IDS_MATERIAL, m_floatMaterial}}), 1, 0);
-    groups->addWidget(Group(IDC_TRANSMITTER_GROUP, IDS_TRANSMITTER,
-                            {{IDS_TYPE, m_hartDeviceType}, {IDS_SERIAL_NUMBER, m_deviceId},
-                             {IDS_SOFTWARE_VERSION, softwareRow}}),
-                      0, 1);
+    groups->addWidget(Group(IDC_FLOAT_GROUP, IDS_FLOAT, {{IDS_SHAPE, m_floatType}, {IDS_MATERIAL, m_floatMaterial}}), 1,
+                      0);
+    groups->addWidget(
+        Group(IDC_TRANSMITTER_GROUP, IDS_TRANSMITTER,
+              {{IDS_TYPE, m_hartDeviceType}, {IDS_SERIAL_NUMBER, m_deviceId}, {IDS_SOFTWARE_VERSION, softwareRow}}),
+        0, 1);
     groups->addWidget(Group(IDC_COMMUNICATION_GROUP, IDS_COMMUNICATION,
-                            {{IDS_PREAMBLES, m_preambles}, {IDS_POLLING_ADDRESS, m_pollingAddress},
-                             {IDS_WRITE_PROTECT, m_writeProtect}, {IDS_PASSWORD, m_password}}),
+                            {{IDS_PREAMBLES, m_preambles},
+                             {IDS_POLLING_ADDRESS, m_pollingAddress},
+                             {IDS_WRITE_PROTECT, m_writeProtect},
+                             {IDS_PASSWORD, m_password}}),
                       1, 1);
     groups->setColumnStretch(0, 1);
     groups->setColumnStretch(1, 1);

@@ -69,8 +69,9 @@ CPageFactory::CPageFactory(CN6Transmitter* module, QWidget* parent)
     auto addEdits = [&](QGridLayout* grid, int firstRow, std::initializer_list<EditItem> items) {
         int row = firstRow;
         for (const EditItem& item : items)
-            AddRow(grid, row++, {Label(PageText(item.label)), edit(item),
-                                 *item.unit ? Label(QString::fromUtf8(item.unit)) : nullptr});
+            AddRow(
+                grid, row++,
+                {Label(PageText(item.label)), edit(item), *item.unit ? Label(QString::fromUtf8(item.unit)) : nullptr});
     };
 
     auto* identification = new QGridLayout;
@@ -224,9 +225,9 @@ void CPageFactory::OnRecord()
     // The name as it stands when the button is pressed; a relative one is in the current folder.
     m_recording.setFileName(m_fileName->text());
     if (!m_recording.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        const QString text = InsertHartArgument(PageText(IDS_RECORDING_NOT_CREATED),
-                                                m_fileName->text() + QStringLiteral(" (") + m_recording.errorString() +
-                                                    QLatin1Char(')'));
+        const QString text =
+            InsertHartArgument(PageText(IDS_RECORDING_NOT_CREATED), m_fileName->text() + QStringLiteral(" (") +
+                                                                        m_recording.errorString() + QLatin1Char(')'));
         m_record->setChecked(false);
         GetNotifier().MessageBox(text, PageText(IDS_ERROR), MB_OK | MB_ICONSTOP);
         return;

@@ -114,7 +114,7 @@ QIcon N6PageIcon(int iconId)
     if (const auto found = made.constFind(iconId); found != made.cend())
         return *found;
     static const QHash<int, std::function<void(QPainter&)>> drawings = {
-        {1008, Transmitter}, {1009, Wrench}, {1011, Curve}, {1012, Sheet},
+        {1008, Transmitter}, {1009, Wrench},      {1011, Curve},       {1012, Sheet},
         {1013, Limits},      {1014, OutputArrow}, {1015, Thermometer}, {1016, Check},
     };
     const auto drawing = drawings.constFind(iconId);

@@ -227,10 +227,14 @@ void CPageLinearization::BindPage()
     BindField(TRUE, 142, QStringLiteral("Configuration Status"), m_begin);
     // The configuration is read with 144 and written with 145.
     const std::pair<const char*, CHartControl*> configuration[] = {
-        {"FS Calibration Value", m_fullScale}, {"Calibration Flow Unit Code", m_unit},
-        {"Flow Type", m_flowType},             {"Flags.Bit0", m_medium},
-        {"Flags.Bit1", m_referenceMedium},     {"Flags.Bit2", m_pressureReference},
-        {"Flags.Bit4", m_densityReference},    {"Flags.Bit5", m_flowReference},
+        {"FS Calibration Value", m_fullScale},
+        {"Calibration Flow Unit Code", m_unit},
+        {"Flow Type", m_flowType},
+        {"Flags.Bit0", m_medium},
+        {"Flags.Bit1", m_referenceMedium},
+        {"Flags.Bit2", m_pressureReference},
+        {"Flags.Bit4", m_densityReference},
+        {"Flags.Bit5", m_flowReference},
     };
     for (const auto& [field, control] : configuration) {
         BindField(TRUE, 144, QLatin1String(field), control);
@@ -325,8 +329,8 @@ void CPageLinearization::RowsFromDevice(const std::array<bool, 2 * kRows>& kept)
         for (std::size_t c = 0; c < 2; ++c) {
             // A cell a write held back shows what the user typed; the device's text is its value read.
             const QString read = kept[2 * row + c] ? cells[c]->lastReadValue : cells[c]->text();
-            cells[c]->deviceValue = c == 0 ? CLinearizationTable::NormalisedFlow(read)
-                                           : CLinearizationTable::NormalisedCurrent(read);
+            cells[c]->deviceValue =
+                c == 0 ? CLinearizationTable::NormalisedFlow(read) : CLinearizationTable::NormalisedCurrent(read);
         }
         const CLinearizationTable::DisplayRow shown =
             CLinearizationTable::FromDevice(cells[0]->deviceValue, cells[1]->deviceValue, fullScale);
@@ -493,8 +497,7 @@ void CPageLinearization::OnCyclicData()
     if (!read)
         return;
     m_average.Add(current);
-    QString text = InsertHartArgument(PageText(IDS_AVERAGE), QString::number(m_average.Count()),
-                                      QStringLiteral("%d"));
+    QString text = InsertHartArgument(PageText(IDS_AVERAGE), QString::number(m_average.Count()), QStringLiteral("%d"));
     text = InsertHartArgument(text, FormatFixedForScreen(m_average.Average(), 2), QStringLiteral("%.2f"));
     m_progress->setText(text);
 }

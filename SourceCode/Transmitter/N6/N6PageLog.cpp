@@ -17,9 +17,9 @@ CPageLog::CPageLog(CN6Transmitter* module, QWidget* parent)
     : CN6Page({.templateId = 1003, .commandId = 129, .iconId = 1012, .name = "Log", .cyclicCommand = -1}, module,
               parent),
       m_edit(Named(new QPlainTextEdit(this), 1259)), m_now([] {
-          return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
+          return static_cast<qint64>(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
       })
 {
     m_edit->setReadOnly(true);

@@ -98,8 +98,8 @@ QVBoxLayout* CPageOutputLimits::BuildSwitch(int index)
     limitSwitch.counterLimit = Named(new CHartEdit(this), ids.counterLimit);
     limitSwitch.counterUnit = Named(new CHartComboBox(this), ids.counterUnit);
     limitSwitch.counterStatus = Named(new CHartMultiLineEdit(this), ids.counterStatus);
-    for (CHartControl* readOnly : std::initializer_list<CHartControl*>{
-             limitSwitch.flow, limitSwitch.flowStatus, limitSwitch.counter, limitSwitch.counterStatus})
+    for (CHartControl* readOnly : std::initializer_list<CHartControl*>{limitSwitch.flow, limitSwitch.flowStatus,
+                                                                       limitSwitch.counter, limitSwitch.counterStatus})
         readOnly->SetEditable(FALSE);
     for (CHartMultiLineEdit* status : {limitSwitch.flowStatus, limitSwitch.counterStatus}) {
         // Room for the four status lines a switch can have, long ones wrapped.
@@ -155,8 +155,8 @@ void CPageOutputLimits::BindPage()
 {
     if (!CheckListSizes())
         return;
-    static const char* const kFields[] = {"Function",            "Flow Limit Value",   "Flow Limit Unit",
-                                          "Hysteresis Value",    "Counter Limit Value", "Counter Limit Unit"};
+    static const char* const kFields[] = {"Function",         "Flow Limit Value",    "Flow Limit Unit",
+                                          "Hysteresis Value", "Counter Limit Value", "Counter Limit Unit"};
     for (int k = 0; k < kSwitches; ++k) {
         const LimitSwitch& limitSwitch = m_switches[static_cast<std::size_t>(k)];
         CHartControl* const controls[] = {limitSwitch.function,   limitSwitch.flowLimit,    limitSwitch.flowUnit,

@@ -81,10 +81,12 @@ CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent)
 
     SendOnClick(m_cutOffOn, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("1")); });
     SendOnClick(m_cutOffOff, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("0")); });
-    SendOnClick(m_counterStart, kCounterControl,
-                [] { return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("1")}}; });
-    SendOnClick(m_counterStop, kCounterControl,
-                [] { return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("0")}}; });
+    SendOnClick(m_counterStart, kCounterControl, [] {
+        return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("1")}};
+    });
+    SendOnClick(m_counterStop, kCounterControl, [] {
+        return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("0")}};
+    });
     SendOnClick(m_counterReset, kCounterReset);
 }
 

@@ -33,26 +33,26 @@ private:
     // The fields of the cut-off switched to the state, with the thresholds as typed.
     HartRequestFields LowFlowCutOff(const QString& state) const;
 
-    CHartEdit* m_fullScale = nullptr;          // 1335
-    CHartComboBox* m_fullScaleUnit = nullptr;  // 1337
-    CHartEdit* m_lowerRange = nullptr;         // 1260
-    CHartEdit* m_lowerSensorLimit = nullptr;   // 1378
-    CHartEdit* m_upperSensorLimit = nullptr;   // 1155
-    CHartEdit* m_upperRange = nullptr;         // 1426
-    CHartComboBox* m_rangeUnit = nullptr;      // 1257
-    CHartEdit* m_flow = nullptr;               // 1330
-    CHartComboBox* m_flowUnit = nullptr;       // 1332
-    CHartCheckButton* m_cutOffOn = nullptr;    // 1297
-    CHartCheckButton* m_cutOffOff = nullptr;   // 1294
+    CHartEdit* m_fullScale = nullptr;         // 1335
+    CHartComboBox* m_fullScaleUnit = nullptr; // 1337
+    CHartEdit* m_lowerRange = nullptr;        // 1260
+    CHartEdit* m_lowerSensorLimit = nullptr;  // 1378
+    CHartEdit* m_upperSensorLimit = nullptr;  // 1155
+    CHartEdit* m_upperRange = nullptr;        // 1426
+    CHartComboBox* m_rangeUnit = nullptr;     // 1257
+    CHartEdit* m_flow = nullptr;              // 1330
+    CHartComboBox* m_flowUnit = nullptr;      // 1332
+    CHartCheckButton* m_cutOffOn = nullptr;   // 1297
+    CHartCheckButton* m_cutOffOff = nullptr;  // 1294
     QButtonGroup* m_cutOffGroup = nullptr;
-    CHartEdit* m_cutOffOnValue = nullptr;      // 1298
-    CHartEdit* m_cutOffOffValue = nullptr;     // 1295
-    CHartEdit* m_damping = nullptr;            // 1399
-    CHartEdit* m_counter = nullptr;            // 1119
-    CHartComboBox* m_counterUnit = nullptr;    // 1140
-    QPushButton* m_counterStart = nullptr;     // 1138
-    QPushButton* m_counterStop = nullptr;      // 1139
-    QPushButton* m_counterReset = nullptr;     // 1137
+    CHartEdit* m_cutOffOnValue = nullptr;   // 1298
+    CHartEdit* m_cutOffOffValue = nullptr;  // 1295
+    CHartEdit* m_damping = nullptr;         // 1399
+    CHartEdit* m_counter = nullptr;         // 1119
+    CHartComboBox* m_counterUnit = nullptr; // 1140
+    QPushButton* m_counterStart = nullptr;  // 1138
+    QPushButton* m_counterStop = nullptr;   // 1139
+    QPushButton* m_counterReset = nullptr;  // 1137
 };
 
 } // namespace n6

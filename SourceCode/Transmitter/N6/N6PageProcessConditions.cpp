@@ -94,8 +94,8 @@ CPageProcessConditions::CPageProcessConditions(CN6Transmitter* module, QWidget* 
     AddRow(process, 1,
            {Label(IDC_REFERENCE_FLUID_LABEL, PageText(IDS_REFERENCE_FLUID)), nullptr, Label(PageText(IDS_AGGREGATE)),
             m_referenceAggregate});
-    AddRow(process, 2, {Label(IDC_UNIT_LABEL, PageText(IDS_PROCESS_UNIT)), Label(IDC_REFERENCE_LABEL, PageText(IDS_REFERENCE))},
-           2);
+    AddRow(process, 2,
+           {Label(IDC_UNIT_LABEL, PageText(IDS_PROCESS_UNIT)), Label(IDC_REFERENCE_LABEL, PageText(IDS_REFERENCE))}, 2);
     const struct
     {
         unsigned label;

@@ -145,8 +145,12 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     SendOnClick(m_loopOn, 40, [this] { return LoopTest(); });
     SendOnClick(m_loopOff, 40, [this] { return LoopTest(); });
     connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
-    SendOnClick(zeroTrim, 45, [this] { return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text()}}; });
-    SendOnClick(spanTrim, 46, [this] { return HartRequestFields{{QStringLiteral("Current Level"), m_spanCurrent->text()}}; });
+    SendOnClick(zeroTrim, 45, [this] {
+        return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text()}};
+    });
+    SendOnClick(spanTrim, 46, [this] {
+        return HartRequestFields{{QStringLiteral("Current Level"), m_spanCurrent->text()}};
+    });
     SendOnClick(restart, 42);
     SendOnClick(defaults, 138);
     for (const auto& [button, command] : {std::pair{selfTest, 41}, std::pair{acknowledge, 167}}) {

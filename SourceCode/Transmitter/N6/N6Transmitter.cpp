@@ -22,11 +22,12 @@ constexpr int kLogEditId = 1259;
 constexpr std::uint8_t kProtectionByLevel[] = {0x7C, 0x7D, 0x7E};
 
 // The pages read by a read-all, in order; the Log page is never read.
-constexpr N6PageRole kReadPages[] = {N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES,
-                                     N6_PAGE_OUTPUT_LIMITS, N6_PAGE_TEST, N6_PAGE_LINEARIZATION, N6_PAGE_FACTORY};
+constexpr N6PageRole kReadPages[] = {
+    N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES, N6_PAGE_OUTPUT_LIMITS,
+    N6_PAGE_TEST,   N6_PAGE_LINEARIZATION,      N6_PAGE_FACTORY};
 // The pages written by a write-all: the Test page writes only from its buttons.
-constexpr N6PageRole kWritePages[] = {N6_PAGE_DEVICE, N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES,
-                                      N6_PAGE_OUTPUT_LIMITS, N6_PAGE_LINEARIZATION, N6_PAGE_FACTORY};
+constexpr N6PageRole kWritePages[] = {N6_PAGE_DEVICE,        N6_PAGE_PROCESS_CONDITIONS, N6_PAGE_OUTPUT_VALUES,
+                                      N6_PAGE_OUTPUT_LIMITS, N6_PAGE_LINEARIZATION,      N6_PAGE_FACTORY};
 
 // The text of the Log page's edit, where the page has one.
 QString LogPageText(QWidget* page)

@@ -24,12 +24,18 @@ TEST(CoreConnectionTest, CreationRegistrationAndRelease)
         QStringList events;
     };
     const Case cases[] = {
-        {"registered already: no registration at all", CFakeCoreCreator::Registration::NotNeeded, true,
+        {"registered already: no registration at all",
+         CFakeCoreCreator::Registration::NotNeeded,
+         true,
          {"Create", "Release"}},
-        {"registered by the program, released before the unregistration", CFakeCoreCreator::Registration::Needed, true,
+        {"registered by the program, released before the unregistration",
+         CFakeCoreCreator::Registration::Needed,
+         true,
          {"Create failed", "-RegServer " + kFolder, "Create", "Release", "-UnregServer " + kFolder}},
-        {"registration fails: the unregistration is still tried", CFakeCoreCreator::Registration::Fails,
-         false, {"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}},
+        {"registration fails: the unregistration is still tried",
+         CFakeCoreCreator::Registration::Fails,
+         false,
+         {"Create failed", "-RegServer " + kFolder, "Create failed", "-UnregServer " + kFolder}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "CoreBusContract.h"
 #include "CalibrationCallSequence.h"
+#include "CoreBusContract.h"
 #include "CoreClient.h"
 #include "PrivateBus.h"
 #include "Process.h"

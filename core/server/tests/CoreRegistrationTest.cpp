@@ -181,8 +181,9 @@ TEST_F(CoreRegistrationTest, UnregistrationThatLeavesAFileBehindFails)
 TEST_F(CoreRegistrationTest, PathsWithQuotesAndPercentSignsAreEscaped)
 {
     CCoreRegistration odd(QStringLiteral("/opt/a \"b\" 100%/$x\\y/Ostrel32_Core"));
-    EXPECT_EQ(odd.ActivationFileText(false),
-              "[D-BUS Service]\nName=Ostrel32_Core.Ostrel32_CoreBase\nExec=\"/opt/a \\\"b\\\" 100%/\\$x\\\\y/Ostrel32_Core\"\n");
+    EXPECT_EQ(
+        odd.ActivationFileText(false),
+        "[D-BUS Service]\nName=Ostrel32_Core.Ostrel32_CoreBase\nExec=\"/opt/a \\\"b\\\" 100%/\\$x\\\\y/Ostrel32_Core\"\n");
     EXPECT_TRUE(odd.ServiceUnitText().contains("ExecStart=\"/opt/a \\\"b\\\" 100%%/$$x\\\\y/Ostrel32_Core\"\n"));
     CCoreRegistration broken(QStringLiteral("/opt/a\nb/Ostrel32_Core"));
     EXPECT_EQ(broken.RegisterServer(false), E_INVALIDARG);

@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "CoreBusContract.h"
 #include "CoreClient.h"
@@ -53,8 +53,8 @@ protected:
     // A call on an object as an arbitrary client composes it.
     static QDBusMessage ObjectCall(const CoreClient& client, const QString& member, const QVariantList& arguments)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(client.CoreBusName(), client.ObjectPath(),
-                                                           CoreBus::ObjectInterface, member);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(client.CoreBusName(), client.ObjectPath(), CoreBus::ObjectInterface, member);
         call.setArguments(arguments);
         return call;
     }
@@ -153,8 +153,9 @@ TEST_F(CoreServerTest, TwoClientsKeepTheirOwnInputsAndRowsAndShareOneTableLoad)
     for (const auto& run : runs) {
         ASSERT_EQ(run.client->ClearResults(var), S_OK);
         const std::pair<const char*, Variant> inputs[] = {
-            {"IsLiquid", Variant::FromBool(1)}, {"rho", Variant::FromDouble(0.9982)}, {"eta", Variant::FromDouble(1.002)},
-            {"p", Variant::FromDouble(1.013)},  {"T", Variant::FromDouble(293.15)},   {"Qmax", Variant::FromDouble(run.qmax)},
+            {"IsLiquid", Variant::FromBool(1)},  {"rho", Variant::FromDouble(0.9982)},
+            {"eta", Variant::FromDouble(1.002)}, {"p", Variant::FromDouble(1.013)},
+            {"T", Variant::FromDouble(293.15)},  {"Qmax", Variant::FromDouble(run.qmax)},
         };
         for (const auto& [name, value] : inputs) {
             Variant in = value;
@@ -201,7 +202,8 @@ TEST_F(CoreServerTest, AnObjectAnswersOnlyItsCreator)
     QDBusConnection stranger = m_bus.Connect();
 
     const Variant sent = Variant::FromDouble(5.0);
-    const QDBusMessage reply = stranger.call(ObjectCall(owner, "SetInputVariable", {"Qmax", CoreBus::VariantToBus(sent)}));
+    const QDBusMessage reply =
+        stranger.call(ObjectCall(owner, "SetInputVariable", {"Qmax", CoreBus::VariantToBus(sent)}));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(reply.arguments().at(0).toInt(), E_ACCESSDENIED);
     EXPECT_TRUE(SameVariant(VarOf(reply), sent));
@@ -300,7 +302,8 @@ TEST_F(CoreServerTest, CreateCallReleaseCyclesThroughTheWellKnownNameAlwaysReach
 {
     Register();
     QDBusConnection connection = m_bus.Connect();
-    auto call = [&](const QString& path, const QString& interface, const QString& member, const QVariantList& arguments) {
+    auto call = [&](const QString& path, const QString& interface, const QString& member,
+                    const QVariantList& arguments) {
         QDBusMessage message = QDBusMessage::createMethodCall(CoreBus::ServiceName, path, interface, member);
         message.setArguments(arguments);
         return connection.call(message, QDBus::Block, 60000);
@@ -312,7 +315,8 @@ TEST_F(CoreServerTest, CreateCallReleaseCyclesThroughTheWellKnownNameAlwaysReach
             created = call(CoreBus::FactoryPath, CoreBus::FactoryInterface, CoreBus::CreateInstanceMethod, {});
         ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << cycle << ": " << created.errorName().toStdString();
         const QString path = created.arguments().value(0).value<QDBusObjectPath>().path();
-        const QDBusMessage cleared = call(path, CoreBus::ObjectInterface, "ClearResults", {CoreBus::VariantToBus(Variant())});
+        const QDBusMessage cleared =
+            call(path, CoreBus::ObjectInterface, "ClearResults", {CoreBus::VariantToBus(Variant())});
         ASSERT_EQ(cleared.type(), QDBusMessage::ReplyMessage) << cycle << ": " << cleared.errorName().toStdString();
         EXPECT_EQ(cleared.arguments().value(0).toInt(), S_OK) << cycle;
         const QDBusMessage released = call(path, CoreBus::ObjectInterface, CoreBus::ReleaseMethod, {});
@@ -393,10 +397,10 @@ TEST_F(CoreServerTest, TheInterfaceCanBeIntrospected)
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     const QString xml = reply.arguments().at(0).toString();
     EXPECT_TRUE(xml.contains("<interface name=\"Ostrel32_Core.IOstrel32_CoreBase\">"));
-    for (const char* method : {"SetInputVariable", "GetResultVariable", "UpdateDatabase", "CalculateRaw", "ConvertToCustom",
-                               "RoundResults", "GetActiveCalculationsCount", "ClearResults", "GetDatabaseStatus",
-                               "ApplyMaxDeviation", "InitCalculation", "CalculateSingleFlow", "CalculateSingleDevice",
-                               "FilterResults", "PerformCalculation", "Release"})
+    for (const char* method :
+         {"SetInputVariable", "GetResultVariable", "UpdateDatabase", "CalculateRaw", "ConvertToCustom", "RoundResults",
+          "GetActiveCalculationsCount", "ClearResults", "GetDatabaseStatus", "ApplyMaxDeviation", "InitCalculation",
+          "CalculateSingleFlow", "CalculateSingleDevice", "FilterResults", "PerformCalculation", "Release"})
         EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\">").arg(method))) << method;
     EXPECT_TRUE(xml.contains("<arg name=\"append\" type=\"n\" direction=\"in\"/>"));
 
@@ -412,7 +416,8 @@ TEST_F(CoreServerTest, TheInterfaceCanBeIntrospected)
 TEST_F(CoreServerTest, AClientOfAnotherBusLibraryCalculatesAFlow)
 {
     Register();
-    const ProcessOutcome run = RunProcess(QStringLiteral("/usr/bin/python3"), {kExternalClient, m_bus.Address(), "201"}, 60000);
+    const ProcessOutcome run =
+        RunProcess(QStringLiteral("/usr/bin/python3"), {kExternalClient, m_bus.Address(), "201"}, 60000);
     ASSERT_EQ(run.exitCode, 0) << run.output.constData();
     // "tag=5 flow=<kg/h> error=0"
     const QList<QByteArray> fields = run.output.trimmed().split(' ');

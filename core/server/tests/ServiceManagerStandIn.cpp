@@ -4,10 +4,10 @@
 
 #include "CoreRegistration.h"
 
-CServiceManagerStandIn::CServiceManagerStandIn()
-    : m_saved(qgetenv(CCoreRegistration::ServiceManagerVariable))
+CServiceManagerStandIn::CServiceManagerStandIn() : m_saved(qgetenv(CCoreRegistration::ServiceManagerVariable))
 {
-    m_folder.Write("systemctl", QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(m_folder.File("calls")).toUtf8());
+    m_folder.Write("systemctl",
+                   QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(m_folder.File("calls")).toUtf8());
     QFile::setPermissions(m_folder.File("systemctl"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv(CCoreRegistration::ServiceManagerVariable, m_folder.File("systemctl").toLocal8Bit());
 }

@@ -32,9 +32,12 @@ HRESULT Invoke(IOstrel32_CoreBase& core, Id operation, const QVariantList& argum
 void PrepareWater(IOstrel32_CoreBase& core)
 {
     const std::pair<const char*, Variant> inputs[] = {
-        {"IsLiquid", Variant::FromBool(VARIANT_TRUE)}, {"rho", Variant::FromDouble(0.9982)},
-        {"eta", Variant::FromDouble(1.002)},           {"p", Variant::FromDouble(1.013)},
-        {"T", Variant::FromDouble(293.15)},            {"Qmax", Variant::FromDouble(1000.0)},
+        {"IsLiquid", Variant::FromBool(VARIANT_TRUE)},
+        {"rho", Variant::FromDouble(0.9982)},
+        {"eta", Variant::FromDouble(1.002)},
+        {"p", Variant::FromDouble(1.013)},
+        {"T", Variant::FromDouble(293.15)},
+        {"Qmax", Variant::FromDouble(1000.0)},
         {"WantErrors", Variant::FromBool(VARIANT_TRUE)},
     };
     Variant var;
@@ -167,11 +170,18 @@ TEST(FakeCoreCreatorTest, CreationRegistrationAndReleaseInOrder)
         QStringList events;
     };
     const Case cases[] = {
-        {"registered already", CFakeCoreCreator::Registration::NotNeeded, true, true, true,
-         {"Create", "Release"}},
-        {"registered by the program", CFakeCoreCreator::Registration::Needed, false, true, true,
+        {"registered already", CFakeCoreCreator::Registration::NotNeeded, true, true, true, {"Create", "Release"}},
+        {"registered by the program",
+         CFakeCoreCreator::Registration::Needed,
+         false,
+         true,
+         true,
          {"Create failed", "-RegServer /opt/osr", "Create", "Release", "-UnregServer /opt/osr"}},
-        {"registration fails", CFakeCoreCreator::Registration::Fails, false, false, false,
+        {"registration fails",
+         CFakeCoreCreator::Registration::Fails,
+         false,
+         false,
+         false,
          {"Create failed", "-RegServer /opt/osr", "Create failed", "-UnregServer /opt/osr"}},
     };
     for (const Case& c : cases) {

@@ -264,8 +264,10 @@ TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
         {"link to a file", [&](const QString& log) { return QFile::link(outside.File("target.txt"), log); }},
         {"link to nothing", [&](const QString& log) { return QFile::link(outside.File("created.txt"), log); }},
         {"second name of a file",
-         [&](const QString& log) { return ::link(QFile::encodeName(outside.File("target.txt")).constData(),
-                                                 QFile::encodeName(log).constData()) == 0; }},
+         [&](const QString& log) {
+             return ::link(QFile::encodeName(outside.File("target.txt")).constData(),
+                           QFile::encodeName(log).constData()) == 0;
+         }},
         {"pipe", [](const QString& log) { return ::mkfifo(QFile::encodeName(log).constData(), 0600) == 0; }},
     };
     const QString previous = QDir::currentPath();
@@ -289,7 +291,8 @@ TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
         g_traceLog.SetLevel(LOGLEVEL_OFF);
         EXPECT_EQ(outside.Read("target.txt"), QByteArray("someone else's file\n"));
         EXPECT_FALSE(QFile::exists(outside.File("created.txt")));
-        EXPECT_TRUE(trace.Read("trace.log").contains("'Hart.log' not opened: ")) << trace.Read("trace.log").toStdString();
+        EXPECT_TRUE(trace.Read("trace.log").contains("'Hart.log' not opened: "))
+            << trace.Read("trace.log").toStdString();
     }
 }
 
@@ -335,14 +338,15 @@ TEST_F(TransmitterModuleTest, ADayOfReconnectsToAnAbsentDeviceStaysUnderTheLimit
     EXPECT_LE(QFileInfo(folder.File("Hart.log")).size(), kLimit);
     EXPECT_LE(QFileInfo(folder.File("Hart.log.1")).size(), kLimit);
     EXPECT_GT(QFileInfo(folder.File("Hart.log.1")).size(), kLimit / 2);
-    const QStringList kept = QString::fromLatin1(folder.Read(QStringLiteral("Hart.log.1")) +
-                                                 folder.Read(QStringLiteral("Hart.log")))
-                                 .split(QLatin1Char('\n'));
+    const QStringList kept =
+        QString::fromLatin1(folder.Read(QStringLiteral("Hart.log.1")) + folder.Read(QStringLiteral("Hart.log")))
+            .split(QLatin1Char('\n'));
     // Written at the first attempt and then on the hour: 2400 attempts an hour, the first
     // of them written.
     EXPECT_GE(kept.count(identify.errorText + QStringLiteral(" (repeated: 2399)")), 1);
     EXPECT_EQ(kept.count(identify.errorText), 0);
-    EXPECT_EQ(kept.filter(identify.errorText).size(), kept.count(identify.errorText + QStringLiteral(" (repeated: 2399)")));
+    EXPECT_EQ(kept.filter(identify.errorText).size(),
+              kept.count(identify.errorText + QStringLiteral(" (repeated: 2399)")));
     // What is not a failure is all there, attempt by attempt.
     EXPECT_GT(kept.count(attempt.lines.front().first), 1000);
 
@@ -352,6 +356,7 @@ TEST_F(TransmitterModuleTest, ADayOfReconnectsToAnAbsentDeviceStaysUnderTheLimit
     module.reset();
     const QStringList lines = QString::fromLatin1(folder.Read(QStringLiteral("Hart.log"))).split(QLatin1Char('\n'));
     const QStringList last = lines.mid(std::max<qsizetype>(0, lines.size() - 5));
-    EXPECT_TRUE(last.contains(identify.errorText + QStringLiteral(" (repeated: 2399)"))) << last.join('\n').toStdString();
+    EXPECT_TRUE(last.contains(identify.errorText + QStringLiteral(" (repeated: 2399)")))
+        << last.join('\n').toStdString();
     EXPECT_TRUE(last.contains(identify.errorText + QStringLiteral(" (repeated: 1)"))) << last.join('\n').toStdString();
 }

@@ -1,17 +1,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "HtmlCtrl.h"
 #include "HtmlLabel.h"
-#include "HtmlViewerDlg.h"
 #include "HtmlLinkOpener.h"
+#include "HtmlViewerDlg.h"
 
 namespace {
 
@@ -72,16 +72,16 @@ TEST_F(HtmlLabelTest, TargetsOtherThanWebMailAndFilesAreRefused)
     EXPECT_TRUE(m_opened.isEmpty());
     for (const char* target : {"http://x.example/", "https://x.example/a?b=1", "mailto:a@b.example"})
         EXPECT_TRUE(IsOpenableHtmlLinkTarget(target)) << target;
-    for (const char* target : {"javascript:alert(1)", "exec:rm", "help.htm", "", "ftp://x.example/", "vbscript:x",
-                               "file:///tmp/help.htm"})
+    for (const char* target :
+         {"javascript:alert(1)", "exec:rm", "help.htm", "", "ftp://x.example/", "vbscript:x", "file:///tmp/help.htm"})
         EXPECT_FALSE(IsOpenableHtmlLinkTarget(target)) << target;
 }
 
 TEST_F(HtmlLabelTest, HandCursorOnlyOverLinks)
 {
     const auto move = [this](QPoint at) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(at), m_label.mapToGlobal(QPointF(at)), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), m_label.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(&m_label, &event);
     };
     move(LinkCentre("http://a.example/"));

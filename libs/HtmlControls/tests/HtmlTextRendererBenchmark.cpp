@@ -13,7 +13,8 @@ namespace {
 
 QString TenLineTip(const QString& device)
 {
-    return "<b>" + device + "</b> <font color='#000080'>Messrohr aus Edelstahl</font><br>"
+    return "<b>" + device +
+           "</b> <font color='#000080'>Messrohr aus Edelstahl</font><br>"
            "Messbereich: <b>10 - 100 l/h</b> Wasser<br>"
            "<i>Schwebekörper</i>: Kegel, Werkstoff 1.4571<br>"
            "Druckverlust: 12 mbar bei Endwert<br>"
@@ -22,7 +23,8 @@ QString TenLineTip(const QString& device)
            "Anschluss: Flansch DN 15 PN 40<br>"
            "<u>Hinweis</u>: nur für saubere Flüssigkeiten<br>"
            "Datenblatt: <a href='http://example.com/ma25.pdf'>MA25</a><br>"
-           "<s>alte Ausführung</s> ersetzt durch " + device;
+           "<s>alte Ausführung</s> ersetzt durch " +
+           device;
 }
 
 // One tip as the tip window shows it: a new text measured, then drawn with the widths

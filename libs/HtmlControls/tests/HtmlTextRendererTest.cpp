@@ -113,11 +113,8 @@ TEST(HtmlTextRenderer, ParagraphAlignmentOnlyFromSingleQuotedValues)
         const char* text;
         int left;
     } cases[] = {
-        {"<p align='center'>ab</p>", (100 - 16) / 2},
-        {"<p align=\"center\">ab</p>", 0},
-        {"<p align=center>ab</p>", 0},
-        {"<P ALIGN='RIGHT'>ab</p>", 100 - 16},
-        {"<p align='justify'>ab</p>", 0},
+        {"<p align='center'>ab</p>", (100 - 16) / 2}, {"<p align=\"center\">ab</p>", 0}, {"<p align=center>ab</p>", 0},
+        {"<P ALIGN='RIGHT'>ab</p>", 100 - 16},        {"<p align='justify'>ab</p>", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -272,11 +269,8 @@ TEST(HtmlTextRenderer, AnchorColourFromTheUserSetting)
         const char* text;
         COLORREF color;
     } cases[] = {
-        {"0,0,255", RGB(0, 0, 255)},
-        {"10, 20 ,30", RGB(10, 20, 30)},
-        {"1,2,3,4", RGB(1, 2, 4)},
-        {"12,34", RGB(255, 0, 255)},
-        {"", RGB(255, 0, 255)},
+        {"0,0,255", RGB(0, 0, 255)}, {"10, 20 ,30", RGB(10, 20, 30)}, {"1,2,3,4", RGB(1, 2, 4)},
+        {"12,34", RGB(255, 0, 255)}, {"", RGB(255, 0, 255)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -346,7 +340,8 @@ TEST(HtmlTextRenderer, DrawsWithRealFonts)
     ASSERT_GE(link, 0);
     EXPECT_EQ(renderer.GetLink(link).target, "http://example.com/");
     const QRect area = renderer.GetLink(link).region.boundingRect();
-    const QColor anchor(GetRValue(renderer.AnchorColor()), GetGValue(renderer.AnchorColor()), GetBValue(renderer.AnchorColor()));
+    const QColor anchor(GetRValue(renderer.AnchorColor()), GetGValue(renderer.AnchorColor()),
+                        GetBValue(renderer.AnchorColor()));
     bool anchorPixel = false;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)

@@ -104,7 +104,8 @@ void Activate(Activation way, CHtmlCtrl& control, const QString& text)
 
 TEST_F(HtmlCtrlLinks, EachLinkGoesWhereItBelongsWhetherClickedOrActivatedWithTheKeyboard)
 {
-    struct Case {
+    struct Case
+    {
         const char* link;
         QStringList commands; // reached OnAppCmd
         QStringList handed;   // given to the desktop

@@ -40,7 +40,8 @@ protected:
     QTemporaryDir m_dir;
 };
 
-const QByteArray kFrames = "[Window]\nLeftImage=left.bmp\nTopImage=top.bmp\nRightImage=right.bmp\nBottomImage=bottom.bmp\n";
+const QByteArray kFrames =
+    "[Window]\nLeftImage=left.bmp\nTopImage=top.bmp\nRightImage=right.bmp\nBottomImage=bottom.bmp\n";
 
 } // namespace
 

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "HyperLinkStatic.h"
+#include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"
-#include "ProgramFolder.h"
 #include "TestServers.h"
 #include "TestSupport.h"
 #include "Uplift.h"
@@ -95,7 +95,8 @@ TEST_F(UpliftProgramTest, HeldFileIsReplacedByTheUpdateProgramWhichRestartsItsCa
     CTestServer http;
     ASSERT_TRUE(http.Start(TestHttpServerScript(), {m_source}));
     WriteTestFile(App("held.dat"), "old held");
-    WriteUpdateSource(m_source, {{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("Data/free.dat"), "new free"}});
+    WriteUpdateSource(m_source,
+                      {{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("Data/free.dat"), "new free"}});
     WriteSettings(UPDATE_PROTOCOL_HTTP, QStringLiteral("http://127.0.0.1:%1/files/").arg(http.Port()));
 
     EXPECT_EQ(RunProgram(App("caller"), {QStringLiteral("update")}), UPDATE_RESULT_HAD_SHARED);
@@ -120,7 +121,8 @@ TEST_F(UpliftProgramTest, HeldFileIsReplacedByTheUpdateProgramWhichRestartsItsCa
 TEST_F(UpliftProgramTest, AFileThatCanNeverBeWrittenFailsWithoutAHandOver)
 {
     QDir().mkpath(App("held.dat")); // a folder where the file belongs
-    WriteUpdateSource(m_source, {{QStringLiteral("held.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")}});
+    WriteUpdateSource(m_source,
+                      {{QStringLiteral("held.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")}});
     WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
     for (int start = 0; start < 2; ++start) {
         EXPECT_EQ(RunProgram(App("caller"), {QStringLiteral("update")}), UPDATE_RESULT_FAILED);
@@ -152,7 +154,8 @@ TEST_F(UpliftProgramTest, RestartsOnlyAProgramOfItsOwnFolder)
 
 TEST_F(UpliftProgramTest, HelpPrintsTheUsageInTheUsersLanguage)
 {
-    const struct {
+    const struct
+    {
         const char* locale;
         const char* usage;
         const char* error;
@@ -264,23 +267,22 @@ TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettin
     translator.LoadFromResource(CUpliftApp::kTextsResourceId);
     translator.SetDefaultLanguage(QStringLiteral("en"));
     translator.SetLanguage(QStringLiteral("en"));
-    auto text = [](const CUpliftAboutDlg& about, int id) {
-        return static_cast<QLabel*>(about.GetControl(id))->text();
-    };
+    auto text = [](const CUpliftAboutDlg& about, int id) { return static_cast<QLabel*>(about.GetControl(id))->text(); };
     {
         CUpliftAboutDlg about(translator);
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About Uplift"));
         EXPECT_TRUE(text(about, CUpliftAboutDlg::IDC_PROGRAM_VERSION).startsWith(QStringLiteral("Version ")));
-        EXPECT_EQ(text(about, CUpliftAboutDlg::IDC_LIBRARY_VERSION), QStringLiteral("Version ") + CUplift::GetVersion());
+        EXPECT_EQ(text(about, CUpliftAboutDlg::IDC_LIBRARY_VERSION),
+                  QStringLiteral("Version ") + CUplift::GetVersion());
         auto* link = static_cast<CHyperLinkStatic*>(about.GetControl(CUpliftAboutDlg::IDC_MAKER_LINK));
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->text(), QStringLiteral("telquist"));
         EXPECT_TRUE(link->URL().isEmpty());
     }
-    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), QStringLiteral("MakerName"),
-                                       QStringLiteral("Telquist Updates")));
-    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(), QStringLiteral("MakerUrl"),
-                                       QStringLiteral("https://updates.example/")));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(),
+                                       QStringLiteral("MakerName"), QStringLiteral("Telquist Updates")));
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(),
+                                       QStringLiteral("MakerUrl"), QStringLiteral("https://updates.example/")));
     CUpliftAboutDlg about(translator);
     auto* link = static_cast<CHyperLinkStatic*>(about.GetControl(CUpliftAboutDlg::IDC_MAKER_LINK));
     EXPECT_EQ(link->text(), QStringLiteral("Telquist Updates"));
@@ -299,20 +301,19 @@ TEST(UpliftDialogTexts, ACraftedProgressTextIsNeverAFormat)
     } cases[] = {
         {"%s: %d / %d KB", "Reports/A.xml: 3 / 5 KB"},
         {"%s %d of %d KB %s%s%s%s%s%s%s%s", "Reports/A.xml 3 of 5 KB"}, // too many
-        {"%s KB", "Reports/A.xml 3 of 5 KB"},                            // too few
-        {"%d %s %d KB", "Reports/A.xml 3 of 5 KB"},                      // wrong kinds
-        {"%s %d%n of %d KB", "Reports/A.xml 3 of 5 KB"},                  // writes memory
+        {"%s KB", "Reports/A.xml 3 of 5 KB"},                           // too few
+        {"%d %s %d KB", "Reports/A.xml 3 of 5 KB"},                     // wrong kinds
+        {"%s %d%n of %d KB", "Reports/A.xml 3 of 5 KB"},                // writes memory
     };
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CXmlTranslator translator;
-        ASSERT_TRUE(translator.LoadFromBuffer(
-            QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>
+        ASSERT_TRUE(translator.LoadFromBuffer(QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>
 <translator><en><stringtable><string id="114" text="%1"/></stringtable></en></translator>)")
-                .arg(QString::fromLatin1(c.text))
-                .toLatin1()));
+                                                  .arg(QString::fromLatin1(c.text))
+                                                  .toLatin1()));
         translator.SetDefaultLanguage(QStringLiteral("en"));
         translator.SetLanguage(QStringLiteral("en"));
         CUpliftDlg dialog(translator, QStringLiteral("en"));

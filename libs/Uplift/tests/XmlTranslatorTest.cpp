@@ -43,10 +43,11 @@ TEST(XmlTranslatorTest, StringsFallBackToTheDefaultLanguage)
     EXPECT_FALSE(broken.LoadFromResource(4711));
 
     CXmlTranslator own;
-    ASSERT_TRUE(own.LoadFromBuffer("<translator><en><stringtable><string id=\"1\" text=\"a\\tb\"/><string id=\"2\" text=\"two\"/>"
-                                   "</stringtable><menu id=\"7\" text=\"File\"><item id=\"8\" text=\"Open\"/>"
-                                   "<submenu id=\"9\" text=\"More\"><item id=\"10\" text=\"Deep\"/></submenu></menu></en>"
-                                   "<de><stringtable><string id=\"2\" text=\"?\"/></stringtable></de></translator>"));
+    ASSERT_TRUE(own.LoadFromBuffer(
+        "<translator><en><stringtable><string id=\"1\" text=\"a\\tb\"/><string id=\"2\" text=\"two\"/>"
+        "</stringtable><menu id=\"7\" text=\"File\"><item id=\"8\" text=\"Open\"/>"
+        "<submenu id=\"9\" text=\"More\"><item id=\"10\" text=\"Deep\"/></submenu></menu></en>"
+        "<de><stringtable><string id=\"2\" text=\"?\"/></stringtable></de></translator>"));
     own.SetDefaultLanguage(QStringLiteral("en"));
     own.SetLanguage(QStringLiteral("de"));
     EXPECT_EQ(own.GetString(1), QStringLiteral("a\tb"));

@@ -9,7 +9,7 @@ namespace {
 const CMinisignKey& SeedKey()
 {
     static const CMinisignKey key = *CMinisignKey::Parse("untrusted comment: minisign public key EA6EB14064CE1A0\n"
-                                                        "RWSg4UwGFOumDhj+G4D4zdH8u4f+zAknVtBw9lVZvDHxKww4RxCw77JV\n");
+                                                         "RWSg4UwGFOumDhj+G4D4zdH8u4f+zAknVtBw9lVZvDHxKww4RxCw77JV\n");
     return key;
 }
 

@@ -74,7 +74,8 @@ void WriteTestFile(const QString& path, const QByteArray& content)
 QString DigestOf(const QByteArray& content)
 {
     MD5 digest;
-    digest.update(reinterpret_cast<const unsigned char*>(content.constData()), static_cast<std::size_t>(content.size()));
+    digest.update(reinterpret_cast<const unsigned char*>(content.constData()),
+                  static_cast<std::size_t>(content.size()));
     digest.finalize();
     return QString::fromStdString(digest.hex_digest());
 }
@@ -88,9 +89,9 @@ bool RunOpenssl(const QString& folder, const QString& name, const QStringList& a
     const ProcessOutcome outcome = RunProcess(
         QStringLiteral("openssl"),
         QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), "/CN=" + name,
-                    QStringLiteral("-keyout"), base + QStringLiteral(".key"), QStringLiteral("-out"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    "/CN=" + name, QStringLiteral("-keyout"), base + QStringLiteral(".key"), QStringLiteral("-out"),
                     base + QStringLiteral(".pem")} +
             arguments,
         30000);
@@ -115,8 +116,9 @@ void WriteZip(const QString& path, const QString& memberName, const QByteArray& 
 
 bool MakeTestAuthority(const QString& folder, const QString& name)
 {
-    return RunOpenssl(folder, name, {QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                     QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+    return RunOpenssl(folder, name,
+                      {QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                       QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
 }
 
 bool MakeTestServerCertificate(const QString& folder, const QString& name, const QString& authority,

@@ -28,17 +28,17 @@ private:
 struct TestListEntry
 {
     TestListEntry(QString name_, QByteArray content_, QString flags_ = QStringLiteral("FILE UPDATE_EXISTING"),
-                  QString version_ = QStringLiteral("1.0.0.0"), QString hash_ = QString(), QString packages_ = QString(),
-                  bool writeFile_ = true)
+                  QString version_ = QStringLiteral("1.0.0.0"), QString hash_ = QString(),
+                  QString packages_ = QString(), bool writeFile_ = true)
         : name(std::move(name_)), content(std::move(content_)), flags(std::move(flags_)), version(std::move(version_)),
           hash(std::move(hash_)), packages(std::move(packages_)), writeFile(writeFile_)
     {
     }
     QString name;
-    QByteArray content;   // written to the source folder (zipped when flags hold COMPRESSION_ZIP)
+    QByteArray content; // written to the source folder (zipped when flags hold COMPRESSION_ZIP)
     QString flags;
     QString version;
-    QString hash;         // digest of the content unless set
+    QString hash; // digest of the content unless set
     QString packages;
     bool writeFile;
 };

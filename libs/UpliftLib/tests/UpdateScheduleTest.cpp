@@ -23,7 +23,8 @@ const char* const kNever = "2100-12-31 00:00:00";
 
 TEST(UpdateScheduleTest, NextTimeOfEachScheduleKind)
 {
-    const struct {
+    const struct
+    {
         const char* schedule;
         const char* now;
         const char* expected;
@@ -71,7 +72,8 @@ TEST(UpdateScheduleTest, DaylightSavingChangesKeepTheWallClock)
 {
     CScopedTimeZone zone(kZoneWithSummerTime);
     // The night the clock skips 02:00 to 03:00, and the night it goes back.
-    const QDateTime beforeSpring = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 3, 28), QTime(23, 0), Qt::UTC).toSecsSinceEpoch() - 3600);
+    const QDateTime beforeSpring =
+        QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 3, 28), QTime(23, 0), Qt::UTC).toSecsSinceEpoch() - 3600);
     EXPECT_EQ(beforeSpring.time(), QTime(23, 0));
     EXPECT_EQ(FormatUpdateTime(ComputeNextUpdateAt(QStringLiteral("daily|07:00"), beforeSpring)),
               QStringLiteral("2026-03-29 07:00:00"));
@@ -80,7 +82,8 @@ TEST(UpdateScheduleTest, DaylightSavingChangesKeepTheWallClock)
     settings.nextUpdate = ComputeNextUpdateAt(QStringLiteral("daily|02:30"), beforeSpring);
     EXPECT_EQ(FormatUpdateTime(settings.nextUpdate), QStringLiteral("2026-03-29 02:30:00"));
     // 02:30 never shows on the clock that night: the update is due at 03:00.
-    const QDateTime afterSkip = QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
+    const QDateTime afterSkip =
+        QDateTime::fromSecsSinceEpoch(QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
     EXPECT_EQ(afterSkip.time(), QTime(3, 0));
     EXPECT_TRUE(IsUpdateDue(settings, afterSkip));
     EXPECT_FALSE(IsUpdateDue(settings, beforeSpring));
@@ -88,7 +91,8 @@ TEST(UpdateScheduleTest, DaylightSavingChangesKeepTheWallClock)
     const QDateTime autumn(QDate(2026, 10, 24), QTime(12, 0));
     EXPECT_EQ(FormatUpdateTime(ComputeNextUpdateAt(QStringLiteral("weekly|1000000|02:30"), autumn)),
               QStringLiteral("2026-10-25 02:30:00"));
-    EXPECT_EQ(FormatUpdateTime(ComputeNextUpdateAt(QStringLiteral("interval|1|07:00"), QDateTime(QDate(2026, 10, 25), QTime(8, 0)))),
+    EXPECT_EQ(FormatUpdateTime(
+                  ComputeNextUpdateAt(QStringLiteral("interval|1|07:00"), QDateTime(QDate(2026, 10, 25), QTime(8, 0)))),
               QStringLiteral("2026-10-26 07:00:00"));
     settings.protocol = UPDATE_PROTOCOL_NONE;
     EXPECT_FALSE(IsUpdateDue(settings, afterSkip));

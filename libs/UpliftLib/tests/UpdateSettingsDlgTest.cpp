@@ -162,7 +162,8 @@ TEST_F(UpdateSettingsDlgTest, PopupSavesOrCancels)
             QTest::keyClick(Edit(CUpdateSettingsDlg::IDC_TIME), Qt::Key_Escape); // swallowed
             EXPECT_TRUE(popup->isVisible());
             Save(popup, save ? "update-settings-popup-en" : "update-settings-popup-cancel-en");
-            auto* button = qobject_cast<QPushButton*>(popup->GetControl(save ? CUpdateSettingsDlg::IDC_SAVE : CUpdateSettingsDlg::IDC_CANCEL));
+            auto* button = qobject_cast<QPushButton*>(
+                popup->GetControl(save ? CUpdateSettingsDlg::IDC_SAVE : CUpdateSettingsDlg::IDC_CANCEL));
             EXPECT_EQ(button->text(), save ? QStringLiteral("&Save") : QStringLiteral("&Cancel"));
             QTest::mouseClick(button, Qt::LeftButton);
         });

@@ -27,8 +27,9 @@ protected:
 
 TEST_F(UpdateSettingsFileTest, FileAttributesAndDefaults)
 {
-    UpdateSettings settings = Load("<uplift><settings basedir=\"http://h/u/\" schedule=\"DAILY|07:00\" protocol=\"HTTP\" "
-                                   "nextuplift=\"2026-05-06 07:08:09\" packages=\"DE, CH  \"/></uplift>");
+    UpdateSettings settings =
+        Load("<uplift><settings basedir=\"http://h/u/\" schedule=\"DAILY|07:00\" protocol=\"HTTP\" "
+             "nextuplift=\"2026-05-06 07:08:09\" packages=\"DE, CH  \"/></uplift>");
     EXPECT_EQ(settings.protocol, UPDATE_PROTOCOL_HTTP);
     EXPECT_EQ(settings.baseDir, QStringLiteral("http://h/u/"));
     EXPECT_EQ(settings.schedule, QStringLiteral("DAILY|07:00"));
@@ -38,7 +39,8 @@ TEST_F(UpdateSettingsFileTest, FileAttributesAndDefaults)
     EXPECT_EQ(settings.userName, QStringLiteral("anonymous"));
     EXPECT_FALSE(settings.password.isEmpty());
 
-    const struct {
+    const struct
+    {
         const char* content;
         int protocol;
         const char* next;
@@ -79,8 +81,8 @@ TEST_F(UpdateSettingsFileTest, SavedLoginStaysOutOfTheSharedFileAndSurvives)
     EXPECT_TRUE(shared.contains("protocol=\"FTP\""));
     const QByteArray login = ReadTestFile(Path(CUplift::kLoginFileName));
     EXPECT_FALSE(login.contains("s3cret"));
-    EXPECT_EQ(QFile::permissions(Path(CUplift::kLoginFileName)), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                      QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(Path(CUplift::kLoginFileName)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // Saved again (as after an update) it still logs in with the same user.
     UpdateSettings loaded = m_uplift.LoadSettingsFromFile(Path("Uplift.xml"));
@@ -111,13 +113,15 @@ TEST_F(UpdateSettingsFileTest, RegistryForm)
     settings.packages = QStringLiteral("all");
     ASSERT_TRUE(m_uplift.SaveSettingsToRegistry(settings, QStringLiteral("Ostrel")));
     const QString key = QStringLiteral("Software\\telquist\\Uplift\\Ostrel");
-    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("Protocol")), QStringLiteral("FILE"));
+    EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("Protocol")),
+              QStringLiteral("FILE"));
     EXPECT_EQ(CRegistry::ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("NextUplift")),
               QStringLiteral("2100-12-31 00:00:00"));
     EXPECT_FALSE(CRegistry::ReadString(RegistryRoot::CurrentUser, key, QStringLiteral("Password")));
 
     CRegistry::WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("UserName"), QStringLiteral("updater"));
-    CRegistry::WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("Password"), ScrambleText(QStringLiteral("pw")));
+    CRegistry::WriteString(RegistryRoot::CurrentUser, key, QStringLiteral("Password"),
+                           ScrambleText(QStringLiteral("pw")));
     const UpdateSettings loaded = m_uplift.LoadSettingsFromRegistry(QStringLiteral("Ostrel"));
     EXPECT_EQ(loaded.protocol, UPDATE_PROTOCOL_FILE);
     EXPECT_EQ(loaded.baseDir, settings.baseDir);

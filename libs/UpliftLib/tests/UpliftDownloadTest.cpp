@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "FileVersion.h"
 #include "ProgramFolder.h"
@@ -124,7 +124,9 @@ protected:
 
 TEST_F(UpliftDownloadTest, FullUpdateFromEachKindOfSource)
 {
-    const QByteArray program = QByteArray("\x7f" "ELF program ") + QByteArray(5000, 'p');
+    const QByteArray program = QByteArray("\x7f"
+                                          "ELF program ") +
+                               QByteArray(5000, 'p');
     for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file")}) {
         SCOPED_TRACE(kind.toStdString());
         QDir(m_app).removeRecursively();
@@ -138,8 +140,18 @@ TEST_F(UpliftDownloadTest, FullUpdateFromEachKindOfSource)
             {QStringLiteral("keep.txt"), "theirs", QStringLiteral("FILE")},
             {QStringLiteral("Data/packed.txt"), QByteArray(3000, 'z'), QStringLiteral("FILE|COMPRESSION_ZIP")},
             {QStringLiteral("Logs"), {}, QStringLiteral("DIR")},
-            {QStringLiteral("fr.txt"), "french", QStringLiteral("FILE"), QStringLiteral("1.0.0.0"), {}, QStringLiteral("fr")},
-            {QStringLiteral("ch.txt"), "swiss", QStringLiteral("FILE"), QStringLiteral("1.0.0.0"), {}, QStringLiteral("at, ch")},
+            {QStringLiteral("fr.txt"),
+             "french",
+             QStringLiteral("FILE"),
+             QStringLiteral("1.0.0.0"),
+             {},
+             QStringLiteral("fr")},
+            {QStringLiteral("ch.txt"),
+             "swiss",
+             QStringLiteral("FILE"),
+             QStringLiteral("1.0.0.0"),
+             {},
+             QStringLiteral("at, ch")},
         });
         CProgressRecorder progress;
         CUplift uplift;
@@ -175,7 +187,8 @@ TEST_F(UpliftDownloadTest, FullUpdateFromEachKindOfSource)
 
 TEST_F(UpliftDownloadTest, BrokenDownloadsChangeNothing)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         const char* mode;
         const char* hash; // nullptr: the right digest
@@ -209,8 +222,9 @@ TEST_F(UpliftDownloadTest, BrokenDownloadsChangeNothing)
 
 TEST_F(UpliftDownloadTest, EntriesOutsideTheProgramFolderAreRefused)
 {
-    for (const QString& name : {QStringLiteral("../outside.txt"), QStringLiteral("..\\outside.txt"),
-                               QStringLiteral("Reports/../../outside.txt"), m_dir.path() + QStringLiteral("/outside.txt")}) {
+    for (const QString& name :
+         {QStringLiteral("../outside.txt"), QStringLiteral("..\\outside.txt"),
+          QStringLiteral("Reports/../../outside.txt"), m_dir.path() + QStringLiteral("/outside.txt")}) {
         SCOPED_TRACE(name.toStdString());
         WriteSource({{name, "evil", QStringLiteral("FILE"), {}, {}, {}, false}});
         WriteTestFile(m_source + QStringLiteral("outside.txt"), "evil");
@@ -227,12 +241,12 @@ TEST_F(UpliftDownloadTest, VersionsCompareAsNumbers)
     WriteTestFile(App("module.dat"), local);
     ASSERT_EQ(CUplift::GetFileVersionText(App("module.dat")), QStringLiteral("1.10.0.0"));
     WriteSource({{QStringLiteral("module.dat"), "older", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
-                                  QStringLiteral("1.9.0.0")}});
+                  QStringLiteral("1.9.0.0")}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("module.dat")), local);
 
     WriteSource({{QStringLiteral("module.dat"), "newer", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"),
-                                  QStringLiteral("1.11.0.0")}});
+                  QStringLiteral("1.11.0.0")}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("module.dat")), "newer");
 }
@@ -244,8 +258,8 @@ TEST_F(UpliftDownloadTest, WithBothTestsOffAnExistingFileIsReplacedOnEveryRun)
     const QByteArray local = "local " + FileVersionBlock(QStringLiteral("1.10.0.0"));
     WriteTestFile(App("module.dat"), local);
     WriteSource({{QStringLiteral("module.dat"), "from the list",
-                                  QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION IGNORE_HASH"), QStringLiteral("1.9.0.0"),
-                                  CUplift::GetFileHash(App("module.dat"))}});
+                  QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION IGNORE_HASH"), QStringLiteral("1.9.0.0"),
+                  CUplift::GetFileHash(App("module.dat"))}});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
@@ -258,7 +272,8 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
 {
     WriteTestFile(App("held.dat"), "old");
     WriteTestFile(App("free.dat"), "old");
-    const std::vector<TestListEntry> entries{{QStringLiteral("held.dat"), "new held"}, {QStringLiteral("free.dat"), "new free"}};
+    const std::vector<TestListEntry> entries{{QStringLiteral("held.dat"), "new held"},
+                                             {QStringLiteral("free.dat"), "new free"}};
     WriteSource(entries);
     {
         CHeldFile hold(App("held.dat"));
@@ -296,7 +311,11 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
     for (bool failFirst : {true, false}) {
         SCOPED_TRACE(failFirst);
         WriteTestFile(App("held.dat"), "old");
-        TestListEntry broken{QStringLiteral("broken.dat"), "x", QStringLiteral("FILE"), {}, QStringLiteral("ffffffffffffffffffffffffffffffff")};
+        TestListEntry broken{QStringLiteral("broken.dat"),
+                             "x",
+                             QStringLiteral("FILE"),
+                             {},
+                             QStringLiteral("ffffffffffffffffffffffffffffffff")};
         TestListEntry held{QStringLiteral("held.dat"), "new held"};
         WriteSource(failFirst ? std::vector{broken, held} : std::vector{held, broken});
         CHeldFile hold(App("held.dat"));
@@ -311,7 +330,7 @@ TEST_F(UpliftDownloadTest, AFileThatCannotBeWrittenFails)
     QDir().mkpath(App("blocked.dat"));
     WriteTestFile(App("Reports"), "a file");
     WriteSource({{QStringLiteral("blocked.dat"), "new", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")},
-                                 {QStringLiteral("Reports/A.xml"), "new"}});
+                 {QStringLiteral("Reports/A.xml"), "new"}});
     CUplift uplift;
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_FAILED);
     EXPECT_TRUE(uplift.GetFilesInUse().isEmpty());
@@ -356,9 +375,12 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
     const QString tls = m_dir.path() + QStringLiteral("/tls");
     ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("authority")));
     ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("stranger")));
-    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"), QStringLiteral("IP:127.0.0.1")));
-    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("misnamed"), QStringLiteral("authority"), QStringLiteral("DNS:update.invalid")));
-    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("foreign"), QStringLiteral("stranger"), QStringLiteral("IP:127.0.0.1")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"),
+                                          QStringLiteral("IP:127.0.0.1")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("misnamed"), QStringLiteral("authority"),
+                                          QStringLiteral("DNS:update.invalid")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("foreign"), QStringLiteral("stranger"),
+                                          QStringLiteral("IP:127.0.0.1")));
     auto startTls = [&](CTestServer& server, const QString& name) {
         return server.Start(kHttpServer, {m_source, QStringLiteral("--tls"), tls + '/' + name + QStringLiteral(".pem"),
                                           tls + '/' + name + QStringLiteral(".key")});
@@ -381,13 +403,14 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
 
     WriteTestFile(App("data.txt"), "old");
     WriteSource({{QStringLiteral("data.txt"), "over https"},
-                                 {QStringLiteral("Data/packed.txt"), QByteArray(3000, 's'), QStringLiteral("FILE|COMPRESSION_ZIP")}});
+                 {QStringLiteral("Data/packed.txt"), QByteArray(3000, 's'), QStringLiteral("FILE|COMPRESSION_ZIP")}});
     ASSERT_EQ(Run(settings), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("data.txt")), "over https");
     EXPECT_EQ(ReadTestFile(App("Data/packed.txt")), QByteArray(3000, 's'));
 
     // The list itself: from the source only when its certificate is trusted.
-    const struct {
+    const struct
+    {
         const char* label;
         int port;
         QString caFile;
@@ -410,7 +433,8 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
     EXPECT_FALSE(CUplift().Init(missingAuthority));
 
     // Files the trusted source redirects elsewhere: only to another trusted HTTPS server.
-    const struct {
+    const struct
+    {
         const char* label;
         QString mode;
         UpdateResult result;
@@ -436,14 +460,23 @@ TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
 TEST_F(UpliftDownloadTest, OnlyASignedListIsTaken)
 {
     ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("stranger")));
-    const QByteArray program = QByteArray("\x7f" "ELF new") + QByteArray(2000, 'n');
-    const struct {
+    const QByteArray program = QByteArray("\x7f"
+                                          "ELF new") +
+                               QByteArray(2000, 'n');
+    const struct
+    {
         const char* label;
         std::function<void()> publish;
     } cases[] = {
-        {"no signature", [&] { WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}}); }},
+        {"no signature",
+         [&] {
+             WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}});
+         }},
         {"signed by another key",
-         [&] { WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}}, m_dir.path() + QStringLiteral("/keys/stranger.key")); }},
+         [&] {
+             WriteUpdateSource(m_source, {{QStringLiteral("ostrel2"), program}},
+                               m_dir.path() + QStringLiteral("/keys/stranger.key"));
+         }},
         {"list changed after signing",
          [&] {
              WriteSource({{QStringLiteral("ostrel2"), program}});
@@ -489,14 +522,18 @@ TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
 {
     const QString tls = m_dir.path() + QStringLiteral("/tls");
     ASSERT_TRUE(MakeTestAuthority(tls, QStringLiteral("authority")));
-    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"), QStringLiteral("IP:127.0.0.1")));
+    ASSERT_TRUE(MakeTestServerCertificate(tls, QStringLiteral("server"), QStringLiteral("authority"),
+                                          QStringLiteral("IP:127.0.0.1")));
     CTestServer secure;
     ASSERT_TRUE(secure.Start(kHttpServer, {m_source, QStringLiteral("--tls"), tls + QStringLiteral("/server.pem"),
                                            tls + QStringLiteral("/server.key")}));
-    const QByteArray program = QByteArray("\x7f" "ELF new") + QByteArray(2000, 'n');
+    const QByteArray program = QByteArray("\x7f"
+                                          "ELF new") +
+                               QByteArray(2000, 'n');
     const QByteArray script = "#!/bin/sh\necho replaced\n";
     enum Signing { Unsigned, Signed };
-    const struct {
+    const struct
+    {
         const char* label;
         const char* kind; // "http", "https", "ftp" or "file"
         Signing signing;
@@ -514,8 +551,10 @@ TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
         {"program over HTTPS", "https", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING", true},
         {"program from a folder", "file", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING", true},
         {"program of a signed list over HTTP", "http", Signed, "ostrel2", program, "FILE UPDATE_EXISTING", true},
-        {"program without digest, signed", "http", Signed, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH", false},
-        {"program without digest, folder", "file", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"program without digest, signed", "http", Signed, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH",
+         false},
+        {"program without digest, folder", "file", Unsigned, "ostrel2", program, "FILE UPDATE_EXISTING IGNORE_HASH",
+         false},
         {"library without digest", "file", Unsigned, "libcore.so", "text", "FILE UPDATE_EXISTING IGNORE_HASH", false},
         {"data without digest", "file", Unsigned, "Hilfe.txt", "help", "FILE UPDATE_EXISTING IGNORE_HASH", true},
     };
@@ -548,7 +587,8 @@ TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
         return QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(seconds);
     };
     const auto publish = [&](const QByteArray& content, const QString& version, const QString& comment) {
-        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), content, QStringLiteral("FILE UPDATE_EXISTING"), version}},
+        WriteUpdateSource(m_source,
+                          {{QStringLiteral("data.txt"), content, QStringLiteral("FILE UPDATE_EXISTING"), version}},
                           m_secretKey, comment);
     };
     for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp"), QStringLiteral("file")}) {
@@ -569,7 +609,8 @@ TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
         EXPECT_TRUE(uplift.GetEntries().empty());
         EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK) << "nothing to do";
         EXPECT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
-        EXPECT_TRUE(Log().contains(QStringLiteral("älter als die der zuletzt installierten (1700000000 < 1800000000)")));
+        EXPECT_TRUE(
+            Log().contains(QStringLiteral("älter als die der zuletzt installierten (1700000000 < 1800000000)")));
 
         // A signature without a time cannot show that it is newer.
         publish("release 1.0", QStringLiteral("1.0.0.0"), QString());
@@ -596,13 +637,17 @@ TEST(UpliftCodeFileTest, KnowsTheFilesThatAreCode)
 {
     const QByteArray text = "text";
     const QStringList trust{QStringLiteral("keys/publisher.pub"), QStringLiteral("authority.pem")};
-    const struct {
+    const struct
+    {
         const char* path;
         QByteArray head;
         bool replacesProgram;
         bool code;
     } cases[] = {
-        {"ostrel2", QByteArray("\x7f" "ELF"), false, true},
+        {"ostrel2",
+         QByteArray("\x7f"
+                    "ELF"),
+         false, true},
         {"Reports/run.txt", "#!/b", false, true},
         {"ostrel", text, true, true},
         {"libcore.so", text, false, true},
@@ -645,20 +690,18 @@ TEST_F(UpliftDownloadTest, UnsignedListsOverPlainConnectionsInstallNoCode)
     QDir().mkpath(App("Extensions"));
     ASSERT_TRUE(QFile::link(QStringLiteral("Extensions"), App("plugins")));
     WriteTestFile(App("authority.pem"), "authority");
-    const QStringList code{QStringLiteral("ostrel2"),
-                           QStringLiteral("libcore.so.1"),
-                           QStringLiteral("ostrel_en.lng"),
-                           QStringLiteral("ExternalPrograms.xml"),
-                           QStringLiteral("qt.conf"),
-                           QStringLiteral("OSR32DB.udl"),
-                           QStringLiteral("Dunmere.cfg"),
-                           QStringLiteral("Uplift.xml"),
-                           QStringLiteral("authority.pem"),
-                           QStringLiteral("Extensions/N6.cfg"),
+    const QStringList code{QStringLiteral("ostrel2"),          QStringLiteral("libcore.so.1"),
+                           QStringLiteral("ostrel_en.lng"),    QStringLiteral("ExternalPrograms.xml"),
+                           QStringLiteral("qt.conf"),          QStringLiteral("OSR32DB.udl"),
+                           QStringLiteral("Dunmere.cfg"),      QStringLiteral("Uplift.xml"),
+                           QStringLiteral("authority.pem"),    QStringLiteral("Extensions/N6.cfg"),
                            QStringLiteral("plugins/libN6.txt")};
     std::vector<TestListEntry> entries;
     for (const QString& name : code)
-        entries.emplace_back(name, name == QLatin1String("ostrel2") ? QByteArray("\x7f" "ELF new") : ("new " + name.toUtf8()),
+        entries.emplace_back(name,
+                             name == QLatin1String("ostrel2") ? QByteArray("\x7f"
+                                                                           "ELF new")
+                                                              : ("new " + name.toUtf8()),
                              QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION"));
     entries.emplace_back(QStringLiteral("Hilfe.txt"), "help");
     const auto reset = [&] {
@@ -695,7 +738,7 @@ TEST_F(UpliftDownloadTest, LinkedFoldersDoNotLeadOutOfTheProgramFolder)
     ASSERT_TRUE(QFile::link(QStringLiteral("../outside"), App("link")));
     ASSERT_TRUE(QFile::link(QStringLiteral("../nowhere"), App("dangling")));
     for (const QString& name : {QStringLiteral("link/new.txt"), QStringLiteral("link/existing.txt"),
-                               QStringLiteral("link/sub/new.txt"), QStringLiteral("dangling/new.txt")}) {
+                                QStringLiteral("link/sub/new.txt"), QStringLiteral("dangling/new.txt")}) {
         SCOPED_TRACE(name.toStdString());
         WriteSource({{name, "evil"}});
         EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
@@ -720,7 +763,8 @@ TEST_F(UpliftDownloadTest, TricklingSourcesEndWithinTheirBounds)
     WriteTestFile(App("b.txt"), "old b");
     // One kilobyte each: a file's deadline is its floor and one second.
     WriteSource({{QStringLiteral("a.txt"), QByteArray(1000, 'a')}, {QStringLiteral("b.txt"), QByteArray(1000, 'b')}});
-    const struct {
+    const struct
+    {
         const char* label;
         CUplift::TransferLimits limits;
         bool cancel;
@@ -778,9 +822,11 @@ TEST(MinisignKeyTest, ChecksBothSignatureFormsOfTheTool)
 
     // The signing time comes from the signed comment alone.
     QByteArray comment;
-    ASSERT_TRUE(key->Verify("hello\n", ReadTestFile(seeds + QStringLiteral("seed_legacy_signature")), nullptr, &comment));
+    ASSERT_TRUE(
+        key->Verify("hello\n", ReadTestFile(seeds + QStringLiteral("seed_legacy_signature")), nullptr, &comment));
     EXPECT_EQ(CMinisignKey::Timestamp(comment), 1797294282);
-    const struct {
+    const struct
+    {
         const char* comment;
         std::optional<qint64> seconds;
     } comments[] = {

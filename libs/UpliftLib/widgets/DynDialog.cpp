@@ -35,7 +35,8 @@ void CDynDialog::Add(const DynDialogRect& rect, WORD id, const char* className, 
     m_items.push_back(item);
 }
 
-void CDynDialog::AddControl(const DynDialogRect& rect, WORD id, const char* className, const QString& text, DWORD itemStyle)
+void CDynDialog::AddControl(const DynDialogRect& rect, WORD id, const char* className, const QString& text,
+                            DWORD itemStyle)
 {
     Add(rect, id, className, text, kChildVisible | itemStyle, 0);
 }
@@ -45,7 +46,8 @@ void CDynDialog::AddPushButton(const DynDialogRect& rect, WORD id, const QString
     Add(rect, id, "BUTTON", text, kChildVisible | WS_TABSTOP | BS_PUSHBUTTON | extraStyle, extra);
 }
 
-void CDynDialog::AddDefaultButton(const DynDialogRect& rect, WORD id, const QString& text, DWORD extraStyle, DWORD extra)
+void CDynDialog::AddDefaultButton(const DynDialogRect& rect, WORD id, const QString& text, DWORD extraStyle,
+                                  DWORD extra)
 {
     Add(rect, id, "BUTTON", text, kChildVisible | WS_TABSTOP | BS_DEFPUSHBUTTON | extraStyle, extra);
 }
@@ -57,7 +59,8 @@ void CDynDialog::AddStatic(const DynDialogRect& rect, WORD id, const QString& te
 
 void CDynDialog::AddCheckBox(const DynDialogRect& rect, WORD id, const QString& text, DWORD extraStyle, DWORD extra)
 {
-    Add(rect, id, "BUTTON", text, kChildVisible | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | extraStyle, extra);
+    Add(rect, id, "BUTTON", text, kChildVisible | WS_TABSTOP | BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | extraStyle,
+        extra);
 }
 
 void CDynDialog::AddEdit(const DynDialogRect& rect, WORD id, const QString& text, DWORD extraStyle, DWORD extra)
@@ -73,7 +76,8 @@ void CDynDialog::AddComboBox(const DynDialogRect& rect, WORD id, const QString& 
 void CDynDialog::CreateControls(QWidget* dialog) const
 {
     const QFontMetrics metrics(dialog->font());
-    const double unitX = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
+    const double unitX =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
     const double unitY = metrics.height() / 8.0;
     auto pixels = [&](int units, double unit) { return static_cast<int>(units * unit + 0.5); };
     dialog->setFixedSize(pixels(cx, unitX), pixels(cy, unitY));

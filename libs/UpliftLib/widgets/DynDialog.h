@@ -66,12 +66,18 @@ public:
     QString title;
     WORD fontSize = 8;
 
-    void AddPushButton(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
-    void AddDefaultButton(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
-    void AddStatic(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
-    void AddCheckBox(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
-    void AddEdit(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
-    void AddComboBox(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0, DWORD exStyle = 0);
+    void AddPushButton(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                       DWORD exStyle = 0);
+    void AddDefaultButton(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                          DWORD exStyle = 0);
+    void AddStatic(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                   DWORD exStyle = 0);
+    void AddCheckBox(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                     DWORD exStyle = 0);
+    void AddEdit(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                 DWORD exStyle = 0);
+    void AddComboBox(const DynDialogRect& rect, WORD id, const QString& title = {}, DWORD extraStyle = 0,
+                     DWORD exStyle = 0);
 
     // Any other control class ("msctls_progress32" gives a progress bar).
     void AddControl(const DynDialogRect& rect, WORD id, const char* className, const QString& title, DWORD style);
@@ -83,7 +89,8 @@ public:
     static QWidget* ControlOf(const QWidget* dialog, int id);
 
 private:
-    void Add(const DynDialogRect& rect, WORD id, const char* className, const QString& title, DWORD style, DWORD exStyle);
+    void Add(const DynDialogRect& rect, WORD id, const char* className, const QString& title, DWORD style,
+             DWORD exStyle);
 
     std::vector<DynDialogItem> m_items;
 };

@@ -95,4 +95,3 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
     }
     return FinishUpdate(uplift, app, texts, settingsPath, fail);
 }
-

@@ -20,15 +20,18 @@ struct Text
 };
 
 // Weekdays of 1010 to 1016 (Monday first, Sunday last).
-const Text kWeekdays[] = {{"Monday", "Montag"},   {"Tuesday", "Dienstag"}, {"Wednesday", "Mittwoch"},
-                          {"Thursday", "Donnerstag"}, {"Friday", "Freitag"}, {"Saturday", "Samstag"},
+const Text kWeekdays[] = {{"Monday", "Montag"},       {"Tuesday", "Dienstag"}, {"Wednesday", "Mittwoch"},
+                          {"Thursday", "Donnerstag"}, {"Friday", "Freitag"},   {"Saturday", "Samstag"},
                           {"Sunday", "Sonntag"}};
-const Text kScheduleItems[] = {{"manually", "manuell"}, {"every start", "jeden Programmstart"}, {"daily", "täglich"},
-                               {"weekly", "wöchentlich"}, {"monthly", "monatlich"}, {"every X days", "alle X Tage"}};
+const Text kScheduleItems[] = {{"manually", "manuell"},  {"every start", "jeden Programmstart"},
+                               {"daily", "täglich"},     {"weekly", "wöchentlich"},
+                               {"monthly", "monatlich"}, {"every X days", "alle X Tage"}};
 
 } // namespace
 
-CUpdateSettingsDlg::CUpdateSettingsDlg(QWidget* parent) : QDialog(parent) {}
+CUpdateSettingsDlg::CUpdateSettingsDlg(QWidget* parent) : QDialog(parent)
+{
+}
 
 CUpdateSettingsDlg::~CUpdateSettingsDlg() = default;
 
@@ -57,7 +60,8 @@ BOOL CUpdateSettingsDlg::CreateFromTemplate(BOOL embedded, QWidget* parent)
         CDynDialog& t = *m_template;
         const int m = embedded ? 0 : 2;
         const int h = embedded ? 140 : 155;
-        t.style = embedded ? (WS_CHILD | DS_CONTROL) : (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+        t.style =
+            embedded ? (WS_CHILD | DS_CONTROL) : (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
         t.cx = 130;
         t.cy = static_cast<short>(h);
         t.AddStatic({m, m, 130 - m, m + 8}, IDC_PROTOCOL_LABEL);
@@ -73,7 +77,8 @@ BOOL CUpdateSettingsDlg::CreateFromTemplate(BOOL embedded, QWidget* parent)
         for (int i = 0; i < 4; ++i)
             t.AddCheckBox({m, m + 95 + 10 * i, (130 - m) / 2, m + 105 + 10 * i}, static_cast<WORD>(IDC_MONDAY + i));
         for (int i = 0; i < 3; ++i)
-            t.AddCheckBox({(m + 130) / 2, m + 95 + 10 * i, 130 - m, m + 105 + 10 * i}, static_cast<WORD>(IDC_MONDAY + 4 + i));
+            t.AddCheckBox({(m + 130) / 2, m + 95 + 10 * i, 130 - m, m + 105 + 10 * i},
+                          static_cast<WORD>(IDC_MONDAY + 4 + i));
         if (!embedded) {
             t.AddDefaultButton({m, h - m - 14, m + 50, h - m}, IDC_SAVE);
             t.AddPushButton({80 - m, h - m - 14, 130 - m, h - m}, IDC_CANCEL);
@@ -160,7 +165,8 @@ void CUpdateSettingsDlg::ShowScheduleControls()
     for (int id = IDC_MONDAY; id <= IDC_SUNDAY; ++id)
         GetControl(id)->setVisible(item == SCHEDULE_WEEKLY);
     if (day)
-        static_cast<QLabel*>(GetControl(IDC_DAY_LABEL))->setText(item == SCHEDULE_MONTHLY ? m_dayLabel : m_intervalLabel);
+        static_cast<QLabel*>(GetControl(IDC_DAY_LABEL))
+            ->setText(item == SCHEDULE_MONTHLY ? m_dayLabel : m_intervalLabel);
 }
 
 void CUpdateSettingsDlg::FillControls()
@@ -222,9 +228,15 @@ void CUpdateSettingsDlg::ReadControls()
     const QString day = Edit(IDC_DAY)->text();
     const QComboBox* schedule = Combo(IDC_SCHEDULE);
     switch (schedule->currentIndex() < 0 ? 0 : schedule->currentData().toInt()) {
-    case SCHEDULE_MANUALLY: m_settings.schedule = QStringLiteral("MANUALLY"); break;
-    case SCHEDULE_EVERYSTART: m_settings.schedule = QStringLiteral("EVERYSTART"); break;
-    case SCHEDULE_DAILY: m_settings.schedule = QStringLiteral("DAILY|") + time; break;
+    case SCHEDULE_MANUALLY:
+        m_settings.schedule = QStringLiteral("MANUALLY");
+        break;
+    case SCHEDULE_EVERYSTART:
+        m_settings.schedule = QStringLiteral("EVERYSTART");
+        break;
+    case SCHEDULE_DAILY:
+        m_settings.schedule = QStringLiteral("DAILY|") + time;
+        break;
     case SCHEDULE_WEEKLY: {
         QString days = QStringLiteral("0000000|");
         if (Check(IDC_SUNDAY)->isChecked())
@@ -235,9 +247,15 @@ void CUpdateSettingsDlg::ReadControls()
         m_settings.schedule = QStringLiteral("WEEKLY|") + days + time;
         break;
     }
-    case SCHEDULE_MONTHLY: m_settings.schedule = QStringLiteral("MONTHLY|") + day + '|' + time; break;
-    case SCHEDULE_INTERVAL: m_settings.schedule = QStringLiteral("INTERVAL|") + day + '|' + time; break;
-    default: m_settings.schedule.clear(); break;
+    case SCHEDULE_MONTHLY:
+        m_settings.schedule = QStringLiteral("MONTHLY|") + day + '|' + time;
+        break;
+    case SCHEDULE_INTERVAL:
+        m_settings.schedule = QStringLiteral("INTERVAL|") + day + '|' + time;
+        break;
+    default:
+        m_settings.schedule.clear();
+        break;
     }
 }
 

@@ -35,7 +35,14 @@ public:
         IDC_CANCEL = 2,
     };
     // Items of the schedule list (their data).
-    enum ScheduleItem : int { SCHEDULE_MANUALLY = 1, SCHEDULE_EVERYSTART, SCHEDULE_DAILY, SCHEDULE_WEEKLY, SCHEDULE_MONTHLY, SCHEDULE_INTERVAL };
+    enum ScheduleItem : int {
+        SCHEDULE_MANUALLY = 1,
+        SCHEDULE_EVERYSTART,
+        SCHEDULE_DAILY,
+        SCHEDULE_WEEKLY,
+        SCHEDULE_MONTHLY,
+        SCHEDULE_INTERVAL
+    };
 
     explicit CUpdateSettingsDlg(QWidget* parent = nullptr);
     ~CUpdateSettingsDlg() override;

@@ -100,7 +100,10 @@ int ProductionDbTest::CountRows(const QString& table, const QString& serialNo)
     return query.value(0).toInt();
 }
 
-QByteArray ProductionDbTest::LogText() const { return m_folder.Read("test.log"); }
+QByteArray ProductionDbTest::LogText() const
+{
+    return m_folder.Read("test.log");
+}
 
 std::string EngineName(const testing::TestParamInfo<TestEngine>& info)
 {

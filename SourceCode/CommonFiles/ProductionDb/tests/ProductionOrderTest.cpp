@@ -41,9 +41,15 @@ TEST_P(ProductionOrderTest, FullOrderRoundTrip)
     ASSERT_TRUE(m_db.SaveOrder(&order));
 
     const TableRows expected[] = {
-        {"osr_orders", 1},           {"osr_orders_device", 1},        {"osr_orders_security", 1},
-        {"osr_orders_revisions", 2}, {"osr_orders_calculations", 2},  {"osr_orders_physical_data", 4},
-        {"osr_orders_physical_values", 20}, {"osr_orders_flow_data", 4}, {"osr_orders_result_data", 2},
+        {"osr_orders", 1},
+        {"osr_orders_device", 1},
+        {"osr_orders_security", 1},
+        {"osr_orders_revisions", 2},
+        {"osr_orders_calculations", 2},
+        {"osr_orders_physical_data", 4},
+        {"osr_orders_physical_values", 20},
+        {"osr_orders_flow_data", 4},
+        {"osr_orders_result_data", 2},
         {"osr_orders_result_values", 10},
     };
     for (const TableRows& table : expected)
@@ -66,7 +72,8 @@ TEST_P(ProductionOrderTest, FullOrderRoundTrip)
     EXPECT_EQ(loaded.AccessLevel, ACCESS_EXPERT);
     // The first conversion's operating medium carries five user-defined units.
     EXPECT_EQ(units.GetCount(), 5);
-    EXPECT_GE(units.FindUnit("* gal/min", QuantityKind::MassFlow, order.Calculations[0].Flows[0].MaxFlow.ConversionFactor,
+    EXPECT_GE(units.FindUnit("* gal/min", QuantityKind::MassFlow,
+                             order.Calculations[0].Flows[0].MaxFlow.ConversionFactor,
                              order.Calculations[0].Flows[0].MaxFlow.ConversionOffset,
                              order.Calculations[0].Flows[0].MaxFlow.ConversionFlags),
               0);
@@ -80,10 +87,18 @@ void FillFields(Record& record, const OrderField<Record> (&fields)[N], int& seed
     for (const OrderField<Record>& field : fields) {
         ++seed;
         switch (field.kind) {
-        case OrderFieldKind::Text: field.SetText(record, "F" + std::to_string(seed) + "\xE4"); break;
-        case OrderFieldKind::Integer: record.*field.integer = 100 + seed; break;
-        case OrderFieldKind::Boolean: record.*field.integer = 1; break;
-        case OrderFieldKind::Double: record.*field.number = seed + 0.25; break;
+        case OrderFieldKind::Text:
+            field.SetText(record, "F" + std::to_string(seed) + "\xE4");
+            break;
+        case OrderFieldKind::Integer:
+            record.*field.integer = 100 + seed;
+            break;
+        case OrderFieldKind::Boolean:
+            record.*field.integer = 1;
+            break;
+        case OrderFieldKind::Double:
+            record.*field.number = seed + 0.25;
+            break;
         case OrderFieldKind::Value: {
             PhysicalValue& value = record.*field.value;
             value.Value = seed + 0.5;
@@ -108,10 +123,16 @@ void ExpectFields(const Record& expected, const Record& actual, const OrderField
             continue;
         SCOPED_TRACE(inFile ? field.attribute : field.column);
         switch (field.kind) {
-        case OrderFieldKind::Text: EXPECT_EQ(field.TextBytes(actual), field.TextBytes(expected)); break;
+        case OrderFieldKind::Text:
+            EXPECT_EQ(field.TextBytes(actual), field.TextBytes(expected));
+            break;
         case OrderFieldKind::Integer:
-        case OrderFieldKind::Boolean: EXPECT_EQ(actual.*field.integer, expected.*field.integer); break;
-        case OrderFieldKind::Double: EXPECT_EQ(actual.*field.number, expected.*field.number); break;
+        case OrderFieldKind::Boolean:
+            EXPECT_EQ(actual.*field.integer, expected.*field.integer);
+            break;
+        case OrderFieldKind::Double:
+            EXPECT_EQ(actual.*field.number, expected.*field.number);
+            break;
         case OrderFieldKind::Value: {
             const PhysicalValue& want = expected.*field.value;
             const PhysicalValue& got = actual.*field.value;

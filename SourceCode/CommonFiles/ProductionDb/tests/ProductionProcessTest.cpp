@@ -91,7 +91,7 @@ TEST_P(ProductionProcessTest, LoadsBesideARunningSaveSeeOneWholeOrder)
     writer.waitForFinished(10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ProductionProcessTest,
-                         testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionProcessTest, testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL),
+                         EngineName);
 
 } // namespace

@@ -27,19 +27,21 @@ struct StructureCase
 
 QString Security(const char* columns)
 {
-    return QString(R"(CREATE TABLE "osr_orders_security" ("SerialNo" CHAR(64) NOT NULL, %1)").arg(columns) + SECURITY_KEY;
+    return QString(R"(CREATE TABLE "osr_orders_security" ("SerialNo" CHAR(64) NOT NULL, %1)").arg(columns) +
+           SECURITY_KEY;
 }
 
 QString Revisions(const char* columns)
 {
-    return QString(R"(CREATE TABLE "osr_orders_revisions" ("SerialNo" CHAR(64) NOT NULL, "RevisionNo" INT NOT NULL, %1)")
-               .arg(columns)
-        + REVISIONS_KEY;
+    return QString(
+               R"(CREATE TABLE "osr_orders_revisions" ("SerialNo" CHAR(64) NOT NULL, "RevisionNo" INT NOT NULL, %1)")
+               .arg(columns) +
+           REVISIONS_KEY;
 }
 
 const StructureCase STRUCTURE_CASES[] = {
-    {"MissingColumn", Only::Nothing, "osr_orders_security", Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT)"), false,
-     "Wrong Name 4 osr_orders_security expected:OverrideRuTableMin found:\r\n"},
+    {"MissingColumn", Only::Nothing, "osr_orders_security", Security(R"("OverrideRuMin" INT, "OverrideRuMax" INT)"),
+     false, "Wrong Name 4 osr_orders_security expected:OverrideRuTableMin found:\r\n"},
     {"ColumnsSwapped", Only::Nothing, "osr_orders_security",
      Security(R"("OverrideRuMax" INT, "OverrideRuMin" INT, "OverrideRuTableMin" INT)"), false,
      "Wrong Name 2 osr_orders_security expected:OverrideRuMin found:OverrideRuMax\r\n"},
@@ -90,8 +92,8 @@ TEST_P(ProductionStructureTest, CheckComparesNamesTypesAndWidthsInOrder)
     OpenDatabase(false);
     for (const StructureCase& c : STRUCTURE_CASES) {
         SCOPED_TRACE(c.Name);
-        if ((c.Engine == Only::SQLite && GetParam() != TestEngine::SQLite)
-            || (c.Engine == Only::PostgreSQL && GetParam() != TestEngine::PostgreSQL))
+        if ((c.Engine == Only::SQLite && GetParam() != TestEngine::SQLite) ||
+            (c.Engine == Only::PostgreSQL && GetParam() != TestEngine::PostgreSQL))
             continue;
         ASSERT_TRUE(m_db.CreateTables());
         Exec(QString("DROP TABLE \"%1\"").arg(c.Table));
@@ -157,7 +159,7 @@ TEST_P(ProductionStructureTest, OpenFailuresLeaveTheObjectClosedAndNeverLogThePa
     EXPECT_FALSE(m_db.CheckStructure());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ProductionStructureTest,
-                         testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionStructureTest, testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL),
+                         EngineName);
 
 } // namespace

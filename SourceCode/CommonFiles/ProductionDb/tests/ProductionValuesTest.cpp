@@ -17,8 +17,14 @@ TEST(ProductionValues, DoublesRoundToSixDecimalsExceptWhatWouldBecomeZero)
         double In;
         double Stored;
     } cases[] = {
-        {0.12345678, 0.123457}, {-2.0000005, -2.000001}, {1e-7, 1e-7}, {-4e-7, -4e-7},
-        {6e-7, 0.000001},       {0.0, 0.0},              {inf, inf},   {-inf, -inf},
+        {0.12345678, 0.123457},
+        {-2.0000005, -2.000001},
+        {1e-7, 1e-7},
+        {-4e-7, -4e-7},
+        {6e-7, 0.000001},
+        {0.0, 0.0},
+        {inf, inf},
+        {-inf, -inf},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StoredDouble(c.In).toDouble(), c.Stored) << c.In;
@@ -36,7 +42,10 @@ TEST(ProductionValues, TextsAreCutAtTheColumnWidthAndLoadedWithoutTrailingBlanks
     bool cut = true;
     EXPECT_EQ(StoredText("abc", 3, &cut), "abc");
     EXPECT_FALSE(cut);
-    EXPECT_EQ(StoredText("ab\xB3" "d", 3, &cut), QString::fromUtf8("ab³"));
+    EXPECT_EQ(StoredText("ab\xB3"
+                         "d",
+                         3, &cut),
+              QString::fromUtf8("ab³"));
     EXPECT_TRUE(cut);
     EXPECT_EQ(StoredText(std::string_view("ab\0cd", 5), 0, &cut), "ab");
     EXPECT_EQ(LoadedText(QString::fromUtf8("m³/h   ")), "m\xB3/h");

@@ -79,7 +79,8 @@ TEST_F(LaserCommand, StrokesCoverThePenWidth)
 
 TEST_F(LaserCommand, TextFields)
 {
-    const struct {
+    const struct
+    {
         int orientation, align;
         const char* text;
         const char* line;

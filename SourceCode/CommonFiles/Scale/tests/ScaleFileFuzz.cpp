@@ -27,7 +27,8 @@ public:
     }
     int TextWidth(const std::string&, int height, const std::string& text) override
     {
-        return static_cast<int>(std::min<long long>(1000000, static_cast<long long>(text.size()) * std::abs(height / 2)));
+        return static_cast<int>(
+            std::min<long long>(1000000, static_cast<long long>(text.size()) * std::abs(height / 2)));
     }
 };
 

@@ -26,14 +26,15 @@ QByteArray Definition(const QByteArray& dynamic, const QByteArray& rest = QByteA
            dynamic + rest + "</scale>\n";
 }
 
-const QByteArray kLineBlock = "<scaledata1 type=\"line\" linealign=\"in\" textposx=\"right\" textposy=\"Top\" "
-                              "textcorrectionscheme=\"jump_down\">"
-                              "<linebase xmin=\"1000\" ymin=\"1500\" xmax=\"9000\" ymax=\"1500\" sktmin=\"12.5\" sktmax=\"12,5\"/>"
-                              "<rp type=\"fixed\" skt=\"2,5\" isvisible=\"true\" linelength=\"300\" linecangrow=\"TRUE\"/>"
-                              "<bigline length=\"400\" offset=\"50\" width=\"30\" cangrow=\"True\"/>"
-                              "<mediumline length=\"300\"/><smallline length=\"200\"/>"
-                              "<qtext textsize=\"250\" fontname=\"Arial\" align=\"right\" orientation=\"90\"/>"
-                              "</scaledata1>";
+const QByteArray kLineBlock =
+    "<scaledata1 type=\"line\" linealign=\"in\" textposx=\"right\" textposy=\"Top\" "
+    "textcorrectionscheme=\"jump_down\">"
+    "<linebase xmin=\"1000\" ymin=\"1500\" xmax=\"9000\" ymax=\"1500\" sktmin=\"12.5\" sktmax=\"12,5\"/>"
+    "<rp type=\"fixed\" skt=\"2,5\" isvisible=\"true\" linelength=\"300\" linecangrow=\"TRUE\"/>"
+    "<bigline length=\"400\" offset=\"50\" width=\"30\" cangrow=\"True\"/>"
+    "<mediumline length=\"300\"/><smallline length=\"200\"/>"
+    "<qtext textsize=\"250\" fontname=\"Arial\" align=\"right\" orientation=\"90\"/>"
+    "</scaledata1>";
 
 class ScaleFile : public testing::Test
 {
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(ScaleFile, ReadsTheDefinition)
 {
-    ASSERT_TRUE(Load(Definition("<dynamicdata>" + kLineBlock + "</dynamicdata>", "<fobaextras parameterset=\"Stahl\"/>")));
+    ASSERT_TRUE(
+        Load(Definition("<dynamicdata>" + kLineBlock + "</dynamicdata>", "<fobaextras parameterset=\"Stahl\"/>")));
     EXPECT_EQ(m_scale.GetWidth(), 12000);
     EXPECT_EQ(m_scale.GetOffsetY(), 6);
     EXPECT_EQ(m_scale.GetLanguage(), "german");
@@ -91,7 +93,8 @@ TEST_F(ScaleFile, ReadsTheDefinition)
 
 TEST_F(ScaleFile, DecimalNumbersFollowTheInterfaceLanguage)
 {
-    const struct {
+    const struct
+    {
         const char* language;
         double withPoint, withComma;
     } cases[] = {{"de", 12.0, 12.5}, {"en", 12.5, 12.0}};
@@ -103,28 +106,32 @@ TEST_F(ScaleFile, DecimalNumbersFollowTheInterfaceLanguage)
         EXPECT_DOUBLE_EQ(m_scale.DynamicData(1).sktmax, c.withComma);
     }
     // Circle angles are always read with ".".
-    ASSERT_TRUE(Load(Definition("<dynamicdata><scaledata1 type=\"CIRCLE\"><circlebase alphamin=\"22.5\" alphamax=\"-45,5\"/>"
-                                "<bigline/><mediumline/><smallline/><qtext/></scaledata1></dynamicdata>")));
+    ASSERT_TRUE(
+        Load(Definition("<dynamicdata><scaledata1 type=\"CIRCLE\"><circlebase alphamin=\"22.5\" alphamax=\"-45,5\"/>"
+                        "<bigline/><mediumline/><smallline/><qtext/></scaledata1></dynamicdata>")));
     EXPECT_DOUBLE_EQ(m_scale.DynamicData(1).alphamin, 22.5);
     EXPECT_DOUBLE_EQ(m_scale.DynamicData(1).alphamax, -45.0);
 }
 
 TEST_F(ScaleFile, StopRulesKeepWhatWasRead)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         QByteArray dynamic;
         bool result;
         int baseType;
     } cases[] = {
         {"no dynamic data", "", true, SCALE_BASE_UNDEFINED},
-        {"LINE without linebase", "<scaledata1 type=\"LINE\"><bigline/><mediumline/><smallline/><qtext/></scaledata1>", false,
-         SCALE_BASE_UNDEFINED},
+        {"LINE without linebase", "<scaledata1 type=\"LINE\"><bigline/><mediumline/><smallline/><qtext/></scaledata1>",
+         false, SCALE_BASE_UNDEFINED},
         {"unknown type", "<scaledata1 type=\"ARC\"/>", false, SCALE_BASE_UNDEFINED},
-        {"bad rest point", "<scaledata1 type=\"LINE\"><linebase/><rp type=\"MOVING\"/></scaledata1>", false, SCALE_BASE_LINE},
+        {"bad rest point", "<scaledata1 type=\"LINE\"><linebase/><rp type=\"MOVING\"/></scaledata1>", false,
+         SCALE_BASE_LINE},
         {"no qtext", "<scaledata1 type=\"LINE\"><linebase/><bigline/><mediumline/><smallline/></scaledata1>", false,
          SCALE_BASE_LINE},
-        {"block 2 broken", kLineBlock + "<scaledata2 type=\"CIRCLE\"><circlebase/></scaledata2>", false, SCALE_BASE_LINE},
+        {"block 2 broken", kLineBlock + "<scaledata2 type=\"CIRCLE\"><circlebase/></scaledata2>", false,
+         SCALE_BASE_LINE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -154,18 +161,20 @@ TEST_F(ScaleFile, VariableTexts)
     m_scale.PutVariable("Q1", ScaleVariable{"", "plain", "", 0});
     m_scale.PutVariable("TYPE", ScaleVariable{"", "RA 87", "", 0});
 
-    const struct {
+    const struct
+    {
         const char* name;
         const char* text;
     } cases[] = {
-        {"Q1_2", "25,00"}, {"Q1_0", "100,00"}, {"Q1_5", "-1,00"}, {"Q1_002", "25,00"}, {"Q2_0", "7"}, {"Q3_0", "?"}, {"Q1_20", "?"},
-        {"Q1_x", "?"},     {"Q1", "plain"},    {"TYPE", "RA 87"}, {"", "?"},     {"NONE", "?"},
+        {"Q1_2", "25,00"}, {"Q1_0", "100,00"}, {"Q1_5", "-1,00"}, {"Q1_002", "25,00"}, {"Q2_0", "7"}, {"Q3_0", "?"},
+        {"Q1_20", "?"},    {"Q1_x", "?"},      {"Q1", "plain"},   {"TYPE", "RA 87"},   {"", "?"},     {"NONE", "?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(m_scale.GetVariableText(c.name), c.text);
     }
-    EXPECT_EQ(m_scale.GetVariableText("DATE"), ToCp1252(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
+    EXPECT_EQ(m_scale.GetVariableText("DATE"),
+              ToCp1252(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
 
     // The scale's language decides the separator, whatever the interface shows.
     m_scale.SetLanguage("english");
@@ -181,7 +190,8 @@ TEST_F(ScaleFile, VariableTexts)
 TEST(ScaleNumber, FormatScaleNumber)
 {
     CScopedDisplayLanguage interface("de");
-    const struct {
+    const struct
+    {
         double value;
         const char* language;
         int decimals;

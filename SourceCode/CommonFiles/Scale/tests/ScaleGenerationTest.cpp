@@ -1,6 +1,6 @@
 #include <QFileInfo>
-#include <array>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -199,7 +199,8 @@ TEST_F(ScaleGeneration, UndefinedBaseAndPointsOutsideTheRange)
 
 TEST(ScaleSubdivisions, CommonFlowStep)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         std::vector<double> flows;
         double unit;
@@ -223,7 +224,8 @@ TEST(ScaleSubdivisions, CommonFlowStep)
 
 TEST(ScaleSubdivisions, UnroundedFlowsGiveAStepOrNone)
 {
-    const struct {
+    const struct
+    {
         const char* label;
         double first, step;
         double lowest, highest; // acceptable unit
@@ -267,7 +269,8 @@ TEST_F(ScaleGeneration, SubdivisionTicks)
 
 TEST_F(ScaleGeneration, OverlapCorrectionSchemes)
 {
-    const struct {
+    const struct
+    {
         int scheme;
         int ax, ay, bx, by;
     } cases[] = {
@@ -280,7 +283,8 @@ TEST_F(ScaleGeneration, OverlapCorrectionSchemes)
         SCOPED_TRACE(c.scheme);
         ScaleDynamicData& data = HorizontalBlock();
         data.textCorrectionScheme = c.scheme;
-        CScaleLayer* layer = m_scale.FindLayer("_DYNAMIC1_") ? m_scale.FindLayer("_DYNAMIC1_") : m_scale.CreateLayer("_DYNAMIC1_");
+        CScaleLayer* layer =
+            m_scale.FindLayer("_DYNAMIC1_") ? m_scale.FindLayer("_DYNAMIC1_") : m_scale.CreateLayer("_DYNAMIC1_");
         layer->Clear();
         for (int i = 0; i < 2; ++i)
             layer->AddObject(std::make_unique<CScaleText>(1000, 1000, 900, 250, 250, "Arial", "", "", "", 0), false);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-#include <cmath>
 #include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <set>
 #include <tinyxml.h>
@@ -23,8 +23,9 @@ std::vector<int> AnglesOf(const CScaleCircle& circle)
     std::vector<int> angles;
     const auto& points = circle.ArcPoints();
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-        const double degrees = std::atan2(static_cast<double>(points[i].y - circle.m_y),
-                                          static_cast<double>(points[i].x - circle.m_x)) * 180.0 / M_PI;
+        const double degrees =
+            std::atan2(static_cast<double>(points[i].y - circle.m_y), static_cast<double>(points[i].x - circle.m_x)) *
+            180.0 / M_PI;
         angles.push_back(static_cast<int>(std::lround(degrees < -0.5 ? degrees + 360.0 : degrees)));
     }
     return angles;
@@ -34,13 +35,19 @@ std::vector<int> AnglesOf(const CScaleCircle& circle)
 
 TEST(HtmlColor, Texts)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         COLORREF color;
     } cases[] = {
-        {"#FF8000", RGB(255, 128, 0)},   {" # 0a0b0c \t", RGB(10, 11, 12)}, {"#fff", 0},
-        {"#g0ff00", RGB(0, 255, 0)},     {"#1234567", 0},                    {"", 0},
-        {"0000ff", RGB(0, 0, 255)},      {"##Ff0000", RGB(255, 0, 0)},
+        {"#FF8000", RGB(255, 128, 0)},
+        {" # 0a0b0c \t", RGB(10, 11, 12)},
+        {"#fff", 0},
+        {"#g0ff00", RGB(0, 255, 0)},
+        {"#1234567", 0},
+        {"", 0},
+        {"0000ff", RGB(0, 0, 255)},
+        {"##Ff0000", RGB(255, 0, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -53,7 +60,8 @@ TEST(HtmlColor, Texts)
 
 TEST(ScaleObject, ArcPoints)
 {
-    const struct {
+    const struct
+    {
         double alpha1, alpha2;
         std::size_t count;
         std::vector<int> firstAngles;

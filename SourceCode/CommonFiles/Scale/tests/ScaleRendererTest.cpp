@@ -1,5 +1,5 @@
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -27,7 +27,8 @@ int PixelsOf(const QImage& image, QColor color, int tolerance = 40)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) < tolerance && std::abs(pixel.green() - color.green()) < tolerance &&
+            if (std::abs(pixel.red() - color.red()) < tolerance &&
+                std::abs(pixel.green() - color.green()) < tolerance &&
                 std::abs(pixel.blue() - color.blue()) < tolerance)
                 ++count;
         }
@@ -61,7 +62,8 @@ int MiddleRowOf(const QImage& image, QColor color)
     int first = -1, last = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAbs(image.pixelColor(x, y).red() - color.red()) < 60 && qAbs(image.pixelColor(x, y).blue() - color.blue()) < 60 &&
+            if (qAbs(image.pixelColor(x, y).red() - color.red()) < 60 &&
+                qAbs(image.pixelColor(x, y).blue() - color.blue()) < 60 &&
                 qAbs(image.pixelColor(x, y).green() - color.green()) < 60) {
                 first = first < 0 ? y : first;
                 last = y;
@@ -78,7 +80,8 @@ TEST(ScaleRenderer, PrintedPlacement)
     // A4 with 10 mm margins: 277 mm printable. The scale's y = 0 lies 277 mm below the printable
     // area's top, raised by the 10 mm top margin and the printer offset: the blue line at
     // y = 10 mm is 267 mm below the page's top, 10 mm higher with an offset of 1000.
-    const struct {
+    const struct
+    {
         int offsetY;
         double millimetresFromTop;
     } cases[] = {{0, 267.0}, {1000, 257.0}};
@@ -177,8 +180,8 @@ TEST(ScaleRenderer, SampleArtifacts)
             SetReferencePoints(&scale, block, SampleOrderPoints(block == 1 ? 1.0 : 0.06));
         }
         const std::pair<const char*, const char*> values[] = {
-            {"TYPE", "RA 87/2 K"}, {"KOM_NO", "6/4711.003"}, {"TAG_NO", "FI-1024"}, {"MEDIUM", "Wasser"},
-            {"DENSITY", "998,2 kg/m³"}, {"FLOW_DIM", "l/h"}, {"FLOW_DIM2", "m³/h"}, {"YEAR", "2026"}};
+            {"TYPE", "RA 87/2 K"},      {"KOM_NO", "6/4711.003"}, {"TAG_NO", "FI-1024"}, {"MEDIUM", "Wasser"},
+            {"DENSITY", "998,2 kg/m³"}, {"FLOW_DIM", "l/h"},      {"FLOW_DIM2", "m³/h"}, {"YEAR", "2026"}};
         for (const auto& [variable, value] : values)
             scale.SetVariable(variable, ToCp1252(QString::fromUtf8(value)));
         ASSERT_TRUE(scale.BuildDynamicLayers(true));
@@ -217,9 +220,10 @@ TEST(ScaleRenderer, FixedTextsOfTheSamplesFitTheirBoxesInEveryOrientation)
                 if (!text || !text->m_variable.empty() || text->m_text.empty())
                     continue;
                 SCOPED_TRACE(text->m_text);
-                const int height = FitFontHeight(&measure, -std::max(100, text->m_textSize), 3600 - 10 * text->m_orientation,
-                                                 text->m_fontName);
-                const int along = text->m_orientation == 90 || text->m_orientation == 270 ? text->m_height : text->m_width;
+                const int height = FitFontHeight(&measure, -std::max(100, text->m_textSize),
+                                                 3600 - 10 * text->m_orientation, text->m_fontName);
+                const int along =
+                    text->m_orientation == 90 || text->m_orientation == 270 ? text->m_height : text->m_width;
                 EXPECT_LE(measure.TextWidth(text->m_fontName, height, text->m_text), along);
             }
         }
@@ -231,10 +235,30 @@ TEST(ScaleRenderTool, WritesAllOutputsAndDrawsCommandTexts)
     CTestFolder folder;
     const QString tool = QStringLiteral(OSR_BIN_DIR "/scale-render");
     QProcess process;
-    process.start(tool, {QStringLiteral(OSR_BIN_DIR "/Scales/Arc.ska"), "--point", "100:20", "--point", "300:90",
-                         "--point2", "5:20", "--point2", "15:90", "--subdivisions", "10:4", "--var", "TYPE=RA 87",
-                         "--fix-overlaps", "--select", "0:4", "--png", folder.File("arc.png"), "--pdf",
-                         folder.File("arc.pdf"), "--laser", folder.File("arc.txt"), "--laser-png", folder.File("laser.png")});
+    process.start(tool, {QStringLiteral(OSR_BIN_DIR "/Scales/Arc.ska"),
+                         "--point",
+                         "100:20",
+                         "--point",
+                         "300:90",
+                         "--point2",
+                         "5:20",
+                         "--point2",
+                         "15:90",
+                         "--subdivisions",
+                         "10:4",
+                         "--var",
+                         "TYPE=RA 87",
+                         "--fix-overlaps",
+                         "--select",
+                         "0:4",
+                         "--png",
+                         folder.File("arc.png"),
+                         "--pdf",
+                         folder.File("arc.pdf"),
+                         "--laser",
+                         folder.File("arc.txt"),
+                         "--laser-png",
+                         folder.File("laser.png")});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(folder.File("arc.png")).isNull());

@@ -38,7 +38,10 @@ QString SaveArtifact(const QImage& image, const QString& name);
 class CFixedTextMeasure : public ITextMeasure
 {
 public:
-    explicit CFixedTextMeasure(double ascentRatio = 0.8, int textWidth = 819) : m_ascentRatio(ascentRatio), m_textWidth(textWidth) {}
+    explicit CFixedTextMeasure(double ascentRatio = 0.8, int textWidth = 819)
+        : m_ascentRatio(ascentRatio), m_textWidth(textWidth)
+    {
+    }
     std::string DeviceKey() const override { return "fixed:" + std::to_string(m_ascentRatio); }
     bool FontAscent(const std::string&, int height, int, int* ascent) override
     {

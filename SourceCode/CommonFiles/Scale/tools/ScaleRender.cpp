@@ -19,19 +19,18 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: scale-render --draw-commands COMMANDS.txt OUT.png\n"
-                 "       scale-render DEFINITION.ska [options]\n"
-                 "  --point FLOW:SKT       reference point of block 1 (repeat; numbers with \".\")\n"
-                 "  --point2 FLOW:SKT      reference point of block 2\n"
-                 "  --var NAME=VALUE       value of a text variable of the definition\n"
-                 "  --subdivisions N[:N2]  intervals between flow marks (default 1)\n"
-                 "  --fix-overlaps         move overlapping labels apart\n"
-                 "  --select LAYER:OBJECT  object shown selected in the PNG\n"
-                 "  --png FILE             screen drawing   --pixels-per-mm N (default 8)\n"
-                 "  --pdf FILE             printed page (A4)\n"
-                 "  --laser FILE           laser command text\n"
-                 "  --laser-png FILE       drawing of the laser command text\n");
+    std::fprintf(stderr, "usage: scale-render --draw-commands COMMANDS.txt OUT.png\n"
+                         "       scale-render DEFINITION.ska [options]\n"
+                         "  --point FLOW:SKT       reference point of block 1 (repeat; numbers with \".\")\n"
+                         "  --point2 FLOW:SKT      reference point of block 2\n"
+                         "  --var NAME=VALUE       value of a text variable of the definition\n"
+                         "  --subdivisions N[:N2]  intervals between flow marks (default 1)\n"
+                         "  --fix-overlaps         move overlapping labels apart\n"
+                         "  --select LAYER:OBJECT  object shown selected in the PNG\n"
+                         "  --png FILE             screen drawing   --pixels-per-mm N (default 8)\n"
+                         "  --pdf FILE             printed page (A4)\n"
+                         "  --laser FILE           laser command text\n"
+                         "  --laser-png FILE       drawing of the laser command text\n");
     return 2;
 }
 
@@ -108,7 +107,8 @@ int main(int argc, char** argv)
         } else if (option == "--var") {
             const qsizetype equals = value.indexOf('=');
             if (equals <= 0 || !scale.SetVariable(ToCp1252(value.left(equals)), ToCp1252(value.mid(equals + 1))))
-                std::fprintf(stderr, "scale-render: the definition has no variable %s\n", qPrintable(value.left(equals)));
+                std::fprintf(stderr, "scale-render: the definition has no variable %s\n",
+                             qPrintable(value.left(equals)));
         } else if (option == "--subdivisions") {
             const QStringList counts = value.split(':');
             scale.DynamicData(1).subdivisions = counts.value(0).toInt();

@@ -28,7 +28,8 @@ BOOL CHartCodeTable::LoadFromFile(const QString& path, const QString& language, 
         return FALSE;
     }
     const std::string attribute = ToCp1252(language.toLower());
-    for (const TiXmlElement* entry = table->FirstChildElement("entry"); entry; entry = entry->NextSiblingElement("entry"))
+    for (const TiXmlElement* entry = table->FirstChildElement("entry"); entry;
+         entry = entry->NextSiblingElement("entry"))
         m_entries.push_back({XmlInt(entry, "idx"), XmlAttributeText(entry, attribute.c_str())});
     return TRUE;
 }

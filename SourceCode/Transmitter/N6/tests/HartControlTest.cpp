@@ -137,16 +137,35 @@ TEST(HartControlTest, TheSixStateColours)
     std::vector<CHartControl*> controls;
     const QString states[] = {QStringLiteral("normal"), QStringLiteral("geändert"), QStringLiteral("Fehler")};
     for (int column = 0; column < 6; ++column)
-        grid->addWidget(new QLabel(states[column % 3] + (column < 3 ? QString() : QStringLiteral(" (gesperrt)"))), 0, column + 1);
+        grid->addWidget(new QLabel(states[column % 3] + (column < 3 ? QString() : QStringLiteral(" (gesperrt)"))), 0,
+                        column + 1);
     struct Row
     {
         const char* name;
         std::function<CHartControl*(QWidget*&)> make;
     };
     const Row rows[] = {
-        {"CHartEdit", [](QWidget*& widget) { auto* c = new CHartEdit; c->setText(QStringLiteral("12,5")); widget = c; return static_cast<CHartControl*>(c); }},
-        {"CHartComboBox", [](QWidget*& widget) { auto* c = new CHartComboBox; c->addItem(QStringLiteral("l/h"), 17); c->setCurrentIndex(0); widget = c; return static_cast<CHartControl*>(c); }},
-        {"CHartCheckButton", [](QWidget*& widget) { auto* c = new CHartCheckButton(QStringLiteral("aktiv"), nullptr); widget = c; return static_cast<CHartControl*>(c); }},
+        {"CHartEdit",
+         [](QWidget*& widget) {
+             auto* c = new CHartEdit;
+             c->setText(QStringLiteral("12,5"));
+             widget = c;
+             return static_cast<CHartControl*>(c);
+         }},
+        {"CHartComboBox",
+         [](QWidget*& widget) {
+             auto* c = new CHartComboBox;
+             c->addItem(QStringLiteral("l/h"), 17);
+             c->setCurrentIndex(0);
+             widget = c;
+             return static_cast<CHartControl*>(c);
+         }},
+        {"CHartCheckButton",
+         [](QWidget*& widget) {
+             auto* c = new CHartCheckButton(QStringLiteral("aktiv"), nullptr);
+             widget = c;
+             return static_cast<CHartControl*>(c);
+         }},
     };
     std::vector<std::pair<QWidget*, std::pair<int, bool>>> cells;
     for (int r = 0; r < 3; ++r) {

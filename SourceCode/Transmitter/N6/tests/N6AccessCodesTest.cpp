@@ -19,15 +19,20 @@ TEST(N6AccessCodesTest, LinesAndValues)
         Result result;
         std::optional<std::uint32_t> level0, level1, level2;
     } cases[] = {
-        {"all three", "Level0=ABCD\nLevel1=305419896\nLevel2=0x9abcdef0\n", Result::Ok, 0x44434241u, 305419896u, 0x9ABCDEF0u},
-        {"keys without case, blanks, comments, CRLF", "# codes\r\n; more\r\n\r\n level0 = wxyz \r\nLEVEL2=0\r\n", Result::Ok,
-         0x7A797877u, std::nullopt, 0u},
-        {"level 0 must be four printable characters", "Level0=ABC\nLevel1=1\n", Result::Malformed, std::nullopt, 1u, std::nullopt},
-        {"no blank inside the characters", "Level0=AB D\n", Result::Malformed, std::nullopt, std::nullopt, std::nullopt},
-        {"numbers above 32 bits", "Level1=4294967296\nLevel2=0x100000000\n", Result::Malformed, std::nullopt, std::nullopt,
+        {"all three", "Level0=ABCD\nLevel1=305419896\nLevel2=0x9abcdef0\n", Result::Ok, 0x44434241u, 305419896u,
+         0x9ABCDEF0u},
+        {"keys without case, blanks, comments, CRLF", "# codes\r\n; more\r\n\r\n level0 = wxyz \r\nLEVEL2=0\r\n",
+         Result::Ok, 0x7A797877u, std::nullopt, 0u},
+        {"level 0 must be four printable characters", "Level0=ABC\nLevel1=1\n", Result::Malformed, std::nullopt, 1u,
          std::nullopt},
-        {"signs and stray text", "Level1=-1\nLevel2=12abc\n", Result::Malformed, std::nullopt, std::nullopt, std::nullopt},
-        {"unknown key and no equals sign", "Level3=1\nLevel1\nLevel2=7\n", Result::Malformed, std::nullopt, std::nullopt, 7u},
+        {"no blank inside the characters", "Level0=AB D\n", Result::Malformed, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"numbers above 32 bits", "Level1=4294967296\nLevel2=0x100000000\n", Result::Malformed, std::nullopt,
+         std::nullopt, std::nullopt},
+        {"signs and stray text", "Level1=-1\nLevel2=12abc\n", Result::Malformed, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"unknown key and no equals sign", "Level3=1\nLevel1\nLevel2=7\n", Result::Malformed, std::nullopt,
+         std::nullopt, 7u},
         {"empty", "", Result::Ok, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& row : cases) {

@@ -78,8 +78,8 @@ TEST_F(N6CalibrationTest, ConnectingLogsInWithTheCodeOfTheAccessLevel)
         EXPECT_TRUE(HartLog().contains(QStringLiteral("** ** ** **")));
         const QString log = Logs();
         EXPECT_TRUE(log.contains(QStringLiteral("#TraceLog gestartet")));
-        for (const char* code : {"41 42 43 44", "44 43 42 41", "ABCD", "DCBA", "11 22 33 44", "44 33 22 11", "55 66 77 88",
-                                 "88 77 66 55"})
+        for (const char* code :
+             {"41 42 43 44", "44 43 42 41", "ABCD", "DCBA", "11 22 33 44", "44 33 22 11", "55 66 77 88", "88 77 66 55"})
             EXPECT_FALSE(log.contains(QLatin1String(code))) << code;
     }
     SaveScreenshot(QStringLiteral("n6-transmitter"));
@@ -142,8 +142,8 @@ TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
     // A command of each page: device, process conditions, output values, limits, test,
     // linearization, factory.
     const QString log = HartLog().mid(before);
-    for (const char* command : {"Command 163", "Command 156", "Command 134", "Command 153", "Command 048", "Command 204",
-                                "Command 206"})
+    for (const char* command :
+         {"Command 163", "Command 156", "Command 134", "Command 153", "Command 048", "Command 204", "Command 206"})
         EXPECT_TRUE(log.contains(QLatin1String(command))) << command;
     EXPECT_EQ(log.count(QStringLiteral("Command 146")), 13);
 }
@@ -197,7 +197,8 @@ TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
     StartWithN6(2);
     ASSERT_NE(Module(), nullptr);
     Module()->Logout();
-    EXPECT_EQ(simulator.LastRequestData(), QByteArray("\x7B" "DCBA"));
+    EXPECT_EQ(simulator.LastRequestData(), QByteArray("\x7B"
+                                                      "DCBA"));
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, 0x7B));
 
     theN6App.SetLanguage(QStringLiteral("en"));

@@ -29,13 +29,13 @@ TEST_F(N6LinearizationTableTest, NominalCurrent)
         const char* flow;
         const char* current;
     } cases[] = {
-        {"50", "25", "12,00"}, {"50", "0", "4,00"},  {"50,0", "50", "20,00"}, {"100", "33,3", "9,33"},
-        {"", "25", ""},        {"0", "25", ""},      {"-5", "25", ""},        {"50", "", ""},
-        {"50", "-1", ""},      {"nan", "25", ""},
+        {"50", "25", "12,00"}, {"50", "0", "4,00"}, {"50,0", "50", "20,00"}, {"100", "33,3", "9,33"}, {"", "25", ""},
+        {"0", "25", ""},       {"-5", "25", ""},    {"50", "", ""},          {"50", "-1", ""},        {"nan", "25", ""},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(CLinearizationTable::NominalCurrent(QString::fromLatin1(row.fullScale), QString::fromLatin1(row.flow)),
-                  QString::fromLatin1(row.current))
+        EXPECT_EQ(
+            CLinearizationTable::NominalCurrent(QString::fromLatin1(row.fullScale), QString::fromLatin1(row.flow)),
+            QString::fromLatin1(row.current))
             << row.fullScale << " " << row.flow;
 }
 

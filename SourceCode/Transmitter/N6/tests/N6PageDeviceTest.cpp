@@ -23,8 +23,8 @@ const struct
     int control;
     char code;
 } kMeter[] = {
-    {"Meter Type", kMeterType, 2},  {"Indicator Type", kIndicator, 1}, {"Meter Size", kMeterSize, 3},
-    {"Cone Type", kConeType, 2},    {"Float Type", kFloatType, 1},     {"Float Material", kFloatMaterial, 3},
+    {"Meter Type", kMeterType, 2}, {"Indicator Type", kIndicator, 1}, {"Meter Size", kMeterSize, 3},
+    {"Cone Type", kConeType, 2},   {"Float Type", kFloatType, 1},     {"Float Material", kFloatMaterial, 3},
 };
 
 class N6PageDeviceTest : public CN6PageFixture
@@ -92,7 +92,8 @@ TEST_F(N6PageDeviceTest, ReadShowsTheDeviceAndThePortSettings)
     simulator.SetResponseCode(0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(Control<CHartComboBox>(kMeterType)->GetState(), HART_STATE_ERROR);
-    EXPECT_TRUE(Control<CHartComboBox>(kMeterType)->GetStateText().startsWith(QStringLiteral("Fehler beim Senden: <b>")));
+    EXPECT_TRUE(
+        Control<CHartComboBox>(kMeterType)->GetStateText().startsWith(QStringLiteral("Fehler beim Senden: <b>")));
     PickInList(Control<QComboBox>(kIndicator), Control<QComboBox>(kIndicator)->itemText(0));
     EXPECT_EQ(Control<CHartComboBox>(kIndicator)->GetState(), HART_STATE_CHANGED);
     SaveScreenshot(QStringLiteral("n6-device-states"), &CurrentPage());
@@ -130,8 +131,8 @@ TEST_F(N6PageDeviceTest, APasswordLogsInAtTheShownProtectionLevelAndStaysSecret)
 
 TEST_F(N6PageDeviceTest, TheAccessLevelDecidesWhatCanBeChanged)
 {
-    const int level1[] = {kPollingAddress, kPreambles, kMeterType, kIndicator, kMeterSize, kConeType, kFloatType,
-                          kFloatMaterial};
+    const int level1[] = {kPollingAddress, kPreambles, kMeterType, kIndicator,
+                          kMeterSize,      kConeType,  kFloatType, kFloatMaterial};
     const int level2[] = {kSerialNumber, kTypeCoding};
     const int everyLevel[] = {kWriteProtect, kPassword};
     const int never[] = {kManufacturer, kHartDeviceType, kDeviceId, kFirmware, kSoftwareRevision};
@@ -162,9 +163,10 @@ TEST_F(N6PageDeviceTest, EnteringTwiceShowsThatThePollCannotStart)
     EXPECT_TRUE(m_notifier.boxes.empty());
     SendWindowMessage(&CurrentPage(), DialogPageMessages().enter, 0, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, QStringLiteral("Der Timer zur zyklischen Datenabfrage konnte nicht gestartet "
-                                                       "werden.\nZyklische Daten und automatische Verbindungsherstellung "
-                                                       "sind nicht verfügbar."));
+    EXPECT_EQ(m_notifier.boxes[0].text,
+              QStringLiteral("Der Timer zur zyklischen Datenabfrage konnte nicht gestartet "
+                             "werden.\nZyklische Daten und automatische Verbindungsherstellung "
+                             "sind nicht verfügbar."));
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
     // Leaving stops the poll; entering again starts it without a box.
@@ -189,6 +191,7 @@ TEST_F(N6PageDeviceTest, InEnglishThePagesTakeTheTextsOfTheStringModule)
         for (const QLabel* label : Module()->Page(role)->findChildren<QLabel*>())
             EXPECT_NE(label->text(), QStringLiteral("?")) << role;
     }
-    EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_PROCESS_CONDITIONS), 1204)->text(), QStringLiteral("Process parameters"));
+    EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_PROCESS_CONDITIONS), 1204)->text(),
+              QStringLiteral("Process parameters"));
     SaveScreenshot(QStringLiteral("n6-device-en"), &CurrentPage());
 }

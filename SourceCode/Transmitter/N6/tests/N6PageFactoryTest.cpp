@@ -17,7 +17,10 @@ class N6PageFactoryTest : public CN6PageFixture
 protected:
     n6::CPageFactory* Show() { return ShowPage<n6::CPageFactory>(N6_PAGE_FACTORY); }
     template <typename T = QWidget>
-    T* Item(int id) { return Child<T>(Module()->Page(N6_PAGE_FACTORY), id); }
+    T* Item(int id)
+    {
+        return Child<T>(Module()->Page(N6_PAGE_FACTORY), id);
+    }
     QStringList FileLines(const QString& name)
     {
         QFile file(ProgramFolder() + name);
@@ -77,7 +80,8 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
         const QStringList fields = line.split(QLatin1Char(','));
         ASSERT_EQ(fields.size(), 4) << line.toStdString();
         EXPECT_FALSE(fields[0].isEmpty());
-        EXPECT_EQ(fields.mid(1), QStringList({QStringLiteral("12.5"), QStringLiteral("42.25"), QStringLiteral("1234.5")}))
+        EXPECT_EQ(fields.mid(1),
+                  QStringList({QStringLiteral("12.5"), QStringLiteral("42.25"), QStringLiteral("1234.5")}))
             << line.toStdString();
     }
     EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("andere.csv")));

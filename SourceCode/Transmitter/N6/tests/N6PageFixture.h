@@ -171,7 +171,8 @@ protected:
     int Sent(int command) const { return SentSince(0, command); }
     int SentSince(qsizetype mark, int command) const
     {
-        return static_cast<int>(HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))));
+        return static_cast<int>(
+            HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))));
     }
 
     static QByteArray FloatBytes(float value)

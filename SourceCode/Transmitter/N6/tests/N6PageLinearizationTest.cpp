@@ -18,7 +18,10 @@ class N6PageLinearizationTest : public CN6PageFixture
 protected:
     n6::CPageLinearization* Show() { return ShowPage<n6::CPageLinearization>(N6_PAGE_LINEARIZATION); }
     template <typename T = CHartEdit>
-    T* Item(int id) { return Child<T>(Module()->Page(N6_PAGE_LINEARIZATION), id); }
+    T* Item(int id)
+    {
+        return Child<T>(Module()->Page(N6_PAGE_LINEARIZATION), id);
+    }
     CHartEdit* Flow(int row) { return Item(1317 + row); }
     CHartEdit* Current(int row) { return Item(1213 + row); }
     QString Nominal(int row) { return Item<QLineEdit>(1228 + row)->text(); }
@@ -122,7 +125,8 @@ TEST_F(N6PageLinearizationTest, AFullTableRisesFromZeroToFullScale)
     for (int row = 0; row < 13; ++row) {
         const double flow = 200.0 * row / 12;
         TypeInto(Flow(row), QString::number(flow, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')));
-        TypeInto(Current(row), QString::number(4.0 + 16.0 * row / 12, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        TypeInto(Current(row),
+                 QString::number(4.0 + 16.0 * row / 12, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     EXPECT_EQ(Item<QLabel>(1254)->text(), QStringLiteral("RP"));
     SaveScreenshot(QStringLiteral("n6-linearization"));
@@ -222,7 +226,8 @@ TEST_F(N6PageLinearizationTest, ASingleReadingAndAFailedOne)
     Click(Item<QPushButton>(1273));
     simulator.SetResponseCodeOf(3, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:")));
+    EXPECT_TRUE(
+        m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:")));
     EXPECT_EQ(Current(2)->text(), QStringLiteral("7,25"));
 }
 
@@ -276,7 +281,8 @@ TEST_F(N6PageLinearizationTest, EnglishLabels)
     EXPECT_EQ(Item<QLabel>(1336)->text(), QStringLiteral("Full scale"));
     EXPECT_EQ(Item<CHartCheckButton>(1375)->text(), QStringLiteral("Begin"));
     EXPECT_EQ(Item<QComboBox>(1284)->itemText(1), QStringLiteral("Average"));
-    EXPECT_EQ(Module()->Page(N6_PAGE_LINEARIZATION)->GetPageName(QStringLiteral("en")), QStringLiteral("Linearisierung"));
+    EXPECT_EQ(Module()->Page(N6_PAGE_LINEARIZATION)->GetPageName(QStringLiteral("en")),
+              QStringLiteral("Linearisierung"));
 }
 
 } // namespace

@@ -35,12 +35,14 @@ TEST_F(N6PageLogTest, EnteringShowsTheLastBytesOfTheLogScrolledToTheEnd)
     StartWithN6(1);
     // A long log: the page shows its last 16384 bytes, the first line cut.
     for (int i = 0; i < 250; ++i)
-        Module()->Log(QStringLiteral("Zeile %1 mit Umlaut ä ").arg(i, 3, 10, QLatin1Char('0')) + QString(60, QLatin1Char('x')));
+        Module()->Log(QStringLiteral("Zeile %1 mit Umlaut ä ").arg(i, 3, 10, QLatin1Char('0')) +
+                      QString(60, QLatin1Char('x')));
     ASSERT_GT(QFile(ProgramFolder() + QStringLiteral("Hart.log")).size(), 20000);
     auto* page = ShowPage<n6::CPageLog>(N6_PAGE_LOG);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Shown(page), LogEnd(n6::CPageLog::kShownBytes));
-    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Zeile 249 mit Umlaut ä ") + QString(60, QLatin1Char('x')) + QLatin1Char('\n')));
+    EXPECT_TRUE(Shown(page).endsWith(QStringLiteral("Zeile 249 mit Umlaut ä ") + QString(60, QLatin1Char('x')) +
+                                     QLatin1Char('\n')));
     auto* edit = Child<QPlainTextEdit>(page, 1259);
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_EQ(edit->verticalScrollBar()->value(), edit->verticalScrollBar()->maximum());
@@ -112,7 +114,8 @@ TEST_F(N6PageLogTest, ALogThatCannotBeOpenedLeavesTheText)
     ASSERT_NE(page, nullptr);
     const QString before = Shown(page);
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(QFile::rename(ProgramFolder() + QStringLiteral("Hart.log"), ProgramFolder() + QStringLiteral("Hart.alt")));
+    ASSERT_TRUE(
+        QFile::rename(ProgramFolder() + QStringLiteral("Hart.log"), ProgramFolder() + QStringLiteral("Hart.alt")));
     Module()->Log(QStringLiteral("nach dem Umbenennen"));
     LeaveAndEnter(N6_PAGE_LOG);
     EXPECT_EQ(Shown(page), before);

@@ -40,7 +40,10 @@ protected:
     CHartEdit* Edit(int id) { return Control<CHartEdit>(id); }
     CHartComboBox* Combo(int id) { return Control<CHartComboBox>(id); }
     CHartMultiLineEdit* Status(int id) { return Control<CHartMultiLineEdit>(id); }
-    bool Editable(int id) { return Child<QWidget>(m_page, id) && dynamic_cast<CHartControl*>(Child<QWidget>(m_page, id))->IsEditable(); }
+    bool Editable(int id)
+    {
+        return Child<QWidget>(m_page, id) && dynamic_cast<CHartControl*>(Child<QWidget>(m_page, id))->IsEditable();
+    }
     // Which of the switch's parameters may be edited: flow's three, counter's two.
     void ExpectEditable(int k, bool flow, bool counter)
     {
@@ -59,7 +62,8 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
     simulator.SetAdditionalStatus(3, 0x09);
     StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kPageButton);
     EXPECT_EQ(Module()->GetPage(3), Module()->Page(N6_PAGE_OUTPUT_LIMITS));
-    EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_LIMITS)->GetPageName(QStringLiteral("en")), QStringLiteral("Ausgangsgrenzen"));
+    EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_LIMITS)->GetPageName(QStringLiteral("en")),
+              QStringLiteral("Ausgangsgrenzen"));
     ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(Combo(1419)->currentText(), QStringLiteral("Durchflussgrenze"));
@@ -68,8 +72,8 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
     {
         int id;
         const char* text;
-    } edits[] = {{1172, "50,0"},  {1180, "60,0"},   {1209, "2,0"},    {1122, "1000,0"}, {1130, "2000,0"},
-                 {1170, "80,0"},  {1178, "80,0"},   {1120, "1234,5"}, {1128, "1234,5"}};
+    } edits[] = {{1172, "50,0"}, {1180, "60,0"}, {1209, "2,0"},    {1122, "1000,0"}, {1130, "2000,0"},
+                 {1170, "80,0"}, {1178, "80,0"}, {1120, "1234,5"}, {1128, "1234,5"}};
     for (const auto& edit : edits)
         EXPECT_EQ(Edit(edit.id)->text(), QString::fromUtf8(edit.text)) << edit.id;
     EXPECT_EQ(Combo(1176)->currentText(), QStringLiteral("m³/h"));
@@ -77,9 +81,11 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
     ExpectEditable(0, true, false);
     ExpectEditable(1, false, true);
     // Each switch's status where its function shows it, one line per bit set.
-    EXPECT_EQ(Status(1174)->GetCurrentText(), QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
+    EXPECT_EQ(Status(1174)->GetCurrentText(),
+              QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
     EXPECT_EQ(Status(1124)->GetCurrentText(), QString());
-    EXPECT_EQ(Status(1132)->GetCurrentText(), QStringLiteral("Grenzwert B2 aktiv\r\nB2: Zählerstand über der Grenze\r\n"));
+    EXPECT_EQ(Status(1132)->GetCurrentText(),
+              QStringLiteral("Grenzwert B2 aktiv\r\nB2: Zählerstand über der Grenze\r\n"));
     EXPECT_EQ(Status(1182)->GetCurrentText(), QString());
     EXPECT_EQ(Status(1174)->blockCount(), 3); // two lines and the empty one after the last line end
     SaveScreenshot(QStringLiteral("n6-output-limits"), Module()->Page(N6_PAGE_OUTPUT_LIMITS));
@@ -87,8 +93,10 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
     // B1 now a counter limit: its status goes to the counter, the flow's keeps its text.
     simulator.SetStoredValue(QStringLiteral("Function"), QByteArray(1, 2), 1);
     ReadAll();
-    EXPECT_EQ(Status(1124)->GetCurrentText(), QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
-    EXPECT_EQ(Status(1174)->GetCurrentText(), QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
+    EXPECT_EQ(Status(1124)->GetCurrentText(),
+              QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
+    EXPECT_EQ(Status(1174)->GetCurrentText(),
+              QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
     ExpectEditable(0, false, true);
     // No bit set: the chosen edit is emptied.
     simulator.SetAdditionalStatus(2, 0);
@@ -168,8 +176,9 @@ TEST_F(N6PageOutputLimitsTest, BelowTheWriteLevelNothingOpens)
         SCOPED_TRACE(level);
         if (level > 0)
             Restart();
-        InstallDescriptions({{QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"0\">"),
-                              QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"1\">")}});
+        InstallDescriptions(
+            {{QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"0\">"),
+              QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"1\">")}});
         StartWithPage(level, N6_PAGE_OUTPUT_LIMITS, kPageButton);
         ReadAll();
         ExpectEditable(0, level >= 1, false);

@@ -52,7 +52,8 @@ TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
 {
     StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
     EXPECT_EQ(Module()->GetPage(2), Module()->Page(N6_PAGE_OUTPUT_VALUES));
-    EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_VALUES)->GetPageName(QStringLiteral("en")), QStringLiteral("Ausgangsgrößen"));
+    EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_VALUES)->GetPageName(QStringLiteral("en")),
+              QStringLiteral("Ausgangsgrößen"));
     // Nothing read yet: the unchecked cut-off buttons are no reason to write.
     const qsizetype before = HartLog().size();
     WriteAll();
@@ -149,8 +150,10 @@ TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
     Click(Button(1138));
     simulator.SetResponseCode(0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
-    EXPECT_GT(m_notifier.boxes[0].text.size(), QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n").size());
+    EXPECT_TRUE(
+        m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
+    EXPECT_GT(m_notifier.boxes[0].text.size(),
+              QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n").size());
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
     EXPECT_TRUE(Button(1138)->isChecked());
@@ -190,7 +193,8 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
     for (const auto& poll : polls) {
         simulator.SetPrimaryVariable(12.0f, poll.flow, 19);
         simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(poll.counter));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return flow->text() == QLatin1String(poll.flowText); }, 30000)) << flow->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return flow->text() == QLatin1String(poll.flowText); }, 30000))
+            << flow->text().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return counter->text() == QLatin1String(poll.counterText); }, 30000))
             << counter->text().toStdString();
         for (CHartEdit* edit : {flow, counter}) {
@@ -213,8 +217,9 @@ TEST_F(N6PageOutputValuesTest, ButtonsWaitForTheLevelTheirCommandNeeds)
         SCOPED_TRACE(level);
         if (level > 0)
             Restart();
-        InstallDescriptions({{QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"0\">"),
-                              QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"1\">")}});
+        InstallDescriptions(
+            {{QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"0\">"),
+              QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"1\">")}});
         StartWithPage(level, N6_PAGE_OUTPUT_VALUES, kPageButton);
         EXPECT_EQ(Button(1138)->isEnabled(), level >= 1);
         EXPECT_EQ(Button(1139)->isEnabled(), level >= 1);

@@ -22,13 +22,13 @@ const struct
     QByteArray bytes;
 } kConditions[] = {
     {"Temperature Value", QByteArray::fromHex("41A00000")}, // 20
-    {"Temperature Unit", QByteArray(1, 32)},                 // °C
+    {"Temperature Unit", QByteArray(1, 32)},                // °C
     {"Pressure Value", QByteArray::fromHex("40200000")},    // 2.5
-    {"Pressure Unit", QByteArray(1, 7)},                     // bar
+    {"Pressure Unit", QByteArray(1, 7)},                    // bar
     {"Density Value", QByteArray::fromHex("447A0000")},     // 1000
-    {"Density Unit", QByteArray(1, 92)},                     // kg/m³
+    {"Density Unit", QByteArray(1, 92)},                    // kg/m³
     {"Viscosity Value", QByteArray::fromHex("3FC00000")},   // 1.5
-    {"Viscosity Unit", QByteArray(1, 55)},                   // mPa·s
+    {"Viscosity Unit", QByteArray(1, 55)},                  // mPa·s
     {"Compressibility Factor", QByteArray::fromHex("3F800000")},
 };
 
@@ -84,9 +84,8 @@ TEST_F(N6PageProcessConditionsTest, ChangingOneUnitSendsAllNineValues)
     EXPECT_EQ(Sent(152), writes + 1);
     EXPECT_EQ(Sent(18), 0);
     for (const auto& condition : kConditions) {
-        const QByteArray expected = QLatin1String(condition.field) == QLatin1String("Temperature Unit")
-                                        ? QByteArray(1, 35)
-                                        : condition.bytes;
+        const QByteArray expected =
+            QLatin1String(condition.field) == QLatin1String("Temperature Unit") ? QByteArray(1, 35) : condition.bytes;
         EXPECT_EQ(simulator.StoredValue(QLatin1String(condition.field)).toHex(), expected.toHex()) << condition.field;
     }
     EXPECT_EQ(Shown(kTemperatureUnit), QStringLiteral("K"));

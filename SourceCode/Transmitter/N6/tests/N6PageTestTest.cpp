@@ -18,7 +18,9 @@ protected:
     QPushButton* ButtonOf(int id) { return Child<QPushButton>(Module()->Page(N6_PAGE_TEST), id); }
     QStringList Lines(int id)
     {
-        return Child<QPlainTextEdit>(Module()->Page(N6_PAGE_TEST), id)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return Child<QPlainTextEdit>(Module()->Page(N6_PAGE_TEST), id)
+            ->toPlainText()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 };
 
@@ -92,7 +94,8 @@ TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
     ASSERT_NE(page, nullptr);
     simulator.SetAdditionalStatus(0, 0x03);
     Click(ButtonOf(1356));
-    EXPECT_EQ(Lines(1440), QStringList({QStringLiteral("Nullpunkt nicht abgeglichen"), QStringLiteral("Endwert nicht abgeglichen")}));
+    EXPECT_EQ(Lines(1440), QStringList({QStringLiteral("Nullpunkt nicht abgeglichen"),
+                                        QStringLiteral("Endwert nicht abgeglichen")}));
     EXPECT_TRUE(Lines(1157).isEmpty());
 
     simulator.SetAdditionalStatus(0, 0x80);
@@ -135,8 +138,10 @@ TEST_F(N6PageTestTest, AFailedSelfTestStillShowsTheStatus)
     const qsizetype mark = LogMark();
     Click(ButtonOf(1356));
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
-    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("Selbsttest"))) << m_notifier.boxes[0].text.toStdString();
+    EXPECT_TRUE(
+        m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n")));
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("Selbsttest")))
+        << m_notifier.boxes[0].text.toStdString();
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
     EXPECT_EQ(SentSince(mark, 48), 1);
     EXPECT_EQ(Lines(1157), QStringList({QStringLiteral("Keine Temperaturkompensation")}));

@@ -165,7 +165,8 @@ TEST_F(N6WriteAllTest, ALockGoesOutAfterTheMeterChange)
     WriteAll();
     EXPECT_TRUE(TakeBoxTexts().empty());
     EXPECT_EQ(Writes(), (std::vector<int>{164, 166}));
-    EXPECT_EQ(simulator.StoredValueOf(163, QStringLiteral("Float Material")), QByteArray(1, static_cast<char>(material)));
+    EXPECT_EQ(simulator.StoredValueOf(163, QStringLiteral("Float Material")),
+              QByteArray(1, static_cast<char>(material)));
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, 0x7B));
 }
 

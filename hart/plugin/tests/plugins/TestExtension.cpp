@@ -40,8 +40,13 @@ public:
         return TEST_EXTENSION_IDENTIFIER;
 #endif
     }
-    CTransmitterModule* CreateModule(int) override { return nullptr; }
-    void DestroyModule(CTransmitterModule*) override {}
+    CTransmitterModule* CreateModule(int) override
+    {
+        return nullptr;
+    }
+    void DestroyModule(CTransmitterModule*) override
+    {
+    }
 };
 
 } // namespace

@@ -12,11 +12,11 @@ namespace {
 
 // The tables the transmitter's pages load.
 const char* const kShippedTables[] = {
-    "Aggregates", "ConeSizes", "ConeTypes", "CounterUnitsMass", "CounterUnitsVolume",
-    "DensityReference", "DensityUnits", "DeviceTypes", "DisplayTypes", "FloatMaterials",
-    "FloatShapes", "FlowReference", "FlowType", "FlowUnitsMass", "FlowUnitsVolume",
-    "HartDeviceTypes", "LearningPhases", "LimitSwitchTypes", "MagneticFields", "Manufacturers",
-    "PressureReference", "PressureUnits", "TemperatureUnits", "ViscosityUnits", "WriteProtect",
+    "Aggregates",        "ConeSizes",      "ConeTypes",        "CounterUnitsMass", "CounterUnitsVolume",
+    "DensityReference",  "DensityUnits",   "DeviceTypes",      "DisplayTypes",     "FloatMaterials",
+    "FloatShapes",       "FlowReference",  "FlowType",         "FlowUnitsMass",    "FlowUnitsVolume",
+    "HartDeviceTypes",   "LearningPhases", "LimitSwitchTypes", "MagneticFields",   "Manufacturers",
+    "PressureReference", "PressureUnits",  "TemperatureUnits", "ViscosityUnits",   "WriteProtect",
 };
 
 QString Shipped(const char* name)
