@@ -13,16 +13,12 @@
 #include "Process.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
+#include "SelectionErrorBox.h"
 #include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "WaitCursor.h"
 
 namespace {
-
-void ShowError(unsigned textId)
-{
-    GetNotifier().MessageBox(LoadResString(textId), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
-}
 
 // The chosen row's two-point result, as choosing it left it.
 void RebuildResults(CalculationResults& results, const std::vector<double>& flows)
@@ -59,8 +55,7 @@ int COrderOutput::SaveDocumentAsXml(const QString& path)
     if (written)
         return 1;
     OSR_ERROR("order file %s not written", qUtf8Printable(path));
-    GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), path),
-                             MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+    ShowSelectionError(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), path));
     return 0;
 }
 
@@ -72,8 +67,7 @@ QString COrderOutput::WriteTempDocument(const QString& folder)
     file.setAutoRemove(false);
     if (!file.open()) {
         OSR_ERROR("no temporary order file in %s", qUtf8Printable(where));
-        GetNotifier().MessageBox(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), where),
-                                 MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+        ShowSelectionError(LoadResString(IDS_ORDER_NOT_SAVED).replace(QLatin1String("%1"), where));
         return {};
     }
     const QString path = file.fileName();
@@ -150,11 +144,11 @@ int COrderOutput::SendDocumentByMail(const QString& language, const QString& fol
 {
     CWaitCursor wait;
     if (!m_mailer.IsAvailable()) {
-        ShowError(IDS_NO_MAIL_PROGRAM);
+        ShowSelectionError(IDS_NO_MAIL_PROGRAM);
         return 0;
     }
     if (!m_mailer.IsLoggedOn() && !m_mailer.LogonShared() && !m_mailer.Logon(QString(), QString(), nullptr)) {
-        ShowError(IDS_MAIL_LOGON_FAILED);
+        ShowSelectionError(IDS_MAIL_LOGON_FAILED);
         return 0;
     }
     const QString block = OrderDataBlock(m_document, language);
@@ -171,7 +165,7 @@ int COrderOutput::SendDocumentByMail(const QString& language, const QString& fol
     draft.Body = MailBody(bodyTemplate, block);
     if (!m_mailer.Send(draft, false, true, nullptr)) {
         OSR_ERROR("mail not sent: %u", static_cast<unsigned>(m_mailer.LastError()));
-        ShowError(IDS_MAIL_FAILED);
+        ShowSelectionError(IDS_MAIL_FAILED);
         return 0;
     }
     return 1;

@@ -13,6 +13,7 @@
 #include "ResourceStrings.h"
 #include "SelectionAboutDlg.h"
 #include "SelectionDatabase.h"
+#include "SelectionErrorBox.h"
 #include "SelectionGlobals.h"
 #include "SelectionPageResults.h"
 #include "SelectionRun.h"
@@ -29,11 +30,6 @@
 namespace {
 
 const QString kSkinName = QStringLiteral("XpBlue");
-
-void ShowError(unsigned textId)
-{
-    GetNotifier().MessageBox(LoadResString(textId), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
-}
 
 } // namespace
 
@@ -90,8 +86,7 @@ bool CSelectionApp::CheckCoreBus()
     if (m_creator.IsTransportReady())
         return true;
     OSR_ERROR("session bus: %s", qUtf8Printable(m_creator.LastError()));
-    GetNotifier().MessageBox(LoadResString(IDS_NO_SESSION_BUS), MessageCaption(IDS_PRODUCT, IDS_ERROR),
-                             MB_OK | MB_ICONERROR);
+    ShowSelectionError(IDS_NO_SESSION_BUS);
     return false;
 }
 
@@ -128,19 +123,19 @@ bool CSelectionApp::OpenDatabases()
     HRESULT hr = g_substanceDb.Open();
     if (FAILED(hr)) {
         OSR_ERROR("MessstoffDB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
-        ShowError(IDS_SUBSTANCE_DB_FAILED);
+        ShowSelectionError(IDS_SUBSTANCE_DB_FAILED);
         return false;
     }
     hr = g_osrDb.Open();
     if (FAILED(hr)) {
         OSR_ERROR("OSR-DB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
-        ShowError(IDS_OSR_DB_FAILED);
+        ShowSelectionError(IDS_OSR_DB_FAILED);
         return false;
     }
     hr = g_dnmDb.Open(QString());
     if (FAILED(hr)) {
         OSR_ERROR("DNM-DB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
-        ShowError(IDS_DNM_DB_FAILED);
+        ShowSelectionError(IDS_DNM_DB_FAILED);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SelectionDatabase.h"
+#include "SelectionErrorBox.h"
 #include "SelectionGlobals.h"
 #include "SelectionStringIds.h"
 #include "TraceLog.h"
@@ -130,7 +131,7 @@ CSelectionRun::FlowRange CSelectionRun::RoundedFlowRange(double minFlow, double 
 
 void CSelectionRun::ShowError(const QString& text) const
 {
-    GetNotifier().MessageBox(text, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+    ShowSelectionError(text);
 }
 
 void CSelectionRun::ShowWarning(const QString& text, const QString& caption) const

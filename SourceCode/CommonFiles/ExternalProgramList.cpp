@@ -9,7 +9,7 @@
 CExternalProgramList g_externalPrograms;
 
 namespace {
-constexpr const char* kRootName = "Ostrel32-ExternalPrograms";
+constexpr const char* kExternalProgramsRoot = "Ostrel32-ExternalPrograms";
 }
 
 CExternalProgramList::~CExternalProgramList() = default;
@@ -52,8 +52,8 @@ ExternalProgram CExternalProgramList::GetAt(int index) const
 bool CExternalProgramList::Load(const QString& path)
 {
     TiXmlDocument document;
-    const TiXmlElement* root =
-        LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document, [this] { RemoveAll(); });
+    const TiXmlElement* root = LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kExternalProgramsRoot, &document,
+                                                [this] { RemoveAll(); });
     if (!root)
         return false;
     for (const TiXmlElement* element = root->FirstChildElement("ExternalProgram"); element;
@@ -71,7 +71,7 @@ bool CExternalProgramList::Load(const QString& path)
 bool CExternalProgramList::Save(const QString& path) const
 {
     TiXmlDocument document;
-    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
+    TiXmlElement* root = AddVersionedRoot(&document, kExternalProgramsRoot);
     for (const ExternalProgram& entry : m_entries) {
         TiXmlElement* element = AddXmlElement(root, "ExternalProgram");
         SetXmlText(element, "Name", FixedTextBytes(entry.Name));

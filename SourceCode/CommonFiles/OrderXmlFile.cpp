@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kRootName = "Ostrel32";
+constexpr const char* kOrderRoot = "Ostrel32";
 constexpr const char* kMediumElements[2] = {"Substance", "Reference"};
 
 // No order has more support points; a larger count in a file is not allocated.
@@ -320,7 +320,7 @@ bool COrderDocument::ReadValueXml(const TiXmlElement* element, PhysicalValue* va
 bool COrderDocument::SaveXml(const QString& path, bool addRevision)
 {
     TiXmlDocument document;
-    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
+    TiXmlElement* root = AddVersionedRoot(&document, kOrderRoot);
 
     WriteFields(AddXmlElement(root, "Comission"), Header, kOrderHeaderFields);
 
@@ -375,7 +375,7 @@ bool COrderDocument::LoadXmlBuffer(const std::string& content)
 
 bool COrderDocument::ReadOrder(const TiXmlDocument& document)
 {
-    const TiXmlElement* root = VersionedRoot(document, kRootName);
+    const TiXmlElement* root = VersionedRoot(document, kOrderRoot);
     if (root && !WithinDocumentBounds(root)) {
         OSR_WARNING("COrderDocument::LoadXml the file holds more than an order may");
         ShowInvalidFileFormatBox();

@@ -14,7 +14,7 @@ CProgramConfig g_programConfig;
 
 namespace {
 
-constexpr const char* kRootName = "ostrel32-settings";
+constexpr const char* kSettingsRoot = "ostrel32-settings";
 
 // The string table is empty while the globals are constructed; no text then.
 QString NoConnectionText()
@@ -83,7 +83,7 @@ bool CProgramConfig::Load(const QString& path)
 {
     SetDefaults();
     TiXmlDocument document;
-    const TiXmlElement* root = LoadXmlRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document);
+    const TiXmlElement* root = LoadXmlRoot(path.isEmpty() ? DefaultPath() : path, kSettingsRoot, &document);
     if (!root)
         return false;
     if (const TiXmlElement* osr = root->FirstChildElement("osr")) {
@@ -108,7 +108,7 @@ bool CProgramConfig::Load(const QString& path)
 bool CProgramConfig::Save(const QString& path) const
 {
     TiXmlDocument document;
-    TiXmlElement* root = AddXmlElement(&document, kRootName);
+    TiXmlElement* root = AddXmlElement(&document, kSettingsRoot);
     TiXmlElement* osr = AddXmlElement(root, "osr");
     SetXmlText(osr, "language", ToCp1252(Language));
     SetXmlText(osr, "dbconnection", ToCp1252(DbConnection));

@@ -13,7 +13,7 @@ CUserUnits g_userUnits;
 
 namespace {
 
-constexpr const char* kRootName = "Ostrel32-Units";
+constexpr const char* kUnitsRoot = "Ostrel32-Units";
 
 // The kinds in file order, each with its element name.
 constexpr std::array<std::pair<QuantityKind, const char*>, 6> kKindElements = {{
@@ -119,7 +119,7 @@ bool CUserUnits::Load(const QString& path)
 {
     TiXmlDocument document;
     const TiXmlElement* root =
-        LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kRootName, &document, [this] { RemoveAll(); });
+        LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kUnitsRoot, &document, [this] { RemoveAll(); });
     if (!root)
         return false;
     for (const auto& [kind, elementName] : kKindElements) {
@@ -139,7 +139,7 @@ bool CUserUnits::Load(const QString& path)
 bool CUserUnits::Save(const QString& path) const
 {
     TiXmlDocument document;
-    TiXmlElement* root = AddVersionedRoot(&document, kRootName);
+    TiXmlElement* root = AddVersionedRoot(&document, kUnitsRoot);
     for (const auto& [kind, elementName] : kKindElements) {
         TiXmlElement* parent = AddXmlElement(root, elementName);
         for (const UserUnitEntry& entry : Entries) {

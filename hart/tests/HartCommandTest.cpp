@@ -20,7 +20,7 @@ CHartField Field(const char* name, HartFieldType type, int size, bool inRequest 
     return CHartField{type, QString::fromLatin1(name), static_cast<std::uint8_t>(size), inRequest, inResponse};
 }
 
-std::vector<std::uint8_t> Bytes(const CHartCommand& command)
+std::vector<std::uint8_t> CommandBytes(const CHartCommand& command)
 {
     return {command.Data(), command.Data() + command.GetTotalSize()};
 }
@@ -47,7 +47,7 @@ TEST(HartCommandTest, BuffersFollowTheFieldList)
     EXPECT_EQ(command.GetTotalSize(), 7);
     EXPECT_EQ(command.GetRequestSize(), 3);
     EXPECT_EQ(command.GetResponseSize(), 6);
-    EXPECT_EQ(Bytes(command), std::vector<std::uint8_t>(7, 0));
+    EXPECT_EQ(CommandBytes(command), std::vector<std::uint8_t>(7, 0));
 
     ASSERT_TRUE(command.SetInt8("A", 0x11));
     ASSERT_TRUE(command.SetInt16("B", 0x2233));
@@ -62,9 +62,9 @@ TEST(HartCommandTest, BuffersFollowTheFieldList)
     // A short answer leaves the data as they were.
     const std::uint8_t answer[6] = {0x44, 0x55, 0x3F, 0x80, 0x00, 0x00};
     EXPECT_FALSE(command.CopyResponseIn(answer, 5));
-    EXPECT_EQ(Bytes(command), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0, 0, 0, 0}));
+    EXPECT_EQ(CommandBytes(command), (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0, 0, 0, 0}));
     ASSERT_TRUE(command.CopyResponseIn(answer, 6));
-    EXPECT_EQ(Bytes(command), (std::vector<std::uint8_t>{0x11, 0x44, 0x55, 0x3F, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(CommandBytes(command), (std::vector<std::uint8_t>{0x11, 0x44, 0x55, 0x3F, 0x80, 0x00, 0x00}));
     float value = 0;
     ASSERT_TRUE(command.GetFloat("C", value));
     EXPECT_EQ(value, 1.0f);
@@ -93,7 +93,7 @@ TEST(HartCommandTest, CopiesAreIndependentAndTakeTheSmallerBuffer)
     EXPECT_EQ(copy.description, QStringLiteral("Seven"));
     EXPECT_EQ(copy.executionPriority, 3);
     EXPECT_EQ(copy.responses.at(5).text, QStringLiteral("Key"));
-    EXPECT_EQ(Bytes(copy), Bytes(source));
+    EXPECT_EQ(CommandBytes(copy), CommandBytes(source));
     copy.SetInt16("A", 0xFFFF);
     std::uint16_t value = 0;
     source.GetInt16("A", value);
@@ -104,9 +104,9 @@ TEST(HartCommandTest, CopiesAreIndependentAndTakeTheSmallerBuffer)
     CHartCommand target = source;
     target = shorter;
     EXPECT_EQ(target.GetTotalSize(), 2);
-    EXPECT_EQ(Bytes(target), (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(CommandBytes(target), (std::vector<std::uint8_t>{0, 0}));
     shorter = source;
-    EXPECT_EQ(Bytes(shorter), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(CommandBytes(shorter), (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
 TEST(HartCommandTest, SelectorsAddressBytesAndBits)
@@ -324,7 +324,7 @@ TEST(HartCommandTest, SettersNeverWritePastASmallerField)
         SCOPED_TRACE(static_cast<int>(type));
         CHartCommand command = MakeCommand({Field("Pad", HART_TYPE_INT8, 1), Field("X", type, size)});
         command.SetInt8("Pad", 0xAA);
-        const std::vector<std::uint8_t> before = Bytes(command);
+        const std::vector<std::uint8_t> before = CommandBytes(command);
         const std::uint8_t three[3] = {1, 2, 3};
         EXPECT_FALSE(command.SetInt8("X", 1));
         EXPECT_FALSE(command.SetInt16("X", 1));
@@ -336,16 +336,16 @@ TEST(HartCommandTest, SettersNeverWritePastASmallerField)
         EXPECT_FALSE(command.SetFloat("X", 1.0f));
         EXPECT_FALSE(command.SetDate("X", 1, 1, 1));
         EXPECT_FALSE(command.SetValueText("X", QStringLiteral("01.01.2000")));
-        EXPECT_EQ(Bytes(command), before);
+        EXPECT_EQ(CommandBytes(command), before);
     }
     // Raw access copies no more than the field holds.
     CHartCommand command = MakeCommand({Field("Pad", HART_TYPE_INT8, 1), Field("X", HART_TYPE_INT32, 2)});
     const std::uint8_t many[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(command.SetFieldData("X", many, 8));
-    EXPECT_EQ(Bytes(command), (std::vector<std::uint8_t>{0, 1, 2}));
+    EXPECT_EQ(CommandBytes(command), (std::vector<std::uint8_t>{0, 1, 2}));
     // Text setters write the field's size, also for an empty text field.
     CHartCommand texts = MakeCommand({Field("A", HART_TYPE_ASCII, 0), Field("P", HART_TYPE_PACKED_ASCII, 2)});
     EXPECT_TRUE(texts.SetString("A", QStringLiteral("long text")));
     EXPECT_TRUE(texts.SetPackedString("P", QStringLiteral("LONG")));
-    EXPECT_EQ(Bytes(texts), (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(CommandBytes(texts), (std::vector<std::uint8_t>{0, 0}));
 }

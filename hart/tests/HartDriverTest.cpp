@@ -5,6 +5,7 @@
 
 #include "HartDriver.h"
 #include "HartLogSink.h"
+#include "HartTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -18,13 +19,6 @@ QString ShippedBase()
 {
     return QStringLiteral(OSR_SOURCE_DIR "/data/config/HartBase.xml");
 }
-
-class CLinesSink : public CHartLogSink
-{
-public:
-    void Log(const QString& text) override { lines << text; }
-    QStringList lines;
-};
 
 QString Description(const CHartDriver& driver, int number)
 {
@@ -178,7 +172,7 @@ TEST(HartDriverTest, TranslateAndLog)
     CLinesSink sink;
     driver.SetNotifySink(&sink);
     driver.Log(QStringLiteral("line"));
-    EXPECT_EQ(sink.lines, QStringList{QStringLiteral("line")});
+    EXPECT_EQ(sink.Lines(), QStringList{QStringLiteral("line")});
 }
 
 // What the programs rely on in the shipped description.

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 kDay = CMonitorSchedule::kSecondsPerDay;
 constexpr qint64 kMinute = 60;
 
 using MainFrameTest = CMonitorAppFixture;

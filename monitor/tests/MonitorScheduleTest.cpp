@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "MonitorSchedule.h"
+#include "MonitorTestSupport.h"
 #include "Registry.h"
 
 namespace {
-
-const QDateTime kStart(QDate(2026, 3, 2), QTime(8, 30, 0));
-constexpr qint64 kDay = CMonitorSchedule::kSecondsPerDay;
 
 class MonitorScheduleTest : public testing::Test
 {

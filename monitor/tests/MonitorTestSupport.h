@@ -8,12 +8,17 @@
 #include <functional>
 
 #include "MonitorClock.h"
+#include "MonitorSchedule.h"
 #include "TrayIcon.h"
+
+// Where the tests' clock starts, and a day in the schedule's seconds.
+inline const QDateTime kStart(QDate(2026, 3, 2), QTime(8, 30, 0));
+constexpr qint64 kDay = CMonitorSchedule::kSecondsPerDay;
 
 class CFakeClock : public IMonitorClock
 {
 public:
-    explicit CFakeClock(const QDateTime& now = QDateTime(QDate(2026, 3, 2), QTime(8, 30, 0))) : m_now(now) {}
+    explicit CFakeClock(const QDateTime& now = kStart) : m_now(now) {}
     QDateTime Now() const override { return m_now; }
     void Set(const QDateTime& now) { m_now = now; }
     void Advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }

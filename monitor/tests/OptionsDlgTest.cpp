@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr qint64 kDay = CMonitorSchedule::kSecondsPerDay;
-const QDateTime kStart(QDate(2026, 3, 2), QTime(8, 30, 0));
-
 class OptionsDlgTest : public testing::Test
 {
 protected:

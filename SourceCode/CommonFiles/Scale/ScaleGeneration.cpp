@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
 // Differences are counted as whole steps at a common scale; a step must stay a 32-bit number.
 constexpr double kMaxStep = 2147483647.0;
 
@@ -255,7 +254,7 @@ std::unique_ptr<CScaleLine> CScale::CreateTickLine(double skt, int length, int o
         const double r1 =
             inward ? static_cast<double>(block.radius) - offset : static_cast<double>(block.radius) + offset;
         const double r2 = inward ? r1 - length : r1 + length;
-        const double a = angle * kPi / 180.0;
+        const double a = angle * kScalePi / 180.0;
         tick->m_x = TruncToInt(std::trunc(std::cos(a) * r1) + block.cx);
         tick->m_y = TruncToInt(std::trunc(std::sin(a) * r1) + block.cy);
         tick->m_x2 = TruncToInt(std::trunc(std::cos(a) * r2) + block.cx);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-
 // Angles a user typed may be anything; the arc stepping needs a finite one.
 double FiniteAngle(double angle)
 {
@@ -30,7 +28,7 @@ int NormalisedDegrees(double angle)
 
 ScalePoint ArcPoint(int cx, int cy, int radius, double degrees)
 {
-    const double radians = degrees * kPi / 180.0;
+    const double radians = degrees * kScalePi / 180.0;
     return {TruncToInt(std::trunc(std::cos(radians) * radius) + cx),
             TruncToInt(std::trunc(std::sin(radians) * radius) + cy)};
 }

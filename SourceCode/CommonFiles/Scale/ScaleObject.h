@@ -14,6 +14,8 @@
 class TiXmlElement;
 
 constexpr std::uint16_t kUnsetObjectId = 0xFFFF;
+// The pi every scale is drawn and laid out with (stored scales were made with this one).
+constexpr double kScalePi = 3.14159265359;
 
 class CScaleObject
 {

@@ -12,22 +12,22 @@ namespace {
 
 using ProductionProcessTest = ProductionDbTest;
 
-const char* const SERIAL = "SN-PROCESS-1";
+const char* const kProcessSerial = "SN-PROCESS-1";
 
 QStringList WriterArguments(const QString& dataLink, int variant, int otherVariant, int count)
 {
-    return {dataLink, SERIAL, QString::number(variant), QString::number(otherVariant), QString::number(count)};
+    return {dataLink, kProcessSerial, QString::number(variant), QString::number(otherVariant), QString::number(count)};
 }
 
 // The stored order must be one of the given variants, whole.
 void ExpectOneWholeOrder(OsrProductionDb& db, std::initializer_list<int> variants)
 {
     COrderDocument loaded;
-    CopyFixedText(loaded.Header.SerialNo, SERIAL);
+    CopyFixedText(loaded.Header.SerialNo, kProcessSerial);
     ASSERT_TRUE(db.LoadOrder(&loaded));
     std::string differences;
     for (int variant : variants) {
-        const std::string difference = StoredOrderDifference(MakeWriterOrder(SERIAL, variant), loaded);
+        const std::string difference = StoredOrderDifference(MakeWriterOrder(kProcessSerial, variant), loaded);
         if (difference.empty())
             return;
         differences += "variant " + std::to_string(variant) + ": " + difference + "\n";
@@ -49,7 +49,7 @@ TEST_P(ProductionProcessTest, TwoProcessesSavingOneSerialNumberAtOnceLeaveOneWho
     EXPECT_EQ(first.readAllStandardOutput().count("saved"), 15);
     EXPECT_EQ(second.readAllStandardOutput().count("saved"), 15);
     ExpectOneWholeOrder(m_db, {1, 2});
-    EXPECT_EQ(CountRows("osr_orders", SERIAL), 1);
+    EXPECT_EQ(CountRows("osr_orders", kProcessSerial), 1);
 }
 
 TEST_P(ProductionProcessTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewOrderWhole)
@@ -69,7 +69,7 @@ TEST_P(ProductionProcessTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewOrderW
         writer.kill(); // SIGKILL
         ASSERT_TRUE(writer.waitForFinished(10000));
         ExpectOneWholeOrder(m_db, {1, 2});
-        ASSERT_EQ(CountRows("osr_orders", SERIAL), 1);
+        ASSERT_EQ(CountRows("osr_orders", kProcessSerial), 1);
     }
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kDevicePageButton = 123;
-
 class N6CalibrationTest : public CN6PageFixture
 {
 protected:
@@ -118,7 +116,7 @@ TEST_F(N6CalibrationTest, ReadingWithoutADeviceSendsNothing)
     StartWithN6(0);
     ASSERT_NE(Module(), nullptr);
     EXPECT_EQ(Module()->driver, nullptr);
-    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kDeviceButton);
     const int requests = simulator.Requests();
     ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
@@ -135,7 +133,7 @@ TEST_F(N6CalibrationTest, ReadingWithoutADeviceSendsNothing)
 TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
 {
     StartWithN6(1);
-    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kDeviceButton);
     const qsizetype before = HartLog().size();
     ReadAll();
     EXPECT_TRUE(m_notifier.boxes.empty());
@@ -155,7 +153,7 @@ TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)
     ASSERT_NE(Module(), nullptr);
     if (!m_sameLibrary)
         GTEST_SKIP() << "the test folder cannot hold a second name of the library";
-    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kDeviceButton);
     // A linearisation table never read counts as changed.
     ReadAll();
 
@@ -202,7 +200,7 @@ TEST_F(N6CalibrationTest, LogoutAndTheEnglishTexts)
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, 0x7B));
 
     theN6App.SetLanguage(QStringLiteral("en"));
-    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kDeviceButton);
     ReadAll();
     WriteAll();
     ASSERT_EQ(m_notifier.boxes.size(), 1u);

@@ -10,11 +10,9 @@
 
 namespace {
 
-constexpr int kDeviceButton = 123;
 constexpr int kSerialNumber = 1357, kTypeCoding = 1423, kManufacturer = 1267, kMeterType = 1151, kIndicator = 1153,
-              kMeterSize = 1115, kConeType = 1117, kFloatType = 1168, kFloatMaterial = 1166, kHartDeviceType = 1416,
-              kDeviceId = 1411, kFirmware = 1413, kSoftwareRevision = 1415, kPreambles = 1292, kPollingAddress = 1306,
-              kWriteProtect = 1442, kPassword = 1304;
+              kMeterSize = 1115, kConeType = 1117, kFloatType = 1168, kHartDeviceType = 1416, kDeviceId = 1411,
+              kFirmware = 1413, kSoftwareRevision = 1415, kPreambles = 1292, kPollingAddress = 1306;
 
 // The six fields of the meter configuration, each with a code its table names.
 const struct

@@ -22,6 +22,11 @@ inline const bool kN6TestFoldersBesideTheBuild = [] {
     return qputenv("TMPDIR", N6_TEST_TMP_DIR);
 }();
 
+// The tool-bar buttons of the plug-in's pages, and the controls several tests use.
+constexpr int kDeviceButton = 123, kOutputValuesButton = 125, kOutputLimitsButton = 126, kProcessConditionsButton = 127;
+constexpr int kFloatMaterial = 1166, kWriteProtect = 1442, kPassword = 1304;
+constexpr int kTag = 1380, kDate = 1142, kTemperatureUnit = 1395;
+
 class CN6PageFixture : public CHartsimWindowFixture
 {
 protected:

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kPageButton = 126;
 // The parameters each function opens, of B1 and of B2.
 constexpr int kFlowParameters[2][3] = {{1172, 1209, 1176}, {1180, 1211, 1184}};
 constexpr int kCounterParameters[2][2] = {{1122, 1126}, {1130, 1134}};
@@ -60,7 +59,7 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
 {
     simulator.SetAdditionalStatus(2, 0x05);
     simulator.SetAdditionalStatus(3, 0x09);
-    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton);
     EXPECT_EQ(Module()->GetPage(3), Module()->Page(N6_PAGE_OUTPUT_LIMITS));
     EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_LIMITS)->GetPageName(QStringLiteral("en")),
               QStringLiteral("Ausgangsgrenzen"));
@@ -108,7 +107,7 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
 TEST_F(N6PageOutputLimitsTest, AFailedReadShowsNoOldStatus)
 {
     simulator.SetAdditionalStatus(2, 0x05);
-    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton);
     ReadAll();
     ASSERT_FALSE(Status(1174)->GetCurrentText().isEmpty());
     simulator.SetResponseCode(32);
@@ -127,7 +126,7 @@ TEST_F(N6PageOutputLimitsTest, AFailedReadShowsNoOldStatus)
 
 TEST_F(N6PageOutputLimitsTest, TheFunctionDecidesWhatIsEditedAndSent)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton);
     ReadAll();
     TypeInto(Edit(1172), QStringLiteral("12,5"));
     PickInList(Combo(1419), QStringLiteral("Zählergrenze"));
@@ -158,7 +157,7 @@ TEST_F(N6PageOutputLimitsTest, TheFunctionDecidesWhatIsEditedAndSent)
 
 TEST_F(N6PageOutputLimitsTest, AChangeOfB2AloneSendsB2sRecord)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton);
     ReadAll();
     TypeInto(Edit(1130), QStringLiteral("3000"));
     const qsizetype before = HartLog().size();
@@ -179,7 +178,7 @@ TEST_F(N6PageOutputLimitsTest, BelowTheWriteLevelNothingOpens)
         InstallDescriptions(
             {{QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"0\">"),
               QStringLiteral("<command id=\"154\" description=\"Write Limit Switch\" minaccesslevel=\"1\">")}});
-        StartWithPage(level, N6_PAGE_OUTPUT_LIMITS, kPageButton);
+        StartWithPage(level, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton);
         ReadAll();
         ExpectEditable(0, level >= 1, false);
         ExpectEditable(1, false, level >= 1);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kPageButton = 125;
-constexpr int kDevicePageButton = 123;
-
 class N6PageOutputValuesTest : public CN6PageFixture
 {
 protected:
@@ -50,7 +47,7 @@ protected:
 
 TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     EXPECT_EQ(Module()->GetPage(2), Module()->Page(N6_PAGE_OUTPUT_VALUES));
     EXPECT_EQ(Module()->Page(N6_PAGE_OUTPUT_VALUES)->GetPageName(QStringLiteral("en")),
               QStringLiteral("Ausgangsgrößen"));
@@ -107,7 +104,7 @@ TEST_F(N6PageOutputValuesTest, AReadFillsThePageAndTheCutOffButtons)
 
 TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     ReadAll();
     Click(Off());
     EXPECT_TRUE(m_notifier.boxes.empty());
@@ -130,7 +127,7 @@ TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
 
 TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     const qsizetype before = HartLog().size();
     Click(Button(1138));
     EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 1));
@@ -161,7 +158,7 @@ TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
 
 TEST_F(N6PageOutputValuesTest, AChangedCounterUnitAloneSendsOneUnitRecord)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     ReadAll();
     PickInList(Combo(1140), QStringLiteral("US gal"));
     EXPECT_EQ(Combo(1140)->GetState(), HART_STATE_CHANGED);
@@ -180,7 +177,7 @@ TEST_F(N6PageOutputValuesTest, AChangedCounterUnitAloneSendsOneUnitRecord)
 
 TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     CHartEdit* flow = Edit(1330);
     CHartEdit* counter = Edit(1119);
     const struct
@@ -203,7 +200,7 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
         }
     }
     // Left, the page keeps the last values polled.
-    ClickToolBar(kDevicePageButton);
+    ClickToolBar(kDeviceButton);
     simulator.SetPrimaryVariable(12.0f, 99.0f, 19);
     // The device page polls on: two answers with the new value have come in meanwhile.
     const qsizetype mark = LogMark();
@@ -220,7 +217,7 @@ TEST_F(N6PageOutputValuesTest, ButtonsWaitForTheLevelTheirCommandNeeds)
         InstallDescriptions(
             {{QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"0\">"),
               QStringLiteral("<command id=\"136\" description=\"Counter Control\" minaccesslevel=\"1\">")}});
-        StartWithPage(level, N6_PAGE_OUTPUT_VALUES, kPageButton);
+        StartWithPage(level, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
         EXPECT_EQ(Button(1138)->isEnabled(), level >= 1);
         EXPECT_EQ(Button(1139)->isEnabled(), level >= 1);
         // Reset and the cut-off keep their commands' level 0.
@@ -237,7 +234,7 @@ namespace {
 TEST_F(N6PageOutputValuesTest, BothOutputPagesSpeakEnglish)
 {
     theN6App.SetLanguage(QStringLiteral("en"));
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     EXPECT_EQ(Child<QLabel>(m_page, 1331)->text(), QStringLiteral("Flow"));
     EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_OUTPUT_LIMITS), 1123)->text(), QStringLiteral("Counter limit"));
     for (CN6Page* page : {Module()->Page(N6_PAGE_OUTPUT_VALUES), Module()->Page(N6_PAGE_OUTPUT_LIMITS)}) {

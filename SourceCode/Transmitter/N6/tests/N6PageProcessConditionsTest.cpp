@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr int kProcessConditionsButton = 127;
-constexpr int kTag = 1380, kDate = 1142, kTemperature = 1393, kTemperatureUnit = 1395, kAggregate = 1287,
-              kReferenceAggregate = 1347, kFlowType = 1188;
+constexpr int kTemperature = 1393, kAggregate = 1287, kReferenceAggregate = 1347, kFlowType = 1188;
 // The combo boxes that show the flow configuration of command 144.
 constexpr int kFlowConfiguration[] = {kAggregate, kReferenceAggregate, 1312, 1146, kFlowType, 1186};
 

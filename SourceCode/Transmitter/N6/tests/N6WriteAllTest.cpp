@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int kDeviceButton = 123, kProcessConditionsButton = 127;
-constexpr int kFloatMaterial = 1166, kWriteProtect = 1442, kPassword = 1304;
-constexpr int kTag = 1380, kDate = 1142, kMessage = 1290, kFluid = 1286, kTemperatureUnit = 1395;
+constexpr int kMessage = 1290, kFluid = 1286;
 constexpr int kFullScale = 1335;
 
 // Every command of the description that changes the device.
