@@ -42,10 +42,11 @@ LRESULT CPageHost::LeavePage()
     if (const LRESULT answer = Leave(nullptr); answer != 0)
         return answer;
     m_current = nullptr;
+    m_currentLeft = false;
     return 0;
 }
 
-LRESULT CPageHost::StoreCurrentPage()
+LRESULT CPageHost::StoreCurrentPage(bool hostHidden)
 {
     CDialogPage* page = m_current;
     if (!page)
@@ -53,14 +54,18 @@ LRESULT CPageHost::StoreCurrentPage()
     LRESULT answer = 0;
     switch (m_order) {
     case PageSwitchOrder::SendData:
-        return Store(page, nullptr);
+        return Store(page, nullptr, hostHidden);
     case PageSwitchOrder::SendDataMayStay:
-        answer = Store(page, nullptr);
+        answer = Store(page, nullptr, hostHidden);
         break;
     case PageSwitchOrder::SendDataPostEnter: {
-        const LRESULT stored = Store(page, nullptr);
-        const LRESULT left = SendWindowMessage(page, DialogPageMessages().leave);
-        answer = stored != 0 ? stored : left;
+        answer = Store(page, nullptr, hostHidden);
+        if (hostHidden) {
+            const LRESULT left = SendWindowMessage(page, DialogPageMessages().leave);
+            m_currentLeft = true;
+            if (answer == 0)
+                answer = left;
+        }
         break;
     }
     case PageSwitchOrder::TestAndEnter:
@@ -68,6 +73,7 @@ LRESULT CPageHost::StoreCurrentPage()
         if (const LRESULT refused = SendWindowMessage(page, DialogPageMessages().testLeave); refused != 0)
             return refused;
         SendWindowMessage(page, DialogPageMessages().leave);
+        m_currentLeft = true;
         return 0;
     }
     if (answer != 0)
@@ -82,11 +88,14 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
         ShowPage(first);
         return;
     }
+    const bool enter = m_currentLeft;
+    m_currentLeft = false;
     if (m_order == PageSwitchOrder::TestAndEnter) {
         FocusFirstControl(page);
-        PostWindowMessage(page, DialogPageMessages().enter);
+        if (enter)
+            PostWindowMessage(page, DialogPageMessages().enter);
     } else {
-        PostShowMessages(page);
+        PostShowMessages(page, enter);
     }
 }
 
@@ -95,11 +104,12 @@ void CPageHost::ForgetCurrentPage()
     if (m_current)
         m_current->hide();
     m_current = nullptr;
+    m_currentLeft = false;
 }
 
-LRESULT CPageHost::Store(CDialogPage* page, CDialogPage* next) const
+LRESULT CPageHost::Store(CDialogPage* page, CDialogPage* next, bool hidden) const
 {
-    return SendWindowMessage(page, WM_PAGE_GETDATA, m_storeArgument ? m_storeArgument(page, next) : 0);
+    return SendWindowMessage(page, WM_PAGE_GETDATA, m_storeArgument ? m_storeArgument(page, next, hidden) : 0);
 }
 
 LRESULT CPageHost::Leave(CDialogPage* next)
@@ -108,18 +118,18 @@ LRESULT CPageHost::Leave(CDialogPage* next)
     CDialogPage* old = m_current;
     switch (m_order) {
     case PageSwitchOrder::SendData:
-        Store(old, next);
+        Store(old, next, true);
         old->hide();
         break;
     case PageSwitchOrder::SendDataMayStay:
-        if (const LRESULT answer = Store(old, next); answer != 0) {
+        if (const LRESULT answer = Store(old, next, true); answer != 0) {
             Q_EMIT PageChecked(old);
             return answer;
         }
         old->hide();
         break;
     case PageSwitchOrder::SendDataPostEnter: {
-        const LRESULT stored = Store(old, next);
+        const LRESULT stored = Store(old, next, true);
         const LRESULT mayLeave = SendWindowMessage(old, ids.testLeave);
         if (stored != 0 || mayLeave != 0) {
             Q_EMIT PageChecked(old);
@@ -146,19 +156,20 @@ LRESULT CPageHost::Leave(CDialogPage* next)
 void CPageHost::Enter(CDialogPage* page)
 {
     m_current = page;
+    m_currentLeft = false;
     page->show();
     FocusFirstControl(page);
     if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
         return;
     }
-    PostShowMessages(page);
+    PostShowMessages(page, true);
     Q_EMIT PageChecked(page);
 }
 
-void CPageHost::PostShowMessages(CDialogPage* page) const
+void CPageHost::PostShowMessages(CDialogPage* page, bool enter) const
 {
     PostWindowMessage(page, WM_PAGE_SETDATA);
-    if (m_order == PageSwitchOrder::SendDataPostEnter)
+    if (enter && m_order == PageSwitchOrder::SendDataPostEnter)
         PostWindowMessage(page, DialogPageMessages().enter);
 }

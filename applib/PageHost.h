@@ -36,9 +36,10 @@ class CPageHost : public QObject
 public:
     explicit CPageHost(PageSwitchOrder order, QObject* parent = nullptr);
 
-    // The wParam of WM_PAGE_GETDATA for a page that is left for next (null when no page
-    // follows or the page stays current); 0 without a function.
-    using StoreArgument = std::function<WPARAM(CDialogPage* page, CDialogPage* next)>;
+    // The wParam of WM_PAGE_GETDATA for a page that stores: next is the page it is left for
+    // (null when no page follows or the page stays current), hidden whether it is to be hidden
+    // after the store, alone or with its host; 0 without a function.
+    using StoreArgument = std::function<WPARAM(CDialogPage* page, CDialogPage* next, bool hidden)>;
     void SetStoreArgument(StoreArgument argument) { m_storeArgument = std::move(argument); }
 
     CDialogPage* CurrentPage() const { return m_current; }
@@ -48,13 +49,17 @@ public:
     // Leaves the current page as a switch would, after which no page is current; non-zero
     // when the page stayed (the answer that kept it).
     LRESULT LeavePage();
-    // The host stores, or is left or closed, while its page stays current and shown: the page
-    // gets the store messages of the order. A sub-page gets "DIALOGE_PAGE_TEST_LEAVE" and,
-    // when that answers 0, "DIALOGE_PAGE_LEAVE", whose handlers are where it stores. Where an
-    // answer keeps a page, a non-zero one checks its button again. The answer is returned.
-    LRESULT StoreCurrentPage();
-    // The host is shown again: the current page gets the show messages of the order posted
-    // (a sub-page is focused first); without a current page, first is shown.
+    // The host stores while its page stays current: the page gets the store messages of the
+    // order. A sub-page gets "DIALOGE_PAGE_TEST_LEAVE" and, when that answers 0,
+    // "DIALOGE_PAGE_LEAVE", whose handlers are where it stores. A plug-in page is left only when
+    // the host is hidden with it (hostHidden: its own host switches away or closes); a store
+    // while it stays shown (before a file is written) is not a leave, so what the page does
+    // while shown goes on. Where an answer keeps a page, a non-zero one checks its button
+    // again. The answer is returned.
+    LRESULT StoreCurrentPage(bool hostHidden = false);
+    // The host is shown again, or its data changed: the current page gets the show messages of
+    // the order posted (a sub-page is focused first), "DIALOGE_PAGE_ENTER" only when it was
+    // left; without a current page, first is shown.
     void ReloadCurrentPage(CDialogPage* first);
     // The code behind the current page is gone (its plug-in failed), so it can be sent
     // nothing: it is hidden as it stands and no page is current.
@@ -69,11 +74,16 @@ private:
     // (none when no page follows).
     LRESULT Leave(CDialogPage* next);
     void Enter(CDialogPage* page);
-    LRESULT Store(CDialogPage* page, CDialogPage* next) const;
-    // The show messages of the orders that post them (all but TestAndEnter).
-    void PostShowMessages(CDialogPage* page) const;
+    LRESULT Store(CDialogPage* page, CDialogPage* next, bool hidden) const;
+    // The show messages of the orders that post them (all but TestAndEnter); "DIALOGE_PAGE_ENTER"
+    // where the order has it and enter is true.
+    void PostShowMessages(CDialogPage* page, bool enter) const;
 
     PageSwitchOrder m_order;
     StoreArgument m_storeArgument;
     QPointer<CDialogPage> m_current;
+    // The current page got "DIALOGE_PAGE_LEAVE" and stayed current: a reload enters it again.
+    // One that was not left is still entered, and entering it twice would start twice what it
+    // does while shown.
+    bool m_currentLeft = false;
 };

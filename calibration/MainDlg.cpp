@@ -87,6 +87,10 @@ void CMainDlg::CreatePages()
     for (CDialogPage* page : Pages())
         if (auto* documentPage = qobject_cast<CDocumentPage*>(page))
             documentPage->OnInitPage();
+    // A page learns whether it is hidden after it stored: the transmitter page leaves its
+    // plug-in page only then, which polls the device while it is shown.
+    m_pageHost.SetStoreArgument(
+        [](CDialogPage*, CDialogPage*, bool hidden) -> WPARAM { return hidden ? kPageHiddenAfterStore : 0; });
     connect(&m_pageHost, &CPageHost::PageChecked, this, &CMainDlg::CheckPageButton);
 }
 

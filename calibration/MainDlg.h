@@ -30,6 +30,10 @@ class QMenuBar;
 // lParam points to a const QString, or is 0 to refresh the status bar only. Send it.
 constexpr UINT WM_STATUS_TEXT = WM_USER + 31;
 
+// wParam of WM_PAGE_GETDATA when the main window hides the page after it stored (a switch,
+// closing); 0 when the page stays shown (the File commands store the page shown first).
+constexpr WPARAM kPageHiddenAfterStore = 1;
+
 // Command ids of the menu and the tool bar.
 enum MainCommand : int {
     ID_HELP_CONTENTS = 40001,

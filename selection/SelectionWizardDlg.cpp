@@ -72,7 +72,7 @@ CSelectionWizardDlg::CSelectionWizardDlg(CWinAppEx* app, IOstrel32_CoreCreator& 
     }
 
     // The medium is checked only on the way to the results.
-    m_pages.SetStoreArgument([this](CDialogPage* page, CDialogPage* next) -> WPARAM {
+    m_pages.SetStoreArgument([this](CDialogPage* page, CDialogPage* next, bool) -> WPARAM {
         return page == m_pageSubstance && next != m_pageResults ? CPageSubstance::kLeaveWithoutChecks : 0;
     });
     connect(&m_pages, &CPageHost::PageChecked, this, &CSelectionWizardDlg::UpdateNavigation);

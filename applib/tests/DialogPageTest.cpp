@@ -254,12 +254,13 @@ TEST(DialogPage, SubPageHostReturnsTheRefusal)
 }
 
 // The wizard's order as its user meets it: what is typed goes into the first field of the
-// page shown, a page that will not store keeps it, and the page learns where the host goes.
+// page shown, a page that will not store keeps it, and the page learns where the host goes
+// and whether it is hidden after the store (10 more).
 TEST(DialogPage, TheStoreArgumentTellsThePageWhereTheHostGoes)
 {
     HostFixture fixture(PageSwitchOrder::SendDataMayStay);
-    fixture.host.SetStoreArgument([&](CDialogPage*, CDialogPage* next) -> WPARAM {
-        return next == &fixture.second ? 2 : next ? 1 : 3;
+    fixture.host.SetStoreArgument([&](CDialogPage*, CDialogPage* next, bool hidden) -> WPARAM {
+        return (next == &fixture.second ? 2 : next ? 1 : 3) + (hidden ? 10 : 0);
     });
     fixture.StartOnFirst();
     auto* typed = fixture.first.findChild<QLineEdit*>();
@@ -269,7 +270,7 @@ TEST(DialogPage, TheStoreArgumentTellsThePageWhereTheHostGoes)
     fixture.first.getDataAnswer = 1;
     EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(fixture.first.storeArguments, QList<WPARAM>{2});
+    EXPECT_EQ(fixture.first.storeArguments, QList<WPARAM>{12});
     EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
     EXPECT_TRUE(fixture.first.isVisible());
     EXPECT_FALSE(fixture.second.isVisible());
@@ -280,22 +281,24 @@ TEST(DialogPage, TheStoreArgumentTellsThePageWhereTheHostGoes)
 
     fixture.first.getDataAnswer = 0;
     EXPECT_EQ(fixture.host.ShowPage(&fixture.second), 0);
-    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{2, 2}));
+    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{12, 12}));
     EXPECT_TRUE(fixture.first.visibleWhenStoring);
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.second.calls, QStringList{"setData"});
     EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
 
-    // Back to the first page, a store in place and a leave without a next page.
+    // Back to the first page, a store in place, one as the host is hidden, and a leave
+    // without a next page.
     fixture.host.ShowPage(&fixture.first);
-    EXPECT_EQ(fixture.second.storeArguments, QList<WPARAM>{1});
+    EXPECT_EQ(fixture.second.storeArguments, QList<WPARAM>{11});
     fixture.host.StoreCurrentPage();
+    fixture.host.StoreCurrentPage(true);
     fixture.host.LeavePage();
-    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{2, 2, 3, 3}));
+    EXPECT_EQ(fixture.first.storeArguments, (QList<WPARAM>{12, 12, 3, 13, 13}));
 }
 
-// A host that is itself left, or stores in place, keeps its page current and shown: the page
-// stores as the order has it, and gets its data again once the host is shown again.
+// A host that is itself left keeps its page current: the page stores as the order has it, and
+// gets its data again once the host is shown again.
 TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
 {
     const struct
@@ -334,7 +337,7 @@ TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
         fixture.checked.clear();
 
         fixture.first.*c.refusal = 4;
-        EXPECT_EQ(fixture.host.StoreCurrentPage(), 4);
+        EXPECT_EQ(fixture.host.StoreCurrentPage(true), 4);
         EXPECT_EQ(fixture.first.calls, c.storedWhenRefusing);
         EXPECT_EQ(fixture.checked.size(), c.refusalChecksTheButton ? 1 : 0);
         EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
@@ -342,7 +345,7 @@ TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
 
         fixture.ClearCalls();
         fixture.first.*c.refusal = 0;
-        EXPECT_EQ(fixture.host.StoreCurrentPage(), 0);
+        EXPECT_EQ(fixture.host.StoreCurrentPage(true), 0);
         EXPECT_EQ(fixture.first.calls, c.stored);
         EXPECT_EQ(fixture.host.CurrentPage(), &fixture.first);
         EXPECT_TRUE(fixture.first.isVisible());
@@ -361,6 +364,41 @@ TEST(DialogPage, AHostThatIsLeftStoresItsPageAndReloadsItLater)
             EXPECT_EQ(QApplication::focusWidget(), fixture.first.findChild<QLineEdit*>());
         }
     }
+}
+
+// A plug-in page stored while its host stays shown (before a file is written) is not left: it
+// goes on with what it does while shown, and a reload of the host's data does not enter it a
+// second time. Left with its host, it is entered again once the host is shown again.
+TEST(DialogPage, APluginPageStoredInPlaceStaysEntered)
+{
+    HostFixture fixture(PageSwitchOrder::SendDataPostEnter);
+    fixture.StartOnFirst();
+    fixture.checked.clear();
+
+    EXPECT_EQ(fixture.host.StoreCurrentPage(), 0);
+    EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
+    fixture.host.ReloadCurrentPage(&fixture.second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "setData"}));
+    EXPECT_TRUE(fixture.first.isVisible());
+    EXPECT_TRUE(fixture.checked.isEmpty());
+
+    // One that refuses is stored in place all the same and gets its button checked again.
+    fixture.ClearCalls();
+    fixture.first.getDataAnswer = 4;
+    EXPECT_EQ(fixture.host.StoreCurrentPage(), 4);
+    EXPECT_EQ(fixture.first.calls, QStringList{"getData"});
+    EXPECT_EQ(fixture.LastChecked(), &fixture.first);
+    fixture.first.getDataAnswer = 0;
+
+    // Left with the host, then a store in place meanwhile: entered again once.
+    fixture.ClearCalls();
+    fixture.host.StoreCurrentPage(true);
+    fixture.host.StoreCurrentPage();
+    fixture.host.ReloadCurrentPage(&fixture.second);
+    fixture.host.ReloadCurrentPage(&fixture.second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "leave", "getData", "setData", "enter", "setData"}));
 }
 
 // Every order gives the focus to the first control of the page shown that takes it with

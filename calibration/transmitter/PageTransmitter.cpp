@@ -184,12 +184,6 @@ LRESULT CPageTransmitter::setData()
     return 0;
 }
 
-LRESULT CPageTransmitter::getData()
-{
-    m_pages.StoreCurrentPage();
-    return 0;
-}
-
 void CPageTransmitter::SendStatusText(const QString& text, int append)
 {
     SendWindowMessage(window(), WM_STATUS_TEXT, static_cast<WPARAM>(append), reinterpret_cast<LPARAM>(&text));
@@ -216,6 +210,13 @@ void CPageTransmitter::OnHartTimerDataAvailable(WPARAM wParam, LPARAM lParam)
 LRESULT CPageTransmitter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HartMessageIds& hart = HartMessages();
+    if (message == WM_PAGE_GETDATA) {
+        // A store is not a leave: the main window stores the page shown before it saves or
+        // prints, and a plug-in page that stays on the screen keeps polling the device. It is
+        // left when this page is hidden, and entered again when this page is shown.
+        m_pages.StoreCurrentPage(wParam == kPageHiddenAfterStore);
+        return 0;
+    }
     if (message == WM_MODULE_CHANGED) {
         // A module's page that is still shown when its module is gone (its plug-in failed)
         // makes way for the protocol page.

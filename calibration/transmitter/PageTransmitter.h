@@ -32,7 +32,8 @@ public:
 
     // Answer 0 to the main window in every case.
     LRESULT setData() override;
-    LRESULT getData() override;
+    // WM_PAGE_GETDATA too: the shown page stores, and is left only when the main window hides
+    // this page after the store (wParam kPageHiddenAfterStore).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     BOOL OnCommand(int commandId);

@@ -208,6 +208,42 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
     EXPECT_EQ(flow->text(), QStringLiteral("43,25"));
 }
 
+// Saving the order stores the page shown and keeps it on the screen: its values go on
+// following the poll. The main window filling its page again after a command changed the
+// order does not start the poll a second time; only leaving the transmitter page stops it.
+TEST_F(N6PageOutputValuesTest, SavingTheOrderKeepsThePageShownPolling)
+{
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    CHartEdit* flow = Edit(1330);
+    const auto follows = [&](float value, const char* text) {
+        simulator.SetPrimaryVariable(12.0f, value, 19);
+        return QTest::qWaitFor([&] { return flow->text() == QLatin1String(text); }, 30000);
+    };
+    ASSERT_TRUE(follows(42.5f, "42,5")) << flow->text().toStdString();
+
+    const QString order = ProgramFolder() + QStringLiteral("Auftrag.xml");
+    m_notifier.fileAnswers.push_back(order);
+    TriggerMenu(ID_FILE_SAVE);
+    ASSERT_TRUE(QFile::exists(order));
+    EXPECT_TRUE(CurrentPage().isVisible());
+    EXPECT_TRUE(follows(43.25f, "43,25")) << flow->text().toStdString();
+    EXPECT_TRUE(CurrentPage().IsCyclicRunning());
+
+    // Stored and filled again as Read from database does it: no box that the poll cannot start.
+    Dialog().SendPageMessage(0);
+    Dialog().SendPageMessage(1);
+    ProcessEvents();
+    EXPECT_TRUE(follows(44.75f, "44,75")) << flow->text().toStdString();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+
+    ClickCommand(0x3F02);
+    EXPECT_FALSE(CurrentPage().IsCyclicRunning());
+    ClickCommand(kShowTransmitter);
+    EXPECT_TRUE(CurrentPage().IsCyclicRunning());
+    EXPECT_TRUE(follows(45.5f, "45,5")) << flow->text().toStdString();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+}
+
 TEST_F(N6PageOutputValuesTest, ButtonsWaitForTheLevelTheirCommandNeeds)
 {
     for (int level : {0, 1}) {
