@@ -213,7 +213,7 @@ TEST_F(N6PageOutputValuesTest, FlowAndCounterFollowThePollAsReadValues)
 // order does not start the poll a second time; only leaving the transmitter page stops it.
 TEST_F(N6PageOutputValuesTest, SavingTheOrderKeepsThePageShownPolling)
 {
-    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kPageButton);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
     CHartEdit* flow = Edit(1330);
     const auto follows = [&](float value, const char* text) {
         simulator.SetPrimaryVariable(12.0f, value, 19);
