@@ -1,8 +1,7 @@
 #include "HtmlLinkOpener.h"
 
-#include <QDesktopServices>
-
 #include "HtmlViewerDlg.h"
+#include "Process.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -38,10 +37,15 @@ bool OpenHtmlLinkTarget(const QString& target, QWidget* parent)
         return false;
     }
     const QUrl url(target.trimmed(), QUrl::StrictMode);
-    if (Handler())
+    if (Handler()) {
         Handler()(url);
-    else
-        QDesktopServices::openUrl(url);
+        return true;
+    }
+    // The desktop's opener every program of the suite uses.
+    if (!OpenWithDesktop(url.toString(QUrl::FullyEncoded))) {
+        OSR_WARNING("no desktop opener for HTML link target %s", ToCp1252(target).c_str());
+        return false;
+    }
     return true;
 }
 

@@ -12,7 +12,7 @@ class QWidget;
 
 using HtmlLinkHandler = std::function<void(const QUrl& url)>;
 
-// true when the target was handed on. parent: the window a viewer of a local file belongs to.
+// true when the target was handed on (false also when the desktop's opener cannot start). parent: the window a viewer of a local file belongs to.
 bool OpenHtmlLinkTarget(const QString& target, QWidget* parent = nullptr);
 // Web and mail addresses: what the desktop may open.
 bool IsOpenableHtmlLinkTarget(const QString& target);

@@ -12,6 +12,7 @@
 #include "HtmlLabel.h"
 #include "HtmlLinkOpener.h"
 #include "HtmlViewerDlg.h"
+#include "Process.h"
 
 namespace {
 
@@ -149,4 +150,32 @@ TEST(HtmlLabel, LocalFilesOpenInTheProgramsViewer)
     EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
     EXPECT_EQ(shown, launcher) << "shown in the program's viewer";
     SetHtmlLinkHandler({});
+}
+
+// Without a handler a web link goes to the desktop's opener that every program uses, as one
+// argument with what the address needs escaped.
+TEST(HtmlLabel, AWebLinkGoesToTheDesktopsOpener)
+{
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("opened"));
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
+                     .arg(record)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    OverrideDesktopOpenerForTesting(opener);
+
+    EXPECT_TRUE(OpenHtmlLinkTarget(QStringLiteral("https://a.example/find?q=a%20b&lang=de")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 30000));
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray("1|https://a.example/find?q=a%20b&lang=de"));
+
+    // No opener at all: the link is not reported as opened.
+    OverrideDesktopOpenerForTesting(folder.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(OpenHtmlLinkTarget(QStringLiteral("https://a.example/")));
+    OverrideDesktopOpenerForTesting(QString());
 }
