@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,10 +18,16 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QString folder = CUplift::GetProgramFolder();
     if (argc < 2) {
-        QFile marker(folder + QStringLiteral("restarted.txt"));
-        marker.open(QIODevice::Append);
-        marker.write("restarted\n");
-        return 0;
+        // The note appears whole (the test reads it as soon as it exists); one line per restart.
+        const QString path = folder + QStringLiteral("restarted.txt");
+        QByteArray notes;
+        if (QFile earlier(path); earlier.open(QIODevice::ReadOnly))
+            notes = earlier.readAll();
+        QSaveFile marker(path);
+        if (!marker.open(QIODevice::WriteOnly))
+            return 1;
+        marker.write(notes + "restarted\n");
+        return marker.commit() ? 0 : 1;
     }
     const int held = ::open(QFile::encodeName(folder + QStringLiteral("held.dat")).constData(), O_RDONLY | O_CLOEXEC);
     if (held >= 0)
