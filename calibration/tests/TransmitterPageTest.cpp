@@ -239,6 +239,43 @@ TEST_F(TransmitterPageTest, SettingsAreStoredWhenThePageIsLeft)
     EXPECT_TRUE(m_notifier.boxes.front().text.contains(QStringLiteral("Hart.cfg")));
 }
 
+TEST_F(TransmitterPageTest, NoKeepsTheLineOpenAndSaysWhichSettingsApplyAtOnce)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    CHartConfigDlg* settings = Protocol().SettingsPage();
+    ASSERT_EQ(Protocol().Port().preambleCount, 5);
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_PREAMBLE_COUNT), QStringLiteral("9"));
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_BAUD), QStringLiteral("2400"));
+    m_notifier.boxes.clear();
+    m_notifier.answers.push_back(IDNO);
+    const int searches = ModuleCalls().count(QStringLiteral("Connect"));
+    ClickCommand(0x3F02);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    const QString question = m_notifier.boxes.front().text;
+    EXPECT_TRUE(question.contains(QStringLiteral("Präambeln, Timeout und Verzögerung gelten sofort")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Baud, Bits und Parität ab der nächsten Gerätesuche")))
+        << question.toStdString();
+
+    // What the box says: the line stays open without a new search, and the very next request
+    // carries the new preamble count.
+    simulator.ClearReceived();
+    simulator.SetPrimaryVariable(7.891f, 12.345f);
+    ClickCommand(kShowTransmitter);
+    ClickToolBar(41001);
+    auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value->text() == QStringLiteral("PV 12.345"); }, 30000));
+    EXPECT_TRUE(Protocol().Port().IsOpen());
+    const std::vector<CHartSimulator::Received> received = simulator.ReceivedRequests();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front().preambles, 9);
+    EXPECT_EQ(ModuleCalls().count(QStringLiteral("Connect")), searches);
+}
+
 // The transmitter page has its shown page store before it hides it: the HART settings ask
 // about their change while the user still sees them. Coming back, the settings take the
 // typing in their first field.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileOwner.h"
 #include "HartCommand.h"
 #include "HartDriver.h"
 #include "TextCodec.h"
@@ -89,6 +90,12 @@ bool CTransmitterModule::OpenLogFile()
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
         OSR_WARNING("CTransmitterModule '%s' not opened: not a plain file", ToCp1252(logFileName).c_str());
+        ::close(fd);
+        return false;
+    }
+    // Another user's log in a shared folder keeps its content: neither emptied nor written.
+    if (!IsOwnFile(info)) {
+        OSR_WARNING("CTransmitterModule '%s' not opened: owned by another user", ToCp1252(logFileName).c_str());
         ::close(fd);
         return false;
     }

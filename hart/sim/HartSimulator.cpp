@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +59,61 @@ QByteArray FloatBytes(float value)
 QByteArray ByteOf(std::uint8_t value)
 {
     return QByteArray(1, static_cast<char>(value));
+}
+
+// A field's bytes as a bench reader wants them: numbers as numbers (a float in the fewest
+// digits that give back the same float), texts quoted, anything else in hex.
+QString FieldText(const CHartField& field, const QByteArray& bytes)
+{
+    const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(i))); };
+    std::uint32_t bigEndian = 0, littleEndian = 0;
+    for (int i = 0; i < bytes.size(); ++i) {
+        bigEndian = bigEndian << 8 | byte(i);
+        littleEndian |= byte(i) << (8 * i);
+    }
+    switch (field.type) {
+    case HART_TYPE_INT8:
+    case HART_TYPE_INT16:
+    case HART_TYPE_INT24:
+        return QString::number(bigEndian);
+    case HART_TYPE_INT32:
+        return QString::number(static_cast<std::int32_t>(bigEndian));
+    case HART_TYPE_REV_INT16:
+        return QString::number(littleEndian);
+    case HART_TYPE_REV_INT32:
+        return QString::number(static_cast<std::int32_t>(littleEndian));
+    case HART_TYPE_IEEE754:
+        if (bytes.size() == 4) {
+            char text[32] = {};
+            const auto end = std::to_chars(text, text + sizeof text, std::bit_cast<float>(bigEndian)).ptr;
+            return QString::fromLatin1(text, end - text);
+        }
+        break;
+    case HART_TYPE_ASCII: {
+        QByteArray text = bytes;
+        while (text.endsWith('\0'))
+            text.chop(1);
+        return QLatin1Char('"') + QString::fromLatin1(text) + QLatin1Char('"');
+    }
+    case HART_TYPE_PACKED_ASCII: {
+        // Four 6-bit characters in three bytes; 0x00 to 0x1F stand for 0x40 to 0x5F.
+        QString text;
+        for (int bit = 0; bit + 6 <= 8 * bytes.size(); bit += 6) {
+            std::uint32_t code = 0;
+            for (int i = bit; i < bit + 6; ++i)
+                code = code << 1 | (byte(i / 8) >> (7 - i % 8) & 1);
+            text += QLatin1Char(static_cast<char>(code < 0x20 ? code + 0x40 : code));
+        }
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    case HART_TYPE_DATE:
+        if (bytes.size() == 3)
+            return QString::asprintf("%02u.%02u.%04u", byte(0), byte(1), byte(2) + 1900);
+        break;
+    default:
+        break;
+    }
+    return QString::fromLatin1(bytes.toHex(' '));
 }
 
 } // namespace
@@ -255,6 +311,11 @@ QByteArray CHartSimulator::StoredValueOf(int command, const QString& field, int 
 void CHartSimulator::SetStoredValue(const QString& field, const QByteArray& bytes, int row)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    StoreShared(field, bytes, row);
+}
+
+void CHartSimulator::StoreShared(const QString& field, const QByteArray& bytes, int row)
+{
     m_store[row][field] = bytes;
     // Every command answers it from now on, also those a write gave another value.
     for (auto& [key, fields] : m_commandStore) {
@@ -285,6 +346,67 @@ std::vector<int> CHartSimulator::ReceivedCommands(std::initializer_list<int> onl
             commands.push_back(request.command);
     }
     return commands;
+}
+
+bool CHartSimulator::SetRowOf(std::uint8_t command, int row, const std::vector<float>& values, QString* error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CHartCommand description;
+    std::vector<QString> names;
+    if (m_descriptions.GetCommand(command, description)) {
+        for (const CHartField& field : description.fields) {
+            if (field.inResponse && !field.inRequest && field.type == HART_TYPE_IEEE754)
+                names.push_back(field.name);
+        }
+    }
+    if (names.empty() || names.size() != values.size()) {
+        if (error)
+            *error = names.empty()
+                         ? QStringLiteral("command %1 is not described with float fields").arg(command)
+                         : QStringLiteral("command %1 answers %2 values a row").arg(command).arg(names.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        StoreShared(names[i], FloatBytes(values[i]), row);
+    return true;
+}
+
+bool CHartSimulator::SetRecordFile(const QString& path, QString* error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_record.close();
+    m_record.setFileName(path);
+    if (m_record.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return true;
+    if (error)
+        *error = m_record.errorString();
+    return false;
+}
+
+void CHartSimulator::Record(const Received& request)
+{
+    if (!m_record.isOpen())
+        return;
+    CHartCommand description;
+    const bool described = m_descriptions.GetCommand(request.command, description);
+    QStringList fields;
+    int offset = 0;
+    for (const CHartField& field : description.fields) {
+        if (!field.inRequest)
+            continue;
+        if (offset + field.size <= request.data.size())
+            fields << field.name + QLatin1Char('=') + FieldText(field, request.data.mid(offset, field.size));
+        offset += field.size;
+    }
+    QString line = QString::number(request.command);
+    if (described && !description.description.isEmpty())
+        line += QLatin1Char(' ') + description.description;
+    line += QStringLiteral(" | preambles %1 | response %2 | %3 | %4\n")
+                .arg(request.preambles)
+                .arg(request.responseCode)
+                .arg(QString::fromLatin1(request.data.toHex(' ')), fields.join(QStringLiteral("; ")));
+    m_record.write(line.toUtf8());
+    m_record.flush();
 }
 
 void CHartSimulator::ClearReceived()
@@ -341,7 +463,8 @@ void CHartSimulator::Run()
                 }
                 std::uint8_t responseCode = 0;
                 answer = BuildAnswer(request, responseCode);
-                m_received.push_back({request.command, m_lastRequestData, responseCode});
+                m_received.push_back({request.command, m_lastRequestData, responseCode, request.preambles});
+                Record(m_received.back());
                 delay = m_faults.lateAnswerMs > 0 ? m_faults.lateAnswerMs : m_answerDelayMs;
             }
             if (WaitForStop(delay))
@@ -391,6 +514,7 @@ bool CHartSimulator::TakeRequest(Request& request)
             const int from = static_cast<int>(at);
             if (HartChecksum(m_pending.data(), from, static_cast<int>(checksumAt)) == m_pending[checksumAt]) {
                 request.longFrame = byte == kLongRequest;
+                request.preambles = preambles;
                 std::memcpy(request.address, m_pending.data() + at + 1, addressLength);
                 request.command = m_pending[countAt - 1];
                 request.data.assign(m_pending.begin() + static_cast<std::ptrdiff_t>(countAt + 1),

@@ -19,6 +19,7 @@
 // the tests.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -91,6 +92,7 @@ public:
         std::uint8_t command = 0;
         QByteArray data;
         std::uint8_t responseCode = 0;
+        int preambles = 0; // the preamble bytes the request began with
     };
 
     int Requests() const { return m_requests; }
@@ -110,6 +112,14 @@ public:
     void SetStoredValue(const QString& field, const QByteArray& bytes, int row = -1);
     // The value one command answers for the field.
     void SetStoredValueOf(int command, const QString& field, const QByteArray& bytes, int row = -1);
+    // One row of an indexed read command: its float answer fields in their order, stored as
+    // SetStoredValue does. False with the reason when the command is not described with that
+    // many float fields.
+    bool SetRowOf(std::uint8_t command, int row, const std::vector<float>& values, QString* error = nullptr);
+    // From now on each request taken is also written to the file as one line, flushed at once:
+    // command and its description, preambles, response code, data bytes in hex and the request fields
+    // decoded by their types. The file is created or emptied.
+    bool SetRecordFile(const QString& path, QString* error = nullptr);
 
 private:
     struct Request
@@ -118,6 +128,7 @@ private:
         std::uint8_t address[5] = {};
         std::uint8_t command = 0;
         std::vector<std::uint8_t> data;
+        int preambles = 0;
     };
 
     void Run();
@@ -136,6 +147,8 @@ private:
     // Response code 7 or 16 when the login in force does not allow the write; 0 otherwise.
     std::uint8_t WriteRefusal(const CHartCommand& command, const std::map<QString, QByteArray>& requestFields) const;
     bool WaitForStop(int ms);
+    void Record(const Received& request);
+    void StoreShared(const QString& field, const QByteArray& bytes, int row);
 
     mutable std::mutex m_mutex;
     CHartDriver m_descriptions;
@@ -160,6 +173,7 @@ private:
     // By row: the value last written to each field name.
     std::map<int, std::map<QString, QByteArray>> m_written;
     std::vector<Received> m_received;
+    QFile m_record;
     // The protection level of the last accepted login; 0 before any.
     std::uint8_t m_protection = 0;
     QByteArray m_lastRequestData;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileOwner.h"
+
 namespace {
 
 std::optional<std::uint32_t> ParseNumber(const QByteArray& value)
@@ -59,7 +61,7 @@ CN6AccessCodes::LoadResult CN6AccessCodes::Load(const QString& path)
         ::close(fd);
         return LoadResult::Missing;
     }
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    if (!S_ISREG(info.st_mode) || !IsOwnFile(info) || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         ::close(fd);
         return LoadResult::NotPrivate;
     }

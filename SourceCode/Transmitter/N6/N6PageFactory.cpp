@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "HartComboBox.h"
@@ -247,6 +248,23 @@ QString CPageFactory::RecordLine(const QString& timestamp, const QString& curren
     return line;
 }
 
+QString CPageFactory::RecordTimestamp(const QDateTime& time, const QLocale& locale)
+{
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!timeFormat.contains(QLatin1Char('s'))) {
+        static const QRegularExpression minutes(QStringLiteral("m+"));
+        const QRegularExpressionMatch match = minutes.match(timeFormat);
+        if (match.hasMatch())
+            timeFormat.insert(match.capturedEnd(), QStringLiteral(":ss"));
+        else
+            timeFormat = QStringLiteral("HH:mm:ss");
+    }
+    const QString text =
+        time.isValid() ? locale.toString(time, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + timeFormat)
+                       : QString();
+    return text.isEmpty() ? QStringLiteral("Invalid DateTime") : text;
+}
+
 void CPageFactory::OnCyclicData()
 {
     if (!m_recording.isOpen() || !Driver())
@@ -257,10 +275,7 @@ void CPageFactory::OnCyclicData()
         for (int i = 0; i < 3; ++i)
             record.GetValueText(QString::fromLatin1(fields[i]), texts[i]);
     });
-    const QDateTime now = QDateTime::currentDateTime();
-    QString timestamp = now.isValid() ? QLocale().toString(now, QLocale::ShortFormat) : QString();
-    if (timestamp.isEmpty())
-        timestamp = QStringLiteral("Invalid DateTime");
+    const QString timestamp = RecordTimestamp(QDateTime::currentDateTime(), QLocale());
     const std::string line = ToCp1252(RecordLine(timestamp, texts[0], texts[1], texts[2]));
     m_recording.write(line.data(), static_cast<qint64>(line.size()));
     m_recording.flush();

@@ -13,6 +13,9 @@ class CHartEdit;
 class QLineEdit;
 class QPushButton;
 
+class QDateTime;
+class QLocale;
+
 namespace n6 {
 
 class CPageFactory : public CN6Page
@@ -28,6 +31,10 @@ public:
     // commas, every comma of the texts turned into a point.
     static QString RecordLine(const QString& timestamp, const QString& current, const QString& value,
                               const QString& secondValue);
+    // The date and time of a line in the locale's short form with seconds added where that
+    // form has none (the poll writes about two lines a second); "Invalid DateTime" when the
+    // time cannot be written.
+    static QString RecordTimestamp(const QDateTime& time, const QLocale& locale);
     static constexpr const char* kHeaderLine = "\"Timestamp\",\"PV Current\",\"PV Value\",\"SV Value\"\n";
 
 protected:

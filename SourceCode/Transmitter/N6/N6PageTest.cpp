@@ -184,8 +184,11 @@ void CPageTest::ReadDone()
     QString errors;
     CHartDriver* driver = Driver();
     CHartCommand* status = FindCommand(48, TRUE);
-    // A failed read shows no status, rather than the one of an earlier read.
-    if (status && driver && !status->errorFlag) {
+    // A failed read says the status is unknown: empty lists would read as a healthy device,
+    // and the lines of an earlier read are no longer true.
+    if (status && driver && status->errorFlag) {
+        warnings = errors = PageText(IDS_STATUS_UNKNOWN) + QLatin1Char('\n');
+    } else if (status && driver) {
         std::uint8_t bytes[4] = {};
         for (int i = 0; i < 4; ++i) {
             // A byte that cannot be read counts as 0.

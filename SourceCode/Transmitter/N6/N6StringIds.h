@@ -155,6 +155,7 @@ constexpr unsigned IDS_ACKNOWLEDGE_ERRORS = 10715;
 constexpr unsigned IDS_ADDITIONAL_STATUS = 10716;
 constexpr unsigned IDS_WARNINGS = 10717;
 constexpr unsigned IDS_ERROR_MESSAGES = 10718;
+constexpr unsigned IDS_STATUS_UNKNOWN = 10719;
 constexpr unsigned IDS_NOT_AVAILABLE = 10995;
 constexpr unsigned IDS_HELD_BACK = 10996;
 constexpr unsigned IDS_NOT_READ = 10997;

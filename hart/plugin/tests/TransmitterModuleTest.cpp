@@ -296,6 +296,41 @@ TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
     }
 }
 
+// In a shared folder another user's "Hart.log" keeps its content; the module works on without
+// a log and says why in the trace log.
+TEST(TransmitterModuleLogTest, LeavesAnotherUsersLogAlone)
+{
+    CTestFolder folder;
+    CTestFolder trace;
+    folder.Write("Hart.log", "another user's traffic\n");
+    const QByteArray log = QFile::encodeName(folder.File("Hart.log"));
+    if (::chown(log.constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ::chmod(log.constData(), 0666);
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.Path());
+    {
+        CQueueModule module;
+        EXPECT_FALSE(module.logFile.isOpen());
+        module.Log(QStringLiteral("written nowhere"));
+        module.LogFailure(QStringLiteral("failed nowhere"));
+    }
+    QDir::setCurrent(previous);
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    EXPECT_EQ(folder.Read("Hart.log"), QByteArray("another user's traffic\n"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(log.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_TRUE(trace.Read("trace.log").contains("'Hart.log' not opened: owned by another user"))
+        << trace.Read("trace.log").toStdString();
+}
+
 // With the device away, every reconnect attempt logs the same lines. Over a day of attempts
 // (the clock in the test's hand) each failure line is written once an hour with its count,
 // and the log with its one older copy stays under its size.

@@ -1,9 +1,12 @@
 // The Factory page: identification and statistics read from the device, factory defaults,
 // and the recording of the polled values into a comma-separated file.
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
@@ -42,6 +45,10 @@ protected:
 
 TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
 {
+    // A German user: the line's date and time in that locale's form, with seconds.
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(userLocale); });
     StartWithN6(1);
     simulator.SetPrimaryVariable(12.5f, 42.25f);
     simulator.SetStoredValue(QStringLiteral("SV Value"), FloatBytes(1234.5f));
@@ -79,7 +86,9 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
         // German value texts with their decimal commas become points; four fields.
         const QStringList fields = line.split(QLatin1Char(','));
         ASSERT_EQ(fields.size(), 4) << line.toStdString();
-        EXPECT_FALSE(fields[0].isEmpty());
+        static const QRegularExpression germanWithSeconds(
+            QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        EXPECT_TRUE(germanWithSeconds.match(fields[0]).hasMatch()) << line.toStdString();
         EXPECT_EQ(fields.mid(1),
                   QStringList({QStringLiteral("12.5"), QStringLiteral("42.25"), QStringLiteral("1234.5")}))
             << line.toStdString();
@@ -161,6 +170,28 @@ TEST_F(N6PageFactoryTest, EnglishLabels)
     EXPECT_EQ(start->text(), QStringLiteral("Stop"));
     Click(start);
     EXPECT_EQ(Module()->Page(N6_PAGE_FACTORY)->GetPageName(QStringLiteral("en")), QStringLiteral("Factory"));
+}
+
+TEST(N6FactoryRecordTest, TheTimeOfALineHasSecondsInEveryLocale)
+{
+    const QDateTime time(QDate(2026, 12, 15), QTime(20, 32, 7));
+    const struct
+    {
+        QLocale locale;
+        const char* timestamp;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "15.12.26 20:32:07"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/15/26 8:32:07 PM"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15/12/2026 20:32:07"},
+        {QLocale::c(), "15 Dec 2026 20:32:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        // Newer locale data puts a narrow blank before "PM".
+        EXPECT_EQ(n6::CPageFactory::RecordTimestamp(time, c.locale).replace(QChar(0x202F), QLatin1Char(' ')),
+                  QString::fromUtf8(c.timestamp));
+    }
+    EXPECT_EQ(n6::CPageFactory::RecordTimestamp(QDateTime(), QLocale::c()), QStringLiteral("Invalid DateTime"));
 }
 
 TEST(N6FactoryRecordTest, LineOfTheRecording)

@@ -115,7 +115,7 @@ TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
     EXPECT_TRUE(m_notifier.boxes.empty());
     SaveScreenshot(QStringLiteral("n6-test"));
 
-    // A status that cannot be read shows none, not the last one.
+    // A status that cannot be read is unknown, not the last one and not a healthy device.
     simulator.SetAdditionalStatus(0, 0x01);
     Click(ButtonOf(1356));
     ASSERT_FALSE(Lines(1440).isEmpty());
@@ -123,8 +123,39 @@ TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
     ReadAll();
     simulator.SetResponseCodeOf(48, 0);
     EXPECT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_TRUE(Lines(1440).isEmpty());
-    EXPECT_TRUE(Lines(1157).isEmpty());
+    const QStringList unknown = {QStringLiteral("Status unbekannt (Lesen fehlgeschlagen)")};
+    EXPECT_EQ(Lines(1440), unknown);
+    EXPECT_EQ(Lines(1157), unknown);
+}
+
+TEST_F(N6PageTestTest, ASelfTestWhoseStatusReadFailsShowsTheStatusUnknown)
+{
+    const struct
+    {
+        const char* language;
+        const char* unknown;
+    } cases[] = {{"de", "Status unbekannt (Lesen fehlgeschlagen)"}, {"en", "Status unknown (read failed)"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.language);
+        if (row.language != cases[0].language)
+            Restart();
+        theN6App.SetLanguage(QString::fromLatin1(row.language));
+        StartWithN6(0);
+        ASSERT_NE(Show(), nullptr);
+        simulator.SetAdditionalStatus(0, 0x00);
+        simulator.SetResponseCodeOf(48, 32);
+        const qsizetype mark = LogMark();
+        Click(ButtonOf(1356));
+        simulator.SetResponseCodeOf(48, 0);
+        EXPECT_EQ(SentSince(mark, 41), 1);
+        EXPECT_EQ(SentSince(mark, 48), 1);
+        const QStringList unknown = {QString::fromUtf8(row.unknown)};
+        EXPECT_EQ(Lines(1440), unknown);
+        EXPECT_EQ(Lines(1157), unknown);
+        if (row.language == cases[1].language)
+            SaveScreenshot(QStringLiteral("n6-test-status-unknown"));
+        m_notifier.boxes.clear();
+    }
 }
 
 TEST_F(N6PageTestTest, AFailedSelfTestStillShowsTheStatus)

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "HartSimulatorOptions.h"
+#include "SimulatedLineTest.h"
+
+// hartsim as a technician's bench: its options, the table rows it starts with and the record
+// of what reached it.
+
+namespace {
+
+QString Hartsim()
+{
+    return QStringLiteral(OSR_BIN_DIR "/hartsim");
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Finished RunHartsim(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(Hartsim(), arguments);
+    Finished finished;
+    // Only the failing cases run here: each ends on its own, at once.
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return finished;
+    }
+    finished.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return finished;
+}
+
+class HartSimulatorOptionsTest : public CSimulatedLineTest
+{
+protected:
+    HartSimulatorOptionsTest() : CSimulatedLineTest(1000, ShippedHartN6()) {}
+
+    bool Run(CHartCommand& command) { return line.driver.ExecuteCommand(command, FALSE, 0, 1); }
+
+    // The options applied to the running line's device, with the shipped descriptions.
+    void Apply(QStringList arguments)
+    {
+        arguments << ShippedHartBase() << ShippedHartN6();
+        CHartSimulatorOptions options;
+        ASSERT_EQ(options.Parse(arguments), CHartSimulatorOptions::Outcome::Run) << options.Error().toStdString();
+        QStringList warnings;
+        QString error;
+        ASSERT_TRUE(options.Apply(line.simulator, QString(), warnings, error)) << error.toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST(HartSimulatorProgramTest, HelpListsEveryOptionAndABadOneEndsWithItsReason)
+{
+    const Finished help = RunHartsim({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    for (const char* option :
+         {"--map-com N", "--manufacturer X", "--device-type X", "--device-id X", "--access-code LEVEL=CODE",
+          "--float FIELD=VALUE", "--table-row INDEX=X,Y", "--record FILE", "--help"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option << "\n" << help.out.toStdString();
+    }
+    struct Case
+    {
+        QStringList arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--bench")}, "unknown option --bench"},
+        {{QStringLiteral("--table-row"), QStringLiteral("256=1,2")}, "--table-row 256=1,2"},
+        {{QStringLiteral("--table-row"), QStringLiteral("3=1,zwei")}, "--table-row 3=1,zwei"},
+        {{QStringLiteral("--table-row"), QStringLiteral("3=1,2,3")}, "command 146 answers 2 values a row"},
+        {{QStringLiteral("--record")}, "--record needs FILE"},
+        {{QStringLiteral("--device-type"), QStringLiteral("256")}, "--device-type 256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Finished bad = RunHartsim(c.arguments);
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_TRUE(bad.err.contains(QLatin1String(c.reason))) << bad.err.toStdString();
+    }
+}
+
+TEST_F(HartSimulatorOptionsTest, TableRowsFromTheCommandLineAreWhatCommand146Answers)
+{
+    Apply({QStringLiteral("--table-row"), QStringLiteral("3=12.5,40"), QStringLiteral("--table-row"),
+           QStringLiteral("0x0B=nan,-inf")});
+    struct Case
+    {
+        int index;
+        float x;
+        float y;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{3, 12.5f, 40.0f}, Case{11, nan, -inf}, Case{4, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.index);
+        CHartCommand read = Command(146);
+        ASSERT_TRUE(read.SetInt8("Index", static_cast<std::uint8_t>(c.index)));
+        ASSERT_TRUE(Run(read));
+        float x = 1, y = 1;
+        ASSERT_TRUE(read.GetFloat("x Value", x));
+        ASSERT_TRUE(read.GetFloat("y Value", y));
+        EXPECT_EQ(std::isnan(x), std::isnan(c.x));
+        if (!std::isnan(c.x)) {
+            EXPECT_EQ(x, c.x);
+        }
+        EXPECT_EQ(y, c.y);
+    }
+    // A row the device is told later replaces the preset one.
+    CHartCommand write = Command(147);
+    ASSERT_TRUE(write.SetInt8("Index", 3));
+    ASSERT_TRUE(write.SetFloat("x Value", 13.0f));
+    ASSERT_TRUE(write.SetFloat("y Value", 41.0f));
+    ASSERT_TRUE(Run(write));
+    CHartCommand read = Command(146);
+    ASSERT_TRUE(read.SetInt8("Index", 3));
+    ASSERT_TRUE(Run(read));
+    float x = 0;
+    ASSERT_TRUE(read.GetFloat("x Value", x));
+    EXPECT_EQ(x, 13.0f);
+}
+
+TEST_F(HartSimulatorOptionsTest, TheRecordFileHoldsEveryRequestAsItArrives)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("requests.txt"));
+    Apply({QStringLiteral("--record"), path});
+    CHartCommand write = Command(147);
+    ASSERT_TRUE(write.SetInt8("Index", 5));
+    ASSERT_TRUE(write.SetFloat("x Value", 19.95f));
+    ASSERT_TRUE(write.SetFloat("y Value", 40.0f));
+    ASSERT_TRUE(Run(write));
+    line.simulator.SetResponseCodeOf(17, 7);
+    CHartCommand message = Command(17);
+    ASSERT_TRUE(message.SetValueText("Message", QStringLiteral("HALLO")));
+    EXPECT_FALSE(Run(message));
+    CHartCommand read = Command(146);
+    ASSERT_TRUE(read.SetInt8("Index", 5));
+    ASSERT_TRUE(Run(read));
+
+    // Written and flushed with each request: the file is complete while the device runs.
+    QFile record(path);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0],
+              QStringLiteral("147 Write Linearization Point | preambles 5 | response 0 | 05 41 9f 99 9a 42 20 00 00 | "
+                             "Index=5; x Value=19.95; y Value=40"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("17 "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("| response 7 |"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Message=\"HALLO "))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("146 Read Linearization Point | preambles 5 | response 0 | 05 | Index=5"));
+}
