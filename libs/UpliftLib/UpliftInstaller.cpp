@@ -136,6 +136,7 @@ bool CUpliftInstaller::LoadUpdateList()
 {
     m_entries.clear();
     m_listDigest.clear();
+    m_listRefusal = ListRefusal::None;
     if (!IsSupportedProtocol(m_settings.protocol)) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList falsches Protokoll=%d", m_settings.protocol);
         return false;
@@ -151,7 +152,6 @@ bool CUpliftInstaller::LoadUpdateList()
     m_listSigned = false;
     m_listTimestamp = 0;
     qint64 timestamp = 0;
-    m_listRefusal = ListRefusal::None;
     if (m_publicKey)
         m_listRefusal = content ? CheckSignature(*content, &timestamp) : ListRefusal::Signature;
     if (m_listRefusal != ListRefusal::None)
