@@ -140,9 +140,10 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 
 bool CMainApp::UpdateAtStart()
 {
-    static constexpr StartUpdateTexts kTexts{IDS_UPDATE_RUNNING,    IDS_UPDATE_OK,      IDS_UPDATE_RESTART,
-                                             IDS_UPDATE_NO_INIT,    IDS_UPDATE_NO_LIST, IDS_UPDATE_FAILED,
-                                             IDS_UPDATE_NO_RESTART, IDS_UPDATE_CANCEL,  IDS_UPDATE_UNSIGNED};
+    static constexpr StartUpdateTexts kTexts{
+        IDS_UPDATE_RUNNING,  IDS_UPDATE_OK,           IDS_UPDATE_RESTART,       IDS_UPDATE_NO_INIT,
+        IDS_UPDATE_NO_LIST,  IDS_UPDATE_FAILED,       IDS_UPDATE_NO_RESTART,    IDS_UPDATE_CANCEL,
+        IDS_UPDATE_UNSIGNED, IDS_UPDATE_SIGNED_AHEAD, IDS_UPDATE_SIGNED_EARLIER};
     return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 

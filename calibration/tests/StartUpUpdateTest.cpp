@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
@@ -187,22 +188,36 @@ TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
     Restart();
 
     m_notifier.boxes.clear();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto signedAt = [](qint64 seconds) {
+        return QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(seconds);
+    };
     WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"),
-                      QStringLiteral("timestamp:1800000000\tfile:UpliftList.xml\thashed"));
+                      signedAt(now - 100));
     ASSERT_TRUE(StartMainWindow());
     EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(Text("Hilfe.txt"), "new help");
     Restart();
 
-    // The publisher's previous list served again: the same box, nothing installed.
-    m_notifier.boxes.clear();
-    ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
-    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "older help"}}, keys.File("publisher.key"),
-                      QStringLiteral("timestamp:1700000000\tfile:UpliftList.xml\thashed"));
-    ASSERT_TRUE(StartMainWindow());
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(326));
-    EXPECT_EQ(Text("Hilfe.txt"), "old help") << "as the restart left it";
+    // The publisher's previous list served again, and a list signed a year ahead of the
+    // clock: each has its own box, and nothing is installed.
+    const struct
+    {
+        qint64 signedAt;
+        unsigned box;
+    } refused[] = {{now - 200, 329}, {now + 365 * 24 * 3600, 328}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.box);
+        m_notifier.boxes.clear();
+        ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+        WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "other help"}}, keys.File("publisher.key"),
+                          signedAt(c.signedAt));
+        ASSERT_TRUE(StartMainWindow());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(c.box));
+        EXPECT_EQ(Text("Hilfe.txt"), "old help") << "as the restart left it";
+        Restart();
+    }
 }
 
 TEST_F(StartUpUpdateTest, AFileTheProgramHoldsEndsTheStartForTheUpdateProgram)

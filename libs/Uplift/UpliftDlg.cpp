@@ -125,7 +125,21 @@ int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
         return 0;
     }
     if (!uplift.LoadUpdateList()) {
-        Box(uplift.SignatureRejected() ? IDS_UNSIGNED_LIST : IDS_NO_UPDATE_LIST, IDS_ERROR, MB_OK | MB_ICONSTOP);
+        unsigned text = IDS_NO_UPDATE_LIST;
+        switch (uplift.GetListRefusal()) {
+        case ListRefusal::None:
+            break;
+        case ListRefusal::Signature:
+            text = IDS_UNSIGNED_LIST;
+            break;
+        case ListRefusal::SignedAhead:
+            text = IDS_LIST_SIGNED_AHEAD;
+            break;
+        case ListRefusal::SignedEarlier:
+            text = IDS_LIST_SIGNED_EARLIER;
+            break;
+        }
+        Box(text, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return 0;
     }
     uplift.ReadSharedFiles();

@@ -18,3 +18,5 @@ constexpr unsigned IDS_ALL_UPDATED = 113;
 constexpr unsigned IDS_PROGRESS = 114;
 constexpr unsigned IDS_USAGE = 115;
 constexpr unsigned IDS_UNSIGNED_LIST = 116;
+constexpr unsigned IDS_LIST_SIGNED_AHEAD = 118;
+constexpr unsigned IDS_LIST_SIGNED_EARLIER = 119;

@@ -34,7 +34,8 @@ struct UpdateSettings
     // The publisher's minisign public key that the update list must be signed with
     // ("<list>.minisig" beside it); a relative name lies in the program folder. Stored as the
     // attribute "publickey" of "Uplift.xml", written only when set. Without it, files that are
-    // code (CUplift::IsCodeFile) come only from an HTTPS source or a folder.
+    // code (CUplift::IsCodeFile) come only from an HTTPS source or a folder; with it, over
+    // plain HTTP or FTP only with their digest.
     QString publicKey;
 
     UpdateSettings();

@@ -92,16 +92,19 @@ public:
     void SetCancelCheck(std::function<bool()> cancelled) { m_transfer.SetCancelCheck(std::move(cancelled)); }
     // Whether a transfer of this run timed out or was cancelled.
     bool TransferAborted() const { return m_transfer.Aborted(); }
-    // Whether the last list was refused for a missing or wrong signature, or for a signature
-    // older than that of the list installed from last (an old list served again).
+    // Whether the last list was refused for a missing or wrong signature, for a signature
+    // dated more than a day ahead of the clock, or for a signature older than that of the
+    // list installed from last (an old list served again); GetListRefusal tells which.
     bool SignatureRejected() const { return m_installer.SignatureRejected(); }
+    ListRefusal GetListRefusal() const { return m_installer.GetListRefusal(); }
 
     // Whether a file that an update puts at relativePath (inside the program folder) is code:
-    // a program runs or loads it, or takes commands, paths or formats from it. Programs,
-    // libraries, string modules, data links, the files naming programs, paths and update
-    // sources, the key and CA files (trustFiles, relative to the program folder) and all of
-    // "Extensions/". head: the first bytes of the new file; replacesProgram: the file it
-    // replaces is a program.
+    // a program runs or loads it, or takes commands, paths, formats or access levels from it.
+    // Programs, libraries, string modules, data links, the HART layer's and the plug-in's
+    // descriptions ("Hart*.xml", "N6_*.xml", "Hart.cfg"), the files naming programs, paths
+    // and update sources, key and CA files ("*.pub", "*.pem", "*.crt", "*.cer" and the names
+    // in trustFiles, relative to the program folder) and all of "Extensions/". head: the first
+    // bytes of the new file; replacesProgram: the file it replaces is a program.
     static bool IsCodeFile(const QString& relativePath, const QByteArray& head, bool replacesProgram,
                            const QStringList& trustFiles)
     {

@@ -1,8 +1,10 @@
 #include "UpliftInstaller.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +136,7 @@ bool CUpliftInstaller::LoadUpdateList()
 {
     m_entries.clear();
     m_listDigest.clear();
+    m_listRefusal = ListRefusal::None;
     if (!IsSupportedProtocol(m_settings.protocol)) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList falsches Protokoll=%d", m_settings.protocol);
         return false;
@@ -149,8 +152,9 @@ bool CUpliftInstaller::LoadUpdateList()
     m_listSigned = false;
     m_listTimestamp = 0;
     qint64 timestamp = 0;
-    m_signatureRejected = m_publicKey && (!content || !SignatureHolds(*content, &timestamp));
-    if (m_signatureRejected)
+    if (m_publicKey)
+        m_listRefusal = content ? CheckSignature(*content, &timestamp) : ListRefusal::Signature;
+    if (m_listRefusal != ListRefusal::None)
         return false;
     m_listSigned = m_publicKey.has_value();
     m_listTimestamp = timestamp;
@@ -174,7 +178,7 @@ bool CUpliftInstaller::LoadUpdateList()
     return true;
 }
 
-bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
+ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, qint64* timestamp)
 {
     const QString signatureName = m_transfer.ListFileName() + QStringLiteral(".minisig");
     const QString local = m_transfer.Fetch(signatureName, 0);
@@ -186,11 +190,20 @@ bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
                    ToCp1252(error).c_str());
-        return false;
+        return ListRefusal::Signature;
+    }
+    // A time far ahead, once installed, would refuse every later list of the publisher.
+    *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
+    const qint64 latest = QDateTime::currentSecsSinceEpoch() + kMaxSignatureAheadSeconds;
+    if (*timestamp > latest) {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Signatur der Update-Liste liegt mehr als einen Tag in der Zukunft "
+                   "(%lld > %lld), nichts wird installiert",
+                   static_cast<long long>(*timestamp), static_cast<long long>(latest));
+        return ListRefusal::SignedAhead;
     }
     // A list the publisher signed earlier is genuine too: served again it would roll the
     // files back. A signature without a time counts as the oldest.
-    *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
     const qint64 installed = InstalledListTimestamp();
     if (*timestamp < installed) {
         UPLIFT_LOG(
@@ -198,9 +211,9 @@ bool CUpliftInstaller::SignatureHolds(const QByteArray& list, qint64* timestamp)
             "CUplift::LoadUpdateList Signatur der Update-Liste älter als die der zuletzt installierten (%lld < %lld), "
             "nichts wird installiert",
             static_cast<long long>(*timestamp), static_cast<long long>(installed));
-        return false;
+        return ListRefusal::SignedEarlier;
     }
-    return true;
+    return ListRefusal::None;
 }
 
 qint64 CUpliftInstaller::InstalledListTimestamp()
@@ -208,7 +221,17 @@ qint64 CUpliftInstaller::InstalledListTimestamp()
     const QByteArray text = ReadWholeFile(GetProgramFolder() + kListTimestampName, 64).value_or(QByteArray()).trimmed();
     bool ok = false;
     const qint64 seconds = text.toLongLong(&ok);
-    return ok && seconds > 0 ? seconds : 0;
+    if (!ok || seconds <= 0)
+        return 0;
+    // Recorded before such times were refused: it would keep out every genuine list.
+    if (seconds > QDateTime::currentSecsSinceEpoch() + kMaxSignatureAheadSeconds) {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Zeitstempel der installierten Liste in der Zukunft (%lld), "
+                   "nicht beachtet",
+                   static_cast<long long>(seconds));
+        return 0;
+    }
+    return seconds;
 }
 
 void CUpliftInstaller::RecordListTimestamp()
@@ -278,22 +301,33 @@ bool CUpliftInstaller::IsCodeFile(const QString& relativePath, const QByteArray&
 {
     const QString path = QDir::cleanPath(NormalisedEntryName(relativePath));
     const QString name = QFileInfo(path).fileName();
+    // Libraries, string modules and data links; the descriptions of the HART layer and the
+    // plug-in, which set each device write's access level and byte layout; and keys and
+    // certificate authorities, also before the settings name one.
+    static const QList<QRegularExpression> kPatterns = [] {
+        QList<QRegularExpression> patterns;
+        for (const char* pattern :
+             {"*.so", "*.so.*", "*.lng", "*.udl", "Hart*.xml", "N6_*.xml", "*.pub", "*.pem", "*.crt", "*.cer"})
+            patterns << QRegularExpression(
+                QRegularExpression::wildcardToRegularExpression(QString::fromLatin1(pattern)),
+                QRegularExpression::CaseInsensitiveOption);
+        return patterns;
+    }();
     static const QStringList kNamed{QStringLiteral("ExternalPrograms.xml"),
                                     QStringLiteral("qt.conf"),
                                     QStringLiteral("Dunmere.cfg"),
+                                    QStringLiteral("Ostrel32.cfg"),
+                                    QStringLiteral("Hart.cfg"),
                                     QStringLiteral("Uplift.xml"),
                                     QString::fromLatin1(kUpdateLoginFileName),
                                     QString::fromLatin1(kListTimestampName)};
-    static const QStringList kSuffixes{QStringLiteral(".so"), QStringLiteral(".lng"), QStringLiteral(".udl")};
     const auto sameName = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     if (IsProgramContent(head) || replacesProgram)
         return true;
     if (sameName(path.section('/', 0, 0), QStringLiteral("Extensions")))
         return true;
-    if (name.contains(QLatin1String(".so."), Qt::CaseInsensitive))
-        return true;
-    for (const QString& suffix : kSuffixes)
-        if (name.endsWith(suffix, Qt::CaseInsensitive))
+    for (const QRegularExpression& pattern : kPatterns)
+        if (pattern.match(name).hasMatch())
             return true;
     for (const QString& named : kNamed)
         if (sameName(name, named))
@@ -307,18 +341,18 @@ bool CUpliftInstaller::IsCodeFile(const QString& relativePath, const QByteArray&
 bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetched, const QString& localPath)
 {
     const bool executable = IsExecutable(fetched, localPath);
-    if (executable && (entry.flags & UPDATE_FLAG_IGNORE_HASH)) {
+    const bool withoutDigest = entry.flags & UPDATE_FLAG_IGNORE_HASH;
+    if (executable && withoutDigest) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles IGNORE_HASH für Programm abgelehnt %s",
                    ToCp1252(entry.name).c_str());
         return false;
     }
-    if (m_listSigned)
-        return true;
-    // An unsigned list proves nothing about where it came from unless the connection does.
+    // Only the connection proves where a file came from; over plain HTTP or FTP a signed list
+    // vouches for a file through its digest alone.
     const bool trustedSource = m_settings.protocol == UPDATE_PROTOCOL_FILE ||
                                (m_settings.protocol == UPDATE_PROTOCOL_HTTP &&
                                 m_settings.baseDir.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
-    if (trustedSource)
+    if (trustedSource || (m_listSigned && !withoutDigest))
         return true;
     const QString folder = GetProgramFolder();
     QStringList trustFiles;
@@ -332,15 +366,20 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
     bool code = false;
     for (const QString& place : {QDir(folder).relativeFilePath(localPath), RealRelativePath(folder, localPath)})
         code = code || IsCodeFile(place, head, replacesProgram, trustFiles);
-    if (code) {
+    if (!code)
+        return true;
+    if (m_listSigned)
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::UpdateFiles Programm oder Konfiguration ohne Hash (IGNORE_HASH) über ungesicherte "
+                   "Verbindung abgelehnt %s",
+                   ToCp1252(entry.name).c_str());
+    else
         UPLIFT_LOG(
             LOGLEVEL_ERROR,
             "CUplift::UpdateFiles Programm oder Konfiguration aus unsignierter Liste über ungesicherte Verbindung "
             "abgelehnt %s",
             ToCp1252(entry.name).c_str());
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool CUpliftInstaller::IsHeld(const QString& localPath) const

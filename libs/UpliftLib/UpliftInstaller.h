@@ -19,6 +19,14 @@ class CUpliftTransfer;
 
 enum UpdateResult : int { UPDATE_RESULT_OK = 1, UPDATE_RESULT_HAD_SHARED = 2, UPDATE_RESULT_FAILED = 3 };
 
+// Why a list was refused for its signature; each has its own message for the user.
+enum class ListRefusal {
+    None,
+    Signature,     // missing, or not the publisher's
+    SignedAhead,   // signed at a time more than a day ahead of the clock
+    SignedEarlier, // older than the list installed from last
+};
+
 class CUpliftInstaller
 {
 public:
@@ -43,7 +51,10 @@ public:
     bool HandOverDeclined() const { return m_handOverDeclined; }
     void ReadSharedFiles();
     void DeleteSharedFiles();
-    bool SignatureRejected() const { return m_signatureRejected; }
+    bool SignatureRejected() const { return m_listRefusal != ListRefusal::None; }
+    ListRefusal GetListRefusal() const { return m_listRefusal; }
+    // How far a signature's time may lie ahead of the clock (clocks differ a little).
+    static constexpr qint64 kMaxSignatureAheadSeconds = 24 * 3600;
 
     // The digest of the file's content as written in the update list.
     static QString FileHash(const QString& path);
@@ -56,8 +67,8 @@ public:
 private:
     enum class Outcome { Replaced, Held, Failed };
 
-    bool SignatureHolds(const QByteArray& list, qint64* timestamp);
-    static qint64 InstalledListTimestamp();
+    ListRefusal CheckSignature(const QByteArray& list, qint64* timestamp);
+    qint64 InstalledListTimestamp();
     void RecordListTimestamp();
     std::optional<bool> NeedsReplacement(const UpdateEntry& entry, const QString& localPath);
     bool InstallFile(const UpdateEntry& entry, const QString& localPath);
@@ -79,5 +90,5 @@ private:
     qint64 m_listTimestamp = 0;              // of that signature
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
-    bool m_signatureRejected = false;
+    ListRefusal m_listRefusal = ListRefusal::None;
 };

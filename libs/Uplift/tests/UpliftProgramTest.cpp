@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -242,15 +243,34 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[2].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
 
-        // A list the publisher signed before the one installed from last: the same box.
-        WriteTestFile(App(CUplift::kListTimestampName), "1800000000\n");
-        WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}},
-                          m_dir.path() + QStringLiteral("/keys/publisher.key"),
-                          QStringLiteral("timestamp:1700000000\tfile:UpliftList.xml\thashed"));
+        // A list the publisher signed before the one installed from last, and one signed a
+        // year ahead of the clock: each box says so.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(now - 100) + '\n');
+        const auto publish = [&](qint64 signedAt) {
+            WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}},
+                              m_dir.path() + QStringLiteral("/keys/publisher.key"),
+                              QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(signedAt));
+        };
+        publish(now - 200);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
         ASSERT_EQ(notifier.boxes.size(), 4u);
-        EXPECT_EQ(notifier.boxes[3].text, notifier.boxes[2].text);
+        EXPECT_TRUE(notifier.boxes[3].text.startsWith(QStringLiteral("Die Update-Liste ist älter als die zuletzt "
+                                                                     "installierte")))
+            << notifier.boxes[3].text.toStdString();
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+        publish(now + 365 * 24 * 3600);
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 5u);
+        EXPECT_TRUE(notifier.boxes[4].text.contains(QStringLiteral("mehr als einen Tag nach der Uhrzeit")))
+            << notifier.boxes[4].text.toStdString();
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+        // The publisher's genuine next list still installs.
+        publish(now);
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 6u);
+        EXPECT_EQ(notifier.boxes[5].text, notifier.boxes[0].text);
+        EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
     }
     {
         translator.SetLanguage(QStringLiteral("en"));
@@ -324,4 +344,45 @@ TEST(UpliftDialogTexts, ACraftedProgressTextIsNeverAFormat)
             SendWindowMessage(&dialog, RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"));
         EXPECT_EQ(dialog.GetStatusText(), QString::fromLatin1(c.shown));
     }
+}
+
+// A publisher writes the update list as README shows, with the names the tool beside the
+// update program prints; the files land under their plain names.
+TEST_F(UpliftProgramTest, AListWrittenWithTheToolsNamesInstallsUnderThePlainNames)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(UPLIFT_SCRAMBLE), {QStringLiteral("Reports\\A.xml"), QStringLiteral("Hilfe.txt")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    const QList<QByteArray> names = tool.readAllStandardOutput().split('\n');
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_NE(names[1], "Hilfe.txt");
+    WriteTestFile(m_source + QStringLiteral("Reports/A.xml"), "<report/>");
+    WriteTestFile(m_source + QStringLiteral("Hilfe.txt"), "help");
+    const auto entry = [](const QByteArray& name, const QByteArray& content) {
+        return "  <updateentry name=\"" + name + "\" version=\"1.0.0.0\" hash=\"" + DigestOf(content).toLatin1() +
+               "\" flags=\"FILE UPDATE_EXISTING\" sizekb=\"1\" packages=\"all\"/>\n";
+    };
+    WriteTestFile(m_source + QStringLiteral("UpliftList.xml"),
+                  "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<uplift>\n" + entry(names[0], "<report/>") +
+                      entry(names[1], "help") + "</uplift>\n");
+
+    OverrideExecutablePathForTesting(App("uplift"));
+    UpdateSettings settings;
+    settings.protocol = UPDATE_PROTOCOL_FILE;
+    settings.baseDir = m_source;
+    CUplift uplift;
+    ASSERT_TRUE(uplift.Init(settings));
+    ASSERT_TRUE(uplift.LoadUpdateList());
+    EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("Reports/A.xml")), "<report/>");
+    EXPECT_EQ(ReadTestFile(App("Hilfe.txt")), "help");
+    OverrideExecutablePathForTesting(QString());
+
+    // Without a name it says how it is used.
+    QProcess bare;
+    bare.start(QStringLiteral(UPLIFT_SCRAMBLE), {});
+    ASSERT_TRUE(bare.waitForFinished(60000));
+    EXPECT_EQ(bare.exitCode(), 2);
+    EXPECT_TRUE(bare.readAllStandardError().startsWith("usage: uplift_scramble NAME..."));
 }

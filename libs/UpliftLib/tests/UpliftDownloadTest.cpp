@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,12 @@ public:
     QList<int> sizes;
     int blocks = 0;
 };
+
+// A trusted comment as the minisign tool writes it, with the signing time in our hand.
+QString SignedAt(qint64 seconds)
+{
+    return QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(seconds);
+}
 
 class UpliftDownloadTest : public testing::Test
 {
@@ -557,6 +564,23 @@ TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
          false},
         {"library without digest", "file", Unsigned, "libcore.so", "text", "FILE UPDATE_EXISTING IGNORE_HASH", false},
         {"data without digest", "file", Unsigned, "Hilfe.txt", "help", "FILE UPDATE_EXISTING IGNORE_HASH", true},
+        // Over a plain connection a signed list vouches for a file only through its digest.
+        {"program list without digest, signed over HTTP", "http", Signed, "ExternalPrograms.xml", "<programs/>",
+         "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"qt.conf without digest, signed over FTP", "ftp", Signed, "qt.conf", "[Paths]",
+         "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"string module without digest, signed", "http", Signed, "ostrel_en.lng", "lng",
+         "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"HART description without digest, signed", "http", Signed, "HartN6.xml", "<hart/>",
+         "FILE UPDATE_EXISTING IGNORE_HASH", false},
+        {"data link without digest, signed", "http", Signed, "OSR32DB.udl", "udl", "FILE UPDATE_EXISTING IGNORE_HASH",
+         false},
+        {"HART description without digest over HTTPS", "https", Signed, "HartN6.xml", "<hart/>",
+         "FILE UPDATE_EXISTING IGNORE_HASH", true},
+        {"program list without digest from a folder", "file", Signed, "ExternalPrograms.xml", "<programs/>",
+         "FILE UPDATE_EXISTING IGNORE_HASH", true},
+        {"data without digest, signed over HTTP", "http", Signed, "Hilfe.txt", "help",
+         "FILE UPDATE_EXISTING IGNORE_HASH", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -582,10 +606,7 @@ TEST_F(UpliftDownloadTest, ProgramsComeOnlyFromSignedListsOrTrustedConnections)
 // time, a list signed earlier is refused like a wrong signature and nothing goes back.
 TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
 {
-    // Trusted comments as the minisign tool writes them, with the signing times in our hand.
-    const auto signedAt = [](qint64 seconds) {
-        return QStringLiteral("timestamp:%1\tfile:UpliftList.xml\thashed").arg(seconds);
-    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const auto publish = [&](const QByteArray& content, const QString& version, const QString& comment) {
         WriteUpdateSource(m_source,
                           {{QStringLiteral("data.txt"), content, QStringLiteral("FILE UPDATE_EXISTING"), version}},
@@ -595,22 +616,23 @@ TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
         SCOPED_TRACE(kind.toStdString());
         QDir(m_app).removeRecursively();
         QDir().mkpath(m_app);
-        publish("release 2.0", QStringLiteral("2.0.0.0"), signedAt(1800000000));
+        publish("release 2.0", QStringLiteral("2.0.0.0"), SignedAt(now - 100));
         ASSERT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
         ASSERT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
 
         // The previous release, served again.
-        publish("release 1.0", QStringLiteral("1.0.0.0"), signedAt(1700000000));
+        publish("release 1.0", QStringLiteral("1.0.0.0"), SignedAt(now - 200));
         CUplift uplift;
         uplift.SetTraceLog(&m_log);
         ASSERT_TRUE(uplift.Init(SourceSettings(kind)));
         EXPECT_FALSE(uplift.LoadUpdateList());
         EXPECT_TRUE(uplift.SignatureRejected());
+        EXPECT_EQ(uplift.GetListRefusal(), ListRefusal::SignedEarlier);
         EXPECT_TRUE(uplift.GetEntries().empty());
         EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK) << "nothing to do";
         EXPECT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
-        EXPECT_TRUE(
-            Log().contains(QStringLiteral("älter als die der zuletzt installierten (1700000000 < 1800000000)")));
+        EXPECT_TRUE(Log().contains(
+            QStringLiteral("älter als die der zuletzt installierten (%1 < %2)").arg(now - 200).arg(now - 100)));
 
         // A signature without a time cannot show that it is newer.
         publish("release 1.0", QStringLiteral("1.0.0.0"), QString());
@@ -618,18 +640,57 @@ TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
             CUplift timeless;
             ASSERT_TRUE(timeless.Init(SourceSettings(kind)));
             EXPECT_FALSE(timeless.LoadUpdateList());
-            EXPECT_TRUE(timeless.SignatureRejected());
+            EXPECT_EQ(timeless.GetListRefusal(), ListRefusal::SignedEarlier);
         }
         EXPECT_EQ(ReadTestFile(App("data.txt")), "release 2.0");
 
         // The same list again (the update program finishing a hand-over) and a later one are taken.
-        publish("release 2.0", QStringLiteral("2.0.0.0"), signedAt(1800000000));
+        publish("release 2.0", QStringLiteral("2.0.0.0"), SignedAt(now - 100));
         EXPECT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
-        publish("release 3.0", QStringLiteral("3.0.0.0"), signedAt(1800000001));
+        publish("release 3.0", QStringLiteral("3.0.0.0"), SignedAt(now - 99));
         EXPECT_EQ(Run(SourceSettings(kind)), UPDATE_RESULT_OK);
         EXPECT_EQ(ReadTestFile(App("data.txt")), "release 3.0");
-        EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), "1800000001");
+        EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now - 99));
     }
+}
+
+// A list signed far ahead of the clock is refused with its own reason and leaves no mark: the
+// publisher's genuine later list installs as before. A time recorded far ahead (by a version
+// that took such lists) keeps no genuine list out either.
+TEST_F(UpliftDownloadTest, AListSignedFarAheadIsRefusedAndLocksNothingOut)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 yearAhead = now + 365 * 24 * 3600;
+    const auto publish = [&](const QByteArray& content, qint64 signedAt) {
+        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), content, QStringLiteral("FILE UPDATE_EXISTING")}},
+                          m_secretKey, SignedAt(signedAt));
+    };
+    WriteTestFile(App("data.txt"), "installed");
+    // Clocks differ a little: an hour ahead is taken.
+    publish("an hour ahead", now + 3600);
+    ASSERT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    ASSERT_EQ(ReadTestFile(App("data.txt")), "an hour ahead");
+
+    publish("a year ahead", yearAhead);
+    CUplift ahead;
+    ahead.SetTraceLog(&m_log);
+    ASSERT_TRUE(ahead.Init(SourceSettings(QStringLiteral("http"))));
+    EXPECT_FALSE(ahead.LoadUpdateList());
+    EXPECT_EQ(ahead.GetListRefusal(), ListRefusal::SignedAhead);
+    EXPECT_TRUE(ahead.GetEntries().empty());
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "an hour ahead");
+    EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now + 3600));
+    EXPECT_TRUE(Log().contains(QStringLiteral("mehr als einen Tag in der Zukunft (%1 > ").arg(yearAhead)));
+
+    publish("genuine", now + 3601);
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "genuine");
+
+    WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(yearAhead) + '\n');
+    publish("after a stale mark", now + 3602);
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "after a stale mark");
+    EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now + 3602));
 }
 
 // A file is code when a program runs, loads, or takes commands, paths or formats from it.
@@ -663,6 +724,18 @@ TEST(UpliftCodeFileTest, KnowsTheFilesThatAreCode)
         {"UpliftLogin.xml", text, false, true},
         {"UpliftList.timestamp", text, false, true},
         {"keys/publisher.pub", text, false, true},
+        // Keys and authorities also before the settings name them.
+        {"publisher.pub", text, false, true},
+        {"ca/Authority.PEM", text, false, true},
+        {"authority.crt", text, false, true},
+        {"authority.cer", text, false, true},
+        // What the HART layer and the plug-in take access levels and command layouts from.
+        {"HartBase.xml", text, false, true},
+        {"HartN6.xml", text, false, true},
+        {"hartn6.XML", text, false, true},
+        {"N6_Aggregates.xml", text, false, true},
+        {"Hart.cfg", text, false, true},
+        {"Ostrel32.cfg", text, false, true},
         {"keys\\publisher.pub", text, false, true},
         {"authority.pem", text, false, true},
         {"Extensions/N6.cfg", text, false, true},
@@ -671,7 +744,11 @@ TEST(UpliftCodeFileTest, KnowsTheFilesThatAreCode)
         {"Hilfe.txt", text, false, false},
         {"Reports/A.xml", text, false, false},
         {"UserUnits.xml", text, false, false},
-        {"publisher.pub", text, false, false},
+        {"Hart.log", text, false, false},
+        {"N6.xml", text, false, false},
+        {"Reports/Hart.txt", text, false, false},
+        {"OSR32DB.mdb", text, false, false},
+        {"Messstoffdatenbank.mdb", text, false, false},
         {"Data/so.txt", text, false, false},
         {"MyExtensions/x.txt", text, false, false},
         {"Extensions.txt", text, false, false},
@@ -690,12 +767,18 @@ TEST_F(UpliftDownloadTest, UnsignedListsOverPlainConnectionsInstallNoCode)
     QDir().mkpath(App("Extensions"));
     ASSERT_TRUE(QFile::link(QStringLiteral("Extensions"), App("plugins")));
     WriteTestFile(App("authority.pem"), "authority");
-    const QStringList code{QStringLiteral("ostrel2"),          QStringLiteral("libcore.so.1"),
-                           QStringLiteral("ostrel_en.lng"),    QStringLiteral("ExternalPrograms.xml"),
-                           QStringLiteral("qt.conf"),          QStringLiteral("OSR32DB.udl"),
-                           QStringLiteral("Dunmere.cfg"),      QStringLiteral("Uplift.xml"),
-                           QStringLiteral("authority.pem"),    QStringLiteral("Extensions/N6.cfg"),
-                           QStringLiteral("plugins/libN6.txt")};
+    const QStringList code{QStringLiteral("ostrel2"),           QStringLiteral("libcore.so.1"),
+                           QStringLiteral("ostrel_en.lng"),     QStringLiteral("ExternalPrograms.xml"),
+                           QStringLiteral("qt.conf"),           QStringLiteral("OSR32DB.udl"),
+                           QStringLiteral("Dunmere.cfg"),       QStringLiteral("Uplift.xml"),
+                           QStringLiteral("authority.pem"),     QStringLiteral("Extensions/N6.cfg"),
+                           QStringLiteral("plugins/libN6.txt"), QStringLiteral("HartBase.xml"),
+                           QStringLiteral("HartN6.xml"),        QStringLiteral("N6_Aggregates.xml"),
+                           QStringLiteral("Hart.cfg"),          QStringLiteral("Ostrel32.cfg"),
+                           QStringLiteral("publisher.pub")};
+    // The device and substance databases are data.
+    const QStringList data{QStringLiteral("Hilfe.txt"), QStringLiteral("OSR32DB.mdb"),
+                           QStringLiteral("Messstoffdatenbank.mdb")};
     std::vector<TestListEntry> entries;
     for (const QString& name : code)
         entries.emplace_back(name,
@@ -703,11 +786,13 @@ TEST_F(UpliftDownloadTest, UnsignedListsOverPlainConnectionsInstallNoCode)
                                                                            "ELF new")
                                                               : ("new " + name.toUtf8()),
                              QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION"));
-    entries.emplace_back(QStringLiteral("Hilfe.txt"), "help");
+    for (const QString& name : data)
+        entries.emplace_back(name, "new " + name.toUtf8());
     const auto reset = [&] {
         for (const QString& name : code)
             WriteTestFile(App(name), "old");
-        QFile::remove(App("Hilfe.txt"));
+        for (const QString& name : data)
+            QFile::remove(App(name));
     };
     for (const QString& kind : {QStringLiteral("http"), QStringLiteral("ftp")}) {
         SCOPED_TRACE(kind.toStdString());
@@ -719,7 +804,8 @@ TEST_F(UpliftDownloadTest, UnsignedListsOverPlainConnectionsInstallNoCode)
         EXPECT_EQ(Run(settings), UPDATE_RESULT_FAILED);
         for (const QString& name : code)
             EXPECT_EQ(ReadTestFile(App(name)), "old") << name.toStdString();
-        EXPECT_EQ(ReadTestFile(App("Hilfe.txt")), "help");
+        for (const QString& name : data)
+            EXPECT_EQ(ReadTestFile(App(name)), "new " + name.toUtf8());
     }
     reset();
     WriteSource(entries);

@@ -90,7 +90,20 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
     }
     if (!uplift.LoadUpdateList()) {
         OSR_ERROR("CUplift::LoadUpdateList FAILED");
-        fail(uplift.SignatureRejected() ? texts.signatureRejected : texts.listFailed);
+        switch (uplift.GetListRefusal()) {
+        case ListRefusal::None:
+            fail(texts.listFailed);
+            break;
+        case ListRefusal::Signature:
+            fail(texts.signatureRejected);
+            break;
+        case ListRefusal::SignedAhead:
+            fail(texts.signedAhead);
+            break;
+        case ListRefusal::SignedEarlier:
+            fail(texts.signedEarlier);
+            break;
+        }
         return true;
     }
     return FinishUpdate(uplift, app, texts, settingsPath, fail);

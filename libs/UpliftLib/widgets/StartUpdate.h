@@ -15,6 +15,9 @@ struct StartUpdateTexts
     unsigned initFailed, listFailed, filesFailed, restartFailed;
     // The splash window's cancel button and the box for a list without a valid signature.
     unsigned cancel, signatureRejected;
+    // Boxes for a list signed more than a day ahead of the clock, and for one signed before
+    // the list installed from last.
+    unsigned signedAhead, signedEarlier;
 };
 
 // False when the program is to end so that the update program can replace its files.
