@@ -354,7 +354,9 @@ void CMainApp::OnFilePrint()
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
-    CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage());
+    if (!CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage()))
+        GetNotifier().MessageBox(LoadResString(IDS_PRINT_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::OnSaveToDatabase()
