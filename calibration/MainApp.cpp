@@ -250,13 +250,7 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
         // Before any page is filled: the results page shows the results that came with the
         // order, and none of the previous order's runs.
         MainDialog->PageResults().ClearPointMessages();
-        if (keepPage) {
-            MainDialog->SendPageMessage(1);
-            if (MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
-                MainDialog->SendPageMessage(1, &MainDialog->PageSubstance());
-        } else {
-            MainDialog->ShowLoadedOrder();
-        }
+        MainDialog->ShowLoadedOrder(keepPage);
     }
 }
 

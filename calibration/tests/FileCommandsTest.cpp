@@ -19,6 +19,7 @@
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "LoadDataDlg.h"
+#include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -203,10 +204,14 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     NewOrder();
     // The page shown stays and shows the order read.
     ClickCommand(0x3F02);
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(2), QStringLiteral("Umrechnung: Standard-Umrechnung"));
     ReadFromDatabase(serialNo);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
     EXPECT_EQ(Dialog().PageCalculation().List()->topLevelItemCount(), 2);
+    // The status bar names the conversion read, as after New and Open.
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(2),
+              QStringLiteral("Umrechnung: ") + GetFixedText(g_orderDocument.Calculations[0].Name));
 
     // An unknown number keeps the order and the serial number.
     ReadFromDatabase(QStringLiteral("unknown"));
