@@ -296,6 +296,7 @@ TEST_F(PageResultsTest, EachConversionShowsItsOwnOutOfRangeMarks)
     EXPECT_EQ(marked(), std::vector<int>{0});
     EXPECT_EQ(Cell(0, 0), verdict);
     EXPECT_FALSE(Cell(2, 0).contains(Page().Grid()->GetCell(0, 0)->toolTip()));
+    SaveScreenshot("results-page-marks-of-the-conversion-shown");
     showConversion(1);
     EXPECT_EQ(marked(), std::vector<int>{2});
     EXPECT_EQ(Cell(0, 0), FormatDouble(1000.0));
