@@ -13,12 +13,15 @@
 #include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <optional>
 
 #include "SkinManager.h"
 
 namespace {
+
+constexpr int kWait = 60000; // generous, for a loaded machine
 
 // The top-left corner of a window on the screen, as the X server has it.
 std::optional<QPoint> ServerPosition(const QWidget* window)
@@ -43,7 +46,7 @@ std::optional<QPoint> ServerPosition(const QWidget* window)
 
 bool Report(const char* name, QWidget* popup, QPoint expected)
 {
-    if (!QTest::qWaitForWindowExposed(popup))
+    if (!QTest::qWaitForWindowExposed(popup, kWait))
         return false;
     const std::optional<QPoint> shown = ServerPosition(popup);
     if (!shown)
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(
         &dialog,
         [&] {
-            if (!QTest::qWaitForWindowExposed(&dialog)) {
+            if (!QTest::qWaitForWindowExposed(&dialog, kWait)) {
                 dialog.reject();
                 return;
             }
@@ -92,6 +95,9 @@ int main(int argc, char** argv)
                 dialog.reject();
                 return;
             }
+            // A person clicks once the window system's answers have come; a window that never
+            // learns its place shows it below.
+            (void)QTest::qWaitFor([&] { return dialog.windowHandle()->position() == *window; }, 10000);
             // The menu opens under its entry of the menu bar.
             const QRect entry = menuBar->actionGeometry(file->menuAction());
             QTest::mouseClick(menuBar, Qt::LeftButton, {}, entry.center());
