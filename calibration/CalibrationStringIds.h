@@ -258,6 +258,7 @@ constexpr unsigned IDS_NOT_READ = 61922;
 constexpr unsigned IDS_PDF_TITLE = 61951; // the PDF file dialog's title when no printer is installed
 constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
 constexpr unsigned IDS_SCALE_PDF_TITLE = 61953;
+constexpr unsigned IDS_PRINT_FAILED = 61954; // a report print that started and failed
 constexpr unsigned IDS_CHOICE_CAPTION = 62000;
 constexpr unsigned IDS_CHOICE_TEXT = 62001;
 constexpr unsigned IDS_CHOICE_SINGLE = 62002;

@@ -80,14 +80,6 @@ void CConversionCalculation::SetVersionTexts(const QString& program, const QStri
     m_versions[3] = substanceDatabase;
 }
 
-void CConversionCalculation::ClearErrors()
-{
-    for (QStringList& errors : m_errors)
-        errors.clear();
-    for (MediumTexts& texts : m_texts)
-        texts = MediumTexts{};
-}
-
 void CConversionCalculation::ShowWarning(const QString& text)
 {
     m_lastBox = text;

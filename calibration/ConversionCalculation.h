@@ -60,8 +60,6 @@ public:
     const QStringList& ReferenceErrors() const { return m_errors[1]; }
     // Of the last run, complete or stopped.
     const MediumTexts& Texts(int medium) const { return m_texts[medium]; }
-    // A loaded or new order has no texts of a run yet.
-    void ClearErrors();
 
 private:
     bool Run(const CPointSeries* series);

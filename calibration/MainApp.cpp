@@ -251,13 +251,7 @@ void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
         // Before any page is filled: the results page shows the results that came with the
         // order, and none of the previous order's runs.
         MainDialog->PageResults().ClearPointMessages();
-        if (keepPage) {
-            MainDialog->SendPageMessage(1);
-            if (MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
-                MainDialog->SendPageMessage(1, &MainDialog->PageSubstance());
-        } else {
-            MainDialog->ShowLoadedOrder();
-        }
+        MainDialog->ShowLoadedOrder(keepPage);
     }
 }
 
@@ -355,7 +349,9 @@ void CMainApp::OnFilePrint()
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
-    CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage());
+    if (!CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage()))
+        GetNotifier().MessageBox(LoadResString(IDS_PRINT_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
 }
 
 void CMainApp::OnSaveToDatabase()

@@ -278,12 +278,17 @@ void CMainDlg::LoadOrderFile(const QString& path)
         theApp->LoadOrderFile(path);
 }
 
-void CMainDlg::ShowLoadedOrder()
+void CMainDlg::ShowLoadedOrder(bool keepPage)
 {
-    if (GetVisiblePage() == m_pageOrder)
+    if (keepPage) {
+        SendPageMessage(1);
+        if (GetVisiblePage() != m_pageSubstance)
+            SendPageMessage(1, m_pageSubstance);
+    } else if (GetVisiblePage() == m_pageOrder) {
         SendPageMessage(1, m_pageOrder);
-    else
+    } else {
         ShowPage(m_pageOrder);
+    }
     m_statusBar->ShowConversion();
 }
 

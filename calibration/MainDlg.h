@@ -79,8 +79,9 @@ public:
     void SendPageMessage(int set, CDialogPage* page = nullptr);
     CDialogPage* GetVisiblePage() const { return m_pageHost.CurrentPage(); }
     void LoadOrderFile(const QString& path);
-    // Shows a new or newly loaded order on the order page.
-    void ShowLoadedOrder();
+    // Shows a new or newly loaded order on the order page, or on the page shown (with the
+    // medium page filled too), and its conversion in the status bar.
+    void ShowLoadedOrder(bool keepPage = false);
     // The database commands and the external-programs menu follow the current state.
     void BuildMenu();
     // A command of the menu or the tool bar; false when no one handles it.

@@ -379,10 +379,10 @@ void CPageResults::SyncSupportPoints(Direction direction)
     FormatGridColumns();
 }
 
-void CPageResults::AddResultRow(int row, const CalculationResults& results, bool manual)
+void CPageResults::AddResultRow(int row, const CalculationResults& results, bool manual, const CRunTexts::Shown& texts)
 {
-    const QStringList& operatingErrors = m_calculation.OperatingErrors();
-    const QStringList& referenceErrors = m_calculation.ReferenceErrors();
+    const QStringList& operatingErrors = texts.Errors[0];
+    const QStringList& referenceErrors = texts.Errors[1];
     const double flow = results.FlowSubstance[row];
     const bool noFlow = manual && flow <= 0.0;
     const auto set = [this, row](GridColumn column, const QString& text) {
@@ -413,8 +413,7 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
 
 void CPageResults::ClearPointMessages()
 {
-    m_calculation.ClearErrors();
-    m_textInputs.clear();
+    m_runTexts.Clear();
     m_validity.Reset(g_orderDocument);
     m_series.SetManualValues({});
 }
@@ -424,15 +423,13 @@ void CPageResults::ShowResults()
     SetupGridColumns();
     const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
     const int conversion = g_orderDocument.CurrentCalculation;
-    // Texts and values of other inputs than those of the pages now are not shown.
-    const bool textsCurrent =
-        calculation && !m_textInputs.empty() &&
-        CResultsValidity::Same(m_textInputs, CResultsValidity::Inputs(g_orderDocument, conversion));
+    // Texts and values of other inputs than those of the pages now are not shown, nor those
+    // of another conversion.
+    const CRunTexts::Shown texts = m_runTexts.For(g_orderDocument, conversion);
     for (int medium = 0; medium < 2; ++medium) {
-        const CConversionCalculation::MediumTexts& texts = m_calculation.Texts(medium);
-        m_minFlow[medium]->setText(textsCurrent ? texts.MinFlow : QString());
-        m_maxFlow[medium]->setText(textsCurrent ? texts.MaxFlow : QString());
-        m_message[medium]->setText(textsCurrent ? texts.Message : QString());
+        m_minFlow[medium]->setText(texts.Medium[medium].MinFlow);
+        m_maxFlow[medium]->setText(texts.Medium[medium].MaxFlow);
+        m_message[medium]->setText(texts.Medium[medium].Message);
         m_ruppel[medium]->clear();
         m_alphaM[medium]->clear();
     }
@@ -450,7 +447,7 @@ void CPageResults::ShowResults()
     const int rows = manual ? qMax(results.NumData, int(CPointSeries::kManualPointCount)) : results.NumData;
     m_grid->setRowCount(rows);
     for (int row = 0; row < results.NumData; ++row)
-        AddResultRow(row, results, manual);
+        AddResultRow(row, results, manual, texts);
     for (int row = results.NumData; row < rows; ++row)
         m_grid->SetItemText(row, COLUMN_OPERATING, QStringLiteral(" "));
     FormatGridColumns();
@@ -564,7 +561,7 @@ bool CPageResults::RecalculateValues()
                                   m_connection->CoreVersionText(), m_connection->DbVersionText(),
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
-    m_textInputs = CResultsValidity::Inputs(g_orderDocument, g_orderDocument.CurrentCalculation);
+    m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation, complete);
     if (complete)
         m_validity.Confirm(g_orderDocument, g_orderDocument.CurrentCalculation);
     // A run that stopped left the conversion as it was; show that again, when it belongs to

@@ -12,6 +12,7 @@
 #include "DocumentPage.h"
 #include "PointSeries.h"
 #include "ResultsValidity.h"
+#include "RunTexts.h"
 
 class CCoreConnection;
 class CGridCtrl;
@@ -99,7 +100,7 @@ private:
     void BuildDivisionSeries();
     void ShowRuOptions(bool show);
     void StoreRuOptions();
-    void AddResultRow(int row, const CalculationResults& results, bool manual);
+    void AddResultRow(int row, const CalculationResults& results, bool manual, const CRunTexts::Shown& texts);
 
     void OnCalculate();
     void OnManualInput();
@@ -128,6 +129,5 @@ private:
     bool m_coreConnected = false;
     CConversionCalculation m_calculation;
     CResultsValidity m_validity;
-    // The inputs the texts of the last run belong to.
-    std::vector<double> m_textInputs;
+    CRunTexts m_runTexts;
 };

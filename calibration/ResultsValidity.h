@@ -17,6 +17,8 @@ public:
     // the user's unit and the device. Nothing else: a value the run does not read (a name, the
     // reference medium's maximum flow in its unit) leaves the results as they are.
     static std::vector<double> Inputs(const COrderDocument& document, int conversion);
+    // The inputs and the results the conversion holds, as numbers.
+    static std::vector<double> Fingerprint(const COrderDocument& document, int conversion);
     // Equal up to the digits the order file keeps of a value.
     static bool Same(const std::vector<double>& a, const std::vector<double>& b);
 
@@ -28,6 +30,5 @@ public:
     bool IsCurrent(const COrderDocument& document, int conversion) const;
 
 private:
-    static std::vector<double> Fingerprint(const COrderDocument& document, int conversion);
     std::vector<std::vector<double>> m_confirmed;
 };

@@ -317,7 +317,10 @@ void CSelectionWizardDlg::Print()
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
-    CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, DisplayLanguage());
+    if (!CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation,
+                                        DisplayLanguage()))
+        GetNotifier().MessageBox(LoadResString(IDS_PRINT_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                 MB_OK | MB_ICONERROR);
 }
 
 int CSelectionWizardDlg::SaveDocumentAsXml(const QString& path)

@@ -8,11 +8,26 @@
 #include "CommonFilesStringIds.h"
 #include "Notifier.h"
 #include "ResourceStrings.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
+
+bool CPrintTarget::CanStart(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty() && !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+}
 
 QPrinter* CPrintTarget::Choose(const PrintTargetRequest& request, std::unique_ptr<QPrinter>* owned)
 {
-    if (request.setUpPrinter)
-        return request.setUpPrinter;
+    if (request.setUpPrinter) {
+        if (CanStart(*request.setUpPrinter))
+            return request.setUpPrinter;
+        // The set-up also takes no printer at all (on a machine without one), and a printer
+        // may be gone since: such a print goes the way of a print without set-up.
+        OSR_LOG(LOGLEVEL_WARNING, "Drucker '%s' der Druckereinrichtung kann nicht drucken",
+                ToCp1252(request.setUpPrinter->printerName()).c_str());
+    }
     *owned = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter* printer = owned->get();
     const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();

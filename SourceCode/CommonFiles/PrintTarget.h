@@ -1,6 +1,6 @@
 #pragma once
 // Where a print goes, the same in both programs and for every print: the printer chosen with
-// the program's printer set-up; without any installed printer a PDF file the user names (the
+// the program's printer set-up, when it can print; without any installed printer a PDF file the user names (the
 // print dialog would offer an empty list); otherwise the print dialog, or, for a print that
 // does not ask, the default printer (the first installed one when none is the default).
 
@@ -29,4 +29,6 @@ public:
     // The printer to start the print on; null when the user cancelled. owned keeps a
     // printer made for this print.
     static QPrinter* Choose(const PrintTargetRequest& request, std::unique_ptr<QPrinter>* owned);
+    // A PDF file with a name, or a printer installed here.
+    static bool CanStart(const QPrinter& printer);
 };

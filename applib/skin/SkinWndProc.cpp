@@ -240,6 +240,24 @@ void CSkinWndProc::Pin(bool pinned)
         m_window->show();
 }
 
+void CSkinWndProc::ConfirmPosition()
+{
+    // A window manager that frames a frameless window without moving it tells it nothing;
+    // the window system's position is then the one read when the first configure event came,
+    // while the manager's frame may still have lain in the screen's corner, and popups open
+    // that far off their controls until the window is moved. Asked again for the place the
+    // window holds, the manager answers with the window's position on the screen.
+    QWindow* handle = m_window->windowHandle();
+    if (!handle || m_window->windowState() != Qt::WindowNoState)
+        return;
+    const QPoint placed = m_window->geometry().topLeft();
+    if (handle->position() != placed) {
+        OSR_TRACE("%s[%d] position %d,%d confirmed as %d,%d", __FILE__, __LINE__, handle->x(), handle->y(), placed.x(),
+                  placed.y());
+        handle->setPosition(placed);
+    }
+}
+
 void CSkinWndProc::ButtonUp(QPoint point)
 {
     SkinWindowState& state = State();
@@ -294,10 +312,17 @@ bool CSkinWndProc::eventFilter(QObject* watched, QEvent* event)
         return false;
     SkinWindowState& state = State();
     switch (event->type()) {
+    case QEvent::Show:
+        m_confirmPosition = true;
+        break;
     case QEvent::Paint: {
         // The window paints its client area first; the frame goes on top around it.
         static_cast<QObject*>(m_window)->event(event);
         PaintFrame();
+        if (m_confirmPosition) {
+            m_confirmPosition = false;
+            ConfirmPosition();
+        }
         return true;
     }
     case QEvent::Resize:

@@ -35,7 +35,10 @@ private:
     void SizeBy(QPoint cursor);
     void RollUp(bool up);
     void Pin(bool pinned);
+    void ConfirmPosition();
 
     QPointer<QWidget> m_window;
     CSkinFrame m_frame;
+    // Shown and not yet painted: the position is asked for again once the window is on screen.
+    bool m_confirmPosition = false;
 };

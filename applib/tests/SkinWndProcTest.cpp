@@ -1,11 +1,15 @@
 // Skinned frames on the offscreen platform: driven by clicks on the caption buttons the way
 // a person would, and grabbed for a person to look at.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "DibSection.h"
@@ -234,6 +238,88 @@ TEST_F(SkinWndProcTest, BrokenSkinsAndTheSettingKeepTheNativeFrame)
     EXPECT_EQ(window.windowFlags(), flags);
     EXPECT_NE(manager.GetWindowState(&window), nullptr);
     g_traceLog.Close();
+}
+
+// A display of its own with a window manager that frames windows, as on a desktop; both are
+// ended with the test.
+class XServerWithWindowManager
+{
+public:
+    ~XServerWithWindowManager()
+    {
+        for (QProcess* process : {&m_manager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(30000))
+                process->kill();
+            process->waitForFinished(30000);
+        }
+    }
+    // Empty when the server or the manager did not start.
+    QString Start()
+    {
+        // The server picks a free display and writes its number.
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray number;
+        const QDeadlineTimer serverDeadline(60000);
+        while (!number.contains('\n') && m_server.waitForReadyRead(int(serverDeadline.remainingTime())))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return QString();
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        m_manager.setProcessEnvironment(environment);
+        m_manager.start(QStringLiteral("openbox"), {});
+        // Managing once the root window names the manager.
+        const QDeadlineTimer managerDeadline(60000);
+        while (!managerDeadline.hasExpired()) {
+            QProcess property;
+            property.setProcessEnvironment(environment);
+            property.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (property.waitForFinished(30000) && property.readAllStandardOutput().contains("window id"))
+                return display;
+            QThread::msleep(50);
+        }
+        return QString();
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+};
+
+// On a real X server with a window manager, the menu and the drop-down list of a skinned
+// window opened right after the start lie at their controls, start after start (the window
+// manager's frame of a frameless window used to leave the window believing it lay in the
+// screen's corner until it was moved).
+TEST(SkinnedWindowOnAnXServer, PopupsOpenAtTheirControlsRightAfterTheStart)
+{
+    for (const char* program : {"Xvfb", "openbox", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
+    XServerWithWindowManager x;
+    const QString display = x.Start();
+    ASSERT_FALSE(display.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (int start = 1; start <= 4; ++start) {
+        SCOPED_TRACE(start);
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(SKIN_POPUP_PROBE), {});
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+        ASSERT_EQ(probe.exitCode(), 0) << output.toStdString() << probe.readAllStandardError().toStdString();
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            ASSERT_EQ(parts.size(), 3) << line.toStdString();
+            // The list opens over or under its drop-down as the style places it.
+            const int rowRoom = parts[0] == QLatin1String("list") ? 120 : 4;
+            EXPECT_LE(std::abs(parts[1].toInt()), 4) << line.toStdString();
+            EXPECT_LE(std::abs(parts[2].toInt()), rowRoom) << line.toStdString();
+        }
+    }
 }
 
 } // namespace

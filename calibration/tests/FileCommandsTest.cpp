@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "LoadDataDlg.h"
+#include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -202,10 +204,14 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     NewOrder();
     // The page shown stays and shows the order read.
     ClickCommand(0x3F02);
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(2), QStringLiteral("Umrechnung: Standard-Umrechnung"));
     ReadFromDatabase(serialNo);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageCalculation());
     EXPECT_EQ(Dialog().PageCalculation().List()->topLevelItemCount(), 2);
+    // The status bar names the conversion read, as after New and Open.
+    EXPECT_EQ(Dialog().StatusBar()->GetPartText(2),
+              QStringLiteral("Umrechnung: ") + GetFixedText(g_orderDocument.Calculations[0].Name));
 
     // An unknown number keeps the order and the serial number.
     ReadFromDatabase(QStringLiteral("unknown"));
@@ -375,4 +381,34 @@ TEST_F(FileCommandsTest, WithoutAPrinterTheReportGoesToAPdfFile)
     pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("PRINT-2")));
+}
+
+// On a machine without a printer the printer set-up takes no printer at all: Print then
+// offers the PDF file as without the set-up. A print that starts and fails says so.
+TEST_F(FileCommandsTest, APrinterSetUpWithoutPrinterPrintsToAPdfFileAndAFailedPrintIsTold)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    UseOrder(MakeSampleOrder("PRINT-3", 1, 1, 3));
+    WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->accept(); });
+    TriggerMenu(ID_FILE_PRINT_SETUP);
+    ASSERT_NE(App().GetPrinter(), nullptr);
+
+    m_notifier.fileAnswers.push_back(m_files.File("eingerichtet"));
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    EXPECT_TRUE(m_notifier.fileAnswers.empty()) << "the PDF file was not offered";
+    QFile file(m_files.File("eingerichtet.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+
+    // A file in a folder that does not exist cannot be written.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(m_files.File("fehlt/bericht.pdf"));
+    App().SetPrinter(std::move(printer));
+    TriggerMenu(ID_FILE_PRINT);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Der Bericht konnte nicht gedruckt werden."));
 }

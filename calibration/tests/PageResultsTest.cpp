@@ -10,12 +10,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "AccessWords.h"
 #include "CalibrationStringIds.h"
 #include "GridCtrl.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "PageCalculation.h"
 #include "PageDevice.h"
 #include "PageSubstance.h"
 #include "ResourceStrings.h"
@@ -42,6 +44,7 @@ protected:
         QWidget* editor = grid->focusWidget();
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         ProcessEvents();
@@ -244,6 +247,59 @@ TEST_F(PageResultsTest, AnotherOrderShowsNothingOfThePreviousOne)
     // The order file keeps the gas density in kg/l to six decimals.
     EXPECT_NEAR(QString(Cell(0, 0)).replace(',', '.').toDouble(), fullScale, fullScale * 1e-3);
     EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().endsWith(QString::fromUtf8(" m³/h")));
+}
+
+// The per-point verdicts belong to the conversion whose run gave them: after switching
+// conversions each shows its own out-of-range marks, and none of the other's.
+TEST_F(PageResultsTest, EachConversionShowsItsOwnOutOfRangeMarks)
+{
+    const auto marked = [this] {
+        std::vector<int> rows;
+        for (int row = 0; row < Page().Grid()->rowCount(); ++row)
+            if (!Page().Grid()->GetCell(row, 0)->toolTip().isEmpty())
+                rows.push_back(row);
+        return rows;
+    };
+    const auto calculate = [this](const QStringList& flows) {
+        for (int row = 0; row < Page().Grid()->rowCount(); ++row)
+            TypeFlow(row, flows.value(row));
+        Click(CPageResults::IDC_CALCULATE);
+    };
+    const auto showConversion = [this](int conversion) {
+        ClickCommand(kConversionsPage);
+        QTreeWidget* list = Dialog().PageCalculation().List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(conversion)).center());
+        ProcessEvents();
+        ASSERT_EQ(g_orderDocument.CurrentCalculation, conversion);
+        ClickCommand(kResultsPage);
+    };
+
+    // The first conversion: a flow far above the device's range, the largest first.
+    Page().SeriesList()->setCurrentRow(0);
+    ProcessEvents();
+    Click(CPageResults::IDC_MANUAL);
+    calculate({"50000", "1000"});
+    ASSERT_EQ(marked(), std::vector<int>{0});
+    const QString verdict = Cell(0, 0);
+
+    // A second conversion of the same medium: its flow below the range is the third point.
+    ClickCommand(kConversionsPage);
+    QTest::mouseClick(Dialog().PageCalculation().NewButton(), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_EQ(g_orderDocument.CurrentCalculation, 1);
+    ClickCommand(kResultsPage);
+    calculate({"1000", "800", "1"});
+    ASSERT_EQ(marked(), std::vector<int>{2});
+
+    showConversion(0);
+    EXPECT_EQ(marked(), std::vector<int>{0});
+    EXPECT_EQ(Cell(0, 0), verdict);
+    EXPECT_FALSE(Cell(2, 0).contains(Page().Grid()->GetCell(0, 0)->toolTip()));
+    SaveScreenshot("results-page-marks-of-the-conversion-shown");
+    showConversion(1);
+    EXPECT_EQ(marked(), std::vector<int>{2});
+    EXPECT_EQ(Cell(0, 0), FormatDouble(1000.0));
 }
 
 TEST_F(PageResultsTest, RuOptionsTravelWithTheOrder)

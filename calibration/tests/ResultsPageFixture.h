@@ -15,6 +15,7 @@ class CResultsPageFixture : public CMainWindowFixture
 {
 protected:
     static constexpr int kOrderPage = 0x3F01;
+    static constexpr int kConversionsPage = 0x3F02;
     static constexpr int kOperatingMediumPage = 0x3F03;
     static constexpr int kReferenceMediumPage = 0x3F04;
     static constexpr int kDevicePage = 0x3F05;

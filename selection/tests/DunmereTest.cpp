@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -631,6 +633,46 @@ TEST_F(DunmereTest, HandOverAndSaveFailuresAreTold)
         EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         EXPECT_TRUE(m_notifier.boxes[0].text.contains(unwritable)) << m_notifier.boxes[0].text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(unwritable));
+    });
+}
+
+// On a machine without a printer the printer set-up takes no printer at all: Print then
+// offers the PDF file as without the set-up. A print that starts and fails says so.
+TEST_F(DunmereTest, APrinterSetUpWithoutPrinterPrintsToAPdfFileAndAFailedPrintIsTold)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, [&accept] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                accept.stop();
+                dialog->accept();
+            }
+        });
+        accept.start(10);
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT_SETUP);
+        ASSERT_NE(wizard.Printer(), nullptr);
+
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_work.File("eingerichtet"));
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(m_notifier.fileAnswers.empty()) << "the PDF file was not offered";
+        QFile file(m_work.File("eingerichtet.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+
+        // A file in a folder that does not exist cannot be written.
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_work.File("fehlt/bericht.pdf"));
+        wizard.SetPrinter(std::move(printer));
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Der Bericht konnte nicht gedruckt werden.")});
     });
 }
 
