@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
 
     void SetTraceLog(CTraceLog* traceLog) { m_traceLog = traceLog; }
     void SetHeldFileWait(int milliseconds) { m_heldFileWaitMs = milliseconds; }
+    // Called for each file once it passed its checks, just before it is put in place: a test
+    // changes the source there, as another writer of a shared source folder could.
+    void SetCheckedHookForTesting(std::function<void(const UpdateEntry&)> hook) { m_checkedHook = std::move(hook); }
 
     // A new run with these settings; false when the key they name cannot be read.
     bool Start(const UpdateSettings& settings);
@@ -56,7 +60,8 @@ public:
 private:
     enum class Outcome { Replaced, Held, Failed };
 
-    bool SignatureHolds(const QByteArray& list, qint64* timestamp);
+    bool FetchListSignature(QByteArray* signature);
+    bool SignatureHolds(const QByteArray& list, const QByteArray& signature, qint64* timestamp);
     static qint64 InstalledListTimestamp();
     void RecordListTimestamp();
     std::optional<bool> NeedsReplacement(const UpdateEntry& entry, const QString& localPath);
@@ -80,4 +85,5 @@ private:
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
     bool m_signatureRejected = false;
+    std::function<void(const UpdateEntry&)> m_checkedHook;
 };

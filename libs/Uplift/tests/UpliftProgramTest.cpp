@@ -233,13 +233,20 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[1].text.startsWith(QStringLiteral("Die Updateliste vom Server")));
         EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
 
-        // With the publisher's key installed, an unsigned list is refused and the box says why.
+        // With the publisher's key installed, the same source is still one that cannot be reached.
         ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("publisher")));
+        WriteSettings(UPDATE_PROTOCOL_FILE, m_dir.path() + QStringLiteral("/nowhere/"),
+                      m_dir.path() + QStringLiteral("/keys/publisher.pub"));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 3u);
+        EXPECT_EQ(notifier.boxes[2].text, notifier.boxes[1].text);
+
+        // An unsigned list is refused and the box says why.
         WriteSettings(UPDATE_PROTOCOL_FILE, m_source, m_dir.path() + QStringLiteral("/keys/publisher.pub"));
         WriteTestFile(App("a.txt"), "old");
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 3u);
-        EXPECT_TRUE(notifier.boxes[2].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
+        ASSERT_EQ(notifier.boxes.size(), 4u);
+        EXPECT_TRUE(notifier.boxes[3].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
 
         // A list the publisher signed before the one installed from last: the same box.
@@ -248,8 +255,8 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
                           m_dir.path() + QStringLiteral("/keys/publisher.key"),
                           QStringLiteral("timestamp:1700000000\tfile:UpliftList.xml\thashed"));
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 4u);
-        EXPECT_EQ(notifier.boxes[3].text, notifier.boxes[2].text);
+        ASSERT_EQ(notifier.boxes.size(), 5u);
+        EXPECT_EQ(notifier.boxes[4].text, notifier.boxes[3].text);
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
     }
     {

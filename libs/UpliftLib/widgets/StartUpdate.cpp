@@ -89,8 +89,10 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
         return true;
     }
     if (!uplift.LoadUpdateList()) {
-        OSR_ERROR("CUplift::LoadUpdateList FAILED");
-        fail(uplift.SignatureRejected() ? texts.signatureRejected : texts.listFailed);
+        const bool rejected = uplift.SignatureRejected();
+        OSR_ERROR("CUplift::LoadUpdateList FAILED: %s",
+                  rejected ? "Signatur der Update-Liste abgelehnt" : "Update-Liste nicht geladen");
+        fail(rejected ? texts.signatureRejected : texts.listFailed);
         return true;
     }
     return FinishUpdate(uplift, app, texts, settingsPath, fail);
