@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <optional>
+#include <memory>
 
 #include "MainWindowFixture.h"
 #include "ResourceStrings.h"
@@ -226,10 +226,10 @@ TEST_F(StartUpUpdateTest, AnUnreadableFolderSourceIsReportedAsUnreachable)
         SCOPED_TRACE(c.label);
         m_notifier.boxes.clear();
         WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"));
-        std::optional<CTestFifo> fifo;
+        std::unique_ptr<CTestFifo> fifo;
         if (!c.missing) {
             QFile::remove(Source() + "UpliftList.xml");
-            fifo.emplace(Source() + "UpliftList.xml");
+            fifo = std::make_unique<CTestFifo>(Source() + "UpliftList.xml");
             ASSERT_TRUE(fifo->Made());
         }
         UpdateSettings settings;

@@ -63,7 +63,7 @@ bool CTestFifo::Finish()
 void CTestFifo::Guard()
 {
     std::unique_lock lock(m_mutex);
-    if (m_finishedChanged.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; }))
+    if (m_finishedChanged.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished.load(); }))
         return;
     // Opening the writing end lets a blocked reader go; closing it gives that reader its end.
     while (!m_finished) {
@@ -72,7 +72,7 @@ void CTestFifo::Guard()
             ::close(fd);
             m_released = true;
         }
-        m_finishedChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_finished; });
+        m_finishedChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_finished.load(); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -81,7 +82,8 @@ private:
     bool m_made = false;
     std::mutex m_mutex;
     std::condition_variable m_finishedChanged;
-    bool m_finished = false;
+    // Atomic: GCC 12's ThreadSanitizer does not see the lock a timed wait takes back.
+    std::atomic<bool> m_finished = false;
     bool m_released = false;
     std::thread m_guard;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 #include "FileVersion.h"
@@ -805,10 +806,10 @@ TEST_F(UpliftDownloadTest, FolderSourcesThatCannotBeReadAreNoSignatureFault)
         SCOPED_TRACE(c.label);
         WriteTestFile(App("a.txt"), "old");
         WriteSource({{QStringLiteral("a.txt"), "new"}});
-        std::optional<CTestFifo> fifo;
+        std::unique_ptr<CTestFifo> fifo;
         if (c.fifo) {
             QFile::remove(m_source + QLatin1String(c.fifo));
-            fifo.emplace(m_source + QLatin1String(c.fifo));
+            fifo = std::make_unique<CTestFifo>(m_source + QLatin1String(c.fifo));
             ASSERT_TRUE(fifo->Made());
         }
         UpdateSettings settings = SourceSettings(QStringLiteral("file"));
