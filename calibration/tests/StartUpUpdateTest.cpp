@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
 #include "MainWindowFixture.h"
 #include "ResourceStrings.h"
@@ -216,6 +217,54 @@ TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
         EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(c.box));
         EXPECT_EQ(Text("Hilfe.txt"), "old help") << "as the restart left it";
+        Restart();
+    }
+}
+
+// A folder source that is gone, or whose list is a FIFO, is reported as a source that cannot
+// be reached, not as a list without the publisher's signature, and the start goes on at once.
+TEST_F(StartUpUpdateTest, AnUnreadableFolderSourceIsReportedAsUnreachable)
+{
+    CTestFolder keys;
+    ASSERT_TRUE(MakeTestSigningKey(keys.Path(), QStringLiteral("publisher")));
+    ASSERT_TRUE(QFile::copy(keys.File("publisher.pub"), ProgramFolder() + "publisher.pub"));
+    const struct
+    {
+        const char* label;
+        bool missing; // else the list is a FIFO
+        const char* logLine;
+    } cases[] = {
+        {"folder missing", true, "gone/UpliftList.xml' nicht lesbar"},
+        {"list is a FIFO", false, "UpliftList.xml' ist keine gewöhnliche Datei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_notifier.boxes.clear();
+        WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "new help"}}, keys.File("publisher.key"));
+        std::unique_ptr<CTestFifo> fifo;
+        if (!c.missing) {
+            QFile::remove(Source() + "UpliftList.xml");
+            fifo = std::make_unique<CTestFifo>(Source() + "UpliftList.xml");
+            ASSERT_TRUE(fifo->Made());
+        }
+        UpdateSettings settings;
+        settings.protocol = UPDATE_PROTOCOL_FILE;
+        settings.baseDir = c.missing ? Source() + "gone/" : Source();
+        settings.schedule = QStringLiteral("DAILY|07:00");
+        settings.nextUpdate = Yesterday();
+        settings.publicKey = QStringLiteral("publisher.pub");
+        ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+
+        ASSERT_TRUE(StartMainWindow());
+        if (fifo) {
+            EXPECT_FALSE(fifo->Finish()) << "the start blocked on the FIFO";
+        }
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(254));
+        EXPECT_EQ(Text("Hilfe.txt"), "old help");
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_NE(log.find("CUplift::LoadUpdateList FAILED"), std::string::npos) << log;
         Restart();
     }
 }

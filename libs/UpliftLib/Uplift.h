@@ -83,6 +83,10 @@ public:
     // How long a file held by another program may take to be let go (the update program
     // waits for its caller to end).
     void SetHeldFileWait(int milliseconds) { m_installer.SetHeldFileWait(milliseconds); }
+    void SetCheckedHookForTesting(std::function<void(const UpdateEntry&)> hook)
+    {
+        m_installer.SetCheckedHookForTesting(std::move(hook));
+    }
 
     // Bounds of every transfer (see CUpliftTransfer::TransferLimits).
     using TransferLimits = CUpliftTransfer::TransferLimits;

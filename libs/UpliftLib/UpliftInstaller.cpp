@@ -149,18 +149,28 @@ bool CUpliftInstaller::LoadUpdateList()
     }
     const std::optional<QByteArray> content = ReadWholeFile(local, CUpliftTransfer::kMaxListBytes);
     m_transfer.RemoveTempFile(local);
+    if (!content) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList failed opening %s ErrorMessage=%s", ToCp1252(local).c_str(),
+                   "nicht lesbar");
+        return false;
+    }
     m_listSigned = false;
     m_listTimestamp = 0;
     qint64 timestamp = 0;
-    if (m_publicKey)
-        m_listRefusal = content ? CheckSignature(*content, &timestamp) : ListRefusal::Signature;
-    if (m_listRefusal != ListRefusal::None)
-        return false;
+    if (m_publicKey) {
+        // A source that cannot be read is no fault of the signature.
+        QByteArray signature;
+        if (!FetchListSignature(&signature))
+            return false;
+        m_listRefusal = CheckSignature(*content, signature, &timestamp);
+        if (m_listRefusal != ListRefusal::None)
+            return false;
+    }
     m_listSigned = m_publicKey.has_value();
     m_listTimestamp = timestamp;
     QString error;
     bool rootMissing = false;
-    const auto entries = content ? ParseUpdateList(*content, &error, &rootMissing) : std::nullopt;
+    const auto entries = ParseUpdateList(*content, &error, &rootMissing);
     if (!entries) {
         if (rootMissing)
             UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList no <uplift> tag");
@@ -178,15 +188,26 @@ bool CUpliftInstaller::LoadUpdateList()
     return true;
 }
 
-ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, qint64* timestamp)
+// The list's signature as the source holds it, empty when the source has none; false (and a
+// log line) when the source could not be read.
+bool CUpliftInstaller::FetchListSignature(QByteArray* signature)
 {
     const QString signatureName = m_transfer.ListFileName() + QStringLiteral(".minisig");
     const QString local = m_transfer.Fetch(signatureName, 0);
-    const std::optional<QByteArray> signature = local.isEmpty() ? std::nullopt : ReadWholeFile(local, 4096);
+    if (local.isEmpty() && !m_transfer.LastFetchMissing()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList failed downloading %s", ToCp1252(signatureName).c_str());
+        return false;
+    }
+    *signature = local.isEmpty() ? QByteArray() : ReadWholeFile(local, 4096).value_or(QByteArray());
     m_transfer.RemoveTempFile(local);
+    return true;
+}
+
+ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, const QByteArray& signature, qint64* timestamp)
+{
     QString error = QStringLiteral("no signature");
     QByteArray comment;
-    if (!signature || !m_publicKey->Verify(list, *signature, &error, &comment)) {
+    if (signature.isEmpty() || !m_publicKey->Verify(list, signature, &error, &comment)) {
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::LoadUpdateList Signatur der Update-Liste ungültig (%s), nichts wird installiert",
                    ToCp1252(error).c_str());
@@ -493,9 +514,12 @@ bool CUpliftInstaller::InstallFile(const UpdateEntry& entry, const QString& loca
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Download fehlgeschalgen %s", ToCp1252(entry.name).c_str());
     else if (!QFileInfo(fileToCopy).isFile())
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei nicht gefunden %s", ToCp1252(entry.name).c_str());
-    else
-        ok = (!zipped || Unpack(fileToCopy, entry, &fileToCopy)) && MayInstall(entry, fileToCopy, localPath) &&
-             DigestMatches(entry, fileToCopy) && PutInPlace(entry, fileToCopy, localPath);
+    else if ((!zipped || Unpack(fileToCopy, entry, &fileToCopy)) && MayInstall(entry, fileToCopy, localPath) &&
+             DigestMatches(entry, fileToCopy)) {
+        if (m_checkedHook)
+            m_checkedHook(entry);
+        ok = PutInPlace(entry, fileToCopy, localPath);
+    }
     m_transfer.RemoveTempFile(fileToCopy);
     return ok;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
 
     void SetTraceLog(CTraceLog* traceLog) { m_traceLog = traceLog; }
     void SetHeldFileWait(int milliseconds) { m_heldFileWaitMs = milliseconds; }
+    // Called for each file once it passed its checks, just before it is put in place: a test
+    // changes the source there, as another writer of a shared source folder could.
+    void SetCheckedHookForTesting(std::function<void(const UpdateEntry&)> hook) { m_checkedHook = std::move(hook); }
 
     // A new run with these settings; false when the key they name cannot be read.
     bool Start(const UpdateSettings& settings);
@@ -67,7 +71,8 @@ public:
 private:
     enum class Outcome { Replaced, Held, Failed };
 
-    ListRefusal CheckSignature(const QByteArray& list, qint64* timestamp);
+    bool FetchListSignature(QByteArray* signature);
+    ListRefusal CheckSignature(const QByteArray& list, const QByteArray& signature, qint64* timestamp);
     qint64 InstalledListTimestamp();
     void RecordListTimestamp();
     std::optional<bool> NeedsReplacement(const UpdateEntry& entry, const QString& localPath);
@@ -91,4 +96,5 @@ private:
     int m_heldFileWaitMs = 0;
     bool m_handOverDeclined = false;
     ListRefusal m_listRefusal = ListRefusal::None;
+    std::function<void(const UpdateEntry&)> m_checkedHook;
 };

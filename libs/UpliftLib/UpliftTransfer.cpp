@@ -1,12 +1,19 @@
 #include "UpliftTransfer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CurlLibrary.h"
 #include "ProgramFolder.h"
@@ -27,15 +34,22 @@ struct DownloadSink
     bool wasCancelled = false;
 };
 
+// Whether the user cancelled, with the thread's events handled first so that a cancel button
+// can act.
+bool CancelRequested(const std::function<bool()>& cancelled)
+{
+    if (!cancelled)
+        return false;
+    QCoreApplication::processEvents();
+    return cancelled();
+}
+
 // Called by the transfer about once a second and after every block, also while nothing
 // arrives: the place to notice a cancel.
 int TransferProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* sink = static_cast<DownloadSink*>(userData);
-    if (!sink->cancelled || !*sink->cancelled)
-        return 0;
-    QCoreApplication::processEvents();
-    if ((*sink->cancelled)()) {
+    if (sink->cancelled && CancelRequested(*sink->cancelled)) {
         sink->wasCancelled = true;
         return 1;
     }
@@ -127,17 +141,19 @@ void CUpliftTransfer::Start(const UpdateSettings& settings)
 
 bool CUpliftTransfer::Connect()
 {
-    if (m_settings.protocol == UPDATE_PROTOCOL_FILE)
-        return true;
-    if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP) {
+    if (m_settings.protocol != UPDATE_PROTOCOL_HTTP && m_settings.protocol != UPDATE_PROTOCOL_FTP &&
+        m_settings.protocol != UPDATE_PROTOCOL_FILE) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init falsches Protokoll=%d", m_settings.protocol);
         return false;
     }
+    // Every source, a folder too, is read into the download folder.
     if (!m_tempFolder->isValid()) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::Init m_internetConnection==NULL [%d] %s", 0,
                    ToCp1252(m_tempFolder->errorString()).c_str());
         return false;
     }
+    if (m_settings.protocol == UPDATE_PROTOCOL_FILE)
+        return true;
     m_caFile.clear();
     if (!m_settings.caFile.isEmpty()) {
         const QFileInfo caFile(QDir(GetProgramFolder()).absoluteFilePath(m_settings.caFile));
@@ -193,12 +209,12 @@ void CUpliftTransfer::ApplyCertificateCheck()
 
 QString CUpliftTransfer::TempPathFor(const QString& name) const
 {
-    return m_tempFolder ? m_tempFolder->path() + '/' + Flattened(name) : QString();
+    return m_tempFolder && m_tempFolder->isValid() ? m_tempFolder->path() + '/' + Flattened(name) : QString();
 }
 
 bool CUpliftTransfer::IsTempFile(const QString& path) const
 {
-    return m_tempFolder && !path.isEmpty() && path.startsWith(m_tempFolder->path() + '/');
+    return m_tempFolder && m_tempFolder->isValid() && !path.isEmpty() && path.startsWith(m_tempFolder->path() + '/');
 }
 
 void CUpliftTransfer::RemoveTempFile(const QString& path)
@@ -244,6 +260,15 @@ void CUpliftTransfer::PostBlocks(qint64 blocks)
     PumpProgressMessages();
 }
 
+// The deadline of a whole transfer of the file, in seconds (none at 0 or below).
+qint64 CUpliftTransfer::DeadlineSeconds(const QString& name, int expectedKb) const
+{
+    const qint64 seconds = name == m_listFileName ? m_limits.listSeconds
+                                                  : m_limits.fileFloorSeconds + qint64(std::max(expectedKb, 0)) * 1024 /
+                                                                                    std::max(m_limits.lowSpeedBytes, 1);
+    return std::min<qint64>(seconds, 7 * 24 * 3600);
+}
+
 void CUpliftTransfer::ApplyLimits(const QString& name, int expectedKb)
 {
     CURL* curl = Handle(m_curl);
@@ -251,12 +276,15 @@ void CUpliftTransfer::ApplyLimits(const QString& name, int expectedKb)
     // realistic lowest speed, and a deadline for the whole transfer.
     Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_limits.lowSpeedBytes));
     Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedSeconds));
-    const qint64 deadlineSeconds =
-        name == m_listFileName
-            ? m_limits.listSeconds
-            : m_limits.fileFloorSeconds + qint64(std::max(expectedKb, 0)) * 1024 / std::max(m_limits.lowSpeedBytes, 1);
-    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                       static_cast<long>(std::min<qint64>(deadlineSeconds, 7 * 24 * 3600) * 1000));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(DeadlineSeconds(name, expectedKb) * 1000));
+}
+
+// A transfer that timed out or was cancelled ends the run.
+void CUpliftTransfer::EndRun(const char* function, bool cancelled, const QString& source)
+{
+    m_transferAborted = true;
+    UPLIFT_LOG(LOGLEVEL_ERROR, "%s %s (%s): keine weiteren Downloads in diesem Lauf", function,
+               cancelled ? "abgebrochen" : "Zeit überschritten", ToCp1252(source).c_str());
 }
 
 // The headers the caller frees after the transfer.
@@ -287,6 +315,7 @@ QString CUpliftTransfer::Download(const QString& url, const QString& name, int e
 {
     const char* const function =
         m_settings.protocol == UPDATE_PROTOCOL_FTP ? "CUplift::GetFtpFile" : "CUplift::GetHttpFile";
+    m_lastFetchMissing = false;
     if (m_transferAborted)
         return QString();
     const QString local = TempPathFor(name);
@@ -342,12 +371,10 @@ bool CUpliftTransfer::Keep(const QString& url, const QString& local, const Trans
 {
     const bool ftp = m_settings.protocol == UPDATE_PROTOCOL_FTP;
     const auto code = static_cast<CURLcode>(end.code);
-    if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK) {
-        m_transferAborted = true;
-        UPLIFT_LOG(LOGLEVEL_ERROR, "%s %s (%s): keine weiteren Downloads in diesem Lauf",
-                   ftp ? "CUplift::GetFtpFile" : "CUplift::GetHttpFile",
-                   end.cancelled ? "abgebrochen" : "Zeit überschritten", ToCp1252(url).c_str());
-    }
+    if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK)
+        EndRun(ftp ? "CUplift::GetFtpFile" : "CUplift::GetHttpFile", end.cancelled, url);
+    m_lastFetchMissing = code == CURLE_REMOTE_FILE_NOT_FOUND ||
+                         (code == CURLE_HTTP_RETURNED_ERROR && (end.status == 404 || end.status == 410));
     bool keep = true;
     if (code != CURLE_OK || !end.written) {
         if (ftp)
@@ -361,6 +388,7 @@ bool CUpliftTransfer::Keep(const QString& url, const QString& local, const Trans
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFtpFile Datei '%s' war leer", ToCp1252(local).c_str());
         keep = false;
     } else if (IsNotFoundPage(local)) {
+        m_lastFetchMissing = true;
         keep = false;
     }
     if (!keep)
@@ -392,11 +420,92 @@ QString CUpliftTransfer::GetFtpFile(const QString& name, int expectedKb)
 
 QString CUpliftTransfer::GetFileSystemFile(const QString& name, int expectedKb)
 {
+    m_lastFetchMissing = false;
+    if (m_transferAborted)
+        return QString();
     const QString path = ResolveInsideFolder(m_settings.baseDir, name);
     AnnounceFile(name, expectedKb);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFileSystemFile '%s' liegt nicht in der Quelle", ToCp1252(name).c_str());
-    return path;
+        return QString();
+    }
+    UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::GetFileSystemFile(%s)", ToCp1252(path).c_str());
+    // Read once into the private download folder: what is checked and installed is what was
+    // read, whatever another writer of a shared folder puts there afterwards.
+    const QString local = TempPathFor(name);
+    return CopyFromFolder(path, local, name, expectedKb) ? local : QString();
+}
+
+// Copies a regular file of the source folder within the bounds of a download; a copy that
+// fails is removed.
+bool CUpliftTransfer::CopyFromFolder(const QString& path, const QString& local, const QString& name, int expectedKb)
+{
+    const char* const function = "CUplift::GetFileSystemFile";
+    if (CancelRequested(m_cancelled)) {
+        EndRun(function, true, path);
+        return false;
+    }
+    // Opened without blocking: a FIFO or a device would hold the program in the open.
+    const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (source < 0) {
+        const int error = errno;
+        m_lastFetchMissing = error == ENOENT;
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' nicht lesbar: %s", function, ToCp1252(path).c_str(), std::strerror(error));
+        return false;
+    }
+    const auto closeSource = qScopeGuard([source] { ::close(source); });
+    struct stat status
+    {
+    };
+    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' ist keine gewöhnliche Datei", function, ToCp1252(path).c_str());
+        return false;
+    }
+    ::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
+    QFile file(local);
+    if (local.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s kann Datei '%s' nicht schreiben", function, ToCp1252(local).c_str());
+        return false;
+    }
+    const qint64 seconds = DeadlineSeconds(name, expectedKb);
+    const QDeadlineTimer deadline =
+        seconds > 0 ? QDeadlineTimer(seconds * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const qint64 limit = name == m_listFileName ? kMaxListBytes : kMaxFileBytes;
+    bool ok = true;
+    char buffer[65536];
+    for (qint64 total = 0; ok;) {
+        const bool cancelled = CancelRequested(m_cancelled);
+        if (cancelled || deadline.hasExpired()) {
+            EndRun(function, cancelled, path);
+            ok = false;
+            break;
+        }
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read == 0)
+            break;
+        if (read < 0) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' nicht lesbar: %s", function, ToCp1252(path).c_str(),
+                       std::strerror(errno));
+            ok = false;
+        } else if ((total += read) > limit) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' ist größer als %lld Bytes", function, ToCp1252(path).c_str(),
+                       static_cast<long long>(limit));
+            ok = false;
+        } else if (file.write(buffer, read) != read) {
+            UPLIFT_LOG(LOGLEVEL_ERROR, "%s kann Datei '%s' nicht schreiben", function, ToCp1252(local).c_str());
+            ok = false;
+        }
+    }
+    if (ok && !file.flush()) {
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s kann Datei '%s' nicht schreiben", function, ToCp1252(local).c_str());
+        ok = false;
+    }
+    file.close();
+    if (!ok)
+        QFile::remove(local);
+    return ok;
 }
 
 bool CUpliftTransfer::IsNotFoundPage(const QString& path)

@@ -48,6 +48,9 @@ public:
     void SetLimits(const TransferLimits& limits) { m_limits = limits; }
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     bool Aborted() const { return m_transferAborted; }
+    // Whether the last fetch failed because the source has no such file, rather than because
+    // the source could not be reached or read.
+    bool LastFetchMissing() const { return m_lastFetchMissing; }
 
     // A new run from this source: connections closed, a fresh download folder.
     void Start(const UpdateSettings& settings);
@@ -80,10 +83,13 @@ private:
 
     bool LogInFtp();
     void ApplyCertificateCheck();
+    qint64 DeadlineSeconds(const QString& name, int expectedKb) const;
     void ApplyLimits(const QString& name, int expectedKb);
     curl_slist* ApplyProtocol(const QString& url, const QByteArray& user, const QByteArray& password);
     QString Download(const QString& url, const QString& name, int expectedKb, bool emptyFails);
     bool Keep(const QString& url, const QString& local, const TransferEnd& end, bool emptyFails);
+    bool CopyFromFolder(const QString& path, const QString& local, const QString& name, int expectedKb);
+    void EndRun(const char* function, bool cancelled, const QString& source);
     void AnnounceFile(const QString& name, int expectedKb);
     void PostBlocks(qint64 blocks);
     void PostProgress(UINT message, const QString& text);
@@ -102,5 +108,6 @@ private:
     TransferLimits m_limits;
     std::function<bool()> m_cancelled;
     bool m_transferAborted = false;
+    bool m_lastFetchMissing = false;
     std::unique_ptr<QTemporaryDir> m_tempFolder;
 };

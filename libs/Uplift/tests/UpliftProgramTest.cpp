@@ -234,13 +234,20 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[1].text.startsWith(QStringLiteral("Die Updateliste vom Server")));
         EXPECT_EQ(notifier.boxes[1].caption, QStringLiteral("Uplift: Fehler"));
 
-        // With the publisher's key installed, an unsigned list is refused and the box says why.
+        // With the publisher's key installed, the same source is still one that cannot be reached.
         ASSERT_TRUE(MakeTestSigningKey(m_dir.path() + QStringLiteral("/keys"), QStringLiteral("publisher")));
+        WriteSettings(UPDATE_PROTOCOL_FILE, m_dir.path() + QStringLiteral("/nowhere/"),
+                      m_dir.path() + QStringLiteral("/keys/publisher.pub"));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 3u);
+        EXPECT_EQ(notifier.boxes[2].text, notifier.boxes[1].text);
+
+        // An unsigned list is refused and the box says why.
         WriteSettings(UPDATE_PROTOCOL_FILE, m_source, m_dir.path() + QStringLiteral("/keys/publisher.pub"));
         WriteTestFile(App("a.txt"), "old");
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 3u);
-        EXPECT_TRUE(notifier.boxes[2].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
+        ASSERT_EQ(notifier.boxes.size(), 4u);
+        EXPECT_TRUE(notifier.boxes[3].text.startsWith(QStringLiteral("Die Update-Liste trägt keine gültige Signatur")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
 
         // A list the publisher signed before the one installed from last, and one signed a
@@ -254,22 +261,22 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         };
         publish(now - 200);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 4u);
-        EXPECT_TRUE(notifier.boxes[3].text.startsWith(QStringLiteral("Die Update-Liste ist älter als die zuletzt "
+        ASSERT_EQ(notifier.boxes.size(), 5u);
+        EXPECT_TRUE(notifier.boxes[4].text.startsWith(QStringLiteral("Die Update-Liste ist älter als die zuletzt "
                                                                      "installierte")))
-            << notifier.boxes[3].text.toStdString();
+            << notifier.boxes[4].text.toStdString();
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
         publish(now + 365 * 24 * 3600);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 5u);
-        EXPECT_TRUE(notifier.boxes[4].text.contains(QStringLiteral("mehr als einen Tag nach der Uhrzeit")))
-            << notifier.boxes[4].text.toStdString();
+        ASSERT_EQ(notifier.boxes.size(), 6u);
+        EXPECT_TRUE(notifier.boxes[5].text.contains(QStringLiteral("mehr als einen Tag nach der Uhrzeit")))
+            << notifier.boxes[5].text.toStdString();
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
         // The publisher's genuine next list still installs.
         publish(now);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 6u);
-        EXPECT_EQ(notifier.boxes[5].text, notifier.boxes[0].text);
+        ASSERT_EQ(notifier.boxes.size(), 7u);
+        EXPECT_EQ(notifier.boxes[6].text, notifier.boxes[0].text);
         EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
     }
     {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 #include <zip.h>
@@ -34,6 +35,45 @@ CHeldFile::CHeldFile(const QString& path) : m_fd(::open(QFile::encodeName(path).
 CHeldFile::~CHeldFile()
 {
     ::close(m_fd);
+}
+
+CTestFifo::CTestFifo(const QString& path)
+    : m_path(path), m_made(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0), m_guard([this] { Guard(); })
+{
+}
+
+CTestFifo::~CTestFifo()
+{
+    Finish();
+}
+
+bool CTestFifo::Finish()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_finishedChanged.notify_all();
+    if (m_guard.joinable())
+        m_guard.join();
+    QFile::remove(m_path);
+    return m_released;
+}
+
+void CTestFifo::Guard()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_finishedChanged.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished.load(); }))
+        return;
+    // Opening the writing end lets a blocked reader go; closing it gives that reader its end.
+    while (!m_finished) {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            m_released = true;
+        }
+        m_finishedChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_finished.load(); });
+    }
 }
 
 CTestServer::~CTestServer()

@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // The scripts of the web server and the FTP server, for CTestServer::Start.
@@ -54,6 +58,34 @@ public:
 
 private:
     int m_fd;
+};
+
+// A FIFO at the path, as another writer of a shared source folder can leave one in place of a
+// file. A reader that blocks in opening it is let go (it reads an end of file) once the guard
+// has waited a generous bound, so a test of a reader that blocks fails instead of hanging.
+class CTestFifo
+{
+public:
+    explicit CTestFifo(const QString& path);
+    ~CTestFifo();
+    CTestFifo(const CTestFifo&) = delete;
+    CTestFifo& operator=(const CTestFifo&) = delete;
+
+    bool Made() const { return m_made; }
+    // Ends the guard and removes the FIFO; true when a reader had blocked on it.
+    bool Finish();
+
+private:
+    void Guard();
+
+    QString m_path;
+    bool m_made = false;
+    std::mutex m_mutex;
+    std::condition_variable m_finishedChanged;
+    // Atomic: GCC 12's ThreadSanitizer does not see the lock a timed wait takes back.
+    std::atomic<bool> m_finished = false;
+    bool m_released = false;
+    std::thread m_guard;
 };
 
 // Certificates made with the openssl command, as "<name>.pem" and "<name>.key" in the folder:

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 #include "FileVersion.h"
@@ -839,6 +841,90 @@ TEST_F(UpliftDownloadTest, LinkedFoldersDoNotLeadOutOfTheProgramFolder)
     WriteSource({{QStringLiteral("alias/new.txt"), "fine"}});
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("Data/new.txt")), "fine");
+}
+
+// A file of a shared source folder is read once into a private copy that is checked and
+// installed: what another writer of the folder puts there after the check never arrives.
+TEST_F(UpliftDownloadTest, AFolderSourceFileSwappedAfterItsCheckIsNotInstalled)
+{
+    const QString name = QStringLiteral("Extensions/libN6.so");
+    const QByteArray genuine = QByteArray("\x7f"
+                                          "ELF genuine") +
+                               QByteArray(3000, 'g');
+    WriteTestFile(App(name), "old");
+    WriteSource({{name, genuine}});
+    CUplift uplift;
+    int swaps = 0;
+    uplift.SetCheckedHookForTesting([&](const UpdateEntry& entry) {
+        // An unsigned library renamed over the source file.
+        const QString swap = m_source + QStringLiteral("swap.tmp");
+        WriteTestFile(swap, QByteArray("\x7f"
+                                       "ELF foreign"));
+        EXPECT_EQ(
+            std::rename(QFile::encodeName(swap).constData(), QFile::encodeName(m_source + entry.name).constData()), 0);
+        ++swaps;
+    });
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_OK);
+    EXPECT_EQ(swaps, 1);
+    EXPECT_EQ(ReadTestFile(App(name)), genuine);
+}
+
+// Only regular files of a folder source are read, opened without blocking and under the cancel
+// of a download. A source that cannot be read is told apart from a list without a valid
+// signature, and the log says why.
+TEST_F(UpliftDownloadTest, FolderSourcesThatCannotBeReadAreNoSignatureFault)
+{
+    const struct
+    {
+        const char* label;
+        const char* fifo; // this file of the source is a FIFO
+        bool sourceMissing;
+        bool cancelled;
+        const char* logLine;
+    } cases[] = {
+        {"list is a FIFO", "UpliftList.xml", false, false, "UpliftList.xml' ist keine gewöhnliche Datei"},
+        {"signature is a FIFO", "UpliftList.xml.minisig", false, false,
+         "UpliftList.xml.minisig' ist keine gewöhnliche Datei"},
+        {"folder missing", nullptr, true, false, "gone/UpliftList.xml' nicht lesbar"},
+        {"cancelled", nullptr, false, true, "GetFileSystemFile abgebrochen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(App("a.txt"), "old");
+        WriteSource({{QStringLiteral("a.txt"), "new"}});
+        std::unique_ptr<CTestFifo> fifo;
+        if (c.fifo) {
+            QFile::remove(m_source + QLatin1String(c.fifo));
+            fifo = std::make_unique<CTestFifo>(m_source + QLatin1String(c.fifo));
+            ASSERT_TRUE(fifo->Made());
+        }
+        UpdateSettings settings = SourceSettings(QStringLiteral("file"));
+        if (c.sourceMissing)
+            settings.baseDir = m_dir.path() + QStringLiteral("/gone/");
+        CUplift uplift;
+        uplift.SetTraceLog(&m_log);
+        if (c.cancelled)
+            uplift.SetCancelCheck([] { return true; });
+        ASSERT_TRUE(uplift.Init(settings));
+        EXPECT_FALSE(uplift.LoadUpdateList());
+        if (fifo) {
+            EXPECT_FALSE(fifo->Finish()) << "blocked on the FIFO";
+        }
+        EXPECT_FALSE(uplift.SignatureRejected());
+        EXPECT_EQ(uplift.TransferAborted(), c.cancelled);
+        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.logLine))) << c.logLine;
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+    }
+    // A file of the list that is a FIFO fails alone.
+    WriteTestFile(App("b.txt"), "old b");
+    WriteSource({{QStringLiteral("a.txt"), "new"}, {QStringLiteral("b.txt"), "new b"}});
+    QFile::remove(m_source + QStringLiteral("b.txt"));
+    CTestFifo fifo(m_source + QStringLiteral("b.txt"));
+    ASSERT_TRUE(fifo.Made());
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("file"))), UPDATE_RESULT_FAILED);
+    EXPECT_FALSE(fifo.Finish()) << "blocked on the FIFO";
+    EXPECT_EQ(ReadTestFile(App("a.txt")), "new");
+    EXPECT_EQ(ReadTestFile(App("b.txt")), "old b");
 }
 
 // A source that trickles a byte now and then ends within the transfer's deadline or at the

@@ -89,8 +89,10 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
         return true;
     }
     if (!uplift.LoadUpdateList()) {
-        OSR_ERROR("CUplift::LoadUpdateList FAILED");
-        switch (uplift.GetListRefusal()) {
+        const ListRefusal refusal = uplift.GetListRefusal();
+        OSR_ERROR("CUplift::LoadUpdateList FAILED: %s",
+                  refusal == ListRefusal::None ? "Update-Liste nicht geladen" : "Update-Liste abgelehnt");
+        switch (refusal) {
         case ListRefusal::None:
             fail(texts.listFailed);
             break;
