@@ -1,18 +1,46 @@
 #include "PageHost.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace {
-// The first control of the page that takes the focus with Tab; the page itself when none.
+// A field a person types into; a choice (a list, a check box) is never one, since a key
+// typed into it picks an entry, and some entries empty the page.
+bool IsTextField(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly() && !qobject_cast<const QComboBox*>(edit->parentWidget());
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The page's first text field that takes the focus with Tab; without one its first control
+// that does; the page itself when none.
 void FocusFirstControl(CDialogPage* page)
 {
+    QWidget* first = nullptr;
     // The focus chain runs through the whole window and comes back to the page.
     for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
-        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
-            widget->isVisibleTo(page)) {
+        if (!page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+            !widget->isVisibleTo(page))
+            continue;
+        if (IsTextField(widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }
+        if (!first)
+            first = widget;
     }
-    page->setFocus(Qt::OtherFocusReason);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        page->setFocus(Qt::OtherFocusReason);
 }
 } // namespace
 
