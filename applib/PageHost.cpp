@@ -7,8 +7,8 @@
 #include <QTextEdit>
 
 namespace {
-// A field a person types into; a choice (a list, a check box) is never one, since a key
-// typed into it picks an entry, and some entries empty the page.
+// A field a person types into; a choice (a list) is never one, since a key typed into it
+// picks an entry, and some entries empty the page.
 bool IsTextField(const QWidget* widget)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -22,7 +22,7 @@ bool IsTextField(const QWidget* widget)
 
 // The page's first text field that takes the focus with Tab; without one its first control
 // that does; the page itself when none.
-void FocusFirstControl(CDialogPage* page)
+void FocusFirstField(CDialogPage* page)
 {
     QWidget* first = nullptr;
     // The focus chain runs through the whole window and comes back to the page.
@@ -119,7 +119,7 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
     const bool enter = m_currentLeft;
     m_currentLeft = false;
     if (m_order == PageSwitchOrder::TestAndEnter) {
-        FocusFirstControl(page);
+        FocusFirstField(page);
         if (enter)
             PostWindowMessage(page, DialogPageMessages().enter);
     } else {
@@ -186,7 +186,7 @@ void CPageHost::Enter(CDialogPage* page)
     m_current = page;
     m_currentLeft = false;
     page->show();
-    FocusFirstControl(page);
+    FocusFirstField(page);
     if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
         return;
