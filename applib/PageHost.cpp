@@ -1,18 +1,46 @@
 #include "PageHost.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace {
-// The first control of the page that takes the focus with Tab; the page itself when none.
-void FocusFirstControl(CDialogPage* page)
+// A field a person types into; a choice (a list) is never one, since a key typed into it
+// picks an entry, and some entries empty the page.
+bool IsTextField(const QWidget* widget)
 {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly() && !qobject_cast<const QComboBox*>(edit->parentWidget());
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The page's first text field that takes the focus with Tab; without one its first control
+// that does; the page itself when none.
+void FocusFirstField(CDialogPage* page)
+{
+    QWidget* first = nullptr;
     // The focus chain runs through the whole window and comes back to the page.
     for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
-        if (page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
-            widget->isVisibleTo(page)) {
+        if (!page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+            !widget->isVisibleTo(page))
+            continue;
+        if (IsTextField(widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }
+        if (!first)
+            first = widget;
     }
-    page->setFocus(Qt::OtherFocusReason);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        page->setFocus(Qt::OtherFocusReason);
 }
 } // namespace
 
@@ -91,7 +119,7 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
     const bool enter = m_currentLeft;
     m_currentLeft = false;
     if (m_order == PageSwitchOrder::TestAndEnter) {
-        FocusFirstControl(page);
+        FocusFirstField(page);
         if (enter)
             PostWindowMessage(page, DialogPageMessages().enter);
     } else {
@@ -158,7 +186,7 @@ void CPageHost::Enter(CDialogPage* page)
     m_current = page;
     m_currentLeft = false;
     page->show();
-    FocusFirstControl(page);
+    FocusFirstField(page);
     if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // Shows one of several pages in the same place and switches between them in one of the
 // orders hosts use. In every order a page that is left has stored before it is hidden, and
-// the page that is shown gets the focus on its first control. The pages stay children of
-// their host for its whole life; only their visibility changes.
+// the page that is shown gets the focus on its first text field (its first control when it
+// has none). The pages stay children of their host for its whole life; only their
+// visibility changes.
 
 #include <QObject>
 #include <QPointer>

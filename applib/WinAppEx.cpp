@@ -1,11 +1,17 @@
 #include "WinAppEx.h"
 
+#include <QApplication>
 #include <QFile>
 
+#include "ComboWheelGuard.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
 
-CWinAppEx::CWinAppEx() = default;
+CWinAppEx::CWinAppEx()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_comboWheelGuard = std::make_unique<CComboWheelGuard>();
+}
 
 CWinAppEx::~CWinAppEx()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The application base of the programs and the plug-in: a plain object beside the
 // QApplication (main() makes the QApplication first). Adds the splash window and the skin
-// operations to the window-free base.
+// operations to the window-free base. While it lives, a combo box of the program changes on
+// the mouse wheel only while it has the focus (CComboWheelGuard).
 
 #include <QPoint>
 #include <QRgb>
@@ -10,6 +11,7 @@
 
 #include "WinAppBase.h"
 
+class CComboWheelGuard;
 class CSplashScreen;
 class QWidget;
 
@@ -63,4 +65,5 @@ protected:
 
 private:
     std::unique_ptr<CSplashScreen> m_splash;
+    std::unique_ptr<CComboWheelGuard> m_comboWheelGuard;
 };

@@ -639,4 +639,8 @@ void CUnitComboSet::ClearValues()
         if (edit)
             edit->clear();
     }
+    // The factor is read back from its field with the rest; a previous substance's factor
+    // left there would come back into the record.
+    if (CompressibilityEdit)
+        CompressibilityEdit->setText(FormatDouble(Medium.CompressibilityFactor));
 }

@@ -122,7 +122,7 @@ public:
     void ComputeNormValues();
     void EnableControls(bool enable);
     // Medium all zero but Concentration 100 and CompressibilityFactor 1, Flow all zero, the
-    // value edits emptied.
+    // value edits emptied and the factor's edit showing the factor 1.
     void ClearValues();
 
 private:

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGridLayout>
@@ -401,20 +402,40 @@ TEST(DialogPage, APluginPageStoredInPlaceStaysEntered)
     EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "leave", "getData", "setData", "enter", "setData"}));
 }
 
-// Every order gives the focus to the first control of the page shown that takes it with
-// Tab, and to the page itself when it has none.
-TEST(DialogPage, EveryOrderFocusesTheFirstControlOfThePageShown)
+// Every order gives the focus to the first text field of the page shown that takes it with
+// Tab, past the lists and read-only fields before it (a key typed into a list picks an entry,
+// and some entries empty the page); to its first control when it has no text field, and to
+// the page itself when it has no control.
+TEST(DialogPage, EveryOrderFocusesTheFirstTextFieldOfThePageShown)
 {
     for (PageSwitchOrder order : {PageSwitchOrder::SendData, PageSwitchOrder::SendDataMayStay,
                                   PageSwitchOrder::SendDataPostEnter, PageSwitchOrder::TestAndEnter}) {
         SCOPED_TRACE(static_cast<int>(order));
         HostFixture fixture(order);
+        auto* field = fixture.second.findChild<QLineEdit*>();
+        auto* state = new QComboBox(&fixture.second);
+        state->addItems({QStringLiteral("flüssig"), QStringLiteral("gasförmig")});
+        auto* shown = new QLineEdit(QStringLiteral("293,0"), &fixture.second);
+        shown->setReadOnly(true);
+        fixture.second.layout()->addWidget(state);
+        fixture.second.layout()->addWidget(shown);
+        QWidget::setTabOrder(state, shown);
+        QWidget::setTabOrder(shown, field);
         fixture.StartOnFirst();
         ASSERT_EQ(fixture.host.ShowPage(&fixture.second), 0);
-        EXPECT_EQ(QApplication::focusWidget(), fixture.second.findChild<QLineEdit*>());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), "g");
+        EXPECT_EQ(field->text(), "g");
+        EXPECT_EQ(state->currentIndex(), 0);
 
         fixture.host.ShowPage(&fixture.first);
-        fixture.second.findChild<QLineEdit*>()->setEnabled(false);
+        field->setEnabled(false);
+        fixture.host.ShowPage(&fixture.second);
+        EXPECT_EQ(QApplication::focusWidget(), state);
+
+        fixture.host.ShowPage(&fixture.first);
+        state->setEnabled(false);
+        shown->setEnabled(false);
         fixture.host.ShowPage(&fixture.second);
         EXPECT_EQ(QApplication::focusWidget(), &fixture.second);
     }

@@ -1,9 +1,14 @@
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "FileVersion.h"
 #include "NumberFormatting.h"
@@ -11,6 +16,7 @@
 #include "QtTranslations.h"
 #include "StringModule.h"
 #include "TestSupport.h"
+#include "WidgetInput.h"
 #include "WinAppEx.h"
 
 namespace {
@@ -238,4 +244,49 @@ TEST_F(WinAppExTest, QtsOwnDialogsSpeakTheProgramsLanguage)
     app.SetLanguage(QStringLiteral("en"));
     EXPECT_EQ(CQtTranslations::Installed(), "en");
     EXPECT_EQ(buttonTexts(), "&Yes|&No|Cancel");
+}
+
+// While a program runs, the wheel turns only the list the user works in: one that has the
+// focus, also in a combo box made after the start; over another list the turn changes
+// nothing and takes no focus, so typing goes on where it was. Without the program the list
+// turns as Qt makes it.
+TEST_F(WinAppExTest, AWheelTurnsOnlyTheListThatHasTheFocus)
+{
+    const auto window = [](QLineEdit*& name, QComboBox*& state) {
+        auto widget = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(widget.get());
+        name = new QLineEdit(widget.get());
+        state = new QComboBox(widget.get());
+        state->addItems({QStringLiteral("flüssig"), QStringLiteral("gasförmig")});
+        layout->addWidget(name);
+        layout->addWidget(state);
+        widget->show();
+        QApplication::setActiveWindow(widget.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+        return widget;
+    };
+    QLineEdit* name = nullptr;
+    QComboBox* state = nullptr;
+    {
+        auto app = std::make_unique<CWinAppEx>();
+        const auto shown = window(name, state);
+        // Qt gives a wheel-focus widget the focus before the wheel reaches it.
+        EXPECT_NE(state->focusPolicy(), Qt::WheelFocus);
+        EXPECT_TRUE(state->focusPolicy() & Qt::ClickFocus);
+        name->setFocus();
+        QTest::keyClicks(name, "Luft");
+        EXPECT_FALSE(TurnWheel(state, -1)) << "passed on to what lies beneath";
+        EXPECT_EQ(state->currentIndex(), 0);
+        EXPECT_TRUE(name->hasFocus());
+        QTest::keyClicks(name, "!");
+        EXPECT_EQ(name->text(), "Luft!");
+
+        state->setFocus();
+        EXPECT_TRUE(TurnWheel(state, -1));
+        EXPECT_EQ(state->currentIndex(), 1);
+    }
+    const auto shown = window(name, state);
+    name->setFocus();
+    TurnWheel(state, -1);
+    EXPECT_EQ(state->currentIndex(), 1) << "the guard went with the program";
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kGasDensityUnit = 29; // kg/m3 at normal conditions
 constexpr int kGasFlowUnit = 7;     // m3/h at normal conditions
+// The standardised densities are in kg/l; the scale shows kg/m³.
+constexpr double kLitresPerCubicMetre = 1000.0;
 
 bool IsGas(const SubstanceData& medium)
 {
@@ -45,14 +48,20 @@ void CScaleEditor::FillScaleVariables()
         return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
     };
     const auto set = [this](const char* name, const std::string& value) { m_scale.SetVariable(name, value); };
-    // The scale shows the order's references as they are: the normal-state units only where
-    // the order already refers to the normal state. Choosing a conversion here never changes
-    // what a calculation reads.
+    // Choosing a conversion here never changes what a calculation reads: a gas density in
+    // kg/m³ is shown at normal conditions, worked out from the order's own values on a copy,
+    // and the order keeps the state its density was given at. The flow shows the normal-state
+    // unit only where the order already refers to the normal state.
     const auto density = [&expand](const CalculationRecord& conversion) {
         const SubstanceData& medium = conversion.Media[0];
-        if (IsGas(medium) && medium.Density.UnitIndex == kGasDensityUnit && medium.DensityReference == 1)
-            return expand("$SUB_DENS_VAL kg/Nm3", conversion);
-        return expand("$SUB_DENS_VAL $SUB_DENS_UNI", conversion);
+        if (!IsGas(medium) || medium.Density.UnitIndex != kGasDensityUnit)
+            return expand("$SUB_DENS_VAL $SUB_DENS_UNI", conversion);
+        CalculationRecord normal = conversion;
+        SubstanceData& shown = normal.Media[0];
+        const MediumDensities densities = ComputeMediumNormValues(shown, normal.Flows[0]);
+        shown.Density.Value = densities.normal * kLitresPerCubicMetre;
+        shown.DensityReference = MediumReference::Normal;
+        return expand("$SUB_DENS_VAL kg/Nm3", normal);
     };
     const auto flowUnit = [&expand](const CalculationRecord& conversion) {
         if (IsGas(conversion.Media[0]) && conversion.Flows[0].MaxFlow.UnitIndex == kGasFlowUnit &&

@@ -624,8 +624,9 @@ TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationR
 {
     ASSERT_TRUE(StartMainWindow());
     COrderDocument air;
-    ASSERT_TRUE(air.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrderAir.xml")));
-    // The shipped air: an operating density, q max in m³/h at normal conditions.
+    ASSERT_TRUE(air.LoadXml(QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAir.xml")));
+    // The air the selection program hands over: 2.393586 kg/m³ at operating conditions (20 °C,
+    // 1 bar gauge, Z 0.999295), q max in m³/h at normal conditions.
     ASSERT_EQ(air.Calculations[0].Media[0].DensityReference, 2);
     ASSERT_EQ(air.Calculations[0].Flows[0].VolumeReference, 1);
     UseOrder(air);
@@ -637,16 +638,15 @@ TEST_F(PageScaleScaleTest, ChoosingTheAirConversionChangesNothingTheCalculationR
     const COrderDocument before = WithoutScalesAndRevisions(g_orderDocument);
 
     ShowScalePage();
-    const QString conversion = QStringLiteral("Luft 20 C 1 bar");
+    const QString conversion = QStringLiteral("Standard-Umrechnung");
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Arc"));
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), conversion);
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), conversion);
-    // The scale shows the references as the order has them: an operating density, a
-    // flow in normal m³/h.
+    // The scale shows the gas density at normal conditions, worked out from the order: by
+    // hand 2.393586 × 1.013 / 2.013 × 293 / 273 × 0.999295 = 1.291854 kg/Nm³; and the flow
+    // in normal m³/h, as the order has it.
     EXPECT_EQ(Variable("MEDIUM"), "Luft");
-    const QString density = FromCp1252(Variable("DENSITY"));
-    EXPECT_TRUE(density.startsWith(QStringLiteral("2,3936"))) << density.toStdString();
-    EXPECT_FALSE(density.endsWith(QStringLiteral("kg/Nm3"))) << density.toStdString();
+    EXPECT_EQ(FromCp1252(Variable("DENSITY")), QStringLiteral("1,291854 kg/Nm3"));
     EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
     Page().View()->repaint();
     SaveScreenshot(QStringLiteral("ostrel-scale-editor-air"));

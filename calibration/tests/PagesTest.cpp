@@ -22,6 +22,7 @@
 #include "RenameConversionDlg.h"
 #include "StringModule.h"
 #include "SubstanceDlg.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -394,6 +395,76 @@ TEST_F(PagesTest, TheSubstanceDialogShowsItsOwnTexts)
     CStringTable english;
     ASSERT_EQ(CStringModule::Load(QStringLiteral(OSR_BIN_DIR "/ostrel_en.lng"), english), 0);
     EXPECT_EQ(ForeignSubstanceDialogTexts(BuiltinStringTable(), english).join("\n").toStdString(), "");
+}
+
+// A wheel turned over the state list while the user types in another field changes nothing:
+// the medium stays as typed, and so does the device chosen for it.
+TEST_F(PagesTest, AWheelOverTheStateListWhileTypingKeepsTheMediumAndTheDevice)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    const std::pair<int, QString> typed[] = {
+        {CPageSubstance::IDC_NAME, "Glykol"}, {CPageSubstance::IDC_TEMPERATURE, "40"},
+        {CPageSubstance::IDC_PRESSURE, "2"},  {CPageSubstance::IDC_DENSITY, "1,11"},
+        {CPageSubstance::IDC_VISCOSITY, "9"}, {CPageSubstance::IDC_MAX_FLOW, "800"},
+    };
+    for (const auto& [id, text] : typed)
+        TypeInto(Child<QLineEdit>(&page, id), text);
+    g_orderDocument.Device.ConeSize = 2;
+    g_orderDocument.Device.DeviceDataId = 201;
+    m_notifier.boxes.clear();
+
+    auto* name = Child<QLineEdit>(&page, CPageSubstance::IDC_NAME);
+    name->setFocus();
+    auto* aggregate = Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE);
+    for (int notches : {-1, 1, -1}) {
+        TurnWheel(aggregate, notches);
+        ProcessEvents();
+    }
+    EXPECT_EQ(aggregate->currentData().toInt(), AGGREGATE_LIQUID);
+    EXPECT_TRUE(name->hasFocus());
+    for (const auto& [id, text] : typed)
+        EXPECT_EQ(Child<QLineEdit>(&page, id)->text(), text) << id;
+    EXPECT_EQ(g_orderDocument.Device.ConeSize, 2);
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 201);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    // Nor does a wheel give any list of the page the focus (Qt would before the turn arrives).
+    for (const QComboBox* list : page.findChildren<QComboBox*>())
+        EXPECT_NE(list->focusPolicy(), Qt::WheelFocus) << list->objectName().toStdString();
+}
+
+// A new state starts from an empty medium, its compressibility factor too: a gas typed by
+// hand after carbon dioxide is calculated with Z = 1, not with the carbon dioxide's factor.
+TEST_F(PagesTest, AGasTypedAfterCarbonDioxideHasTheFactorOne)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* aggregate = Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE);
+    auto* factor = Child<QLineEdit>(&page, CPageSubstance::IDC_COMPRESSIBILITY);
+    const auto number = [](const QString& text) { return QString(text).replace(',', '.').toDouble(); };
+    PickInList(aggregate, QString::fromUtf8("gasförmig"));
+    TakeOverSubstance(page, "Kohlendioxid", "20", "10");
+    ASSERT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Kohlendioxid");
+    ASSERT_LT(number(factor->text()), 0.99);
+
+    PickInList(aggregate, QString::fromUtf8("flüssig"));
+    PickInList(aggregate, QString::fromUtf8("gasförmig"));
+    EXPECT_EQ(number(factor->text()), 1.0);
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME), "Stickstoff");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE), "20");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_PRESSURE), "1");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY), "1,25");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_VISCOSITY), "0,0176");
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_VOLUME_REFERENCE), "betrieb");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "100");
+    // By hand: 1.25 kg/m³ at normal conditions are at 20 °C and 1 bar gauge, with Z = 1,
+    // 1.25 × 2.013 / 1.013 × 273 / 293 = 2.31441 kg/m³, so 100 m³/h weigh 231.441 kg/h.
+    EXPECT_NEAR(number(Child<QLabel>(&page, CPageSubstance::IDC_FLOW_NORM)->text()), 231.441, 1e-3);
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(Current().Media[0].CompressibilityFactor, 1.0);
+    EXPECT_NEAR(Current().Flows[0].MaxFlow.NormValue, 231.441, 1e-3);
 }
 
 TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)

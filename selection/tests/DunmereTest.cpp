@@ -345,7 +345,7 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
 
 // The device page will not store families that lack the chosen float material: Next keeps it
 // with what the user chose and one box says why. Once it stores, the medium page opens with
-// the focus on its first control.
+// the focus on its first field.
 TEST_F(DunmereTest, NextStaysOnADevicePageThatRefusesAndKeepsTheChoice)
 {
     Run([&](CSelectionWizardDlg& wizard) {
@@ -397,12 +397,54 @@ TEST_F(DunmereTest, NextStaysOnADevicePageThatRefusesAndKeepsTheChoice)
         EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
         EXPECT_EQ(g_candidateFamilies.size(), 3u);
         EXPECT_TRUE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_MEDIUM)->isChecked());
-        // The state of the medium comes first, the name after it.
+        // What is typed goes into the name, the first field, not into the state's list.
         CPageSubstance& medium = *wizard.PageSubstance();
-        ASSERT_EQ(QApplication::focusWidget(), medium.Control(CPageSubstance::IDC_AGGREGATE));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), medium.Control(CPageSubstance::IDC_NAME));
         QTest::keyClicks(QApplication::focusWidget(), "Wasser");
         EXPECT_EQ(qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_NAME))->text(), "Wasser");
+    });
+}
+
+// Back from the results, the medium page has the focus in its first field: a letter typed
+// then lands in the name, not in the state's list, and a wheel over that list, which the user
+// is not in, changes nothing. Neither empties the medium.
+TEST_F(DunmereTest, AfterBackALetterOrAWheelKeepsTheMedium)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        // The wizard is the active window again once the lists it opened have closed.
+        wizard.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        const int fields[] = {CPageSubstance::IDC_NAME,      CPageSubstance::IDC_TEMPERATURE,
+                              CPageSubstance::IDC_PRESSURE,  CPageSubstance::IDC_DENSITY,
+                              CPageSubstance::IDC_VISCOSITY, CPageSubstance::IDC_MAX_FLOW};
+        const auto texts = [&] {
+            QStringList shown;
+            for (int id : fields)
+                shown << qobject_cast<QLineEdit*>(medium.Control(id))->text();
+            return shown;
+        };
+        const QStringList before = texts();
+        ASSERT_EQ(before.first(), "Wasser");
+        auto* name = qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_NAME));
+        ASSERT_EQ(QApplication::focusWidget(), name);
+        // "g" would pick "gasförmig" in the list.
+        QTest::keyClicks(QApplication::focusWidget(), "g");
+        auto* aggregate = qobject_cast<QComboBox*>(medium.Control(CPageSubstance::IDC_AGGREGATE));
+        for (int notches : {-1, 1, -1}) {
+            TurnWheel(aggregate, notches);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(aggregate->currentData().toInt(), AGGREGATE_LIQUID);
+        EXPECT_TRUE(name->hasFocus());
+        QStringList expected = before;
+        expected.first() += "g";
+        EXPECT_EQ(texts(), expected);
+        for (const QComboBox* list : medium.findChildren<QComboBox*>())
+            EXPECT_NE(list->focusPolicy(), Qt::WheelFocus) << list->objectName().toStdString();
     });
 }
 

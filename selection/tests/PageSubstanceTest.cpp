@@ -189,6 +189,35 @@ TEST_F(PageSubstanceTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
     EXPECT_NEAR(Current().Flows[0].MaxFlow.NormValue, 12.92, 12.92e-3);
 }
 
+// A new state starts from an empty medium, its compressibility factor too: a gas typed by
+// hand after carbon dioxide is calculated with Z = 1, not with the carbon dioxide's factor.
+TEST_F(PageSubstanceTest, AGasTypedAfterCarbonDioxideHasTheFactorOne)
+{
+    Show();
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_GAS);
+    Type(CPageSubstance::IDC_FORMULA, "CO2");
+    Search(CPageSubstance::IDC_SELECT_BY_FORMULA, "20", "10");
+    ASSERT_EQ(Text(CPageSubstance::IDC_NAME), "Kohlendioxid");
+    ASSERT_LT(Number(Text(CPageSubstance::IDC_COMPRESSIBILITY)), 0.99);
+
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_LIQUID);
+    Pick(CPageSubstance::IDC_AGGREGATE, AGGREGATE_GAS);
+    EXPECT_EQ(Number(Text(CPageSubstance::IDC_COMPRESSIBILITY)), 1.0);
+    Type(CPageSubstance::IDC_NAME, "Stickstoff");
+    Type(CPageSubstance::IDC_TEMPERATURE, "20");
+    Type(CPageSubstance::IDC_PRESSURE, "1");
+    Type(CPageSubstance::IDC_DENSITY, "1,25");
+    Type(CPageSubstance::IDC_VISCOSITY, "0,0176");
+    Pick(CPageSubstance::IDC_VOLUME_REFERENCE, CUnitComboSet::kOperating);
+    Type(CPageSubstance::IDC_MAX_FLOW, "100");
+    // By hand: 1.25 kg/m³ at normal conditions are at 20 °C and 1 bar gauge, with Z = 1,
+    // 1.25 × 2.013 / 1.013 × 273 / 293 = 2.31441 kg/m³, so 100 m³/h weigh 231.441 kg/h.
+    EXPECT_NEAR(Number(Norm(CPageSubstance::IDC_FLOW_NORM)), 231.441, 1e-3);
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(Current().Media[0].CompressibilityFactor, 1.0);
+    EXPECT_NEAR(Current().Flows[0].MaxFlow.NormValue, 231.441, 1e-3);
+}
+
 // The dialog is shared; its texts are its own in this program too, in both languages.
 TEST_F(PageSubstanceTest, TheSubstanceDialogShowsItsOwnTexts)
 {
