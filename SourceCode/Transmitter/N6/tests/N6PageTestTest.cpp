@@ -127,6 +127,7 @@ TEST_F(N6PageTestTest, ATypedCurrentThatIsNoNumberSendsNothingAndIsNamed)
     }
     EXPECT_EQ(StoredFloat(QStringLiteral("Current Level")), 7.0f);
     EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 7.0f);
+    SaveScreenshot(QStringLiteral("n6-test-page-refused-currents"), page);
     // Typed again, the field loses its mark, and a number in the screen's format goes out.
     TypeInto(fields[1].field, QStringLiteral("19,95"));
     EXPECT_NE(fields[1].field->palette().color(QPalette::Base), CHartControl::StateColor(HART_STATE_ERROR, true));

@@ -340,6 +340,7 @@ TEST_F(N6WriteAllTest, ARowHeldBackForAFullScaleTheDeviceLacksStaysThroughAReadT
     EXPECT_NE(boxes[0].find("Q(soll) 3: "), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find("I(cal.) 3: "), std::string::npos) << boxes[0];
     // The row the user typed is still there, marked, after the read-back.
+    SaveScreenshot(QStringLiteral("n6-linearization-held-back-row"), ShowPage<CN6Page>(N6_PAGE_LINEARIZATION));
     EXPECT_EQ(flow->text(), QStringLiteral("30"));
     EXPECT_EQ(current->text(), QStringLiteral("12"));
     EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 2)->GetState(), HART_STATE_ERROR);
