@@ -248,6 +248,16 @@ TEST_F(N6PageTestTest, EnglishLabels)
     EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_TEST), 1158)->text(), QStringLiteral("Error messages:"));
     EXPECT_EQ(Module()->Page(N6_PAGE_TEST)->GetPageName(QStringLiteral("en")), QStringLiteral("Test"));
     SaveScreenshot(QStringLiteral("n6-test-en"));
+    // A value held back is named in English too.
+    TypeInto(Child<QLineEdit>(Module()->Page(N6_PAGE_TEST), 1100), QStringLiteral("two"));
+    Click(ButtonOf(1101));
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("These values were not sent to the device:\nSpan trim 20 mA: Not a number: type a number "
+                             "such as 12",
+                             0),
+              0u)
+        << boxes[0];
 }
 
 } // namespace
