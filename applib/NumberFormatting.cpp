@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "NumberText.h"
 
@@ -39,6 +40,61 @@ double ReadScreenNumber(const QString& text)
     QString number = text;
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     return LeadingDouble(number.toStdString());
+}
+
+std::optional<double> ParseScreenNumber(const QString& text)
+{
+    return ParseScreenNumber(text, DecimalSeparatorOf(g_displayLanguage));
+}
+
+std::optional<double> ParseScreenNumber(const QString& text, char decimalSeparator)
+{
+    const QString number = text.trimmed();
+    qsizetype at = 0;
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < number.size() && number.at(at).isDigit() && number.at(at).unicode() < 128)
+            ++at;
+        return at - from;
+    };
+    const auto sign = [&] {
+        if (at < number.size() && (number.at(at) == QLatin1Char('+') || number.at(at) == QLatin1Char('-')))
+            ++at;
+    };
+    sign();
+    qsizetype mantissa = digits();
+    if (at < number.size() && number.at(at) == QLatin1Char(decimalSeparator)) {
+        ++at;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (at < number.size() && (number.at(at) == QLatin1Char('e') || number.at(at) == QLatin1Char('E'))) {
+        ++at;
+        sign();
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (at != number.size())
+        return std::nullopt;
+    QString plain = number;
+    plain.replace(QLatin1Char(decimalSeparator), QLatin1Char('.'));
+    const std::optional<double> value = ParseDouble(plain.toStdString());
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<long long> ParseScreenInteger(const QString& text)
+{
+    const QString number = text.trimmed();
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        const bool isSign = i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'));
+        if (!isSign && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return std::nullopt;
+    }
+    return ParseInteger(number.toStdString());
 }
 
 QString FormatDouble(double value)

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "NumberFormatting.h"
-#include "NumberText.h"
 #include "TextCodec.h"
 
 namespace {
@@ -84,26 +86,16 @@ bool IsDigits(const QString& text, qsizetype from, qsizetype count)
     return true;
 }
 
-// atoi of the text, cut to int as the C library does.
-int TextToInt(const QString& text)
+// The number a field takes from a text: the whole text is a number in the screen's format
+// and fits the field's bits (unsigned up to 24 bits, signed or unsigned at 32).
+std::optional<std::int64_t> FieldInteger(const QString& text, int bits)
 {
-    return static_cast<int>(LeadingInteger(ToCp1252(text)));
-}
-
-// atof with the decimal separator of the program language: a "." ends the number where
-// the language uses another separator.
-double TextToDouble(const QString& text)
-{
-    std::string bytes = ToCp1252(text);
-    const char separator = DecimalSeparatorOf(DisplayLanguage());
-    if (separator != '.') {
-        bytes = bytes.substr(0, bytes.find('.'));
-        for (char& c : bytes) {
-            if (c == separator)
-                c = '.';
-        }
-    }
-    return LeadingDouble(bytes);
+    const std::optional<long long> value = ParseScreenInteger(text);
+    const std::int64_t highest = (std::int64_t(1) << bits) - 1;
+    const std::int64_t lowest = bits == 32 ? -(std::int64_t(1) << 31) : 0;
+    if (!value || *value < lowest || *value > highest)
+        return std::nullopt;
+    return *value;
 }
 
 void PutBigEndian(std::uint8_t* out, std::uint32_t value, int size)
@@ -623,23 +615,44 @@ BOOL CHartCommand::SetValueText(const QString& name, const QString& text)
         return FALSE;
     switch (field.type) {
     case HART_TYPE_INT8:
-        return SetInt8(name, static_cast<std::uint8_t>(TextToInt(text)));
     case HART_TYPE_INT16:
-        return SetInt16(name, static_cast<std::uint16_t>(TextToInt(text)));
     case HART_TYPE_REV_INT16:
-        return SetRevInt16(name, static_cast<std::uint16_t>(TextToInt(text)));
     case HART_TYPE_INT24:
-        return SetInt24(name, TextToInt(text));
     case HART_TYPE_INT32:
-        return SetInt32(name, TextToInt(text));
-    case HART_TYPE_REV_INT32:
-        return SetRevInt32(name, TextToInt(text));
+    case HART_TYPE_REV_INT32: {
+        const int bits = field.type == HART_TYPE_INT8                                         ? 8
+                         : field.type == HART_TYPE_INT24                                      ? 24
+                         : field.type == HART_TYPE_INT32 || field.type == HART_TYPE_REV_INT32 ? 32
+                                                                                              : 16;
+        // A text that is no number, or one the field cannot hold, writes nothing.
+        const std::optional<std::int64_t> value = FieldInteger(text, bits);
+        if (!value)
+            return FALSE;
+        switch (field.type) {
+        case HART_TYPE_INT8:
+            return SetInt8(name, static_cast<std::uint8_t>(*value));
+        case HART_TYPE_INT16:
+            return SetInt16(name, static_cast<std::uint16_t>(*value));
+        case HART_TYPE_REV_INT16:
+            return SetRevInt16(name, static_cast<std::uint16_t>(*value));
+        case HART_TYPE_INT24:
+            return SetInt24(name, static_cast<int>(*value));
+        case HART_TYPE_INT32:
+            return SetInt32(name, static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)));
+        default:
+            return SetRevInt32(name, static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)));
+        }
+    }
     case HART_TYPE_ASCII:
         return SetString(name, text);
     case HART_TYPE_PACKED_ASCII:
         return SetPackedString(name, text);
-    case HART_TYPE_IEEE754:
-        return SetFloat(name, static_cast<float>(TextToDouble(text)));
+    case HART_TYPE_IEEE754: {
+        const std::optional<double> value = ParseScreenNumber(text);
+        if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
+            return FALSE;
+        return SetFloat(name, static_cast<float>(*value));
+    }
     case HART_TYPE_DATE: {
         // "dd.mm.yyyy" or "dd.mm.yy", read by position; a date the device cannot hold is refused.
         const qsizetype length = text.size();

@@ -108,7 +108,8 @@ public:
     BOOL GetDate(const QString& name, std::uint8_t& day, std::uint8_t& month, std::uint8_t& year);
     BOOL SetDate(const QString& name, std::uint8_t day, std::uint8_t month, std::uint8_t year);
 
-    // Numbers with the decimal separator of the program language.
+    // Numbers with the decimal separator of the program language. A number field takes only
+    // a text that is wholly a number in that form and fits the field; else FALSE, nothing set.
     BOOL GetValueText(const QString& name, QString& text);
     BOOL SetValueText(const QString& name, const QString& text);
 

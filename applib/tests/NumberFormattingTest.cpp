@@ -93,3 +93,49 @@ TEST(RoundSignificant, ZerosAndNonFiniteValues)
     EXPECT_NEAR(RoundSignificant(1e-300, 3) / 1e-300, 1.0, 1e-12);
     EXPECT_GE(RoundSignificant(std::numeric_limits<double>::denorm_min(), 3), 0.0);
 }
+
+TEST(ParseScreenNumber, OnlyAWholeNumberInTheScreensFormatIsOne)
+{
+    struct Case
+    {
+        const char* text;
+        char separator;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"19,95", ',', 19.95},
+        {" -10,5 ", ',', -10.5},
+        {"22", ',', 22.0},
+        {",5", ',', 0.5},
+        {"1,5e3", ',', 1500.0},
+        {"19.95", '.', 19.95},
+        {"+4", '.', 4.0},
+        {"19.95", ',', std::nullopt},
+        {"19,95", '.', std::nullopt},
+        {"zwei", ',', std::nullopt},
+        {"", ',', std::nullopt},
+        {"  ", '.', std::nullopt},
+        {"12abc", ',', std::nullopt},
+        {"1e999", '.', std::nullopt},
+        {"-1e999", ',', std::nullopt},
+        {"NaN", '.', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"0x10", '.', std::nullopt},
+        {"1,2,3", ',', std::nullopt},
+        {",", ',', std::nullopt},
+        {"1e", '.', std::nullopt},
+        {"1.000,5", ',', std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + c.separator);
+        EXPECT_EQ(ParseScreenNumber(QString::fromLatin1(c.text), c.separator), c.value);
+    }
+}
+
+TEST(ParseScreenNumber, IntegersAreSignAndDigitsOnly)
+{
+    EXPECT_EQ(ParseScreenInteger(QStringLiteral(" 42 ")), 42);
+    EXPECT_EQ(ParseScreenInteger(QStringLiteral("-7")), -7);
+    for (const char* text : {"", "zwei", "12abc", "1,5", "1.5", "1e3", "+", "99999999999999999999"})
+        EXPECT_EQ(ParseScreenInteger(QString::fromLatin1(text)), std::nullopt) << text;
+}

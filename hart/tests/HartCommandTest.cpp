@@ -261,13 +261,25 @@ TEST(HartCommandTest, NumbersAsText)
         const char* read;
     };
     const Case cases[] = {
-        {"U8", "300", "44"},      {"U16", "-1", "65535"}, {"R16", "258", "258"},
-        {"U24", "16777217", "1"}, {"S32", "-5", "-5"},    {"R32", "4294967295", "-1"},
-        {"F", "7.891", "7.891"},  {"U8", " 12abc", "12"}, {"F", "abc", "0.0"},
+        {"U8", "255", "255"}, {"U16", "65535", "65535"},   {"R16", "258", "258"},   {"U24", "16777215", "16777215"},
+        {"S32", "-5", "-5"},  {"R32", "4294967295", "-1"}, {"F", "7.891", "7.891"}, {"U8", " 12 ", "12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(command.SetValueText(QString::fromLatin1(c.name), QString::fromLatin1(c.written)));
+        QString text;
+        ASSERT_TRUE(command.GetValueText(QString::fromLatin1(c.name), text));
+        EXPECT_EQ(text, QString::fromLatin1(c.read));
+    }
+    // A text that is no number, or a number the field cannot hold, sets nothing.
+    const Case refused[] = {
+        {"U8", "300", "12"},    {"U16", "-1", "65535"},      {"U24", "16777216", "16777215"}, {"U8", "12abc", "12"},
+        {"S32", "", "-5"},      {"R32", "4294967296", "-1"}, {"F", "abc", "7.891"},           {"F", "1e999", "7.891"},
+        {"F", "1e39", "7.891"}, {"U8", "1.5", "12"},         {"R16", "zwei", "258"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.written);
+        EXPECT_FALSE(command.SetValueText(QString::fromLatin1(c.name), QString::fromLatin1(c.written)));
         QString text;
         ASSERT_TRUE(command.GetValueText(QString::fromLatin1(c.name), text));
         EXPECT_EQ(text, QString::fromLatin1(c.read));
@@ -298,13 +310,14 @@ TEST(HartCommandTest, FloatTextsUseTheProgramLanguage)
         QString text;
         command.GetValueText("F", text);
         EXPECT_EQ(text, QStringLiteral("12,5"));
-        // As the C library reads it in German, a "." ends the number.
-        command.SetValueText("F", QStringLiteral("3.75"));
+        // In German "3.75" is no number: it sets nothing.
+        EXPECT_FALSE(command.SetValueText("F", QStringLiteral("3.75")));
         command.GetFloat("F", value);
-        EXPECT_EQ(value, 3.0f);
+        EXPECT_EQ(value, 12.5f);
     }
     CScopedDisplayLanguage english("en");
-    command.SetValueText("F", QStringLiteral("3.75"));
+    EXPECT_FALSE(command.SetValueText("F", QStringLiteral("3,75")));
+    ASSERT_TRUE(command.SetValueText("F", QStringLiteral("3.75")));
     command.GetFloat("F", value);
     EXPECT_EQ(value, 3.75f);
     QString text;

@@ -542,10 +542,22 @@ TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
     notifier.fileAnswers.push_back(dir.filePath(QStringLiteral("bericht.PDF")));
     EXPECT_EQ(CPrintTarget::Choose(request, &owned)->outputFileName(), dir.filePath(QStringLiteral("bericht.PDF")));
 
-    // The printer of the printer set-up is taken as it is, without a question.
+    // A printer of the printer set-up that can print is taken as it is, without a question.
     QPrinter setUp;
+    setUp.setOutputFormat(QPrinter::PdfFormat);
+    setUp.setOutputFileName(dir.filePath(QStringLiteral("eingerichtet.pdf")));
     request.setUpPrinter = &setUp;
     const qsizetype asked = notifier.asked.size();
     EXPECT_EQ(CPrintTarget::Choose(request, &owned), &setUp);
     EXPECT_EQ(notifier.asked.size(), asked);
+
+    // A set-up that took no printer (none installed) goes the way of a print without set-up.
+    QPrinter empty;
+    request.setUpPrinter = &empty;
+    notifier.fileAnswers.push_back(dir.filePath(QStringLiteral("ohne")));
+    QPrinter* printer = CPrintTarget::Choose(request, &owned);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_NE(printer, &empty);
+    EXPECT_EQ(printer->outputFileName(), dir.filePath(QStringLiteral("ohne.pdf")));
+    EXPECT_EQ(notifier.asked.size(), asked + 1);
 }

@@ -85,6 +85,7 @@ void CHartControl::SetReadValue(const QString& text)
 {
     lastReadValue = text;
     m_hasReadValue = true;
+    deviceHasNoValue = false;
     // A text given here is no field's bytes: whoever read them sets them afterwards.
     readBytes.clear();
     SetCurrentText(text);
@@ -93,7 +94,24 @@ void CHartControl::SetReadValue(const QString& text)
 void CHartControl::ForgetReadValue()
 {
     m_hasReadValue = false;
+    deviceHasNoValue = true;
     readBytes.clear();
+}
+
+void CHartControl::ForgetDevice()
+{
+    const bool edited = IsChanged(FALSE) != FALSE;
+    m_hasReadValue = false;
+    deviceHasNoValue = false;
+    readBytes.clear();
+    deviceValue.clear();
+    if (!edited) {
+        keepThroughRead = false;
+        SetCurrentText(QString());
+        // A list or check box shows its own form of no value.
+        lastReadValue = GetCurrentText();
+    }
+    IsChanged(TRUE);
 }
 
 void CHartControl::SetToolTip(CHtmlToolTipWnd* tip)

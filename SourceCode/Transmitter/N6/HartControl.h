@@ -49,6 +49,9 @@ public:
     bool HasReadValue() const { return m_hasReadValue; }
     // The device has no usable value for the control: it holds none until the next read.
     void ForgetReadValue();
+    // Another device: nothing read from the last one is kept. A value the user changed stays
+    // as typed; the others are cleared.
+    void ForgetDevice();
     // Null: no tooltip and no mouse tracking.
     void SetToolTip(CHtmlToolTipWnd* toolTip);
 
@@ -71,6 +74,8 @@ public:
     QByteArray readBytes;
     // A write held the shown value back: the read-back after it keeps the value and its mark.
     bool keepThroughRead = false;
+    // The last read gave no usable value (set by ForgetReadValue, cleared by SetReadValue).
+    bool deviceHasNoValue = false;
 
 protected:
     // How a value shows in the changed-state tooltip (a masked field shows none).

@@ -1,12 +1,18 @@
 #include "HartPageData.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <algorithm>
 
 #include "HartControl.h"
 #include "HartDriver.h"
 #include "N6App.h"
+#include "N6DialogItems.h"
 #include "N6StringIds.h"
 #include "Notifier.h"
+#include "NumberFormatting.h"
 #include "TransmitterModule.h"
 
 namespace {
@@ -55,7 +61,85 @@ bool SetFieldBytes(CHartCommand& record, const QString& fieldName, const QByteAr
     return record.SetFieldData(fieldName, reinterpret_cast<const std::uint8_t*>(bytes.constData()), size) != FALSE;
 }
 
+bool IsBoundTo(const std::vector<std::unique_ptr<HartBindingList>>& lists, const CHartControl* control)
+{
+    for (const auto& list : lists) {
+        for (const HartFieldBinding& binding : *list) {
+            if (binding.control == control)
+                return true;
+        }
+    }
+    return false;
+}
+
+QWidget* WidgetOf(CHartControl* control)
+{
+    return dynamic_cast<QWidget*>(control);
+}
+
 } // namespace
+
+void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack)
+{
+    QStringList lines;
+    for (const HartHeldBackField& field : heldBack) {
+        const QString line =
+            QStringLiteral("%1: %2").arg(field.label.isEmpty() ? field.fieldName : field.label, field.reason);
+        if (!lines.contains(line))
+            lines << line;
+    }
+    const QString text = InsertHartArgument(theN6App.LoadString(IDS_HELD_BACK), lines.join(QLatin1Char('\n')));
+    GetNotifier().MessageBox(text, theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+QString InvalidInputReason(std::uint8_t fieldType)
+{
+    switch (fieldType) {
+    case HART_TYPE_IEEE754:
+        return InsertHartArgument(theN6App.LoadString(IDS_NOT_A_NUMBER), FormatDouble(12.5));
+    case HART_TYPE_INT8:
+    case HART_TYPE_INT16:
+    case HART_TYPE_REV_INT16:
+    case HART_TYPE_INT24:
+    case HART_TYPE_INT32:
+    case HART_TYPE_REV_INT32:
+        return InsertHartArgument(theN6App.LoadString(IDS_NOT_A_NUMBER), QStringLiteral("12"));
+    case HART_TYPE_DATE:
+        return theN6App.LoadString(IDS_NOT_A_DATE);
+    default:
+        return theN6App.LoadString(IDS_INVALID_INPUT);
+    }
+}
+
+void MarkHeldBack(QWidget* field, const QString& errorText)
+{
+    if (auto* control = dynamic_cast<CHartControl*>(field)) {
+        control->SetState(HART_STATE_ERROR, errorText);
+        return;
+    }
+    auto* combo = qobject_cast<QComboBox*>(field);
+    QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field);
+    if (!edit)
+        return;
+    // A plain field shows the error colour and reason until the user edits it.
+    edit->setToolTip(errorText);
+    static const char* const kMarked = "heldBackMark";
+    if (edit->property(kMarked).toBool())
+        return;
+    const QPalette before = edit->palette();
+    QPalette marked = before;
+    marked.setColor(QPalette::Base, CHartControl::StateColor(HART_STATE_ERROR, true));
+    edit->setPalette(marked);
+    edit->setProperty(kMarked, true);
+    QObject::connect(
+        edit, &QLineEdit::textEdited, edit,
+        [edit, before] {
+            edit->setPalette(before);
+            edit->setToolTip(QString());
+            edit->setProperty(kMarked, false);
+        },
+        Qt::SingleShotConnection);
+}
 
 CHartPageData::CHartPageData() = default;
 
@@ -77,6 +161,22 @@ void CHartPageData::Bind(CHartDriver* driver)
         entry.minAccessLevel = driver->GetCommand(entry.command, scratch) ? scratch.minAccessLevel : 0;
     }
     BindPage();
+}
+
+void CHartPageData::ForgetDevice()
+{
+    std::vector<CHartControl*> forgotten;
+    for (auto* lists : {&readBindings, &writeBindings}) {
+        for (const auto& list : *lists) {
+            for (const HartFieldBinding& binding : *list) {
+                if (!binding.control ||
+                    std::find(forgotten.begin(), forgotten.end(), binding.control) != forgotten.end())
+                    continue;
+                binding.control->ForgetDevice();
+                forgotten.push_back(binding.control);
+            }
+        }
+    }
 }
 
 BOOL CHartPageData::CheckListSizes() const
@@ -185,8 +285,8 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
             if (binding.control && binding.control->IsChanged(TRUE))
                 changed = true;
         }
-        // The controls that keep the record back, with the reason's string.
-        std::vector<std::pair<const HartFieldBinding*, unsigned>> blocking;
+        // The controls that keep the record back, with the reason.
+        std::vector<std::pair<const HartFieldBinding*, QString>> blocking;
         for (const HartFieldBinding& binding : *writeBindings[i]) {
             if (!binding.control) {
                 if (!binding.fixedValue.isEmpty())
@@ -202,13 +302,19 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
             CHartField field;
             if (!record.GetFieldInfo(binding.fieldName, field))
                 continue;
-            // Neither read nor set: an empty text would go out as zeros.
-            if (!edited && !control.HasReadValue())
-                blocking.emplace_back(&binding, IDS_NOT_READ);
-            // A text the field cannot take (a date not written as "dd.mm.yyyy") would go out
-            // as zeros as well.
-            else if (!record.SetValueText(binding.fieldName, control.GetCurrentText()))
-                blocking.emplace_back(&binding, IDS_INVALID_INPUT);
+            // Neither read nor set: an empty text would go out as zeros. What the user can do
+            // depends on where a value would come from.
+            if (!edited && !control.HasReadValue()) {
+                const unsigned reason = control.deviceHasNoValue            ? IDS_NO_DEVICE_VALUE
+                                        : IsBoundTo(readBindings, &control) ? IDS_NOT_READ
+                                                                            : IDS_TYPE_VALUE;
+                blocking.emplace_back(&binding, theN6App.LoadString(reason));
+            }
+            // A text the field cannot take (empty, no number in the screen's format, a date
+            // not written as "dd.mm.yyyy") would go out as another value.
+            else if (const QString text = control.GetCurrentText(); !record.SetValueText(binding.fieldName, text))
+                blocking.emplace_back(&binding, text.trimmed().isEmpty() ? theN6App.LoadString(IDS_TYPE_VALUE)
+                                                                         : InvalidInputReason(field.type));
         }
         if (!changed)
             continue;
@@ -222,11 +328,14 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
             if (binding.control && binding.control->IsChanged(FALSE))
                 binding.control->keepThroughRead = true;
         }
-        for (const auto& [binding, reason] : blocking) {
-            const QString text = theN6App.LoadString(reason);
-            binding->control->SetState(HART_STATE_ERROR, InsertHartArgument(writeErrorFormat, text));
-            binding->control->keepThroughRead = true;
-            heldBack.push_back({record.number, binding->fieldName, text});
+        for (const auto& [binding, text] : blocking) {
+            CHartControl& control = *binding->control;
+            control.SetState(HART_STATE_ERROR, InsertHartArgument(writeErrorFormat, text));
+            // A field merely not read yet takes the next read, as its advice says; one the
+            // device had no value for waits for the user's.
+            control.keepThroughRead = control.IsChanged(FALSE) || control.deviceHasNoValue;
+            heldBack.push_back({record.number, binding->fieldName, text, n6::FieldLabel(WidgetOf(binding->control)),
+                                binding->control});
         }
     }
 }
@@ -308,8 +417,21 @@ BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields,
         ShowCommandError(theN6App.LoadString(IDS_NO_PARAMETERS));
         return FALSE;
     }
-    for (const auto& [name, text] : fields)
-        record.SetValueText(name, text);
+    std::vector<HartHeldBackField> refused;
+    for (const HartRequestField& field : fields) {
+        if (record.SetValueText(field.fieldName, field.text))
+            continue;
+        CHartField info;
+        record.GetFieldInfo(field.fieldName, info);
+        const QString reason = InvalidInputReason(info.type);
+        MarkHeldBack(field.source, InsertHartArgument(writeErrorFormat, reason));
+        refused.push_back({command, field.fieldName, reason, n6::FieldLabel(field.source)});
+    }
+    // A text the field cannot take would go out as another value: nothing is sent.
+    if (!refused.empty()) {
+        ShowHeldBackBox(refused);
+        return FALSE;
+    }
     module->commandQueue.clear();
     module->commandQueue.push_back(&record);
     const int failed = module->RunCommandQueue(TRUE);

@@ -19,6 +19,7 @@ class CHartDriver;
 class CTransmitterModule;
 class QAbstractButton;
 class QObject;
+class QWidget;
 
 struct HartFieldBinding
 {
@@ -37,10 +38,28 @@ struct HartHeldBackField
     int command = 0;
     QString fieldName;
     QString reason;
+    // The field's label on the page, as the box names it.
+    QString label;
+    const CHartControl* control = nullptr;
 };
 
-// Request fields of a command a page button sends: field name and value text.
-using HartRequestFields = std::vector<std::pair<QString, QString>>;
+// A request field of a command a page button sends: field name, value text and the page
+// field the text comes from (named and marked when the text cannot go out).
+struct HartRequestField
+{
+    QString fieldName;
+    QString text;
+    QWidget* source = nullptr;
+};
+using HartRequestFields = std::vector<HartRequestField>;
+
+// The box that names the values not sent and what the user can do about each.
+void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack);
+// Why a field cannot take a text: no number in the screen's format (with an example), no
+// date, or any other text the field refuses.
+QString InvalidInputReason(std::uint8_t fieldType);
+// Marks a page field whose value was not sent with the error state and the reason.
+void MarkHeldBack(QWidget* field, const QString& errorText);
 
 class CHartPageData
 {
@@ -67,6 +86,9 @@ public:
     virtual BOOL StartCyclic(QObject* notifyWindow, CHartDriver* driver);
     virtual void StopCyclic(CHartDriver* driver);
 
+    // Another device was identified: every bound control forgets what was read (a value the
+    // user changed stays as typed).
+    virtual void ForgetDevice();
     // Records from the driver's templates, then BindPage; nothing without a driver.
     void Bind(CHartDriver* driver);
     // The first read (or write) record of that number, or null.
@@ -77,8 +99,9 @@ public:
     int AccessLevelGiven() const { return m_accessLevel; }
 
     // Sends one command at once through the module's queue, with progress. Boxes 1026
-    // without module or driver, 1024 when the descriptions lack the command and 1023 with
-    // its error text when it fails. TRUE when it ran without error; the record run is
+    // without module or driver, 1024 when the descriptions lack the command, the held-back
+    // box (nothing sent) when a field cannot take its text, and 1023 with its error text
+    // when it fails. TRUE when it ran without error; the record run is
     // copied to result when one is given.
     BOOL RunPageCommand(int command, const HartRequestFields& fields = {}, CHartCommand* result = nullptr);
     // Reads every read record at once through the module's queue, without progress, and

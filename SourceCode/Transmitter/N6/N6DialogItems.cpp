@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVariant>
 
 #include "HartCodeTable.h"
 #include "HartEdit.h"
@@ -73,6 +74,51 @@ void AddRow(QGridLayout* grid, int row, std::initializer_list<QWidget*> cells, i
             grid->addWidget(cell, row, column);
         ++column;
     }
+}
+
+namespace {
+
+// A label's text as a name: one line, without its mnemonic and colon.
+QString LabelName(QString text)
+{
+    text = text.simplified();
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
+
+QString FieldLabel(const QWidget* field)
+{
+    if (!field)
+        return {};
+    const QVariant set = field->property("fieldLabel");
+    if (set.isValid())
+        return set.toString();
+    const QWidget* parent = field->parentWidget();
+    if (!parent)
+        return {};
+    for (const QGridLayout* grid : parent->findChildren<QGridLayout*>()) {
+        const int index = grid->indexOf(field);
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        for (int left = column - 1; left >= 0; --left) {
+            const QLayoutItem* item = grid->itemAtPosition(row, left);
+            if (const auto* label = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr)
+                return LabelName(label->text());
+        }
+    }
+    return {};
+}
+
+void SetFieldLabel(QWidget* field, const QString& label)
+{
+    if (field)
+        field->setProperty("fieldLabel", LabelName(label));
 }
 
 void FillCodeTable(std::initializer_list<const char*> names, std::initializer_list<QComboBox*> boxes)

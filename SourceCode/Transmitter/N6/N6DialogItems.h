@@ -39,6 +39,11 @@ CHartEdit* ReadOnlyEdit(int id, QWidget* parent = nullptr);
 // The cells side by side in the row from the column on; a null cell leaves its column empty.
 void AddRow(QGridLayout* grid, int row, std::initializer_list<QWidget*> cells, int column = 0);
 
+// The name a box gives a field of a page: the one set with SetFieldLabel, else the text of
+// the label left of it in its grid row (without its colon); empty for none.
+QString FieldLabel(const QWidget* field);
+void SetFieldLabel(QWidget* field, const QString& label);
+
 // Loads the code tables "N6_<name>.xml" of the program folder in the plug-in's language,
 // each behind the one before, and fills every box with them.
 void FillCodeTable(std::initializer_list<const char*> names, std::initializer_list<QComboBox*> boxes);

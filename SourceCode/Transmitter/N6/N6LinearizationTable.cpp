@@ -1,5 +1,7 @@
 #include "N6LinearizationTable.h"
 
+#include <cmath>
+
 #include "NumberFormatting.h"
 
 namespace n6 {
@@ -30,22 +32,37 @@ QString CLinearizationTable::NominalCurrent(const QString& fullScale, const QStr
     return FormatFixedForScreen(16.0 / fs * q + 4.0, 2);
 }
 
-QString CLinearizationTable::FlowToDevice(const QString& flow, const QString& fullScale)
+bool CLinearizationTable::HasFullScale(const QString& fullScale)
 {
-    const double fs = Number(fullScale);
-    if (flow.trimmed().isEmpty() || !(fs > 0))
-        return Text(kInvalid);
-    const double percent = RoundSignificant(Number(flow) / fs * 100.0, kFlowDigits);
-    return percent >= 0 ? Text(percent) : Text(kInvalid);
+    const std::optional<double> fs = ParseScreenNumber(fullScale);
+    return fs && *fs > 0;
 }
 
-QString CLinearizationTable::CurrentToDevice(const QString& current)
+std::optional<QString> CLinearizationTable::FlowToDevice(const QString& flow, const QString& fullScale)
+{
+    if (flow.trimmed().isEmpty())
+        return Text(kInvalid);
+    const std::optional<double> q = ParseScreenNumber(flow);
+    if (!q || *q < 0 || !HasFullScale(fullScale))
+        return std::nullopt;
+    const double percent = RoundSignificant(*q / *ParseScreenNumber(fullScale) * 100.0, kFlowDigits);
+    if (!std::isfinite(percent))
+        return std::nullopt;
+    return Text(percent);
+}
+
+std::optional<QString> CLinearizationTable::CurrentToDevice(const QString& current)
 {
     if (current.trimmed().isEmpty())
         return Text(kInvalid);
-    const double milliamps = RoundSignificant(Number(current), kFlowDigits);
+    const std::optional<double> typed = ParseScreenNumber(current);
+    if (!typed)
+        return std::nullopt;
+    const double milliamps = RoundSignificant(*typed, kFlowDigits);
     const double percent = RoundSignificant((milliamps - 4.0) / 16.0 * 100.0, kCurrentDigits);
-    return percent >= 0 ? Text(percent) : Text(kInvalid);
+    if (!(percent >= 0) || !std::isfinite(percent))
+        return std::nullopt;
+    return Text(percent);
 }
 
 QString CLinearizationTable::NormalisedFlow(const QString& deviceFlow)

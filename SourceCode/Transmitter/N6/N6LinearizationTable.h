@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace n6 {
@@ -28,9 +29,13 @@ public:
     // setpoint was typed.
     static QString NominalCurrent(const QString& fullScale, const QString& flow);
 
-    // Display form to device form.
-    static QString FlowToDevice(const QString& flow, const QString& fullScale);
-    static QString CurrentToDevice(const QString& current);
+    // Whether the text is a full scale a flow can be converted with: a number above 0.
+    static bool HasFullScale(const QString& fullScale);
+    // Display form to device form: an empty cell is an unused point (-1); nullopt for a cell
+    // that is no number in the screen's format, below the table's range, or a flow without a
+    // full scale, none of which may go out.
+    static std::optional<QString> FlowToDevice(const QString& flow, const QString& fullScale);
+    static std::optional<QString> CurrentToDevice(const QString& current);
     // The device's texts as read, rounded as the device form keeps them.
     static QString NormalisedFlow(const QString& deviceFlow);
     static QString NormalisedCurrent(const QString& deviceCurrent);

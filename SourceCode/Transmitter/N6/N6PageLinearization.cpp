@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "FixedText.h"
@@ -97,6 +98,8 @@ CPageLinearization::CPageLinearization(CN6Transmitter* module, QWidget* parent)
         m_capture[row] = Button(1271 + k, QStringLiteral("*"));
         m_capture[row]->setFlat(true);
         m_capture[row]->setFixedSize(kRowHeight, kRowHeight);
+        SetFieldLabel(m_flow[row], PageText(IDS_Q_SET) + QLatin1Char(' ') + label->text());
+        SetFieldLabel(m_current[row], PageText(IDS_I_CALIBRATED) + QLatin1Char(' ') + label->text());
         m_nominal[row] = Named(new QLineEdit, 1228 + k);
         m_nominal[row]->setReadOnly(true);
         m_nominal[row]->setAlignment(Qt::AlignRight);
@@ -270,7 +273,8 @@ void CPageLinearization::UpdateNominalCurrents()
     }
 }
 
-bool CPageLinearization::RowsToDevice(std::array<SavedCell, 2 * kRows>& saved)
+bool CPageLinearization::RowsToDevice(std::array<SavedCell, 2 * kRows>& saved,
+                                      std::vector<std::pair<CHartEdit*, QString>>& refused)
 {
     const QString fullScale = m_fullScale->text();
     bool changed = false;
@@ -278,17 +282,31 @@ bool CPageLinearization::RowsToDevice(std::array<SavedCell, 2 * kRows>& saved)
         const auto row = static_cast<std::size_t>(k);
         const QString flowText = m_flow[row]->text();
         const QString currentText = m_current[row]->text();
-        const std::pair<CHartEdit*, QString> cells[] = {
+        const std::pair<CHartEdit*, std::optional<QString>> cells[] = {
             {m_flow[row], CLinearizationTable::FlowToDevice(flowText, fullScale)},
             {m_current[row], CLinearizationTable::CurrentToDevice(currentText)},
         };
         for (std::size_t c = 0; c < 2; ++c) {
             CHartEdit* cell = cells[c].first;
-            saved[2 * row + c] = {cell->text(), cell->lastReadValue};
+            const QString typed = cell->text();
+            saved[2 * row + c] = {typed, cell->lastReadValue};
             // Only what the user edited is converted: a cell as read goes back as the device
             // sent it, whatever the full scale (0, NaN) would make of its screen text.
             const bool edited = cell->IsChanged(FALSE) != FALSE;
-            const QString device = edited ? cells[c].second : cell->deviceValue;
+            if (edited && !cells[c].second) {
+                // Neither a deleted point nor another value: the cell stays back.
+                QString reason;
+                if (!ParseScreenNumber(typed))
+                    reason = InvalidInputReason(HART_TYPE_IEEE754);
+                else if (c == 0 && !CLinearizationTable::HasFullScale(fullScale))
+                    reason =
+                        InsertHartArgument(PageText(IDS_SET_FULL_SCALE_FIRST), PageText(IDS_LINEARIZATION_FULL_SCALE));
+                else
+                    reason = PageText(IDS_INVALID_INPUT);
+                refused.emplace_back(cell, reason);
+                changed = true;
+            }
+            const QString device = edited && cells[c].second ? *cells[c].second : cell->deviceValue;
             {
                 const QSignalBlocker quiet(cell);
                 cell->setText(device);
@@ -299,6 +317,32 @@ bool CPageLinearization::RowsToDevice(std::array<SavedCell, 2 * kRows>& saved)
         }
     }
     return changed;
+}
+
+void CPageLinearization::HoldBackTable(const std::vector<std::pair<CHartEdit*, QString>>& refused)
+{
+    const auto named = [this](const CHartControl* control) {
+        return std::any_of(heldBack.begin(), heldBack.end(),
+                           [control](const HartHeldBackField& field) { return field.control == control; });
+    };
+    const auto holdBack = [this](CHartEdit* control, int command, const char* field, const QString& reason) {
+        std::erase_if(heldBack, [control](const HartHeldBackField& entry) { return entry.control == control; });
+        control->SetState(HART_STATE_ERROR, InsertHartArgument(writeErrorFormat, reason));
+        control->keepThroughRead = true;
+        heldBack.push_back({command, QLatin1String(field), reason, FieldLabel(control), control});
+    };
+    for (const auto& [cell, reason] : refused) {
+        const bool flow = std::find(m_flow.begin(), m_flow.end(), cell) != m_flow.end();
+        holdBack(cell, 147, flow ? "x Value" : "y Value", reason);
+    }
+    // The other points the user changed wait for the whole table.
+    const QString withTable = PageText(IDS_HELD_WITH_TABLE);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        for (CHartEdit* cell : {m_flow[row], m_current[row]}) {
+            if (cell->IsChanged(FALSE) && !named(cell))
+                holdBack(cell, 147, cell == m_flow[row] ? "x Value" : "y Value", withTable);
+        }
+    }
 }
 
 void CPageLinearization::RestoreRows(const std::array<SavedCell, 2 * kRows>& saved)
@@ -371,7 +415,8 @@ void CPageLinearization::ReadDone()
 void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
 {
     std::array<SavedCell, 2 * kRows> saved;
-    const bool changed = RowsToDevice(saved);
+    std::vector<std::pair<CHartEdit*, QString>> refused;
+    const bool changed = RowsToDevice(saved, refused);
     if (changed) {
         // A changed table always goes with its configuration.
         m_flowType->lastReadValue = QStringLiteral("xyz");
@@ -390,10 +435,11 @@ void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
     if (!changed || !queue)
         return;
     // A table whose points or configuration stay back is not written in part.
-    if (!heldBack.empty()) {
+    if (!heldBack.empty() || !refused.empty()) {
         std::erase_if(*queue, [this](const CHartCommand* record) {
             return record->number == 147 || record == FindCommand(145, FALSE);
         });
+        HoldBackTable(refused);
         return;
     }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "N6LinearizationTable.h"
 #include "N6Page.h"
@@ -48,8 +50,13 @@ private:
     };
     void UpdateNominalCurrents();
     // Every row into device form for the write, the screen's texts saved: the cells the
-    // user edited converted, the others as read. Whether an edited cell differs from the device.
-    bool RowsToDevice(std::array<SavedCell, 2 * kRows>& saved);
+    // user edited converted, the others as read. Whether an edited cell differs from the
+    // device. An edited cell that cannot be converted goes out as read and lands in refused
+    // with the reason.
+    bool RowsToDevice(std::array<SavedCell, 2 * kRows>& saved, std::vector<std::pair<CHartEdit*, QString>>& refused);
+    // The table's records stay back: every value the user changed in them is named and kept
+    // through the read-back.
+    void HoldBackTable(const std::vector<std::pair<CHartEdit*, QString>>& refused);
     // The screen's texts again after the write was prepared.
     void RestoreRows(const std::array<SavedCell, 2 * kRows>& saved);
     // The device's texts just read into display form, each kept as the cell's device text;

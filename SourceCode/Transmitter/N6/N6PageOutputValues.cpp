@@ -141,9 +141,11 @@ void CPageOutputValues::BuildLayout()
     AddRow(values, 1, {Label(1333, PageText(IDS_OUTPUT_UNIT)), m_flowUnit});
     AddRow(values, 2, {Label(1400, PageText(IDS_TIME_CONSTANT)), m_damping});
 
-    values->addWidget(Label(1207, PageText(IDS_LOW_FLOW_CUT_OFF)), 3, 0, 1, 2);
+    QLabel* cutOff = Label(1207, PageText(IDS_LOW_FLOW_CUT_OFF));
+    values->addWidget(cutOff, 3, 0, 1, 2);
     m_cutOffOn = Named(new CPushLikeCheckButton(PageText(IDS_ON), this), 1297);
     m_cutOffOff = Named(new CPushLikeCheckButton(PageText(IDS_OFF), this), 1294);
+    SetFieldLabel(m_cutOffOn, cutOff->text());
     m_cutOffGroup = new QButtonGroup(this);
     m_cutOffGroup->addButton(m_cutOffOn);
     m_cutOffGroup->addButton(m_cutOffOff);
@@ -239,8 +241,8 @@ void CPageOutputValues::OnCyclicData()
 HartRequestFields CPageOutputValues::LowFlowCutOff(const QString& state) const
 {
     return {{QStringLiteral("LFC"), state},
-            {QStringLiteral("LFC On Percent"), m_cutOffOnValue->text()},
-            {QStringLiteral("LFC Off Percent"), m_cutOffOffValue->text()}};
+            {QStringLiteral("LFC On Percent"), m_cutOffOnValue->text(), m_cutOffOnValue},
+            {QStringLiteral("LFC Off Percent"), m_cutOffOffValue->text(), m_cutOffOffValue}};
 }
 
 } // namespace n6

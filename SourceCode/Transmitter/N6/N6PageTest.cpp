@@ -146,11 +146,14 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     SendOnClick(m_loopOff, 40, [this] { return LoopTest(); });
     connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
     SendOnClick(zeroTrim, 45, [this] {
-        return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text()}};
+        return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text(), m_zeroCurrent}};
     });
     SendOnClick(spanTrim, 46, [this] {
-        return HartRequestFields{{QStringLiteral("Current Level"), m_spanCurrent->text()}};
+        return HartRequestFields{{QStringLiteral("Current Level"), m_spanCurrent->text(), m_spanCurrent}};
     });
+    // Both readings share their row's label: the box names them by their trim.
+    SetFieldLabel(m_zeroCurrent, PageText(IDS_ZERO_TRIM));
+    SetFieldLabel(m_spanCurrent, PageText(IDS_SPAN_TRIM));
     SendOnClick(restart, 42);
     SendOnClick(defaults, 138);
     for (const auto& [button, command] : {std::pair{selfTest, 41}, std::pair{acknowledge, 167}}) {
@@ -161,8 +164,9 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
 
 HartRequestFields CPageTest::LoopTest() const
 {
-    const QString level = m_loopOn->isChecked() ? m_level->currentText() : QString::asprintf("%f", 0.0);
-    return {{QStringLiteral("Fixed PV Current Level"), level}};
+    if (!m_loopOn->isChecked())
+        return {{QStringLiteral("Fixed PV Current Level"), QStringLiteral("0")}};
+    return {{QStringLiteral("Fixed PV Current Level"), m_level->currentText(), m_level}};
 }
 
 void CPageTest::OnLevelChosen()

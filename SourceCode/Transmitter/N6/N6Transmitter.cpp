@@ -6,6 +6,7 @@
 
 #include "HartCommand.h"
 #include "HartDriver.h"
+#include "HartPort.h"
 #include "N6AccessCodes.h"
 #include "N6App.h"
 #include "N6Page.h"
@@ -134,9 +135,19 @@ int CN6Transmitter::Connect(CHartPort* lent)
     driver->LockCyclic(FALSE);
     driver->SetNotifySink(this);
 
+    // What the pages hold from one device must never go to another.
+    std::array<std::uint8_t, 5> address{};
+    if (port)
+        std::copy(std::begin(port->longAddress), std::end(port->longAddress), address.begin());
+    const bool anotherDevice = m_deviceKnown && address != m_deviceAddress;
+    m_deviceAddress = address;
+    m_deviceKnown = port != nullptr;
+
     for (CN6Page* page : m_pages) {
         if (!page)
             continue;
+        if (anotherDevice)
+            page->ForgetDevice();
         page->Bind(driver);
         page->SetAccessLevel(level);
     }
@@ -257,15 +268,6 @@ void CN6Transmitter::WriteAll(QWidget* current)
     ReadAll(current);
     if (!heldBack.empty())
         ShowHeldBackBox(heldBack);
-}
-
-void CN6Transmitter::ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack) const
-{
-    QStringList lines;
-    for (const HartHeldBackField& field : heldBack)
-        lines << QStringLiteral("%1 (%2): %3").arg(field.fieldName).arg(field.command).arg(field.reason);
-    const QString text = InsertHartArgument(theN6App.LoadString(IDS_HELD_BACK), lines.join(QLatin1Char('\n')));
-    GetNotifier().MessageBox(text, theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CN6Transmitter::GetSupportedDeviceTypes(const std::uint8_t** types, int* count)

@@ -63,11 +63,12 @@ private:
     // when the driver does not describe it or the configuration has no such code.
     void SendLogin(std::uint8_t protection, int codeLevel);
     void ShowFailureBox(int queued, int failed) const;
-    // Names the fields whose records a write-all held back, and why.
-    void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack) const;
 
     std::array<CDialogPage*, kPageSlots> m_pageList{};
     std::array<CN6Page*, N6_PAGE_ROLES> m_pages{};
+    // The unique id (long address) command 0 found for the device the pages were read from.
+    std::array<std::uint8_t, 5> m_deviceAddress{};
+    bool m_deviceKnown = false;
     std::mutex m_logPageMutex;
     CN6Page* m_logPage = nullptr; // behind m_logPageMutex
 };

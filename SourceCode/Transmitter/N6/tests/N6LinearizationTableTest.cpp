@@ -54,18 +54,26 @@ TEST_F(N6LinearizationTableTest, DisplayToDevice)
         {"100", "100", "20", "100,0", "100,0"},
         // Five significant digits for Q, the current to five and its percent to four.
         {"3", "1", "4,123456", "33,333", "0,7719"},
-        // Unused or invalid points.
-        {"", "25", "12", "-1,0", "50,0"},
-        {"0", "25", "12", "-1,0", "50,0"},
-        {"-5", "25", "12", "-1,0", "50,0"},
+        // An emptied cell is an unused point.
         {"50", "", "", "-1,0", "-1,0"},
-        {"50", "-3", "3,9", "-1,0", "-1,0"},
+        // What cannot be converted goes out as nothing (""): a flow without a full scale, a
+        // text that is no number in the screen's format, a point below the table.
+        {"", "25", "12", "", "50,0"},
+        {"0", "25", "12", "", "50,0"},
+        {"-5", "25", "12", "", "50,0"},
+        {"NaN", "25", "12", "", "50,0"},
+        {"50", "-3", "3,9", "", ""},
+        {"50", "12.5", "10.5", "", ""},
+        {"50", "zwei", "12abc", "", ""},
+        {"50", "1e999", "1e999", "", ""},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.flow);
-        EXPECT_EQ(CLinearizationTable::FlowToDevice(QString::fromLatin1(row.flow), QString::fromLatin1(row.fullScale)),
+        SCOPED_TRACE(std::string(row.fullScale) + " " + row.flow + " " + row.current);
+        EXPECT_EQ(CLinearizationTable::FlowToDevice(QString::fromLatin1(row.flow), QString::fromLatin1(row.fullScale))
+                      .value_or(QString()),
                   QString::fromLatin1(row.x));
-        EXPECT_EQ(CLinearizationTable::CurrentToDevice(QString::fromUtf8(row.current)), QString::fromLatin1(row.y));
+        EXPECT_EQ(CLinearizationTable::CurrentToDevice(QString::fromUtf8(row.current)).value_or(QString()),
+                  QString::fromLatin1(row.y));
     }
 }
 

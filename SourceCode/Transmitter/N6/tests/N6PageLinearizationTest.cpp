@@ -165,17 +165,25 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
         for (int row = 0; row < 13; ++row)
             EXPECT_EQ(Nominal(row), QString()) << row;
     }
-    // With full scale -5 a setpoint typed is written unused; a row as read keeps its point.
+    // With full scale -5 a setpoint typed cannot be converted: the table stays back whole,
+    // and no point of the device is deleted.
     const qsizetype mark = LogMark();
+    m_notifier.boxes.clear();
     TypeInto(Current(2), QStringLiteral("9"));
     TypeInto(Flow(3), QStringLiteral("5"));
     WriteAll();
-    EXPECT_EQ(SentSince(mark, 147), 2);
+    EXPECT_EQ(SentSince(mark, 147), 0);
+    EXPECT_EQ(SentSince(mark, 145), 0);
+    ASSERT_EQ(m_notifier.Texts().size(), 1);
+    EXPECT_EQ(m_notifier.Texts()[0], QStringLiteral("Diese Werte wurden nicht an das Gerät geschickt:\nQ(soll) 4: Erst "
+                                                    "\"Endwert\" setzen\nI(cal.) 3: Geht nur mit der ganzen Tabelle: "
+                                                    "erst die anderen Werte berichtigen"));
     EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 2), 40.0f);
-    EXPECT_EQ(StoredFloat(QStringLiteral("y Value"), 2), 31.25f);
-    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 3), -1.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 3), 60.0f);
     EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 4), 80.0f);
     EXPECT_EQ(StoredByte("Table Index"), 4);
+    EXPECT_EQ(Flow(3)->text(), QStringLiteral("5"));
+    EXPECT_EQ(Current(2)->text(), QStringLiteral("9"));
 }
 
 TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)

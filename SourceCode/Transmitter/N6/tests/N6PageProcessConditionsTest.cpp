@@ -116,7 +116,8 @@ TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullForm)
     EXPECT_EQ(Sent(18), 0);
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), stored);
     EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_ERROR);
-    EXPECT_EQ(Hart(kDate)->GetStateText(), QStringLiteral("Fehler beim Senden: <b>Ungültige Eingabe</b>"));
+    EXPECT_EQ(Hart(kDate)->GetStateText(),
+              QStringLiteral("Fehler beim Senden: <b>Kein Datum: TT.MM.JJJJ eingeben</b>"));
     EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
     SaveScreenshot(QStringLiteral("n6-process-conditions-refused-date"), &CurrentPage());
     m_notifier.boxes.clear();

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "HartControl.h"
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
 
@@ -85,6 +86,54 @@ TEST_F(N6PageTestTest, TrimsSendTheTypedCurrents)
     EXPECT_EQ(SentSince(services, 138), 1);
     EXPECT_EQ(SentSince(services, 48), 0);
     EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+TEST_F(N6PageTestTest, ATypedCurrentThatIsNoNumberSendsNothingAndIsNamed)
+{
+    StartWithN6(1);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    auto* level = Child<QComboBox>(page, 1163);
+    const struct
+    {
+        QLineEdit* field;
+        QPushButton* button;
+        int command;
+        const char* label;
+    } fields[] = {
+        {Child<QLineEdit>(page, 1104), ButtonOf(1105), 45, "Abgleich Nullpunkt 4 mA"},
+        {Child<QLineEdit>(page, 1100), ButtonOf(1101), 46, "Abgleich Endwert 20 mA"},
+        {level->lineEdit(), ButtonOf(1398), 40, "Vorgabe fester Ausgangswert"},
+    };
+    simulator.SetStoredValue(QStringLiteral("Current Level"), FloatBytes(7.0f));
+    simulator.SetStoredValue(QStringLiteral("Fixed PV Current Level"), FloatBytes(7.0f));
+    for (const auto& field : fields) {
+        // In German "19.95" would be a span trim 5 % off, "10.5" a loop current of 10 mA.
+        for (const char* text : {"19.95", "10.5", "zwei", "", "12abc", "1e999"}) {
+            SCOPED_TRACE(std::string(field.label) + " \"" + text + "\"");
+            TypeInto(field.field, QString::fromLatin1(text));
+            simulator.ClearReceived();
+            Click(field.button);
+            EXPECT_TRUE(simulator.ReceivedCommands({field.command}).empty());
+            const std::vector<std::string> boxes = TakeBoxTexts();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(
+                          std::string("Diese Werte wurden nicht an das Gerät geschickt:\n") + field.label + ": ", 0),
+                      0u)
+                << boxes[0];
+            EXPECT_EQ(field.field->text(), QString::fromLatin1(text));
+            EXPECT_EQ(field.field->palette().color(QPalette::Base), CHartControl::StateColor(HART_STATE_ERROR, true));
+        }
+    }
+    EXPECT_EQ(StoredFloat(QStringLiteral("Current Level")), 7.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 7.0f);
+    SaveScreenshot(QStringLiteral("n6-test-page-refused-currents"), page);
+    // Typed again, the field loses its mark, and a number in the screen's format goes out.
+    TypeInto(fields[1].field, QStringLiteral("19,95"));
+    EXPECT_NE(fields[1].field->palette().color(QPalette::Base), CHartControl::StateColor(HART_STATE_ERROR, true));
+    Click(fields[1].button);
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Current Level")), 19.95f);
 }
 
 TEST_F(N6PageTestTest, SelfTestAndAcknowledgeShowTheStatus)
@@ -230,6 +279,16 @@ TEST_F(N6PageTestTest, EnglishLabels)
     EXPECT_EQ(Child<QLabel>(Module()->Page(N6_PAGE_TEST), 1158)->text(), QStringLiteral("Error messages:"));
     EXPECT_EQ(Module()->Page(N6_PAGE_TEST)->GetPageName(QStringLiteral("en")), QStringLiteral("Test"));
     SaveScreenshot(QStringLiteral("n6-test-en"));
+    // A value held back is named in English too.
+    TypeInto(Child<QLineEdit>(Module()->Page(N6_PAGE_TEST), 1100), QStringLiteral("two"));
+    Click(ButtonOf(1101));
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("These values were not sent to the device:\nSpan trim 20 mA: Not a number: type a number "
+                             "such as 12",
+                             0),
+              0u)
+        << boxes[0];
 }
 
 } // namespace

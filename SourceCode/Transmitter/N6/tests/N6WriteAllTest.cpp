@@ -9,6 +9,7 @@
 #include "HartComboBox.h"
 #include "HartEdit.h"
 #include "HartMessages.h"
+#include "N6DialogItems.h"
 #include "N6PageFixture.h"
 #include "N6PageLinearization.h"
 #include "WindowMessage.h"
@@ -99,7 +100,9 @@ TEST_F(N6WriteAllTest, AFullScaleThatIsNoNumberIsShownUnavailableAndNeverWritten
     EXPECT_TRUE(Writes().empty());
     const std::vector<std::string> boxes = TakeBoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("FS Calibration Value (145)"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0],
+              "Diese Werte wurden nicht an das Gerät geschickt:\nEndwert: Vom Gerät nicht geliefert: einen "
+              "Wert eingeben\nI(cal.) 2: Geht nur mit der ganzen Tabelle: erst die anderen Werte berichtigen");
     EXPECT_TRUE(std::isnan(StoredFloat(QStringLiteral("FS Calibration Value"))));
 }
 
@@ -112,10 +115,19 @@ TEST_F(N6WriteAllTest, APasswordTypedWithoutAReadSendsNoLevelNobodyChose)
     EXPECT_TRUE(Writes().empty());
     const std::vector<std::string> boxes = TakeBoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Diese Werte wurden nicht an das Gerät geschickt:\nProtection Level (166): Nicht gelesen: erst "
-                        "\"Daten Lesen\"");
+    EXPECT_EQ(boxes[0], "Diese Werte wurden nicht an das Gerät geschickt:\nSchreibschutz: Nicht gelesen: erst \"Daten "
+                        "Lesen\"");
     EXPECT_EQ(Control<CHartComboBox>(kWriteProtect)->GetState(), HART_STATE_ERROR);
     EXPECT_EQ(Control<QLineEdit>(kPassword)->text(), QString::number(kLevel0Code));
+
+    // A level chosen without a password: the password is typed, never read.
+    TypeInto(Control<QLineEdit>(kPassword), QString());
+    PickInList(Control<QComboBox>(kWriteProtect), QStringLiteral("freigegeben für Bediener"));
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\nPasswort: "
+                                                       "Kein Wert: einen Wert eingeben"});
+    TypeInto(Control<QLineEdit>(kPassword), QString::number(kLevel0Code));
 
     // Once the user chooses the level, it goes out with the password.
     PickInList(Control<QComboBox>(kWriteProtect), QStringLiteral("freigegeben für Bediener"));
@@ -190,8 +202,8 @@ TEST_F(N6WriteAllTest, ADateTheFieldCannotTakeStaysOnScreenAndIsNamed)
     TypeInto(Control<QLineEdit>(kMessage), QStringLiteral("NEU"));
     WriteAll();
     EXPECT_EQ(Writes(), std::vector<int>{17});
-    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\nDate (18): "
-                                                       "Ungültige Eingabe"});
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\nDatum: "
+                                                       "Kein Datum: TT.MM.JJJJ eingeben"});
     EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
     EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kDate)->GetState(), HART_STATE_ERROR);
     EXPECT_EQ(Control<QLineEdit>(kMessage)->text(), QStringLiteral("NEU"));
@@ -231,6 +243,196 @@ TEST_F(N6WriteAllTest, AReconnectDuringAWriteWaitsUntilTheWriteIsDone)
     EXPECT_LT(lastWrite, search);
     EXPECT_EQ(Control<QLineEdit>(kTag)->text(), QStringLiteral("FT-7"));
     EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kTag)->GetState(), HART_STATE_NORMAL);
+}
+
+TEST_F(N6WriteAllTest, ATextThatIsNoNumberInTheScreensFormatSendsNothingAndIsNamed)
+{
+    StoreTable(100.0f);
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    const struct
+    {
+        N6PageRole role;
+        int id;
+        const char* label;
+    } fields[] = {
+        {N6_PAGE_OUTPUT_VALUES, 1399, "Zeitkonstante"},
+        {N6_PAGE_PROCESS_CONDITIONS, 1393, "Temperatur"},
+        {N6_PAGE_DEVICE, 1306, "Aufrufadresse"},
+        {N6_PAGE_LINEARIZATION, kFullScale, "Endwert"},
+    };
+    // In German a "." is no decimal separator.
+    const char* const texts[] = {"19.95", "10.5", "zwei", "", "12abc", "1e999"};
+    for (const auto& field : fields) {
+        ShowPage<CN6Page>(field.role);
+        auto* edit = static_cast<QLineEdit*>(On(field.role, field.id));
+        CHartControl* control = Hart(field.role, field.id);
+        ASSERT_NE(control, nullptr);
+        const QString read = control->GetLastReadValue();
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(field.label) + " \"" + text + "\"");
+            simulator.ClearReceived();
+            TypeInto(edit, QString::fromLatin1(text));
+            WriteAll();
+            EXPECT_TRUE(Writes().empty());
+            const std::vector<std::string> boxes = TakeBoxTexts();
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string named =
+                std::string("Diese Werte wurden nicht an das Gerät geschickt:\n") + field.label + ": ";
+            EXPECT_EQ(boxes[0].rfind(named, 0), 0u) << boxes[0];
+            EXPECT_EQ(boxes[0].find('\n', named.size()), std::string::npos) << boxes[0];
+            EXPECT_EQ(edit->text(), QString::fromLatin1(text));
+            EXPECT_EQ(control->GetState(), HART_STATE_ERROR);
+            TypeInto(edit, read);
+        }
+    }
+    // The box says what to type.
+    ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("zwei"));
+    WriteAll();
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\n"
+                                                       "Zeitkonstante: Keine Zahl: eine Zahl wie 12,5 eingeben"});
+    // A number in the screen's format goes out as typed.
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("2,5"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{34});
+    EXPECT_EQ(StoredFloat(QStringLiteral("PV Damping Value")), 2.5f);
+}
+
+TEST_F(N6WriteAllTest, ARowHeldBackForAFullScaleTheDeviceLacksStaysThroughAReadThatFindsOne)
+{
+    StoreTable(std::numeric_limits<float>::quiet_NaN());
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    TakeBoxTexts();
+    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    auto* flow = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317 + 2));
+    auto* current = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1213 + 2));
+    TypeInto(flow, QStringLiteral("30"));
+    TypeInto(current, QStringLiteral("12"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\n"
+                                                       "Endwert: Vom Gerät nicht geliefert: einen Wert eingeben\n"
+                                                       "Q(soll) 3: Erst \"Endwert\" setzen\n"
+                                                       "I(cal.) 3: Geht nur mit der ganzen Tabelle: erst die anderen "
+                                                       "Werte berichtigen"});
+
+    // The device now has a full scale; only the damping is changed.
+    simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), FloatBytes(50.0f));
+    ReadAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(flow->text(), QStringLiteral("30"));
+    EXPECT_EQ(current->text(), QStringLiteral("12"));
+    ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("3,5"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_EQ(Writes(), std::vector<int>{34});
+    EXPECT_EQ(StoredFloat(QStringLiteral("FS Calibration Value")), 50.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 2), -1.0f);
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Q(soll) 3: "), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("I(cal.) 3: "), std::string::npos) << boxes[0];
+    // The row the user typed is still there, marked, after the read-back.
+    SaveScreenshot(QStringLiteral("n6-linearization-held-back-row"), ShowPage<CN6Page>(N6_PAGE_LINEARIZATION));
+    EXPECT_EQ(flow->text(), QStringLiteral("30"));
+    EXPECT_EQ(current->text(), QStringLiteral("12"));
+    EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 2)->GetState(), HART_STATE_ERROR);
+    EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1213 + 2)->GetState(), HART_STATE_ERROR);
+}
+
+TEST_F(N6WriteAllTest, AFlowTypedAtAFullScaleOfZeroDeletesNoPoint)
+{
+    StoreTable(0.0f);
+    simulator.SetStoredValue(QStringLiteral("x Value"), FloatBytes(40.0f), 4);
+    simulator.SetStoredValue(QStringLiteral("y Value"), FloatBytes(50.0f), 4);
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    TakeBoxTexts();
+    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    TypeInto(On(N6_PAGE_LINEARIZATION, 1317 + 4), QStringLiteral("25"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\n"
+                                                       "Q(soll) 5: Erst \"Endwert\" setzen"});
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 4), 40.0f);
+    EXPECT_EQ(static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317 + 4))->text(), QStringLiteral("25"));
+    EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 4)->GetState(), HART_STATE_ERROR);
+
+    // Once the full scale is set, the point goes out with it.
+    TypeInto(On(N6_PAGE_LINEARIZATION, kFullScale), QStringLiteral("50"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    const std::vector<int> writes = Writes();
+    EXPECT_NE(std::find(writes.begin(), writes.end(), 147), writes.end());
+    EXPECT_EQ(StoredFloat(QStringLiteral("FS Calibration Value")), 50.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 4), 50.0f);
+}
+
+TEST_F(N6WriteAllTest, WhatWasReadFromOneDeviceNeverGoesToAnother)
+{
+    const auto percent = [](float value) { return FloatBytes(value); };
+    simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), percent(1.0f));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Control<QLineEdit>(1295)->text(), QStringLiteral("1,0"));
+
+    // Another device answers at the same place; its values are not read yet.
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), percent(3.0f));
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    TakeBoxTexts();
+    EXPECT_EQ(Control<QLineEdit>(1295)->text(), QString());
+    TypeInto(Control<QLineEdit>(1298), QStringLiteral("5"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Nicht gelesen"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Control<QLineEdit>(1298)->text(), QStringLiteral("5"));
+
+    // Read, it goes out with the other device's own values.
+    ReadAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Control<QLineEdit>(1295)->text(), QStringLiteral("3,0"));
+    EXPECT_EQ(Control<QLineEdit>(1298)->text(), QStringLiteral("5"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{135});
+    EXPECT_EQ(StoredFloat(QStringLiteral("LFC Off Percent")), 3.0f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("LFC On Percent")), 5.0f);
+}
+
+TEST_F(N6WriteAllTest, EveryWrittenFieldHasALabelTheBoxCanNameItBy)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    ASSERT_NE(Module()->driver, nullptr);
+    for (int role = 0; role < N6_PAGE_ROLES; ++role) {
+        CN6Page* page = Module()->Page(static_cast<N6PageRole>(role));
+        if (!page)
+            continue;
+        for (std::size_t i = 0; i < page->writeBindings.size(); ++i) {
+            for (const HartFieldBinding& binding : *page->writeBindings[i]) {
+                if (!binding.control)
+                    continue;
+                const QString label = n6::FieldLabel(dynamic_cast<QWidget*>(binding.control));
+                EXPECT_FALSE(label.isEmpty()) << role << " " << binding.fieldName.toStdString();
+                EXPECT_FALSE(label.endsWith(QLatin1Char(':'))) << label.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(N6WriteAllTest, TheLoginInTheLogShowsNoByteOfTheCode)
