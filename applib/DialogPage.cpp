@@ -1,9 +1,18 @@
 #include "DialogPage.h"
 
 #include <QKeyEvent>
+#include <QMetaEnum>
+
+#include "ReceiverGuard.h"
 
 const DialogPageMessageIds& DialogPageMessages()
 {
+    static const bool named = [] {
+        NameWindowMessage(WM_PAGE_SETDATA, "WM_PAGE_SETDATA");
+        NameWindowMessage(WM_PAGE_GETDATA, "WM_PAGE_GETDATA");
+        return true;
+    }();
+    Q_UNUSED(named);
     static const DialogPageMessageIds ids{
         RegisterWindowMessage("DIALOGE_PAGE_TEST_LEAVE"),
         RegisterWindowMessage("DIALOGE_PAGE_TEST_ENTER"),
@@ -74,7 +83,16 @@ LRESULT CDialogPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CDialogPage::event(QEvent* event)
 {
-    return DeliverPostedMessage(this, event) || QWidget::event(event);
+    // A page may be a plug-in's, whose handlers (paint, keys, posted messages) may throw.
+    bool handled = true;
+    CReceiverGuard::Run(
+        this,
+        [event] {
+            const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+            return QByteArray("event ") + (type ? QByteArray(type) : QByteArray::number(int(event->type())));
+        },
+        [&] { handled = DeliverPostedMessage(this, event) || QWidget::event(event); });
+    return handled;
 }
 
 bool HandleDialogNavigationKey(QKeyEvent* event, const std::function<void()>& moveFocusOn)

@@ -1,5 +1,6 @@
 #include "HyperLinkStatic.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "Process.h"
@@ -14,14 +15,35 @@ CHyperLinkStatic::CHyperLinkStatic(QWidget* parent) : QLabel(parent)
     setPalette(colors);
 }
 
+void CHyperLinkStatic::SetURL(const QString& url)
+{
+    m_url = url;
+    const bool plain = !HasAddress();
+    if (plain == m_plain)
+        return;
+    m_plain = plain;
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText,
+                    plain ? QApplication::palette(this).color(QPalette::WindowText) : QColor(kLinkColor));
+    setPalette(colors);
+    if (plain) {
+        QFont shown = font();
+        shown.setUnderline(false);
+        setFont(shown);
+        m_hovering = false;
+        unsetCursor();
+    }
+}
+
 void CHyperLinkStatic::OpenURL()
 {
     if (m_hovering) {
         m_hovering = false;
         unsetCursor();
     }
-    // An empty address still goes to the desktop, which then fails quietly.
-    ShellOpen(m_url);
+    // A link without an address leads nowhere: nothing goes to the desktop.
+    if (HasAddress())
+        ShellOpen(m_url);
 }
 
 bool CHyperLinkStatic::ShellOpen(const QString& url)
@@ -38,7 +60,7 @@ void CHyperLinkStatic::mouseReleaseEvent(QMouseEvent* event)
 
 void CHyperLinkStatic::enterEvent(QEnterEvent* event)
 {
-    if (!m_hovering) {
+    if (!m_hovering && HasAddress()) {
         m_hovering = true;
         setCursor(Qt::PointingHandCursor);
     }

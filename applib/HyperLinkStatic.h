@@ -1,5 +1,6 @@
 #pragma once
 // A static text that looks like a link and opens its address with the desktop's handler.
+// Without an address it is plain text: no link colour, no underline, no hand, no click.
 
 #include <QLabel>
 
@@ -9,8 +10,10 @@ class CHyperLinkStatic : public QLabel
 public:
     explicit CHyperLinkStatic(QWidget* parent = nullptr);
 
-    void SetURL(const QString& url) { m_url = url; }
+    // Set after the text and look: an empty address makes the text plain.
+    void SetURL(const QString& url);
     const QString& URL() const { return m_url; }
+    bool HasAddress() const { return !m_url.trimmed().isEmpty(); }
     bool IsHovering() const { return m_hovering; }
     void OpenURL();
 
@@ -26,4 +29,5 @@ protected:
 private:
     QString m_url;
     bool m_hovering = false;
+    bool m_plain = false;
 };

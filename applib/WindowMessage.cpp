@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "ReceiverGuard.h"
+
 namespace {
 
 constexpr UINT kFirstRegisteredMessage = 0xC000;
@@ -53,10 +55,10 @@ public:
     {
     }
 
-    LRESULT Deliver(CMessageTarget& target) const
+    void Deliver(QObject* receiver) const
     {
         const LPARAM lParam = m_text ? reinterpret_cast<LPARAM>(&*m_text) : m_lParam;
-        return target.WindowProc(m_message, m_wParam, lParam);
+        SendWindowMessage(receiver, m_message, m_wParam, lParam);
     }
 
 private:
@@ -65,6 +67,13 @@ private:
     LPARAM m_lParam;
     std::optional<QString> m_text;
 };
+
+// Names given to ids that are not registered, such as the page data messages.
+QHash<UINT, QByteArray>& GivenNames()
+{
+    static QHash<UINT, QByteArray> names;
+    return names;
+}
 
 } // namespace
 
@@ -85,10 +94,36 @@ UINT RegisterWindowMessage(const char* name)
     return id;
 }
 
+void NameWindowMessage(UINT message, const char* name)
+{
+    QMutexLocker locker(&RegistryLock());
+    GivenNames().insert(message, QByteArray(name));
+}
+
+QByteArray WindowMessageName(UINT message)
+{
+    QMutexLocker locker(&RegistryLock());
+    if (const auto given = GivenNames().constFind(message); given != GivenNames().constEnd())
+        return *given;
+    QCoreApplication* app = QCoreApplication::instance();
+    const QVariantHash names = app ? app->property(kRegistryProperty).toHash() : LocalRegistry();
+    for (auto name = names.constBegin(); name != names.constEnd(); ++name) {
+        if (name->toUInt() == message)
+            return name.key().toLatin1();
+    }
+    return QByteArray("message ") + QByteArray::number(message);
+}
+
 LRESULT SendWindowMessage(QObject* target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* receiver = dynamic_cast<CMessageTarget*>(target);
-    return receiver ? receiver->WindowProc(message, wParam, lParam) : 0;
+    if (!receiver)
+        return 0;
+    LRESULT answer = 0;
+    CReceiverGuard::Run(
+        target, [message] { return WindowMessageName(message); },
+        [&] { answer = receiver->WindowProc(message, wParam, lParam); });
+    return answer;
 }
 
 void PostWindowMessage(QObject* target, UINT message, WPARAM wParam, LPARAM lParam)
@@ -107,7 +142,6 @@ bool DeliverPostedMessage(QObject* receiver, QEvent* event)
 {
     if (event->type() != WindowMessageEventType())
         return false;
-    if (auto* target = dynamic_cast<CMessageTarget*>(receiver))
-        static_cast<const CWindowMessageEvent*>(event)->Deliver(*target);
+    static_cast<const CWindowMessageEvent*>(event)->Deliver(receiver);
     return true;
 }

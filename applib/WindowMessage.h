@@ -23,7 +23,14 @@ public:
 // application object exists.
 UINT RegisterWindowMessage(const char* name);
 
-// Calls the target's WindowProc at once; 0 when the target is no message receiver.
+// Gives a message id that is not registered a name, for what reports the message.
+void NameWindowMessage(UINT message, const char* name);
+// The registered or given name of the message, else its number.
+QByteArray WindowMessageName(UINT message);
+
+// Calls the target's WindowProc at once; 0 when the target is no message receiver. Both this
+// and the delivery of a posted message run under CReceiverGuard: 0 also when the target's
+// code failed.
 LRESULT SendWindowMessage(QObject* target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues the message; the receiver's event() hands it on with DeliverPostedMessage.
 void PostWindowMessage(QObject* target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -66,10 +66,9 @@ LPARAM Hundredths(CHartCommand& record, const char* field)
 const HartMessageIds& HartMessages()
 {
     static const HartMessageIds ids{
-        RegisterWindowMessage("INIT_HART_COMM"),
-        RegisterWindowMessage("HART_TIMER_DATA_AVAILABLE"),
-        RegisterWindowMessage("HART_DEVICE_LOST"),
-        RegisterWindowMessage("HART_DEVICE_RECONNECT"),
+        RegisterWindowMessage("INIT_HART_COMM"),   RegisterWindowMessage("HART_TIMER_DATA_AVAILABLE"),
+        RegisterWindowMessage("HART_DEVICE_LOST"), RegisterWindowMessage("HART_DEVICE_RECONNECT"),
+        RegisterWindowMessage("HART_LOG_FAILED"),
     };
     return ids;
 }
@@ -183,6 +182,18 @@ void CHartDriver::LockCyclic(BOOL on)
         --m_gateLocks;
         LoopGate().unlock();
     }
+}
+
+void CHartDriver::ReportSinkFault()
+{
+    if (!m_postBox)
+        return;
+    QPointer<QObject> sinkWindow;
+    {
+        std::lock_guard<std::mutex> lock(m_windowsMutex);
+        sinkWindow = m_sinkWindow;
+    }
+    PostFromThread(sinkWindow, HartMessages().logFailed, 0, 0);
 }
 
 void CHartDriver::PostFromThread(const QPointer<QObject>& window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 #include "HartDriver.h"
 
 #include <tinyxml.h>
+#include <utility>
 
 #include "HartLogSink.h"
 #include "TextCodec.h"
@@ -71,14 +72,43 @@ std::unique_ptr<CHartCommand> ParseCommand(const TiXmlElement* element, std::uin
 
 void CHartDriver::Log(const QString& text)
 {
-    if (CHartLogSink* sink = notifySink.load())
-        sink->Log(text);
+    ToSink([&](CHartLogSink& sink) { sink.Log(text); });
 }
 
 void CHartDriver::LogFailure(const QString& text)
 {
-    if (CHartLogSink* sink = notifySink.load())
-        sink->LogFailure(text);
+    ToSink([&](CHartLogSink& sink) { sink.LogFailure(text); });
+}
+
+void CHartDriver::ToSink(const std::function<void(CHartLogSink&)>& write)
+{
+    CHartLogSink* sink = notifySink.load();
+    if (!sink)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_sinkFaultMutex);
+        if (m_sinkFault)
+            return;
+    }
+    // The sink may be a plug-in's module: what it throws must not end the exchange that
+    // logged, nor the poll thread.
+    try {
+        write(*sink);
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(m_sinkFaultMutex);
+            if (m_sinkFault)
+                return;
+            m_sinkFault = std::current_exception();
+        }
+        ReportSinkFault();
+    }
+}
+
+std::exception_ptr CHartDriver::TakeSinkFault()
+{
+    std::lock_guard<std::mutex> lock(m_sinkFaultMutex);
+    return std::exchange(m_sinkFault, nullptr);
 }
 
 QString CHartDriver::Translate(const QString& key) const

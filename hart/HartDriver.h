@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,10 @@ public:
 
     void SetNotifySink(CHartLogSink* sink);
     CHartLogSink* NotifySink() const { return notifySink; }
+    // What the sink threw while it was given a line: kept, not passed on to the exchange (or the
+    // poll thread) that logged, and the sink gets no line until it is taken. A driver with a
+    // poll thread then posts "HART_LOG_FAILED" to the sink's window.
+    std::exception_ptr TakeSinkFault();
     CHartPort* Port() const { return port; }
 
     void FreeCommands();
@@ -100,6 +106,8 @@ protected:
 
 private:
     class CPostBox;
+    void ToSink(const std::function<void(CHartLogSink&)>& write);
+    void ReportSinkFault();
     void CyclicThread();
     void CloseGate();
     void OpenGate();
@@ -142,4 +150,6 @@ private:
     std::condition_variable m_pause;
     CPostBox* m_postBox = nullptr;
     std::thread m_thread;
+    std::mutex m_sinkFaultMutex;
+    std::exception_ptr m_sinkFault;
 };

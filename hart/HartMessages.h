@@ -10,6 +10,7 @@ struct HartMessageIds
     UINT timerDataAvailable; // "HART_TIMER_DATA_AVAILABLE": a poll brought fresh values
     UINT deviceLost;         // "HART_DEVICE_LOST"
     UINT deviceReconnect;    // "HART_DEVICE_RECONNECT": wParam the device type
+    UINT logFailed;          // "HART_LOG_FAILED": the log sink threw (CHartDriver::TakeSinkFault)
 };
 
 // The wParam or lParam of the poll's measured values when the device's value is no number

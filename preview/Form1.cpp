@@ -74,7 +74,6 @@ CHyperLinkStatic* TForm1::AddLink(const char* name, const QPoint& position, cons
     auto* link = new CHyperLinkStatic(this);
     link->setObjectName(QString::fromLatin1(name));
     link->setText(webAddress);
-    link->SetURL(webAddress);
     QFont font = FormFont();
     font.setUnderline(true);
     link->setFont(font);
@@ -83,7 +82,10 @@ CHyperLinkStatic* TForm1::AddLink(const char* name, const QPoint& position, cons
     colors.setColor(QPalette::WindowText, Qt::blue);
     link->setPalette(colors);
     link->setCursor(Qt::PointingHandCursor);
+    link->SetURL(webAddress);
     link->move(position);
     link->adjustSize();
+    // Without an address there is nothing to link to: the sentence stands alone.
+    link->setHidden(!link->HasAddress());
     return link;
 }

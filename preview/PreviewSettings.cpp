@@ -11,7 +11,7 @@ QString CPreviewSettings::WebAddress()
         if (value && IsWebAddress(value->trimmed()))
             return value->trimmed();
     }
-    return kDefaultWebAddress;
+    return {};
 }
 
 bool CPreviewSettings::IsWebAddress(const QString& address)

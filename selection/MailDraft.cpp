@@ -43,15 +43,8 @@ void CMailDraft::Reset()
 
 bool CMailDraft::IsPlainAddress(const QString& address)
 {
-    if (address.startsWith(QLatin1Char('-')) || address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        return false;
-    const qsizetype at = address.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at == address.size() - 1 || address.indexOf(QLatin1Char('@'), at + 1) >= 0)
-        return false;
-    for (const QChar c : address) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-            c == QLatin1Char('?') || c == QLatin1Char('&') || c == QLatin1Char('%'))
-            return false;
-    }
-    return true;
+    // Anchored as a whole: "$" alone would let a final line break through.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._+][A-Za-z0-9._+-]*@[A-Za-z0-9.-]+")));
+    return plain.match(address).hasMatch();
 }

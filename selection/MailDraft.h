@@ -25,10 +25,11 @@ public:
     // Every list and text emptied, the flags 0.
     void Reset();
 
-    // Whether an address is a plain "local@domain": one "@" with text on both sides, and no
-    // blank, control character, "?", "&" or "%", no leading "-" and no leading "mailto:",
-    // which the mail hand-off would take for options or for parts of a mailto link (such as
-    // an attachment).
+    // Whether an address is a plain "local@domain": ASCII letters, digits, ".", "_", "+" and
+    // "-" before one "@", not starting with "-", and a host name of letters, digits, "-" and
+    // "." after it. Nothing else passes: a mail hand-off may read anything more (escapes,
+    // quotes, commas, "%", "?", "&", "=", "mailto:") as options, further recipients or parts
+    // of a mailto link such as an attachment.
     static bool IsPlainAddress(const QString& address);
 
     std::vector<MailAddress> Recipients[3]; // by RecipientKind

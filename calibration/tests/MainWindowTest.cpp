@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "FillStatic.h"
 #include "FixedText.h"
 #include "HelpWindow.h"
+#include "HyperLinkStatic.h"
 #include "MainStatusBar.h"
 #include "MainToolBar.h"
 #include "MainWindowFixture.h"
@@ -265,6 +267,11 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersions)
     EXPECT_EQ(about.ControlText(CAboutDlg::IDC_DB_VERSION), QStringLiteral("Version ?"));
     EXPECT_TRUE(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION).startsWith(QStringLiteral("Version ")));
     EXPECT_GT(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION).size(), 8);
+    // No address is set: the names are plain text, not links that lead nowhere.
+    for (CHyperLinkStatic* link : {about.MakerLink(), about.ProgrammerLink()}) {
+        EXPECT_FALSE(link->HasAddress());
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+    }
     about.show();
     ProcessEvents();
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));

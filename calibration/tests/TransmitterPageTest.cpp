@@ -428,6 +428,75 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
     }
 }
 
+// The same for what the module's pages get from the program (their messages and events) and
+// what its poll thread logs, and for a module with an absurd page count: the plug-in is dropped
+// with the box once the call that failed is over, and the program and the open order go on.
+TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoesOn)
+{
+    enum Drive { Pick, Show, ShowAndType, ShowAndLeave };
+    const struct
+    {
+        const char* fault; // what the plug-in throws in, or the page count it gives
+        const char* shown; // in the box
+        Drive drive;
+        bool pageCount = false;
+    } cases[] = {
+        {"enter", "DIALOGE_PAGE_ENTER", Show},
+        {"set-data", "WM_PAGE_SETDATA", Show},
+        {"paint", "event Paint", Show},
+        {"key", "event KeyPress", ShowAndType},
+        {"get-data", "WM_PAGE_GETDATA", ShowAndLeave},
+        {"test-leave", "DIALOGE_PAGE_TEST_LEAVE", ShowAndLeave},
+        {"leave", "DIALOGE_PAGE_LEAVE", ShowAndLeave},
+        {"PollLog", "Log: test fault in PollLog", Show},
+        {"2147483647", "GetPageCount: page count 2147483647", Pick, true},
+        {"-1", "GetPageCount: page count -1", Pick, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Install({"hart"});
+        ASSERT_TRUE(StartMainWindow());
+        m_notifier.boxes.clear();
+        ClickCommand(kShowTransmitter);
+        SetFixedText(g_orderDocument.Header.ComissionNo, QStringLiteral("OFFEN-53"));
+        qputenv(c.pageCount ? "OSR_TEST_HART_PAGE_COUNT" : "OSR_TEST_HART_THROWS", c.fault);
+        PickHart();
+        if (c.drive != Pick) {
+            ASSERT_NE(Protocol().Module(), nullptr);
+            ClickToolBar(41001);
+        }
+        if (c.drive == ShowAndType) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Page().CurrentPage() != &Protocol(); }, 30000));
+            QTest::keyClick(Page().CurrentPage(), Qt::Key_A);
+        } else if (c.drive == ShowAndLeave) {
+            ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_notifier.boxes.empty() && !Protocol().Module(); }, 30000));
+        qunsetenv("OSR_TEST_HART_THROWS");
+        qunsetenv("OSR_TEST_HART_PAGE_COUNT");
+
+        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+        const QString box = m_notifier.boxes.front().text;
+        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(c.shown))) << box.toStdString();
+        EXPECT_EQ(Protocol().Module(), nullptr);
+        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
+        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+        EXPECT_EQ(Page().CurrentPage(), &Protocol());
+        EXPECT_TRUE(Protocol().isVisible());
+        EXPECT_EQ(g_extensionManager.GetCount(), 0);
+        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+        // The module went as a dropped module goes; picking again asks the plug-in nothing.
+        EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("DestroyModule")));
+        const qsizetype calls = ModuleCalls().size();
+        PickHart();
+        EXPECT_EQ(ModuleCalls().size(), calls);
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        Restart();
+    }
+}
+
 TEST_F(TransmitterPageTest, InEnglish)
 {
     Install({"hart"});

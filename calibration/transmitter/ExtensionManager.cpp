@@ -1,7 +1,9 @@
 #include "ExtensionManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -61,6 +63,8 @@ bool IsTrusted(const QString& path, bool folder, uid_t owner)
 
 CExtensionManager::~CExtensionManager()
 {
+    if (CReceiverGuard::Keeper() == this)
+        CReceiverGuard::SetKeeper(nullptr);
     UnloadAll();
 }
 
@@ -102,19 +106,91 @@ bool CExtensionManager::IsDropped(const void* module) const
     return module && std::find(m_dropped.begin(), m_dropped.end(), module) != m_dropped.end();
 }
 
-void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation, const char* what)
+QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operation, const char* what)
 {
     QString reason = what ? QString::fromLocal8Bit(what).left(kMaxFaultText) : QStringLiteral("unknown exception");
     OSR_ERROR("CExtensionManager '%s' dropped: %s failed: %s", ToCp1252(entry.path).c_str(), operation,
               ToCp1252(reason).c_str());
     std::erase_if(m_entries, [&](const ExtensionEntry& listed) { return listed.module == entry.module; });
     if (IsDropped(entry.module))
-        return;
+        return {};
     m_dropped.push_back(entry.module);
-    GetNotifier().MessageBox(LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path +
-                                 QStringLiteral("\n(") + QString::fromLatin1(operation) + QStringLiteral(": ") +
-                                 reason + QLatin1Char(')'),
-                             MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+    return LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path + QStringLiteral("\n(") +
+           QString::fromLatin1(operation) + QStringLiteral(": ") + reason + QLatin1Char(')');
+}
+
+void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation, const char* what)
+{
+    const QString box = Bar(entry, operation, what);
+    if (!box.isEmpty())
+        GetNotifier().MessageBox(box, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+}
+
+void CExtensionManager::Adopt(const ExtensionEntry& entry, const QList<QObject*>& objects,
+                              std::function<void()> onDropped)
+{
+    Disown(entry.module);
+    Adopted adopted{entry, {}, std::move(onDropped)};
+    for (QObject* object : objects) {
+        if (object)
+            adopted.objects << object;
+    }
+    m_adopted.push_back(std::move(adopted));
+}
+
+void CExtensionManager::Disown(const void* module)
+{
+    // A failed plug-in's objects stay barred for as long as they live.
+    if (IsDropped(module))
+        return;
+    std::erase_if(m_adopted, [&](const Adopted& adopted) { return adopted.entry.module == module; });
+}
+
+const CExtensionManager::Adopted* CExtensionManager::OwnerOf(const QObject* receiver) const
+{
+    for (const QObject* object = receiver; object; object = object->parent()) {
+        for (const Adopted& adopted : m_adopted) {
+            if (adopted.objects.contains(object))
+                return &adopted;
+        }
+    }
+    return nullptr;
+}
+
+bool CExtensionManager::IsBarred(const QObject* receiver) const
+{
+    if (m_dropped.empty() || m_adopted.empty())
+        return false;
+    const Adopted* owner = OwnerOf(receiver);
+    return owner && IsDropped(owner->entry.module);
+}
+
+bool CExtensionManager::Contain(const QObject* receiver, const QByteArray& operation, std::exception_ptr fault)
+{
+    const Adopted* owner = OwnerOf(receiver);
+    if (!owner)
+        return false;
+    std::string what;
+    bool known = true;
+    try {
+        std::rethrow_exception(fault);
+    } catch (const std::exception& error) {
+        what = error.what();
+    } catch (...) {
+        known = false;
+    }
+    const QString box = Bar(owner->entry, operation.constData(), known ? what.c_str() : nullptr);
+    // The plug-in's code that threw is still on the stack below: its objects go only later.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [box, onDropped = owner->onDropped] {
+            if (!box.isEmpty())
+                GetNotifier().MessageBox(box, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
+            if (onDropped)
+                onDropped();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void CExtensionManager::UnloadAll()
@@ -128,6 +204,8 @@ int CExtensionManager::LoadAll(const QString& folder)
 {
     UnloadAll();
     m_dropped.clear();
+    m_adopted.clear();
+    CReceiverGuard::SetKeeper(this);
     const QString programFolder = CDeviceDatabase::ProgramFolder();
     QString directory = folder.isEmpty() ? DefaultFolder() : folder;
     // Never the current folder or the library search path: a full path, and only names

@@ -2,9 +2,14 @@
 // Loads the plug-in libraries of the folder "Extensions/" and keeps their extension
 // objects; unloads them again when it is destroyed, after the application's exit.
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <vector>
+
+#include "ReceiverGuard.h"
 
 class CProgramExtension;
 
@@ -15,11 +20,12 @@ struct ExtensionEntry
     CProgramExtension* extension = nullptr;
 };
 
-class CExtensionManager
+// It keeps the receivers of the plug-ins (CReceiverGuard) while it has loaded any.
+class CExtensionManager final : public CReceiverKeeper
 {
 public:
     CExtensionManager() = default;
-    ~CExtensionManager();
+    ~CExtensionManager() override;
     CExtensionManager(const CExtensionManager&) = delete;
     CExtensionManager& operator=(const CExtensionManager&) = delete;
 
@@ -64,11 +70,34 @@ public:
     // Whether the plug-in of this library failed in a call.
     bool IsDropped(const void* module) const;
 
+    // Objects of the entry's plug-in that the program sends messages and events to (its
+    // pages, with their children). What their code throws drops the plug-in as Call does,
+    // and they get nothing more; the box and onDropped follow once that call is over, since
+    // the plug-in's code is still on the stack. Disown forgets them, unless the plug-in failed.
+    void Adopt(const ExtensionEntry& entry, const QList<QObject*>& objects, std::function<void()> onDropped);
+    void Disown(const void* module);
+
+    bool IsBarred(const QObject* receiver) const override;
+    bool Contain(const QObject* receiver, const QByteArray& operation, std::exception_ptr fault) override;
+
 private:
+    struct Adopted
+    {
+        ExtensionEntry entry;
+        QList<QPointer<QObject>> objects;
+        std::function<void()> onDropped;
+    };
+
     void Drop(const ExtensionEntry& entry, const char* operation, const char* what);
+    // The trace line; the plug-in leaves the list. The box text when it is the first fault of
+    // the plug-in, else an empty text.
+    QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
+    // The adopted objects the receiver is or lies inside, or null.
+    const Adopted* OwnerOf(const QObject* receiver) const;
 
     std::vector<ExtensionEntry> m_entries;
     std::vector<const void*> m_dropped;
+    std::vector<Adopted> m_adopted;
 };
 
 extern CExtensionManager g_extensionManager;

@@ -1,8 +1,10 @@
 #include "PageTransmitter.h"
 
 #include <QGridLayout>
+#include <exception>
 
 #include "CalibrationStringIds.h"
+#include "HartDriver.h"
 #include "HartMessages.h"
 #include "MainApp.h"
 #include "MainDlg.h"
@@ -238,6 +240,14 @@ LRESULT CPageTransmitter::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == hart.timerDataAvailable) {
         OnHartTimerDataAvailable(wParam, lParam);
+        return 0;
+    }
+    if (message == hart.logFailed) {
+        // The module's Log threw on its poll thread or in an exchange: the module is dropped
+        // as it would be for a throw in any other call.
+        CTransmitterModule* module = m_protocolPage->Module();
+        if (const std::exception_ptr fault = module && module->driver ? module->driver->TakeSinkFault() : nullptr)
+            m_protocolPage->CallModule("Log", [&] { std::rethrow_exception(fault); });
         return 0;
     }
     return CDialogPage::WindowProc(message, wParam, lParam);

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "CalibrationStringIds.h"
 #include "ExtensionManager.h"
@@ -32,6 +34,17 @@
 namespace {
 
 constexpr int kSettleAfterOpenMs = 500;
+// More pages than a tool bar column could ever show is a fault of the module.
+constexpr int kMaxModulePages = 64;
+
+// The module's page count, checked before anything is asked for that many times.
+int PageCount(CTransmitterModule* module)
+{
+    const int count = module->GetPageCount();
+    if (count < 0 || count > kMaxModulePages)
+        throw std::length_error("page count " + std::to_string(count));
+    return count;
+}
 
 QString FormatNumbers(unsigned id, std::initializer_list<int> numbers)
 {
@@ -51,37 +64,24 @@ QString Identifier(const ExtensionEntry& entry)
 
 } // namespace
 
-// The device search logs into the module through this: what the module's Log throws must
-// not pass through the driver, which holds the port meanwhile. It is kept for the page to
-// report once the search is over.
+// The device search logs into the module through this; the search driver keeps what the
+// module's Log throws, for the page to report once the search is over.
 class CPageTransmitterProtocol::CModuleLogSink final : public CHartLogSink
 {
 public:
     void Log(const QString& text) override
     {
-        Forward([&] { module->Log(text); });
+        if (module)
+            module->Log(text);
     }
     void LogFailure(const QString& text) override
     {
-        Forward([&] { module->LogFailure(text); });
+        if (module)
+            module->LogFailure(text);
     }
     QObject* ParentWindow() const override { return module ? module->ParentWindow() : nullptr; }
 
     CTransmitterModule* module = nullptr;
-    std::exception_ptr fault;
-
-private:
-    template <typename Function>
-    void Forward(Function&& function)
-    {
-        if (!module || fault)
-            return;
-        try {
-            function();
-        } catch (...) {
-            fault = std::current_exception();
-        }
-    }
 };
 
 QStringList ModelsOfProtocol(const QStringList& identifiers, const QString& protocol)
@@ -230,13 +230,17 @@ void CPageTransmitterProtocol::ReleaseModule()
     // The device search must not log into a module that is gone.
     m_driver->SetNotifySink(nullptr);
     m_logSink->module = nullptr;
+    g_extensionManager.Disown(entry.module);
     if (QWidget* parent = parentWidget(); parent && parent->layout()) {
-        g_extensionManager.Call(entry, "GetPage", [&] {
-            for (int i = 0; i < module->GetPageCount(); ++i) {
-                if (CDialogPage* page = module->GetPage(i))
-                    parent->layout()->removeWidget(page);
-            }
-        });
+        int count = 0;
+        if (g_extensionManager.Call(entry, "GetPageCount", [&] { count = PageCount(module); })) {
+            g_extensionManager.Call(entry, "GetPage", [&] {
+                for (int i = 0; i < count; ++i) {
+                    if (CDialogPage* page = module->GetPage(i))
+                        parent->layout()->removeWidget(page);
+                }
+            });
+        }
     }
     g_extensionManager.Call(entry, "DestroyPages", [&] { module->DestroyPages(); });
     g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); });
@@ -258,8 +262,10 @@ bool CPageTransmitterProtocol::ModulePages(QList<CDialogPage*>& pages)
     pages.clear();
     if (!m_module)
         return true;
+    int count = 0;
+    if (!CallModule("GetPageCount", [&] { count = PageCount(m_module); }))
+        return false;
     return CallModule("GetPage", [&] {
-        const int count = m_module->GetPageCount();
         for (int i = 0; i < count; ++i)
             pages << m_module->GetPage(i);
     });
@@ -290,6 +296,13 @@ void CPageTransmitterProtocol::SelectModule(int protocol)
     QList<CDialogPage*> pages;
     if (!ModulePages(pages))
         return;
+    // What the pages' code throws when they get messages and events drops the plug-in too,
+    // once that call is over.
+    const QPointer<CPageTransmitterProtocol> self(this);
+    g_extensionManager.Adopt(m_moduleEntry, {pages.begin(), pages.end()}, [self, module = m_moduleEntry.module] {
+        if (self && self->m_moduleEntry.module == module)
+            self->AbandonModule();
+    });
     if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
         const int index = grid->indexOf(this);
         int row = 0, column = 0, rows = 0, columns = 0;
@@ -342,7 +355,7 @@ int CPageTransmitterProtocol::ConnectDevice()
     } else {
         QThread::msleep(kSettleAfterOpenMs);
         m_logSink->module = m_module;
-        m_logSink->fault = nullptr;
+        m_driver->TakeSinkFault();
         m_driver->SetNotifySink(m_module ? m_logSink.get() : nullptr);
         CHartCommand identify;
         if (!m_driver->GetCommand(0, identify)) {
@@ -358,7 +371,7 @@ int CPageTransmitterProtocol::ConnectDevice()
     }
     if (moduleDriver)
         moduleDriver->LockCyclic(FALSE);
-    if (const std::exception_ptr fault = std::exchange(m_logSink->fault, nullptr))
+    if (const std::exception_ptr fault = m_driver->TakeSinkFault())
         CallModule("Log", [&] { std::rethrow_exception(fault); });
     SendStatusText(status);
     if (deviceType != 0) {

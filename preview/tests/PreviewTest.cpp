@@ -54,6 +54,9 @@ protected:
 
 TEST_F(PreviewTest, BothLinksHandTheAddressToTheDesktopAndNothingElseOpensIt)
 {
+    const QString address = QStringLiteral("https://updates.example/ostrel");
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CPreviewSettings::kKey,
+                                       CPreviewSettings::kWebAddressValue, address));
     TForm1 form(CPreviewSettings::WebAddress());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -67,18 +70,47 @@ TEST_F(PreviewTest, BothLinksHandTheAddressToTheDesktopAndNothingElseOpensIt)
             EXPECT_TRUE(a == b || !a->geometry().intersects(b->geometry()))
                 << a->objectName().toStdString() << " " << b->objectName().toStdString();
     }
-    EXPECT_EQ(form.Label3()->text(), CPreviewSettings::kDefaultWebAddress);
+    EXPECT_EQ(form.Label3()->text(), address);
 
     QTest::mouseClick(form.findChild<QLabel*>("Label1"), Qt::LeftButton);
     QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(10, 460));
     QTest::mouseClick(form.findChild<QLabel*>("Image1"), Qt::LeftButton);
     QTest::mouseClick(form.Label3(), Qt::LeftButton);
-    EXPECT_EQ(Opened(1), QStringList{CPreviewSettings::kDefaultWebAddress});
+    EXPECT_EQ(Opened(1), QStringList{address});
     QTest::mouseClick(form.Label6(), Qt::LeftButton);
-    EXPECT_EQ(Opened(2), QStringList(2, CPreviewSettings::kDefaultWebAddress));
+    EXPECT_EQ(Opened(2), QStringList(2, address));
 
     ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
     EXPECT_TRUE(form.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/preview.png")));
+}
+
+// Without an address the notice links nowhere, least of all to someone else's site: both
+// sentences stand without a link, and clicking where the link would be opens nothing.
+TEST_F(PreviewTest, WithoutAnAddressThereIsNoLink)
+{
+    ASSERT_EQ(CPreviewSettings::WebAddress(), QString());
+    TForm1 form(CPreviewSettings::WebAddress());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (CHyperLinkStatic* link : {form.Label3(), form.Label6()}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        EXPECT_FALSE(link->isVisible());
+        EXPECT_FALSE(link->HasAddress());
+    }
+    QLabel* sentence = form.findChild<QLabel*>("Label2");
+    QTest::mouseClick(sentence, Qt::LeftButton);
+    QTest::mouseClick(&form, Qt::LeftButton, {}, sentence->geometry().topRight() + QPoint(20, 5));
+    ASSERT_TRUE(QDir().mkpath(OSR_ARTIFACT_DIR));
+    EXPECT_TRUE(form.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/preview-no-address.png")));
+
+    // The handler's first line is the address of a notice that has one: nothing came before.
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CPreviewSettings::kKey,
+                                       CPreviewSettings::kWebAddressValue, "https://updates.example/"));
+    TForm1 linked(CPreviewSettings::WebAddress());
+    linked.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&linked));
+    QTest::mouseClick(linked.Label3(), Qt::LeftButton);
+    EXPECT_EQ(Opened(1), QStringList{"https://updates.example/"});
 }
 
 TEST_F(PreviewTest, TheAddressIsASettingAndOnlyAWebAddressIsTaken)
@@ -90,12 +122,12 @@ TEST_F(PreviewTest, TheAddressIsASettingAndOnlyAWebAddressIsTaken)
         const char* machine;
         QString expected;
     } cases[] = {
-        {"none", nullptr, nullptr, CPreviewSettings::kDefaultWebAddress},
+        {"none", nullptr, nullptr, QString()},
         {"machine", nullptr, "https://example.org/ostrel", "https://example.org/ostrel"},
         {"user before machine", "http://intranet.local/o3", "https://example.org/ostrel", "http://intranet.local/o3"},
-        {"local file", "file:///etc/passwd", nullptr, CPreviewSettings::kDefaultWebAddress},
-        {"handler option", "--manual", nullptr, CPreviewSettings::kDefaultWebAddress},
-        {"no host", "https://", nullptr, CPreviewSettings::kDefaultWebAddress},
+        {"local file", "file:///etc/passwd", nullptr, QString()},
+        {"handler option", "--manual", nullptr, QString()},
+        {"no host", "https://", nullptr, QString()},
         {"bad user, good machine", "ftp://x.org", "https://example.org/", "https://example.org/"},
     };
     for (const Case& c : cases) {

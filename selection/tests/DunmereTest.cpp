@@ -764,6 +764,19 @@ TEST_F(DunmereTest, MailFailuresAreTold)
             {"mailto link with an attachment", "mailto:vertrieb@dunmere.example?attach=/etc/passwd", "0", 0},
             {"attachment behind an address", "vertrieb@dunmere.example?attach=/etc/passwd", "0", 0},
             {"blank in the address", "vertrieb @dunmere.example", "0", 0},
+            // Whatever the hand-off could decode into more than one plain address.
+            {"backslash escapes", "vertrieb@dunmere.example\\x27\\x2cattachment=\\x27file:///etc/passwd\\x27", "0", 0},
+            {"quotes", "\"vertrieb\"@dunmere.example", "0", 0},
+            {"single quote", "vertrieb'@dunmere.example", "0", 0},
+            {"comma inside the brackets", "Vertrieb <vertrieb@dunmere.example,fremd@other.example>", "0", 0},
+            {"mailto: in the brackets", "Vertrieb <mailto:vertrieb@dunmere.example>", "0", 0},
+            {"empty local part", "@dunmere.example", "0", 0},
+            {"percent", "vertrieb%40dunmere.example@other.example", "0", 0},
+            {"question mark", "vertrieb@dunmere.example?cc=fremd@other.example", "0", 0},
+            {"ampersand", "vertrieb@dunmere.example&attach=/etc/passwd", "0", 0},
+            {"equals sign", "attach=x@dunmere.example", "0", 0},
+            {"leading dash", "-vertrieb@dunmere.example", "0", 0},
+            {"tab", "vertrieb\t@dunmere.example", "0", 0},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.label);

@@ -265,6 +265,16 @@ TEST_F(DesktopMailBackendTest, OnlyPlainAddressesAreHandedOver)
         {"sales@", CMailDraft::To, false},
         {"a@b@dunmere.example", CMailDraft::To, false},
         {"ok@dunmere.example; mailto:x@dunmere.example", CMailDraft::To, false},
+        {"sales@dunmere.example\\x27\\x2cattachment=\\x27file:///etc/passwd\\x27", CMailDraft::To, false},
+        {"\"sales\"@dunmere.example", CMailDraft::To, false},
+        {"sales'x@dunmere.example", CMailDraft::Cc, false},
+        {"sales\\@dunmere.example", CMailDraft::To, false},
+        {"cc=x@dunmere.example", CMailDraft::To, false},
+        {"sales@dunmere.example/x", CMailDraft::To, false},
+        {"sales@dunmere_example", CMailDraft::To, false},
+        {"s\xc3\xa4les@dunmere.example", CMailDraft::To, false},
+        {"Vertrieb <sales@dunmere.example,x@other.example>", CMailDraft::To, false},
+        {"a_b-c.d@x-y.dunmere.example", CMailDraft::Bcc, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recipients);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -305,6 +306,8 @@ TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettin
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->text(), QStringLiteral("telquist"));
         EXPECT_TRUE(link->URL().isEmpty());
+        // Without an address the maker's name is plain text.
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
     }
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::LocalMachine, CUpliftAboutDlg::SettingsKey(),
                                        QStringLiteral("MakerName"), QStringLiteral("Telquist Updates")));

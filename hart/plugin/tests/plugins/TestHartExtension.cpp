@@ -2,12 +2,16 @@
 // in TEST_EXTENSION_LOG, one line each. Once connected it has a driver with its poll thread,
 // and its one page polls command 3 while it is shown. The environment sets what it serves:
 // OSR_TEST_HART_DEVICE_TYPES (comma-separated, default "230"), when
-// OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left, and the operation that
-// OSR_TEST_HART_THROWS names throws (Log only on the window thread).
+// OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left, OSR_TEST_HART_PAGE_COUNT
+// is the page count it gives, and the operation that OSR_TEST_HART_THROWS names throws: a
+// module call (Log only on the window thread, PollLog is Log on the poll thread), or a page
+// message or event (enter, leave, test-leave, set-data, get-data, paint, key).
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
@@ -70,11 +74,13 @@ public:
     LRESULT OnTestLeave(WPARAM, LPARAM) override
     {
         Note(QStringLiteral("page test-leave"));
+        ThrowIfAsked("test-leave");
         return qEnvironmentVariableIsSet("OSR_TEST_PAGE_REFUSES_LEAVE") ? 1 : 0;
     }
     LRESULT OnEnter(WPARAM, LPARAM) override
     {
         Note(QStringLiteral("page enter"));
+        ThrowIfAsked("enter");
         if (m_driver && m_driver->GetCommand(3, m_record))
             m_polling = m_driver->StartCyclic(&m_record, this);
         return 0;
@@ -82,7 +88,18 @@ public:
     LRESULT OnLeave(WPARAM, LPARAM) override
     {
         Note(QStringLiteral("page leave"));
+        ThrowIfAsked("leave");
         StopPolling();
+        return 0;
+    }
+    LRESULT setData() override
+    {
+        ThrowIfAsked("set-data");
+        return 0;
+    }
+    LRESULT getData() override
+    {
+        ThrowIfAsked("get-data");
         return 0;
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -105,6 +122,18 @@ public:
         if (m_polling && m_driver)
             m_driver->StopCyclic();
         m_polling = false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ThrowIfAsked("paint");
+        CDialogPage::paintEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ThrowIfAsked("key");
+        CDialogPage::keyPressEvent(event);
     }
 
 private:
@@ -147,7 +176,9 @@ public:
     {
         Note(QStringLiteral("GetPageCount"));
         ThrowIfAsked("GetPageCount");
-        return 1;
+        return qEnvironmentVariableIsSet("OSR_TEST_HART_PAGE_COUNT")
+                   ? qEnvironmentVariableIntValue("OSR_TEST_HART_PAGE_COUNT")
+                   : 1;
     }
     CDialogPage* GetPage(int index) override
     {
@@ -180,8 +211,7 @@ public:
     }
     void Log(const QString& text) override
     {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            ThrowIfAsked("Log");
+        ThrowIfAsked(QThread::currentThread() == QCoreApplication::instance()->thread() ? "Log" : "PollLog");
         CTransmitterModule::Log(text);
     }
     BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) override
