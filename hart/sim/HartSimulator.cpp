@@ -67,7 +67,8 @@ QString FieldText(const CHartField& field, const QByteArray& bytes)
 {
     const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(i))); };
     std::uint32_t bigEndian = 0, littleEndian = 0;
-    for (int i = 0; i < bytes.size(); ++i) {
+    // Only number fields are read this way, and none is wider than four bytes.
+    for (int i = 0; i < std::min<int>(bytes.size(), 4); ++i) {
         bigEndian = bigEndian << 8 | byte(i);
         littleEndian |= byte(i) << (8 * i);
     }

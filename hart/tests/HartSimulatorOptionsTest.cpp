@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "HartSimulatorOptions.h"
-#include "SimulatedLineTest.h"
+#include "HartTestSupport.h"
 
 // hartsim as a technician's bench: its options, the table rows it starts with and the record
 // of what reached it.
@@ -41,24 +43,38 @@ Finished RunHartsim(const QStringList& arguments)
     return finished;
 }
 
-class HartSimulatorOptionsTest : public CSimulatedLineTest
+class HartSimulatorOptionsTest : public ::testing::Test
 {
 protected:
-    HartSimulatorOptionsTest() : CSimulatedLineTest(1000, ShippedHartN6()) {}
-
-    bool Run(CHartCommand& command) { return line.driver.ExecuteCommand(command, FALSE, 0, 1); }
-
-    // The options applied to the running line's device, with the shipped descriptions.
-    void Apply(QStringList arguments)
+    // The options applied as hartsim applies them, before the device answers, with the shipped
+    // descriptions; then the line identifies the device.
+    void Start(QStringList arguments)
     {
         arguments << ShippedHartBase() << ShippedHartN6();
         CHartSimulatorOptions options;
         ASSERT_EQ(options.Parse(arguments), CHartSimulatorOptions::Outcome::Run) << options.Error().toStdString();
         QStringList warnings;
         QString error;
-        ASSERT_TRUE(options.Apply(line.simulator, QString(), warnings, error)) << error.toStdString();
+        bool applied = false;
+        line.emplace(1000, ShippedHartN6(), [&](CHartSimulator& simulator) {
+            applied = options.Apply(simulator, QString(), warnings, error);
+        });
+        ASSERT_TRUE(applied) << error.toStdString();
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(line->port.IsOpen());
+        ASSERT_TRUE(line->Identify());
     }
+
+    CHartCommand Command(int number)
+    {
+        CHartCommand command;
+        EXPECT_TRUE(line->driver.GetCommand(number, command)) << number;
+        return command;
+    }
+
+    bool Run(CHartCommand& command) { return line->driver.ExecuteCommand(command, FALSE, 0, 1); }
+
+    std::optional<CSimulatedLine> line;
 };
 
 } // namespace
@@ -95,7 +111,7 @@ TEST(HartSimulatorProgramTest, HelpListsEveryOptionAndABadOneEndsWithItsReason)
 
 TEST_F(HartSimulatorOptionsTest, TableRowsFromTheCommandLineAreWhatCommand146Answers)
 {
-    Apply({QStringLiteral("--table-row"), QStringLiteral("3=12.5,40"), QStringLiteral("--table-row"),
+    Start({QStringLiteral("--table-row"), QStringLiteral("3=12.5,40"), QStringLiteral("--table-row"),
            QStringLiteral("0x0B=nan,-inf")});
     struct Case
     {
@@ -138,13 +154,13 @@ TEST_F(HartSimulatorOptionsTest, TheRecordFileHoldsEveryRequestAsItArrives)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("requests.txt"));
-    Apply({QStringLiteral("--record"), path});
+    Start({QStringLiteral("--record"), path});
     CHartCommand write = Command(147);
     ASSERT_TRUE(write.SetInt8("Index", 5));
     ASSERT_TRUE(write.SetFloat("x Value", 19.95f));
     ASSERT_TRUE(write.SetFloat("y Value", 40.0f));
     ASSERT_TRUE(Run(write));
-    line.simulator.SetResponseCodeOf(17, 7);
+    line->simulator.SetResponseCodeOf(17, 7);
     CHartCommand message = Command(17);
     ASSERT_TRUE(message.SetValueText("Message", QStringLiteral("HALLO")));
     EXPECT_FALSE(Run(message));
@@ -155,8 +171,10 @@ TEST_F(HartSimulatorOptionsTest, TheRecordFileHoldsEveryRequestAsItArrives)
     // Written and flushed with each request: the file is complete while the device runs.
     QFile record(path);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0 "))) << lines[0].toStdString();
+    lines.removeFirst();
     EXPECT_EQ(lines[0],
               QStringLiteral("147 Write Linearization Point | preambles 5 | response 0 | 05 41 9f 99 9a 42 20 00 00 | "
                              "Index=5; x Value=19.95; y Value=40"));

@@ -44,11 +44,14 @@ QString ShippedHartN6()
     return QStringLiteral(OSR_SOURCE_DIR "/data/config/HartN6.xml");
 }
 
-CSimulatedLine::CSimulatedLine(int rwTimeout, const QString& model)
+CSimulatedLine::CSimulatedLine(int rwTimeout, const QString& model,
+                               const std::function<void(CHartSimulator&)>& beforeStart)
 {
     const QString modelPath = model.isEmpty() ? HartTestData("device_model.xml") : model;
     simulator.LoadDescriptions(ShippedHartBase(), false);
     simulator.LoadDescriptions(modelPath, true);
+    if (beforeStart)
+        beforeStart(simulator);
     if (!simulator.Start())
         return;
     CRegistry::WriteString(RegistryRoot::CurrentUser, QString::fromLatin1(kHartPortsKey),

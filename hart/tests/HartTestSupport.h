@@ -4,6 +4,7 @@
 // description and a model description (the test model unless told) merged over it.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -43,7 +44,9 @@ public:
     // rwTimeout short so that failing exchanges end soon; still well above the device's delay.
     // The model description (device and driver) is merged over the shipped base; empty
     // takes the test model.
-    explicit CSimulatedLine(int rwTimeout = 150, const QString& model = QString());
+    // beforeStart sets the device up before it answers, as hartsim's options do.
+    explicit CSimulatedLine(int rwTimeout = 150, const QString& model = QString(),
+                            const std::function<void(CHartSimulator&)>& beforeStart = {});
     ~CSimulatedLine();
 
     // Command 0 by short frame, so that long frames reach the device.
