@@ -252,6 +252,30 @@ TEST(TransmitterModuleLogTest, WorksOnWithoutALogFile)
 
 // "Hart.log" in the current folder that is a link, or anything but a plain file, is left as it
 // is and the module works without a log.
+namespace {
+
+// A module started in folder, whose "Hart.log" it must not open, logs into nothing; the trace
+// log goes to trace.
+void RunModuleWithoutItsLog(const CTestFolder& folder, const CTestFolder& trace)
+{
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
+    g_traceLog.SetLevel(LOGLEVEL_TRACE);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.Path());
+    {
+        CQueueModule module;
+        EXPECT_FALSE(module.logFile.isOpen());
+        module.Log(QStringLiteral("written nowhere"));
+        module.LogFailure(QStringLiteral("failed nowhere"));
+    }
+    QDir::setCurrent(previous);
+    g_traceLog.Close();
+    g_traceLog.SetLevel(LOGLEVEL_OFF);
+}
+
+} // namespace
+
 TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
 {
     CTestFolder outside;
@@ -270,25 +294,12 @@ TEST(TransmitterModuleLogTest, LeavesALinkOrAnythingButAPlainFileAlone)
          }},
         {"pipe", [](const QString& log) { return ::mkfifo(QFile::encodeName(log).constData(), 0600) == 0; }},
     };
-    const QString previous = QDir::currentPath();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTestFolder folder;
         CTestFolder trace;
         ASSERT_TRUE(c.make(folder.File("Hart.log")));
-        g_traceLog.SetLevel(LOGLEVEL_OFF);
-        ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
-        g_traceLog.SetLevel(LOGLEVEL_TRACE);
-        QDir::setCurrent(folder.Path());
-        {
-            CQueueModule module;
-            EXPECT_FALSE(module.logFile.isOpen());
-            module.Log(QStringLiteral("written nowhere"));
-            module.LogFailure(QStringLiteral("failed nowhere"));
-        }
-        QDir::setCurrent(previous);
-        g_traceLog.Close();
-        g_traceLog.SetLevel(LOGLEVEL_OFF);
+        RunModuleWithoutItsLog(folder, trace);
         EXPECT_EQ(outside.Read("target.txt"), QByteArray("someone else's file\n"));
         EXPECT_FALSE(QFile::exists(outside.File("created.txt")));
         EXPECT_TRUE(trace.Read("trace.log").contains("'Hart.log' not opened: "))
@@ -307,20 +318,7 @@ TEST(TransmitterModuleLogTest, LeavesAnotherUsersLogAlone)
     if (::chown(log.constData(), 65534, 65534) != 0)
         GTEST_SKIP() << "giving a file to another user needs root";
     ::chmod(log.constData(), 0666);
-    g_traceLog.SetLevel(LOGLEVEL_OFF);
-    ASSERT_TRUE(g_traceLog.Open(trace.File("trace.log").toLocal8Bit().constData()));
-    g_traceLog.SetLevel(LOGLEVEL_TRACE);
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.Path());
-    {
-        CQueueModule module;
-        EXPECT_FALSE(module.logFile.isOpen());
-        module.Log(QStringLiteral("written nowhere"));
-        module.LogFailure(QStringLiteral("failed nowhere"));
-    }
-    QDir::setCurrent(previous);
-    g_traceLog.Close();
-    g_traceLog.SetLevel(LOGLEVEL_OFF);
+    RunModuleWithoutItsLog(folder, trace);
     EXPECT_EQ(folder.Read("Hart.log"), QByteArray("another user's traffic\n"));
     struct stat info
     {
