@@ -1,9 +1,6 @@
 #include "DialogPage.h"
 
 #include <QKeyEvent>
-#include <QMetaEnum>
-
-#include "ReceiverGuard.h"
 
 const DialogPageMessageIds& DialogPageMessages()
 {
@@ -83,16 +80,7 @@ LRESULT CDialogPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CDialogPage::event(QEvent* event)
 {
-    // A page may be a plug-in's, whose handlers (paint, keys, posted messages) may throw.
-    bool handled = true;
-    CReceiverGuard::Run(
-        this,
-        [event] {
-            const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-            return QByteArray("event ") + (type ? QByteArray(type) : QByteArray::number(int(event->type())));
-        },
-        [&] { handled = DeliverPostedMessage(this, event) || QWidget::event(event); });
-    return handled;
+    return DeliverPostedMessage(this, event) || QWidget::event(event);
 }
 
 bool HandleDialogNavigationKey(QKeyEvent* event, const std::function<void()>& moveFocusOn)

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "CoreClient.h"
+#include "GuardedApplication.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv)
 {
     ReserveStartHeap(CMainApp::kStartHeapBytes);
-    QApplication application(argc, argv);
+    CGuardedApplication<QApplication> application(argc, argv);
     application.setWindowIcon(CMainToolBar::LoadIcon(CMainDlg::IDR_MAINFRAME));
     CWidgetNotifier notifier;
     CScopedNotifier scopedNotifier(&notifier);

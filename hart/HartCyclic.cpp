@@ -103,6 +103,13 @@ CHartDriver::CHartDriver(CHartPort* port, BOOL startThread) : port(port)
 
 CHartDriver::~CHartDriver()
 {
+    Halt();
+    delete m_postBox;
+    FreeCommands();
+}
+
+void CHartDriver::Halt()
+{
     if (m_thread.joinable() || cyclicCommand)
         StopCyclic();
     {
@@ -113,11 +120,9 @@ CHartDriver::~CHartDriver()
     // Every exchange ends within its time-outs, so the thread ends soon after a poll.
     if (m_thread.joinable())
         m_thread.join();
-    delete m_postBox;
     while (m_gateLocks > 0)
         LockCyclic(FALSE);
     OpenGate();
-    FreeCommands();
 }
 
 void CHartDriver::SetNotifySink(CHartLogSink* sink)

@@ -96,6 +96,10 @@ public:
     // Nests; each off gives back one on of this driver.
     void LockCyclic(BOOL on);
     BOOL HasCyclicThread() const { return m_thread.joinable(); }
+    // Ends the poll thread for good and gives back every hold of the gate this driver has, as
+    // its destruction does: for a driver whose owner failed and is never destroyed, so that
+    // it neither polls the port nor keeps other drivers from polling.
+    void Halt();
 
     int errorCount = 0;
 

@@ -426,14 +426,26 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
         EXPECT_EQ(m_notifier.boxes.size(), 1u);
         Restart();
     }
+
+    // The module left behind by the throw in DestroyModule polls no more and holds nothing a
+    // new module of the plug-in needs to poll.
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    ASSERT_NE(Protocol().Module(), nullptr);
+    ClickToolBar(41001);
+    auto* value = Page().findChild<QLabel*>(QStringLiteral("pvValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value->text() != QStringLiteral("PV -"); }, 30000));
 }
 
-// The same for what the module's pages get from the program (their messages and events) and
-// what its poll thread logs, and for a module with an absurd page count: the plug-in is dropped
+// The same for what the module's pages get from the program (their messages and events, the
+// slots of their fields' signals and of their timers) and what its poll thread logs, and for a module with an absurd page count: the plug-in is dropped
 // with the box once the call that failed is over, and the program and the open order go on.
 TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoesOn)
 {
-    enum Drive { Pick, Show, ShowAndType, ShowAndLeave };
+    enum Drive { Pick, Show, ShowAndType, ShowAndEdit, ShowAndLeave };
     const struct
     {
         const char* fault; // what the plug-in throws in, or the page count it gives
@@ -445,6 +457,8 @@ TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoes
         {"set-data", "WM_PAGE_SETDATA", Show},
         {"paint", "event Paint", Show},
         {"key", "event KeyPress", ShowAndType},
+        {"edit", "event KeyPress", ShowAndEdit},
+        {"timer", "event Timer", Show},
         {"get-data", "WM_PAGE_GETDATA", ShowAndLeave},
         {"test-leave", "DIALOGE_PAGE_TEST_LEAVE", ShowAndLeave},
         {"leave", "DIALOGE_PAGE_LEAVE", ShowAndLeave},
@@ -468,10 +482,18 @@ TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoes
         if (c.drive == ShowAndType) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return Page().CurrentPage() != &Protocol(); }, 30000));
             QTest::keyClick(Page().CurrentPage(), Qt::Key_A);
+        } else if (c.drive == ShowAndEdit) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Page().CurrentPage() != &Protocol(); }, 30000));
+            auto* note = Page().CurrentPage()->findChild<QLineEdit*>(QStringLiteral("note"));
+            ASSERT_NE(note, nullptr);
+            QTest::mouseClick(note, Qt::LeftButton);
+            QTest::keyClicks(note, QStringLiteral("12"));
+            QTest::keyClick(note, Qt::Key_Return);
         } else if (c.drive == ShowAndLeave) {
             ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_notifier.boxes.empty() && !Protocol().Module(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_notifier.boxes.empty() && !Protocol().Module(); }, 30000))
+            << ModuleCalls().join(QStringLiteral(" | ")).toStdString();
         qunsetenv("OSR_TEST_HART_THROWS");
         qunsetenv("OSR_TEST_HART_PAGE_COUNT");
 

@@ -243,7 +243,12 @@ void CPageTransmitterProtocol::ReleaseModule()
         }
     }
     g_extensionManager.Call(entry, "DestroyPages", [&] { module->DestroyPages(); });
-    g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); });
+    if (!g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); })) {
+        // The module stays as it is, but its driver is the program's HART layer: it must not
+        // go on polling the line, nor hold the poll gate of every later module.
+        if (module->driver)
+            module->driver->Halt();
+    }
     // A search waiting on the module went with it.
     m_searchWaiting = false;
 }

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "GuardedApplication.h"
 #include "NumberText.h"
 #include "TestRegistry.h"
 
@@ -13,7 +14,8 @@ int main(int argc, char** argv)
     QTemporaryDir registry;
     const QByteArray given = qgetenv("OSR_REGISTRY_ROOT");
     UseTestRegistry(given.isEmpty() ? registry.path() : QString::fromLocal8Bit(given));
-    QApplication app(argc, argv);
+    // As the programs run them, plug-in code that throws in an event included.
+    CGuardedApplication<QApplication> app(argc, argv);
     ResetNumericLocale();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -5,15 +5,18 @@
 // OSR_TEST_PAGE_REFUSES_LEAVE is set, the page refuses to be left, OSR_TEST_HART_PAGE_COUNT
 // is the page count it gives, and the operation that OSR_TEST_HART_THROWS names throws: a
 // module call (Log only on the window thread, PollLog is Log on the poll thread), or a page
-// message or event (enter, leave, test-leave, set-data, get-data, paint, key).
+// message or event (enter, leave, test-leave, set-data, get-data, paint, key), the slot of its
+// field's editingFinished (edit) or of its timer, which runs once on each enter (timer).
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +69,15 @@ public:
         m_value = new QLabel(QStringLiteral("PV -"), this);
         m_value->setObjectName(QStringLiteral("pvValue"));
         layout->addWidget(m_value);
+        auto* note = new QLineEdit(this);
+        note->setObjectName(QStringLiteral("note"));
+        connect(note, &QLineEdit::editingFinished, this, [] { ThrowIfAsked("edit"); });
+        layout->addWidget(note);
         layout->addStretch();
+        m_tick = new QTimer(this);
+        m_tick->setSingleShot(true);
+        m_tick->setInterval(0);
+        connect(m_tick, &QTimer::timeout, this, [] { ThrowIfAsked("timer"); });
     }
 
     QString GetPageName(const QString&) const override { return QStringLiteral("Messwerte"); }
@@ -81,6 +92,7 @@ public:
     {
         Note(QStringLiteral("page enter"));
         ThrowIfAsked("enter");
+        m_tick->start();
         if (m_driver && m_driver->GetCommand(3, m_record))
             m_polling = m_driver->StartCyclic(&m_record, this);
         return 0;
@@ -140,6 +152,7 @@ private:
     CHartDriver*& m_driver;
     CHartCommand m_record;
     QLabel* m_value = nullptr;
+    QTimer* m_tick = nullptr;
     bool m_polling = false;
 };
 
