@@ -21,7 +21,30 @@
 
 namespace {
 
-using TransmitterPageTest = CTransmitterPageFixture;
+class TransmitterPageTest : public CTransmitterPageFixture
+{
+protected:
+    // The test plug-in was dropped with one box that names its library and what failed, and
+    // the program and the open order went on; picking again asks the plug-in nothing.
+    void ExpectDroppedAndGoingOn(const char* shown)
+    {
+        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+        const QString box = m_notifier.boxes.front().text;
+        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(shown))) << box.toStdString();
+        EXPECT_EQ(Protocol().Module(), nullptr);
+        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
+        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+        EXPECT_EQ(Page().CurrentPage(), &Protocol());
+        EXPECT_EQ(g_extensionManager.GetCount(), 0);
+        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+        const qsizetype calls = ModuleCalls().size();
+        PickHart();
+        EXPECT_EQ(ModuleCalls().size(), calls);
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    }
+};
 
 TEST_F(TransmitterPageTest, PickingHartFindsTheDeviceAndConnectsTheModule)
 {
@@ -407,23 +430,7 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
             PickHart();
         }
         qunsetenv("OSR_TEST_HART_THROWS");
-
-        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
-        const QString box = m_notifier.boxes.front().text;
-        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
-            << box.toStdString();
-        EXPECT_TRUE(box.contains(QString::fromLatin1(c.operation))) << box.toStdString();
-        EXPECT_EQ(Protocol().Module(), nullptr);
-        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
-        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
-        EXPECT_EQ(Page().CurrentPage(), &Protocol());
-        EXPECT_EQ(g_extensionManager.GetCount(), 0);
-        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
-        // Picking again finds no module and asks the dropped plug-in nothing.
-        const qsizetype calls = ModuleCalls().size();
-        PickHart();
-        EXPECT_EQ(ModuleCalls().size(), calls);
-        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        ExpectDroppedAndGoingOn(c.operation);
         Restart();
     }
 
@@ -496,25 +503,10 @@ TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoes
             << ModuleCalls().join(QStringLiteral(" | ")).toStdString();
         qunsetenv("OSR_TEST_HART_THROWS");
         qunsetenv("OSR_TEST_HART_PAGE_COUNT");
-
-        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
-        const QString box = m_notifier.boxes.front().text;
-        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
-            << box.toStdString();
-        EXPECT_TRUE(box.contains(QString::fromLatin1(c.shown))) << box.toStdString();
-        EXPECT_EQ(Protocol().Module(), nullptr);
-        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
-        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
-        EXPECT_EQ(Page().CurrentPage(), &Protocol());
         EXPECT_TRUE(Protocol().isVisible());
-        EXPECT_EQ(g_extensionManager.GetCount(), 0);
-        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
-        // The module went as a dropped module goes; picking again asks the plug-in nothing.
+        // The module went as a dropped module goes.
         EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("DestroyModule")));
-        const qsizetype calls = ModuleCalls().size();
-        PickHart();
-        EXPECT_EQ(ModuleCalls().size(), calls);
-        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        ExpectDroppedAndGoingOn(c.shown);
         Restart();
     }
 }
