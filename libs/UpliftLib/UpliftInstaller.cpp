@@ -143,6 +143,7 @@ bool CUpliftInstaller::LoadUpdateList()
     }
     const QString listFileName = m_transfer.ListFileName();
     const QString local = m_transfer.Fetch(listFileName, 0);
+    m_listExposure = m_transfer.LastFolderFileExposure();
     if (local.isEmpty()) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::LoadUpdateList failed downloading %s", ToCp1252(listFileName).c_str());
         return false;
@@ -368,9 +369,18 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
                    ToCp1252(entry.name).c_str());
         return false;
     }
-    // Only the connection proves where a file came from; over plain HTTP or FTP a signed list
-    // vouches for a file through its digest alone.
-    const bool trustedSource = m_settings.protocol == UPDATE_PROTOCOL_FILE ||
+    // Only the connection proves where a file came from: HTTPS, or a folder that no user but
+    // root and the one running the update may change, with an unsigned list that none may
+    // change either. Over plain HTTP or FTP, and from a folder others may change, a signed
+    // list vouches for a file through its digest alone.
+    const bool folderSource = m_settings.protocol == UPDATE_PROTOCOL_FILE;
+    QString exposure;
+    if (folderSource) {
+        exposure = m_transfer.LastFolderFileExposure();
+        if (exposure.isEmpty() && !m_listSigned)
+            exposure = m_listExposure;
+    }
+    const bool trustedSource = (folderSource && exposure.isEmpty()) ||
                                (m_settings.protocol == UPDATE_PROTOCOL_HTTP &&
                                 m_settings.baseDir.startsWith(QLatin1String("https://"), Qt::CaseInsensitive));
     if (trustedSource || (m_listSigned && !withoutDigest))
@@ -389,7 +399,17 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
         code = code || IsCodeFile(place, head, replacesProgram, trustFiles);
     if (!code)
         return true;
-    if (m_listSigned)
+    if (folderSource && m_listSigned)
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::UpdateFiles Programm oder Konfiguration ohne Hash (IGNORE_HASH) aus einem Ordner, den "
+                   "andere Benutzer ändern können, abgelehnt %s: %s",
+                   ToCp1252(entry.name).c_str(), ToCp1252(exposure).c_str());
+    else if (folderSource)
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::UpdateFiles Programm oder Konfiguration aus unsignierter Liste aus einem Ordner, den "
+                   "andere Benutzer ändern können, abgelehnt %s: %s",
+                   ToCp1252(entry.name).c_str(), ToCp1252(exposure).c_str());
+    else if (m_listSigned)
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::UpdateFiles Programm oder Konfiguration ohne Hash (IGNORE_HASH) über ungesicherte "
                    "Verbindung abgelehnt %s",

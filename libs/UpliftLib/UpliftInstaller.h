@@ -90,6 +90,7 @@ private:
     std::vector<UpdateEntry> m_entries;
     QStringList m_filesInUse;
     QString m_listDigest;
+    QString m_listExposure;                  // why users other than root and ours may change it, read from a folder
     std::optional<CMinisignKey> m_publicKey; // from the settings, read by Start
     bool m_listSigned = false;               // the list read last carried the key's signature
     qint64 m_listTimestamp = 0;              // of that signature

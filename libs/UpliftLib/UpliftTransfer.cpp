@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CurlLibrary.h"
+#include "FolderSource.h"
 #include "ProgramFolder.h"
 #include "TextCodec.h"
 #include "UpdateList.h"
@@ -135,6 +134,7 @@ void CUpliftTransfer::Start(const UpdateSettings& settings)
     m_settings = settings;
     m_transferAborted = false;
     Close();
+    m_folderSource.reset();
     // Downloads go to a folder of this object that only the user can enter.
     m_tempFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/uplift-XXXXXX"));
 }
@@ -421,47 +421,53 @@ QString CUpliftTransfer::GetFtpFile(const QString& name, int expectedKb)
 QString CUpliftTransfer::GetFileSystemFile(const QString& name, int expectedKb)
 {
     m_lastFetchMissing = false;
+    m_lastFolderFileExposure = QStringLiteral("nicht gelesen");
     if (m_transferAborted)
         return QString();
-    const QString path = ResolveInsideFolder(m_settings.baseDir, name);
+    if (!m_folderSource)
+        m_folderSource = std::make_unique<CFolderSource>(m_settings.baseDir);
+    const QString path = m_folderSource->PathOf(name);
     AnnounceFile(name, expectedKb);
-    if (path.isEmpty()) {
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::GetFileSystemFile '%s' liegt nicht in der Quelle", ToCp1252(name).c_str());
-        return QString();
-    }
     UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::GetFileSystemFile(%s)", ToCp1252(path).c_str());
     // Read once into the private download folder: what is checked and installed is what was
     // read, whatever another writer of a shared folder puts there afterwards.
     const QString local = TempPathFor(name);
-    return CopyFromFolder(path, local, name, expectedKb) ? local : QString();
+    return CopyFromFolder(name, path, local, expectedKb) ? local : QString();
 }
 
 // Copies a regular file of the source folder within the bounds of a download; a copy that
 // fails is removed.
-bool CUpliftTransfer::CopyFromFolder(const QString& path, const QString& local, const QString& name, int expectedKb)
+bool CUpliftTransfer::CopyFromFolder(const QString& name, const QString& path, const QString& local, int expectedKb)
 {
     const char* const function = "CUplift::GetFileSystemFile";
     if (CancelRequested(m_cancelled)) {
         EndRun(function, true, path);
         return false;
     }
-    // Opened without blocking: a FIFO or a device would hold the program in the open.
-    const int source = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (source < 0) {
-        const int error = errno;
-        m_lastFetchMissing = error == ENOENT;
-        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' nicht lesbar: %s", function, ToCp1252(path).c_str(), std::strerror(error));
+    // The descriptor that is checked is the one that is read, never a name again.
+    const CFolderSource::File opened = m_folderSource->Open(name);
+    switch (opened.failure) {
+    case CFolderSource::Failure::None:
+        break;
+    case CFolderSource::Failure::Outside:
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' liegt nicht in der Quelle", function, ToCp1252(name).c_str());
         return false;
-    }
-    const auto closeSource = qScopeGuard([source] { ::close(source); });
-    struct stat status
-    {
-    };
-    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
+    case CFolderSource::Failure::Link:
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' ist keine gewöhnliche Datei: der Weg führt über einen Verweis", function,
+                   ToCp1252(path).c_str());
+        return false;
+    case CFolderSource::Failure::NotRegular:
         UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' ist keine gewöhnliche Datei", function, ToCp1252(path).c_str());
         return false;
+    case CFolderSource::Failure::Unreadable:
+        m_lastFetchMissing = opened.error == ENOENT;
+        UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' nicht lesbar: %s", function, ToCp1252(path).c_str(),
+                   std::strerror(opened.error));
+        return false;
     }
-    ::fcntl(source, F_SETFL, ::fcntl(source, F_GETFL) & ~O_NONBLOCK);
+    const int source = opened.fd;
+    const auto closeSource = qScopeGuard([source] { ::close(source); });
+    m_lastFolderFileExposure = opened.exposure;
     QFile file(local);
     if (local.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         UPLIFT_LOG(LOGLEVEL_ERROR, "%s kann Datei '%s' nicht schreiben", function, ToCp1252(local).c_str());

@@ -11,6 +11,7 @@
 #include "UpdateSettings.h"
 #include "WinTypes.h"
 
+class CFolderSource;
 class CTraceLog;
 class QObject;
 class QTemporaryDir;
@@ -51,6 +52,10 @@ public:
     // Whether the last fetch failed because the source has no such file, rather than because
     // the source could not be reached or read.
     bool LastFetchMissing() const { return m_lastFetchMissing; }
+    // Why a user other than root and the user running the update may change the file the
+    // last fetch read from a folder (the file, its folder or one above it), or nothing when
+    // no such user may.
+    const QString& LastFolderFileExposure() const { return m_lastFolderFileExposure; }
 
     // A new run from this source: connections closed, a fresh download folder.
     void Start(const UpdateSettings& settings);
@@ -88,7 +93,7 @@ private:
     curl_slist* ApplyProtocol(const QString& url, const QByteArray& user, const QByteArray& password);
     QString Download(const QString& url, const QString& name, int expectedKb, bool emptyFails);
     bool Keep(const QString& url, const QString& local, const TransferEnd& end, bool emptyFails);
-    bool CopyFromFolder(const QString& path, const QString& local, const QString& name, int expectedKb);
+    bool CopyFromFolder(const QString& name, const QString& path, const QString& local, int expectedKb);
     void EndRun(const char* function, bool cancelled, const QString& source);
     void AnnounceFile(const QString& name, int expectedKb);
     void PostBlocks(qint64 blocks);
@@ -109,5 +114,7 @@ private:
     std::function<bool()> m_cancelled;
     bool m_transferAborted = false;
     bool m_lastFetchMissing = false;
+    QString m_lastFolderFileExposure;
+    std::unique_ptr<CFolderSource> m_folderSource; // of the run, opened at its first fetch
     std::unique_ptr<QTemporaryDir> m_tempFolder;
 };

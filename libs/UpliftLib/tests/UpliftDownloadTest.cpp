@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileVersion.h"
 #include "ProgramFolder.h"
@@ -27,9 +29,11 @@ class CProgressRecorder : public QObject, public CMessageTarget
 public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
-        if (message == RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE"))
+        if (message == RegisterWindowMessage("UPLIFT_DOWNLOAD_FILE")) {
             files << *reinterpret_cast<const QString*>(lParam);
-        else if (message == RegisterWindowMessage("UPLIFT_SET_FILESIZE"))
+            if (onFile)
+                onFile(files.back());
+        } else if (message == RegisterWindowMessage("UPLIFT_SET_FILESIZE"))
             sizes << static_cast<int>(lParam);
         else if (message == RegisterWindowMessage("UPLIFT_DOWNLOADED_1KB"))
             ++blocks;
@@ -40,6 +44,8 @@ public:
     QStringList files;
     QList<int> sizes;
     int blocks = 0;
+    // Called as a file is announced: its name is checked, its content not yet read.
+    std::function<void(const QString&)> onFile;
 };
 
 // A trusted comment as the minisign tool writes it, with the signing time in our hand.
@@ -867,6 +873,134 @@ TEST_F(UpliftDownloadTest, AFolderSourceFileSwappedAfterItsCheckIsNotInstalled)
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_OK);
     EXPECT_EQ(swaps, 1);
     EXPECT_EQ(ReadTestFile(App(name)), genuine);
+}
+
+// A file or folder of a folder source that another writer swaps for a link after its name was
+// checked, while the progress window is served, is never read through the link: a file only
+// root may read never reaches the program folder.
+TEST_F(UpliftDownloadTest, AFolderSourceIsNeverReadThroughALinkSwappedIn)
+{
+    const QString secret = m_dir.path() + QStringLiteral("/secret");
+    WriteTestFile(secret + QStringLiteral("/Hilfe.txt"), "root only");
+    ASSERT_TRUE(
+        QFile::setPermissions(secret + QStringLiteral("/Hilfe.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const struct
+    {
+        const char* label;
+        const char* name;
+        const char* swapped; // the part of the source the link takes the place of
+        const char* target;
+    } cases[] = {
+        {"file", "Hilfe.txt", "Hilfe.txt", "/secret/Hilfe.txt"},
+        {"folder", "Data/Hilfe.txt", "Data", "/secret"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString::fromLatin1(c.name);
+        const QString swapped = m_source + QLatin1String(c.swapped);
+        WriteTestFile(App(name), "old");
+        WriteSource({{name, "genuine", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH IGNORE_VERSION")}});
+        CProgressRecorder progress;
+        int swaps = 0;
+        progress.onFile = [&](const QString& file) {
+            if (file != name)
+                return;
+            QFile::remove(swapped);
+            QDir(swapped).removeRecursively();
+            EXPECT_TRUE(QFile::link(m_dir.path() + QLatin1String(c.target), swapped));
+            ++swaps;
+        };
+        CUplift uplift;
+        uplift.SetProgressWindow(&progress);
+        const qsizetype logStart = Log().size();
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("file")), &uplift), UPDATE_RESULT_FAILED);
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(ReadTestFile(App(name)), "old");
+        EXPECT_TRUE(Log().mid(logStart).contains(
+            QStringLiteral("ist keine gewöhnliche Datei: der Weg führt über einen Verweis")));
+        QFile::remove(swapped);
+    }
+}
+
+// A folder that a user other than root and the one running the update may change is no
+// trusted source, whether through the folder, a folder above it or the file: like plain HTTP,
+// it brings code only with the digest of a signed list. A sticky folder above protects the
+// folders in it that are ours. Data, and code with its digest, install from any folder.
+TEST_F(UpliftDownloadTest, FoldersOthersMayChangeAreNoTrustedSource)
+{
+    const QString above = m_dir.path() + QStringLiteral("/above/");
+    const QString source = above + QStringLiteral("source/");
+    const QStringList code{
+        QStringLiteral("ExternalPrograms.xml"), QStringLiteral("qt.conf"),  QStringLiteral("HartN6.xml"),
+        QStringLiteral("N6_DeviceTypes.xml"),   QStringLiteral("Hart.cfg"), QStringLiteral("Ostrel32.cfg"),
+        QStringLiteral("ostrel_en.lng")};
+    const QString data = QStringLiteral("Hilfe.txt");
+    enum Signing { Unsigned, Signed };
+    const struct
+    {
+        const char* label;
+        mode_t aboveMode;
+        mode_t sourceMode;
+        mode_t fileMode;
+        mode_t listMode;
+        bool foreignSource; // the source folder belongs to another user
+        Signing signing;
+        bool withDigest;
+        bool installed;
+    } cases[] = {
+        {"private folder", 0755, 0755, 0644, 0644, false, Signed, false, true},
+        {"private folder, unsigned", 0755, 0755, 0644, 0644, false, Unsigned, false, true},
+        {"shared folder", 0755, 0777, 0644, 0644, false, Signed, false, false},
+        {"shared folder, with digests", 0755, 0777, 0644, 0644, false, Signed, true, true},
+        {"shared folder, unsigned with digests", 0755, 0777, 0644, 0644, false, Unsigned, true, false},
+        {"folder above shared", 0777, 0755, 0644, 0644, false, Signed, false, false},
+        {"folder above shared and sticky", 01777, 0755, 0644, 0644, false, Signed, false, true},
+        {"another user's folder in a sticky folder", 01777, 0755, 0644, 0644, true, Signed, false, false},
+        {"folder the group may write", 0755, 0775, 0644, 0644, false, Signed, false, false},
+        {"files others may write", 0755, 0755, 0666, 0644, false, Signed, false, false},
+        {"files others may write, with digests", 0755, 0755, 0666, 0644, false, Signed, true, true},
+        {"list others may write, unsigned with digests", 0755, 0755, 0644, 0666, false, Unsigned, true, false},
+        {"list others may write, signed", 0755, 0755, 0644, 0666, false, Signed, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.foreignSource && ::geteuid() != 0) {
+            std::fputs("only root gives a folder to another user: case left out\n", stderr);
+            continue;
+        }
+        std::vector<TestListEntry> entries;
+        const QString flags = QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION") +
+                              (c.withDigest ? QString() : QStringLiteral(" IGNORE_HASH"));
+        for (const QString& name : code) {
+            WriteTestFile(App(name), "old");
+            entries.emplace_back(name, "theirs " + name.toUtf8(), flags);
+        }
+        QFile::remove(App(data));
+        entries.emplace_back(data, "help", QStringLiteral("FILE UPDATE_EXISTING IGNORE_HASH"));
+        QDir(above).removeRecursively();
+        QDir().mkpath(source);
+        WriteUpdateSource(source, entries, c.signing == Signed ? m_secretKey : QString());
+        for (const QString& file : QDir(source).entryList(QDir::Files))
+            ASSERT_EQ(::chmod(QFile::encodeName(source + file).constData(),
+                              file == QLatin1String("UpliftList.xml") ? c.listMode : c.fileMode),
+                      0);
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.sourceMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), c.aboveMode), 0);
+        if (c.foreignSource) {
+            ASSERT_EQ(::chown(QFile::encodeName(source).constData(), 65534, 65534), 0);
+        }
+        UpdateSettings settings = SourceSettings(QStringLiteral("file"));
+        settings.baseDir = source;
+        if (c.signing == Unsigned)
+            settings.publicKey.clear();
+        const qsizetype logStart = Log().size();
+        EXPECT_EQ(Run(settings), c.installed ? UPDATE_RESULT_OK : UPDATE_RESULT_FAILED);
+        for (const QString& name : code)
+            EXPECT_EQ(ReadTestFile(App(name)), c.installed ? "theirs " + name.toUtf8() : QByteArray("old"))
+                << name.toStdString();
+        EXPECT_EQ(ReadTestFile(App(data)), "help");
+        EXPECT_EQ(Log().mid(logStart).contains(QStringLiteral("andere Benutzer")), !c.installed);
+    }
 }
 
 // Only regular files of a folder source are read, opened without blocking and under the cancel
