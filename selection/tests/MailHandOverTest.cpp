@@ -442,8 +442,9 @@ protected:
         const QString wantedBody =
             QString(texts.wantedBody).replace(QLatin1String("<DNM_DATA>"), COrderOutput::OrderDataBlock(wanted, "de"));
         const QString desktop = m_desk.File(QStringLiteral("desktop/"));
+        const bool failedBefore = HasFatalFailure();
         PrepareDesktop(route, desktop);
-        if (HasFatalFailure())
+        if (HasFatalFailure() && !failedBefore)
             return;
 
         int sent = 0;
@@ -474,7 +475,7 @@ protected:
             sent = COrderOutput(m_document, temporaryFiles, mailer).SendDocumentByMail("de", m_desk.Path());
             EXPECT_TRUE(notifier.boxes.empty());
             const std::vector<QStringList> calls = Calls(desktop);
-            ASSERT_EQ(calls.size(), static_cast<std::size_t>(route.failures + 1));
+            EXPECT_EQ(calls.size(), static_cast<std::size_t>(route.failures + 1));
             for (const QStringList& call : calls) {
                 EXPECT_EQ(call.value(0), QString::fromLatin1(route.receiver)) << call.join(" | ").toStdString();
                 const QStringList arguments = call.mid(1);
@@ -482,7 +483,10 @@ protected:
                     EXPECT_EQ(arguments, route.leading);
                     continue;
                 }
-                ASSERT_EQ(arguments.size(), route.leading.size() + 1) << arguments.join(" | ").toStdString();
+                if (arguments.size() != route.leading.size() + 1) {
+                    ADD_FAILURE() << "not one mail: " << arguments.join(" | ").toStdString();
+                    continue;
+                }
                 EXPECT_EQ(arguments.mid(0, route.leading.size()), route.leading);
                 const ReceivedMail mail = route.form == Form::Link ? MailFromLink(arguments.last())
                                                                    : MailFromComposeArgument(arguments.last());
@@ -493,9 +497,11 @@ protected:
                 EXPECT_TRUE(mail.Others.isEmpty()) << mail.Others.join(" | ").toStdString() << "\n" << received;
                 EXPECT_EQ(mail.Subjects, QStringList{texts.wantedSubject}) << received;
                 EXPECT_EQ(mail.Bodies, QStringList{wantedBody}) << received;
-                ASSERT_EQ(mail.Attachments.size(), 1) << received;
-                EXPECT_EQ(QFileInfo(mail.Attachments[0]).fileName(), "DUNMERE.XML") << received;
-                EXPECT_TRUE(QFileInfo(mail.Attachments[0]).isFile()) << received;
+                EXPECT_EQ(mail.Attachments.size(), 1) << received;
+                for (const QString& attachment : mail.Attachments) {
+                    EXPECT_EQ(QFileInfo(attachment).fileName(), "DUNMERE.XML") << received;
+                    EXPECT_TRUE(QFileInfo(attachment).isFile()) << received;
+                }
             }
         }
         EXPECT_EQ(sent, 1);
