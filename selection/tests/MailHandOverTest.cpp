@@ -122,6 +122,8 @@ const std::vector<Route>& Routes()
         {"GNOME: gvfs-open", {{kDesktop, "GNOME"}}, {"gvfs-open", "gnome-open"}, nullptr, "gvfs-open", Form::Link, {}},
         {"GNOME: gnome-open", {{kDesktop, "GNOME"}}, {"gnome-open"}, nullptr, "gnome-open", Form::Link, {}},
         {"XFCE: exo-open", {{kDesktop, "XFCE"}}, {"exo-open"}, nullptr, "exo-open", Form::Link, {}},
+        // Inside a sandbox (a flatpak-info file in the runtime folder) xdg-email hands the
+        // portal an empty link of its own making: nothing of the mail arrives.
         {"Flatpak: the desktop portal",
          {{kDesktop, "GNOME"}},
          {"gdbus"},
