@@ -52,28 +52,74 @@ std::uint32_t CDesktopMailBackend::ResolveName(std::uint64_t, const QString&, Ma
     return MAIL_NOT_SUPPORTED;
 }
 
-bool CDesktopMailBackend::Arguments(const CMailDraft& message, const QStringList& attachments, QStringList* arguments)
+namespace {
+
+// Every byte outside the unreserved characters of a link as %XX: what is left holds no
+// backslash, quote, blank, comma, "&", "=" or "?" for a script to read again.
+QString Encoded(const QString& text)
 {
-    arguments->clear();
-    *arguments << QStringLiteral("--utf8") << QStringLiteral("--subject") << message.Subject << QStringLiteral("--body")
-               << message.Body;
-    const char* const options[] = {nullptr, "--cc", "--bcc"};
-    QStringList to;
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
+}
+
+bool IsLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Line breaks (CR LF, CR or LF) as the given text; tabs kept; other control characters out.
+QString WithoutControlCharacters(const QString& text, const QString& lineBreak, const QString& tab)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsLineBreak(c)) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            cleaned += lineBreak;
+        } else if (c == QLatin1Char('\t')) {
+            cleaned += tab;
+        } else if (c.category() != QChar::Other_Control) {
+            cleaned += c;
+        }
+    }
+    return cleaned;
+}
+
+} // namespace
+
+bool CDesktopMailBackend::MailtoLink(const CMailDraft& message, const QStringList& attachments, QString* link)
+{
+    link->clear();
+    // The first To address is the link's own; every further recipient is a field of its kind.
+    QString first;
+    QStringList fields;
+    const char* const names[] = {"to", "cc", "bcc"};
     for (int kind = CMailDraft::To; kind <= CMailDraft::Bcc; ++kind) {
         for (const MailAddress& address : message.Recipients[kind]) {
             if (address.Address.isEmpty())
                 continue;
             if (!CMailDraft::IsPlainAddress(address.Address))
                 return false;
-            if (kind == CMailDraft::To)
-                to << address.Address;
+            // A plain address has nothing but "@" to encode; the link keeps it readable.
+            const QString encoded = Encoded(address.Address).replace(QStringLiteral("%40"), QStringLiteral("@"));
+            if (kind == CMailDraft::To && first.isEmpty())
+                first = encoded;
             else
-                *arguments << QString::fromLatin1(options[kind]) << address.Address;
+                fields << QString::fromLatin1(names[kind]) + QLatin1Char('=') + encoded;
         }
     }
+    const QString subject = WithoutControlCharacters(message.Subject, QStringLiteral(" "), QStringLiteral(" "));
+    if (!subject.isEmpty())
+        fields << QStringLiteral("subject=") + Encoded(subject);
+    const QString body = WithoutControlCharacters(message.Body, QStringLiteral("\r\n"), QStringLiteral("\t"));
+    if (!body.isEmpty())
+        fields << QStringLiteral("body=") + Encoded(body);
     for (const QString& attachment : attachments)
-        *arguments << QStringLiteral("--attach") << attachment;
-    *arguments << to;
+        fields << QStringLiteral("attach=") + Encoded(attachment);
+    *link = QStringLiteral("mailto:") + first;
+    if (!fields.isEmpty())
+        *link += QLatin1Char('?') + fields.join(QLatin1Char('&'));
     return true;
 }
 
@@ -92,7 +138,7 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
             return MAIL_ATTACHMENT_NOT_FOUND;
         const QString title = message.AttachmentTitles.value(index);
         if (title.isEmpty() || message.AttachmentTitles.isEmpty()) {
-            attachments << QFileInfo(path).absoluteFilePath();
+            attachments << QFileInfo(path).canonicalFilePath();
             continue;
         }
         // The mail program names an attachment after its file.
@@ -104,16 +150,16 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
         QFile::remove(copy);
         if (!m_attachments->isValid() || !QFile::copy(path, copy))
             return MAIL_ATTACHMENT_NOT_FOUND;
-        attachments << copy;
+        attachments << QFileInfo(copy).canonicalFilePath();
     }
-    QStringList arguments;
-    if (!Arguments(message, attachments, &arguments)) {
+    QString link;
+    if (!MailtoLink(message, attachments, &link)) {
         OSR_ERROR("mail refused: a recipient is not a plain address local@domain");
         return MAIL_INVALID_RECIPIENTS;
     }
     // Like the mail program's own send window, the hand-off is waited for: only its exit
     // status tells whether a mail program took the message.
-    const ProcessOutcome outcome = RunProcessWhilePainting(command, arguments);
+    const ProcessOutcome outcome = RunProcessWhilePainting(command, {link});
     if (!outcome.started) {
         OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
         return MAIL_FAILURE;

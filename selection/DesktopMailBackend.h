@@ -1,11 +1,15 @@
 #pragma once
 // Mail through the desktop: the message goes to the user's mail program with its compose
 // window shown, through "xdg-email" or the hand-off command the setting MailCommand of
-// "Software\Dunmere\Dunmere" names. Subject, body, attachments and recipients travel as
-// separate arguments of a started program, never through a shell; only plain "local@domain"
-// recipients are handed over. The command's exit status tells whether the mail program took
-// the message. An attachment with a title is handed over as a copy of that name in
-// a private folder that lives as long as the backend.
+// "Software\Dunmere\Dunmere" names. The message travels as the one argument of a started
+// program, never through a shell: a mailto link in which every byte of subject, body and
+// attachment path outside the unreserved characters is percent-encoded, so that neither
+// xdg-email nor the script, desktop opener or mail program behind it (which decode
+// backslashes, quotes, blanks, commas and "&" again) can read a recipient, an attachment or
+// an option into it. Only plain "local@domain" recipients are handed over. The command's
+// exit status tells whether the mail program took the message. An attachment with a title
+// is handed over as a copy of that name in a private folder that lives as long as the
+// backend.
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +37,12 @@ public:
     std::uint32_t ResolveName(std::uint64_t session, const QString& name, MailAddress* resolved) override;
     std::uint32_t SendMail(std::uint64_t session, const CMailDraft& message, std::uint32_t flags) override;
 
-    // The arguments of the command for a message, with the attachments already in place;
-    // false (MAIL_INVALID_RECIPIENTS) for a recipient that is not a plain address.
-    static bool Arguments(const CMailDraft& message, const QStringList& attachments, QStringList* arguments);
+    // The mailto link of a message, with the attachments already in place; false
+    // (MAIL_INVALID_RECIPIENTS) for a recipient that is not a plain address. The subject
+    // loses its control characters (a line break becomes a blank: it would start a header);
+    // the body keeps its line breaks (as CR LF) and tabs and loses the other control
+    // characters.
+    static bool MailtoLink(const CMailDraft& message, const QStringList& attachments, QString* link);
 
 private:
     std::unique_ptr<QTemporaryDir> m_attachments;

@@ -44,6 +44,7 @@
 #include "OrderOutput.h"
 #include "PageConfiguration.h"
 #include "ProgramFolder.h"
+#include "ReceivedMail.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
@@ -248,11 +249,8 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
     script.close();
     QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteSettings("de", calibration);
-    m_work.Write("mailer",
-                 "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
-                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/mail.tmp\"\n"
-                 "while [ $# -gt 0 ]; do [ \"$1\" = --attach ] && cp \"$2\" \"$out/attached.xml\"; shift; done\n"
-                 "mv \"$out/mail.tmp\" \"$out/mail\"\n");
+    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
+                           "printf '%s' \"$1\" > \"$out/mail.tmp\"\nmv \"$out/mail.tmp\" \"$out/mail\"\n");
     QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
                                        m_work.File("mailer")));
@@ -310,17 +308,17 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         // Mailed: recipients, subject and body from the selection database, the order
         // attached as DUNMERE.XML, the data block in place of the marker.
         wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
-        const QStringList mail = WaitForFile(m_work.File("mail")).split('\n');
-        EXPECT_TRUE(mail.contains("vertrieb@dunmere.example")) << mail.join(" | ").toStdString();
-        EXPECT_TRUE(mail.contains("technik@dunmere.example"));
-        const qsizetype attach = mail.indexOf("--attach");
-        ASSERT_GE(attach, 0);
-        EXPECT_EQ(QFileInfo(mail[attach + 1]).fileName(), "DUNMERE.XML");
-        EXPECT_TRUE(loaded.LoadXml(m_work.File("attached.xml")));
+        const QString link = WaitForFile(m_work.File("mail"));
+        const ReceivedMail mail = MailFromLink(link);
+        EXPECT_EQ(mail.To, (QStringList{"vertrieb@dunmere.example", "technik@dunmere.example"})) << link.toStdString();
+        EXPECT_TRUE(mail.Others.isEmpty()) << link.toStdString();
+        ASSERT_EQ(mail.Attachments.size(), 1);
+        EXPECT_EQ(QFileInfo(mail.Attachments[0]).fileName(), "DUNMERE.XML");
+        EXPECT_TRUE(loaded.LoadXml(mail.Attachments[0]));
         EXPECT_EQ(loaded.Device.DeviceDataId, m_chosen.DeviceId);
-        const QString body = mail.mid(mail.indexOf("--body") + 1).join('\n');
-        EXPECT_FALSE(body.contains("<DNM_DATA>"));
-        EXPECT_TRUE(body.contains("Wasser")) << body.toStdString();
+        ASSERT_EQ(mail.Bodies.size(), 1);
+        EXPECT_FALSE(mail.Bodies[0].contains("<DNM_DATA>"));
+        EXPECT_TRUE(mail.Bodies[0].contains("Wasser")) << mail.Bodies[0].toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
 
         // Back on the results page nothing is chosen: every command says so.

@@ -1,6 +1,6 @@
 // The mail of the selection program: recipients parsed from the selection database's
 // texts, the session operations over a recording backend, and the hand-off to a stand-in
-// mail command that records its arguments and keeps the attachment it was given.
+// mail command that records the mailto link it was given and keeps the attachment.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "MapiMailer.h"
 #include "OrderDocument.h"
 #include "OrderOutput.h"
+#include "ReceivedMail.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
@@ -159,18 +160,13 @@ TEST(OrderMailTest, TheDataBlockTakesTheMarkersPlaceAndNoMailProgramIsTold)
 class DesktopMailBackendTest : public testing::Test
 {
 protected:
-    // A stand-in hand-off command: one argument per line, and a copy of every attachment.
+    // A stand-in hand-off command: its arguments, NUL-separated.
     void InstallStandIn()
     {
-        m_folder.Write("mail-standin",
-                       "#!/bin/sh\n"
-                       "out=\"$(dirname \"$0\")\"\n"
-                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.tmp\"\n"
-                       "while [ $# -gt 0 ]; do\n"
-                       "  if [ \"$1\" = --attach ]; then cp \"$2\" \"$out/attached-$(basename \"$2\")\"; fi\n"
-                       "  shift\n"
-                       "done\n"
-                       "mv \"$out/args.tmp\" \"$out/args\"\n");
+        m_folder.Write("mail-standin", "#!/bin/sh\n"
+                                       "out=\"$(dirname \"$0\")\"\n"
+                                       "printf '%s\\0' \"$@\" > \"$out/args.tmp\"\n"
+                                       "mv \"$out/args.tmp\" \"$out/args\"\n");
         QFile::setPermissions(m_folder.File("mail-standin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
                                            m_folder.File("mail-standin")));
@@ -180,14 +176,18 @@ protected:
         QDeadlineTimer deadline(10000);
         while (!QFileInfo::exists(m_folder.File("args")) && !deadline.hasExpired())
             QTest::qWait(20);
-        return QString::fromUtf8(m_folder.Read("args")).split('\n', Qt::SkipEmptyParts);
+        QStringList arguments = QString::fromUtf8(m_folder.Read("args")).split(QChar(0));
+        arguments.removeLast(); // after the last NUL
+        return arguments;
     }
 
     CScopedTestRegistry m_registry;
     CTestFolder m_folder;
 };
 
-TEST_F(DesktopMailBackendTest, HandsTheMessageOverAsSeparateArguments)
+// The message goes over as one mailto link: everything but the unreserved characters of
+// subject, body and attachment path percent-encoded, the recipients as plain addresses.
+TEST_F(DesktopMailBackendTest, HandsTheMessageOverAsOneEncodedLink)
 {
     InstallStandIn();
     CMapiMailer mailer;
@@ -198,18 +198,29 @@ TEST_F(DesktopMailBackendTest, HandsTheMessageOverAsSeparateArguments)
     draft.AddRecipients("Vertrieb <sales@dunmere.example>; b@x.example", CMailDraft::To);
     draft.AddRecipients("c@x.example", CMailDraft::Cc);
     draft.Subject = "Anfrage; $(rm -rf ~) `x`";
-    draft.Body = "Zeile 1 \"zitiert\"";
+    draft.Body = "Zeile 1 \"zitiert\"\nZeile 2 \\0054 Grüße";
     draft.AttachmentPaths << m_folder.File("order.xml");
     draft.AttachmentTitles << "DUNMERE.XML";
     ASSERT_TRUE(mailer.Send(draft, false, true, nullptr)) << mailer.LastError();
     const QStringList arguments = RecordedArguments();
-    ASSERT_GE(arguments.size(), 10);
-    EXPECT_EQ(arguments.mid(0, 5), (QStringList{"--utf8", "--subject", draft.Subject, "--body", draft.Body}));
-    EXPECT_EQ(arguments.mid(5, 2), (QStringList{"--cc", "c@x.example"}));
-    EXPECT_EQ(arguments[7], "--attach");
-    EXPECT_EQ(QFileInfo(arguments[8]).fileName(), "DUNMERE.XML");
-    EXPECT_EQ(arguments.mid(9), (QStringList{"sales@dunmere.example", "b@x.example"}));
-    EXPECT_EQ(m_folder.Read("attached-DUNMERE.XML"), "<order/>");
+    ASSERT_EQ(arguments.size(), 1) << arguments.join(" | ").toStdString();
+    const QString& link = arguments[0];
+    EXPECT_TRUE(link.startsWith("mailto:sales@dunmere.example?to=b@x.example&cc=c@x.example&subject=Anfrage%3B%20%24"))
+        << link.toStdString();
+    EXPECT_TRUE(link.contains("&body=Zeile%201%20%22zitiert%22%0D%0AZeile%202%20%5C0054%20Gr%C3%BC%C3%9Fe&attach=%2F"))
+        << link.toStdString();
+    const ReceivedMail mail = MailFromLink(link);
+    EXPECT_EQ(mail.To, (QStringList{"sales@dunmere.example", "b@x.example"}));
+    EXPECT_EQ(mail.Cc, QStringList{"c@x.example"});
+    EXPECT_EQ(mail.Subjects, QStringList{draft.Subject});
+    EXPECT_EQ(mail.Bodies, QStringList{draft.Body});
+    ASSERT_EQ(mail.Attachments.size(), 1);
+    EXPECT_EQ(QFileInfo(mail.Attachments[0]).fileName(), "DUNMERE.XML");
+    EXPECT_TRUE(mail.Others.isEmpty());
+    // The copy under the title lives as long as the mailer.
+    QFile attached(mail.Attachments[0]);
+    ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(attached.readAll(), "<order/>");
 }
 
 TEST_F(DesktopMailBackendTest, RefusesOptionsAsRecipientsAndMissingCommands)
