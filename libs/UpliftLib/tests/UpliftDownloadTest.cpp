@@ -344,7 +344,7 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
 // A lock another process holds on a file it could read: another user's reader, or a program
 // of this user that is none of the suite's. The file is replaced all the same, the holder keeps
 // what it opened, and nothing waits for a hand-over.
-TEST_F(UpliftDownloadTest, AnotherProcesssLockKeepsNoFileFromItsUpdate)
+TEST_F(UpliftDownloadTest, ALockOfAnotherProcessKeepsNoFileFromItsUpdate)
 {
     // Another user reaches the program folder and reads its files, as in an installation.
     const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
