@@ -219,6 +219,22 @@ TEST_F(StartUpUpdateTest, OnlyTheSignedListIsTaken)
         EXPECT_EQ(Text("Hilfe.txt"), "old help") << "as the restart left it";
         Restart();
     }
+
+    // A clock set back two days behind the recorded time: the publisher's list of ten days
+    // before the record is refused with a box that names the cause and the remedy, and the
+    // record stays.
+    m_notifier.boxes.clear();
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(settings, SettingsPath()));
+    const std::string ahead = std::to_string(now + 2 * 24 * 3600) + '\n';
+    WriteTestFile(ProgramFolder() + CUplift::kListTimestampName, QByteArray::fromStdString(ahead));
+    WriteUpdateSource(Source(), {{QStringLiteral("Hilfe.txt"), "rolled back help"}}, keys.File("publisher.key"),
+                      signedAt(now - 8 * 24 * 3600));
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(327));
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("UpliftList.timestamp")));
+    EXPECT_EQ(Text("Hilfe.txt"), "old help");
+    EXPECT_EQ(Text(CUplift::kListTimestampName), ahead);
 }
 
 // A folder source that is gone, or whose list is a FIFO, is reported as a source that cannot

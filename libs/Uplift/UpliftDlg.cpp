@@ -138,6 +138,9 @@ int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
         case ListRefusal::SignedEarlier:
             text = IDS_LIST_SIGNED_EARLIER;
             break;
+        case ListRefusal::RecordAhead:
+            text = IDS_LIST_RECORD_AHEAD;
+            break;
         }
         Box(text, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -214,9 +215,23 @@ ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, const QByte
                    ToCp1252(error).c_str());
         return ListRefusal::Signature;
     }
-    // A time far ahead, once installed, would refuse every later list of the publisher.
+    // The recorded time is never set aside: a clock set back would otherwise let the
+    // publisher's older lists in again. While it lies ahead of the clock no list is taken
+    // (a later one would lie ahead of the clock too) until the clock is right again or an
+    // administrator removes the record.
     *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
-    const qint64 latest = QDateTime::currentSecsSinceEpoch() + kMaxSignatureAheadSeconds;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 latest = now + kMaxSignatureAheadSeconds;
+    const qint64 installed = InstalledListTimestamp();
+    if (installed > latest) {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Zeitstempel der zuletzt installierten Update-Liste liegt mehr als einen "
+                   "Tag nach der Uhr dieses Rechners (%lld > %lld), nichts wird installiert: bitte die Uhr prüfen; "
+                   "geht sie richtig, entfernt ein Administrator die Datei %s im Programmordner",
+                   static_cast<long long>(installed), static_cast<long long>(now), kListTimestampName);
+        return ListRefusal::RecordAhead;
+    }
+    // A time far ahead, once installed, would refuse every later list of the publisher.
     if (*timestamp > latest) {
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::LoadUpdateList Signatur der Update-Liste liegt mehr als einen Tag in der Zukunft "
@@ -226,7 +241,6 @@ ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, const QByte
     }
     // A list the publisher signed earlier is genuine too: served again it would roll the
     // files back. A signature without a time counts as the oldest.
-    const qint64 installed = InstalledListTimestamp();
     if (*timestamp < installed) {
         UPLIFT_LOG(
             LOGLEVEL_ERROR,
@@ -245,14 +259,6 @@ qint64 CUpliftInstaller::InstalledListTimestamp()
     const qint64 seconds = text.toLongLong(&ok);
     if (!ok || seconds <= 0)
         return 0;
-    // Recorded before such times were refused: it would keep out every genuine list.
-    if (seconds > QDateTime::currentSecsSinceEpoch() + kMaxSignatureAheadSeconds) {
-        UPLIFT_LOG(LOGLEVEL_ERROR,
-                   "CUplift::LoadUpdateList Zeitstempel der installierten Liste in der Zukunft (%lld), "
-                   "nicht beachtet",
-                   static_cast<long long>(seconds));
-        return 0;
-    }
     return seconds;
 }
 
@@ -423,24 +429,65 @@ bool CUpliftInstaller::MayInstall(const UpdateEntry& entry, const QString& fetch
     return false;
 }
 
+namespace {
+
+// The processes holding a lock (flock or fcntl) on the file, as the kernel lists them. Matched
+// by inode number alone: on some file systems the device the list names differs from the one
+// stat reports.
+std::vector<pid_t> LockHolders(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return {};
+    // "1: FLOCK  ADVISORY  READ  1234 fd:01:5678 0 EOF"; "1: -> FLOCK ..." is a waiter.
+    std::vector<pid_t> holders;
+    const QByteArray inode = ':' + QByteArray::number(static_cast<qulonglong>(status.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] == "->" || (fields[1] != "FLOCK" && fields[1] != "POSIX"))
+            continue;
+        if (!fields[5].endsWith(inode))
+            continue;
+        bool ok = false;
+        const int pid = fields[4].toInt(&ok);
+        if (ok && pid > 0)
+            holders.push_back(static_cast<pid_t>(pid));
+    }
+    return holders;
+}
+
+// Whether the process is a program of the suite: this one, or one that runs from the program
+// folder. Whoever can run a program elsewhere can lock any file they may read.
+bool IsSuiteProgram(pid_t pid, const QString& realFolder)
+{
+    if (pid == ::getpid())
+        return true;
+    if (realFolder.isEmpty())
+        return false;
+    QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    // A program file replaced while it runs.
+    if (program.endsWith(QLatin1String(" (deleted)")))
+        program.chop(int(sizeof " (deleted)") - 1);
+    return program.startsWith(realFolder + '/');
+}
+
+} // namespace
+
+// A file counts as in use only while a running program of the suite holds a lock on it. The
+// lock of any other process keeps nothing: the replacement is a rename, which leaves that
+// process the file it opened.
 bool CUpliftInstaller::IsHeld(const QString& localPath) const
 {
-    const QByteArray path = QFile::encodeName(localPath);
+    const QString realFolder = QFileInfo(GetProgramFolder()).canonicalFilePath();
     for (int waited = 0;; waited += 100) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (!held)
-            ::flock(fd, LOCK_UN);
-        struct flock lock
-        {
-        };
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (!held && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
-            held = true;
-        ::close(fd);
+        const std::vector<pid_t> holders = LockHolders(localPath);
+        const bool held =
+            std::any_of(holders.begin(), holders.end(), [&](pid_t pid) { return IsSuiteProgram(pid, realFolder); });
         if (!held || waited >= m_heldFileWaitMs)
             return held;
         QThread::msleep(100);

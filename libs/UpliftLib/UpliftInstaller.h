@@ -26,6 +26,7 @@ enum class ListRefusal {
     Signature,     // missing, or not the publisher's
     SignedAhead,   // signed at a time more than a day ahead of the clock
     SignedEarlier, // older than the list installed from last
+    RecordAhead,   // the time recorded for the list installed last lies more than a day ahead of the clock
 };
 
 class CUpliftInstaller

@@ -273,11 +273,26 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[5].text.contains(QStringLiteral("mehr als einen Tag nach der Uhrzeit")))
             << notifier.boxes[5].text.toStdString();
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
-        // The publisher's genuine next list still installs.
-        publish(now);
+        // A clock set back two days behind the recorded time: a list signed ten days before
+        // the record is refused, the record stays, and the box names the cause and the remedy.
+        const QByteArray ahead = QByteArray::number(now + 2 * 24 * 3600) + '\n';
+        WriteTestFile(App(CUplift::kListTimestampName), ahead);
+        publish(now - 8 * 24 * 3600);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
         ASSERT_EQ(notifier.boxes.size(), 7u);
-        EXPECT_EQ(notifier.boxes[6].text, notifier.boxes[0].text);
+        EXPECT_TRUE(notifier.boxes[6].text.startsWith(QStringLiteral("Die zuletzt installierte Update-Liste wurde "
+                                                                     "mehr als einen Tag nach der Zeit signiert")))
+            << notifier.boxes[6].text.toStdString();
+        EXPECT_TRUE(notifier.boxes[6].text.contains(QStringLiteral("Bitte prüfen Sie die Uhr")));
+        EXPECT_TRUE(notifier.boxes[6].text.contains(QStringLiteral("Administrator die Datei UpliftList.timestamp")));
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+        EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)), ahead);
+        // The publisher's genuine next list still installs once the clock is right again.
+        WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(now - 100) + '\n');
+        publish(now);
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 8u);
+        EXPECT_EQ(notifier.boxes[7].text, notifier.boxes[0].text);
         EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
     }
     {

@@ -2,13 +2,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FileVersion.h"
@@ -339,6 +346,119 @@ TEST_F(UpliftDownloadTest, HeldFilesAreHandedOverOnceAndFailuresAreNeverHidden)
     }
 }
 
+// A lock another process holds on a file it could read: another user's reader, or a program
+// of this user that is none of the suite's. The file is replaced all the same, the holder keeps
+// what it opened, and nothing waits for a hand-over.
+TEST_F(UpliftDownloadTest, ALockOfAnotherProcessKeepsNoFileFromItsUpdate)
+{
+    // Another user reaches the program folder and reads its files, as in an installation.
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), readable));
+    ASSERT_TRUE(QFile::setPermissions(m_app, readable));
+    const struct
+    {
+        const char* label;
+        int lock; // LOCK_SH, LOCK_EX, or 0 for a read lock through fcntl
+    } cases[] = {{"shared flock", LOCK_SH}, {"exclusive flock", LOCK_EX}, {"fcntl read lock", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(App("shared.dat"), "old");
+        ASSERT_TRUE(QFile::setPermissions(App("shared.dat"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        WriteSource({{QStringLiteral("shared.dat"), "new"}});
+        int ready[2], go[2], seen[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(seen), 0);
+        const QByteArray path = QFile::encodeName(App("shared.dat"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Only what may run between fork and exit in a program with threads.
+            const gid_t nobody = 65534;
+            if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(2);
+            const int fd = ::open(path.constData(), O_RDONLY);
+            struct flock range
+            {
+            };
+            range.l_type = F_RDLCK;
+            range.l_whence = SEEK_SET;
+            const bool locked = fd >= 0 && (c.lock ? ::flock(fd, c.lock) == 0 : ::fcntl(fd, F_SETLK, &range) == 0);
+            const char state = locked ? 'L' : 'F';
+            char signal = 0;
+            char content[16] = {};
+            if (::write(ready[1], &state, 1) != 1 || ::read(go[0], &signal, 1) < 0)
+                ::_exit(3);
+            const ssize_t read = ::pread(fd, content, sizeof content, 0);
+            ::_exit(read > 0 && ::write(seen[1], content, static_cast<size_t>(read)) == read ? 0 : 4);
+        }
+        for (int fd : {ready[1], go[0], seen[1]})
+            ::close(fd);
+        // The holder ends once its signal pipe closes, also when a check below gives up.
+        int status = -1;
+        auto reap = qScopeGuard([&] {
+            for (int fd : {ready[0], go[1], seen[0]})
+                ::close(fd);
+            ::waitpid(child, &status, 0);
+        });
+        char state = 0;
+        EXPECT_EQ(::read(ready[0], &state, 1), 1);
+        EXPECT_EQ(state, 'L');
+
+        CUplift uplift;
+        uplift.SetHeldFileWait(10000);
+        const qsizetype logged = Log().size();
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("http")), &uplift), UPDATE_RESULT_OK);
+        EXPECT_TRUE(uplift.GetFilesInUse().isEmpty());
+        EXPECT_EQ(ReadTestFile(App("shared.dat")), "new");
+        EXPECT_FALSE(Log().mid(logged).contains(QStringLiteral("Datei in Gebrauch")));
+
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+        char content[16] = {};
+        EXPECT_EQ(QByteArray(content, int(std::max<ssize_t>(0, ::read(seen[0], content, sizeof content)))), "old");
+        reap.dismiss();
+        for (int fd : {ready[0], go[1], seen[0]})
+            ::close(fd);
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+// A program that runs from the program folder is one of the suite: its lock holds the file
+// back for the hand-over, as the lock of the program that updates does. The same program run
+// from elsewhere holds nothing back.
+TEST_F(UpliftDownloadTest, OnlyAProgramOfTheFolderHoldsAFileBack)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/flock"), App("holder")));
+    const struct
+    {
+        QString program;
+        bool held;
+    } cases[] = {{App("holder"), true}, {QStringLiteral("/usr/bin/flock"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        WriteTestFile(App("held.dat"), "old");
+        WriteSource({{QStringLiteral("held.dat"), "new"}});
+        // The lock is taken before the command says so, and held until its input ends.
+        QProcess holder;
+        holder.start(c.program, {QStringLiteral("--shared"), App("held.dat"), QStringLiteral("sh"),
+                                 QStringLiteral("-c"), QStringLiteral("echo locked; cat >/dev/null")});
+        ASSERT_TRUE(holder.waitForStarted(30000));
+        ASSERT_TRUE(holder.waitForReadyRead(30000));
+        ASSERT_EQ(holder.readAll(), "locked\n");
+
+        CUplift uplift;
+        EXPECT_EQ(Run(SourceSettings(QStringLiteral("http")), &uplift),
+                  c.held ? UPDATE_RESULT_HAD_SHARED : UPDATE_RESULT_OK);
+        EXPECT_EQ(uplift.GetFilesInUse(), c.held ? QStringList{QStringLiteral("held.dat")} : QStringList());
+        EXPECT_EQ(ReadTestFile(App("held.dat")), c.held ? "old" : "new");
+        holder.closeWriteChannel();
+        EXPECT_TRUE(holder.waitForFinished(30000));
+    }
+}
+
 TEST_F(UpliftDownloadTest, AFileThatCannotBeWrittenFails)
 {
     // A folder stands where the file belongs, and a file where a folder belongs.
@@ -663,8 +783,7 @@ TEST_F(UpliftDownloadTest, AnEarlierSignedListIsNotTakenAgain)
 }
 
 // A list signed far ahead of the clock is refused with its own reason and leaves no mark: the
-// publisher's genuine later list installs as before. A time recorded far ahead (by a version
-// that took such lists) keeps no genuine list out either.
+// publisher's genuine later list installs as before.
 TEST_F(UpliftDownloadTest, AListSignedFarAheadIsRefusedAndLocksNothingOut)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -693,12 +812,67 @@ TEST_F(UpliftDownloadTest, AListSignedFarAheadIsRefusedAndLocksNothingOut)
     publish("genuine", now + 3601);
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
     EXPECT_EQ(ReadTestFile(App("data.txt")), "genuine");
+}
 
-    WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(yearAhead) + '\n');
-    publish("after a stale mark", now + 3602);
+// A clock set back makes the recorded time lie ahead of it. The record stays as it is: no list
+// is taken, neither one the publisher signed before it (a roll-back) nor a later one (signed
+// ahead of the clock too), and the log names the cause and the remedy. Once the clock is right
+// again, or an administrator removed the record, lists install as before.
+TEST_F(UpliftDownloadTest, ARecordAheadOfTheClockIsKeptAndRefusesEveryList)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 day = 24 * 3600;
+    const QByteArray record = QByteArray::number(now + 2 * day) + '\n';
+    const struct
+    {
+        const char* label;
+        qint64 signedAt;
+    } cases[] = {
+        {"signed ten days before the record", now - 8 * day},
+        {"signed just before the record", now + 2 * day - 1},
+        {"signed as the record", now + 2 * day},
+        {"signed after the record", now + 3 * day},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteTestFile(App("data.txt"), "installed");
+        WriteTestFile(App(CUplift::kListTimestampName), record);
+        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "rolled", QStringLiteral("FILE UPDATE_EXISTING")}},
+                          m_secretKey, SignedAt(c.signedAt));
+        const qsizetype logged = Log().size();
+        CUplift uplift;
+        uplift.SetTraceLog(&m_log);
+        ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"))));
+        EXPECT_FALSE(uplift.LoadUpdateList());
+        EXPECT_EQ(uplift.GetListRefusal(), ListRefusal::RecordAhead);
+        EXPECT_TRUE(uplift.GetEntries().empty());
+        EXPECT_EQ(uplift.UpdateFiles(), UPDATE_RESULT_OK) << "nothing to do";
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "installed");
+        EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)), record);
+        const QString log = Log().mid(logged);
+        EXPECT_TRUE(log.contains(QStringLiteral("Zeitstempel der zuletzt installierten Update-Liste liegt mehr als "
+                                                "einen Tag nach der Uhr dieses Rechners (%1 > ")
+                                     .arg(now + 2 * day)))
+            << qPrintable(log);
+        EXPECT_TRUE(log.contains(QStringLiteral("bitte die Uhr prüfen")));
+        EXPECT_TRUE(log.contains(QStringLiteral("entfernt ein Administrator die Datei UpliftList.timestamp")));
+    }
+
+    // Within a day the clocks of publisher and computer may differ: such a record is no fault.
+    WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(now + day - 60) + '\n');
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "newer", QStringLiteral("FILE UPDATE_EXISTING")}},
+                      m_secretKey, SignedAt(now + day - 30));
     EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
-    EXPECT_EQ(ReadTestFile(App("data.txt")), "after a stale mark");
-    EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now + 3602));
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "newer");
+
+    // The administrator removed the record: the current list installs and is recorded.
+    WriteTestFile(App("data.txt"), "installed");
+    ASSERT_TRUE(QFile::remove(App(CUplift::kListTimestampName)));
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "current", QStringLiteral("FILE UPDATE_EXISTING")}},
+                      m_secretKey, SignedAt(now - 100));
+    EXPECT_EQ(Run(SourceSettings(QStringLiteral("http"))), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "current");
+    EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now - 100));
 }
 
 // A file is code when a program runs, loads, or takes commands, paths or formats from it.

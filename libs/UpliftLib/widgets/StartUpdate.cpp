@@ -105,6 +105,9 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
         case ListRefusal::SignedEarlier:
             fail(texts.signedEarlier);
             break;
+        case ListRefusal::RecordAhead:
+            fail(texts.recordAhead);
+            break;
         }
         return true;
     }

@@ -15,9 +15,10 @@ struct StartUpdateTexts
     unsigned initFailed, listFailed, filesFailed, restartFailed;
     // The splash window's cancel button and the box for a list without a valid signature.
     unsigned cancel, signatureRejected;
-    // Boxes for a list signed more than a day ahead of the clock, and for one signed before
-    // the list installed from last.
-    unsigned signedAhead, signedEarlier;
+    // Boxes for a list signed more than a day ahead of the clock, for one signed before the
+    // list installed from last, and for a clock that lies more than a day behind the time
+    // recorded for the list installed last.
+    unsigned signedAhead, signedEarlier, recordAhead;
 };
 
 // False when the program is to end so that the update program can replace its files.
