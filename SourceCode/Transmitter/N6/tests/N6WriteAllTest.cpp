@@ -442,12 +442,14 @@ TEST_F(N6WriteAllTest, AnEditHeldBackForOneDeviceNeverReachesTheNext)
     simulator.SetStoredValue(QStringLiteral("y Value"), FloatBytes(50.0f), 2);
     simulator.ClearReceived();
     ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    // A box says what was dropped.
     const std::vector<std::string> boxes = TakeBoxTexts();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", 0), 0u)
-        << boxes[0];
+    EXPECT_EQ(boxes.size(), 1u);
+    const std::string box = boxes.empty() ? std::string() : boxes[0];
+    EXPECT_EQ(box.rfind("Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", 0), 0u)
+        << box;
     for (const char* label : {"Q(soll) 3", "I(cal.) 3", "Zeitkonstante"})
-        EXPECT_NE(boxes[0].find(label), std::string::npos) << label << ": " << boxes[0];
+        EXPECT_NE(box.find(label), std::string::npos) << label << ": " << box;
     // Only the search's logins reach the new device.
     std::vector<int> writes = Writes();
     std::erase(writes, 166);
