@@ -100,17 +100,14 @@ void CHartControl::ForgetReadValue()
 
 void CHartControl::ForgetDevice()
 {
-    const bool edited = IsChanged(FALSE) != FALSE;
     m_hasReadValue = false;
     deviceHasNoValue = false;
     readBytes.clear();
     deviceValue.clear();
-    if (!edited) {
-        keepThroughRead = false;
-        SetCurrentText(QString());
-        // A list or check box shows its own form of no value.
-        lastReadValue = GetCurrentText();
-    }
+    keepThroughRead = false;
+    SetCurrentText(QString());
+    // A list or check box shows its own form of no value.
+    lastReadValue = GetCurrentText();
     IsChanged(TRUE);
 }
 

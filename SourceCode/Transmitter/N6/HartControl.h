@@ -49,8 +49,8 @@ public:
     bool HasReadValue() const { return m_hasReadValue; }
     // The device has no usable value for the control: it holds none until the next read.
     void ForgetReadValue();
-    // Another device: nothing read from the last one is kept. A value the user changed stays
-    // as typed; the others are cleared.
+    // Another device: nothing read from the last one is kept, nor what the user changed for
+    // it: the control shows no value.
     void ForgetDevice();
     // Null: no tooltip and no mouse tracking.
     void SetToolTip(CHtmlToolTipWnd* toolTip);

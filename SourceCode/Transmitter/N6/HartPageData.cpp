@@ -163,8 +163,9 @@ void CHartPageData::Bind(CHartDriver* driver)
     BindPage();
 }
 
-void CHartPageData::ForgetDevice()
+QStringList CHartPageData::ForgetDevice()
 {
+    QStringList dropped;
     std::vector<CHartControl*> forgotten;
     for (auto* lists : {&readBindings, &writeBindings}) {
         for (const auto& list : *lists) {
@@ -172,11 +173,16 @@ void CHartPageData::ForgetDevice()
                 if (!binding.control ||
                     std::find(forgotten.begin(), forgotten.end(), binding.control) != forgotten.end())
                     continue;
+                if (binding.control->IsChanged(FALSE) && binding.control->IsEditable())
+                    dropped << n6::FieldLabel(WidgetOf(binding.control));
                 binding.control->ForgetDevice();
                 forgotten.push_back(binding.control);
             }
         }
     }
+    heldBack.clear();
+    dropped.removeDuplicates();
+    return dropped;
 }
 
 BOOL CHartPageData::CheckListSizes() const

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -86,9 +87,10 @@ public:
     virtual BOOL StartCyclic(QObject* notifyWindow, CHartDriver* driver);
     virtual void StopCyclic(CHartDriver* driver);
 
-    // Another device was identified: every bound control forgets what was read (a value the
-    // user changed stays as typed).
-    virtual void ForgetDevice();
+    // Another device was identified: every bound control forgets what was read, and what the
+    // user changed without writing it is dropped, since it was meant for the last device. The
+    // labels of the values dropped.
+    virtual QStringList ForgetDevice();
     // Records from the driver's templates, then BindPage; nothing without a driver.
     void Bind(CHartDriver* driver);
     // The first read (or write) record of that number, or null.

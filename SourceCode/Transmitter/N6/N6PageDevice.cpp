@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
@@ -185,6 +186,8 @@ void CPageDevice::BindPage()
     BindField(FALSE, 59, QStringLiteral("NumPreambles"), m_preambles);
     BindField(FALSE, 150, QStringLiteral("Serial Number"), m_serialNumber);
     BindField(FALSE, 159, QStringLiteral("Type Coding"), m_typeCoding);
+    if (const CHartCommand* login = FindCommand(CN6Transmitter::kLoginCommand, FALSE))
+        m_loginPriority = login->executionPriority;
     BindField(FALSE, 166, QStringLiteral("Protection Level"), m_writeProtect);
     // No read binding: any text typed is a change, and the login goes out with it.
     BindField(FALSE, 166, QStringLiteral("Password"), m_password);
@@ -220,6 +223,22 @@ void CPageDevice::ReadDone()
         m_preambles->SetReadValue(QString::number(Module()->port->preambleCount));
     }
     CN6Page::ReadDone();
+}
+
+void CPageDevice::PrepareWrite(std::vector<CHartCommand*>* queue)
+{
+    CN6Page::PrepareWrite(queue);
+    CHartCommand* login = FindCommand(CN6Transmitter::kLoginCommand, FALSE);
+    if (!login)
+        return;
+    // The protection codes rise as the protection falls: 0x7B locked, then open to operators,
+    // experts and administrators. A write the new level permits would be refused before it.
+    bool chosen = false;
+    bool read = false;
+    const int level = m_writeProtect->GetCurrentText().toInt(&chosen);
+    const int device = m_writeProtect->GetLastReadValue().toInt(&read);
+    const bool lowers = chosen && read && m_writeProtect->HasReadValue() && level > device;
+    login->executionPriority = lowers ? std::numeric_limits<int>::max() : m_loginPriority;
 }
 
 } // namespace n6

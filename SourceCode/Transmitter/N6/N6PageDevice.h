@@ -20,6 +20,9 @@ public:
     void BindPage() override;
     // The polling address and preambles are no device values: they show the host port's.
     void ReadDone() override;
+    // The login that lowers the device's protection runs before the writes it permits; one that
+    // raises it (or keeps it) runs after them.
+    void PrepareWrite(std::vector<CHartCommand*>* queue) override;
 
 private:
     CHartEdit* m_serialNumber;
@@ -39,6 +42,8 @@ private:
     CHartEdit* m_pollingAddress;
     CHartComboBox* m_writeProtect;
     CHartEdit* m_password;
+    // The login's place in a write as the driver describes it.
+    int m_loginPriority = 0;
 };
 
 } // namespace n6

@@ -79,8 +79,12 @@ CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent)
     m_cutOffOn->SetReadValue(m_cutOffOn->GetCurrentText());
     m_cutOffOff->SetReadValue(m_cutOffOff->GetCurrentText());
 
-    SendOnClick(m_cutOffOn, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("1")); });
-    SendOnClick(m_cutOffOff, kLowFlowCutOffWrite, [this] { return LowFlowCutOff(QStringLiteral("0")); });
+    m_cutOff.SetButtons({m_cutOffOn, m_cutOffOff});
+    for (const auto& [button, state] : {std::pair{m_cutOffOn, "1"}, std::pair{m_cutOffOff, "0"}}) {
+        BindCommandButton(button, kLowFlowCutOffWrite);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, state] { SwitchLowFlowCutOff(QString::fromLatin1(state)); });
+    }
     SendOnClick(m_counterStart, kCounterControl, [] {
         return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("1")}};
     });
@@ -224,6 +228,25 @@ void CPageOutputValues::ReadDone()
     m_cutOffGroup->setExclusive(false);
     CHartPageData::ReadDone();
     m_cutOffGroup->setExclusive(true);
+    m_cutOff.Confirm();
+}
+
+QStringList CPageOutputValues::ForgetDevice()
+{
+    // The checked button must let go of its check as a read would.
+    m_cutOffGroup->setExclusive(false);
+    const QStringList dropped = CN6Page::ForgetDevice();
+    m_cutOffGroup->setExclusive(true);
+    m_cutOff.Confirm();
+    return dropped;
+}
+
+void CPageOutputValues::SwitchLowFlowCutOff(const QString& state)
+{
+    if (RunPageCommand(kLowFlowCutOffWrite, LowFlowCutOff(state)))
+        m_cutOff.Confirm();
+    else
+        m_cutOff.Restore();
 }
 
 void CPageOutputValues::OnCyclicData()

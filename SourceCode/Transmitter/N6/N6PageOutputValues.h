@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "N6Page.h"
+#include "N6SwitchButtons.h"
 
 class CHartCheckButton;
 class CHartComboBox;
@@ -23,6 +24,7 @@ public:
 
     void BindPage() override;
     void ReadDone() override;
+    QStringList ForgetDevice() override;
 
 protected:
     // The flow and counter as polled.
@@ -32,6 +34,8 @@ private:
     void BuildLayout();
     // The fields of the cut-off switched to the state, with the thresholds as typed.
     HartRequestFields LowFlowCutOff(const QString& state) const;
+    // "On" or "Off" stays pressed only when the device took the command.
+    void SwitchLowFlowCutOff(const QString& state);
 
     CHartEdit* m_fullScale = nullptr;         // 1335
     CHartComboBox* m_fullScaleUnit = nullptr; // 1337
@@ -45,6 +49,8 @@ private:
     CHartCheckButton* m_cutOffOn = nullptr;   // 1297
     CHartCheckButton* m_cutOffOff = nullptr;  // 1294
     QButtonGroup* m_cutOffGroup = nullptr;
+    // The cut-off as read or as the device last took it.
+    CSwitchButtons m_cutOff;
     CHartEdit* m_cutOffOnValue = nullptr;   // 1298
     CHartEdit* m_cutOffOffValue = nullptr;  // 1295
     CHartEdit* m_damping = nullptr;         // 1399

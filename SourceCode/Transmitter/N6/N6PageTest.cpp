@@ -11,9 +11,12 @@
 #include <QVBoxLayout>
 
 #include "HartDriver.h"
+#include "HartPort.h"
 #include "N6DialogItems.h"
 #include "N6StringIds.h"
+#include "N6Transmitter.h"
 #include "NumberFormatting.h"
+#include "TraceLog.h"
 
 namespace n6 {
 
@@ -67,6 +70,7 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
         button->setCheckable(true);
         button->setAutoExclusive(true);
     }
+    m_loopTest.SetButtons({m_loopOn, m_loopOff});
     m_level = Named(new QComboBox, 1163);
     m_level->setEditable(true);
     m_level->setInsertPolicy(QComboBox::NoInsert);
@@ -142,8 +146,10 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     page->addLayout(right, 1);
 
     // A button is usable only at the access level its command needs.
-    SendOnClick(m_loopOn, 40, [this] { return LoopTest(); });
-    SendOnClick(m_loopOff, 40, [this] { return LoopTest(); });
+    for (QPushButton* button : {m_loopOn, m_loopOff}) {
+        BindCommandButton(button, 40);
+        connect(button, &QPushButton::clicked, this, &CPageTest::OnLoopTestClicked);
+    }
     connect(m_level, &QComboBox::activated, this, &CPageTest::OnLevelChosen);
     SendOnClick(zeroTrim, 45, [this] {
         return HartRequestFields{{QStringLiteral("Current Level"), m_zeroCurrent->text(), m_zeroCurrent}};
@@ -167,6 +173,62 @@ HartRequestFields CPageTest::LoopTest() const
     if (!m_loopOn->isChecked())
         return {{QStringLiteral("Fixed PV Current Level"), QStringLiteral("0")}};
     return {{QStringLiteral("Fixed PV Current Level"), m_level->currentText(), m_level}};
+}
+
+void CPageTest::OnLoopTestClicked()
+{
+    if (!RunPageCommand(40, LoopTest())) {
+        m_loopTest.Restore();
+        return;
+    }
+    m_loopTest.Confirm();
+    if (CN6Transmitter* module = Module(); module && module->port)
+        std::copy(std::begin(module->port->longAddress), std::end(module->port->longAddress), m_loopTestDevice.begin());
+}
+
+QStringList CPageTest::ForgetDevice()
+{
+    m_loopTest.Clear();
+    return CN6Page::ForgetDevice();
+}
+
+void CPageTest::EndLoopTest()
+{
+    if (!m_loopTest.IsConfirmed(m_loopOn))
+        return;
+    m_loopTest.Clear();
+    CN6Transmitter* module = Module();
+    CHartPort* port = module ? module->port : nullptr;
+    QString outcome;
+    CHartCommand record;
+    if (!module || !module->driver || !port || !port->IsOpen())
+        outcome = QStringLiteral("keine Verbindung");
+    else if (!std::equal(m_loopTestDevice.begin(), m_loopTestDevice.end(), std::begin(port->longAddress)))
+        outcome = QStringLiteral("ein anderes Gerät ist verbunden");
+    else if (!module->driver->GetCommand(40, record) ||
+             !record.SetValueText(QStringLiteral("Fixed PV Current Level"), QStringLiteral("0")))
+        outcome = QStringLiteral("Befehl 40 nicht beschrieben");
+    else {
+        // No box and no progress window: the program or the module is going away.
+        module->commandQueue.clear();
+        module->commandQueue.push_back(&record);
+        const int failed = module->RunCommandQueue(FALSE);
+        module->commandQueue.clear();
+        if (failed > 0)
+            outcome = record.errorText.isEmpty() ? QStringLiteral("Fehler") : record.errorText;
+    }
+    if (outcome.isEmpty()) {
+        const QString text = QStringLiteral("Schleifentest beendet (Befehl 40 mit 0), da das Modul endet");
+        OSR_LOG(LOGLEVEL_INFO, "%s", qUtf8Printable(text));
+        module->Log(text);
+        return;
+    }
+    const QString text =
+        QStringLiteral("Schleifentest beim Ende des Moduls nicht beendet: %1; das Gerät hält den festen Strom")
+            .arg(outcome);
+    OSR_WARNING("%s", qUtf8Printable(text));
+    if (module)
+        module->Log(text);
 }
 
 void CPageTest::OnLevelChosen()

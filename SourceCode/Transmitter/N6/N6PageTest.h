@@ -4,7 +4,11 @@
 // command 48 as lists of warnings and errors. No control is bound to a field; every button
 // sends its own command.
 
+#include <array>
+#include <cstdint>
+
 #include "N6Page.h"
+#include "N6SwitchButtons.h"
 
 class QComboBox;
 class QLineEdit;
@@ -32,16 +36,27 @@ public:
     void BindPage() override {}
     // Shows the status of command 48; replaces the bound display, which this page has not.
     void ReadDone() override;
+    // Another device: the loop test shown was the last one's, and nothing goes to this one for it.
+    QStringList ForgetDevice() override;
+    // The module ends: a loop test still on is ended on its device (command 40 with 0), which
+    // would otherwise go on driving a fixed current into the loop. The trace log says how it went.
+    void EndLoopTest();
 
 private:
     // The level of the loop test: the one chosen while on, 0 when off.
     HartRequestFields LoopTest() const;
+    // "Ein" or "Aus" stays pressed only when the device took the command.
+    void OnLoopTestClicked();
     void OnLevelChosen();
     // Sends the command, then reads and shows the status whatever its outcome.
     void RunAndReadStatus(int command);
 
     QPushButton* m_loopOn;
     QPushButton* m_loopOff;
+    // What the device's loop test is, as far as the page sent it; none pressed when not known.
+    CSwitchButtons m_loopTest;
+    // The unique id of the device the loop test was switched on at.
+    std::array<std::uint8_t, 5> m_loopTestDevice{};
     QComboBox* m_level;
     QLineEdit* m_zeroCurrent;
     QLineEdit* m_spanCurrent;

@@ -10,6 +10,7 @@
 #include "N6AccessCodes.h"
 #include "N6App.h"
 #include "N6Page.h"
+#include "N6PageTest.h"
 #include "N6Pages.h"
 #include "N6StringIds.h"
 #include "Notifier.h"
@@ -98,6 +99,9 @@ void CN6Transmitter::DestroyPages()
         const std::lock_guard<std::mutex> lock(m_logPageMutex);
         m_logPage = nullptr;
     }
+    // The pages go with the module, or are made anew: the loop test they showed goes with them.
+    if (auto* test = dynamic_cast<n6::CPageTest*>(m_pages[N6_PAGE_TEST]))
+        test->EndLoopTest();
     for (CDialogPage*& page : m_pageList) {
         if (!page)
             continue;
@@ -143,16 +147,23 @@ int CN6Transmitter::Connect(CHartPort* lent)
     m_deviceAddress = address;
     m_deviceKnown = port != nullptr;
 
+    QStringList dropped;
     for (CN6Page* page : m_pages) {
         if (!page)
             continue;
         if (anotherDevice)
-            page->ForgetDevice();
+            dropped << page->ForgetDevice();
         page->Bind(driver);
         page->SetAccessLevel(level);
     }
     const int codeLevel = level == 1 || level == 2 ? level : 0;
     SendLogin(kProtectionByLevel[codeLevel], codeLevel);
+    if (!dropped.isEmpty()) {
+        dropped.removeDuplicates();
+        GetNotifier().MessageBox(
+            InsertHartArgument(theN6App.LoadString(IDS_CHANGES_DROPPED), dropped.join(QLatin1Char('\n'))),
+            theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONINFORMATION);
+    }
     return 0;
 }
 

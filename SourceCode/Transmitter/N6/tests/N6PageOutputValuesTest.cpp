@@ -125,6 +125,36 @@ TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
     EXPECT_TRUE(On()->isChecked());
 }
 
+TEST_F(N6PageOutputValuesTest, OnStaysPressedOnlyWhenTheDeviceTookIt)
+{
+    DeviceValues(0);
+    StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);
+    ReadAll();
+    ASSERT_TRUE(Off()->isChecked());
+    // A threshold the screen's format refuses: nothing sent, "Aus" still pressed.
+    TypeInto(Edit(1298), QStringLiteral("19.95"));
+    simulator.ClearReceived();
+    Click(On());
+    EXPECT_TRUE(simulator.ReceivedCommands({135}).empty());
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_FALSE(On()->isChecked());
+    EXPECT_TRUE(Off()->isChecked());
+    // The device refuses it: the same.
+    TypeInto(Edit(1298), QStringLiteral("3,0"));
+    simulator.SetResponseCodeOf(135, 3);
+    Click(On());
+    simulator.SetResponseCodeOf(135, 0);
+    EXPECT_EQ(simulator.ReceivedCommands({135}).size(), 1u);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_FALSE(On()->isChecked());
+    EXPECT_TRUE(Off()->isChecked());
+    // Taken, it stays.
+    Click(On());
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_TRUE(On()->isChecked());
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("LFC")), QByteArray(1, 1));
+}
+
 TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
 {
     StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton);

@@ -62,6 +62,121 @@ TEST_F(N6PageTestTest, TheLoopTestSendsTheChosenLevelOnlyWhileOn)
     EXPECT_TRUE(off->isChecked());
 }
 
+TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
+{
+    StartWithN6(0);
+    n6::CPageTest* page = Show();
+    ASSERT_NE(page, nullptr);
+    QPushButton* on = ButtonOf(1398);
+    QPushButton* off = ButtonOf(1397);
+    auto* level = Child<QComboBox>(page, 1163);
+    const auto typeLevel = [&](const QString& text) {
+        level->setFocus();
+        level->lineEdit()->selectAll();
+        QTest::keyClicks(level->lineEdit(), text);
+    };
+
+    // A level the screen's format refuses: nothing sent, nothing pressed.
+    typeLevel(QStringLiteral("19.95"));
+    simulator.ClearReceived();
+    Click(on);
+    EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_FALSE(on->isChecked() || off->isChecked());
+    // A current the device refuses (below 4 mA): the same.
+    typeLevel(QStringLiteral("3,0"));
+    simulator.SetResponseCodeOf(40, 4);
+    Click(on);
+    simulator.SetResponseCodeOf(40, 0);
+    EXPECT_EQ(simulator.ReceivedCommands({40}).size(), 1u);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_FALSE(on->isChecked() || off->isChecked());
+    SaveScreenshot(QStringLiteral("n6-test-loop-refused"), page);
+
+    // On at 12 mA; an "Aus" the device refuses leaves it on, and so does a refused level.
+    typeLevel(QStringLiteral("12,0"));
+    Click(on);
+    EXPECT_TRUE(on->isChecked());
+    simulator.SetResponseCodeOf(40, 32);
+    Click(off);
+    simulator.SetResponseCodeOf(40, 0);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_FALSE(off->isChecked());
+    typeLevel(QStringLiteral("19.95"));
+    simulator.ClearReceived();
+    Click(on);
+    EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_TRUE(on->isChecked());
+
+    // Another device is identified: its loop test is not known, and nothing goes to it.
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    simulator.ClearReceived();
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    EXPECT_FALSE(on->isChecked() || off->isChecked());
+    EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+    // Nor when the module ends.
+    ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+    PickHart();
+    EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+}
+
+TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
+{
+    const struct
+    {
+        const char* name;
+        bool on;
+        bool programEnds; // else the protocol is chosen again, which makes a new module
+    } cases[] = {
+        {"on, program ends", true, true}, {"on, protocol chosen", true, false}, {"off, program ends", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name != cases[0].name)
+            Restart();
+        StartWithN6(0);
+        n6::CPageTest* page = Show();
+        ASSERT_NE(page, nullptr);
+        PickInList(Child<QComboBox>(page, 1163), QStringLiteral("12,0"));
+        Click(ButtonOf(1398));
+        if (!c.on)
+            Click(ButtonOf(1397));
+        // Leaving the page keeps the loop test.
+        ShowPage<CN6Page>(N6_PAGE_DEVICE);
+        EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), c.on ? 12.0f : 0.0f);
+        simulator.ClearReceived();
+        if (c.programEnds) {
+            CloseMainWindow();
+            m_app->MainDialog = nullptr;
+            m_dialog.reset();
+            ProcessEvents();
+        } else {
+            ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
+            PickHart();
+        }
+        std::vector<QByteArray> loopTests;
+        for (const CHartSimulator::Received& request : simulator.ReceivedRequests()) {
+            if (request.command == 40)
+                loopTests.push_back(request.data);
+        }
+        // The program asked whether to quit; nothing else.
+        EXPECT_EQ(TakeBoxTexts().size(), c.programEnds ? 1u : 0u);
+        QFile trace(TraceLogPath());
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        const bool logged = trace.readAll().contains("Schleifentest beendet (Befehl 40 mit 0)");
+        if (c.on) {
+            EXPECT_EQ(loopTests, std::vector<QByteArray>{FloatBytes(0.0f)});
+            EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 0.0f);
+            EXPECT_TRUE(logged);
+        } else {
+            EXPECT_TRUE(loopTests.empty());
+            EXPECT_FALSE(logged);
+        }
+    }
+}
+
 TEST_F(N6PageTestTest, TrimsSendTheTypedCurrents)
 {
     StartWithN6(1);

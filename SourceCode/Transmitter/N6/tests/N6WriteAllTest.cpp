@@ -12,6 +12,7 @@
 #include "N6DialogItems.h"
 #include "N6PageFixture.h"
 #include "N6PageLinearization.h"
+#include "NumberFormatting.h"
 #include "WindowMessage.h"
 
 namespace {
@@ -413,6 +414,101 @@ TEST_F(N6WriteAllTest, WhatWasReadFromOneDeviceNeverGoesToAnother)
     EXPECT_EQ(Writes(), std::vector<int>{135});
     EXPECT_EQ(StoredFloat(QStringLiteral("LFC Off Percent")), 3.0f);
     EXPECT_EQ(StoredFloat(QStringLiteral("LFC On Percent")), 5.0f);
+}
+
+TEST_F(N6WriteAllTest, AnEditHeldBackForOneDeviceNeverReachesTheNext)
+{
+    StoreTable(std::numeric_limits<float>::quiet_NaN());
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    TakeBoxTexts();
+    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    auto* flow = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317 + 2));
+    auto* current = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1213 + 2));
+    TypeInto(flow, QStringLiteral("30"));
+    TypeInto(current, QStringLiteral("12"));
+    WriteAll();
+    ASSERT_EQ(TakeBoxTexts().size(), 1u);
+    ASSERT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 2)->GetState(), HART_STATE_ERROR);
+    // Typed for this device and not written: the damping too.
+    ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("7,5"));
+
+    // Another device with a table of its own is connected.
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    StoreTable(50.0f);
+    simulator.SetStoredValue(QStringLiteral("x Value"), FloatBytes(40.0f), 2);
+    simulator.SetStoredValue(QStringLiteral("y Value"), FloatBytes(50.0f), 2);
+    simulator.ClearReceived();
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    // A box says what was dropped.
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    EXPECT_EQ(boxes.size(), 1u);
+    const std::string box = boxes.empty() ? std::string() : boxes[0];
+    EXPECT_EQ(box.rfind("Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", 0), 0u)
+        << box;
+    for (const char* label : {"Q(soll) 3", "I(cal.) 3", "Zeitkonstante"})
+        EXPECT_NE(box.find(label), std::string::npos) << label << ": " << box;
+    // Only the search's logins reach the new device.
+    std::vector<int> writes = Writes();
+    std::erase(writes, 166);
+    EXPECT_TRUE(writes.empty());
+
+    // Its read shows its own values, none of them marked.
+    ReadAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(flow->text(), QStringLiteral("20,0"));
+    EXPECT_EQ(current->text(), QStringLiteral("12,0"));
+    EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 2)->GetState(), HART_STATE_NORMAL);
+    EXPECT_EQ(Hart(N6_PAGE_LINEARIZATION, 1213 + 2)->GetState(), HART_STATE_NORMAL);
+    EXPECT_EQ(Hart(N6_PAGE_OUTPUT_VALUES, 1399)->GetState(), HART_STATE_NORMAL);
+
+    // A damping typed for it goes out alone: no row, linearisation record or table status.
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("3,5"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{34});
+    EXPECT_EQ(StoredFloat(QStringLiteral("PV Damping Value")), 3.5f);
+    EXPECT_EQ(StoredFloat(QStringLiteral("x Value"), 2), 40.0f);
+    SaveScreenshot(QStringLiteral("n6-linearization-after-device-change"), ShowPage<CN6Page>(N6_PAGE_LINEARIZATION));
+}
+
+TEST_F(N6WriteAllTest, UnlockingAndChangingAValueSucceedInOneWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_DEVICE, kDeviceButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    const struct
+    {
+        const char* protection;
+        std::uint32_t code;
+        float damping;
+        std::vector<int> writes;
+        char stored;
+    } steps[] = {
+        // Locking: the damping first, then the lock that would refuse it.
+        {"gesperrt", kLevel0Code, 2.5f, {34, 166}, 0x7B},
+        // Unlocking: the login first, then the damping it permits.
+        {"freigegeben für Experten", kLevel1Code, 3.5f, {166, 34}, 0x7D},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.protection);
+        ShowPage<CN6Page>(N6_PAGE_DEVICE);
+        PickInList(Child<QComboBox>(Module()->Page(N6_PAGE_DEVICE), kWriteProtect), QString::fromUtf8(step.protection));
+        TypeInto(On(N6_PAGE_DEVICE, kPassword), QString::number(step.code));
+        ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+        TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), FormatFixedForScreen(step.damping, 1));
+        simulator.ClearReceived();
+        WriteAll();
+        EXPECT_TRUE(TakeBoxTexts().empty());
+        EXPECT_EQ(Writes(), step.writes);
+        EXPECT_EQ(StoredFloat(QStringLiteral("PV Damping Value")), step.damping);
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Write Protect Code")), QByteArray(1, step.stored));
+        for (const CHartSimulator::Received& request : simulator.ReceivedRequests())
+            EXPECT_EQ(request.responseCode, 0) << int(request.command);
+    }
 }
 
 TEST_F(N6WriteAllTest, EveryWrittenFieldHasALabelTheBoxCanNameItBy)
