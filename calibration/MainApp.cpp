@@ -327,6 +327,7 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
                                 : QAbstractPrintDialog::PrintDialogOptions();
     request.pdfTitle = LoadResString(job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE);
     request.pdfName = GetFixedText(g_orderDocument.Header.SerialNo);
+    request.replaceCaption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
     request.parent = MainDialog;
     return CPrintTarget::Choose(request, owned);
 }

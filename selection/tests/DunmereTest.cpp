@@ -707,6 +707,23 @@ TEST_F(DunmereTest, APrinterSetUpWithoutPrinterPrintsToAPdfFileAndAFailedPrintIs
         QFile file(m_work.File("eingerichtet.pdf"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+        file.close();
+
+        // A file that exists is replaced only after a question about it: No prints nothing.
+        m_work.Write("eingerichtet.pdf", "earlier report");
+        m_notifier.fileAnswers.push_back(m_work.File("eingerichtet"));
+        m_notifier.answers.push_back(IDNO);
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(m_work.File("eingerichtet.pdf")))
+            << m_notifier.boxes[0].text.toStdString();
+        EXPECT_EQ(m_work.Read("eingerichtet.pdf"), QByteArray("earlier report"));
+        m_notifier.fileAnswers.push_back(m_work.File("eingerichtet"));
+        m_notifier.answers.push_back(IDYES);
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        EXPECT_EQ(m_notifier.boxes.size(), 2u);
+        EXPECT_TRUE(m_work.Read("eingerichtet.pdf").startsWith("%PDF"));
+        m_notifier.boxes.clear();
 
         // A file in a folder that does not exist cannot be written.
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -177,3 +177,11 @@ TEST_F(UpdateSettingsDlgTest, PopupSavesOrCancels)
         CUplift::DestroySettingsDialog(popup);
     }
 }
+
+TEST(UpdateSettingsTime, OnlyHoursAndMinutesOfTheDayCount)
+{
+    for (const char* time : {"00:00", "06:30", "23:59"})
+        EXPECT_TRUE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
+    for (const char* time : {"", "6:30", "06:3", "24:00", "06:60", "0630", "06.30", " 06:30", "06:30 ", "ab:cd"})
+        EXPECT_FALSE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
+}
