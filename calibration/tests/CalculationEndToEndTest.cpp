@@ -602,6 +602,10 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
     ASSERT_EQ(Results().NumData, 10);
     EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
     const QString unseen = printedText(QStringLiteral("ohne-Geraeteseite"));
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
+    QFile::copy(m_programFolder.File("ohne-Geraeteseite.pdf"),
+                QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
     for (const QString& text : deviceFloat)
         EXPECT_TRUE(unseen.contains(text)) << text.toStdString() << "\n" << unseen.toStdString();
 
