@@ -265,12 +265,11 @@ void CMainDlg::CheckPageButton(CDialogPage* page)
     }
 }
 
-void CMainDlg::SendPageMessage(int set, CDialogPage* page)
+LRESULT CMainDlg::SendPageMessage(int set, CDialogPage* page)
 {
     if (!page)
         page = GetVisiblePage();
-    if (page)
-        SendWindowMessage(page, set ? WM_PAGE_SETDATA : WM_PAGE_GETDATA);
+    return page ? SendWindowMessage(page, set ? WM_PAGE_SETDATA : WM_PAGE_GETDATA) : 0;
 }
 
 void CMainDlg::LoadOrderFile(const QString& path)

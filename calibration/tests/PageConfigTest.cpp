@@ -512,9 +512,21 @@ TEST_F(PageConfigTest, ADailyPlanWithoutATimeIsRefused)
         << m_programFolder.Read("Uplift.xml").constData();
     SaveScreenshot(QStringLiteral("settings-page-daily-without-time"));
 
+    // An order opened meanwhile would replace what the page shows: it is not opened, and the
+    // refusal is said once.
+    const QString orderPath = ProgramFolder() + "Auftrag.xml";
+    ASSERT_TRUE(MakeSampleOrder("SN 4711", 1, 1, 1).SaveXml(orderPath, false));
+    const COrderDocument before = g_orderDocument;
+    m_notifier.fileAnswers.push_back(orderPath);
+    TriggerMenu(ID_FILE_OPEN);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::OrderFile), "");
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
+    EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
+
     TypeInto(time, QStringLiteral("06:15"));
     ClickCommand(ORDER);
-    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
     EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("DAILY|06:15"));
 }
