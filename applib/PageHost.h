@@ -12,12 +12,12 @@
 #include "DialogPage.h"
 
 enum class PageSwitchOrder {
-    // Main windows: the old page gets WM_PAGE_GETDATA sent (its answer is not looked at)
-    // and is hidden; the new one is shown, focused and gets WM_PAGE_SETDATA posted. A page
-    // stores before it is hidden, as a hidden page may let go of what it shows.
+    // The old page gets WM_PAGE_GETDATA sent (its answer is not looked at) and is hidden;
+    // the new one is shown, focused and gets WM_PAGE_SETDATA posted. A page stores before it
+    // is hidden, as a hidden page may let go of what it shows.
     SendData,
-    // The selection wizard and the pages hosting the scale pages: as SendData, but a
-    // non-zero answer to WM_PAGE_GETDATA keeps the old page.
+    // The main windows, the selection wizard and the pages hosting the scale pages: as
+    // SendData, but a non-zero answer to WM_PAGE_GETDATA keeps the old page.
     SendDataMayStay,
     // Pages hosting plug-in pages: WM_PAGE_GETDATA and "DIALOGE_PAGE_TEST_LEAVE" are sent
     // to the old page, which stays when either answers non-zero; then it gets

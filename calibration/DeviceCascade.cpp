@@ -37,9 +37,6 @@ const QString kVariantQuery = QStringLiteral(
     " \tSELECT \t\tTypeId, \t\tConeSizeId, \t\tConeId, \t\tFloatId, \t\tFloatMaterialId, \t\tIndicatorId, \t\tEosId, "
     "\t\tDeviceDataId,  \t\tTenPercent \t\tFROM OSR_DEVICE_VARIANTS \t\tWHERE IsLiquid=? AND ");
 
-// Columns of the device data statement the page reads.
-constexpr int kColumnFloatDiameter = 9, kColumnFloatMass = 10, kColumnFloatDensity = 11, kColumnAruTable = 13;
-
 struct LevelTables
 {
     const char* table;
@@ -350,18 +347,13 @@ bool CDeviceCascade::FillAlphaRuTables()
 
 bool CDeviceCascade::LoadStandardData(int deviceDataId)
 {
-    const QString statement =
-        Simplified(CDeviceDatabase::DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)"));
-    OSR_TRACE("%s", qUtf8Printable(statement));
-    QSqlQuery query(m_database.GetSession());
-    if (!Open(query, statement, {deviceDataId}))
-        return false;
-    const bool found = query.next();
+    StandardDeviceData data;
+    const bool found = m_database.GetStandardData(deviceDataId, &data);
     if (found) {
-        AlphaRuSelection = FindAlphaRuTable(query.value(kColumnAruTable).toString().left(kDescriptionWidth));
-        FloatDiameter = query.value(kColumnFloatDiameter).toDouble();
-        FloatMass = query.value(kColumnFloatMass).toDouble();
-        FloatDensity = query.value(kColumnFloatDensity).toDouble();
+        AlphaRuSelection = FindAlphaRuTable(data.AlphaRuTable);
+        FloatDiameter = data.FloatDiameter;
+        FloatMass = data.FloatMass;
+        FloatDensity = data.FloatDensity;
     }
     GetData();
     return found;

@@ -230,13 +230,14 @@ int CMainApp::ConnectProductionDb(int report)
     return g_productionDbConnected;
 }
 
-void CMainApp::StoreVisiblePage(bool withSubstance)
+bool CMainApp::StoreVisiblePage(bool withSubstance)
 {
     if (!MainDialog)
-        return;
-    MainDialog->SendPageMessage(0);
+        return true;
+    const bool stored = MainDialog->SendPageMessage(0) == 0;
     if (withSubstance && MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
         MainDialog->SendPageMessage(0, &MainDialog->PageSubstance());
+    return stored;
 }
 
 void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
@@ -260,7 +261,8 @@ void CMainApp::OnFileNew()
     if (GetNotifier().MessageBox(LoadResString(IDS_DISCARD_QUESTION), MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    StoreVisiblePage(false);
+    if (!StoreVisiblePage(false))
+        return;
     COrderDocument fresh = g_orderDocument;
     fresh.New();
     ReplaceOrder(fresh);
@@ -268,7 +270,8 @@ void CMainApp::OnFileNew()
 
 bool CMainApp::LoadOrderFile(const QString& path)
 {
-    StoreVisiblePage(false);
+    if (!StoreVisiblePage(false))
+        return false;
     // Loaded beside the current order, which stays when the file cannot be read.
     COrderDocument loaded = g_orderDocument;
     if (!loaded.LoadXml(path)) {
@@ -327,6 +330,7 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
                                 : QAbstractPrintDialog::PrintDialogOptions();
     request.pdfTitle = LoadResString(job == PrintJob::Scale ? IDS_SCALE_PDF_TITLE : IDS_PDF_TITLE);
     request.pdfName = GetFixedText(g_orderDocument.Header.SerialNo);
+    request.replaceCaption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
     request.parent = MainDialog;
     return CPrintTarget::Choose(request, owned);
 }
@@ -377,7 +381,8 @@ void CMainApp::OnReadFromDatabase()
     const QString serialNo = dialog.Run();
     if (serialNo.isEmpty())
         return;
-    StoreVisiblePage(false);
+    if (!StoreVisiblePage(false))
+        return;
     // Read beside the current order, which stays when the order cannot be read.
     COrderDocument loaded = g_orderDocument;
     SetFixedText(loaded.Header.SerialNo, serialNo);

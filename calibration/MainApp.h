@@ -97,8 +97,9 @@ private:
     bool UpdateAtStart();
     bool Login();
     // Brings the document up to date from the visible page and, when withSubstance is set,
-    // from the substance page too.
-    void StoreVisiblePage(bool withSubstance);
+    // from the substance page too. False when the visible page refused what it shows (it
+    // stays, and an order must not replace what it shows).
+    bool StoreVisiblePage(bool withSubstance);
     // Replaces the current order by a loaded one and shows it on the order page, or, with
     // keepPage, on the page shown and the substance page.
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);

@@ -35,7 +35,7 @@ QString MenuText(int commandId)
 
 CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
     : QDialog(parent), m_coreCreator(coreCreator), m_icon(CMainToolBar::LoadIcon(IDR_MAINFRAME)),
-      m_pageHost(PageSwitchOrder::SendData)
+      m_pageHost(PageSwitchOrder::SendDataMayStay)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(LoadResString(IDS_PRODUCT));
@@ -247,8 +247,9 @@ void CMainDlg::ShowPage(CDialogPage* page)
     // takes effect.
     if (page && page == visible && page != m_pageSubstance)
         return;
-    if (visible)
-        m_pageHost.LeavePage();
+    // A page that refuses what it shows (the settings page's update plan) stays.
+    if (visible && m_pageHost.LeavePage() != 0)
+        return;
     if (page)
         m_pageHost.ShowPage(page);
 }
@@ -264,12 +265,11 @@ void CMainDlg::CheckPageButton(CDialogPage* page)
     }
 }
 
-void CMainDlg::SendPageMessage(int set, CDialogPage* page)
+LRESULT CMainDlg::SendPageMessage(int set, CDialogPage* page)
 {
     if (!page)
         page = GetVisiblePage();
-    if (page)
-        SendWindowMessage(page, set ? WM_PAGE_SETDATA : WM_PAGE_GETDATA);
+    return page ? SendWindowMessage(page, set ? WM_PAGE_SETDATA : WM_PAGE_GETDATA) : 0;
 }
 
 void CMainDlg::LoadOrderFile(const QString& path)

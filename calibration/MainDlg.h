@@ -75,8 +75,8 @@ public:
     // Hides the visible page and shows the given one (none: no page afterwards).
     void ShowPage(CDialogPage* page);
     // WM_PAGE_SETDATA (set non-zero) or WM_PAGE_GETDATA to the page, or to the visible
-    // page when none is given, at once.
-    void SendPageMessage(int set, CDialogPage* page = nullptr);
+    // page when none is given, at once; the page's answer.
+    LRESULT SendPageMessage(int set, CDialogPage* page = nullptr);
     CDialogPage* GetVisiblePage() const { return m_pageHost.CurrentPage(); }
     void LoadOrderFile(const QString& path);
     // Shows a new or newly loaded order on the order page, or on the page shown (with the

@@ -285,6 +285,9 @@ void CPageConfig::LoadFromDocument()
 
 LRESULT CPageConfig::StoreToDocument()
 {
+    // A plan that would never run is not taken: the page stays with what the user chose.
+    if (m_updateDialog && !m_updateDialog->CheckSchedule())
+        return 1;
     // An edit still open in a grid belongs to what is stored.
     m_unitGrid->EndEditing();
     m_programGrid->EndEditing();

@@ -155,6 +155,9 @@ LRESULT CPageConfiguration::setData()
 
 LRESULT CPageConfiguration::getData()
 {
+    // A plan that would never run is not taken: the page stays with what the user chose.
+    if (m_updateDlg && !m_updateDlg->CheckSchedule())
+        return 1;
     // A value that is no number is reported and the previous one stays.
     ReadNumberFields({{m_maxDeviationEdit, &m_maxDeviation}});
     g_maxDeviation = m_maxDeviation;

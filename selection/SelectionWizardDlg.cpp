@@ -306,6 +306,7 @@ void CSelectionWizardDlg::Print()
     request.setUpPrinter = m_printer.get();
     request.askForPrinter = false;
     request.pdfTitle = LoadResString(IDS_PDF_TITLE);
+    request.replaceCaption = MessageCaption(IDS_PRODUCT, IDS_ACHTUNG);
     request.parent = this;
     std::unique_ptr<QPrinter> owned;
     QPrinter* printer = CPrintTarget::Choose(request, &owned);
@@ -367,9 +368,11 @@ int CSelectionWizardDlg::SendDocumentByMail()
 
 void CSelectionWizardDlg::closeEvent(QCloseEvent* event)
 {
-    // The settings page stores what it shows.
-    if (CurrentPage() == m_pageConfiguration)
-        m_pages.StoreCurrentPage();
+    // The settings page stores what it shows; one that refuses it keeps the window open.
+    if (CurrentPage() == m_pageConfiguration && m_pages.StoreCurrentPage() != 0) {
+        event->ignore();
+        return;
+    }
     event->accept();
     done(QDialog::Accepted);
 }

@@ -48,6 +48,27 @@ const QString& CDeviceDatabase::AlphaRuTableCommandText()
     return text;
 }
 
+bool CDeviceDatabase::GetStandardData(int deviceDataId, StandardDeviceData* data) const
+{
+    // Columns of DeviceDataCommandText.
+    constexpr int kFloatDiameter = 9, kFloatMass = 10, kFloatDensity = 11, kAruTable = 13;
+    constexpr int kNameWidth = 50;
+    const QString statement = (DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)")).simplified();
+    QSqlQuery query(GetSession());
+    if (!ExecuteBound(query, statement, {deviceDataId})) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
+                  static_cast<unsigned>(FailureOf(query)));
+        return false;
+    }
+    if (!query.next())
+        return false;
+    data->AlphaRuTable = query.value(kAruTable).toString().left(kNameWidth);
+    data->FloatDiameter = query.value(kFloatDiameter).toDouble();
+    data->FloatMass = query.value(kFloatMass).toDouble();
+    data->FloatDensity = query.value(kFloatDensity).toDouble();
+    return true;
+}
+
 namespace {
 
 const QString kDatabaseFileName = QStringLiteral("OSR32DB.mdb");

@@ -15,6 +15,16 @@
 #include "DatabaseConnection.h"
 #include "HResult.h"
 
+// A device's standard data: its float's diameter, mass and density and its alpha-Ru table,
+// which the core calculates with for an order that uses the standard data.
+struct StandardDeviceData
+{
+    QString AlphaRuTable;
+    double FloatDiameter = 0.0;
+    double FloatMass = 0.0;
+    double FloatDensity = 0.0;
+};
+
 class CDeviceDatabase
 {
 public:
@@ -45,6 +55,9 @@ public:
     static const QString& DeviceDataCommandText();
     // The alpha-Ru table column alone of the same rows, in the same order.
     static const QString& AlphaRuTableCommandText();
+    // The standard data of the device row deviceDataId; false when there is none or the
+    // statement fails (logged).
+    bool GetStandardData(int deviceDataId, StandardDeviceData* data) const;
 
     // The executable's folder without a trailing "debug" or "release" folder; ends in "/".
     static QString ProgramFolder();

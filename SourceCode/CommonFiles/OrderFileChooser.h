@@ -1,8 +1,6 @@
 #pragma once
-// The name an order file is saved under, asked through the notifier's save dialog, the same
-// in every program: a name without an extension gets ".xml", and since the dialog asked
-// about the name without it, the question whether to replace an existing file is asked here
-// for the name that will be written; No goes back to the dialog.
+// The name an order file is saved under, the same in every program: CSaveFileChooser with
+// ".xml" as the default extension.
 
 #include <QString>
 

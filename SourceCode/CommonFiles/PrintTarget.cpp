@@ -1,13 +1,12 @@
 #include "PrintTarget.h"
 
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "CommonFilesStringIds.h"
-#include "Notifier.h"
 #include "ResourceStrings.h"
+#include "SaveFileChooser.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -32,11 +31,14 @@ QPrinter* CPrintTarget::Choose(const PrintTargetRequest& request, std::unique_pt
     QPrinter* printer = owned->get();
     const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
     if (installed.isEmpty()) {
-        QString path = GetNotifier().GetSaveFileName(request.pdfTitle, request.pdfName, LoadResString(IDS_PDF_FILTER));
+        const QString extension = QStringLiteral(".pdf");
+        QString suggested = request.pdfName;
+        if (!suggested.isEmpty() && !suggested.endsWith(extension, Qt::CaseInsensitive))
+            suggested += extension;
+        const QString path = CSaveFileChooser::AskSavePath(request.pdfTitle, suggested, LoadResString(IDS_PDF_FILTER),
+                                                           extension, request.replaceCaption);
         if (path.isEmpty())
             return nullptr;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
         return printer;

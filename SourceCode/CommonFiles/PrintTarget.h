@@ -17,9 +17,11 @@ struct PrintTargetRequest
     QPrinter* setUpPrinter = nullptr;
     bool askForPrinter = true;
     QAbstractPrintDialog::PrintDialogOptions dialogOptions;
-    // The PDF file dialog's title and the name it proposes.
+    // The PDF file dialog's title and the name it proposes (".pdf" is added to it), and the
+    // caption of the question whether to replace an existing PDF file.
     QString pdfTitle;
     QString pdfName;
+    QString replaceCaption;
     QWidget* parent = nullptr;
 };
 

@@ -44,6 +44,22 @@ QString Translation(const VariableContext& c, const char* table, const char* lan
                                   c.report.GetLanguage());
 }
 
+// The float data and alpha-Ru table the order is calculated with: with the standard data
+// the device's own, as the core takes them (the order's fields hold what the device page last
+// showed, zeros in an order that never went there), else the order's.
+StandardDeviceData FloatData(const VariableContext& c)
+{
+    const DeviceSelection& device = c.document.Device;
+    StandardDeviceData data;
+    if (device.UseStandardData != 0 && g_osrDb.GetStandardData(device.DeviceDataId, &data))
+        return data;
+    data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
+    data.FloatDiameter = device.FloatDiameter;
+    data.FloatMass = device.FloatMass;
+    data.FloatDensity = device.FloatDensity;
+    return data;
+}
+
 QString ApplicationName()
 {
     return QFileInfo(GetExecutablePath()).completeBaseName();
@@ -174,11 +190,10 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.Ruppel[c.medium]); }},
         {"ALPHAM",
          [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.AlphaM[c.medium]); }},
-        {"FLOAT_DENS", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatDensity); }},
-        {"FLOAT_DIAMETER",
-         [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatDiameter); }},
-        {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(c.document.Device.FloatMass); }},
-        {"ALPHA_RU_TABLE", [](const VariableContext& c) { return GetFixedText(c.document.Device.AlphaRuTable); }},
+        {"FLOAT_DENS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDensity); }},
+        {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDiameter); }},
+        {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatMass); }},
+        {"ALPHA_RU_TABLE", [](const VariableContext& c) { return FloatData(c).AlphaRuTable; }},
         {"FLOW_MAX",
          [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Flows[c.medium].MaxFlow.Value); }},
         {"FLOW_RANGE",

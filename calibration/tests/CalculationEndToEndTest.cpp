@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -568,6 +570,52 @@ TEST_F(CalculationEndToEndTest, AnOpenedAirOrderGivesOneAnswerBeforeAndAfterItsM
         EXPECT_EQ(Results().Delta[k], first.Delta[k]);
         EXPECT_EQ(Results().FlowReference[k], first.FlowReference[k]);
     }
+}
+
+// The air sample uses the device's standard data and holds zeros in their place: its print
+// shows the device's float and alpha-Ru table, also while the device page was never shown,
+// and the same as after a look at that page.
+TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    const QString path = m_programFolder.File("Luft.xml");
+    ASSERT_TRUE(QFile::copy(SampleOrderAir(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const auto printedText = [&](const QString& name) {
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File(name + ".pdf"), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    };
+    const QStringList deviceFloat = {QStringLiteral("48,0 mm"), QStringLiteral("170,0 g / 8,0 kg/l"),
+                                     QStringLiteral("ARU_MG50")};
+
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    ClickCommand(kResultsPage);
+    Click(CPageResults::IDC_DIVISION);
+    ASSERT_EQ(Results().NumData, 10);
+    EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
+    const QString unseen = printedText(QStringLiteral("ohne-Geraeteseite"));
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
+    QFile::copy(m_programFolder.File("ohne-Geraeteseite.pdf"),
+                QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
+    for (const QString& text : deviceFloat)
+        EXPECT_TRUE(unseen.contains(text)) << text.toStdString() << "\n" << unseen.toStdString();
+
+    // After a look at the device page the order holds the same data and the print says the same.
+    ClickCommand(kDevicePage);
+    ClickCommand(kResultsPage);
+    EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 48.0);
+    const QString seen = printedText(QStringLiteral("mit-Geraeteseite"));
+    for (const QString& text : deviceFloat)
+        EXPECT_TRUE(seen.contains(text)) << text.toStdString();
 }
 
 } // namespace

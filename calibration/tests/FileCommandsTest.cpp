@@ -383,6 +383,35 @@ TEST_F(FileCommandsTest, WithoutAPrinterTheReportGoesToAPdfFile)
     EXPECT_TRUE(QString::fromUtf8(pdftotext.readAllStandardOutput()).contains(QStringLiteral("PRINT-2")));
 }
 
+// A report of the same order printed before is not replaced without a question about the
+// file that is written, ".pdf" added or not.
+TEST_F(FileCommandsTest, APdfPrintOverAnExistingFileAsksFirst)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    UseOrder(MakeSampleOrder("PRINT-4", 1, 1, 3));
+    m_files.Write("PRINT-4.pdf", "earlier report");
+    const QString pdf = m_files.File("PRINT-4.pdf");
+
+    // No: back to the dialog, which is cancelled; nothing is printed.
+    m_notifier.fileAnswers.push_back(m_files.File("PRINT-4"));
+    m_notifier.answers.push_back(IDNO);
+    TriggerMenu(ID_FILE_PRINT);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(),
+              QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(pdf));
+    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
+    EXPECT_EQ(m_files.Read("PRINT-4.pdf"), QByteArray("earlier report"));
+
+    // Yes: the report replaces it.
+    m_notifier.fileAnswers.push_back(m_files.File("PRINT-4"));
+    m_notifier.answers.push_back(IDYES);
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(m_files.Read("PRINT-4.pdf").startsWith("%PDF"));
+}
+
 // On a machine without a printer the printer set-up takes no printer at all: Print then
 // offers the PDF file as without the set-up. A print that starts and fails says so.
 TEST_F(FileCommandsTest, APrinterSetUpWithoutPrinterPrintsToAPdfFileAndAFailedPrintIsTold)

@@ -487,6 +487,50 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
     SaveScreenshot(QStringLiteral("settings-page"));
 }
 
+// "täglich" without a time would never run: leaving the page names the field and keeps the
+// page with the user's choice; with a time the plan is stored.
+TEST_F(PageConfigTest, ADailyPlanWithoutATimeIsRefused)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    CUpdateSettingsDlg* dialog = Page().UpdateSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* schedule = qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE));
+    auto* time = qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME));
+    PickInList(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_PROTOCOL)), QStringLiteral("HTTP"));
+    PickInList(schedule, QStringLiteral("täglich"));
+    m_notifier.boxes.clear();
+    ClickCommand(ORDER);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Uhrzeit: Der Update-Plan \u201Etäglich\u201C braucht eine Uhrzeit der "
+                                            "Form hh:mm (z. B. 06:30)."));
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
+    EXPECT_TRUE(time->hasFocus());
+    EXPECT_FALSE(m_programFolder.Read("Uplift.xml").contains("DAILY"))
+        << m_programFolder.Read("Uplift.xml").constData();
+    SaveScreenshot(QStringLiteral("settings-page-daily-without-time"));
+
+    // An order opened meanwhile would replace what the page shows: it is not opened, and the
+    // refusal is said once.
+    const QString orderPath = ProgramFolder() + "Auftrag.xml";
+    ASSERT_TRUE(MakeSampleOrder("SN 4711", 1, 1, 1).SaveXml(orderPath, false));
+    const COrderDocument before = g_orderDocument;
+    m_notifier.fileAnswers.push_back(orderPath);
+    TriggerMenu(ID_FILE_OPEN);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::OrderFile), "");
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
+    EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
+
+    TypeInto(time, QStringLiteral("06:15"));
+    ClickCommand(ORDER);
+    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
+    EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("DAILY|06:15"));
+}
+
 // Closing the program from the settings page keeps what was typed there: the page stores
 // before the window goes, not in a message that would arrive after it.
 TEST_F(PageConfigTest, ClosingTheProgramFromThePageKeepsItsEdits)

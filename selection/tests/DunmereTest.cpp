@@ -66,6 +66,7 @@
 #include "TestServers.h"
 #include "TraceLog.h"
 #include "UnitComboSet.h"
+#include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 #include "WidgetInput.h"
 #include "WidgetNotifier.h"
@@ -518,6 +519,38 @@ TEST_F(DunmereTest, HelpInTheProgramsLanguageAndSettingsStoredWhenTheWindowClose
     EXPECT_EQ(stored.osrpath, calibration);
 }
 
+// "täglich" without a time would never run: the settings page names the field and the wizard
+// stays on it with the user's choice until a time is given.
+TEST_F(DunmereTest, TheSettingsPageKeepsADailyPlanWithoutATime)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_SETTINGS), Qt::LeftButton);
+        QCoreApplication::processEvents(); // the page shows its data
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageConfiguration());
+        CUpdateSettingsDlg* update = wizard.PageConfiguration()->UpdateSettingsDialog();
+        ASSERT_NE(update, nullptr);
+        auto* schedule = qobject_cast<QComboBox*>(update->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE));
+        Pick(schedule, CUpdateSettingsDlg::SCHEDULE_DAILY);
+        Type(update->GetControl(CUpdateSettingsDlg::IDC_TIME), QString());
+        m_notifier.boxes.clear();
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_DEVICE), Qt::LeftButton);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Uhrzeit:")))
+            << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageConfiguration());
+        EXPECT_TRUE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_SETTINGS)->isChecked());
+        EXPECT_FALSE(wizard.ToolBar()->GetButton(CSelectionWizardDlg::ID_PAGE_DEVICE)->isChecked());
+        EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
+
+        Type(update->GetControl(CUpdateSettingsDlg::IDC_TIME), QStringLiteral("06:30"));
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_DEVICE), Qt::LeftButton);
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageDevice());
+        EXPECT_EQ(m_notifier.boxes.size(), 1u) << BoxTexts().join(" | ").toStdString();
+    });
+    EXPECT_TRUE(
+        CUplift().LoadSettingsFromFile(m_folder + "Uplift.xml").schedule.startsWith(QStringLiteral("DAILY|06:30")));
+}
+
 // The save dialog asks about the name as typed; the file written has ".xml" added, so the
 // question about replacing it is asked for that name. No goes back to the dialog.
 TEST_F(DunmereTest, SaveAsXmlAsksBeforeReplacingTheFileWithTheAddedExtension)
@@ -705,6 +738,23 @@ TEST_F(DunmereTest, APrinterSetUpWithoutPrinterPrintsToAPdfFileAndAFailedPrintIs
         QFile file(m_work.File("eingerichtet.pdf"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+        file.close();
+
+        // A file that exists is replaced only after a question about it: No prints nothing.
+        m_work.Write("eingerichtet.pdf", "earlier report");
+        m_notifier.fileAnswers.push_back(m_work.File("eingerichtet"));
+        m_notifier.answers.push_back(IDNO);
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(m_work.File("eingerichtet.pdf")))
+            << m_notifier.boxes[0].text.toStdString();
+        EXPECT_EQ(m_work.Read("eingerichtet.pdf"), QByteArray("earlier report"));
+        m_notifier.fileAnswers.push_back(m_work.File("eingerichtet"));
+        m_notifier.answers.push_back(IDYES);
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        EXPECT_EQ(m_notifier.boxes.size(), 2u);
+        EXPECT_TRUE(m_work.Read("eingerichtet.pdf").startsWith("%PDF"));
+        m_notifier.boxes.clear();
 
         // A file in a folder that does not exist cannot be written.
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -284,3 +284,40 @@ TEST_F(PageConfigurationTest, EnglishTextsComeFromTheStringModule)
     SetCurrentResourceModule(nullptr);
     SetDisplayLanguage("de");
 }
+
+// "täglich" and "wöchentlich" run at their time: without one of the form hh:mm the plan would
+// never run. The page names the field and stays with the user's choice; the stored plan stays.
+TEST_F(PageConfigurationTest, ADailyOrWeeklyPlanWithoutATimeIsRefused)
+{
+    ShowPage();
+    auto* schedule = UpdateControl<QComboBox>(CUpdateSettingsDlg::IDC_SCHEDULE);
+    auto* time = UpdateControl<QLineEdit>(CUpdateSettingsDlg::IDC_TIME);
+    const struct
+    {
+        const char* plan;
+        const char* time;
+    } refused[] = {{"täglich", ""}, {"täglich", "7:30"}, {"täglich", "25:00"}, {"wöchentlich", ""}};
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.plan + std::string(" ") + entry.time);
+        m_notifier.boxes.clear();
+        schedule->setCurrentIndex(schedule->findText(QString::fromUtf8(entry.plan)));
+        TypeInto(time, QString::fromLatin1(entry.time));
+        EXPECT_NE(Leave(), 0);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Uhrzeit:")))
+            << m_notifier.boxes[0].text.toStdString();
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("hh:mm")));
+        EXPECT_EQ(schedule->currentText(), QString::fromUtf8(entry.plan));
+        EXPECT_EQ(time->text(), QString::fromLatin1(entry.time));
+        EXPECT_TRUE(time->hasFocus());
+        EXPECT_TRUE(m_page->UpdateSettingsDialog()->isVisible());
+        EXPECT_EQ(m_uplift.LoadSettingsFromFile(UpliftPath()).schedule, "WEEKLY|0100010|18:30");
+    }
+
+    m_notifier.boxes.clear();
+    schedule->setCurrentIndex(schedule->findText(QStringLiteral("täglich")));
+    TypeInto(time, QStringLiteral("06:30"));
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    EXPECT_EQ(m_uplift.LoadSettingsFromFile(UpliftPath()).schedule, "DAILY|06:30");
+}

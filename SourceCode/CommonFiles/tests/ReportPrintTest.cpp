@@ -515,6 +515,7 @@ TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     BuiltinStringTable().Set(IDS_PDF_FILTER, QStringLiteral("PDF (*.pdf)|*.pdf||"));
+    BuiltinStringTable().Set(IDS_REPLACE_FILE, QStringLiteral("\"%1\" ersetzen?"));
     CFileDialogNotifier notifier;
     CScopedNotifier scoped(&notifier);
     PrintTargetRequest request;
@@ -522,10 +523,11 @@ TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
     request.pdfName = QStringLiteral("4711");
     std::unique_ptr<QPrinter> owned;
 
-    // Cancelling the file choice cancels the print.
+    // Cancelling the file choice cancels the print. The name proposed is that of the file
+    // written, so the dialog's own question about replacing it concerns that file.
     notifier.fileAnswers.push_back(QString());
     EXPECT_EQ(CPrintTarget::Choose(request, &owned), nullptr);
-    EXPECT_EQ(notifier.asked, QStringList{"Kein Drucker|4711|PDF (*.pdf)|*.pdf||"});
+    EXPECT_EQ(notifier.asked, QStringList{"Kein Drucker|4711.pdf|PDF (*.pdf)|*.pdf||"});
 
     // Asking or not: without a printer the file dialog comes, and a name gets ".pdf".
     const QTemporaryDir dir;
@@ -541,6 +543,29 @@ TEST(PrintTarget, WithoutAnInstalledPrinterThePrintGoesToANamedPdfFile)
     // A name with its own extension keeps it.
     notifier.fileAnswers.push_back(dir.filePath(QStringLiteral("bericht.PDF")));
     EXPECT_EQ(CPrintTarget::Choose(request, &owned)->outputFileName(), dir.filePath(QStringLiteral("bericht.PDF")));
+    EXPECT_TRUE(notifier.boxes.empty());
+
+    // The file written exists: asked first under the request's caption. No goes back to the
+    // dialog, and cancelling it cancels the print; Yes takes the file.
+    QFile earlier(dir.filePath(QStringLiteral("bericht.pdf")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    request.replaceCaption = QStringLiteral("OSTREL - Bestätigung");
+    notifier.fileAnswers = {dir.filePath(QStringLiteral("bericht")), QString()};
+    notifier.answers = {IDNO};
+    EXPECT_EQ(CPrintTarget::Choose(request, &owned), nullptr);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_TRUE(notifier.boxes[0].text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("bericht.pdf")))))
+        << qPrintable(notifier.boxes[0].text);
+    EXPECT_EQ(notifier.boxes[0].caption, request.replaceCaption);
+    EXPECT_EQ(notifier.boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    notifier.fileAnswers = {dir.filePath(QStringLiteral("bericht"))};
+    notifier.answers = {IDYES};
+    QPrinter* replacing = CPrintTarget::Choose(request, &owned);
+    ASSERT_NE(replacing, nullptr);
+    EXPECT_EQ(replacing->outputFileName(), dir.filePath(QStringLiteral("bericht.pdf")));
+    EXPECT_EQ(notifier.boxes.size(), 2u);
+    notifier.boxes.clear();
 
     // A printer of the printer set-up that can print is taken as it is, without a question.
     QPrinter setUp;

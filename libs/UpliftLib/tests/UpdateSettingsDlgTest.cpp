@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "RecordingNotifier.h"
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 
@@ -176,4 +177,40 @@ TEST_F(UpdateSettingsDlgTest, PopupSavesOrCancels)
         }
         CUplift::DestroySettingsDialog(popup);
     }
+}
+
+// The popup's Save takes no weekly plan without its time: it names the field and stays open
+// with the choice; with a time it saves.
+TEST_F(UpdateSettingsDlgTest, PopupRefusesAWeeklyPlanWithoutATime)
+{
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CUpdateSettingsDlg* popup = m_uplift.CreateSettingsDialog(QStringLiteral("en"), FALSE, &m_host);
+    ASSERT_NE(popup, nullptr);
+    popup->SetSettings(Weekly());
+    QTimer::singleShot(0, popup, [&] {
+        m_dialog = popup;
+        Type(CUpdateSettingsDlg::IDC_TIME, QString());
+        auto* save = qobject_cast<QPushButton*>(popup->GetControl(CUpdateSettingsDlg::IDC_SAVE));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(notifier.Texts(),
+                  QStringList{"Time: the schedule \"weekly\" needs a time of the form hh:mm (for example 06:30)."});
+        EXPECT_EQ(Combo(CUpdateSettingsDlg::IDC_SCHEDULE)->currentText(), QStringLiteral("weekly"));
+        Type(CUpdateSettingsDlg::IDC_TIME, QStringLiteral("07:05"));
+        QTest::mouseClick(save, Qt::LeftButton);
+    });
+    EXPECT_EQ(popup->DoModal(), 1);
+    m_dialog = nullptr;
+    EXPECT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_TRUE(popup->GetSettings().schedule.endsWith(QStringLiteral("|07:05")));
+    CUplift::DestroySettingsDialog(popup);
+}
+
+TEST(UpdateSettingsTime, OnlyHoursAndMinutesOfTheDayCount)
+{
+    for (const char* time : {"00:00", "06:30", "23:59"})
+        EXPECT_TRUE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
+    for (const char* time : {"", "6:30", "06:3", "24:00", "06:60", "0630", "06.30", " 06:30", "06:30 ", "ab:cd"})
+        EXPECT_FALSE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
 }

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "DialogPage.h"
+#include "Notifier.h"
 #include "TraceLog.h"
 #include "Uplift.h"
 
@@ -109,6 +111,8 @@ void CUpdateSettingsDlg::CreateWindowControls()
         m_template->CreateControls(this);
         if (!m_embedded) {
             connect(static_cast<QPushButton*>(GetControl(IDC_SAVE)), &QPushButton::clicked, this, [this] {
+                if (!CheckSchedule())
+                    return;
                 ReadControls();
                 accept();
             });
@@ -257,6 +261,34 @@ void CUpdateSettingsDlg::ReadControls()
         m_settings.schedule.clear();
         break;
     }
+}
+
+bool CUpdateSettingsDlg::IsTimeOfDay(const QString& text)
+{
+    static const QRegularExpression kTime(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    return kTime.match(text).hasMatch();
+}
+
+bool CUpdateSettingsDlg::CheckSchedule()
+{
+    if (!m_created)
+        return true;
+    const QComboBox* schedule = Combo(IDC_SCHEDULE);
+    const int item = schedule->currentData().toInt();
+    QLineEdit* time = Edit(IDC_TIME);
+    if ((item != SCHEDULE_DAILY && item != SCHEDULE_WEEKLY) || IsTimeOfDay(time->text()))
+        return true;
+    const bool de = German();
+    const QString text =
+        de ? QStringLiteral(
+                 "Uhrzeit: Der Update-Plan \u201E%1\u201C braucht eine Uhrzeit der Form hh:mm (z. B. 06:30).")
+           : QStringLiteral("Time: the schedule \"%1\" needs a time of the form hh:mm (for example 06:30).");
+    GetNotifier().MessageBox(text.arg(schedule->currentText()),
+                             de ? QStringLiteral("Uplift Einstellungen") : QStringLiteral("Uplift Settings"),
+                             MB_OK | MB_ICONEXCLAMATION);
+    time->setFocus(Qt::OtherFocusReason);
+    time->selectAll();
+    return false;
 }
 
 void CUpdateSettingsDlg::SetSettings(const UpdateSettings& settings)

@@ -59,6 +59,13 @@ public:
     // IDOK (1) after Save, IDCANCEL (2) otherwise.
     int DoModal();
 
+    // A daily or weekly schedule runs at its time, given as hh:mm: without one it would never
+    // run. False when the schedule chosen lacks it: the user is told, naming the field, and the
+    // time field gets the focus, the choice kept as it is.
+    bool CheckSchedule();
+    // "hh:mm" with an hour 00 to 23 and a minute 00 to 59.
+    static bool IsTimeOfDay(const QString& text);
+
     void SetSettings(const UpdateSettings& settings);
     // The controls' values; a changed schedule gets its next update time.
     UpdateSettings GetSettings();
