@@ -35,7 +35,8 @@ void CHartComboBox::SetCurrentText(const QString& text)
 {
     const int code = LeadingInt(text.toStdString());
     int found = -1;
-    for (int i = 0; i < count() && found < 0; ++i) {
+    // No value (nothing read) chooses nothing, not the item of code 0.
+    for (int i = 0; i < count() && found < 0 && !text.trimmed().isEmpty(); ++i) {
         if (itemData(i).toInt() == code)
             found = i;
     }

@@ -16,7 +16,7 @@ public:
 
     void Redraw() override;
     QString GetCurrentText() const override;
-    // Selects the first item whose code is the number of the text.
+    // Selects the first item whose code is the number of the text; an empty text selects none.
     void SetCurrentText(const QString& text) override;
     void SetEditable(BOOL editable) override;
     BOOL IsEditable() const override;
