@@ -135,6 +135,24 @@ TEST(HartControlTest, AComboBoxTakesCodesAndKeepsAnUnknownCodeUnchanged)
     EXPECT_TRUE(combo.GetStateText().contains(QStringLiteral("<b>77</b>")));
 }
 
+TEST(HartControlTest, ABoxWithoutANumberReadChoosesNothing)
+{
+    CHartComboBox combo;
+    FillCodes(combo, {{"Volumendurchfluss", 0}, {"Massedurchfluss", 1}});
+    combo.SetReadValue(QStringLiteral("1"));
+    ASSERT_EQ(combo.currentIndex(), 1);
+    // Nothing read, and a field that could not be read: not the entry of code 0.
+    for (const char* text : {"", "?"}) {
+        SCOPED_TRACE(text);
+        combo.SetReadValue(QLatin1String(text));
+        EXPECT_EQ(combo.currentIndex(), -1);
+        EXPECT_EQ(combo.GetCurrentText(), QLatin1String(text));
+        EXPECT_EQ(combo.GetState(), HART_STATE_NORMAL);
+    }
+    combo.SetReadValue(QStringLiteral("0"));
+    EXPECT_EQ(combo.currentIndex(), 0);
+}
+
 TEST(HartControlTest, ACheckBoxStaysChangedAfterAReadUntilItIsEvaluated)
 {
     CHartCheckButton check(QStringLiteral("Lernphase"), nullptr);
