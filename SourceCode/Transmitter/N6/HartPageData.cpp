@@ -481,6 +481,11 @@ BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields,
     }
     std::vector<HartHeldBackField> refused;
     for (const HartRequestField& field : fields) {
+        // A value shown as read goes out as the device sent it, not as its rounded text.
+        if (const auto* control = dynamic_cast<const CHartControl*>(field.source);
+            control && control->HasReadValue() && field.text == control->GetCurrentText() &&
+            field.text == control->GetLastReadValue() && SetFieldBytes(record, field.fieldName, control->readBytes))
+            continue;
         if (record.SetValueText(field.fieldName, field.text))
             continue;
         CHartField info;

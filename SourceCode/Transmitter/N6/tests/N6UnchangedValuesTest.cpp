@@ -137,6 +137,23 @@ TEST_F(N6UnchangedValuesTest, UntouchedLimitsGoOutWithTheirOwnBytes)
     EXPECT_EQ(Field(154, sent[0], QStringLiteral("Counter Limit Unit")), Byte(41));
 }
 
+TEST_F(N6UnchangedValuesTest, ACutOffButtonSendsTheThresholdsItDidNotChangeAsRead)
+{
+    simulator.SetStoredValue(QStringLiteral("LFC"), Byte(0));
+    simulator.SetStoredValue(QStringLiteral("LFC On Percent"), FloatBytes(2.3456789f));
+    simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), FloatBytes(1e-07f));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Control<QLineEdit>(1298)->text(), QStringLiteral("2,345679"));
+    simulator.ClearReceived();
+    Click(Control<QAbstractButton>(1297));
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    const std::vector<QByteArray> sent = Requests(135);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Byte(1) + FloatBytes(2.3456789f) + FloatBytes(1e-07f));
+}
+
 TEST_F(N6UnchangedValuesTest, AHeldBackEditTypedBackToItsReadValueSendsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_LINEARIZATION, kLinearizationButton));
