@@ -1,5 +1,6 @@
 #include "HartCommand.h"
 
+#include <QStringList>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -741,4 +742,34 @@ QString HexDump(const std::uint8_t* bytes, int length, char separator)
     if (separator && !text.isEmpty())
         text.chop(1);
     return text;
+}
+
+void FindPasswordField(const CHartCommand& record, bool request, int& from, int& count)
+{
+    from = -1;
+    count = 0;
+    int offset = 0;
+    for (const CHartField& field : record.fields) {
+        if (!(request ? field.inRequest : field.inResponse))
+            continue;
+        if (field.name == QLatin1String("Password")) {
+            from = offset;
+            count = field.size;
+            return;
+        }
+        offset += field.size;
+    }
+}
+
+QString MaskedHexDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount, int maskAlso)
+{
+    QStringList parts;
+    parts.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        if ((maskFrom >= 0 && i >= maskFrom && i < maskFrom + maskCount) || i == maskAlso)
+            parts << QStringLiteral("**");
+        else
+            parts << HexDump(bytes + i, 1, 0);
+    }
+    return parts.join(QLatin1Char(' '));
 }

@@ -151,3 +151,9 @@ BOOL PackAscii(const std::string& text, std::uint8_t* output, int room);
 QString UnpackAscii(const std::uint8_t* bytes, int length);
 // "%02X" per byte, each followed by the separator (0: none); one trailing separator is removed.
 QString HexDump(const std::uint8_t* bytes, int length, char separator);
+// Where the "Password" field (the access code of a device login) lies in the request data,
+// or in the answer data: from -1 and count 0 when the command has none.
+void FindPasswordField(const CHartCommand& record, bool request, int& from, int& count);
+// HexDump with a blank separator, the maskCount bytes from maskFrom and the byte at maskAlso
+// written as "**", so that no access code is shown.
+QString MaskedHexDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount, int maskAlso = -1);

@@ -121,9 +121,6 @@ private:
 
     int BuildFrame(bool longFrame, std::uint8_t command);
     void Fail(CHartCommand& record, const char* key);
-    // The frame bytes as the log shows them, with the bytes of a "Password" field (and the
-    // byte at maskAlso) as "**".
-    QString MaskedDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount, int maskAlso = -1) const;
     QString SystemText(const char* key, int error) const;
 
     std::uint8_t sendBuffer[kHartBufferSize] = {};

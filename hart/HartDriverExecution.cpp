@@ -40,29 +40,10 @@ constexpr std::uint8_t kCommunicationErrorBit = 0x80;
 constexpr int kErrorLevel = HART_RESPONSE_ERROR;
 // The device login; its raw answer may carry the access code.
 constexpr std::uint8_t kLoginCommand = 166;
-const QString kPasswordField = QStringLiteral("Password");
 
 QString Key(const char* key)
 {
     return QString::fromLatin1(key);
-}
-
-// Where the "Password" field lies in the request or the answer data.
-void FindPassword(const CHartCommand& record, bool request, int& from, int& count)
-{
-    from = -1;
-    count = 0;
-    int offset = 0;
-    for (const CHartField& field : record.fields) {
-        if (!(request ? field.inRequest : field.inResponse))
-            continue;
-        if (field.name == kPasswordField) {
-            from = offset;
-            count = field.size;
-            return;
-        }
-        offset += field.size;
-    }
 }
 
 } // namespace
@@ -78,19 +59,6 @@ QString InsertHartArgument(const QString& text, const QString& argument, const Q
 QString CHartDriver::SystemText(const char* key, int error) const
 {
     return InsertHartArgument(Translate(Key(key)), qt_error_string(error));
-}
-
-QString CHartDriver::MaskedDump(const std::uint8_t* bytes, int length, int maskFrom, int maskCount, int maskAlso) const
-{
-    QStringList parts;
-    parts.reserve(length);
-    for (int i = 0; i < length; ++i) {
-        if ((maskFrom >= 0 && i >= maskFrom && i < maskFrom + maskCount) || i == maskAlso)
-            parts << QStringLiteral("**");
-        else
-            parts << HexDump(bytes + i, 1, 0);
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 void CHartDriver::Fail(CHartCommand& record, const char* key)
@@ -149,7 +117,7 @@ int CHartDriver::WriteFrame(int length)
     // The checksum is the XOR of every byte, the code's too: shown, it would tell part of the code.
     const int checksumAt = m_requestPasswordFrom < 0 ? -1 : length - 1 - trailer - from;
     Log(QStringLiteral("TX: ") +
-        MaskedDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom, m_requestPasswordCount, checksumAt));
+        MaskedHexDump(sendBuffer + from, std::max(shownEnd - from, 0), maskFrom, m_requestPasswordCount, checksumAt));
 
     if (!port->PurgeTransmit())
         LogFailure(Translate(Key("ERROR_PURGE_COMM")));
@@ -293,8 +261,8 @@ int CHartDriver::ReadResponse(std::uint8_t command)
             // With the preambles the frame shown ends in its checksum, which tells part of the code too.
             const int checksumAt =
                 maskFrom >= 0 && port->showPreambles ? static_cast<int>(answer.frame.size()) - 1 : -1;
-            Log(QStringLiteral("RD: ") + MaskedDump(answer.frame.data(), static_cast<int>(answer.frame.size()),
-                                                    maskFrom, m_responsePasswordCount, checksumAt));
+            Log(QStringLiteral("RD: ") + MaskedHexDump(answer.frame.data(), static_cast<int>(answer.frame.size()),
+                                                       maskFrom, m_responsePasswordCount, checksumAt));
             return static_cast<int>(answer.data.size());
         }
         if (const char* key = HartAnswerErrorKey(answer.error))
@@ -361,8 +329,8 @@ BOOL CHartDriver::ExecuteCommand(CHartCommand& record, BOOL shortFrame, int poll
 {
     record.ClearError();
     Log(QString::asprintf("Command %03d ", record.number) + record.description);
-    FindPassword(record, true, m_requestPasswordFrom, m_requestPasswordCount);
-    FindPassword(record, false, m_responsePasswordFrom, m_responsePasswordCount);
+    FindPasswordField(record, true, m_requestPasswordFrom, m_requestPasswordCount);
+    FindPasswordField(record, false, m_responsePasswordFrom, m_responsePasswordCount);
 
     int index = -1;
     if (shortFrame && port) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -372,16 +373,81 @@ bool CHartSimulator::SetRowOf(std::uint8_t command, int row, const std::vector<f
     return true;
 }
 
+bool CHartSimulator::SetStoredInteger(const QString& field, long long value, QString* error, int row)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CHartField found;
+    CHartCommand description;
+    for (int number = 0; number < 256 && found.type == HART_TYPE_NONE; ++number) {
+        if (!m_descriptions.GetCommand(number, description))
+            continue;
+        for (const CHartField& candidate : description.fields) {
+            if (candidate.name == field && candidate.type >= HART_TYPE_INT8 && candidate.type <= HART_TYPE_REV_INT32) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    const int size = found.size;
+    if (found.type == HART_TYPE_NONE || size < 1 || size > 4) {
+        if (error)
+            *error = QStringLiteral("no described command has an integer field \"%1\"").arg(field);
+        return false;
+    }
+    // A negative value only for the signed 32-bit fields.
+    const bool isSigned = found.type == HART_TYPE_INT32 || found.type == HART_TYPE_REV_INT32;
+    const long long lowest = isSigned ? -(1LL << 31) : 0;
+    const long long highest = isSigned ? (1LL << 31) - 1 : (1LL << (8 * size)) - 1;
+    if (value < lowest || value > highest) {
+        if (error)
+            *error = QStringLiteral("%1 does not fit the %2-byte field \"%3\"").arg(value).arg(size).arg(field);
+        return false;
+    }
+    const bool reversed = found.type == HART_TYPE_REV_INT16 || found.type == HART_TYPE_REV_INT32;
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        const auto byte = static_cast<char>(static_cast<unsigned long long>(value) >> (8 * i) & 0xFF);
+        bytes[reversed ? i : size - 1 - i] = byte;
+    }
+    StoreShared(field, bytes, row);
+    return true;
+}
+
 bool CHartSimulator::SetRecordFile(const QString& path, QString* error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_record.close();
-    m_record.setFileName(path);
-    if (m_record.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // Not through a link, and without waiting for a reader of a FIFO; only a regular file is
+    // emptied and written. A new one is for the user alone.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == ELOOP)
+            return fail(QStringLiteral("a symbolic link; the record is written only to a regular file"));
+        if (failure == ENXIO || failure == EISDIR)
+            return fail(QStringLiteral("not a regular file"));
+        return fail(QString::fromLocal8Bit(std::strerror(failure)));
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(failure)));
+    }
+    if (m_record.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle))
         return true;
-    if (error)
-        *error = m_record.errorString();
-    return false;
+    ::close(fd);
+    return fail(m_record.errorString());
 }
 
 void CHartSimulator::Record(const Received& request)
@@ -390,22 +456,30 @@ void CHartSimulator::Record(const Received& request)
         return;
     CHartCommand description;
     const bool described = m_descriptions.GetCommand(request.command, description);
+    // The access code of a login is masked as in "Hart.log".
+    int passwordFrom = -1, passwordCount = 0;
+    FindPasswordField(description, true, passwordFrom, passwordCount);
     QStringList fields;
     int offset = 0;
     for (const CHartField& field : description.fields) {
         if (!field.inRequest)
             continue;
         if (offset + field.size <= request.data.size())
-            fields << field.name + QLatin1Char('=') + FieldText(field, request.data.mid(offset, field.size));
+            fields << field.name + QLatin1Char('=') +
+                          (offset == passwordFrom ? QStringLiteral("**")
+                                                  : FieldText(field, request.data.mid(offset, field.size)));
         offset += field.size;
     }
+    const QString data = MaskedHexDump(reinterpret_cast<const std::uint8_t*>(request.data.constData()),
+                                       static_cast<int>(request.data.size()), passwordFrom, passwordCount)
+                             .toLower();
     QString line = QString::number(request.command);
     if (described && !description.description.isEmpty())
         line += QLatin1Char(' ') + description.description;
     line += QStringLiteral(" | preambles %1 | response %2 | %3 | %4\n")
                 .arg(request.preambles)
                 .arg(request.responseCode)
-                .arg(QString::fromLatin1(request.data.toHex(' ')), fields.join(QStringLiteral("; ")));
+                .arg(data, fields.join(QStringLiteral("; ")));
     m_record.write(line.toUtf8());
     m_record.flush();
 }

@@ -116,9 +116,14 @@ public:
     // SetStoredValue does. False with the reason when the command is not described with that
     // many float fields.
     bool SetRowOf(std::uint8_t command, int row, const std::vector<float>& values, QString* error = nullptr);
+    // An integer field every command answers, in the size and byte order the descriptions
+    // give it (row -1 for commands without an "Index" field). False with the reason when no
+    // described command has an integer field of that name or the value does not fit it.
+    bool SetStoredInteger(const QString& field, long long value, QString* error = nullptr, int row = -1);
     // From now on each request taken is also written to the file as one line, flushed at once:
     // command and its description, preambles, response code, data bytes in hex and the request fields
-    // decoded by their types. The file is created or emptied.
+    // decoded by their types, the access code of a login masked ("**"). Only a regular file is
+    // taken, never through a symbolic link; it is emptied, or created for its owner alone.
     bool SetRecordFile(const QString& path, QString* error = nullptr);
 
 private:

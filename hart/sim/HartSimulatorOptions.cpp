@@ -57,6 +57,9 @@ const std::vector<CHartSimulatorOptions::Option>& CHartSimulatorOptions::Table()
         {"--float", "FIELD=VALUE",
          "a float field every command answers, nan, inf and -inf included; quote names with "
          "blanks: --float \"FS Calibration Value=nan\" (repeatable)"},
+        {"--int", "FIELD=VALUE",
+         "an integer or flag field every command answers, in its size from the descriptions, "
+         "decimal or 0x hex: --int Flags=8 (repeatable)"},
         {"--table-row", "INDEX=X,Y",
          "a row of the linearisation table as command 146 answers it for that index (0 to 255), "
          "e.g. --table-row 3=12.5,40 (repeatable)"},
@@ -130,6 +133,8 @@ bool CHartSimulatorOptions::Take(const QString& name, const QString& value)
         return TakeAccessCode(value);
     if (name == QLatin1String("--float"))
         return TakeFloat(value);
+    if (name == QLatin1String("--int"))
+        return TakeInteger(value);
     if (name == QLatin1String("--table-row"))
         return TakeTableRow(value);
     if (name == QLatin1String("--record")) {
@@ -158,6 +163,17 @@ bool CHartSimulatorOptions::TakeFloat(const QString& value)
     if (at <= 0 || !ParseFloat(value.mid(at + 1), number))
         return false;
     m_floats.emplace_back(value.left(at), number);
+    return true;
+}
+
+bool CHartSimulatorOptions::TakeInteger(const QString& value)
+{
+    const qsizetype at = value.lastIndexOf(QLatin1Char('='));
+    bool ok = false;
+    const long long number = at > 0 ? value.mid(at + 1).trimmed().toLongLong(&ok, 0) : 0;
+    if (!ok)
+        return false;
+    m_integers.emplace_back(value.left(at), number);
     return true;
 }
 
@@ -201,6 +217,12 @@ bool CHartSimulatorOptions::Apply(CHartSimulator& simulator, const QString& prog
         QByteArray bytes(4, '\0');
         qToBigEndian(number, bytes.data());
         simulator.SetStoredValue(field, bytes);
+    }
+    for (const auto& [field, number] : m_integers) {
+        if (!simulator.SetStoredInteger(field, number, &error)) {
+            error = QStringLiteral("--int %1=%2: %3").arg(field).arg(number).arg(error);
+            return false;
+        }
     }
     for (const auto& [index, values] : m_tableRows) {
         if (!simulator.SetRowOf(kTableCommand, index, values, &error)) {

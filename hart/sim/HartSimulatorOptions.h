@@ -39,6 +39,7 @@ private:
     bool Take(const QString& name, const QString& value);
     bool TakeAccessCode(const QString& value);
     bool TakeFloat(const QString& value);
+    bool TakeInteger(const QString& value);
     bool TakeTableRow(const QString& value);
 
     int m_mapCom = 0;
@@ -47,6 +48,7 @@ private:
     int m_deviceId = 0x010203;
     std::map<std::uint8_t, std::uint32_t> m_accessCodes;
     std::vector<std::pair<QString, float>> m_floats;
+    std::vector<std::pair<QString, long long>> m_integers;
     std::map<int, std::vector<float>> m_tableRows;
     QString m_recordPath;
     QStringList m_descriptions;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "HartSimulatorOptions.h"
 #include "HartTestSupport.h"
@@ -85,7 +86,7 @@ TEST(HartSimulatorProgramTest, HelpListsEveryOptionAndABadOneEndsWithItsReason)
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
     for (const char* option :
          {"--map-com N", "--manufacturer X", "--device-type X", "--device-id X", "--access-code LEVEL=CODE",
-          "--float FIELD=VALUE", "--table-row INDEX=X,Y", "--record FILE", "--help"}) {
+          "--float FIELD=VALUE", "--int FIELD=VALUE", "--table-row INDEX=X,Y", "--record FILE", "--help"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option << "\n" << help.out.toStdString();
     }
     struct Case
@@ -100,6 +101,9 @@ TEST(HartSimulatorProgramTest, HelpListsEveryOptionAndABadOneEndsWithItsReason)
         {{QStringLiteral("--table-row"), QStringLiteral("3=1,2,3")}, "command 146 answers 2 values a row"},
         {{QStringLiteral("--record")}, "--record needs FILE"},
         {{QStringLiteral("--device-type"), QStringLiteral("256")}, "--device-type 256"},
+        {{QStringLiteral("--int"), QStringLiteral("Flags=zwei")}, "--int Flags=zwei"},
+        {{QStringLiteral("--int"), QStringLiteral("Flags=256")}, "does not fit the 1-byte field \"Flags\""},
+        {{QStringLiteral("--int"), QStringLiteral("Nothing=1")}, "no described command has an integer field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -182,4 +186,83 @@ TEST_F(HartSimulatorOptionsTest, TheRecordFileHoldsEveryRequestAsItArrives)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("| response 7 |"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Message=\"HALLO "))) << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("146 Read Linearization Point | preambles 5 | response 0 | 05 | Index=5"));
+}
+
+TEST_F(HartSimulatorOptionsTest, IntegerAndFlagFieldsFromTheCommandLineAreWhatTheDeviceAnswers)
+{
+    Start({QStringLiteral("--int"), QStringLiteral("Flags=8"), QStringLiteral("--int"), QStringLiteral("Flag=0xF3"),
+           QStringLiteral("--int"), QStringLiteral("Device ID=0x0A0B0C")});
+    CHartCommand configuration = Command(144);
+    ASSERT_TRUE(Run(configuration));
+    std::uint8_t flags = 0;
+    ASSERT_TRUE(configuration.GetInt8("Flags", flags));
+    EXPECT_EQ(flags, 8);
+    CHartCommand identification = Command(190);
+    ASSERT_TRUE(Run(identification));
+    std::uint8_t flag = 0;
+    ASSERT_TRUE(identification.GetInt8("Flag", flag));
+    EXPECT_EQ(flag, 0xF3);
+    int id = 0;
+    ASSERT_TRUE(identification.GetInt24("Device ID", id));
+    EXPECT_EQ(id, 0x0A0B0C);
+}
+
+TEST(HartSimulatorProgramTest, TheRecordIsOnlyEverARegularFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A link to a file of the user's: the file is neither followed nor emptied.
+    const QString target = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile notes(target);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("keep me\n");
+    }
+    const QString link = folder.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fifo = folder.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {link, "symbolic link"},
+        // Nobody reads the FIFO: hartsim must not wait for a reader.
+        {fifo, "not a regular file"},
+        {folder.path(), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Finished refused = RunHartsim({QStringLiteral("--record"), c.path});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("--record ") + c.path)) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String(c.reason))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    }
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("keep me\n"));
+}
+
+TEST_F(HartSimulatorOptionsTest, TheRecordIsTheUsersAloneAndShowsNoAccessCode)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("requests.txt"));
+    Start({QStringLiteral("--record"), path, QStringLiteral("--access-code"), QStringLiteral("0x7D=0x11223344")});
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    CHartCommand login = Command(166);
+    ASSERT_TRUE(login.SetInt8("Protection Level", 0x7D));
+    ASSERT_TRUE(login.SetInt32("Password", 0x11223344));
+    ASSERT_TRUE(Run(login));
+    QFile record(path);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("166 Write Protection Level | preambles 5 | response 0 | 7d ** ** ** ** | "
+                                       "Protection Level=125; Password=**"));
 }

@@ -2,8 +2,6 @@
 
 #include <QEvent>
 
-#include "NumberText.h"
-
 CHartComboBox::CHartComboBox(QWidget* parent) : QComboBox(parent)
 {
     // No item is chosen for the user when the list is filled: a list without selection
@@ -33,9 +31,12 @@ QString CHartComboBox::GetCurrentText() const
 
 void CHartComboBox::SetCurrentText(const QString& text)
 {
-    const int code = LeadingInt(text.toStdString());
+    // No value (nothing read) or no number ("?", a field that could not be read) chooses
+    // nothing, not the item of code 0.
+    bool isNumber = false;
+    const int code = text.trimmed().toInt(&isNumber);
     int found = -1;
-    for (int i = 0; i < count() && found < 0; ++i) {
+    for (int i = 0; i < count() && found < 0 && isNumber; ++i) {
         if (itemData(i).toInt() == code)
             found = i;
     }

@@ -16,7 +16,8 @@ public:
 
     void Redraw() override;
     QString GetCurrentText() const override;
-    // Selects the first item whose code is the number of the text.
+    // Selects the first item whose code is the number of the text; a text that is no number
+    // (empty: nothing read) selects none.
     void SetCurrentText(const QString& text) override;
     void SetEditable(BOOL editable) override;
     BOOL IsEditable() const override;

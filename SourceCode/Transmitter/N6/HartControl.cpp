@@ -6,10 +6,12 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "HartCommand.h"
 #include "HartDriver.h"
 #include "HtmlToolTipWnd.h"
 #include "N6App.h"
 #include "N6StringIds.h"
+#include "NumberFormatting.h"
 
 namespace {
 
@@ -64,10 +66,31 @@ void CHartControl::SetState(int newState, const QString& text)
     stateText = text;
 }
 
+bool CHartControl::SameValue(const QString& a, const QString& b) const
+{
+    switch (valueType) {
+    case HART_TYPE_IEEE754: {
+        const std::optional<double> x = ParseScreenNumber(a), y = ParseScreenNumber(b);
+        return x && y && *x == *y;
+    }
+    case HART_TYPE_INT8:
+    case HART_TYPE_INT16:
+    case HART_TYPE_REV_INT16:
+    case HART_TYPE_INT24:
+    case HART_TYPE_INT32:
+    case HART_TYPE_REV_INT32: {
+        const std::optional<long long> x = ParseScreenInteger(a), y = ParseScreenInteger(b);
+        return x && y && *x == *y;
+    }
+    default:
+        return false;
+    }
+}
+
 BOOL CHartControl::IsChanged(BOOL mark)
 {
     const QString current = GetCurrentText();
-    const bool changed = current != lastReadValue;
+    const bool changed = current != lastReadValue && !SameValue(current, lastReadValue);
     if (mark) {
         if (changed) {
             QString tip = theN6App.LoadString(IDS_CHANGED_TIP);

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 
 #include "WinTypes.h"
 
@@ -40,8 +41,9 @@ public:
 
     // The text becomes the state text in any case; a new state repaints the control.
     void SetState(int state, const QString& text);
-    // Whether the shown value differs from the last read one (exact compare); with mark the
-    // state follows: changed with tooltip 1029, or normal without tooltip.
+    // Whether the shown value differs from the last read one: as text, or for a number field
+    // as a number in the screen's format ("12" is no change of "12,0"); with mark the state
+    // follows: changed with tooltip 1029, or normal without tooltip.
     BOOL IsChanged(BOOL mark);
     // The value read from the device, shown at once.
     void SetReadValue(const QString& text);
@@ -76,6 +78,8 @@ public:
     bool keepThroughRead = false;
     // The last read gave no usable value (set by ForgetReadValue, cleared by SetReadValue).
     bool deviceHasNoValue = false;
+    // The type of the whole field the control is bound to (HART_TYPE_NONE: compared as text).
+    std::uint8_t valueType = 0;
 
 protected:
     // How a value shows in the changed-state tooltip (a masked field shows none).
@@ -89,6 +93,8 @@ protected:
 
 private:
     void ShowStateTip();
+    // Both texts are numbers of the field's type with the same value.
+    bool SameValue(const QString& a, const QString& b) const;
 
     bool m_hasReadValue = false;
     QTimer m_hoverTimer;

@@ -181,6 +181,7 @@ QStringList CHartPageData::ForgetDevice()
         }
     }
     heldBack.clear();
+    m_deviceFields.clear();
     dropped.removeDuplicates();
     return dropped;
 }
@@ -201,6 +202,10 @@ void CHartPageData::AddBinding(BOOL read, std::size_t index, const QString& fiel
     std::vector<std::unique_ptr<HartBindingList>>& lists = read ? readBindings : writeBindings;
     if (index >= lists.size())
         return;
+    CHartField field;
+    if (control && !fieldName.contains(QLatin1Char('.')) &&
+        (read ? readCommands : writeCommands)[index].GetFieldInfo(fieldName, field))
+        control->valueType = field.type;
     HartFieldBinding binding;
     binding.control = control;
     binding.fixedValue = fixedValue;
@@ -253,6 +258,19 @@ void CHartPageData::PrepareRead()
 
 void CHartPageData::ReadDone()
 {
+    m_deviceFields.resize(std::max(m_deviceFields.size(), readCommands.size()));
+    for (std::size_t i = 0; i < readCommands.size(); ++i) {
+        CHartCommand& record = readCommands[i];
+        // A failed read leaves what the device sent before.
+        if (record.errorFlag)
+            continue;
+        std::map<QString, QByteArray>& fields = m_deviceFields[i];
+        fields.clear();
+        for (const CHartField& field : record.fields) {
+            if (field.inResponse)
+                fields[field.name] = FieldBytes(record, field.name);
+        }
+    }
     for (std::size_t i = 0; i < readCommands.size() && i < readBindings.size(); ++i) {
         CHartCommand& record = readCommands[i];
         for (const HartFieldBinding& binding : *readBindings[i]) {
@@ -279,18 +297,58 @@ void CHartPageData::ReadDone()
     }
 }
 
+bool CHartPageData::CountsAsChange(const CHartControl&) const
+{
+    return true;
+}
+
+std::vector<QString> CHartPageData::SetFromDevice(std::size_t write)
+{
+    std::vector<QString> set;
+    CHartCommand& record = writeCommands[write];
+    // The read records that carry the device's values of this record share a control with it.
+    std::vector<std::size_t> sources;
+    for (std::size_t j = 0; j < readBindings.size() && j < m_deviceFields.size(); ++j) {
+        const bool shared = std::any_of(readBindings[j]->begin(), readBindings[j]->end(), [&](const auto& read) {
+            return read.control && std::any_of(writeBindings[write]->begin(), writeBindings[write]->end(),
+                                               [&](const auto& written) { return written.control == read.control; });
+        });
+        if (shared)
+            sources.push_back(j);
+    }
+    for (const CHartField& field : record.fields) {
+        if (!field.inRequest)
+            continue;
+        for (std::size_t j : sources) {
+            const auto found = m_deviceFields[j].find(field.name);
+            if (found != m_deviceFields[j].end() && SetFieldBytes(record, field.name, found->second)) {
+                set.push_back(field.name);
+                break;
+            }
+        }
+    }
+    return set;
+}
+
 void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
 {
     heldBack.clear();
+    const std::vector<const CHartCommand*> forced = std::exchange(forcedWrites, {});
     for (std::size_t i = 0; i < writeCommands.size() && i < writeBindings.size(); ++i) {
         CHartCommand& record = writeCommands[i];
         record.ClearError();
         record.ClearData();
-        bool changed = false;
+        bool changed = std::find(forced.begin(), forced.end(), &record) != forced.end();
         for (const HartFieldBinding& binding : *writeBindings[i]) {
-            if (binding.control && binding.control->IsChanged(TRUE))
+            if (binding.control && binding.control->IsChanged(TRUE) && CountsAsChange(*binding.control))
                 changed = true;
         }
+        // Everything not changed goes back as the device sent it, bits no control shows too.
+        const std::vector<QString> fromDevice = SetFromDevice(i);
+        const auto sentByDevice = [&fromDevice](const QString& fieldName) {
+            const QString whole = fieldName.section(QLatin1Char('.'), 0, 0);
+            return std::find(fromDevice.begin(), fromDevice.end(), whole) != fromDevice.end();
+        };
         // The controls that keep the record back, with the reason.
         std::vector<std::pair<const HartFieldBinding*, QString>> blocking;
         for (const HartFieldBinding& binding : *writeBindings[i]) {
@@ -303,7 +361,8 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
             control.keepThroughRead = false;
             const bool edited = control.IsChanged(FALSE) != FALSE;
             // An unchanged value goes back as it was read, whatever its text would parse to.
-            if (!edited && control.HasReadValue() && SetFieldBytes(record, binding.fieldName, control.readBytes))
+            if (!edited && control.HasReadValue() &&
+                (SetFieldBytes(record, binding.fieldName, control.readBytes) || sentByDevice(binding.fieldName)))
                 continue;
             CHartField field;
             if (!record.GetFieldInfo(binding.fieldName, field))
@@ -321,6 +380,9 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
             else if (const QString text = control.GetCurrentText(); !record.SetValueText(binding.fieldName, text))
                 blocking.emplace_back(&binding, text.trimmed().isEmpty() ? theN6App.LoadString(IDS_TYPE_VALUE)
                                                                          : InvalidInputReason(field.type));
+            // A bit set by the user among bits the device never sent, which would go out as zeros.
+            else if (binding.fieldName.contains(QLatin1Char('.')) && !sentByDevice(binding.fieldName))
+                blocking.emplace_back(&binding, theN6App.LoadString(IDS_NOT_READ));
         }
         if (!changed)
             continue;
@@ -425,6 +487,11 @@ BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields,
     }
     std::vector<HartHeldBackField> refused;
     for (const HartRequestField& field : fields) {
+        // A value shown as read goes out as the device sent it, not as its rounded text.
+        if (const auto* control = dynamic_cast<const CHartControl*>(field.source);
+            control && control->HasReadValue() && field.text == control->GetCurrentText() &&
+            field.text == control->GetLastReadValue() && SetFieldBytes(record, field.fieldName, control->readBytes))
+            continue;
         if (record.SetValueText(field.fieldName, field.text))
             continue;
         CHartField info;

@@ -4,10 +4,12 @@
 // texts errors are reported with. The module binds it after connecting and drives reading
 // and writing through it.
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -77,9 +79,11 @@ public:
     virtual void PrepareRead();
     // Shows the answers, or the read error, in the bound controls.
     virtual void ReadDone();
-    // Queues every write record one of whose controls changed, with all its fields set: an
-    // unchanged value as it was read. A changed record stays back (in heldBack) when a field
-    // was neither read nor set by the user, or cannot take the text shown.
+    // Queues every write record one of whose controls changed. A record starts from the bytes
+    // the device sent for its fields (the read records that share its controls); only what the
+    // user changed is set from the screen, so every field, byte and bit not changed goes back
+    // as it was read. A changed record stays back (in heldBack) when a field was neither read
+    // nor set by the user, or cannot take the text shown.
     virtual void PrepareWrite(std::vector<CHartCommand*>* queue);
     // Marks the controls of failed write records.
     virtual void WriteDone();
@@ -87,9 +91,9 @@ public:
     virtual BOOL StartCyclic(QObject* notifyWindow, CHartDriver* driver);
     virtual void StopCyclic(CHartDriver* driver);
 
-    // Another device was identified: every bound control forgets what was read, and what the
-    // user changed without writing it is dropped, since it was meant for the last device. The
-    // labels of the values dropped.
+    // Another device was identified: every bound control forgets what was read, what the user
+    // changed without writing it is dropped, since it was meant for the last device, and no byte
+    // read from the last device is written again. The labels of the values dropped.
     virtual QStringList ForgetDevice();
     // Records from the driver's templates, then BindPage; nothing without a driver.
     void Bind(CHartDriver* driver);
@@ -142,6 +146,12 @@ protected:
                    const QString& fixedValue = QString());
     // The index of the k-th read or write record of the command; the list's length when it has none.
     std::size_t RecordIndex(BOOL read, int command, int k = 0) const;
+    // Whether a change the control shows is a reason to send its record (else its text only
+    // goes out with another change of the record).
+    virtual bool CountsAsChange(const CHartControl& control) const;
+
+    // Write records the next PrepareWrite treats as changed although none of their controls is.
+    std::vector<const CHartCommand*> forcedWrites;
 
 private:
     struct CommandButton
@@ -152,6 +162,12 @@ private:
     };
     void ApplyCommandButtons();
 
+    // Sets the fields of the write record from the bytes the device last sent for them; the
+    // names of the fields set.
+    std::vector<QString> SetFromDevice(std::size_t write);
+
     std::vector<CommandButton> m_commandButtons;
     int m_accessLevel = 0;
+    // By read record: the bytes of each field as the device last answered them.
+    std::vector<std::map<QString, QByteArray>> m_deviceFields;
 };

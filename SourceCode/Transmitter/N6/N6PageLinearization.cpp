@@ -417,18 +417,20 @@ void CPageLinearization::PrepareWrite(std::vector<CHartCommand*>* queue)
     std::array<SavedCell, 2 * kRows> saved;
     std::vector<std::pair<CHartEdit*, QString>> refused;
     const bool changed = RowsToDevice(saved, refused);
-    if (changed) {
-        // A changed table always goes with its configuration.
-        m_flowType->lastReadValue = QStringLiteral("xyz");
-        m_flowType->IsChanged(TRUE);
-    }
+    CHartCommand* configuration = FindCommand(145, FALSE);
+    // A changed table always goes with its configuration.
+    if (changed && configuration)
+        forcedWrites.push_back(configuration);
     CHartPageData::PrepareWrite(queue);
-    if (CHartCommand* configuration = FindCommand(145, FALSE)) {
-        std::vector<QString> flows;
-        for (CHartEdit* cell : m_flow)
-            flows.push_back(cell->text());
-        configuration->SetValueText(QStringLiteral("Table Index"),
-                                    QString::number(CLinearizationTable::TableIndex(flows)));
+    if (configuration) {
+        // The device's table index stays unless the table changed.
+        if (changed) {
+            std::vector<QString> flows;
+            for (CHartEdit* cell : m_flow)
+                flows.push_back(cell->text());
+            configuration->SetValueText(QStringLiteral("Table Index"),
+                                        QString::number(CLinearizationTable::TableIndex(flows)));
+        }
         configuration->abortOnFailure = TRUE;
     }
     RestoreRows(saved);

@@ -224,15 +224,11 @@ void CPageOutputLimits::ReadDone()
         UpdateLimitSwitchControls(k);
 }
 
-void CPageOutputLimits::PrepareWrite(std::vector<CHartCommand*>* queue)
+bool CPageOutputLimits::CountsAsChange(const CHartControl& control) const
 {
-    for (const LimitSwitch& limitSwitch : m_switches) {
-        for (const auto& parameter : limitSwitch.Parameters()) {
-            if (!parameter.control->IsEditable())
-                parameter.control->SetReadValue(parameter.control->GetCurrentText());
-        }
-    }
-    CHartPageData::PrepareWrite(queue);
+    // A value typed before its function made it read-only is no reason to write; it goes out
+    // only with another change of its switch.
+    return control.IsEditable() != FALSE;
 }
 
 } // namespace n6

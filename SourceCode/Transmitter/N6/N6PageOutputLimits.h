@@ -29,11 +29,13 @@ public:
 
     void BindPage() override;
     void ReadDone() override;
-    // Controls that may not be edited now count as unchanged.
-    void PrepareWrite(std::vector<CHartCommand*>* queue) override;
 
     // Editability of the switch's parameters by its function and the access level.
     void UpdateLimitSwitchControls(int index);
+
+protected:
+    // Controls that may not be edited now are no reason to write.
+    bool CountsAsChange(const CHartControl& control) const override;
 
 private:
     struct LimitSwitch

@@ -11,6 +11,7 @@
 
 #include "HartCheckButton.h"
 #include "HartComboBox.h"
+#include "HartCommand.h"
 #include "HartEdit.h"
 #include "HtmlToolTipWnd.h"
 #include "N6App.h"
@@ -66,6 +67,32 @@ TEST(HartControlTest, TypingTheOldValueBackClearsTheChange)
     EXPECT_EQ(edit.GetState(), HART_STATE_NORMAL);
 }
 
+TEST(HartControlTest, ANumberFieldComparesValuesATextFieldTexts)
+{
+    const struct
+    {
+        std::uint8_t type;
+        const char* read;
+        const char* typed;
+        bool changed;
+    } cases[] = {
+        {HART_TYPE_IEEE754, "12", "+12", false}, {HART_TYPE_IEEE754, "12", "12e0", false},
+        {HART_TYPE_IEEE754, "12", "13", true},   {HART_TYPE_IEEE754, "NaN", "NaN", false},
+        {HART_TYPE_IEEE754, "12", "zwei", true}, {HART_TYPE_INT8, "7", "007", false},
+        {HART_TYPE_INT24, "7", "8", true},       {HART_TYPE_PACKED_ASCII, "12", "0012", true},
+        {HART_TYPE_NONE, "12", "+12", true},     {HART_TYPE_DATE, "01.02.2003", "1.2.2003", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.read) + " / " + c.typed);
+        CHartEdit edit;
+        edit.valueType = c.type;
+        edit.SetReadValue(QString::fromUtf8(c.read));
+        Type(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit.IsChanged(FALSE) != FALSE, c.changed);
+        EXPECT_EQ(edit.GetState(), c.changed ? HART_STATE_CHANGED : HART_STATE_NORMAL);
+    }
+}
+
 TEST(HartControlTest, APasswordEditNamesNoValueInItsTooltip)
 {
     CHartEdit edit;
@@ -106,6 +133,24 @@ TEST(HartControlTest, AComboBoxTakesCodesAndKeepsAnUnknownCodeUnchanged)
     EXPECT_EQ(combo.GetCurrentText(), QStringLiteral("19"));
     EXPECT_EQ(combo.GetState(), HART_STATE_CHANGED);
     EXPECT_TRUE(combo.GetStateText().contains(QStringLiteral("<b>77</b>")));
+}
+
+TEST(HartControlTest, ABoxWithoutANumberReadChoosesNothing)
+{
+    CHartComboBox combo;
+    FillCodes(combo, {{"Volumendurchfluss", 0}, {"Massedurchfluss", 1}});
+    combo.SetReadValue(QStringLiteral("1"));
+    ASSERT_EQ(combo.currentIndex(), 1);
+    // Nothing read, and a field that could not be read: not the entry of code 0.
+    for (const char* text : {"", "?"}) {
+        SCOPED_TRACE(text);
+        combo.SetReadValue(QLatin1String(text));
+        EXPECT_EQ(combo.currentIndex(), -1);
+        EXPECT_EQ(combo.GetCurrentText(), QLatin1String(text));
+        EXPECT_EQ(combo.GetState(), HART_STATE_NORMAL);
+    }
+    combo.SetReadValue(QStringLiteral("0"));
+    EXPECT_EQ(combo.currentIndex(), 0);
 }
 
 TEST(HartControlTest, ACheckBoxStaysChangedAfterAReadUntilItIsEvaluated)

@@ -186,20 +186,24 @@ TEST_F(N6PageLinearizationTest, TableIndexAndAFullScaleThatIsNoNumber)
     EXPECT_EQ(Current(2)->text(), QStringLiteral("9"));
 }
 
-TEST_F(N6PageLinearizationTest, AFailedTableWriteMarksTheFlowTypeAsChanged)
+TEST_F(N6PageLinearizationTest, AFailedTableWriteKeepsTheFlowTypeAsRead)
 {
     StartWithN6(0);
     ASSERT_NE(Show(), nullptr);
     ReadAll();
+    auto* flowType = Item<CHartComboBox>(1188);
+    const QString read = flowType->GetLastReadValue();
     TypeInto(Item(1335), QStringLiteral("10"));
     TypeInto(Flow(0), QStringLiteral("5"));
+    const qsizetype mark = LogMark();
     simulator.SetResponseCodeOf(147, 32);
     WriteAll();
     simulator.SetResponseCodeOf(147, 0);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    auto* flowType = Item<CHartComboBox>(1188);
-    EXPECT_EQ(flowType->GetLastReadValue(), QStringLiteral("xyz"));
-    EXPECT_EQ(flowType->GetState(), HART_STATE_CHANGED);
+    // The configuration went with the table, but the flow type is still the device's.
+    EXPECT_EQ(SentSince(mark, 145), 1);
+    EXPECT_EQ(flowType->GetLastReadValue(), read);
+    EXPECT_EQ(flowType->GetCurrentText(), read);
     // The table keeps what the user typed.
     EXPECT_EQ(Flow(0)->text(), QStringLiteral("5"));
 }

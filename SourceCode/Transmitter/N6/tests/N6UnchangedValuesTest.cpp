@@ -1,0 +1,225 @@
+// What the technician did not change reaches the device as the device sent it, against
+// hartsim on COM 1 with its record of requests read back: bits no control shows, values
+// shown rounded, and values typed back to what was read.
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "HartComboBox.h"
+#include "HartEdit.h"
+#include "N6PageFixture.h"
+
+namespace {
+
+constexpr int kLinearizationButton = 128, kFactoryButton = 130;
+// Every command of the description that changes the device.
+const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
+                                                      150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
+
+class N6UnchangedValuesTest : public CN6PageFixture
+{
+protected:
+    std::vector<int> Writes() const { return simulator.ReceivedCommands(kChangingCommands); }
+    // The requests of the command the device received since the last clear.
+    std::vector<QByteArray> Requests(int command) const
+    {
+        std::vector<QByteArray> data;
+        for (const CHartSimulator::Received& request : simulator.ReceivedRequests()) {
+            if (request.command == command)
+                data.push_back(request.data);
+        }
+        return data;
+    }
+    // The bytes a request field of the command held in the request.
+    QByteArray Field(int command, const QByteArray& request, const QString& name)
+    {
+        CHartCommand description;
+        EXPECT_TRUE(Module()->driver->GetCommand(command, description)) << command;
+        int offset = 0;
+        for (const CHartField& field : description.fields) {
+            if (!field.inRequest)
+                continue;
+            if (field.name == name)
+                return request.mid(offset, field.size);
+            offset += field.size;
+        }
+        ADD_FAILURE() << command << " has no request field " << name.toStdString();
+        return {};
+    }
+    static QByteArray Byte(int value) { return QByteArray(1, static_cast<char>(value)); }
+    // Picks another entry of the list than the one shown.
+    static void PickAnother(QComboBox* list)
+    {
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 2);
+        PickInList(list, list->itemText(list->currentIndex() == 1 ? 0 : 1));
+    }
+};
+
+TEST_F(N6UnchangedValuesTest, BitsNoControlShowsGoBackAsRead)
+{
+    // One bit box changed each time; the bits the page does not show are the device's.
+    const struct
+    {
+        int level;
+        N6PageRole role;
+        int pageButton;
+        const char* field;
+        int stored;
+        int box;
+        int command;
+        int sent;
+    } cases[] = {
+        // Density reference (bit 4) on a device holding bit 3.
+        {1, N6_PAGE_LINEARIZATION, kLinearizationButton, "Flags", 0x08, 1146, 145, 0x18},
+        // Magnetic field (bit 1) as administrator, on a device holding 0xF3.
+        {2, N6_PAGE_FACTORY, kFactoryButton, "Flag", 0xF3, 1262, 155, 0xF1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        if (&c != cases)
+            Restart();
+        simulator.SetStoredValue(QLatin1String(c.field), Byte(c.stored));
+        simulator.SetStoredValue(QStringLiteral("Table Index"), Byte(1));
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), FloatBytes(123.456789f));
+        simulator.SetStoredValue(QStringLiteral("Temperature Compensation Coefficient"), FloatBytes(0.00123456f));
+        ASSERT_NO_FATAL_FAILURE(StartWithPage(c.level, c.role, c.pageButton));
+        ReadAll();
+        ASSERT_TRUE(TakeBoxTexts().empty());
+        PickAnother(Control<QComboBox>(c.box));
+        simulator.ClearReceived();
+        WriteAll();
+        EXPECT_TRUE(TakeBoxTexts().empty());
+        EXPECT_EQ(Writes(), std::vector<int>{c.command});
+        const std::vector<QByteArray> sent = Requests(c.command);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(Field(c.command, sent[0], QLatin1String(c.field)), Byte(c.sent));
+        if (c.command == 145) {
+            EXPECT_EQ(Field(145, sent[0], QStringLiteral("Table Index")), Byte(1));
+            EXPECT_EQ(Field(145, sent[0], QStringLiteral("FS Calibration Value")), FloatBytes(123.456789f));
+        } else {
+            EXPECT_EQ(Field(155, sent[0], QStringLiteral("Temperature Compensation Coefficient")),
+                      FloatBytes(0.00123456f));
+        }
+    }
+}
+
+TEST_F(N6UnchangedValuesTest, UntouchedLimitsGoOutWithTheirOwnBytes)
+{
+    // B1 a flow limit of many digits and a hysteresis the screen shows as 0.
+    simulator.SetStoredValue(QStringLiteral("Function"), Byte(1), 1);
+    simulator.SetStoredValue(QStringLiteral("Flow Limit Value"), FloatBytes(0.00123456f), 1);
+    simulator.SetStoredValue(QStringLiteral("Flow Limit Unit"), Byte(19), 1);
+    simulator.SetStoredValue(QStringLiteral("Hysteresis Value"), FloatBytes(4e-07f), 1);
+    simulator.SetStoredValue(QStringLiteral("Counter Limit Value"), FloatBytes(1000.0f), 1);
+    simulator.SetStoredValue(QStringLiteral("Counter Limit Unit"), Byte(41), 1);
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_OUTPUT_LIMITS, kOutputLimitsButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Control<QLineEdit>(1172)->text(), QStringLiteral("0,001235"));
+    ASSERT_EQ(Control<QLineEdit>(1209)->text(), QStringLiteral("0,0"));
+
+    // The relay becomes a counter limit of 500.
+    PickInList(Control<QComboBox>(1419), QStringLiteral("Zählergrenze"));
+    TypeInto(Control<QLineEdit>(1122), QStringLiteral("500"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{154});
+    const std::vector<QByteArray> sent = Requests(154);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Limit Switch")), Byte(1));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Function")), Byte(2));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Flow Limit Value")), FloatBytes(0.00123456f));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Hysteresis Value")), FloatBytes(4e-07f));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Flow Limit Unit")), Byte(19));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Counter Limit Value")), FloatBytes(500.0f));
+    EXPECT_EQ(Field(154, sent[0], QStringLiteral("Counter Limit Unit")), Byte(41));
+}
+
+TEST_F(N6UnchangedValuesTest, ACutOffButtonSendsTheThresholdsItDidNotChangeAsRead)
+{
+    simulator.SetStoredValue(QStringLiteral("LFC"), Byte(0));
+    simulator.SetStoredValue(QStringLiteral("LFC On Percent"), FloatBytes(2.3456789f));
+    simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), FloatBytes(1e-07f));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Control<QLineEdit>(1298)->text(), QStringLiteral("2,345679"));
+    simulator.ClearReceived();
+    Click(Control<QAbstractButton>(1297));
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    const std::vector<QByteArray> sent = Requests(135);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Byte(1) + FloatBytes(2.3456789f) + FloatBytes(1e-07f));
+}
+
+TEST_F(N6UnchangedValuesTest, AHeldBackEditTypedBackToItsReadValueSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_LINEARIZATION, kLinearizationButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    auto* current = Control<QLineEdit>(1213 + 1);
+    const QString read = current->text();
+    // A current below 4 mA cannot go out: the table stays back.
+    TypeInto(current, QStringLiteral("+3"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    ASSERT_EQ(TakeBoxTexts().size(), 1u);
+
+    TypeInto(current, read);
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Da keine Änderungen gefunden wurden,\nwerden auch keine "
+                                                       "Daten an das Gerät geschickt."});
+    EXPECT_EQ(Control<CHartComboBox>(1188)->GetState(), HART_STATE_NORMAL);
+}
+
+TEST_F(N6UnchangedValuesTest, ANumberTypedInAnotherFormOfTheValueReadIsNoChange)
+{
+    simulator.SetStoredValue(QStringLiteral("PV Damping Value"), FloatBytes(2.0f));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    auto* damping = Control<QLineEdit>(1399);
+    ASSERT_EQ(damping->text(), QStringLiteral("2,0"));
+    for (const char* same : {"2", "2,00", "+2"}) {
+        SCOPED_TRACE(same);
+        TypeInto(damping, QLatin1String(same));
+        EXPECT_EQ(Control<CHartEdit>(1399)->GetState(), HART_STATE_NORMAL);
+        simulator.ClearReceived();
+        WriteAll();
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    }
+}
+
+TEST_F(N6UnchangedValuesTest, BoxesOfADeviceNotReadShowNothingChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    // Flow type, aggregates, pressure and density reference, flow reference: each has an
+    // entry of code 0, which a device of zeros reads.
+    const int boxes[] = {1188, 1287, 1347, 1312, 1146, 1186};
+    for (int id : boxes)
+        ASSERT_GE(Control<QComboBox>(id)->currentIndex(), 0) << id;
+
+    // Another device answers at the same place; nothing of it is read yet.
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    TakeBoxTexts();
+    SaveScreenshot(QStringLiteral("n6-process-conditions-not-read"), &CurrentPage());
+    for (int id : boxes) {
+        EXPECT_EQ(Control<QComboBox>(id)->currentIndex(), -1) << id;
+        EXPECT_EQ(Control<CHartComboBox>(id)->GetState(), HART_STATE_NORMAL) << id;
+    }
+    auto* linearization = Module()->Page(N6_PAGE_LINEARIZATION);
+    for (int id : {1188, 1287, 1347, 1312, 1146, 1186, 1339})
+        EXPECT_EQ(Child<QComboBox>(linearization, id)->currentIndex(), -1) << id;
+}
+
+} // namespace
