@@ -74,37 +74,40 @@ QString CExtensionManager::DefaultFolder()
     return CDeviceDatabase::ProgramFolder() + QStringLiteral("Extensions/");
 }
 
+bool CExtensionManager::ReturnExtension(const ExtensionEntry& entry)
+{
+    // Only the library knows the object's type; without "DestroyExtension" the object is left
+    // as it is, since deleting it through the interface would be undefined.
+    if (!entry.module || !entry.extension)
+        return true;
+    auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension"));
+    if (!destroy)
+        return true;
+    // Also at the program's end, when no box can be shown any more: traced only.
+    try {
+        destroy(entry.extension);
+        return true;
+    } catch (const std::exception& error) {
+        OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed: %s", ToCp1252(entry.path).c_str(),
+                  ToCp1252(QString::fromLocal8Bit(error.what())).c_str());
+    } catch (...) {
+        OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed", ToCp1252(entry.path).c_str());
+    }
+    return false;
+}
+
 void CExtensionManager::Unload(ExtensionEntry& entry)
 {
-    if (entry.module) {
-        // Only the library knows the object's type; without "DestroyExtension" the object
-        // is left as it is, since deleting it through the interface would be undefined.
-        bool destroyed = true;
-        if (entry.extension) {
-            if (auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension"))) {
-                // Also at the program's end, when no box can be shown any more: traced only,
-                // and the library stays loaded.
-                try {
-                    destroy(entry.extension);
-                } catch (const std::exception& error) {
-                    destroyed = false;
-                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed: %s",
-                              ToCp1252(entry.path).c_str(), ToCp1252(QString::fromLocal8Bit(error.what())).c_str());
-                } catch (...) {
-                    destroyed = false;
-                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed", ToCp1252(entry.path).c_str());
-                }
-            }
-        }
-        if (destroyed)
-            dlclose(entry.module);
-    }
+    // A library whose object could not be returned stays loaded.
+    if (entry.module && ReturnExtension(entry))
+        dlclose(entry.module);
     entry = ExtensionEntry();
 }
 
 bool CExtensionManager::IsDropped(const void* module) const
 {
-    return module && std::find(m_dropped.begin(), m_dropped.end(), module) != m_dropped.end();
+    return module && std::any_of(m_dropped.begin(), m_dropped.end(),
+                                 [&](const ExtensionEntry& dropped) { return dropped.module == module; });
 }
 
 QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operation, const char* what)
@@ -115,7 +118,7 @@ QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operatio
     std::erase_if(m_entries, [&](const ExtensionEntry& listed) { return listed.module == entry.module; });
     if (IsDropped(entry.module))
         return {};
-    m_dropped.push_back(entry.module);
+    m_dropped.push_back(entry);
     return LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path + QStringLiteral("\n(") +
            QString::fromLatin1(operation) + QStringLiteral(": ") + reason + QLatin1Char(')');
 }
@@ -300,6 +303,12 @@ void CExtensionManager::UnloadAll()
     for (ExtensionEntry& entry : m_entries)
         Unload(entry);
     m_entries.clear();
+    // A failed plug-in gets its object back once its modules are gone, but its library stays
+    // loaded: threads of its own may still run its code.
+    for (ExtensionEntry& entry : m_dropped) {
+        ReturnExtension(entry);
+        entry.extension = nullptr;
+    }
 }
 
 int CExtensionManager::LoadAll(const QString& folder)

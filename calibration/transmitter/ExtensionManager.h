@@ -128,6 +128,8 @@ private:
     };
 
     void Drop(const ExtensionEntry& entry, const char* operation, const char* what);
+    // DestroyExtension of the entry's object, when the library has it; false when it threw.
+    static bool ReturnExtension(const ExtensionEntry& entry);
     // The trace line; the plug-in leaves the list. The box text when it is the first fault of
     // the plug-in, else an empty text.
     QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
@@ -141,7 +143,8 @@ private:
     void RunWaiting(const void* module);
 
     std::vector<ExtensionEntry> m_entries;
-    std::vector<const void*> m_dropped;
+    // The plug-ins that failed, with their objects.
+    std::vector<ExtensionEntry> m_dropped;
     std::vector<Adopted> m_adopted;
     // Calls under way into each library's plug-in, and what waits for them to end.
     std::map<const void*, int> m_inUse;
