@@ -80,6 +80,7 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAfterIt)
         if (c.readAll)
             ClickToolBar(CPageTransmitter::ID_READ_ALL);
         WaitForTheModuleToGo();
+        SaveScreenshot(QStringLiteral("ostrel-transmitter-dropped-") + QString::fromLatin1(c.fault));
         const qsizetype ended = CallIndex(QString::fromLatin1(c.ended));
         EXPECT_GE(ended, 0) << ModuleCalls().join('\n').toStdString();
         EXPECT_LT(ended, CallIndex(QStringLiteral("DestroyPages")));

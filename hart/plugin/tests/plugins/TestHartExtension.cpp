@@ -279,8 +279,9 @@ public:
         for (CHartCommand& record : records) {
             if (!driver->GetCommand(3, record))
                 return;
-            commandQueue.push_back(&record);
         }
+        for (CHartCommand& record : records)
+            commandQueue.push_back(&record);
         m_reading = true;
         if (m_page && IsAsked("read-all-timer"))
             m_page->Tick("read-all-timer");
