@@ -3,7 +3,9 @@
 // messages and events from the program. The program sets one keeper that knows them. A
 // receiver whose code failed before gets nothing more, and what a call into one of the
 // keeper's receivers throws goes to the keeper, after which the caller goes on as if the
-// receiver had done nothing. A fault the keeper does not take goes on as thrown.
+// receiver had done nothing. The keeper also learns when such a call begins and ends, so that
+// it frees nothing whose code is still on the stack. A fault of any other receiver goes on as
+// thrown.
 
 #include <QByteArray>
 #include <exception>
@@ -14,10 +16,13 @@ class CReceiverKeeper
 {
 public:
     virtual ~CReceiverKeeper() = default;
-    // Whether the receiver's code failed before; it is called no more.
-    virtual bool IsBarred(const QObject* receiver) const = 0;
-    // Takes the fault of a call into the receiver; false when the receiver is none of its own.
-    virtual bool Contain(const QObject* receiver, const QByteArray& operation, std::exception_ptr fault) = 0;
+    // The owner of the receiver among the keeper's, or null when it has none. With an owner, a
+    // call into the receiver is under way until Leave(owner), unless barred is set: its code
+    // failed before, and it is called no more.
+    virtual const void* Enter(const QObject* receiver, bool& barred) = 0;
+    virtual void Leave(const void* owner) = 0;
+    // Takes the fault of a call into a receiver of the owner.
+    virtual void Contain(const void* owner, const QByteArray& operation, std::exception_ptr fault) = 0;
 };
 
 class CReceiverGuard
@@ -37,15 +42,35 @@ public:
             call();
             return true;
         }
-        if (keeper->IsBarred(receiver))
+        bool barred = false;
+        const void* owner = keeper->Enter(receiver, barred);
+        if (barred)
             return false;
+        if (!owner) {
+            call();
+            return true;
+        }
+        const CUnderWay underWay(keeper, owner);
         try {
             call();
             return true;
         } catch (...) {
-            if (!keeper->Contain(receiver, name(), std::current_exception()))
-                throw;
+            keeper->Contain(owner, name(), std::current_exception());
         }
         return false;
     }
+
+private:
+    class CUnderWay
+    {
+    public:
+        CUnderWay(CReceiverKeeper* keeper, const void* owner) : m_keeper(keeper), m_owner(owner) {}
+        ~CUnderWay() { m_keeper->Leave(m_owner); }
+        CUnderWay(const CUnderWay&) = delete;
+        CUnderWay& operator=(const CUnderWay&) = delete;
+
+    private:
+        CReceiverKeeper* m_keeper;
+        const void* m_owner;
+    };
 };

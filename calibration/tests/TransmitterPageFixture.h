@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include "ExtensionManager.h"
+#include "FixedText.h"
 #include "HartsimWindowFixture.h"
+#include "OrderDocument.h"
 
 class CTransmitterPageFixture : public CHartsimWindowFixture
 {
@@ -51,6 +54,27 @@ protected:
         }
         return calls;
     }
+    // The test plug-in was dropped with one box that names its library and what failed, and
+    // the program and the open order went on; picking again asks the plug-in nothing.
+    void ExpectDroppedAndGoingOn(const char* shown)
+    {
+        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+        const QString box = m_notifier.boxes.front().text;
+        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(shown))) << box.toStdString();
+        EXPECT_EQ(Protocol().Module(), nullptr);
+        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
+        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
+        EXPECT_EQ(Page().CurrentPage(), &Protocol());
+        EXPECT_EQ(g_extensionManager.GetCount(), 0);
+        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+        const qsizetype calls = ModuleCalls().size();
+        PickHart();
+        EXPECT_EQ(ModuleCalls().size(), calls);
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    }
+
     // The device's primary variable 7.891 mA / 12.345: "HART" picked, the test module's page
     // shown, which polls; its label once the first value has come, or nullptr.
     QLabel* ShowPollingPage()

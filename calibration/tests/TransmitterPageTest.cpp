@@ -21,30 +21,7 @@
 
 namespace {
 
-class TransmitterPageTest : public CTransmitterPageFixture
-{
-protected:
-    // The test plug-in was dropped with one box that names its library and what failed, and
-    // the program and the open order went on; picking again asks the plug-in nothing.
-    void ExpectDroppedAndGoingOn(const char* shown)
-    {
-        ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
-        const QString box = m_notifier.boxes.front().text;
-        EXPECT_TRUE(box.contains(ProgramFolder() + QStringLiteral("Extensions/libtest_extension_hart.so")))
-            << box.toStdString();
-        EXPECT_TRUE(box.contains(QString::fromLatin1(shown))) << box.toStdString();
-        EXPECT_EQ(Protocol().Module(), nullptr);
-        EXPECT_EQ(Child<QComboBox>(&Protocol(), CPageTransmitterProtocol::IDC_MODEL)->count(), 0);
-        EXPECT_EQ(ButtonIds(), QList<int>({CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON}));
-        EXPECT_EQ(Page().CurrentPage(), &Protocol());
-        EXPECT_EQ(g_extensionManager.GetCount(), 0);
-        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
-        const qsizetype calls = ModuleCalls().size();
-        PickHart();
-        EXPECT_EQ(ModuleCalls().size(), calls);
-        EXPECT_EQ(m_notifier.boxes.size(), 1u);
-    }
-};
+using TransmitterPageTest = CTransmitterPageFixture;
 
 TEST_F(TransmitterPageTest, PickingHartFindsTheDeviceAndConnectsTheModule)
 {

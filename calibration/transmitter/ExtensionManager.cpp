@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QWidget>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -73,37 +74,40 @@ QString CExtensionManager::DefaultFolder()
     return CDeviceDatabase::ProgramFolder() + QStringLiteral("Extensions/");
 }
 
+bool CExtensionManager::ReturnExtension(const ExtensionEntry& entry)
+{
+    // Only the library knows the object's type; without "DestroyExtension" the object is left
+    // as it is, since deleting it through the interface would be undefined.
+    if (!entry.module || !entry.extension)
+        return true;
+    auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension"));
+    if (!destroy)
+        return true;
+    // Also at the program's end, when no box can be shown any more: traced only.
+    try {
+        destroy(entry.extension);
+        return true;
+    } catch (const std::exception& error) {
+        OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed: %s", ToCp1252(entry.path).c_str(),
+                  ToCp1252(QString::fromLocal8Bit(error.what())).c_str());
+    } catch (...) {
+        OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed", ToCp1252(entry.path).c_str());
+    }
+    return false;
+}
+
 void CExtensionManager::Unload(ExtensionEntry& entry)
 {
-    if (entry.module) {
-        // Only the library knows the object's type; without "DestroyExtension" the object
-        // is left as it is, since deleting it through the interface would be undefined.
-        bool destroyed = true;
-        if (entry.extension) {
-            if (auto destroy = reinterpret_cast<DestroyExtensionFunction>(dlsym(entry.module, "DestroyExtension"))) {
-                // Also at the program's end, when no box can be shown any more: traced only,
-                // and the library stays loaded.
-                try {
-                    destroy(entry.extension);
-                } catch (const std::exception& error) {
-                    destroyed = false;
-                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed: %s",
-                              ToCp1252(entry.path).c_str(), ToCp1252(QString::fromLocal8Bit(error.what())).c_str());
-                } catch (...) {
-                    destroyed = false;
-                    OSR_ERROR("CExtensionManager::Unload '%s' DestroyExtension failed", ToCp1252(entry.path).c_str());
-                }
-            }
-        }
-        if (destroyed)
-            dlclose(entry.module);
-    }
+    // A library whose object could not be returned stays loaded.
+    if (entry.module && ReturnExtension(entry))
+        dlclose(entry.module);
     entry = ExtensionEntry();
 }
 
 bool CExtensionManager::IsDropped(const void* module) const
 {
-    return module && std::find(m_dropped.begin(), m_dropped.end(), module) != m_dropped.end();
+    return module && std::any_of(m_dropped.begin(), m_dropped.end(),
+                                 [&](const ExtensionEntry& dropped) { return dropped.module == module; });
 }
 
 QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operation, const char* what)
@@ -114,7 +118,7 @@ QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operatio
     std::erase_if(m_entries, [&](const ExtensionEntry& listed) { return listed.module == entry.module; });
     if (IsDropped(entry.module))
         return {};
-    m_dropped.push_back(entry.module);
+    m_dropped.push_back(entry);
     return LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path + QStringLiteral("\n(") +
            QString::fromLatin1(operation) + QStringLiteral(": ") + reason + QLatin1Char(')');
 }
@@ -122,15 +126,28 @@ QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operatio
 void CExtensionManager::Drop(const ExtensionEntry& entry, const char* operation, const char* what)
 {
     const QString box = Bar(entry, operation, what);
+    HideAdopted(entry.module);
     if (!box.isEmpty())
         GetNotifier().MessageBox(box, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }
 
-void CExtensionManager::Adopt(const ExtensionEntry& entry, const QList<QObject*>& objects,
+void CExtensionManager::HideAdopted(const void* module)
+{
+    for (const Adopted& adopted : m_adopted) {
+        if (adopted.entry.module != module)
+            continue;
+        for (const QPointer<QObject>& object : adopted.objects) {
+            if (object && object->isWidgetType())
+                static_cast<QWidget*>(object.data())->hide();
+        }
+    }
+}
+
+void CExtensionManager::Adopt(const ExtensionEntry& entry, const void* key, const QList<QObject*>& objects,
                               std::function<void()> onDropped)
 {
-    Disown(entry.module);
-    Adopted adopted{entry, {}, std::move(onDropped)};
+    Disown(key);
+    Adopted adopted{entry, key, {}, std::move(onDropped)};
     for (QObject* object : objects) {
         if (object)
             adopted.objects << object;
@@ -138,59 +155,147 @@ void CExtensionManager::Adopt(const ExtensionEntry& entry, const QList<QObject*>
     m_adopted.push_back(std::move(adopted));
 }
 
-void CExtensionManager::Disown(const void* module)
+void CExtensionManager::Disown(const void* key)
 {
     // A failed plug-in's objects stay barred for as long as they live.
-    if (IsDropped(module))
-        return;
-    std::erase_if(m_adopted, [&](const Adopted& adopted) { return adopted.entry.module == module; });
+    std::erase_if(m_adopted,
+                  [&](const Adopted& adopted) { return adopted.key == key && !IsDropped(adopted.entry.module); });
 }
 
 const CExtensionManager::Adopted* CExtensionManager::OwnerOf(const QObject* receiver) const
 {
+    if (m_adopted.empty())
+        return nullptr;
+    // Every event the program delivers asks this: plain pointers are compared.
     for (const QObject* object = receiver; object; object = object->parent()) {
         for (const Adopted& adopted : m_adopted) {
-            if (adopted.objects.contains(object))
-                return &adopted;
+            for (const QPointer<QObject>& own : adopted.objects) {
+                if (own.data() == object)
+                    return &adopted;
+            }
         }
     }
     return nullptr;
 }
 
-bool CExtensionManager::IsBarred(const QObject* receiver) const
+const void* CExtensionManager::Enter(const QObject* receiver, bool& barred)
 {
-    if (m_dropped.empty() || m_adopted.empty())
-        return false;
     const Adopted* owner = OwnerOf(receiver);
-    return owner && IsDropped(owner->entry.module);
+    if (!owner || !owner->entry.module)
+        return nullptr;
+    barred = IsDropped(owner->entry.module);
+    if (!barred)
+        BeginUse(owner->entry.module);
+    return owner->entry.module;
 }
 
-bool CExtensionManager::Contain(const QObject* receiver, const QByteArray& operation, std::exception_ptr fault)
+void CExtensionManager::Leave(const void* owner)
 {
-    const Adopted* owner = OwnerOf(receiver);
-    if (!owner)
-        return false;
+    EndUse(owner);
+}
+
+void CExtensionManager::Contain(const void* owner, const QByteArray& operation, std::exception_ptr fault)
+{
+    const auto adopted = std::find_if(m_adopted.begin(), m_adopted.end(),
+                                      [&](const Adopted& candidate) { return candidate.entry.module == owner; });
     std::string what;
-    bool known = true;
+    bool known = false;
     try {
         std::rethrow_exception(fault);
     } catch (const std::exception& error) {
-        what = error.what();
+        // A plug-in's exception may give no text at all.
+        if (const char* text = error.what()) {
+            what = text;
+            known = true;
+        }
     } catch (...) {
-        known = false;
     }
-    const QString box = Bar(owner->entry, operation.constData(), known ? what.c_str() : nullptr);
+    if (adopted == m_adopted.end()) {
+        OSR_ERROR("CExtensionManager %s of a plug-in failed: %s", operation.constData(),
+                  known ? what.c_str() : "unknown exception");
+        return;
+    }
+    const QString box = Bar(adopted->entry, operation.constData(), known ? what.c_str() : nullptr);
     // The plug-in's code that threw is still on the stack below: its objects go only later.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [box, onDropped = owner->onDropped] {
+        [this, life = std::weak_ptr<char>(m_life), box, module = adopted->entry.module,
+         onDropped = adopted->onDropped] {
+            if (!life.lock())
+                return;
+            HideAdopted(module);
             if (!box.isEmpty())
                 GetNotifier().MessageBox(box, MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
             if (onDropped)
                 onDropped();
         },
         Qt::QueuedConnection);
-    return true;
+}
+
+CExtensionManager::CInUse::CInUse(CExtensionManager& manager, const void* module) : m_manager(manager), m_module(module)
+{
+    m_manager.BeginUse(m_module);
+}
+
+CExtensionManager::CInUse::~CInUse()
+{
+    m_manager.EndUse(m_module);
+}
+
+void CExtensionManager::BeginUse(const void* module)
+{
+    if (module)
+        ++m_inUse[module];
+}
+
+void CExtensionManager::EndUse(const void* module)
+{
+    const auto found = m_inUse.find(module);
+    if (found == m_inUse.end() || --found->second > 0)
+        return;
+    m_inUse.erase(found);
+    if (std::none_of(m_waiting.begin(), m_waiting.end(), [&](const auto& waiting) { return waiting.first == module; }))
+        return;
+    // The call that ended is still on its way out through the program's code and the delivery
+    // of its event, which may touch what waits to be freed.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, life = std::weak_ptr<char>(m_life), module] {
+            if (life.lock())
+                RunWaiting(module);
+        },
+        Qt::QueuedConnection);
+}
+
+bool CExtensionManager::IsInUse(const void* module) const
+{
+    return module && m_inUse.count(module) > 0;
+}
+
+void CExtensionManager::WhenUnused(const void* module, std::function<void()> action)
+{
+    if (IsInUse(module))
+        m_waiting.emplace_back(module, std::move(action));
+    else
+        action();
+}
+
+void CExtensionManager::RunWaiting(const void* module)
+{
+    // In use again meanwhile: the end of that use queues this anew.
+    if (IsInUse(module))
+        return;
+    std::vector<std::function<void()>> actions;
+    for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
+        if (waiting->first == module) {
+            actions.push_back(std::move(waiting->second));
+            waiting = m_waiting.erase(waiting);
+        } else {
+            ++waiting;
+        }
+    }
+    for (const std::function<void()>& action : actions)
+        action();
 }
 
 void CExtensionManager::UnloadAll()
@@ -198,6 +303,12 @@ void CExtensionManager::UnloadAll()
     for (ExtensionEntry& entry : m_entries)
         Unload(entry);
     m_entries.clear();
+    // A failed plug-in gets its object back once its modules are gone, but its library stays
+    // loaded: threads of its own may still run its code.
+    for (ExtensionEntry& entry : m_dropped) {
+        ReturnExtension(entry);
+        entry.extension = nullptr;
+    }
 }
 
 int CExtensionManager::LoadAll(const QString& folder)

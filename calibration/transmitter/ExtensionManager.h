@@ -7,6 +7,9 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ReceiverGuard.h"
@@ -53,10 +56,21 @@ public:
     // One call into the entry's plug-in. What it throws ends nothing but the plug-in: a trace
     // line and, the first time, a box name its library and the call, and it leaves the list.
     // Its library stays loaded and its objects are left as they are, since code of it may
-    // still be in use. False when it threw.
+    // still be in use. False when it threw, and when the plug-in failed before: it gets no
+    // call any more.
     template <typename Function>
     bool Call(const ExtensionEntry& entry, const char* operation, Function&& function)
     {
+        if (IsDropped(entry.module))
+            return false;
+        return CallToRelease(entry, operation, std::forward<Function>(function));
+    }
+    // The same for a call that gives the plug-in its objects back (DestroyPages,
+    // DestroyModule): it is made also when the plug-in failed before.
+    template <typename Function>
+    bool CallToRelease(const ExtensionEntry& entry, const char* operation, Function&& function)
+    {
+        const CInUse inUse(*this, entry.module);
         try {
             function();
             return true;
@@ -70,34 +84,73 @@ public:
     // Whether the plug-in of this library failed in a call.
     bool IsDropped(const void* module) const;
 
-    // Objects of the entry's plug-in that the program sends messages and events to (its
-    // pages, with their children). What their code throws drops the plug-in as Call does,
-    // and they get nothing more; the box and onDropped follow once that call is over, since
-    // the plug-in's code is still on the stack. Disown forgets them, unless the plug-in failed.
-    void Adopt(const ExtensionEntry& entry, const QList<QObject*>& objects, std::function<void()> onDropped);
-    void Disown(const void* module);
+    // While one lives, code of the library's plug-in may be on the stack (a call into it, or
+    // the program's own use of one of its objects): WhenUnused waits. Calls and the receiver
+    // guard hold one each.
+    class CInUse
+    {
+    public:
+        CInUse(CExtensionManager& manager, const void* module);
+        ~CInUse();
+        CInUse(const CInUse&) = delete;
+        CInUse& operator=(const CInUse&) = delete;
 
-    bool IsBarred(const QObject* receiver) const override;
-    bool Contain(const QObject* receiver, const QByteArray& operation, std::exception_ptr fault) override;
+    private:
+        CExtensionManager& m_manager;
+        const void* m_module;
+    };
+    // Runs the action (which frees objects of the library's plug-in) at once when none of the
+    // plug-in's code is on the stack, else as a queued call once that is over: a nested event
+    // loop (a progress window, a box, a loop of the plug-in's own) lets messages through
+    // while the plug-in's code waits below.
+    void WhenUnused(const void* module, std::function<void()> action);
+
+    // Objects of the entry's plug-in that the program sends messages and events to (the pages
+    // of one module, key, with their children). What their code throws drops the plug-in as
+    // Call does, and they get nothing more; once that call is over (the plug-in's code is
+    // still on the stack) its widgets are hidden, and the box and onDropped follow. Disown
+    // forgets them, unless the plug-in failed.
+    void Adopt(const ExtensionEntry& entry, const void* key, const QList<QObject*>& objects,
+               std::function<void()> onDropped);
+    void Disown(const void* key);
+
+    const void* Enter(const QObject* receiver, bool& barred) override;
+    void Leave(const void* owner) override;
+    void Contain(const void* owner, const QByteArray& operation, std::exception_ptr fault) override;
 
 private:
     struct Adopted
     {
         ExtensionEntry entry;
+        const void* key = nullptr;
         QList<QPointer<QObject>> objects;
         std::function<void()> onDropped;
     };
 
     void Drop(const ExtensionEntry& entry, const char* operation, const char* what);
+    // DestroyExtension of the entry's object, when the library has it; false when it threw.
+    static bool ReturnExtension(const ExtensionEntry& entry);
     // The trace line; the plug-in leaves the list. The box text when it is the first fault of
     // the plug-in, else an empty text.
     QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
+    // Hides the adopted widgets of the library's plug-in.
+    void HideAdopted(const void* module);
     // The adopted objects the receiver is or lies inside, or null.
     const Adopted* OwnerOf(const QObject* receiver) const;
+    void BeginUse(const void* module);
+    void EndUse(const void* module);
+    bool IsInUse(const void* module) const;
+    void RunWaiting(const void* module);
 
     std::vector<ExtensionEntry> m_entries;
-    std::vector<const void*> m_dropped;
+    // The plug-ins that failed, with their objects.
+    std::vector<ExtensionEntry> m_dropped;
     std::vector<Adopted> m_adopted;
+    // Calls under way into each library's plug-in, and what waits for them to end.
+    std::map<const void*, int> m_inUse;
+    std::vector<std::pair<const void*, std::function<void()>>> m_waiting;
+    // Queued calls run only while the manager lives.
+    std::shared_ptr<char> m_life = std::make_shared<char>();
 };
 
 extern CExtensionManager g_extensionManager;

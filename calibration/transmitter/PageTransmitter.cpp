@@ -96,8 +96,9 @@ void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
         }
         const QString language = theApp ? theApp->GetLanguage() : QStringLiteral("de");
         QList<CDialogPage*> pages;
-        // A module that fails here is let go, and the tool bar was built anew without it.
-        if (!m_protocolPage->ModulePages(pages))
+        // A module that fails here (or is let go meanwhile) is let go, and the tool bar was
+        // built anew without it.
+        if (!m_protocolPage->ModulePages(pages) || m_module != module)
             return;
         QList<ToolBarButtonInfo> pageButtons;
         const bool named = m_protocolPage->CallModule("GetPageName", [&] {
@@ -116,7 +117,7 @@ void CPageTransmitter::RebuildToolBar(CTransmitterModule* module, int protocol)
                 pageButtons << button;
             }
         });
-        if (!named)
+        if (!named || m_module != module)
             return;
         m_buttons << pageButtons;
     }

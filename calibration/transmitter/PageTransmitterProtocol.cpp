@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
@@ -79,9 +80,11 @@ public:
         if (module)
             module->LogFailure(text);
     }
-    QObject* ParentWindow() const override { return module ? module->ParentWindow() : nullptr; }
+    // Asked of the module beforehand, under its guard.
+    QObject* ParentWindow() const override { return module ? window.data() : nullptr; }
 
     CTransmitterModule* module = nullptr;
+    QPointer<QObject> window;
 };
 
 QStringList ModelsOfProtocol(const QStringList& identifiers, const QString& protocol)
@@ -141,6 +144,10 @@ CPageTransmitterProtocol::CPageTransmitterProtocol(QWidget* parent) : CDialogPag
 CPageTransmitterProtocol::~CPageTransmitterProtocol()
 {
     ReleaseModule();
+    // The pages are children of the transmitter page, which goes next: a module let go while
+    // its plug-in's code ran goes now.
+    while (!m_released.empty())
+        FreeModule(m_released.front().module);
     m_driver.reset();
 }
 
@@ -222,35 +229,53 @@ void CPageTransmitterProtocol::ReleaseModule()
 {
     if (!m_module)
         return;
-    // Taken off the page first, so that a fault while it is released lets go of nothing twice.
-    CTransmitterModule* module = m_module;
-    const ExtensionEntry entry = m_moduleEntry;
+    // Taken off the page first: nothing of the program reaches it from here on, and a fault
+    // while it is freed lets go of nothing twice.
+    Released released{m_moduleEntry, m_module, m_modulePages};
     m_module = nullptr;
     m_moduleEntry = ExtensionEntry();
+    m_modulePages.clear();
     // The device search must not log into a module that is gone.
     m_driver->SetNotifySink(nullptr);
     m_logSink->module = nullptr;
-    g_extensionManager.Disown(entry.module);
-    if (QWidget* parent = parentWidget(); parent && parent->layout()) {
-        int count = 0;
-        if (g_extensionManager.Call(entry, "GetPageCount", [&] { count = PageCount(module); })) {
-            g_extensionManager.Call(entry, "GetPage", [&] {
-                for (int i = 0; i < count; ++i) {
-                    if (CDialogPage* page = module->GetPage(i))
-                        parent->layout()->removeWidget(page);
-                }
-            });
-        }
+    m_logSink->window = nullptr;
+    // A search waiting on the module goes with it.
+    m_searchWaiting = false;
+    QLayout* layout = parentWidget() ? parentWidget()->layout() : nullptr;
+    for (const QPointer<CDialogPage>& page : std::as_const(released.pages)) {
+        if (!page)
+            continue;
+        page->hide();
+        if (layout)
+            layout->removeWidget(page);
     }
-    g_extensionManager.Call(entry, "DestroyPages", [&] { module->DestroyPages(); });
-    if (!g_extensionManager.Call(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); })) {
+    // Its plug-in gets the module and its pages back once none of its code is on the stack: a
+    // read of all values lets messages through under its progress window, and a page may run
+    // an event loop of its own.
+    m_released.push_back(released);
+    const QPointer<CPageTransmitterProtocol> self(this);
+    g_extensionManager.WhenUnused(released.entry.module, [self, module = released.module] {
+        if (self)
+            self->FreeModule(module);
+    });
+}
+
+void CPageTransmitterProtocol::FreeModule(CTransmitterModule* module)
+{
+    const auto found = std::find_if(m_released.begin(), m_released.end(),
+                                    [&](const Released& released) { return released.module == module; });
+    if (found == m_released.end())
+        return;
+    const ExtensionEntry entry = found->entry;
+    m_released.erase(found);
+    g_extensionManager.CallToRelease(entry, "DestroyPages", [&] { module->DestroyPages(); });
+    if (!g_extensionManager.CallToRelease(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); })) {
         // The module stays as it is, but its driver is the program's HART layer: it must not
         // go on polling the line, nor hold the poll gate of every later module.
         if (module->driver)
             module->driver->Halt();
     }
-    // A search waiting on the module went with it.
-    m_searchWaiting = false;
+    g_extensionManager.Disown(module);
 }
 
 void CPageTransmitterProtocol::AbandonModule()
@@ -301,13 +326,16 @@ void CPageTransmitterProtocol::SelectModule(int protocol)
     QList<CDialogPage*> pages;
     if (!ModulePages(pages))
         return;
+    for (CDialogPage* page : std::as_const(pages))
+        m_modulePages << page;
     // What the pages' code throws when they get messages and events drops the plug-in too,
     // once that call is over.
     const QPointer<CPageTransmitterProtocol> self(this);
-    g_extensionManager.Adopt(m_moduleEntry, {pages.begin(), pages.end()}, [self, module = m_moduleEntry.module] {
-        if (self && self->m_moduleEntry.module == module)
-            self->AbandonModule();
-    });
+    g_extensionManager.Adopt(m_moduleEntry, m_module, {pages.begin(), pages.end()},
+                             [self, library = m_moduleEntry.module] {
+                                 if (self && self->m_module && self->m_moduleEntry.module == library)
+                                     self->AbandonModule();
+                             });
     if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
         const int index = grid->indexOf(this);
         int row = 0, column = 0, rows = 0, columns = 0;
@@ -345,6 +373,9 @@ void CPageTransmitterProtocol::SendStatusText(const QString& text)
 
 int CPageTransmitterProtocol::ConnectDevice()
 {
+    // The search holds the module's driver and logs into the module: a module let go meanwhile
+    // is freed only after it.
+    const CExtensionManager::CInUse held(g_extensionManager, m_moduleEntry.module);
     // The module's poll stays out for the whole search, so closing and reopening the line
     // never falls into one of its exchanges.
     CHartDriver* moduleDriver = m_module ? m_module->driver : nullptr;
@@ -359,6 +390,10 @@ int CPageTransmitterProtocol::ConnectDevice()
         status = LoadResString(IDS_NO_HART_CONNECTION);
     } else {
         QThread::msleep(kSettleAfterOpenMs);
+        QObject* window = nullptr;
+        if (m_module)
+            CallModule("ParentWindow", [&] { window = m_module->ParentWindow(); });
+        m_logSink->window = window;
         m_logSink->module = m_module;
         m_driver->TakeSinkFault();
         m_driver->SetNotifySink(m_module ? m_logSink.get() : nullptr);
@@ -440,8 +475,9 @@ LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM
             if (!m_searchWaiting) {
                 m_searchWaiting = true;
                 const QPointer<CPageTransmitterProtocol> self(this);
-                m_module->AfterQueueWork([self] {
-                    if (!self)
+                // The module may have been let go while its work went on.
+                m_module->AfterQueueWork([self, module = m_module] {
+                    if (!self || self->m_module != module)
                         return;
                     self->m_searchWaiting = false;
                     self->OnInitHartComm();

@@ -5,9 +5,11 @@
 // the extension manager.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "DialogPage.h"
 #include "ExtensionManager.h"
@@ -57,6 +59,9 @@ public:
 
     void ShowChildPage(CDialogPage* page);
     void OnProtocolChanged();
+    // Lets go of the module: nothing reaches it from the page any more and its pages are
+    // hidden; its plug-in gets it back at once, or once none of the plug-in's code is on the
+    // stack.
     void ReleaseModule();
     void SelectModule(int protocol);
     // The type of the device that answered command 0, or 0.
@@ -72,7 +77,8 @@ public:
     LRESULT getData() override;
 
     // One call into the module. When it throws, its plug-in is dropped (a box names the
-    // library), the module is let go and the model list and the tool bar lose it; false then.
+    // library), the module is let go and the model list and the tool bar lose it; false then,
+    // and also when the plug-in failed before.
     template <typename Function>
     bool CallModule(const char* operation, Function&& function)
     {
@@ -84,8 +90,17 @@ public:
 
 private:
     class CModuleLogSink;
+    // A module let go, until its plug-in gets it back.
+    struct Released
+    {
+        ExtensionEntry entry;
+        CTransmitterModule* module = nullptr;
+        QList<QPointer<CDialogPage>> pages;
+    };
 
     void AbandonModule();
+    // Gives a released module and its pages back to its plug-in.
+    void FreeModule(CTransmitterModule* module);
     void FillModels();
     void OnSelChangeProtocol();
     void OnAutomaticClicked();
@@ -97,6 +112,9 @@ private:
     CTransmitterModule* m_module = nullptr;
     // The extension that created the module, which also destroys it.
     ExtensionEntry m_moduleEntry;
+    // The module's pages, as it gave them.
+    QList<QPointer<CDialogPage>> m_modulePages;
+    std::vector<Released> m_released;
     QString m_moduleIdentifier;
     std::unique_ptr<CModuleLogSink> m_logSink;
     CHartPort m_port;

@@ -6,9 +6,15 @@
 // is the page count it gives, and the operation that OSR_TEST_HART_THROWS names throws: a
 // module call (Log only on the window thread, PollLog is Log on the poll thread), or a page
 // message or event (enter, leave, test-leave, set-data, get-data, paint, key), the slot of its
-// field's editingFinished (edit) or of its timer, which runs once on each enter (timer).
+// field's editingFinished (edit) or of its timer, which runs once on each enter (timer). Once
+// connected, ReadAll reads the measured values a few times through the command queue with its
+// progress window; meanwhile Log (read-all-log) or the page's timer, started by ReadAll
+// (read-all-timer), throws. With nested-loop the page runs an event loop of its own on enter
+// until it is hidden, and its timer throws in it. With OSR_TEST_HART_NULL_WHAT set, what is
+// thrown gives no text.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,11 +51,29 @@ void Note(const QString& event)
     }
 }
 
+// An exception whose what() is null, as a plug-in may throw.
+class CNoTextFault final : public std::exception
+{
+public:
+    const char* what() const noexcept override { return nullptr; }
+};
+
+bool IsAsked(const char* operation)
+{
+    return qEnvironmentVariable("OSR_TEST_HART_THROWS") == QLatin1String(operation);
+}
+
 void ThrowIfAsked(const char* operation)
 {
-    if (qEnvironmentVariable("OSR_TEST_HART_THROWS") == QLatin1String(operation))
-        throw std::runtime_error(std::string("test fault in ") + operation);
+    if (!IsAsked(operation))
+        return;
+    if (qEnvironmentVariableIsSet("OSR_TEST_HART_NULL_WHAT"))
+        throw CNoTextFault();
+    throw std::runtime_error(std::string("test fault in ") + operation);
 }
+
+// Records of the read of all values: more than the command queue shows its progress window for.
+constexpr int kReadAllRecords = 6;
 
 QString HartBasePath()
 {
@@ -77,7 +101,14 @@ public:
         m_tick = new QTimer(this);
         m_tick->setSingleShot(true);
         m_tick->setInterval(0);
-        connect(m_tick, &QTimer::timeout, this, [] { ThrowIfAsked("timer"); });
+        connect(m_tick, &QTimer::timeout, this, [this] { ThrowIfAsked(m_tickFault); });
+    }
+
+    // Starts the timer, which throws when the fault is asked for.
+    void Tick(const char* fault)
+    {
+        m_tickFault = fault;
+        m_tick->start();
     }
 
     QString GetPageName(const QString&) const override { return QStringLiteral("Messwerte"); }
@@ -92,7 +123,11 @@ public:
     {
         Note(QStringLiteral("page enter"));
         ThrowIfAsked("enter");
-        m_tick->start();
+        if (IsAsked("nested-loop")) {
+            RunOwnLoop();
+            return 0;
+        }
+        Tick("timer");
         if (m_driver && m_driver->GetCommand(3, m_record))
             m_polling = m_driver->StartCyclic(&m_record, this);
         return 0;
@@ -149,10 +184,32 @@ protected:
     }
 
 private:
+    // An event loop of the page's own, as a page that waits for something runs one, until the
+    // page is hidden; its timer fires in it.
+    void RunOwnLoop()
+    {
+        Note(QStringLiteral("page loop"));
+        QEventLoop loop;
+        const QPointer<CTestPollPage> self(this);
+        QTimer idle;
+        idle.setInterval(0);
+        connect(&idle, &QTimer::timeout, &loop, [&] {
+            if (!self || !self->isVisible())
+                loop.quit();
+        });
+        Tick("nested-loop");
+        idle.start();
+        loop.exec();
+        // The page goes on with its own objects, as code after a loop does.
+        m_value->setText(QStringLiteral("PV -"));
+        Note(QStringLiteral("page loop ended"));
+    }
+
     CHartDriver*& m_driver;
     CHartCommand m_record;
     QLabel* m_value = nullptr;
     QTimer* m_tick = nullptr;
+    const char* m_tickFault = "timer";
     bool m_polling = false;
 };
 
@@ -216,6 +273,22 @@ public:
     {
         Note(QStringLiteral("ReadAll"));
         ThrowIfAsked("ReadAll");
+        if (!driver)
+            return;
+        std::vector<CHartCommand> records(kReadAllRecords);
+        for (CHartCommand& record : records) {
+            if (!driver->GetCommand(3, record))
+                return;
+        }
+        for (CHartCommand& record : records)
+            commandQueue.push_back(&record);
+        m_reading = true;
+        if (m_page && IsAsked("read-all-timer"))
+            m_page->Tick("read-all-timer");
+        const int failed = RunCommandQueue(TRUE);
+        m_reading = false;
+        commandQueue.clear();
+        Note(QStringLiteral("ReadAll done, %1 failed").arg(failed));
     }
     void WriteAll(QWidget*) override
     {
@@ -224,8 +297,16 @@ public:
     }
     void Log(const QString& text) override
     {
-        ThrowIfAsked(QThread::currentThread() == QCoreApplication::instance()->thread() ? "Log" : "PollLog");
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ThrowIfAsked("PollLog");
+        else
+            ThrowIfAsked(m_reading ? "read-all-log" : "Log");
         CTransmitterModule::Log(text);
+    }
+    QObject* ParentWindow() const override
+    {
+        ThrowIfAsked("ParentWindow");
+        return CTransmitterModule::ParentWindow();
     }
     BOOL GetSupportedDeviceTypes(const std::uint8_t** types, int* count) override
     {
@@ -247,6 +328,7 @@ public:
 private:
     QPointer<CTestPollPage> m_page;
     std::vector<std::uint8_t> m_types;
+    bool m_reading = false;
 };
 
 class CTestHartExtension final : public CProgramExtension
