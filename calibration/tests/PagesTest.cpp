@@ -457,35 +457,37 @@ TEST_F(PagesTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
         const QString& order;
         int left;
         int reached;
+        // A letter that picks an entry of a list the focus might land on.
+        char letter;
     } switches[] = {
-        {newOrder, ORDER, REFERENCE},
-        {newOrder, REFERENCE, SUBSTANCE},
-        {newOrder, SUBSTANCE, DEVICE},
-        {newOrder, DEVICE, TRANSMITTER},
-        {newOrder, TRANSMITTER, ORDER},
-        {newOrder, RESULTS, CONVERSIONS},
-        {newOrder, CONVERSIONS, SCALE},
-        {newOrder, SCALE, SETTINGS},
-        {newOrder, SETTINGS, RESULTS},
-        {air, ORDER, REFERENCE},
-        {air, REFERENCE, SUBSTANCE},
-        {air, SUBSTANCE, REFERENCE},
-        {air, RESULTS, DEVICE},
-        {air, DEVICE, SCALE},
-        {air, SCALE, TRANSMITTER},
-        {air, TRANSMITTER, RESULTS},
-        {air, CONVERSIONS, SETTINGS},
-        {air, SETTINGS, CONVERSIONS},
-        {air, DEVICE, ORDER},
-        {fromSelection, ORDER, REFERENCE},
-        {fromSelection, REFERENCE, SUBSTANCE},
-        {fromSelection, SUBSTANCE, DEVICE},
-        {fromSelection, DEVICE, RESULTS},
-        {fromSelection, RESULTS, TRANSMITTER},
-        {fromSelection, TRANSMITTER, SCALE},
-        {fromSelection, SCALE, CONVERSIONS},
-        {fromSelection, CONVERSIONS, ORDER},
-        {fromSelection, ORDER, SETTINGS},
+        {newOrder, ORDER, REFERENCE, 'g'},
+        {newOrder, REFERENCE, SUBSTANCE, 'g'},
+        {newOrder, SUBSTANCE, DEVICE, 'f'},
+        {newOrder, DEVICE, TRANSMITTER, 'h'},
+        {newOrder, TRANSMITTER, ORDER, 'f'},
+        {newOrder, RESULTS, CONVERSIONS, 'f'},
+        {newOrder, CONVERSIONS, SCALE, 'f'},
+        {newOrder, SCALE, SETTINGS, 'f'},
+        {newOrder, SETTINGS, RESULTS, 'f'},
+        {air, ORDER, REFERENCE, 'f'},
+        {air, REFERENCE, SUBSTANCE, 'f'},
+        {air, SUBSTANCE, REFERENCE, 'f'},
+        {air, RESULTS, DEVICE, 'f'},
+        {air, DEVICE, SCALE, 'f'},
+        {air, SCALE, TRANSMITTER, 'h'},
+        {air, TRANSMITTER, RESULTS, 'f'},
+        {air, CONVERSIONS, SETTINGS, 'f'},
+        {air, SETTINGS, CONVERSIONS, 'f'},
+        {air, DEVICE, ORDER, 'f'},
+        {fromSelection, ORDER, REFERENCE, 'f'},
+        {fromSelection, REFERENCE, SUBSTANCE, 'f'},
+        {fromSelection, SUBSTANCE, DEVICE, 'f'},
+        {fromSelection, DEVICE, RESULTS, 'f'},
+        {fromSelection, RESULTS, TRANSMITTER, 'h'},
+        {fromSelection, TRANSMITTER, SCALE, 'f'},
+        {fromSelection, SCALE, CONVERSIONS, 'f'},
+        {fromSelection, CONVERSIONS, ORDER, 'f'},
+        {fromSelection, ORDER, SETTINGS, 'f'},
     };
     const QString* loaded = nullptr;
     for (const auto& step : switches) {
@@ -522,7 +524,7 @@ TEST_F(PagesTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
         const std::string choices = ChoicesShown(page).join('\n').toStdString();
         const size_t boxes = m_notifier.boxes.size();
 
-        EXPECT_TRUE(TypeStrayKeysAtFocus());
+        EXPECT_TRUE(TypeStrayKeysAtFocus(QLatin1Char(step.letter)));
         ProcessEvents();
         for (int notches : {-1, 1}) {
             TurnWheel(QApplication::focusWidget(), notches);

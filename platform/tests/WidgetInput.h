@@ -68,12 +68,13 @@ inline QStringList ChoicesShown(const QWidget* root)
     return shown;
 }
 
-// Keys a person may hit by mistake right after a page appears, typed into the focus one by one:
-// letters that pick an entry of a list or a box, and a space that ticks a check box. A text
-// field takes each as typing, which is then undone (Ctrl+Z). True when each was undone and
+// A key a person may hit by mistake right after a page appears (a letter that picks an entry
+// of a list or a box), then a space (which ticks a check box), typed into the focus. A text
+// field takes both as typing, which is then undone (Ctrl+Z). True when both were undone and
 // the focus stayed where it was (the keys stop where it moved, and before a space on a push
-// button, which might open a dialog that waits for an answer).
-inline bool TypeStrayKeysAtFocus(const QString& keys = QStringLiteral("fghm "))
+// button, which might open a dialog that waits for an answer). One letter only: a list joins
+// letters typed in quick succession into one search.
+inline bool TypeStrayKeysAtFocus(QChar letter)
 {
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
@@ -83,7 +84,7 @@ inline bool TypeStrayKeysAtFocus(const QString& keys = QStringLiteral("fghm "))
     const auto text = [&] { return line ? line->text() : plain ? plain->toPlainText() : QString(); };
     const QString before = text();
     const auto* button = qobject_cast<QAbstractButton*>(focus);
-    for (const QChar key : keys) {
+    for (const QChar key : {letter, QChar(' ')}) {
         if (key == ' ' && button && !button->isCheckable())
             return false;
         QTest::keyClicks(focus, QString(key));

@@ -461,12 +461,15 @@ TEST_F(DunmereTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
         bool walked;
         int left;
         int reached;
+        // A letter that picks an entry of a list the focus might land on ("m": the family MA25
+        // alone, "g": a gas).
+        char letter;
     } switches[] = {
-        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_MEDIUM},   {false, W::ID_PAGE_MEDIUM, W::ID_PAGE_DEVICE},
-        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_SETTINGS}, {false, W::ID_PAGE_SETTINGS, W::ID_PAGE_MEDIUM},
-        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_MEDIUM},   {true, W::ID_PAGE_MEDIUM, W::ID_PAGE_RESULTS},
-        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_DEVICE},   {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_RESULTS},
-        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_SETTINGS}, {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_DEVICE},
+        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_MEDIUM, 'g'},   {false, W::ID_PAGE_MEDIUM, W::ID_PAGE_DEVICE, 'm'},
+        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_SETTINGS, 'f'}, {false, W::ID_PAGE_SETTINGS, W::ID_PAGE_MEDIUM, 'g'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_MEDIUM, 'g'},   {true, W::ID_PAGE_MEDIUM, W::ID_PAGE_RESULTS, 'f'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_DEVICE, 'm'},   {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_RESULTS, 'f'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_SETTINGS, 'f'}, {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_DEVICE, 'm'},
     };
     for (bool walked : {false, true}) {
         Run([&](CSelectionWizardDlg& wizard) {
@@ -510,7 +513,7 @@ TEST_F(DunmereTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
                 const std::string document = saved();
                 const size_t boxes = m_notifier.boxes.size();
 
-                EXPECT_TRUE(TypeStrayKeysAtFocus());
+                EXPECT_TRUE(TypeStrayKeysAtFocus(QLatin1Char(step.letter)));
                 QCoreApplication::processEvents();
                 for (int notches : {-1, 1}) {
                     TurnWheel(QApplication::focusWidget(), notches);
