@@ -7,8 +7,9 @@
 #include <QTextEdit>
 
 namespace {
-// A field a person types into; a choice (a list) is never one, since a key typed into it
-// picks an entry, and some entries empty the page.
+// A field a person types into. A choice never is one (a combo box, a list, a radio button, a
+// check box): a letter, a space or a turn of the wheel there picks another entry, and some
+// entries empty the page.
 bool IsTextField(const QWidget* widget)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -20,27 +21,28 @@ bool IsTextField(const QWidget* widget)
     return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
-// The page's first text field that takes the focus with Tab; without one its first control
-// that does; the page itself when none.
+bool TakesFocusOnPage(const CDialogPage* page, const QWidget* widget)
+{
+    return page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+           widget->isVisibleTo(page);
+}
+
+// The page's first text field that takes the focus with Tab, or the page itself when it has
+// none, so that a key or a wheel meant for a field changes no choice; Tab goes on from the
+// page into its controls. A text field of the page that has the focus already keeps it (the
+// page put it there, or the user types in it).
 void FocusFirstField(CDialogPage* page)
 {
-    QWidget* first = nullptr;
+    if (QWidget* focus = page->window()->focusWidget(); focus && IsTextField(focus) && TakesFocusOnPage(page, focus))
+        return;
     // The focus chain runs through the whole window and comes back to the page.
     for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
-        if (!page->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
-            !widget->isVisibleTo(page))
-            continue;
-        if (IsTextField(widget)) {
+        if (TakesFocusOnPage(page, widget) && IsTextField(widget)) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }
-        if (!first)
-            first = widget;
     }
-    if (first)
-        first->setFocus(Qt::TabFocusReason);
-    else
-        page->setFocus(Qt::OtherFocusReason);
+    page->setFocus(Qt::OtherFocusReason);
 }
 } // namespace
 
@@ -119,12 +121,12 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
     const bool enter = m_currentLeft;
     m_currentLeft = false;
     if (m_order == PageSwitchOrder::TestAndEnter) {
-        FocusFirstField(page);
         if (enter)
             PostWindowMessage(page, DialogPageMessages().enter);
     } else {
         PostShowMessages(page, enter);
     }
+    PostFocus(page);
 }
 
 void CPageHost::ForgetCurrentPage()
@@ -186,13 +188,30 @@ void CPageHost::Enter(CDialogPage* page)
     m_current = page;
     m_currentLeft = false;
     page->show();
-    FocusFirstField(page);
+    // Until its data are in, the page shows fields that its data may disable and choices that
+    // its data may fill: the focus rests on the page itself and is chosen once they are in.
+    page->setFocus(Qt::OtherFocusReason);
     if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
+        FocusFirstField(page);
         return;
     }
     PostShowMessages(page, true);
+    PostFocus(page);
     Q_EMIT PageChecked(page);
+}
+
+void CPageHost::PostFocus(CDialogPage* page)
+{
+    // Posted after the show messages, so it runs once the page has handled them.
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QPointer<CDialogPage>(page)] {
+            // Another page may be current by now, or the host hidden with its page.
+            if (shown && shown == m_current && shown->isVisibleTo(shown->window()))
+                FocusFirstField(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void CPageHost::PostShowMessages(CDialogPage* page, bool enter) const

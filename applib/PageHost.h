@@ -1,8 +1,9 @@
 #pragma once
 // Shows one of several pages in the same place and switches between them in one of the
 // orders hosts use. In every order a page that is left has stored before it is hidden, and
-// the page that is shown gets the focus on its first text field (its first control when it
-// has none). The pages stay children of their host for its whole life; only their
+// the page that is shown gets the focus once it has its data: on its first enabled text
+// field, or on the page itself when it has none (never on a choice, which a key or a wheel
+// would change). The pages stay children of their host for its whole life; only their
 // visibility changes.
 
 #include <QObject>
@@ -59,8 +60,8 @@ public:
     // again. The answer is returned.
     LRESULT StoreCurrentPage(bool hostHidden = false);
     // The host is shown again, or its data changed: the current page gets the show messages of
-    // the order posted (a sub-page is focused first), "DIALOGE_PAGE_ENTER" only when it was
-    // left; without a current page, first is shown.
+    // the order posted, "DIALOGE_PAGE_ENTER" only when it was left, and the focus is chosen
+    // after them; without a current page, first is shown.
     void ReloadCurrentPage(CDialogPage* first);
     // The code behind the current page is gone (its plug-in failed), so it can be sent
     // nothing: it is hidden as it stands and no page is current.
@@ -79,6 +80,8 @@ private:
     // The show messages of the orders that post them (all but TestAndEnter); "DIALOGE_PAGE_ENTER"
     // where the order has it and enter is true.
     void PostShowMessages(CDialogPage* page, bool enter) const;
+    // Chooses the focus in the page once the messages posted to it so far are handled.
+    void PostFocus(CDialogPage* page);
 
     PageSwitchOrder m_order;
     StoreArgument m_storeArgument;

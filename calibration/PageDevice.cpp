@@ -96,6 +96,7 @@ CPageDevice::CPageDevice(QWidget* parent)
     // One click activates a type, as a double click does.
     connect(m_types, &QListWidget::itemClicked, this, &CPageDevice::OnDeviceTypeActivated);
     connect(m_types, &QListWidget::itemActivated, this, &CPageDevice::OnDeviceTypeActivated);
+    connect(m_types, &QListWidget::itemSelectionChanged, this, &CPageDevice::OnDeviceTypeMoved);
 }
 
 QWidget* CPageDevice::Control(int id) const
@@ -123,15 +124,35 @@ void CPageDevice::ShowExpertControls(bool show)
     m_expertGroup->setVisible(show);
 }
 
-void CPageDevice::OnDeviceTypeActivated()
+void CPageDevice::OnDeviceTypeActivated(QListWidgetItem* item)
 {
+    const int row = m_types->row(item);
+    if (row == m_typeJustChosen) {
+        m_typeJustChosen = -1;
+        return;
+    }
     ReadControls();
-    m_cascade.ActivateType(m_types->currentRow());
+    m_cascade.ActivateType(row);
+    ShowState();
+}
+
+void CPageDevice::OnDeviceTypeMoved()
+{
+    // Only a highlight that selects: the mark Qt sets on the first type when the list gets the
+    // focus selects nothing.
+    const QList<QListWidgetItem*> selected = m_types->selectedItems();
+    const int row = selected.size() == 1 ? m_types->row(selected.front()) : -1;
+    if (row < 0 || row == m_cascade.TypeMark)
+        return;
+    ReadControls();
+    m_cascade.ActivateType(row);
+    m_typeJustChosen = row;
     ShowState();
 }
 
 void CPageDevice::OnFeatureSelected(int level, int index)
 {
+    m_typeJustChosen = -1;
     ReadControls();
     m_cascade.Choose(level, index);
     ShowState();
@@ -139,6 +160,7 @@ void CPageDevice::OnFeatureSelected(int level, int index)
 
 void CPageDevice::OnUseStandardData()
 {
+    m_typeJustChosen = -1;
     ReadControls();
     m_cascade.OnUseStandardData();
     ShowState();
@@ -155,10 +177,14 @@ void CPageDevice::ReadControls()
 
 void CPageDevice::ShowState()
 {
-    if (m_cascade.TypeMark >= 0)
-        m_types->setCurrentRow(m_cascade.TypeMark);
-    else
-        m_types->clearSelection();
+    {
+        // Showing the order's type chooses nothing.
+        const QSignalBlocker blocker(m_types);
+        if (m_cascade.TypeMark >= 0)
+            m_types->setCurrentRow(m_cascade.TypeMark);
+        else
+            m_types->clearSelection();
+    }
     for (int level = 0; level < CDeviceCascade::LevelCount; ++level) {
         QComboBox* list = m_lists[level];
         const QSignalBlocker blocker(list);
@@ -187,6 +213,7 @@ void CPageDevice::ShowState()
 
 void CPageDevice::LoadFromDocument()
 {
+    m_typeJustChosen = -1;
     m_cascade.SetData();
     ShowState();
 }

@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class CPageDevice : public CDocumentPage
 {
@@ -49,7 +50,11 @@ protected:
     LRESULT StoreToDocument() override;
 
 private:
-    void OnDeviceTypeActivated();
+    // A type activated (clicked, Enter) is chosen again, which resets the features below it.
+    void OnDeviceTypeActivated(QListWidgetItem* item);
+    // The highlight moved to another type (a key, a press): that type is chosen, so the list
+    // never shows one type while the order holds another.
+    void OnDeviceTypeMoved();
     void OnFeatureSelected(int level, int index);
     void OnUseStandardData();
     void ShowExpertControls(bool show);
@@ -60,6 +65,9 @@ private:
 
     CDeviceCascade m_cascade;
     QListWidget* m_types = nullptr;
+    // The type the highlight has just chosen; the click or Enter that ends that move chooses
+    // nothing more. -1 once anything else is chosen.
+    int m_typeJustChosen = -1;
     std::array<QComboBox*, CDeviceCascade::LevelCount> m_lists{};
     QGroupBox* m_expertGroup = nullptr;
     QCheckBox* m_useStandardData = nullptr;

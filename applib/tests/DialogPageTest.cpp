@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "DialogPage.h"
@@ -17,6 +18,7 @@
 #include "NumericEdit.h"
 #include "PageHost.h"
 #include "Registry.h"
+#include "WidgetInput.h"
 #include "WindowPlacement.h"
 
 namespace {
@@ -35,7 +37,12 @@ public:
     LRESULT OnTestLeave(WPARAM, LPARAM) override { return Record("testLeave", testLeaveAnswer); }
     LRESULT OnTestEnter(WPARAM, LPARAM) override { return Record("testEnter", testEnterAnswer); }
     LRESULT OnLeave(WPARAM, LPARAM) override { return Record("leave", 0); }
-    LRESULT OnEnter(WPARAM, LPARAM) override { return Record("enter", 0); }
+    LRESULT OnEnter(WPARAM, LPARAM) override
+    {
+        if (onData)
+            onData();
+        return Record("enter", 0);
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_PAGE_GETDATA)
@@ -43,7 +50,14 @@ public:
         return CDialogPage::WindowProc(message, wParam, lParam);
     }
     QList<WPARAM> storeArguments;
-    LRESULT setData() override { return Record("setData", 0); }
+    LRESULT setData() override
+    {
+        if (onData)
+            onData();
+        return Record("setData", 0);
+    }
+    // What the page's data do to its controls (a sub-page gets them when it is entered).
+    std::function<void()> onData;
     LRESULT getData() override
     {
         // A page that stores after it was hidden may have let go of what it showed.
@@ -402,11 +416,13 @@ TEST(DialogPage, APluginPageStoredInPlaceStaysEntered)
     EXPECT_EQ(fixture.first.calls, (QStringList{"getData", "leave", "getData", "setData", "enter", "setData"}));
 }
 
-// Every order gives the focus to the first text field of the page shown that takes it with
+// Every order chooses the focus once the page shown has its data (its posted set-data, or
+// the enter message of a sub-page): the first enabled text field that takes the focus with
 // Tab, past the lists and read-only fields before it (a key typed into a list picks an entry,
-// and some entries empty the page); to its first control when it has no text field, and to
-// the page itself when it has no control.
-TEST(DialogPage, EveryOrderFocusesTheFirstTextFieldOfThePageShown)
+// and some entries empty the page). Data that leave the page no text field leave the focus
+// on the page itself, never on a choice; a letter and a wheel change nothing there, and Tab
+// goes on into the page's controls.
+TEST(DialogPage, EveryOrderFocusesTheFirstTextFieldOnceThePageHasItsData)
 {
     for (PageSwitchOrder order : {PageSwitchOrder::SendData, PageSwitchOrder::SendDataMayStay,
                                   PageSwitchOrder::SendDataPostEnter, PageSwitchOrder::TestAndEnter}) {
@@ -421,23 +437,30 @@ TEST(DialogPage, EveryOrderFocusesTheFirstTextFieldOfThePageShown)
         fixture.second.layout()->addWidget(shown);
         QWidget::setTabOrder(state, shown);
         QWidget::setTabOrder(shown, field);
+        // The field is open only once the data say so, as the value fields of a medium are.
+        bool open = true;
+        field->setEnabled(false);
+        fixture.second.onData = [&] { field->setEnabled(open); };
         fixture.StartOnFirst();
         ASSERT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), field);
         QTest::keyClicks(QApplication::focusWidget(), "g");
         EXPECT_EQ(field->text(), "g");
         EXPECT_EQ(state->currentIndex(), 0);
 
         fixture.host.ShowPage(&fixture.first);
-        field->setEnabled(false);
+        QCoreApplication::processEvents();
+        open = false;
         fixture.host.ShowPage(&fixture.second);
-        EXPECT_EQ(QApplication::focusWidget(), state);
-
-        fixture.host.ShowPage(&fixture.first);
-        state->setEnabled(false);
-        shown->setEnabled(false);
-        fixture.host.ShowPage(&fixture.second);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(field->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), &fixture.second);
+        QTest::keyClicks(QApplication::focusWidget(), "g");
+        TurnWheel(QApplication::focusWidget(), -1);
+        EXPECT_EQ(state->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), state);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,8 +20,10 @@
 #include "GridCtrl.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
+#include "OrderComparison.h"
 #include "OrderDocument.h"
 #include "RenameConversionDlg.h"
+#include "ScaleSeriesDlgs.h"
 #include "StringModule.h"
 #include "SubstanceDlg.h"
 #include "WidgetInput.h"
@@ -32,7 +36,10 @@ enum PageCommandId {
     SUBSTANCE = 0x3F03,
     REFERENCE = 0x3F04,
     DEVICE = 0x3F05,
-    RESULTS = 0x3F06
+    RESULTS = 0x3F06,
+    SCALE = 0x3F07,
+    TRANSMITTER = 0x3F08,
+    SETTINGS = 0x3F09
 };
 
 class PagesTest : public CMainWindowFixture
@@ -432,6 +439,140 @@ TEST_F(PagesTest, AWheelOverTheStateListWhileTypingKeepsTheMediumAndTheDevice)
     // Nor does a wheel give any list of the page the focus (Qt would before the turn arrives).
     for (const QComboBox* list : page.findChildren<QComboBox*>())
         EXPECT_NE(list->focusPolicy(), Qt::WheelFocus) << list->objectName().toStdString();
+}
+
+// A letter, a space or a wheel notch right after a page switch changes no choice: the focus
+// waits for the page's data and never lands on a list, a box or a check box. Above all the
+// reference page of a standard medium (a new order, the air sample, an order from the
+// selection program) and the medium page reached from it keep their media and the device.
+// Every page is reached at least once for each kind of order.
+TEST_F(PagesTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
+{
+    ASSERT_TRUE(CAccessWords::SetWord(1, "experte"));
+    const QString newOrder;
+    const QString air = QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrderAir.xml");
+    const QString fromSelection = QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAir.xml");
+    const struct
+    {
+        const QString& order;
+        int left;
+        int reached;
+        // A letter that picks an entry of a list the focus might land on.
+        char letter;
+    } switches[] = {
+        {newOrder, ORDER, REFERENCE, 'g'},
+        {newOrder, REFERENCE, SUBSTANCE, 'g'},
+        {newOrder, SUBSTANCE, DEVICE, 'f'},
+        {newOrder, DEVICE, TRANSMITTER, 'h'},
+        {newOrder, TRANSMITTER, ORDER, 'f'},
+        {newOrder, RESULTS, CONVERSIONS, 'f'},
+        {newOrder, CONVERSIONS, SCALE, 'f'},
+        {newOrder, SCALE, SETTINGS, 'f'},
+        {newOrder, SETTINGS, RESULTS, 'f'},
+        {air, ORDER, REFERENCE, 'f'},
+        {air, REFERENCE, SUBSTANCE, 'f'},
+        {air, SUBSTANCE, REFERENCE, 'f'},
+        {air, RESULTS, DEVICE, 'f'},
+        {air, DEVICE, SCALE, 'f'},
+        {air, SCALE, TRANSMITTER, 'h'},
+        {air, TRANSMITTER, RESULTS, 'f'},
+        {air, CONVERSIONS, SETTINGS, 'f'},
+        {air, SETTINGS, CONVERSIONS, 'f'},
+        {air, DEVICE, ORDER, 'f'},
+        {fromSelection, ORDER, REFERENCE, 'f'},
+        {fromSelection, REFERENCE, SUBSTANCE, 'f'},
+        {fromSelection, SUBSTANCE, DEVICE, 'f'},
+        {fromSelection, DEVICE, RESULTS, 'f'},
+        {fromSelection, RESULTS, TRANSMITTER, 'h'},
+        {fromSelection, TRANSMITTER, SCALE, 'f'},
+        {fromSelection, SCALE, CONVERSIONS, 'f'},
+        {fromSelection, CONVERSIONS, ORDER, 'f'},
+        {fromSelection, ORDER, SETTINGS, 'f'},
+    };
+    const QString* loaded = nullptr;
+    for (const auto& step : switches) {
+        SCOPED_TRACE(QStringLiteral("%1: %2 -> %3")
+                         .arg(step.order.isEmpty() ? QStringLiteral("new order") : QFileInfo(step.order).fileName())
+                         .arg(step.left, 0, 16)
+                         .arg(step.reached, 0, 16)
+                         .toStdString());
+        if (loaded != &step.order) {
+            if (loaded)
+                Restart();
+            ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+            if (!step.order.isEmpty()) {
+                ASSERT_TRUE(App().LoadOrderFile(step.order));
+            }
+            loaded = &step.order;
+        }
+        for (int command : {step.left, step.reached}) {
+            // The scale page asks how to start a conversion without scales.
+            if (command == SCALE && Current().ScaleCount() == 0)
+                WhenModal<CNewScaleChoiceDlg>([](CNewScaleChoiceDlg* dialog) { dialog->OnOK(); });
+            ClickCommand(command);
+        }
+        // The window is active again after the scale page's question, as on a desktop.
+        QApplication::setActiveWindow(&Dialog());
+        CDialogPage* page = Dialog().GetVisiblePage();
+        ASSERT_NE(page, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == page || page->isAncestorOf(focus)) << focus->metaObject()->className();
+        // What the page holds now, stored as leaving it would store it.
+        Dialog().SendPageMessage(0);
+        const COrderDocument before = g_orderDocument;
+        const std::string choices = ChoicesShown(page).join('\n').toStdString();
+        const size_t boxes = m_notifier.boxes.size();
+
+        EXPECT_TRUE(TypeStrayKeysAtFocus(QLatin1Char(step.letter)));
+        ProcessEvents();
+        for (int notches : {-1, 1}) {
+            TurnWheel(QApplication::focusWidget(), notches);
+            ProcessEvents();
+            EXPECT_EQ(ChoicesShown(page).join('\n').toStdString(), choices) << notches;
+        }
+        Dialog().SendPageMessage(0);
+        EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::Memory), "");
+        EXPECT_EQ(m_notifier.boxes.size(), boxes);
+        // No protocol was chosen, so no HART port was set up.
+        EXPECT_FALSE(QFileInfo::exists(QDir(ProgramFolder()).filePath("Hart.cfg")));
+        if (&step.order == &air && step.reached == REFERENCE)
+            SaveScreenshot("reference-page-after-a-key-and-a-wheel");
+    }
+}
+
+// The device type list never shows one type while the order holds another: a letter typed
+// in the list chooses the type it moves the highlight to, and showing the order's type on the
+// way back chooses nothing.
+TEST_F(PagesTest, ALetterInTheDeviceTypeListChoosesTheTypeItHighlights)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(DEVICE);
+    CPageDevice& page = Dialog().PageDevice();
+    auto* types = Child<QListWidget>(&page, CPageDevice::IDC_TYPES);
+    ASSERT_GE(types->count(), 2);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(0)).center());
+    ProcessEvents();
+    ASSERT_EQ(g_orderDocument.Device.DeviceTypeId, types->item(0)->data(Qt::UserRole).toInt());
+    // The first letter of a later type that no earlier one starts with.
+    int target = -1;
+    for (int row = 1; row < types->count() && target < 0; ++row) {
+        target = row;
+        for (int before = 0; before < row; ++before)
+            if (types->item(before)->text().at(0).toLower() == types->item(row)->text().at(0).toLower())
+                target = -1;
+    }
+    ASSERT_GT(target, 0);
+    QTest::keyClicks(types, types->item(target)->text().left(1));
+    ProcessEvents();
+    EXPECT_EQ(types->currentRow(), target);
+    EXPECT_TRUE(types->item(target)->isSelected());
+    EXPECT_EQ(g_orderDocument.Device.DeviceTypeId, types->item(target)->data(Qt::UserRole).toInt());
+
+    ClickCommand(ORDER);
+    ClickCommand(DEVICE);
+    EXPECT_EQ(types->currentRow(), target);
+    EXPECT_EQ(g_orderDocument.Device.DeviceTypeId, types->item(target)->data(Qt::UserRole).toInt());
 }
 
 // A new state starts from an empty medium, its compressibility factor too: a gas typed by

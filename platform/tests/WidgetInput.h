@@ -1,8 +1,13 @@
 #pragma once
 // Input on the controls of a window as a person makes it, for the widget tests of every module.
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -38,4 +43,55 @@ inline bool TurnWheel(QWidget* widget, int notches)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
     return wheel.isAccepted();
+}
+
+// What the choices under a widget show, one line each: every combo box's entry, every check
+// box's and radio button's state, every list's current and selected rows.
+inline QStringList ChoicesShown(const QWidget* root)
+{
+    QStringList shown;
+    for (const QWidget* widget : root->findChildren<const QWidget*>()) {
+        const QString name = widget->objectName() + "/" + widget->metaObject()->className() + ": ";
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+            shown << name + QString::number(combo->currentIndex()) + " " + combo->currentText();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->isCheckable()) {
+            shown << name + (button->isChecked() ? "on" : "off");
+        } else if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) {
+            QStringList rows;
+            if (list->selectionModel())
+                for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+                    rows << QString::number(index.row());
+            rows.sort();
+            shown << name + QString::number(list->currentIndex().row()) + " [" + rows.join(",") + "]";
+        }
+    }
+    return shown;
+}
+
+// A key a person may hit by mistake right after a page appears (a letter that picks an entry
+// of a list or a box), then a space (which ticks a check box), typed into the focus. A text
+// field takes both as typing, which is then undone (Ctrl+Z). True when both were undone and
+// the focus stayed where it was (the keys stop where it moved, and before a space on a push
+// button, which might open a dialog that waits for an answer). One letter only: a list joins
+// letters typed in quick succession into one search.
+inline bool TypeStrayKeysAtFocus(QChar letter)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    const auto* line = qobject_cast<QLineEdit*>(focus);
+    const auto* plain = qobject_cast<QPlainTextEdit*>(focus);
+    const auto text = [&] { return line ? line->text() : plain ? plain->toPlainText() : QString(); };
+    const QString before = text();
+    const auto* button = qobject_cast<QAbstractButton*>(focus);
+    for (const QChar key : {letter, QChar(' ')}) {
+        if (key == ' ' && button && !button->isCheckable())
+            return false;
+        QTest::keyClicks(focus, QString(key));
+        if (line || plain)
+            QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+        if (text() != before || QApplication::focusWidget() != focus)
+            return false;
+    }
+    return true;
 }

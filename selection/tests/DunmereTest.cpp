@@ -447,6 +447,91 @@ TEST_F(DunmereTest, AfterBackALetterOrAWheelKeepsTheMedium)
     });
 }
 
+// A letter, a space or a wheel notch right after a page switch changes no choice: the focus
+// waits for the page's data and never lands on a list, a box or a check box, so the device
+// families stay chosen (a letter in their list would choose one alone), and the medium, the
+// results and the settings stay as they were. Every page is reached, in a fresh order and in
+// one whose device is chosen.
+TEST_F(DunmereTest, AKeyOrAWheelAfterAPageSwitchChangesNoChoice)
+{
+    using W = CSelectionWizardDlg;
+    const struct
+    {
+        bool walked;
+        int left;
+        int reached;
+        // A letter that picks an entry of a list the focus might land on ("m": the family MA25
+        // alone, "g": a gas).
+        char letter;
+    } switches[] = {
+        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_MEDIUM, 'g'},   {false, W::ID_PAGE_MEDIUM, W::ID_PAGE_DEVICE, 'm'},
+        {false, W::ID_PAGE_DEVICE, W::ID_PAGE_SETTINGS, 'f'}, {false, W::ID_PAGE_SETTINGS, W::ID_PAGE_MEDIUM, 'g'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_MEDIUM, 'g'},   {true, W::ID_PAGE_MEDIUM, W::ID_PAGE_RESULTS, 'f'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_DEVICE, 'm'},   {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_RESULTS, 'f'},
+        {true, W::ID_PAGE_RESULTS, W::ID_PAGE_SETTINGS, 'f'}, {true, W::ID_PAGE_SETTINGS, W::ID_PAGE_DEVICE, 'm'},
+    };
+    for (bool walked : {false, true}) {
+        Run([&](CSelectionWizardDlg& wizard) {
+            if (walked) {
+                WalkToAChosenRow(wizard);
+                wizard.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+            }
+            const auto show = [&](int command) {
+                QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(command), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+            };
+            for (const auto& step : switches) {
+                if (step.walked != walked)
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << (walked ? "device chosen: " : "fresh: ") << step.left << " -> " << step.reached);
+                show(step.left);
+                show(step.reached);
+                CDialogPage* page = wizard.CurrentPage();
+                ASSERT_NE(page, nullptr);
+                ASSERT_TRUE(wizard.ToolBar()->GetButton(step.reached)->isChecked());
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                EXPECT_TRUE(focus == page || page->isAncestorOf(focus)) << focus->metaObject()->className();
+                const auto shown = [&] {
+                    QStringList all = ChoicesShown(page);
+                    for (const QLineEdit* field : page->findChildren<QLineEdit*>())
+                        all << field->objectName() + ": " + field->text();
+                    return all.join('\n').toStdString();
+                };
+                const std::string before = shown();
+                // The order as its file holds it, all fields.
+                const auto saved = [&] {
+                    const QString path = m_work.File("order-now.xml");
+                    EXPECT_TRUE(g_orderDocument.SaveXml(path, false));
+                    QFile file(path);
+                    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+                };
+                const std::string document = saved();
+                const size_t boxes = m_notifier.boxes.size();
+
+                EXPECT_TRUE(TypeStrayKeysAtFocus(QLatin1Char(step.letter)));
+                QCoreApplication::processEvents();
+                for (int notches : {-1, 1}) {
+                    TurnWheel(QApplication::focusWidget(), notches);
+                    QCoreApplication::processEvents();
+                }
+                EXPECT_EQ(shown(), before);
+                EXPECT_EQ(saved(), document);
+                EXPECT_EQ(m_notifier.boxes.size(), boxes) << BoxTexts().join(" | ").toStdString();
+                if (!walked && step.reached == W::ID_PAGE_DEVICE)
+                    Shoot(wizard, "dunmere-devices-after-a-key-and-a-wheel");
+            }
+        });
+        if (!walked) {
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
 TEST_F(DunmereTest, TheMediumPageChecksOnlyOnTheWayToTheResults)
 {
     Run([&](CSelectionWizardDlg& wizard) {
