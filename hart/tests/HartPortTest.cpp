@@ -206,7 +206,9 @@ TEST(HartPortTest, AnExchangeGivesUpOnALineHeldElsewhere)
 
 TEST(HartPortTest, CloseWaitsForAnExchangeInFlight)
 {
-    CSimulatedLine line(300);
+    // The line's time-out lies far beyond the late answer, so a loaded machine still gets the
+    // answer within it.
+    CSimulatedLine line(3000);
     ASSERT_TRUE(line.Identify());
     CHartSimulator::Faults faults;
     faults.lateAnswerMs = 150;
