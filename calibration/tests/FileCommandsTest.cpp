@@ -50,6 +50,27 @@ protected:
 
     QString LastBoxText() const { return m_notifier.boxes.empty() ? QString() : m_notifier.boxes.back().text; }
 
+    // The user types the name without its extension over a file written before (`existing`),
+    // answers the question about replacing it with No, then runs the command again and says
+    // Yes. The file stays as it was after No.
+    void AnswerNoThenYesToReplacing(int command, const QString& typed, const QString& existing)
+    {
+        m_files.Write(existing, "earlier");
+        m_notifier.fileAnswers.push_back(m_files.File(typed));
+        m_notifier.answers.push_back(IDNO);
+        TriggerMenu(command);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?")
+                                     .arg(m_files.File(existing)));
+        EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
+        EXPECT_EQ(m_files.Read(existing), QByteArray("earlier"));
+
+        m_notifier.fileAnswers.push_back(m_files.File(typed));
+        m_notifier.answers.push_back(IDYES);
+        TriggerMenu(command);
+        EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    }
+
     // A production database of SQLite in the program folder, named in the configuration.
     void CreateProductionDatabase()
     {
@@ -118,24 +139,8 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
 {
     ASSERT_TRUE(StartMainWindow());
     UseOrder(MakeSampleOrder("SN 4712", 1, 1, 1));
-    m_files.Write("Auftrag 4712.xml", "earlier order");
     const QString path = m_files.File("Auftrag 4712.xml");
-
-    // No: back to the dialog, which is cancelled; the file stays as it was.
-    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4712"));
-    m_notifier.answers.push_back(IDNO);
-    TriggerMenu(ID_FILE_SAVE);
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(LastBoxText(),
-              QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(path));
-    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
-    EXPECT_EQ(m_files.Read("Auftrag 4712.xml"), QByteArray("earlier order"));
-
-    // Yes replaces it.
-    m_notifier.fileAnswers.push_back(m_files.File("Auftrag 4712"));
-    m_notifier.answers.push_back(IDYES);
-    TriggerMenu(ID_FILE_SAVE);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(AnswerNoThenYesToReplacing(ID_FILE_SAVE, "Auftrag 4712", "Auftrag 4712.xml"));
     COrderDocument saved;
     ASSERT_TRUE(saved.LoadXml(path));
     EXPECT_EQ(GetFixedText(saved.Header.SerialNo), QStringLiteral("SN 4712"));
@@ -391,24 +396,7 @@ TEST_F(FileCommandsTest, APdfPrintOverAnExistingFileAsksFirst)
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow());
     UseOrder(MakeSampleOrder("PRINT-4", 1, 1, 3));
-    m_files.Write("PRINT-4.pdf", "earlier report");
-    const QString pdf = m_files.File("PRINT-4.pdf");
-
-    // No: back to the dialog, which is cancelled; nothing is printed.
-    m_notifier.fileAnswers.push_back(m_files.File("PRINT-4"));
-    m_notifier.answers.push_back(IDNO);
-    TriggerMenu(ID_FILE_PRINT);
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(LastBoxText(),
-              QStringLiteral("Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?").arg(pdf));
-    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
-    EXPECT_EQ(m_files.Read("PRINT-4.pdf"), QByteArray("earlier report"));
-
-    // Yes: the report replaces it.
-    m_notifier.fileAnswers.push_back(m_files.File("PRINT-4"));
-    m_notifier.answers.push_back(IDYES);
-    TriggerMenu(ID_FILE_PRINT);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(AnswerNoThenYesToReplacing(ID_FILE_PRINT, "PRINT-4", "PRINT-4.pdf"));
     EXPECT_TRUE(m_files.Read("PRINT-4.pdf").startsWith("%PDF"));
 }
 
