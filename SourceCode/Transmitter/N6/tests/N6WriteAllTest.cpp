@@ -46,6 +46,19 @@ protected:
     CHartControl* Hart(N6PageRole role, int id) { return dynamic_cast<CHartControl*>(On(role, id)); }
     std::vector<int> Writes() const { return simulator.ReceivedCommands(kWrites); }
 
+    // A device without a full scale is read, and row 3 of its table is typed on the
+    // linearisation page: a row that cannot be written until a full scale is known.
+    void TypeARowWithoutAFullScale()
+    {
+        StoreTable(std::numeric_limits<float>::quiet_NaN());
+        ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
+        ReadAll();
+        TakeBoxTexts();
+        ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+        TypeInto(On(N6_PAGE_LINEARIZATION, 1317 + 2), QStringLiteral("30"));
+        TypeInto(On(N6_PAGE_LINEARIZATION, 1213 + 2), QStringLiteral("12"));
+    }
+
     // Read, change the float material alone, write; then write again with nothing changed.
     void OnlyTheChangedCommandGoesOut()
     {
@@ -305,15 +318,9 @@ TEST_F(N6WriteAllTest, ATextThatIsNoNumberInTheScreensFormatSendsNothingAndIsNam
 
 TEST_F(N6WriteAllTest, ARowHeldBackForAFullScaleTheDeviceLacksStaysThroughAReadThatFindsOne)
 {
-    StoreTable(std::numeric_limits<float>::quiet_NaN());
-    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
-    ReadAll();
-    TakeBoxTexts();
-    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    ASSERT_NO_FATAL_FAILURE(TypeARowWithoutAFullScale());
     auto* flow = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317 + 2));
     auto* current = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1213 + 2));
-    TypeInto(flow, QStringLiteral("30"));
-    TypeInto(current, QStringLiteral("12"));
     simulator.ClearReceived();
     WriteAll();
     EXPECT_TRUE(Writes().empty());
@@ -418,15 +425,9 @@ TEST_F(N6WriteAllTest, WhatWasReadFromOneDeviceNeverGoesToAnother)
 
 TEST_F(N6WriteAllTest, AnEditHeldBackForOneDeviceNeverReachesTheNext)
 {
-    StoreTable(std::numeric_limits<float>::quiet_NaN());
-    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_DEVICE, kDeviceButton));
-    ReadAll();
-    TakeBoxTexts();
-    ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+    ASSERT_NO_FATAL_FAILURE(TypeARowWithoutAFullScale());
     auto* flow = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1317 + 2));
     auto* current = static_cast<QLineEdit*>(On(N6_PAGE_LINEARIZATION, 1213 + 2));
-    TypeInto(flow, QStringLiteral("30"));
-    TypeInto(current, QStringLiteral("12"));
     WriteAll();
     ASSERT_EQ(TakeBoxTexts().size(), 1u);
     ASSERT_EQ(Hart(N6_PAGE_LINEARIZATION, 1317 + 2)->GetState(), HART_STATE_ERROR);
