@@ -33,6 +33,7 @@ constexpr unsigned IDS_CONCENTRATION_OUTSIDE_TABLE = 60012;
 constexpr unsigned IDS_TABLE_INCOMPLETE = 60013;
 constexpr unsigned IDS_UNSAFE_LASER_TEXT = 60101;
 constexpr unsigned IDS_UNSAFE_PARAMETER_SET = 60102;
+constexpr unsigned IDS_NO_SUPPORT_POINTS = 60300;
 // Not 200, 202, 203, 218 and 219: the selection program, which shows this dialog too,
 // has its own texts under these numbers.
 constexpr unsigned IDS_CONCENTRATION_OUT_OF_RANGE = 60200;
