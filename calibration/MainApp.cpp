@@ -240,6 +240,12 @@ bool CMainApp::StoreVisiblePage(bool withSubstance)
     return stored;
 }
 
+void CMainApp::DropResultsOfOtherInputs()
+{
+    if (MainDialog)
+        MainDialog->PageResults().DropResultsOfOtherInputs();
+}
+
 void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
 {
     if (MainDialog) {
@@ -293,6 +299,7 @@ void CMainApp::OnFileOpen()
 void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
+    DropResultsOfOtherInputs();
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
                                                         LoadResString(IDS_ORDER_SAVE_FILTER),
                                                         MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
@@ -338,6 +345,7 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
 void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
+    DropResultsOfOtherInputs();
     if (g_orderDocument.Device.DeviceDataId <= 0) {
         GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                  MB_OK | MB_ICONEXCLAMATION);
@@ -365,6 +373,7 @@ void CMainApp::OnSaveToDatabase()
     if (g_productionDbConnected != 1)
         return;
     StoreVisiblePage(true);
+    DropResultsOfOtherInputs();
     if (g_productionDb.SaveOrder(&g_orderDocument))
         GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
@@ -442,6 +451,7 @@ void CMainApp::RunExternalProgram(int index)
         if (path.isEmpty())
             return;
         StoreVisiblePage(true);
+        DropResultsOfOtherInputs();
         g_orderDocument.SaveXml(path, true);
         TempOrderFiles.append(path);
         run.SetOrderFile(path);

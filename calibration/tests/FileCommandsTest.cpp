@@ -25,6 +25,7 @@
 #include "OrderDocument.h"
 #include "OsrProductionDb.h"
 #include "PageResults.h"
+#include "PageSubstance.h"
 #include "ProductionDbTestSupport.h"
 #include "SerialNumber.h"
 
@@ -222,6 +223,31 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     ReadFromDatabase(QStringLiteral("unknown"));
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+// An order whose first conversion's maximum flow was typed anew after its run goes to the
+// database with that conversion not calculated; the other conversion keeps its points.
+TEST_F(FileCommandsTest, ResultsOfEarlierInputsGoToTheDatabaseAsNotCalculated)
+{
+    CreateProductionDatabase();
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-3000", 1, 2, 4);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    ClickCommand(0x3F03);
+    auto* maxFlow = Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW);
+    TypeInto(maxFlow, QStringLiteral("3000"));
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    ASSERT_EQ(g_orderDocument.CalculationCount(), 2);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value, 3000.0);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Results.NumData, 0);
+    EXPECT_EQ(g_orderDocument.Calculations[1].Results.NumData, 4);
 }
 
 // Read while the results page is shown: the page shows the results that came with the order.
