@@ -257,7 +257,7 @@ TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculate
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow());
-    // The sample's 1:10 steps of 2000 l/h, then 3000 typed on the medium's page.
+    // The sample's 1:10 steps of 2000 l/h, then 1500 typed on the medium's page.
     const auto calculatedThenChanged = [this] {
         ASSERT_TRUE(App().LoadOrderFile(m_orderPath));
         ClickCommand(kResultsPage);
@@ -265,7 +265,7 @@ TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculate
         ASSERT_EQ(Results().NumData, 10);
         ASSERT_EQ(Cell(0, 0), "2000,0");
         ClickCommand(kOperatingMediumPage);
-        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), "3000");
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), "1500");
     };
     const auto pdfText = [this](const QString& name) {
         QProcess pdftotext;
@@ -276,22 +276,22 @@ TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculate
 
     calculatedThenChanged();
     m_notifier.boxes.clear();
-    m_notifier.fileAnswers.push_back(m_programFolder.File("Bericht-3000"));
+    m_notifier.fileAnswers.push_back(m_programFolder.File("Bericht-1500"));
     TriggerMenu(ID_FILE_PRINT);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-    const QString printed = pdfText(QStringLiteral("Bericht-3000.pdf"));
-    EXPECT_TRUE(printed.contains(QStringLiteral("3000,0 l/h"))) << printed.toStdString();
+    const QString printed = pdfText(QStringLiteral("Bericht-1500.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("1500,0 l/h"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("keine Stützpunkte"))) << printed.toStdString();
     for (const char* earlier : {"2000,0", "1800", "20,00", "5,60"})
         EXPECT_FALSE(printed.contains(QString::fromLatin1(earlier))) << earlier << "\n" << printed.toStdString();
 
     calculatedThenChanged();
-    const QString saved = m_programFolder.File("Muster-3000.xml");
+    const QString saved = m_programFolder.File("Muster-1500.xml");
     m_notifier.fileAnswers.push_back(saved);
     TriggerMenu(ID_FILE_SAVE);
     COrderDocument file;
     ASSERT_TRUE(file.LoadXml(saved));
-    EXPECT_EQ(file.Calculations.at(0).Flows[0].MaxFlow.Value, 3000.0);
+    EXPECT_EQ(file.Calculations.at(0).Flows[0].MaxFlow.Value, 1500.0);
     EXPECT_EQ(file.Calculations.at(0).Results.NumData, 0);
     EXPECT_EQ(file.Calculations.at(0).Results.Ruppel[0], 0.0);
 
@@ -303,13 +303,13 @@ TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculate
     EXPECT_EQ(Control<QLabel>(CPageResults::IDC_RUPPEL_OPERATING)->text(), "");
     Click(CPageResults::IDC_DIVISION);
     ASSERT_EQ(Results().NumData, 10);
-    EXPECT_EQ(Cell(0, 0), "3000,0");
+    EXPECT_EQ(Cell(0, 0), "1500,0");
     m_notifier.fileAnswers.push_back(saved);
     m_notifier.answers.push_back(IDYES);
     TriggerMenu(ID_FILE_SAVE);
     ASSERT_TRUE(file.LoadXml(saved));
     ASSERT_EQ(file.Calculations.at(0).Results.NumData, 10);
-    EXPECT_NEAR(file.Calculations.at(0).Results.FlowSubstance[0], 3000.0, 1e-6);
+    EXPECT_NEAR(file.Calculations.at(0).Results.FlowSubstance[0], 1500.0, 1e-6);
 }
 
 // A new order as a person fills it in: water for both media from the substance dialog, the

@@ -293,6 +293,7 @@ TEST_F(PageResultsTest, EachOrderSetsTheSeriesControlsFromItselfAndItsDevice)
         if (QByteArray(next) == "sample") {
             open(SampleOrder());
             expectFree("the sample order");
+            SaveScreenshot("results-page-after-a-ten-percent-order");
             // A series chosen from the list calculates and is the one the order keeps.
             list->setCurrentRow(0);
             ProcessEvents();

@@ -471,7 +471,8 @@ TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
     // A current of 4 mA would stand beside every empty row.
     for (int k = 3; k < 12; ++k)
         results.OutputMa[k] = 4;
-    const QString pdf = m_folder.Path() + "manual.pdf";
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR)));
+    const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/report-manual-points.pdf");
     ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
     QString text = PdfText(pdf);
     for (const char* row : {"300 212,7 0,9000 20,00", "150 106,4 0,4500 12,00", "30 21,3 0,0900 5,60"}) {
@@ -485,8 +486,9 @@ TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
     EXPECT_TRUE(text.contains(QStringLiteral("212,7 ... 21,3 l/h"))) << text.toStdString();
 
     CalculationResults::Free(&results);
-    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "en"));
-    text = PdfText(pdf);
+    const QString none = QStringLiteral(OSR_ARTIFACT_DIR "/report-no-points.pdf");
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(none, m_document, 0, "en"));
+    text = PdfText(none);
     EXPECT_EQ(text.count(QStringLiteral("no support points")), 2) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("0.0000"))) << text.toStdString();
 }
