@@ -200,8 +200,9 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAfterIt)
 // of its own, from a timer of the page, failing in a timer of its own or of the page), or a box of
 // its page does, or while its poll thread logs; the program's box about it runs its own loop until
 // the user clicks it. The plug-in's window is closed and its poll thread stopped before the box
-// is up, which belongs to the main window; the page and module go back to the plug-in only once
-// its code after the dialog has run, and no window is left behind.
+// is up, which belongs to the main window; a box the plug-in's code opens after its dialog is
+// closed too; the page and module go back to the plug-in only once its code after the dialog
+// has run, and no window is left behind.
 TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAfterIt)
 {
     const struct
@@ -214,6 +215,7 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAfterIt)
         {"dialog-page-timer", "event Timer: test fault in dialog-page-timer", true},
         {"dialog-own-timer", "event Timer: test fault in dialog-own-timer", true},
         {"message-box", "event Timer: test fault in message-box", true},
+        {"dialog-twice", "event Timer: test fault in dialog-twice", true},
         {"PollLog", "Log: test fault in PollLog", false},
     };
     for (const auto& c : cases) {

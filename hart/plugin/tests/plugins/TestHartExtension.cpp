@@ -13,7 +13,8 @@
 // until it is hidden, and its timer throws in it. On enter the page opens a modal dialog of
 // its own from a single-shot timer (dialog-single-shot) or from a timer of its own
 // (dialog-page-timer, dialog-own-timer), or a message box (message-box); once it is up, a timer
-// of the page or of the dialog itself (dialog-own-timer) throws. With OSR_TEST_HART_NULL_WHAT
+// of the page or of the dialog itself (dialog-own-timer) throws; with dialog-twice the page asks
+// once more with a message box after the dialog. With OSR_TEST_HART_NULL_WHAT
 // set, what is thrown gives no text.
 
 #include <QCoreApplication>
@@ -139,7 +140,8 @@ public:
         // Not at once, so the timer is one Qt makes of its own, outside the page.
         if (IsAsked("dialog-single-shot"))
             QTimer::singleShot(1, this, [this] { RunDialog(); });
-        else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box"))
+        else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box") ||
+                 IsAsked("dialog-twice"))
             m_open->start();
         else
             Tick("timer");
@@ -241,10 +243,14 @@ private:
                 connect(own, &QTimer::timeout, &dialog, [] { ThrowIfAsked("dialog-own-timer"); });
                 own->start(0);
             } else {
-                Tick(IsAsked("dialog-single-shot") ? "dialog-single-shot" : "dialog-page-timer");
+                Tick(IsAsked("dialog-single-shot") ? "dialog-single-shot"
+                     : IsAsked("dialog-twice")     ? "dialog-twice"
+                                                   : "dialog-page-timer");
             }
             dialog.exec();
         }
+        if (IsAsked("dialog-twice"))
+            QMessageBox::information(this, QStringLiteral("Modul"), QStringLiteral("Noch eine Frage des Moduls"));
         m_value->setText(QStringLiteral("PV -"));
         Note(QStringLiteral("page dialog ended"));
     }
