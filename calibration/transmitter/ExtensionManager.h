@@ -136,8 +136,8 @@ private:
     void Drop(const ExtensionEntry& entry, const char* operation, const char* what);
     // DestroyExtension of the entry's object, when the library has it; false when it threw.
     static bool ReturnExtension(const ExtensionEntry& entry);
-    // The trace line; the plug-in leaves the list. The box text when it is the first fault of
-    // the plug-in, else an empty text.
+    // The trace line; the plug-in leaves the list. The first fault of the plug-in halts what its
+    // adopted objects do by themselves and gives the box text; a later one an empty text.
     QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
     // Hides the adopted widgets of the library's plug-in and closes the windows inside them.
     void HideAdopted(const void* module);
