@@ -1,6 +1,7 @@
 #include "HartCommand.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -519,6 +520,9 @@ BOOL CHartCommand::SetPackedString(const QString& name, const QString& value)
 {
     const std::optional<Access> access = Locate(name, HART_TYPE_PACKED_ASCII);
     if (!access)
+        return FALSE;
+    // A character outside ASCII has no packed code; it must not go out as another one.
+    if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() > 0x7F; }))
         return FALSE;
     // A device shows lower-case letters typed for a tag as other characters ("ft" as "&4").
     std::string text = ToCp1252(value);

@@ -184,10 +184,13 @@ TEST(HartCommandTest, TextFieldsAreCutAndPadded)
     ASSERT_TRUE(command.SetValueText("Tag", QStringLiteral("ft-101")));
     command.GetValueText("Tag", text);
     EXPECT_EQ(text, QStringLiteral("FT-101"));
-    // Characters packed ASCII cannot carry are refused and change nothing.
-    EXPECT_FALSE(command.SetValueText("Tag", QStringLiteral("FT~1")));
-    command.GetValueText("Tag", text);
-    EXPECT_EQ(text, QStringLiteral("FT-101"));
+    // Characters packed ASCII cannot carry are refused and change nothing, also those that
+    // have no ASCII code at all (Arabic-Indic digits, umlauts).
+    for (const char* refused : {"FT~1", "\u0661\u0662\u0663", "M\u00dcHLE"}) {
+        EXPECT_FALSE(command.SetValueText("Tag", QString::fromUtf8(refused))) << refused;
+        command.GetValueText("Tag", text);
+        EXPECT_EQ(text, QStringLiteral("FT-101"));
+    }
 }
 
 TEST(HartCommandTest, PackedAsciiKeepsTheLowSixBits)
