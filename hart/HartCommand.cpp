@@ -502,6 +502,9 @@ BOOL CHartCommand::SetString(const QString& name, const QString& value)
     if (!access)
         return FALSE;
     std::string bytes = ToCp1252(value);
+    // A character without a byte of its own would go out as another one.
+    if (FromCp1252(bytes) != value)
+        return FALSE;
     bytes.resize(static_cast<std::size_t>(access->size), ' ');
     return SetFieldData(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), access->size, HART_TYPE_ASCII);
 }

@@ -101,6 +101,7 @@ public:
     BOOL GetFloat(const QString& name, float& value);
     BOOL SetFloat(const QString& name, float value);
     BOOL GetString(const QString& name, QString& value);
+    // Fails for a character without a Windows-1252 byte.
     BOOL SetString(const QString& name, const QString& value);
     BOOL GetPackedString(const QString& name, QString& value);
     // Lower-case letters go upper case; characters outside packed ASCII (0x20 to 0x5F), and

@@ -174,6 +174,11 @@ TEST(HartCommandTest, TextFieldsAreCutAndPadded)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(command.Data()), 8), QByteArray("AB      "));
     command.GetString("Text", text);
     EXPECT_EQ(text, QStringLiteral("AB"));
+    // A character without a Windows-1252 byte is refused, not sent as "?".
+    EXPECT_TRUE(command.SetValueText("Text", QString::fromUtf8("\u00d6L")));
+    EXPECT_FALSE(command.SetValueText("Text", QString::fromUtf8("\u00d6L \u0661")));
+    command.GetString("Text", text);
+    EXPECT_EQ(text, QString::fromUtf8("\u00d6L"));
 
     // Six packed bytes hold eight characters; the text is padded with blanks.
     ASSERT_TRUE(command.SetValueText("Tag", QStringLiteral("ABC")));

@@ -114,6 +114,8 @@ QString InvalidInputReason(std::uint8_t fieldType)
         return theN6App.LoadString(IDS_NOT_A_DATE);
     case HART_TYPE_PACKED_ASCII:
         return theN6App.LoadString(IDS_NOT_PACKED_TEXT);
+    case HART_TYPE_ASCII:
+        return theN6App.LoadString(IDS_NOT_FIELD_TEXT);
     default:
         return theN6App.LoadString(IDS_INVALID_INPUT);
     }

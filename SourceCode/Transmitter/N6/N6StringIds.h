@@ -157,6 +157,7 @@ constexpr unsigned IDS_WARNINGS = 10717;
 constexpr unsigned IDS_ERROR_MESSAGES = 10718;
 constexpr unsigned IDS_STATUS_UNKNOWN = 10719;
 constexpr unsigned IDS_CHANGES_DROPPED = 10980;
+constexpr unsigned IDS_NOT_FIELD_TEXT = 10986;
 constexpr unsigned IDS_FAILED_NOT_READ = 10987;
 constexpr unsigned IDS_NOT_PACKED_TEXT = 10988;
 constexpr unsigned IDS_HELD_WITH_TABLE = 10989;

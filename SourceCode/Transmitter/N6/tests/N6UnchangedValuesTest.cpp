@@ -283,7 +283,9 @@ TEST_F(N6UnchangedValuesTest, ARecordACutShortReadDidNotRunIsNoBaseOfAWrite)
         }
         auto* medium = Control<CHartComboBox>(1287);
         EXPECT_EQ(medium->currentIndex() >= 0, readBefore);
-        SaveScreenshot(QStringLiteral("n6-linearization-read-cut-short"), &CurrentPage());
+        SaveScreenshot(readBefore ? QStringLiteral("n6-linearization-read-cut-short-after-a-read")
+                                  : QStringLiteral("n6-linearization-read-cut-short"),
+                       &CurrentPage());
 
         // Only the fluid changed: its record goes out with the device's own bytes, or not at all.
         PickAnother(medium);

@@ -533,13 +533,26 @@ TEST_F(N6WriteAllTest, ACommandTheDeviceTookIsNoLongerAChange)
                QStringLiteral("freigegeben für Bediener"));
     auto* password = static_cast<QLineEdit*>(On(N6_PAGE_DEVICE, kPassword));
     TypeInto(password, QString::number(kLevel0Code));
+    // The damping written with it is refused: the login taken counts all the same.
+    ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("2,5"));
+    simulator.SetResponseCodeOf(34, 3);
     simulator.ClearReceived();
     WriteAll();
-    EXPECT_TRUE(TakeBoxTexts().empty());
-    EXPECT_EQ(Writes(), std::vector<int>{166});
+    simulator.SetResponseCodeOf(34, 0);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    std::vector<int> writes = Writes();
+    std::sort(writes.begin(), writes.end());
+    EXPECT_EQ(writes, (std::vector<int>{34, 166}));
     // The login was taken: its code is gone from the screen.
     EXPECT_EQ(password->text(), QString());
     EXPECT_EQ(Hart(N6_PAGE_DEVICE, kPassword)->GetState(), HART_STATE_NORMAL);
+
+    // Only what the device refused goes out again.
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{34});
 
     simulator.ClearReceived();
     WriteAll();
@@ -584,24 +597,49 @@ TEST_F(N6WriteAllTest, ATextTheDevicesFieldCannotHoldIsNeverChangedOnItsWay)
     }
 
     // Pasted, as no key of the test's keyboard makes them.
-    const char* const refused[] = {"MESSUNG \u0661\u0662\u0663", "\u00d6LPUMPE"};
-    for (const char* text : refused) {
-        SCOPED_TRACE(text);
-        auto* descriptor = Control<QLineEdit>(kDescriptor);
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
-        descriptor->setFocus();
-        QTest::keyClick(descriptor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(descriptor, Qt::Key_V, Qt::ControlModifier);
+    const struct
+    {
+        int id;
+        const char* text;
+        const char* named;
+    } refused[] = {
+        {kDescriptor, "MESSUNG \u0661\u0662\u0663",
+         "Erläuterung: Zeichen, die das Feld nicht fassen kann: nur A-Z, 0-9, Leerzeichen und Zeichen wie - . / "
+         "eingeben"},
+        {kDescriptor, "\u00d6LPUMPE",
+         "Erläuterung: Zeichen, die das Feld nicht fassen kann: nur A-Z, 0-9, Leerzeichen und Zeichen wie - . / "
+         "eingeben"},
+        // The fluid's field takes umlauts, but no character beyond them.
+        {kFluid, "Glykol \u0661",
+         "Messstoffname: Zeichen, die das Feld nicht fassen kann: nur Buchstaben, Ziffern und Zeichen "
+         "westeuropäischer Schrift eingeben"},
+    };
+    for (const auto& field : refused) {
+        SCOPED_TRACE(field.text);
+        auto* edit = Control<QLineEdit>(field.id);
+        const QString before = edit->text();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(field.text));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         ProcessEvents();
         simulator.ClearReceived();
         WriteAll();
         EXPECT_TRUE(Writes().empty());
-        EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Diese Werte wurden nicht an das Gerät geschickt:\n"
-                                                           "Erläuterung: Zeichen, die das Feld nicht fassen kann: "
-                                                           "nur A-Z, 0-9, Leerzeichen und Zeichen wie - . / eingeben"});
-        EXPECT_EQ(Control<QLineEdit>(kDescriptor)->text(), QString::fromUtf8(text));
-        EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kDescriptor)->GetState(), HART_STATE_ERROR);
+        EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{std::string("Diese Werte wurden nicht an das Gerät "
+                                                                       "geschickt:\n") +
+                                                           field.named});
+        EXPECT_EQ(edit->text(), QString::fromUtf8(field.text));
+        EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, field.id)->GetState(), HART_STATE_ERROR);
+        TypeInto(edit, before);
     }
+    // Umlauts the fluid's field holds go out as typed.
+    TypeInto(Control<QLineEdit>(kFluid), QString::fromUtf8("\u00d6l"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{157});
+    EXPECT_EQ(Control<QLineEdit>(kFluid)->text(), QString::fromUtf8("\u00d6l"));
 }
 
 TEST_F(N6WriteAllTest, EveryWrittenFieldHasALabelTheBoxCanNameItBy)
