@@ -261,7 +261,7 @@ std::optional<qint64> CUpliftInstaller::InstalledListTimestamp()
     // Opened as itself: a link could lead to any file, a FIFO or a device would hold the
     // update in the open.
     const QString path = GetProgramFolder() + kListTimestampName;
-    const auto unreadable = [&path](const char* why) -> std::optional<qint64> {
+    const auto unreadable = [this, &path](const char* why) -> std::optional<qint64> {
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::LoadUpdateList Zeitstempel der zuletzt installierten Update-Liste nicht lesbar (%s), "
                    "nichts wird installiert: ein Administrator entfernt die Datei %s im Programmordner",

@@ -225,7 +225,7 @@ TEST(HtmlLabel, AMailLinkKeepsTheProgramsMailRule)
     ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
     OverrideDesktopOpenerForTesting(opener);
     const QString hostile = QStringLiteral("mailto:info@example.org?attach=secret.key&cc=other@example.net");
-    const QString plain = QStringLiteral("mailto:info@example.org?subject=Offer%20A");
+    const QString plain = QStringLiteral("mailto:info@example.org?subject=offer%20a");
     CHtmlLabel label;
     label.SetText(QStringLiteral("<a href='%1'>hostile</a> <a href='%2'>plain</a>").arg(hostile, plain));
     label.resize(400, 40);

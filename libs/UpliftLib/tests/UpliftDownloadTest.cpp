@@ -996,7 +996,7 @@ TEST_F(UpliftDownloadTest, ARecordThatCannotBeReadRefusesEveryList)
         EXPECT_EQ(ReadTestFile(App("data.txt")), "installed");
         EXPECT_EQ(state(), before);
         EXPECT_TRUE(Log().mid(logged).contains(
-            QStringLiteral("entfernt ein Administrator die Datei %1 im Programmordner").arg(record)));
+            QStringLiteral("ein Administrator entfernt die Datei %1 im Programmordner").arg(record)));
     }
 }
 
