@@ -287,12 +287,23 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[6].text.contains(QStringLiteral("Administrator die Datei UpliftList.timestamp")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
         EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)), ahead);
+        // A record that cannot be read: its own box, with the remedy.
+        ASSERT_TRUE(QFile::remove(App(CUplift::kListTimestampName)));
+        ASSERT_TRUE(QDir().mkpath(App(CUplift::kListTimestampName)));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 8u);
+        EXPECT_TRUE(notifier.boxes[7].text.startsWith(QStringLiteral("Der Vermerk der zuletzt installierten "
+                                                                     "Update-Liste")))
+            << notifier.boxes[7].text.toStdString();
+        EXPECT_TRUE(notifier.boxes[7].text.contains(QStringLiteral("Administrator")));
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+        ASSERT_TRUE(QDir(App(CUplift::kListTimestampName)).removeRecursively());
         // The publisher's genuine next list still installs once the clock is right again.
         WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(now - 100) + '\n');
         publish(now);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 8u);
-        EXPECT_EQ(notifier.boxes[7].text, notifier.boxes[0].text);
+        ASSERT_EQ(notifier.boxes.size(), 9u);
+        EXPECT_EQ(notifier.boxes[8].text, notifier.boxes[0].text);
         EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
     }
     {
