@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -998,6 +1000,33 @@ TEST_F(UpliftDownloadTest, ARecordThatCannotBeReadRefusesEveryList)
         EXPECT_TRUE(Log().mid(logged).contains(
             QStringLiteral("ein Administrator entfernt die Datei %1 im Programmordner").arg(record)));
     }
+}
+
+// Without the record of the list being installed, an earlier list could roll its files back:
+// a record that cannot be written installs nothing. Here no file may grow beyond a few bytes,
+// which the record needs and the listed file does not.
+TEST_F(UpliftDownloadTest, ARecordThatCannotBeWrittenInstallsNothing)
+{
+    WriteTestFile(App("data.txt"), "old");
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "new", QStringLiteral("FILE UPDATE_EXISTING")}},
+                      m_secretKey, SignedAt(QDateTime::currentSecsSinceEpoch() - 100));
+    CUplift uplift;
+    ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("file"))));
+    ASSERT_TRUE(uplift.LoadUpdateList());
+    struct rlimit before
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 5;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const UpdateResult result = uplift.UpdateFiles();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, UPDATE_RESULT_FAILED);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(App(CUplift::kListTimestampName)));
 }
 
 // A file is code when a program runs, loads, or takes commands, paths or formats from it.
