@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -153,6 +154,60 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
     TriggerMenu(ID_FILE_SAVE);
     EXPECT_EQ(m_notifier.boxes.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(m_files.File("Auftrag 4713.xml")));
+}
+
+// The medium page shows each order in its own units: a temperature in a unit the program does
+// not list is neither taken for the previous order's unit nor saved in it.
+TEST_F(FileCommandsTest, AnOrderKeepsItsOwnTemperatureUnitAfterAnotherOrder)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const auto orderAt = [this](const char* name, double value, int unitIndex, double offset, const char* unit) {
+        COrderDocument order;
+        EXPECT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+        PhysicalValue& temperature = order.Calculations[0].Media[0].Temperature;
+        temperature.Value = value;
+        temperature.UnitIndex = unitIndex;
+        temperature.ConversionFactor = 0.555556;
+        temperature.ConversionOffset = offset;
+        temperature.NormValue = temperature.ComputeNormValue();
+        CopyFixedText(temperature.UnitName, unit);
+        return WriteOrderFile(QString::fromLatin1(name), order);
+    };
+    const QString fahrenheit = orderAt("F.xml", 68.0, 3, 255.0, "F");
+    const QString rankine = orderAt("R.xml", 527.67, 4, 0.0, "R");
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* unit = Child<QComboBox>(&page, CPageSubstance::IDC_TEMPERATURE_UNIT);
+    auto* edit = Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE);
+
+    m_notifier.fileAnswers.push_back(fahrenheit);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    ASSERT_EQ(unit->currentText(), QStringLiteral("F"));
+    m_notifier.fileAnswers.push_back(rankine);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("R"));
+    EXPECT_EQ(edit->text(), QStringLiteral("527,67"));
+    const QString norm = Child<QLabel>(&page, CPageSubstance::IDC_TEMPERATURE_NORM)->text();
+    EXPECT_TRUE(norm.startsWith(QStringLiteral("293,15"))) << qPrintable(norm);
+    SaveScreenshot(QStringLiteral("substance-page-unlisted-unit"));
+
+    m_notifier.fileAnswers.push_back(m_files.File("saved.xml"));
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_files.File("saved.xml")));
+    const PhysicalValue& temperature = saved.Calculations[0].Media[0].Temperature;
+    EXPECT_EQ(GetFixedText(temperature.UnitName), QStringLiteral("R"));
+    EXPECT_EQ(temperature.UnitIndex, 4);
+    EXPECT_EQ(temperature.Value, 527.67);
+    EXPECT_NEAR(temperature.NormValue, 293.15, 0.01);
+
+    // The next order in a listed unit shows that unit, and R is no longer offered.
+    m_notifier.fileAnswers.push_back(fahrenheit);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("F"));
+    EXPECT_EQ(unit->findText(QStringLiteral("R")), -1);
 }
 
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
