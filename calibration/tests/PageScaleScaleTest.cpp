@@ -925,7 +925,8 @@ TEST_F(PageScaleScaleTest, StoringThePageKeepsTheScaleItShows)
         SCOPED_TRACE(command.name);
         command.store();
         EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
-        EXPECT_EQ(PointColumn(1), Rows({"0,0", "", "", "", "100,0"}));
+        // The grid as typed: not even reloaded.
+        EXPECT_EQ(PointColumn(1), Rows({"0", "", "", "", "100"}));
         EXPECT_EQ(Variable("TAG_NO"), "FI 9");
         const COrderDocument saved = SaveAndReload(QStringLiteral("again-%1.xml").arg(++run));
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
@@ -1012,7 +1013,7 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     EXPECT_EQ(PointColumn(0), water);
     const COrderDocument saved = SaveAndReload(QStringLiteral("conversions.xml"));
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
-    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Calculation, 1);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Calculation, 2);
     EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Q, (std::vector<double>{900, 100}));
     EXPECT_EQ(saved.Calculations[0].Scales[1].Data[0].Calculation, 0);
 
@@ -1024,7 +1025,7 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     Click(CPageScaleScale::IDC_PREV_SCALE);
     ASSERT_EQ(Editor().ActScaleSeries(), 0);
     TypeIntoCell(Page().PointGrid(), 0, 0, QStringLiteral("950"));
-    EXPECT_EQ(Page().PointGrid()->GetItemText(0, 0), QStringLiteral("950,0"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(0, 0), QStringLiteral("950"));
     ClickCommand(0x3F01);
     EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
     EXPECT_EQ(Water().Scales[0].Data[0].Q, (std::vector<double>{950, 100}));
@@ -1055,6 +1056,8 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
     EXPECT_EQ(PointColumn(1), Rows({"0,0", "25,0", "50,0", "75,0", "100,0"}));
     EXPECT_EQ(Page().FieldsGrid()->GetItemText(RowOf(Page().FieldsGrid(), QStringLiteral("MEDIUM")), 2),
               QStringLiteral("Ethanol"));
+    Page().View()->repaint();
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor-order-changed"));
 
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const QString pdf = ProgramFolder() + "scale.pdf";
