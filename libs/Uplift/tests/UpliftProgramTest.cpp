@@ -51,6 +51,16 @@ protected:
 
     QString App(const QString& name) const { return m_app + name; }
 
+    // The update program's own texts in the given language, English where one is missing.
+    static CXmlTranslator ProgramTexts(const QString& language)
+    {
+        CXmlTranslator translator;
+        translator.LoadFromResource(CUpliftApp::kTextsResourceId);
+        translator.SetDefaultLanguage(QStringLiteral("en"));
+        translator.SetLanguage(language);
+        return translator;
+    }
+
     void WriteSettings(int protocol, const QString& baseDir, const QString& publicKey = QString())
     {
         UpdateSettings settings;
@@ -191,10 +201,7 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
     OverrideExecutablePathForTesting(App("uplift"));
     WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}});
     WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("de"));
+    CXmlTranslator translator = ProgramTexts(QStringLiteral("de"));
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     {
@@ -330,10 +337,7 @@ TEST_F(UpliftProgramTest, InstalledSettingsAreInForceAfterTheirRun)
     installed.packages = QStringLiteral("de");
     const QString staged = m_dir.path() + QStringLiteral("/staged.xml");
     ASSERT_TRUE(CUplift().SaveSettingsToFile(installed, staged));
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("en"));
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     for (const bool restartMode : {true, false}) {
@@ -370,10 +374,7 @@ TEST_F(UpliftProgramTest, AManualRunAfterAHandOverConsidersEveryListedFile)
     OverrideExecutablePathForTesting(App("uplift"));
     WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"}});
     WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("en"));
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     CUpliftDlg dialog(translator, QStringLiteral("en"));
@@ -389,10 +390,7 @@ TEST_F(UpliftProgramTest, AManualRunAfterAHandOverConsidersEveryListedFile)
 
 TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettings)
 {
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("en"));
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
     auto text = [](const CUpliftAboutDlg& about, int id) { return static_cast<QLabel*>(about.GetControl(id))->text(); };
     {
         CUpliftAboutDlg about(translator);
