@@ -535,8 +535,8 @@ TEST_F(PageConfigTest, APlanThatCanNeverRunIsRefused)
         EXPECT_EQ(schedule->currentText(), QString::fromUtf8(entry.plan));
         EXPECT_TRUE(dialog->GetControl(entry.field)->hasFocus());
         EXPECT_EQ(m_programFolder.Read("Uplift.xml"), stored);
+        SaveScreenshot(QStringLiteral("settings-page-refused-%1").arg(entry.field));
     }
-    SaveScreenshot(QStringLiteral("settings-page-daily-without-time"));
 
     // The close button: the page refuses first, and nobody is asked whether to quit.
     m_notifier.boxes.clear();
