@@ -29,11 +29,13 @@ bool TakesFocusOnPage(const CDialogPage* page, const QWidget* widget)
 
 // The page's first text field that takes the focus with Tab, or the page itself when it has
 // none, so that a key or a wheel meant for a field changes no choice; Tab goes on from the
-// page into its controls. A text field of the page that has the focus already keeps it (the
-// page put it there, or the user types in it).
-void FocusFirstField(CDialogPage* page)
+// page into its controls. When the page is shown again in place, a text field of the page that
+// has the focus keeps it (the user types in it); a page just switched to starts at its first
+// field, wherever a handler put the focus while the page was being filled.
+void FocusFirstField(CDialogPage* page, bool keepFocusedField)
 {
-    if (QWidget* focus = page->window()->focusWidget(); focus && IsTextField(focus) && TakesFocusOnPage(page, focus))
+    if (QWidget* focus = page->window()->focusWidget();
+        keepFocusedField && focus && IsTextField(focus) && TakesFocusOnPage(page, focus))
         return;
     // The focus chain runs through the whole window and comes back to the page.
     for (QWidget* widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {
@@ -126,7 +128,7 @@ void CPageHost::ReloadCurrentPage(CDialogPage* first)
     } else {
         PostShowMessages(page, enter);
     }
-    PostFocus(page);
+    PostFocus(page, true);
 }
 
 void CPageHost::ForgetCurrentPage()
@@ -193,23 +195,23 @@ void CPageHost::Enter(CDialogPage* page)
     page->setFocus(Qt::OtherFocusReason);
     if (m_order == PageSwitchOrder::TestAndEnter) {
         SendWindowMessage(page, DialogPageMessages().enter);
-        FocusFirstField(page);
+        FocusFirstField(page, false);
         return;
     }
     PostShowMessages(page, true);
-    PostFocus(page);
+    PostFocus(page, false);
     Q_EMIT PageChecked(page);
 }
 
-void CPageHost::PostFocus(CDialogPage* page)
+void CPageHost::PostFocus(CDialogPage* page, bool keepFocusedField)
 {
     // Posted after the show messages, so it runs once the page has handled them.
     QMetaObject::invokeMethod(
         this,
-        [this, shown = QPointer<CDialogPage>(page)] {
+        [this, shown = QPointer<CDialogPage>(page), keepFocusedField] {
             // Another page may be current by now, or the host hidden with its page.
             if (shown && shown == m_current && shown->isVisibleTo(shown->window()))
-                FocusFirstField(shown);
+                FocusFirstField(shown, keepFocusedField);
         },
         Qt::QueuedConnection);
 }

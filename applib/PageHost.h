@@ -80,8 +80,9 @@ private:
     // The show messages of the orders that post them (all but TestAndEnter); "DIALOGE_PAGE_ENTER"
     // where the order has it and enter is true.
     void PostShowMessages(CDialogPage* page, bool enter) const;
-    // Chooses the focus in the page once the messages posted to it so far are handled.
-    void PostFocus(CDialogPage* page);
+    // Chooses the focus in the page once the messages posted to it so far are handled; a text
+    // field that has it then keeps it when keepFocusedField is true (the page shown in place).
+    void PostFocus(CDialogPage* page, bool keepFocusedField);
 
     PageSwitchOrder m_order;
     StoreArgument m_storeArgument;

@@ -378,21 +378,32 @@ void CDeviceCascade::GetData()
 void CDeviceCascade::SetData()
 {
     const DeviceSelection& device = m_document.Device;
+    // The order's own choice of standard data and its float data, whatever state its device
+    // is in: what the page showed for the order before is not this order's.
+    TakeUserData();
     TypeMark = FindItem(Types, device.DeviceTypeId);
     FillLevel(ConeSize);
-    if (TypeMark < 0)
-        return;
-    for (int level = ConeSize; level < LevelCount; ++level) {
+    bool complete = TypeMark >= 0;
+    for (int level = ConeSize; complete && level < LevelCount; ++level) {
         Selected[level] = FindItem(Lists[level], DocumentId(level));
-        if (Selected[level] < 0)
-            return;
-        if (level + 1 < LevelCount)
+        complete = Selected[level] >= 0;
+        if (complete && level + 1 < LevelCount)
             FillLevel(level + 1);
     }
-    // The order's own choice of standard data decides before the lookup loads them, so
-    // that an order's own float data are not replaced by the device's.
-    UseStandardData = device.UseStandardData;
+    if (!complete) {
+        // No variant lookup: the stored device stays as it is, and with the standard data
+        // the page shows those of that device.
+        OnUseStandardData();
+        return;
+    }
+    // The lookup loads the standard data when the order uses them, and only then.
     FindDeviceVariant();
+    TakeUserData();
+}
+
+void CDeviceCascade::TakeUserData()
+{
+    const DeviceSelection& device = m_document.Device;
     AlphaRuSelection = FindAlphaRuTable(GetFixedText(device.AlphaRuTable));
     UseStandardData = device.UseStandardData;
     FloatDensity = device.FloatDensity;

@@ -86,6 +86,8 @@ public:
 
 private:
     void SetDocumentId(int level, int id);
+    // The user-defined data as the order holds them.
+    void TakeUserData();
     int FindItem(const std::vector<DeviceListItem>& items, int id) const;
     int FindAlphaRuTable(const QString& name) const;
 

@@ -417,12 +417,13 @@ bool CMainDlg::event(QEvent* event)
 void CMainDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+    // The page shown stores now: the store that leaving it posts would arrive after the
+    // window is gone. A page that wants to stay keeps the program open, and says why before
+    // anyone is asked whether to quit.
+    if (m_pageHost.StoreCurrentPage() != 0)
+        return;
     const QString caption = MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION);
     if (GetNotifier().MessageBox(LoadResString(IDS_QUIT_QUESTION), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    // The page shown stores now: the store that leaving it posts would arrive after the
-    // window is gone. A page that wants to stay keeps the program open.
-    if (m_pageHost.StoreCurrentPage() != 0)
         return;
     ShowPage(nullptr);
     event->accept();

@@ -156,6 +156,8 @@ void CResultTable::ChooseRow(COrderDocument& document, const SelectionRow* row, 
         device.FloatMaterialId = row->FloatMaterialId;
         device.DeviceDataId = row->DeviceId;
         device.PressureDrop = row->PressureDrop;
+        // The selection calculated the device with its standard data.
+        device.UseStandardData = 1;
         if (calculation) {
             CalculationResults& results = calculation->Results;
             CalculationResults::Free(&results);

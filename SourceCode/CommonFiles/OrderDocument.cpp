@@ -131,6 +131,9 @@ void COrderDocument::New(const QDate& today)
     operating.Viscosity.UnitIndex = 1;
     SetFixedText(record.Name, LoadResString(IDS_STANDARD_CONVERSION));
 
+    // A new order is calculated with its device's standard data until someone enters others.
+    Device.UseStandardData = 1;
+
     CopyFixedText(Header.PositionNo, "001");
     const QString year = today.toString(QStringLiteral("yyyy"));
     SetFixedText(Header.SubPositionNo, year.right(1));

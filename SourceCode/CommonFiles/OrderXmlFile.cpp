@@ -412,6 +412,11 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
     if (!device)
         return false;
     ReadFields(device, Device, kDeviceSelectionFields);
+    // A float of 0 mm, 0 g and 0 kg/l cannot be calculated: older files that say so meant
+    // the device's standard data.
+    if (Device.UseStandardData == 0 && Device.FloatDiameter == 0.0 && Device.FloatMass == 0.0 &&
+        Device.FloatDensity == 0.0)
+        Device.UseStandardData = 1;
 
     const TiXmlElement* security = root->FirstChildElement("Security");
     if (!security)

@@ -544,7 +544,9 @@ bool CUnitComboSet::OnAggregateChanged(bool recompute)
             FormulaEdit->setText(liquid ? QStringLiteral("H2O") : QString());
             FormulaEdit->setEnabled(false);
         }
-        if (MaxFlowEdit)
+        // Only where it can be typed into: a hidden field (the reference medium's, a page not
+        // shown) would take the keys meant for the page shown next.
+        if (MaxFlowEdit && MaxFlowEdit->isVisible())
             MaxFlowEdit->setFocus();
     } else if (AggregateCombo && AggregateCombo->isEnabled()) {
         EnableControls(true);

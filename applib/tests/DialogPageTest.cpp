@@ -464,6 +464,42 @@ TEST(DialogPage, EveryOrderFocusesTheFirstTextFieldOnceThePageHasItsData)
     }
 }
 
+// A page switched to starts at its first text field, wherever its data put the focus while it
+// was filled (a later field, a field it then hides): a name typed right after the switch lands
+// in the first field. Shown again in place, the field the user types in keeps the focus.
+TEST(DialogPage, APageSwitchedToStartsAtItsFirstFieldWhereverItsDataPutTheFocus)
+{
+    for (PageSwitchOrder order : {PageSwitchOrder::SendData, PageSwitchOrder::SendDataMayStay,
+                                  PageSwitchOrder::SendDataPostEnter, PageSwitchOrder::TestAndEnter}) {
+        for (bool hidden : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("order %1, focused field hidden %2").arg(int(order)).arg(hidden).toStdString());
+            HostFixture fixture(order);
+            auto* name = fixture.second.findChild<QLineEdit*>();
+            auto* flow = new QLineEdit(QStringLiteral("300,0"), &fixture.second);
+            fixture.second.layout()->addWidget(flow);
+            QWidget::setTabOrder(name, flow);
+            fixture.second.onData = [&] {
+                flow->setFocus();
+                flow->setVisible(!hidden);
+            };
+            fixture.StartOnFirst();
+            ASSERT_EQ(fixture.host.ShowPage(&fixture.second), 0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), name);
+            QTest::keyClicks(QApplication::focusWidget(), "CO2");
+            EXPECT_EQ(name->text(), "CO2");
+            EXPECT_EQ(flow->text(), "300,0");
+
+            fixture.second.onData = nullptr;
+            flow->show();
+            flow->setFocus();
+            fixture.host.ReloadCurrentPage(&fixture.first);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), flow);
+        }
+    }
+}
+
 // A page whose plug-in failed is sent nothing more: it is hidden as it stands.
 TEST(DialogPage, AForgottenPageIsHiddenWithoutMessages)
 {

@@ -176,6 +176,47 @@ protected:
             ClickCommand(page);
     }
 
+    // A new order as a person fills it in: water for both media from the substance dialog,
+    // 2 m³/h typed, and device 201 chosen through its cascade.
+    void FillWaterOrderOnThePages()
+    {
+        CPageSubstance& substance = Dialog().PageSubstance();
+        for (int command : {kOperatingMediumPage, kReferenceMediumPage}) {
+            ClickCommand(command);
+            // A new order's reference medium is the standard water; this one is chosen.
+            PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("flüssig"));
+            TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME), "Was");
+            WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
+                TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
+                TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
+                QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)),
+                                  Qt::LeftButton);
+                QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << dialog->StatusText().toStdString();
+                    dialog->reject();
+                }
+            });
+            QTest::mouseClick(Child<QPushButton>(&substance, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
+            ProcessEvents();
+            EXPECT_EQ(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME)->text(), "Wasser");
+            if (command == kOperatingMediumPage)
+                TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW), "2"); // m³/h
+        }
+
+        ClickCommand(kDevicePage);
+        CPageDevice& device = Dialog().PageDevice();
+        auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(1)).center());
+        ProcessEvents();
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_CONE), "Messkonus K25-1");
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
+        PickInList(Child<QComboBox>(&device, CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+        ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 201);
+        EXPECT_EQ(Child<QComboBox>(&device, CPageDevice::IDC_TRANSMITTER)->currentText(), "Transmitter 4-20 mA HART");
+    }
+
     std::unique_ptr<CPrivateBus> m_bus;
     std::unique_ptr<CCoreClientCreator> m_creator;
     bool m_coreLinked = false;
@@ -312,47 +353,12 @@ TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculate
     EXPECT_NEAR(file.Calculations.at(0).Results.FlowSubstance[0], 1500.0, 1e-6);
 }
 
-// A new order as a person fills it in: water for both media from the substance dialog, the
-// maximum flow typed, the device chosen through its cascade, then the 10 % steps.
+// A new order as a person fills it in, then the 10 % steps.
 TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)
 {
     ASSERT_TRUE(StartMainWindow());
-    CPageSubstance& substance = Dialog().PageSubstance();
-    for (int command : {kOperatingMediumPage, kReferenceMediumPage}) {
-        ClickCommand(command);
-        // A new order's reference medium is the standard water; this one is chosen.
-        PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("flüssig"));
-        TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME), "Was");
-        WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
-            TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
-            TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)),
-                              Qt::LeftButton);
-            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << dialog->StatusText().toStdString();
-                dialog->reject();
-            }
-        });
-        QTest::mouseClick(Child<QPushButton>(&substance, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
-        ProcessEvents();
-        EXPECT_EQ(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME)->text(), "Wasser");
-        if (command == kOperatingMediumPage)
-            TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW), "2"); // m³/h
-    }
-
-    ClickCommand(kDevicePage);
-    CPageDevice& device = Dialog().PageDevice();
-    auto* types = Child<QListWidget>(&device, CPageDevice::IDC_TYPES);
-    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(1)).center());
-    ProcessEvents();
-    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_CONE), "Messkonus K25-1");
-    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
-    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_FLOAT_MATERIAL), "Edelstahl 1.4404");
-    PickInList(Child<QComboBox>(&device, CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
-    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 201);
-    EXPECT_EQ(Child<QComboBox>(&device, CPageDevice::IDC_TRANSMITTER)->currentText(), "Transmitter 4-20 mA HART");
-
+    FillWaterOrderOnThePages();
+    ASSERT_FALSE(HasFatalFailure());
     ClickCommand(kResultsPage);
     Click(CPageResults::IDC_DIVISION);
     EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
@@ -360,6 +366,69 @@ TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)
     EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().isEmpty());
     ExpectGridShowsResults();
     SaveScreenshot("results-page-chosen-on-the-pages");
+}
+
+// Every order is calculated and saved with its own device's data, whatever the device page
+// showed before: an order with a float of its own, then one the selection program handed over
+// (its device not complete, its file from before the selection said so saying "own float
+// data" with all zeros), then a new order.
+TEST_F(CalculationEndToEndTest, EveryOrderIsCalculatedWithItsOwnDevicesData)
+{
+    COrderDocument own;
+    ASSERT_TRUE(own.LoadXml(SampleOrderAir()));
+    own.Device.UseStandardData = 0;
+    CopyFixedText(own.Device.AlphaRuTable, "ARU_MG50");
+    own.Device.FloatDiameter = 40.0;
+    own.Device.FloatMass = 170.0;
+    own.Device.FloatDensity = 8.0;
+    ASSERT_TRUE(own.SaveXml(m_orderPath, false));
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    // The device page looked at (an indicator chosen where the order has none), then the 10 %
+    // steps.
+    const auto calculate = [&](const QString& indicator) {
+        ClickCommand(kDevicePage);
+        if (!indicator.isEmpty())
+            PickInList(Child<QComboBox>(&Dialog().PageDevice(), CPageDevice::IDC_INDICATOR), indicator);
+        ClickCommand(kResultsPage);
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MESSAGE_OPERATING)->text().toStdString(), "");
+    };
+    // The device data of the order file saved from the results page, as written.
+    const auto savedDevice = [&](const QString& name) {
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        Click(CPageResults::IDC_SAVE);
+        const QString text = QString::fromLatin1(m_programFolder.Read(name));
+        const qsizetype start = text.indexOf(QStringLiteral("UseStandardData="));
+        return text.mid(start, text.indexOf(QStringLiteral("/>"), start) - start).trimmed();
+    };
+    calculate(QString());
+    EXPECT_EQ(savedDevice(QStringLiteral("eigene.xml")),
+              "UseStandardData=\"0\" AlphaRuTable=\"ARU_MG50\" FloatDiameter=\"40.000000\" "
+              "FloatMass=\"170.000000\" FloatDensity=\"8.000000\"");
+
+    const QString handed = m_programFolder.File("SelectionOrderAir.xml");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAir.xml"), handed));
+    QFile::setPermissions(handed, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(App().LoadOrderFile(handed));
+    // The selection program chooses no indicator; the engineer does here.
+    calculate(QStringLiteral("Zeigeranzeige"));
+    EXPECT_NEAR(FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()), 402.09, 402.09e-3);
+    EXPECT_EQ(savedDevice(QStringLiteral("uebergeben.xml")),
+              "UseStandardData=\"1\" AlphaRuTable=\"ARU_MG50\" FloatDiameter=\"48.000000\" "
+              "FloatMass=\"170.000000\" FloatDensity=\"8.000000\"");
+
+    m_notifier.answers.push_back(IDYES);
+    TriggerMenu(ID_FILE_NEW);
+    FillWaterOrderOnThePages();
+    ASSERT_FALSE(HasFatalFailure());
+    calculate(QString());
+    ExpectSameMediumDivision(2.0, 1e-9);
+    EXPECT_EQ(savedDevice(QStringLiteral("neu.xml")),
+              "UseStandardData=\"1\" AlphaRuTable=\"ARU_MA25_K1\" FloatDiameter=\"23.500000\" "
+              "FloatMass=\"28.000000\" FloatDensity=\"8.000000\"");
 }
 
 TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
@@ -635,17 +704,15 @@ TEST_F(CalculationEndToEndTest, AnOpenedAirOrderGivesOneAnswerBeforeAndAfterItsM
     }
 }
 
-// The air sample uses the device's standard data and holds zeros in their place: its print
-// shows the device's float and alpha-Ru table, also while the device page was never shown,
-// and the same as after a look at that page.
+// The air sample uses the device's standard data and holds zeros in their place, and so does
+// the order the selection program handed over (its file from before says "own float data",
+// all zero): each print shows the device's float and alpha-Ru table, also while the device
+// page was never shown, and the same as after a look at that page.
 TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow());
-    const QString path = m_programFolder.File("Luft.xml");
-    ASSERT_TRUE(QFile::copy(SampleOrderAir(), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     const auto printedText = [&](const QString& name) {
         m_notifier.boxes.clear();
         m_notifier.fileAnswers.push_back(m_programFolder.File(name));
@@ -659,26 +726,37 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
     const QStringList deviceFloat = {QStringLiteral("48,0 mm"), QStringLiteral("170,0 g / 8,0 kg/l"),
                                      QStringLiteral("ARU_MG50")};
 
-    ASSERT_TRUE(App().LoadOrderFile(path));
-    ClickCommand(kResultsPage);
-    Click(CPageResults::IDC_DIVISION);
-    ASSERT_EQ(Results().NumData, 10);
-    EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
-    const QString unseen = printedText(QStringLiteral("ohne-Geraeteseite"));
-    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
-    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
-    QFile::copy(m_programFolder.File("ohne-Geraeteseite.pdf"),
-                QStringLiteral(OSR_ARTIFACT_DIR "/air-print-standard-data.pdf"));
-    for (const QString& text : deviceFloat)
-        EXPECT_TRUE(unseen.contains(text)) << text.toStdString() << "\n" << unseen.toStdString();
+    for (const QString& sample : {SampleOrderAir(), QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAir.xml")}) {
+        SCOPED_TRACE(sample.toStdString());
+        const QString name = QFileInfo(sample).completeBaseName();
+        const QString path = m_programFolder.File(name + ".xml");
+        ASSERT_TRUE(QFile::copy(sample, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(App().LoadOrderFile(path));
+        ClickCommand(kResultsPage);
+        // The handed-over order has no transmitter yet, so it is printed without a run.
+        if (g_orderDocument.Device.OutputSignalId > 0) {
+            Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                              : CPageResults::IDC_DIVISION);
+            ASSERT_EQ(Results().NumData, 10);
+        }
+        EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
+        const QString unseen = printedText(name + "-ohne-Geraeteseite");
+        QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+        const QString artifact = QStringLiteral(OSR_ARTIFACT_DIR "/%1-print-standard-data.pdf").arg(name);
+        QFile::remove(artifact);
+        QFile::copy(m_programFolder.File(name + "-ohne-Geraeteseite.pdf"), artifact);
+        for (const QString& text : deviceFloat)
+            EXPECT_TRUE(unseen.contains(text)) << text.toStdString() << "\n" << unseen.toStdString();
 
-    // After a look at the device page the order holds the same data and the print says the same.
-    ClickCommand(kDevicePage);
-    ClickCommand(kResultsPage);
-    EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 48.0);
-    const QString seen = printedText(QStringLiteral("mit-Geraeteseite"));
-    for (const QString& text : deviceFloat)
-        EXPECT_TRUE(seen.contains(text)) << text.toStdString();
+        // After a look at the device page the order holds the same data and the print says the same.
+        ClickCommand(kDevicePage);
+        ClickCommand(kResultsPage);
+        EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 48.0);
+        const QString seen = printedText(name + "-mit-Geraeteseite");
+        for (const QString& text : deviceFloat)
+            EXPECT_TRUE(seen.contains(text)) << text.toStdString();
+    }
 }
 
 } // namespace

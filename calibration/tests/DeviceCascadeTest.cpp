@@ -296,6 +296,64 @@ TEST_F(DeviceCascadeTest, AnOrderWithAVanishedFeatureSelectsTheLevelsBeforeIt)
     EXPECT_EQ(m_document.Device.DeviceDataId, 201); // no variant lookup ran
 }
 
+// One page shows order after order, and each gets its own user-defined data whatever state its
+// device is in, never those the page showed for the order before; with the standard data a
+// device that is not complete shows its device's.
+TEST_F(DeviceCascadeTest, EachOrderShownKeepsItsOwnUserDefinedData)
+{
+    ChooseMetalTubeWithIndicator(3);
+    m_cascade.UseStandardData = 0;
+    m_cascade.OnUseStandardData();
+    m_cascade.FloatDiameter = 40.0;
+    m_cascade.FloatMass = 170.0;
+    m_cascade.AlphaRuSelection = m_cascade.AlphaRuTables.indexOf("ARU_MG50");
+    m_cascade.GetData();
+    const DeviceSelection own = m_document.Device;
+
+    DeviceSelection vanished = own; // a feature no longer in the database, a float of its own
+    vanished.FloatId = 99;
+    vanished.FloatDiameter = 12.0;
+    CopyFixedText(vanished.AlphaRuTable, "ARU_SB80");
+    DeviceSelection handedOver = own; // without indicator and transmitter, with the standard data
+    handedOver.IndicatorId = handedOver.OutputSignalId = 0;
+    handedOver.UseStandardData = 1;
+    handedOver.FloatDiameter = handedOver.FloatMass = handedOver.FloatDensity = 0.0;
+    CopyFixedText(handedOver.AlphaRuTable, "");
+    COrderDocument fresh;
+    fresh.New();
+    const struct
+    {
+        const char* order;
+        DeviceSelection device;
+        int useStandardData;
+        double diameter;
+        double mass;
+        const char* alphaRuTable;
+    } orders[] = {
+        {"own float data", own, 0, 40.0, 170.0, "ARU_MG50"},
+        {"vanished feature", vanished, 0, 12.0, 170.0, "ARU_SB80"},
+        {"own float data again", own, 0, 40.0, 170.0, "ARU_MG50"},
+        {"handed over", handedOver, 1, 23.5, 28.0, "ARU_MA25_K1"},
+        {"own float data once more", own, 0, 40.0, 170.0, "ARU_MG50"},
+        {"new order", fresh.Device, 1, 0.0, 0.0, ""},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.order);
+        m_document.Device = order.device;
+        m_cascade.SetData();
+        EXPECT_EQ(m_cascade.UseStandardData, order.useStandardData);
+        EXPECT_EQ(m_cascade.ExpertValuesEditable(), order.useStandardData == 0);
+        // What leaving the page stores.
+        m_cascade.GetData();
+        EXPECT_EQ(m_document.Device.UseStandardData, order.useStandardData);
+        EXPECT_DOUBLE_EQ(m_document.Device.FloatDiameter, order.diameter);
+        EXPECT_DOUBLE_EQ(m_document.Device.FloatMass, order.mass);
+        EXPECT_EQ(FixedTextBytes(m_document.Device.AlphaRuTable), order.alphaRuTable);
+        EXPECT_EQ(m_document.Device.IndicatorId, order.device.IndicatorId);
+        EXPECT_EQ(m_document.Device.DeviceDataId, order.device.DeviceDataId);
+    }
+}
+
 TEST_F(DeviceCascadeTest, TwoVariantsForOneCombinationWarnOnceAndKeepTheFirst)
 {
     // A copy of the sample database with the digital-display variant twice.

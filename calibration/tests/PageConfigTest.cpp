@@ -574,9 +574,10 @@ TEST_F(PageConfigTest, UpdateSettingsEnteredAreWrittenToTheSettingsFile)
     SaveScreenshot(QStringLiteral("settings-page"));
 }
 
-// "täglich" without a time would never run: leaving the page names the field and keeps the
-// page with the user's choice; with a time the plan is stored.
-TEST_F(PageConfigTest, ADailyPlanWithoutATimeIsRefused)
+// A plan that would never run (no time of the form hh:mm, a weekly plan without a weekday, a
+// monthly one at 25:00) is refused: leaving the page names the field first in its box, focuses
+// it and keeps the page with the user's choice; with a time the plan is stored.
+TEST_F(PageConfigTest, APlanThatCanNeverRunIsRefused)
 {
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(SETTINGS);
@@ -585,19 +586,54 @@ TEST_F(PageConfigTest, ADailyPlanWithoutATimeIsRefused)
     auto* schedule = qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_SCHEDULE));
     auto* time = qobject_cast<QLineEdit*>(dialog->GetControl(CUpdateSettingsDlg::IDC_TIME));
     PickInList(qobject_cast<QComboBox*>(dialog->GetControl(CUpdateSettingsDlg::IDC_PROTOCOL)), QStringLiteral("HTTP"));
-    PickInList(schedule, QStringLiteral("täglich"));
+    const struct
+    {
+        const char* plan;
+        const char* time;
+        const char* day;
+        const char* box;
+        int field;
+    } refused[] = {
+        {"wöchentlich", "06:30", "",
+         "Wochentage: Der Update-Plan \u201Ewöchentlich\u201C braucht mindestens einen Wochentag.",
+         CUpdateSettingsDlg::IDC_MONDAY},
+        {"monatlich", "25:00", "15",
+         "Uhrzeit: Der Update-Plan \u201Emonatlich\u201C braucht eine Uhrzeit der Form hh:mm (z. B. 06:30).",
+         CUpdateSettingsDlg::IDC_TIME},
+        {"alle X Tage", "06:30", "4000",
+         "Intervall: Der Update-Plan \u201Ealle X Tage\u201C braucht eine Zahl von Tagen von 1 bis 3650.",
+         CUpdateSettingsDlg::IDC_DAY},
+        {"täglich", "", "",
+         "Uhrzeit: Der Update-Plan \u201Etäglich\u201C braucht eine Uhrzeit der Form hh:mm (z. B. 06:30).",
+         CUpdateSettingsDlg::IDC_TIME},
+    };
+    const QByteArray stored = m_programFolder.Read("Uplift.xml");
+    for (const auto& entry : refused) {
+        SCOPED_TRACE(entry.box);
+        PickInList(schedule, QString::fromUtf8(entry.plan));
+        TypeInto(time, QString::fromLatin1(entry.time));
+        TypeInto(dialog->GetControl(CUpdateSettingsDlg::IDC_DAY), QString::fromLatin1(entry.day));
+        m_notifier.boxes.clear();
+        ClickCommand(ORDER);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(LastBoxText(), QString::fromUtf8(entry.box));
+        EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(schedule->currentText(), QString::fromUtf8(entry.plan));
+        EXPECT_TRUE(dialog->GetControl(entry.field)->hasFocus());
+        EXPECT_EQ(m_programFolder.Read("Uplift.xml"), stored);
+        SaveScreenshot(QStringLiteral("settings-page-refused-%1").arg(entry.field));
+    }
+
+    // The close button: the page refuses first, and nobody is asked whether to quit.
     m_notifier.boxes.clear();
-    ClickCommand(ORDER);
+    Dialog().close();
+    ProcessEvents();
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(LastBoxText(), QStringLiteral("Uhrzeit: Der Update-Plan \u201Etäglich\u201C braucht eine Uhrzeit der "
-                                            "Form hh:mm (z. B. 06:30)."));
+    EXPECT_TRUE(LastBoxText().startsWith(QStringLiteral("Uhrzeit:"))) << LastBoxText().toStdString();
+    EXPECT_TRUE(Dialog().isVisible());
     EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
-    EXPECT_TRUE(time->hasFocus());
-    EXPECT_FALSE(m_programFolder.Read("Uplift.xml").contains("DAILY"))
-        << m_programFolder.Read("Uplift.xml").constData();
-    SaveScreenshot(QStringLiteral("settings-page-daily-without-time"));
+    m_notifier.boxes.clear();
 
     // An order opened meanwhile would replace what the page shows: it is not opened, and the
     // refusal is said once.
@@ -606,14 +642,14 @@ TEST_F(PageConfigTest, ADailyPlanWithoutATimeIsRefused)
     const COrderDocument before = g_orderDocument;
     m_notifier.fileAnswers.push_back(orderPath);
     TriggerMenu(ID_FILE_OPEN);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::OrderFile), "");
     EXPECT_EQ(Dialog().GetVisiblePage(), &Page());
     EXPECT_EQ(schedule->currentText(), QStringLiteral("täglich"));
 
     TypeInto(time, QStringLiteral("06:15"));
     ClickCommand(ORDER);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
     EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("DAILY|06:15"));
 }

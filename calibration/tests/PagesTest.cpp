@@ -214,7 +214,6 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
 
     // Own float data: the check box off, a mass typed, stored when the page is left.
     QTest::mouseClick(Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA), Qt::LeftButton, {}, QPoint(6, 10));
-    //=%d visible=%d enabled=%d boxes=%zu size=%dx%d\n", Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isChecked(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isVisible(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->isEnabled(), m_notifier.boxes.size(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->width(), Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA)->height());
     EXPECT_TRUE(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->isEnabled());
     TypeInto(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS), "30,5");
     ClickCommand(ORDER);
@@ -606,6 +605,50 @@ TEST_F(PagesTest, AGasTypedAfterCarbonDioxideHasTheFactorOne)
     ClickCommand(CONVERSIONS);
     EXPECT_EQ(Current().Media[0].CompressibilityFactor, 1.0);
     EXPECT_NEAR(Current().Flows[0].MaxFlow.NormValue, 231.441, 1e-3);
+}
+
+// After the reference page of a standard medium (chosen there, or the air sample's) the medium
+// page takes what is typed at once in its first field: the maximum flow the standard reference
+// focused while it was hidden stays as it was, and Down then Up leave its unit.
+TEST_F(PagesTest, LettersTypedAfterTheReferencePageLandInTheFirstField)
+{
+    for (bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "standard reference chosen" : "air sample");
+        if (!chosen)
+            Restart();
+        ASSERT_TRUE(StartMainWindow());
+        CPageSubstance& page = Dialog().PageSubstance();
+        auto* aggregate = Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE);
+        if (chosen) {
+            ClickCommand(SUBSTANCE);
+            PickInList(aggregate, QString::fromUtf8("gasförmig"));
+            TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "300");
+            ClickCommand(REFERENCE);
+            PickInList(aggregate, QString::fromUtf8("gasförmig (Standard)"));
+        } else {
+            ASSERT_TRUE(App().LoadOrderFile(QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrderAir.xml")));
+            ClickCommand(REFERENCE);
+        }
+        ClickCommand(SUBSTANCE);
+        QApplication::setActiveWindow(&Dialog());
+        auto* name = Child<QLineEdit>(&page, CPageSubstance::IDC_NAME);
+        auto* flow = Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW);
+        auto* flowUnit = Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT);
+        const QString flowShown = flow->text();
+        const QString unitShown = flowUnit->currentText();
+        const double stored = Current().Flows[0].MaxFlow.Value;
+        name->clear();
+        QTest::keyClicks(QApplication::focusWidget(), "CO2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        ProcessEvents();
+        EXPECT_EQ(name->text(), "CO2");
+        EXPECT_EQ(flow->text(), flowShown);
+        EXPECT_EQ(flowUnit->currentText(), unitShown);
+        ClickCommand(ORDER);
+        EXPECT_EQ(Current().Flows[0].MaxFlow.Value, stored);
+        EXPECT_EQ(GetFixedText(Current().Media[0].Name), "CO2");
+    }
 }
 
 TEST_F(PagesTest, TheDownArrowMovesOnWithoutChangingAClosedList)

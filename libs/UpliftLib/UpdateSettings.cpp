@@ -1,5 +1,7 @@
 #include "UpdateSettings.h"
 
+#include <QRegularExpression>
+
 #include "NumberText.h"
 
 namespace {
@@ -183,6 +185,37 @@ SYSTEMTIME ComputeNextUpdateAt(const QString& schedule, const QDateTime& localNo
     if (word == QLatin1String("monthly") || word == QLatin1String("interval"))
         return NextMonthlyOrInterval(word == QLatin1String("interval"), rest, now);
     return NeverUpdateTime(); // "manually", an empty text and any other word
+}
+
+bool IsUpdateTimeOfDay(const QString& text)
+{
+    static const QRegularExpression kTime(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+    return kTime.match(text).hasMatch();
+}
+
+ScheduleFault FindScheduleFault(const QString& schedule)
+{
+    const QString text = schedule.toLower();
+    const qsizetype bar = text.indexOf('|');
+    const QString word = bar < 0 ? text : text.left(bar);
+    const QString rest = bar < 0 ? QString() : text.mid(bar + 1);
+    QString time;
+    if (word == QLatin1String("daily"))
+        time = rest;
+    else if (word == QLatin1String("weekly"))
+        time = rest.mid(8);
+    else if (word == QLatin1String("monthly") || word == QLatin1String("interval"))
+        time = rest.indexOf('|') < 0 ? QString() : rest.mid(rest.indexOf('|') + 1);
+    else
+        return ScheduleFault::None;
+    if (!IsUpdateTimeOfDay(time))
+        return ScheduleFault::Time;
+    // With its time right, a schedule that still gives no next time lacks its days. Any
+    // moment shows it: every day of a week or a month comes within the search.
+    const QDateTime anyMoment(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    if (!(ComputeNextUpdateAt(schedule, anyMoment) == NeverUpdateTime()))
+        return ScheduleFault::None;
+    return word == QLatin1String("weekly") ? ScheduleFault::Weekdays : ScheduleFault::Day;
 }
 
 bool IsUpdateDue(const UpdateSettings& settings, const QDateTime& localNow)

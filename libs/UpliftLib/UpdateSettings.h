@@ -64,5 +64,15 @@ QString NormalisePackages(const QString& packages);
 // date and time without a zone, so a daylight-saving change never moves the hour).
 SYSTEMTIME ComputeNextUpdateAt(const QString& schedule, const QDateTime& now);
 
+// "hh:mm" with an hour 00 to 23 and a minute 00 to 59: the time of day a schedule runs at.
+bool IsUpdateTimeOfDay(const QString& text);
+
+// The field of a schedule text that keeps it from ever running, so that no next update time
+// can be computed for it: the time of a daily, weekly, monthly or interval schedule (hh:mm),
+// the days of a weekly one (none chosen), the day of a monthly one or the days of an interval.
+// None for a schedule that runs, and for "manually" and "everystart", which need no time.
+enum class ScheduleFault { None, Time, Weekdays, Day };
+ScheduleFault FindScheduleFault(const QString& schedule);
+
 // Due when updates are switched on and the next update time lies strictly before now.
 bool IsUpdateDue(const UpdateSettings& settings, const QDateTime& now);

@@ -284,6 +284,12 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         EXPECT_FALSE(deviceType.isEmpty());
         EXPECT_TRUE(printed.contains(deviceType)) << deviceType.toStdString() << "\n" << printed.toStdString();
         EXPECT_TRUE(printed.contains("Wasser")) << printed.toStdString();
+        // The device was selected with its standard float data; the page shows them.
+        StandardDeviceData standard;
+        ASSERT_TRUE(g_osrDb.GetStandardData(m_chosen.DeviceId, &standard));
+        for (const QString& floatData :
+             {QString::number(standard.FloatDiameter, 'f', 1).replace('.', ',') + " mm", standard.AlphaRuTable})
+            EXPECT_TRUE(printed.contains(floatData)) << floatData.toStdString() << "\n" << printed.toStdString();
 
         // Saved: no support points in the file, the two flows back in the document.
         m_notifier.fileAnswers.push_back(m_work.File("saved"));
@@ -297,6 +303,7 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         // The conversion is named as the calibration program names a new one.
         EXPECT_EQ(GetFixedText(loaded.Calculations.at(0).Name), "Standard-Umrechnung");
         KeepArtifact(m_work.File("saved.xml"), "dunmere-order-water.xml");
+        EXPECT_TRUE(m_work.Read("saved.xml").contains("UseStandardData=\"1\""));
 
         // Handed over: one argument, a private order file that can be read.
         wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -285,9 +286,10 @@ TEST_F(PageConfigurationTest, EnglishTextsComeFromTheStringModule)
     SetDisplayLanguage("de");
 }
 
-// "täglich" and "wöchentlich" run at their time: without one of the form hh:mm the plan would
-// never run. The page names the field and stays with the user's choice; the stored plan stays.
-TEST_F(PageConfigurationTest, ADailyOrWeeklyPlanWithoutATimeIsRefused)
+// A plan that would never run (no time of the form hh:mm, a weekly plan without a weekday, a
+// day of the month past 31) is refused: the page names the field first in its box, focuses it
+// and stays with the user's choice; the stored plan stays.
+TEST_F(PageConfigurationTest, APlanThatCanNeverRunIsRefused)
 {
     ShowPage();
     auto* schedule = UpdateControl<QComboBox>(CUpdateSettingsDlg::IDC_SCHEDULE);
@@ -296,20 +298,37 @@ TEST_F(PageConfigurationTest, ADailyOrWeeklyPlanWithoutATimeIsRefused)
     {
         const char* plan;
         const char* time;
-    } refused[] = {{"täglich", ""}, {"täglich", "7:30"}, {"täglich", "25:00"}, {"wöchentlich", ""}};
+        const char* day;
+        bool noWeekday;
+        const char* field;
+        int fieldId;
+    } refused[] = {
+        {"täglich", "", "", false, "Uhrzeit:", CUpdateSettingsDlg::IDC_TIME},
+        {"täglich", "7:30", "", false, "Uhrzeit:", CUpdateSettingsDlg::IDC_TIME},
+        {"täglich", "25:00", "", false, "Uhrzeit:", CUpdateSettingsDlg::IDC_TIME},
+        {"wöchentlich", "", "", false, "Uhrzeit:", CUpdateSettingsDlg::IDC_TIME},
+        {"wöchentlich", "06:30", "", true, "Wochentage:", CUpdateSettingsDlg::IDC_MONDAY},
+        {"monatlich", "25:00", "15", false, "Uhrzeit:", CUpdateSettingsDlg::IDC_TIME},
+        {"monatlich", "06:30", "32", false, "Tag:", CUpdateSettingsDlg::IDC_DAY},
+    };
     for (const auto& entry : refused) {
-        SCOPED_TRACE(entry.plan + std::string(" ") + entry.time);
+        SCOPED_TRACE(entry.plan + std::string(" ") + entry.time + " " + entry.day);
         m_notifier.boxes.clear();
         schedule->setCurrentIndex(schedule->findText(QString::fromUtf8(entry.plan)));
         TypeInto(time, QString::fromLatin1(entry.time));
+        TypeInto(UpdateControl<QLineEdit>(CUpdateSettingsDlg::IDC_DAY), QString::fromLatin1(entry.day));
+        if (entry.noWeekday) {
+            for (int day = CUpdateSettingsDlg::IDC_MONDAY; day <= CUpdateSettingsDlg::IDC_SUNDAY; ++day)
+                if (UpdateControl<QCheckBox>(day)->isChecked())
+                    QTest::mouseClick(UpdateControl<QCheckBox>(day), Qt::LeftButton);
+        }
         EXPECT_NE(Leave(), 0);
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
-        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Uhrzeit:")))
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QString::fromLatin1(entry.field)))
             << m_notifier.boxes[0].text.toStdString();
-        EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("hh:mm")));
         EXPECT_EQ(schedule->currentText(), QString::fromUtf8(entry.plan));
         EXPECT_EQ(time->text(), QString::fromLatin1(entry.time));
-        EXPECT_TRUE(time->hasFocus());
+        EXPECT_TRUE(UpdateControl<QWidget>(entry.fieldId)->hasFocus());
         EXPECT_TRUE(m_page->UpdateSettingsDialog()->isVisible());
         EXPECT_EQ(m_uplift.LoadSettingsFromFile(UpliftPath()).schedule, "WEEKLY|0100010|18:30");
     }

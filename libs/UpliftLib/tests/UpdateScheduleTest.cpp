@@ -68,6 +68,55 @@ TEST(UpdateScheduleTest, NextTimeOfEachScheduleKind)
     EXPECT_EQ(ComputeNextUpdateAt(QStringLiteral("weekly|0000010|18:30"), At("2026-03-12 19:00:00")).wDayOfWeek, 5);
 }
 
+TEST(UpdateScheduleTest, OnlyHoursAndMinutesOfTheDayCount)
+{
+    for (const char* time : {"00:00", "06:30", "23:59"})
+        EXPECT_TRUE(IsUpdateTimeOfDay(QString::fromLatin1(time))) << time;
+    for (const char* time : {"", "6:30", "06:3", "24:00", "06:60", "0630", "06.30", " 06:30", "06:30 ", "ab:cd"})
+        EXPECT_FALSE(IsUpdateTimeOfDay(QString::fromLatin1(time))) << time;
+}
+
+// A schedule is refused for the field that keeps it from running; one that is not refused
+// always has a next time.
+TEST(UpdateScheduleTest, ASchedulesFaultIsTheFieldThatKeepsItFromRunning)
+{
+    const struct
+    {
+        const char* schedule;
+        ScheduleFault fault;
+    } cases[] = {
+        {"MANUALLY", ScheduleFault::None},
+        {"EVERYSTART", ScheduleFault::None},
+        {"DAILY|06:30", ScheduleFault::None},
+        {"DAILY|", ScheduleFault::Time},
+        {"DAILY|7:00", ScheduleFault::Time},
+        {"WEEKLY|0100010|06:30", ScheduleFault::None},
+        {"WEEKLY|0000000|06:30", ScheduleFault::Weekdays},
+        {"WEEKLY|0100010|", ScheduleFault::Time},
+        {"WEEKLY|0000000|", ScheduleFault::Time},
+        {"MONTHLY|15|06:30", ScheduleFault::None},
+        {"MONTHLY|31|23:59", ScheduleFault::None},
+        {"MONTHLY||06:30", ScheduleFault::None}, // the first of the month
+        {"MONTHLY|15|25:00", ScheduleFault::Time},
+        {"MONTHLY|15|", ScheduleFault::Time},
+        {"MONTHLY|32|06:30", ScheduleFault::Day},
+        {"MONTHLY|-1|06:30", ScheduleFault::Day},
+        {"INTERVAL|7|06:30", ScheduleFault::None},
+        {"INTERVAL|3650|06:30", ScheduleFault::None},
+        {"INTERVAL|3651|06:30", ScheduleFault::Day},
+        {"INTERVAL|7|24:00", ScheduleFault::Time},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.schedule);
+        const QString schedule = QString::fromLatin1(c.schedule);
+        EXPECT_EQ(FindScheduleFault(schedule), c.fault);
+        // A time is asked for as hh:mm even where the computation would read another form.
+        if (c.fault == ScheduleFault::None && schedule != QLatin1String("MANUALLY")) {
+            EXPECT_NE(Next(c.schedule, "2026-03-10 10:00:00"), QString::fromLatin1(kNever));
+        }
+    }
+}
+
 TEST(UpdateScheduleTest, DaylightSavingChangesKeepTheWallClock)
 {
     CScopedTimeZone zone(kZoneWithSummerTime);

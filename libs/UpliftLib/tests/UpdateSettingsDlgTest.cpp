@@ -179,38 +179,69 @@ TEST_F(UpdateSettingsDlgTest, PopupSavesOrCancels)
     }
 }
 
-// The popup's Save takes no weekly plan without its time: it names the field and stays open
-// with the choice; with a time it saves.
-TEST_F(UpdateSettingsDlgTest, PopupRefusesAWeeklyPlanWithoutATime)
+// The popup's Save takes no plan that would never run: it names the field in its box, focuses
+// that field and stays open with the choice; put right, the plan is saved with its next time.
+TEST_F(UpdateSettingsDlgTest, PopupRefusesAPlanThatCanNeverRun)
 {
-    CRecordingNotifier notifier;
-    CScopedNotifier scoped(&notifier);
-    CUpdateSettingsDlg* popup = m_uplift.CreateSettingsDialog(QStringLiteral("en"), FALSE, &m_host);
-    ASSERT_NE(popup, nullptr);
-    popup->SetSettings(Weekly());
-    QTimer::singleShot(0, popup, [&] {
-        m_dialog = popup;
-        Type(CUpdateSettingsDlg::IDC_TIME, QString());
-        auto* save = qobject_cast<QPushButton*>(popup->GetControl(CUpdateSettingsDlg::IDC_SAVE));
-        QTest::mouseClick(save, Qt::LeftButton);
-        EXPECT_TRUE(popup->isVisible());
-        EXPECT_EQ(notifier.Texts(),
-                  QStringList{"Time: the schedule \"weekly\" needs a time of the form hh:mm (for example 06:30)."});
-        EXPECT_EQ(Combo(CUpdateSettingsDlg::IDC_SCHEDULE)->currentText(), QStringLiteral("weekly"));
-        Type(CUpdateSettingsDlg::IDC_TIME, QStringLiteral("07:05"));
-        QTest::mouseClick(save, Qt::LeftButton);
-    });
-    EXPECT_EQ(popup->DoModal(), 1);
-    m_dialog = nullptr;
-    EXPECT_EQ(notifier.boxes.size(), 1u);
-    EXPECT_TRUE(popup->GetSettings().schedule.endsWith(QStringLiteral("|07:05")));
-    CUplift::DestroySettingsDialog(popup);
-}
-
-TEST(UpdateSettingsTime, OnlyHoursAndMinutesOfTheDayCount)
-{
-    for (const char* time : {"00:00", "06:30", "23:59"})
-        EXPECT_TRUE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
-    for (const char* time : {"", "6:30", "06:3", "24:00", "06:60", "0630", "06.30", " 06:30", "06:30 ", "ab:cd"})
-        EXPECT_FALSE(CUpdateSettingsDlg::IsTimeOfDay(QString::fromLatin1(time))) << time;
+    const struct
+    {
+        const char* schedule;
+        const char* time;
+        const char* day;
+        bool noWeekday;
+        const char* box;
+        int field;
+    } cases[] = {
+        {"weekly", "", nullptr, false,
+         "Time: the schedule \"weekly\" needs a time of the form hh:mm (for example 06:30).",
+         CUpdateSettingsDlg::IDC_TIME},
+        {"weekly", "06:30", nullptr, true,
+         "Days of the week: the schedule \"weekly\" needs at least one day of the week.",
+         CUpdateSettingsDlg::IDC_MONDAY},
+        {"monthly", "25:00", "15", false,
+         "Time: the schedule \"monthly\" needs a time of the form hh:mm (for example 06:30).",
+         CUpdateSettingsDlg::IDC_TIME},
+        {"monthly", "06:30", "32", false, "Day: the schedule \"monthly\" needs a day of the month from 1 to 31.",
+         CUpdateSettingsDlg::IDC_DAY},
+        {"every X days", "06:30", "4000", false,
+         "Interval: the schedule \"every X days\" needs a number of days from 1 to 3650.", CUpdateSettingsDlg::IDC_DAY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        CRecordingNotifier notifier;
+        CScopedNotifier scoped(&notifier);
+        CUpdateSettingsDlg* popup = m_uplift.CreateSettingsDialog(QStringLiteral("en"), FALSE, &m_host);
+        ASSERT_NE(popup, nullptr);
+        popup->SetSettings(Weekly());
+        QTimer::singleShot(0, popup, [&] {
+            m_dialog = popup;
+            Choose(CUpdateSettingsDlg::IDC_SCHEDULE, QString::fromLatin1(c.schedule));
+            Type(CUpdateSettingsDlg::IDC_TIME, QString::fromLatin1(c.time));
+            if (c.day)
+                Type(CUpdateSettingsDlg::IDC_DAY, QString::fromLatin1(c.day));
+            if (c.noWeekday) {
+                for (int day = CUpdateSettingsDlg::IDC_MONDAY; day <= CUpdateSettingsDlg::IDC_SUNDAY; ++day)
+                    if (Check(day)->isChecked())
+                        QTest::mouseClick(Check(day), Qt::LeftButton);
+            }
+            auto* save = qobject_cast<QPushButton*>(popup->GetControl(CUpdateSettingsDlg::IDC_SAVE));
+            QTest::mouseClick(save, Qt::LeftButton);
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_EQ(notifier.Texts(), QStringList{QString::fromLatin1(c.box)});
+            EXPECT_EQ(popup->focusWidget(), popup->GetControl(c.field));
+            EXPECT_EQ(Combo(CUpdateSettingsDlg::IDC_SCHEDULE)->currentText(), QString::fromLatin1(c.schedule));
+            if (c.field == CUpdateSettingsDlg::IDC_MONDAY)
+                QTest::mouseClick(Check(c.field), Qt::LeftButton);
+            else
+                Type(c.field, QString::fromLatin1(c.field == CUpdateSettingsDlg::IDC_TIME ? "07:05" : "5"));
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        EXPECT_EQ(popup->DoModal(), 1);
+        m_dialog = nullptr;
+        EXPECT_EQ(notifier.boxes.size(), 1u);
+        const UpdateSettings saved = popup->GetSettings();
+        EXPECT_EQ(FindScheduleFault(saved.schedule), ScheduleFault::None) << saved.schedule.toStdString();
+        EXPECT_FALSE(saved.nextUpdate == NeverUpdateTime()) << saved.schedule.toStdString();
+        CUplift::DestroySettingsDialog(popup);
+    }
 }

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "DialogPage.h"
 #include "Notifier.h"
@@ -228,19 +227,21 @@ void CUpdateSettingsDlg::ReadControls()
     }
     m_settings.baseDir = baseDir;
 
+    m_settings.schedule = ScheduleOfControls();
+}
+
+QString CUpdateSettingsDlg::ScheduleOfControls() const
+{
     const QString time = Edit(IDC_TIME)->text();
     const QString day = Edit(IDC_DAY)->text();
     const QComboBox* schedule = Combo(IDC_SCHEDULE);
     switch (schedule->currentIndex() < 0 ? 0 : schedule->currentData().toInt()) {
     case SCHEDULE_MANUALLY:
-        m_settings.schedule = QStringLiteral("MANUALLY");
-        break;
+        return QStringLiteral("MANUALLY");
     case SCHEDULE_EVERYSTART:
-        m_settings.schedule = QStringLiteral("EVERYSTART");
-        break;
+        return QStringLiteral("EVERYSTART");
     case SCHEDULE_DAILY:
-        m_settings.schedule = QStringLiteral("DAILY|") + time;
-        break;
+        return QStringLiteral("DAILY|") + time;
     case SCHEDULE_WEEKLY: {
         QString days = QStringLiteral("0000000|");
         if (Check(IDC_SUNDAY)->isChecked())
@@ -248,46 +249,61 @@ void CUpdateSettingsDlg::ReadControls()
         for (int i = 1; i < 7; ++i)
             if (Check(IDC_MONDAY + i - 1)->isChecked())
                 days[i] = '1';
-        m_settings.schedule = QStringLiteral("WEEKLY|") + days + time;
-        break;
+        return QStringLiteral("WEEKLY|") + days + time;
     }
     case SCHEDULE_MONTHLY:
-        m_settings.schedule = QStringLiteral("MONTHLY|") + day + '|' + time;
-        break;
+        return QStringLiteral("MONTHLY|") + day + '|' + time;
     case SCHEDULE_INTERVAL:
-        m_settings.schedule = QStringLiteral("INTERVAL|") + day + '|' + time;
-        break;
+        return QStringLiteral("INTERVAL|") + day + '|' + time;
     default:
-        m_settings.schedule.clear();
-        break;
+        return {};
     }
-}
-
-bool CUpdateSettingsDlg::IsTimeOfDay(const QString& text)
-{
-    static const QRegularExpression kTime(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
-    return kTime.match(text).hasMatch();
 }
 
 bool CUpdateSettingsDlg::CheckSchedule()
 {
     if (!m_created)
         return true;
-    const QComboBox* schedule = Combo(IDC_SCHEDULE);
-    const int item = schedule->currentData().toInt();
-    QLineEdit* time = Edit(IDC_TIME);
-    if ((item != SCHEDULE_DAILY && item != SCHEDULE_WEEKLY) || IsTimeOfDay(time->text()))
+    const ScheduleFault fault = FindScheduleFault(ScheduleOfControls());
+    if (fault == ScheduleFault::None)
         return true;
     const bool de = German();
-    const QString text =
-        de ? QStringLiteral(
-                 "Uhrzeit: Der Update-Plan \u201E%1\u201C braucht eine Uhrzeit der Form hh:mm (z. B. 06:30).")
-           : QStringLiteral("Time: the schedule \"%1\" needs a time of the form hh:mm (for example 06:30).");
+    const QComboBox* schedule = Combo(IDC_SCHEDULE);
+    const bool monthly = schedule->currentData().toInt() == SCHEDULE_MONTHLY;
+    // Each text starts with the name of the field to put right, and that field gets the focus.
+    QString text;
+    QWidget* field = nullptr;
+    switch (fault) {
+    case ScheduleFault::Time:
+        text = de ? QStringLiteral(
+                        "Uhrzeit: Der Update-Plan \u201E%1\u201C braucht eine Uhrzeit der Form hh:mm (z. B. 06:30).")
+                  : QStringLiteral("Time: the schedule \"%1\" needs a time of the form hh:mm (for example 06:30).");
+        field = Edit(IDC_TIME);
+        break;
+    case ScheduleFault::Weekdays:
+        text = de ? QStringLiteral("Wochentage: Der Update-Plan \u201E%1\u201C braucht mindestens einen Wochentag.")
+                  : QStringLiteral("Days of the week: the schedule \"%1\" needs at least one day of the week.");
+        field = Check(IDC_MONDAY);
+        break;
+    case ScheduleFault::Day:
+        if (monthly)
+            text = de ? QStringLiteral("Tag: Der Update-Plan \u201E%1\u201C braucht einen Tag des Monats von 1 bis 31.")
+                      : QStringLiteral("Day: the schedule \"%1\" needs a day of the month from 1 to 31.");
+        else
+            text = de ? QStringLiteral(
+                            "Intervall: Der Update-Plan \u201E%1\u201C braucht eine Zahl von Tagen von 1 bis 3650.")
+                      : QStringLiteral("Interval: the schedule \"%1\" needs a number of days from 1 to 3650.");
+        field = Edit(IDC_DAY);
+        break;
+    case ScheduleFault::None:
+        break;
+    }
     GetNotifier().MessageBox(text.arg(schedule->currentText()),
                              de ? QStringLiteral("Uplift Einstellungen") : QStringLiteral("Uplift Settings"),
                              MB_OK | MB_ICONEXCLAMATION);
-    time->setFocus(Qt::OtherFocusReason);
-    time->selectAll();
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
     return false;
 }
 

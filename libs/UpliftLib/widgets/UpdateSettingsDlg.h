@@ -59,12 +59,10 @@ public:
     // IDOK (1) after Save, IDCANCEL (2) otherwise.
     int DoModal();
 
-    // A daily or weekly schedule runs at its time, given as hh:mm: without one it would never
-    // run. False when the schedule chosen lacks it: the user is told, naming the field, and the
-    // time field gets the focus, the choice kept as it is.
+    // A schedule that would never run (FindScheduleFault: no time of the form hh:mm, no day of
+    // the week, a day out of range) is refused: false, the user told in a box that starts with
+    // the field's name, that field focused, the choice kept as it is.
     bool CheckSchedule();
-    // "hh:mm" with an hour 00 to 23 and a minute 00 to 59.
-    static bool IsTimeOfDay(const QString& text);
 
     void SetSettings(const UpdateSettings& settings);
     // The controls' values; a changed schedule gets its next update time.
@@ -80,6 +78,8 @@ private:
     void OnInitDialog();
     void FillControls();
     void ReadControls();
+    // The schedule text the controls give.
+    QString ScheduleOfControls() const;
     void ShowScheduleControls();
     QComboBox* Combo(int id) const;
     QLineEdit* Edit(int id) const;
