@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <optional>
 
 #include "AboutDlg.h"
 #include "AccessWords.h"
@@ -14,6 +15,7 @@
 #include "ConnectionFiles.h"
 #include "DatabaseStrings.h"
 #include "DeviceDatabase.h"
+#include "EndRequests.h"
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
 #include "ExternalProgramRun.h"
@@ -185,9 +187,39 @@ void CMainApp::RunMainWindow()
     auto dialog = std::make_unique<CMainDlg>(m_coreCreator);
     MainDialog = dialog.get();
     SkinWindow(dialog.get(), kSkinName, true, true);
-    dialog->DoModal();
+    {
+        const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
+        dialog->DoModal();
+    }
+    DestroyMainWindow(std::move(dialog));
+}
+
+void CMainApp::DestroyMainWindow(std::unique_ptr<CMainDlg> dialog)
+{
+    // The pages and modules end with the window; after an end asked for from outside, what
+    // they report goes to the standard error stream.
+    CConsoleNotifier console;
+    std::optional<CScopedNotifier> unattended;
+    if (m_endRequested)
+        unattended.emplace(&console);
     dialog.reset();
     MainDialog = nullptr;
+}
+
+std::unique_ptr<CEndRequests> CMainApp::WatchEndRequests()
+{
+    return std::make_unique<CEndRequests>([this](const QString& why) { EndInOrder(why); });
+}
+
+void CMainApp::EndInOrder(const QString& why)
+{
+    OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
+    m_endRequested = true;
+    if (!MainDialog)
+        return;
+    CConsoleNotifier console;
+    const CScopedNotifier unattended(&console);
+    MainDialog->EndWithoutQuestion();
 }
 
 int CMainApp::ExitInstance()

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -423,6 +424,22 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         return;
     ShowPage(nullptr);
     event->accept();
+    done(QDialog::Accepted);
+}
+
+void CMainDlg::EndWithoutQuestion()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || !window->isModal())
+            continue;
+        if (auto* progress = qobject_cast<QProgressDialog*>(window))
+            progress->cancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+    ShowPage(nullptr);
     done(QDialog::Accepted);
 }
 

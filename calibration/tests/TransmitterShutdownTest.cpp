@@ -2,8 +2,12 @@
 // receive its posts go, and posts still queued reach nothing. The sanitizer build runs this
 // file on its own, so a post that reaches a deleted page is a reported fault.
 
+#include <csignal>
 #include <thread>
+#include <unistd.h>
 
+#include "AboutDlg.h"
+#include "EndRequests.h"
 #include "TransmitterPageFixture.h"
 
 namespace {
@@ -51,6 +55,26 @@ TEST_F(TransmitterShutdownTest, ClosingWhileTheModulePollsEndsCleanly)
         EXPECT_EQ(destroyed, calls.size() - 1) << "nothing reached the module after it was gone";
         Restart();
     }
+}
+
+TEST_F(TransmitterShutdownTest, ASignalEndsTheProgramWithoutAQuestionWhateverIsOpen)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
+    // The signal comes while the About box runs a loop of its own: the box ends as cancelled,
+    // and the main window after it.
+    bool aboutShown = false;
+    WhenModal<CAboutDlg>([&aboutShown](CAboutDlg*) {
+        aboutShown = true;
+        ::kill(::getpid(), SIGTERM);
+    });
+    TriggerMenu(ID_APP_ABOUT);
+    EXPECT_TRUE(aboutShown);
+    while (m_dialog->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_TRUE(m_notifier.boxes.empty()) << "nobody is asked";
+    m_app->DestroyMainWindow(std::move(m_dialog));
 }
 
 } // namespace
