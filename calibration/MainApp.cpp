@@ -187,23 +187,22 @@ void CMainApp::RunMainWindow()
     auto dialog = std::make_unique<CMainDlg>(m_coreCreator);
     MainDialog = dialog.get();
     SkinWindow(dialog.get(), kSkinName, true, true);
-    {
-        const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
-        dialog->DoModal();
-    }
+    // Watched until the window and its modules have ended: a second request must not cut short
+    // what the first began.
+    const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
+    dialog->DoModal();
     DestroyMainWindow(std::move(dialog));
 }
 
 void CMainApp::DestroyMainWindow(std::unique_ptr<CMainDlg> dialog)
 {
-    // The pages and modules end with the window; after an end asked for from outside, what
-    // they report goes to the standard error stream.
-    CConsoleNotifier console;
-    std::optional<CScopedNotifier> unattended;
-    if (m_endRequested)
-        unattended.emplace(&console);
+    // The pages and modules end with the window, still unattended after an end asked for
+    // from outside.
+    m_destroyingMainWindow = true;
     dialog.reset();
     MainDialog = nullptr;
+    m_destroyingMainWindow = false;
+    m_unattended.reset();
 }
 
 std::unique_ptr<CEndRequests> CMainApp::WatchEndRequests()
@@ -215,10 +214,13 @@ void CMainApp::EndInOrder(const QString& why)
 {
     OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
     m_endRequested = true;
-    if (!MainDialog)
+    // Before the window runs there is nothing to end in order; while it ends, the end is under way.
+    if (!MainDialog || m_destroyingMainWindow)
         return;
-    CConsoleNotifier console;
-    const CScopedNotifier unattended(&console);
+    // From now until the window has ended, nobody is there to answer: what code still on the
+    // way out would show goes to the standard error stream.
+    if (!m_unattended)
+        m_unattended.emplace(&m_console);
     MainDialog->EndWithoutQuestion();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "Notifier.h"
 #include "WinAppEx.h"
 
 class CEndRequests;
@@ -123,6 +124,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPointer<CHelpWindow> m_helpWindow;
     bool m_endRequested = false;
+    // In force from EndInOrder until the main window has ended.
+    CConsoleNotifier m_console;
+    std::optional<CScopedNotifier> m_unattended;
+    bool m_destroyingMainWindow = false;
 };
 
 // The program's one application object while it exists.

@@ -226,6 +226,9 @@ BOOL CMainDlg::OnInitDialog()
 int CMainDlg::DoModal()
 {
     OnInitDialog();
+    // Asked to end while it was being set up (a box let the request through): no loop then.
+    if (m_endedWithoutQuestion)
+        return result();
     return exec();
 }
 
@@ -439,6 +442,7 @@ void CMainDlg::EndWithoutQuestion()
         else
             window->close();
     }
+    m_endedWithoutQuestion = true;
     ShowPage(nullptr);
     done(QDialog::Accepted);
 }

@@ -146,4 +146,5 @@ private:
     QWidget* m_pageArea = nullptr;
     bool m_initialised = false;
     bool m_coreRequested = false;
+    bool m_endedWithoutQuestion = false;
 };

@@ -8,9 +8,30 @@
 
 #include "AboutDlg.h"
 #include "EndRequests.h"
+#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "TransmitterPageFixture.h"
 
 namespace {
+
+// Boxes that, like real ones, let events through while they are shown; the first gets a signal then.
+class CSignalWhileShownNotifier : public CRecordingNotifier
+{
+public:
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        if (!m_signalled) {
+            m_signalled = true;
+            ::kill(::getpid(), SIGTERM);
+            while (theApp && !theApp->EndRequested())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return CRecordingNotifier::MessageBox(text, caption, flags);
+    }
+
+private:
+    bool m_signalled = false;
+};
 
 using TransmitterShutdownTest = CTransmitterPageFixture;
 
@@ -75,6 +96,21 @@ TEST_F(TransmitterShutdownTest, ASignalEndsTheProgramWithoutAQuestionWhateverIsO
     EXPECT_TRUE(m_app->EndRequested());
     EXPECT_TRUE(m_notifier.boxes.empty()) << "nobody is asked";
     m_app->DestroyMainWindow(std::move(m_dialog));
+}
+
+TEST_F(TransmitterShutdownTest, ASignalWhileTheWindowIsBuiltEndsItBeforeItsLoopRuns)
+{
+    // An order file on the command line that cannot be read: its box is shown while the
+    // window is set up, before the window's own loop runs.
+    ASSERT_TRUE(m_app->StartUp(QStringList{ProgramFolder() + QStringLiteral("nichtda.xml")}));
+    CSignalWhileShownNotifier notifier;
+    const CScopedNotifier scoped(&notifier);
+    m_app->RunMainWindow();
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_EQ(m_app->MainDialog, nullptr);
+    // The box that follows the first (the order's load failed) is shown to nobody.
+    EXPECT_EQ(notifier.Texts(),
+              QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist.")});
 }
 
 } // namespace
