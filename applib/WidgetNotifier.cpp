@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -75,11 +76,28 @@ bool StayOnTopWindowShown()
     });
 }
 
+QPointer<QWidget>& MainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 } // namespace
+
+void CWidgetNotifier::SetMainWindow(QWidget* window)
+{
+    MainWindow() = window;
+}
+
+QWidget* CWidgetNotifier::OwnerWindow()
+{
+    QWidget* main = MainWindow();
+    return main && main->isVisible() ? main : QApplication::activeWindow();
+}
 
 int CWidgetNotifier::MessageBox(const QString& text, const QString& caption, unsigned flags)
 {
-    QMessageBox box(Icon(flags), caption, text, Buttons(flags), QApplication::activeWindow());
+    QMessageBox box(Icon(flags), caption, text, Buttons(flags), OwnerWindow());
     box.setDefaultButton(DefaultButton(flags));
     if (StayOnTopWindowShown())
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -109,10 +127,10 @@ QString CWidgetNotifier::DialogFilter(const QString& filter)
 
 QString CWidgetNotifier::GetOpenFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, DialogFilter(filter));
+    return QFileDialog::getOpenFileName(OwnerWindow(), title, folder, DialogFilter(filter));
 }
 
 QString CWidgetNotifier::GetSaveFileName(const QString& title, const QString& path, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, path, DialogFilter(filter));
+    return QFileDialog::getSaveFileName(OwnerWindow(), title, path, DialogFilter(filter));
 }

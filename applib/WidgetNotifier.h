@@ -1,8 +1,12 @@
 #pragma once
 // The notifier of the programs with windows: message boxes and file dialogs of Qt Widgets,
-// owned by the active window.
+// owned by the program's main window once it is shown, else by the active window. Never by a
+// window of a plug-in: the program may close such a window, or stop giving it events, while
+// the box is up.
 
 #include "Notifier.h"
+
+class QWidget;
 
 class CWidgetNotifier : public INotifier
 {
@@ -15,4 +19,9 @@ public:
 
     // "A (*.a)|*.a|B|*.b||" as a file dialog's filter: "A (*.a);;B (*.b)".
     static QString DialogFilter(const QString& filter);
+
+    // The program's main window (null: none any more).
+    static void SetMainWindow(QWidget* window);
+    // The window that owns the boxes and file dialogs.
+    static QWidget* OwnerWindow();
 };

@@ -147,6 +147,7 @@ constexpr unsigned IDS_MEASURED_VALUES = 324;
 constexpr unsigned IDS_UPDATE_CANCEL = 325;
 constexpr unsigned IDS_UPDATE_UNSIGNED = 326;
 constexpr unsigned IDS_UPDATE_RECORD_AHEAD = 327;
+constexpr unsigned IDS_UPDATE_RECORD_UNREADABLE = 331;
 constexpr unsigned IDS_UPDATE_SIGNED_AHEAD = 328;
 constexpr unsigned IDS_UPDATE_SIGNED_EARLIER = 329;
 constexpr unsigned IDS_EXTENSION_FAILED = 330;

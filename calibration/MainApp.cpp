@@ -143,9 +143,10 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
 bool CMainApp::UpdateAtStart()
 {
     static constexpr StartUpdateTexts kTexts{
-        IDS_UPDATE_RUNNING,  IDS_UPDATE_OK,           IDS_UPDATE_RESTART,        IDS_UPDATE_NO_INIT,
-        IDS_UPDATE_NO_LIST,  IDS_UPDATE_FAILED,       IDS_UPDATE_NO_RESTART,     IDS_UPDATE_CANCEL,
-        IDS_UPDATE_UNSIGNED, IDS_UPDATE_SIGNED_AHEAD, IDS_UPDATE_SIGNED_EARLIER, IDS_UPDATE_RECORD_AHEAD};
+        IDS_UPDATE_RUNNING,          IDS_UPDATE_OK,           IDS_UPDATE_RESTART,        IDS_UPDATE_NO_INIT,
+        IDS_UPDATE_NO_LIST,          IDS_UPDATE_FAILED,       IDS_UPDATE_NO_RESTART,     IDS_UPDATE_CANCEL,
+        IDS_UPDATE_UNSIGNED,         IDS_UPDATE_SIGNED_AHEAD, IDS_UPDATE_SIGNED_EARLIER, IDS_UPDATE_RECORD_AHEAD,
+        IDS_UPDATE_RECORD_UNREADABLE};
     return RunUpdateAtStart(*this, kTexts, MessageCaption(IDS_PRODUCT, IDS_ERROR));
 }
 
@@ -274,6 +275,12 @@ bool CMainApp::StoreVisiblePage(bool withSubstance)
     return stored;
 }
 
+void CMainApp::DropResultsOfOtherInputs()
+{
+    if (MainDialog)
+        MainDialog->PageResults().DropResultsOfOtherInputs();
+}
+
 void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
 {
     if (MainDialog) {
@@ -327,6 +334,7 @@ void CMainApp::OnFileOpen()
 void CMainApp::OnFileSave()
 {
     StoreVisiblePage(true);
+    DropResultsOfOtherInputs();
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
                                                         LoadResString(IDS_ORDER_SAVE_FILTER),
                                                         MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
@@ -372,6 +380,7 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
 void CMainApp::OnFilePrint()
 {
     StoreVisiblePage(false);
+    DropResultsOfOtherInputs();
     if (g_orderDocument.Device.DeviceDataId <= 0) {
         GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                  MB_OK | MB_ICONEXCLAMATION);
@@ -399,6 +408,7 @@ void CMainApp::OnSaveToDatabase()
     if (g_productionDbConnected != 1)
         return;
     StoreVisiblePage(true);
+    DropResultsOfOtherInputs();
     if (g_productionDb.SaveOrder(&g_orderDocument))
         GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
@@ -476,6 +486,7 @@ void CMainApp::RunExternalProgram(int index)
         if (path.isEmpty())
             return;
         StoreVisiblePage(true);
+        DropResultsOfOtherInputs();
         g_orderDocument.SaveXml(path, true);
         TempOrderFiles.append(path);
         run.SetOrderFile(path);

@@ -23,6 +23,7 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "UserUnits.h"
+#include "WidgetNotifier.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
     setWindowTitle(LoadResString(IDS_PRODUCT));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    // The program's boxes belong to this window, whatever window is active.
+    CWidgetNotifier::SetMainWindow(this);
 }
 
 CMainDlg::~CMainDlg()

@@ -222,11 +222,44 @@ void CPageResults::LoadFromDocument()
     m_ruMin->setChecked(overrides.OverrideRuMin != 0);
     m_ruMax->setChecked(overrides.OverrideRuMax != 0);
     m_ruTableMin->setChecked(overrides.OverrideRuTableMin != 0);
+    // Another order or conversion than the page showed: its series controls start afresh
+    // instead of keeping the previous one's choice.
+    const bool sameConversion = HoldsCurrentData();
     BuildDivisionSeries();
+    if (!sameConversion)
+        ResetSeriesControls();
     CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
-    if (g_orderDocument.Device.TenPercentScale && calculation)
+    if (g_orderDocument.Device.TenPercentScale && calculation) {
+        // The device's scale allows the 10 % steps only, calculated or not.
         calculation->Results.ScaleType = CPointSeries::TYPE_TEN_PERCENT;
+        SelectSeries(CPointSeries::TYPE_TEN_PERCENT);
+    }
     ShowResults();
+    UpdateSeriesControls();
+}
+
+void CPageResults::ResetSeriesControls()
+{
+    // As the page starts: the manual series in the grid, nothing ticked, every control usable.
+    m_suppress = true;
+    m_list->clearSelection();
+    m_list->setCurrentItem(nullptr);
+    m_manual->setChecked(false);
+    m_division->setChecked(false);
+    m_seriesType = CPointSeries::TYPE_MANUAL;
+    m_suppress = false;
+    UpdateSeriesControls();
+}
+
+void CPageResults::UpdateSeriesControls()
+{
+    // A device with a 10 % scale takes no other series; else a ticked box excludes the others.
+    const bool fixed = g_orderDocument.Device.TenPercentScale != 0;
+    const bool manual = m_manual->isChecked();
+    const bool division = m_division->isChecked();
+    m_manual->setEnabled(!fixed && !division);
+    m_division->setEnabled(!fixed && !manual);
+    m_list->setEnabled(!fixed && !manual && !division);
 }
 
 LRESULT CPageResults::StoreToDocument()
@@ -418,6 +451,11 @@ void CPageResults::ClearPointMessages()
     m_series.SetManualValues({});
 }
 
+void CPageResults::DropResultsOfOtherInputs()
+{
+    m_validity.DropResultsOfOtherInputs(g_orderDocument);
+}
+
 void CPageResults::ShowResults()
 {
     SetupGridColumns();
@@ -481,9 +519,7 @@ void CPageResults::SelectSeries(int type)
         }
         m_manual->setChecked(false);
         m_division->setChecked(false);
-        m_list->setEnabled(true);
-        m_manual->setEnabled(true);
-        m_division->setEnabled(true);
+        UpdateSeriesControls();
     }
     m_suppress = false;
 }
@@ -491,8 +527,7 @@ void CPageResults::SelectSeries(int type)
 void CPageResults::OnManualInput()
 {
     const bool manual = m_manual->isChecked();
-    m_list->setEnabled(!manual);
-    m_division->setEnabled(!manual);
+    UpdateSeriesControls();
     if (manual) {
         m_seriesType = CPointSeries::TYPE_MANUAL;
         if (!m_suppress) {
@@ -509,8 +544,7 @@ void CPageResults::OnManualInput()
 void CPageResults::OnDivision()
 {
     const bool division = m_division->isChecked();
-    m_list->setEnabled(!division);
-    m_manual->setEnabled(!division);
+    UpdateSeriesControls();
     if (division) {
         m_seriesType = CPointSeries::TYPE_TEN_PERCENT;
         if (m_suppress) {
@@ -522,11 +556,6 @@ void CPageResults::OnDivision()
     } else {
         m_seriesType = CPointSeries::TYPE_NONE;
         SyncSupportPoints(Direction::ToGrid);
-    }
-    if (g_orderDocument.Device.TenPercentScale) {
-        m_list->setEnabled(false);
-        m_manual->setEnabled(false);
-        m_division->setEnabled(false);
     }
 }
 

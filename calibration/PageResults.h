@@ -75,6 +75,9 @@ public:
     // A loaded or new order: nothing of the previous order's runs stays, neither texts nor
     // manual points.
     void ClearPointMessages();
+    // Results of other inputs than their conversion's own go as not calculated (see
+    // CResultsValidity); the page shows them as none already.
+    void DropResultsOfOtherInputs();
 
     // Once: a core that cannot be connected is told then, and the page calculates without.
     void ConnectCore();
@@ -97,6 +100,9 @@ private:
     enum class Direction { ToGrid, FromGrid };
     void SyncSupportPoints(Direction direction);
     void SelectSeries(int type);
+    void ResetSeriesControls();
+    // Which series controls can be used, from the ticked boxes and the order's device.
+    void UpdateSeriesControls();
     void BuildDivisionSeries();
     void ShowRuOptions(bool show);
     void StoreRuOptions();

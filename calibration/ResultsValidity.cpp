@@ -99,3 +99,19 @@ bool CResultsValidity::IsCurrent(const COrderDocument& document, int conversion)
     return std::any_of(m_confirmed.begin(), m_confirmed.end(),
                        [&fingerprint](const std::vector<double>& confirmed) { return Same(confirmed, fingerprint); });
 }
+
+bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
+{
+    bool dropped = false;
+    for (int conversion = 0; conversion < document.CalculationCount(); ++conversion) {
+        CalculationResults& results = document.Calculations[conversion].Results;
+        if (results.NumData <= 0 || IsCurrent(document, conversion))
+            continue;
+        CalculationResults::Free(&results);
+        for (int medium = 0; medium < 2; ++medium)
+            results.Ruppel[medium] = results.AlphaM[medium] = 0.0;
+        results.ErrorCode = results.WarningCode = 0;
+        dropped = true;
+    }
+    return dropped;
+}

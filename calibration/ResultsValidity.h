@@ -28,6 +28,11 @@ public:
     void Confirm(const COrderDocument& document, int conversion);
     // The conversion has results, and they belong to its inputs as they are now.
     bool IsCurrent(const COrderDocument& document, int conversion) const;
+    // Before the order leaves the program (file, print, database, another program): every
+    // conversion whose results belong to other inputs than its own loses them and goes as
+    // not calculated, as a new conversion does (no points, Ruppel and Alpha/M 0, no codes).
+    // Its choice of series stays. True when a conversion lost its results.
+    bool DropResultsOfOtherInputs(COrderDocument& document) const;
 
 private:
     std::vector<std::vector<double>> m_confirmed;

@@ -1,6 +1,7 @@
 #include "HartCommand.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -501,6 +502,9 @@ BOOL CHartCommand::SetString(const QString& name, const QString& value)
     if (!access)
         return FALSE;
     std::string bytes = ToCp1252(value);
+    // A character without a byte of its own would go out as another one.
+    if (FromCp1252(bytes) != value)
+        return FALSE;
     bytes.resize(static_cast<std::size_t>(access->size), ' ');
     return SetFieldData(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), access->size, HART_TYPE_ASCII);
 }
@@ -519,6 +523,9 @@ BOOL CHartCommand::SetPackedString(const QString& name, const QString& value)
 {
     const std::optional<Access> access = Locate(name, HART_TYPE_PACKED_ASCII);
     if (!access)
+        return FALSE;
+    // A character outside ASCII has no packed code; it must not go out as another one.
+    if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() > 0x7F; }))
         return FALSE;
     // A device shows lower-case letters typed for a tag as other characters ("ft" as "&4").
     std::string text = ToCp1252(value);

@@ -101,9 +101,11 @@ public:
     BOOL GetFloat(const QString& name, float& value);
     BOOL SetFloat(const QString& name, float value);
     BOOL GetString(const QString& name, QString& value);
+    // Fails for a character without a Windows-1252 byte.
     BOOL SetString(const QString& name, const QString& value);
     BOOL GetPackedString(const QString& name, QString& value);
-    // Lower-case letters go upper case; characters outside packed ASCII (0x20 to 0x5F) fail.
+    // Lower-case letters go upper case; characters outside packed ASCII (0x20 to 0x5F), and
+    // any outside ASCII, fail.
     BOOL SetPackedString(const QString& name, const QString& value);
     BOOL GetDate(const QString& name, std::uint8_t& day, std::uint8_t& month, std::uint8_t& year);
     BOOL SetDate(const QString& name, std::uint8_t day, std::uint8_t month, std::uint8_t year);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -17,6 +18,8 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(500);
 constexpr auto kGateTry = std::chrono::milliseconds(50);
 constexpr int kRetries = 3;
 constexpr int kLossCount = 3;
+
+std::atomic<int> g_pollThreads{0};
 
 // "HartCyclic_LoopMutex": one gate for every driver of the process. The window thread closes
 // it by holding it, and its holds nest.
@@ -99,6 +102,7 @@ CHartDriver::CHartDriver(CHartPort* port, BOOL startThread) : port(port)
     m_postBox = new CPostBox;
     stopFlag = false;
     m_thread = std::thread(&CHartDriver::CyclicThread, this);
+    ++g_pollThreads;
 }
 
 CHartDriver::~CHartDriver()
@@ -118,11 +122,20 @@ void CHartDriver::Halt()
     }
     m_pause.notify_all();
     // Every exchange ends within its time-outs, so the thread ends soon after a poll.
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
         m_thread.join();
+        --g_pollThreads;
+    }
+    if (m_postBox)
+        QCoreApplication::removePostedEvents(m_postBox);
     while (m_gateLocks > 0)
         LockCyclic(FALSE);
     OpenGate();
+}
+
+int CHartDriver::PollThreads()
+{
+    return g_pollThreads.load();
 }
 
 void CHartDriver::SetNotifySink(CHartLogSink* sink)

@@ -97,9 +97,12 @@ public:
     void LockCyclic(BOOL on);
     BOOL HasCyclicThread() const { return m_thread.joinable(); }
     // Ends the poll thread for good and gives back every hold of the gate this driver has, as
-    // its destruction does: for a driver whose owner failed and is never destroyed, so that
-    // it neither polls the port nor keeps other drivers from polling.
+    // its destruction does: for a driver whose owner failed, so that it neither polls the port
+    // nor keeps other drivers from polling. What the thread posted and was not yet delivered
+    // (a lost or found device) is dropped with it.
     void Halt();
+    // The poll threads of the process that were started and not yet halted.
+    static int PollThreads();
 
     int errorCount = 0;
 

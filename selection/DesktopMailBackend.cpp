@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "MailtoLink.h"
 #include "Process.h"
 #include "Registry.h"
 #include "TraceLog.h"
@@ -52,75 +53,17 @@ std::uint32_t CDesktopMailBackend::ResolveName(std::uint64_t, const QString&, Ma
     return MAIL_NOT_SUPPORTED;
 }
 
-namespace {
-
-// Every byte outside the unreserved characters of a link as %XX: what is left holds no
-// backslash, quote, blank, comma, "&", "=" or "?" for a script to read again.
-QString Encoded(const QString& text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
-}
-
-bool IsLineBreak(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
-
-// Line breaks (CR LF, CR or LF) as the given text; tabs kept; other control characters out.
-QString WithoutControlCharacters(const QString& text, const QString& lineBreak, const QString& tab)
-{
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (IsLineBreak(c)) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            cleaned += lineBreak;
-        } else if (c == QLatin1Char('\t')) {
-            cleaned += tab;
-        } else if (c.category() != QChar::Other_Control) {
-            cleaned += c;
-        }
-    }
-    return cleaned;
-}
-
-} // namespace
-
 bool CDesktopMailBackend::MailtoLink(const CMailDraft& message, const QStringList& attachments, QString* link)
 {
-    link->clear();
-    // The first To address is the link's own; every further recipient is a field of its kind.
-    QString first;
-    QStringList fields;
-    const char* const names[] = {"to", "cc", "bcc"};
-    for (int kind = CMailDraft::To; kind <= CMailDraft::Bcc; ++kind) {
-        for (const MailAddress& address : message.Recipients[kind]) {
-            if (address.Address.isEmpty())
-                continue;
-            if (!CMailDraft::IsPlainAddress(address.Address))
-                return false;
-            // A plain address has nothing but "@" to encode; the link keeps it readable.
-            const QString encoded = Encoded(address.Address).replace(QStringLiteral("%40"), QStringLiteral("@"));
-            if (kind == CMailDraft::To && first.isEmpty())
-                first = encoded;
-            else
-                fields << QString::fromLatin1(names[kind]) + QLatin1Char('=') + encoded;
-        }
-    }
-    const QString subject = WithoutControlCharacters(message.Subject, QStringLiteral(" "), QStringLiteral(" "));
-    if (!subject.isEmpty())
-        fields << QStringLiteral("subject=") + Encoded(subject);
-    const QString body = WithoutControlCharacters(message.Body, QStringLiteral("\r\n"), QStringLiteral("\t"));
-    if (!body.isEmpty())
-        fields << QStringLiteral("body=") + Encoded(body);
-    for (const QString& attachment : attachments)
-        fields << QStringLiteral("attach=") + Encoded(attachment);
-    *link = QStringLiteral("mailto:") + first;
-    if (!fields.isEmpty())
-        *link += QLatin1Char('?') + fields.join(QLatin1Char('&'));
-    return true;
+    MailtoFields fields;
+    QStringList* const lists[] = {&fields.to, &fields.cc, &fields.bcc};
+    for (int kind = CMailDraft::To; kind <= CMailDraft::Bcc; ++kind)
+        for (const MailAddress& address : message.Recipients[kind])
+            *lists[kind] << address.Address;
+    fields.subject = message.Subject;
+    fields.body = message.Body;
+    fields.attachments = attachments;
+    return BuildMailtoLink(fields, link);
 }
 
 std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& message, std::uint32_t flags)

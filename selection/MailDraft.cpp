@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "MailtoLink.h"
+
 bool CMailDraft::AddRecipients(const QString& text, int kind)
 {
     if (kind < To || kind > Bcc)
@@ -43,8 +45,5 @@ void CMailDraft::Reset()
 
 bool CMailDraft::IsPlainAddress(const QString& address)
 {
-    // Anchored as a whole: "$" alone would let a final line break through.
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._+][A-Za-z0-9._+-]*@[A-Za-z0-9.-]+")));
-    return plain.match(address).hasMatch();
+    return IsPlainMailAddress(address);
 }

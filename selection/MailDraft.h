@@ -25,11 +25,7 @@ public:
     // Every list and text emptied, the flags 0.
     void Reset();
 
-    // Whether an address is a plain "local@domain": ASCII letters, digits, ".", "_", "+" and
-    // "-" before one "@", not starting with "-", and a host name of letters, digits, "-" and
-    // "." after it. Nothing else passes: a mail hand-off may read anything more (escapes,
-    // quotes, commas, "%", "?", "&", "=", "mailto:") as options, further recipients or parts
-    // of a mailto link such as an attachment.
+    // Whether an address is a plain "local@domain" (IsPlainMailAddress).
     static bool IsPlainAddress(const QString& address);
 
     std::vector<MailAddress> Recipients[3]; // by RecipientKind

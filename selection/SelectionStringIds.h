@@ -30,6 +30,7 @@ constexpr unsigned IDS_UPDATE_UNSIGNED = 219;
 constexpr unsigned IDS_UPDATE_SIGNED_AHEAD = 220;
 constexpr unsigned IDS_UPDATE_SIGNED_EARLIER = 221;
 constexpr unsigned IDS_UPDATE_RECORD_AHEAD = 223;
+constexpr unsigned IDS_UPDATE_RECORD_UNREADABLE = 224;
 constexpr unsigned IDS_CORE_NOT_INITIALISED = 57347;
 constexpr unsigned IDS_FAMILY = 57348;
 constexpr unsigned IDS_Q_MIN = 57353;

@@ -31,8 +31,10 @@ constexpr unsigned IDS_TEMPERATURE_OUTSIDE_TABLE = 60010;
 constexpr unsigned IDS_PRESSURE_OUTSIDE_TABLE = 60011;
 constexpr unsigned IDS_CONCENTRATION_OUTSIDE_TABLE = 60012;
 constexpr unsigned IDS_TABLE_INCOMPLETE = 60013;
+constexpr unsigned IDS_ORDER_OWN_UNIT = 60014;
 constexpr unsigned IDS_UNSAFE_LASER_TEXT = 60101;
 constexpr unsigned IDS_UNSAFE_PARAMETER_SET = 60102;
+constexpr unsigned IDS_NO_SUPPORT_POINTS = 60300;
 // Not 200, 202, 203, 218 and 219: the selection program, which shows this dialog too,
 // has its own texts under these numbers.
 constexpr unsigned IDS_CONCENTRATION_OUT_OF_RANGE = 60200;

@@ -17,6 +17,8 @@ void RegisterCommonFilesStrings()
          "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
         {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
         {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
+        // A unit list shows an order's unit that it does not offer otherwise.
+        {60014, "Einheit dieses Auftrags, sonst nicht in der Liste"},
         // The order file a save dialog chose, with the extension added, exists.
         {61620, "Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?"},
     });

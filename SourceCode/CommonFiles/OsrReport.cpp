@@ -409,6 +409,16 @@ QString COsrReport::ColumnValue(const QString& placeholder, const CalculationRes
     return FormatNumber(at(results.AlphaReference));
 }
 
+std::vector<int> COsrReport::PointsWithFlow(const CalculationResults& results)
+{
+    std::vector<int> points;
+    const int count = std::min(results.NumData, static_cast<int>(results.FlowSubstance.size()));
+    for (int k = 0; k < count; ++k)
+        if (results.FlowSubstance[static_cast<std::size_t>(k)] > 0.0)
+            points.push_back(k);
+    return points;
+}
+
 void COsrReport::DrawColumns(const CalculationRecord& calculation)
 {
     static const char* const kPlaceholders[] = {"&SUB_FLOW", "&REF_FLOW",  "&DELTA",
@@ -427,11 +437,13 @@ void COsrReport::DrawColumns(const CalculationRecord& calculation)
         const QFont previous = m_dc->font();
         SelectFont(column.FontName);
         m_dc->setPen(QColor(column.Color));
-        for (int k = 0; k < results.NumData; ++k) {
-            const long long rowY = column.y1 + static_cast<long long>(k) * column.LineHeight;
+        const std::vector<int> points = PointsWithFlow(results);
+        for (std::size_t row = 0; row < points.size(); ++row) {
+            const long long rowY = column.y1 + static_cast<long long>(row) * column.LineHeight;
             if (rowY >= column.y2)
                 break;
-            const QString text = QString(column.Text).replace(placeholder, ColumnValue(placeholder, results, k));
+            const QString text =
+                QString(column.Text).replace(placeholder, ColumnValue(placeholder, results, points[row]));
             DrawAligned(column.x, ToPageY(static_cast<int>(rowY)), column.Alignment, ExpandVariables(text, calculation),
                         true);
         }

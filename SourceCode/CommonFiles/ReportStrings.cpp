@@ -9,5 +9,6 @@ void RegisterReportStrings()
         {193, "Der Bericht konnte nicht geladen werden, da das Dateiformat ungültig ist."},
         {225, "OSTREL"},
         {317, "Bitte Prüfen:"},
+        {60300, "keine Stützpunkte"},
     });
 }

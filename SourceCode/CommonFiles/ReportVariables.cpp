@@ -198,12 +198,16 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Flows[c.medium].MaxFlow.Value); }},
         {"FLOW_RANGE",
          [](const VariableContext& c) {
+             // The points the record lists, from its first row to its last.
              const CalculationResults& results = c.calculation.Results;
              const std::vector<double>& flows = c.medium == 0 ? results.FlowSubstance : results.FlowReference;
-             if (results.NumData < 1 || flows.empty())
-                 return QStringLiteral("?");
-             const std::size_t last = std::min(static_cast<std::size_t>(results.NumData), flows.size()) - 1;
-             return c.report.FormatNumber(flows.front()) + " ... " + c.report.FormatNumber(flows[last]);
+             const std::vector<int> points = COsrReport::PointsWithFlow(results);
+             if (points.empty())
+                 return c.report.LoadReportString(IDS_NO_SUPPORT_POINTS);
+             const auto flow = [&flows](int point) {
+                 return point < static_cast<int>(flows.size()) ? flows[static_cast<std::size_t>(point)] : 0.0;
+             };
+             return c.report.FormatNumber(flow(points.front())) + " ... " + c.report.FormatNumber(flow(points.back()));
          }},
         {"FLOW_UNI",
          [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},

@@ -299,8 +299,7 @@ bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
     set.NameEdit->setText(result.Name);
     set.FormulaEdit->setText(result.Formula);
     const bool stateChanged = (result.Aggregate & 3) != (set.Medium.Aggregate & 3);
-    CUnitComboBox* flowUnits = set.FlowUnitCombo;
-    const int flowUnit = flowUnits->currentIndex() >= 0 ? flowUnits->ItemData(flowUnits->currentIndex()) : 0;
+    const bool flowUnitChosen = set.FlowUnitCombo->currentIndex() >= 0;
     const PhysicalValue maxFlow = set.Flow.MaxFlow;
     const int volumeReference = set.Flow.VolumeReference;
     set.SelectAggregate(result.Aggregate);
@@ -310,7 +309,7 @@ bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
     // the list chose, and for the same state at the same volume reference.
     if (!stateChanged)
         set.SelectVolumeReference(volumeReference);
-    if (flowUnit == 0 || set.SelectFlowUnit(flowUnit) < 0) {
+    if (!flowUnitChosen || !set.SelectUnit(set.FlowUnitCombo, maxFlow)) {
         set.ReadControls();
         if (maxFlow.Value != 0.0 && maxFlow.ConversionFactor != 0.0)
             set.MaxFlowEdit->setText(FormatDouble(maxFlow.ValueInUnitOf(set.Flow.MaxFlow)));

@@ -2,7 +2,8 @@
 // The combo box of the unit lists. Units that the order's electric output signal does
 // not accept (device database) are drawn in red; user-defined units (negative item data)
 // are never in the device tables, so they are red whenever the output signal restricts
-// units. Item data: the unit id, or a user unit's registry index with the top bit set.
+// units. Item data: the unit id, or the top bit alone for a user-defined unit (the item
+// carries the unit itself, CUnitComboSet).
 
 #include <QColor>
 #include <QComboBox>

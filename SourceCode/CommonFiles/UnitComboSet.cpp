@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 #include "CommonFilesStringIds.h"
 #include "FixedText.h"
@@ -20,7 +21,10 @@
 
 namespace {
 
-constexpr int kUserUnitBit = static_cast<int>(0x80000000u);
+// An item that carries its unit (a user-defined unit, or the shown record's unit that the
+// list does not offer) holds it under this role; the record's own unit is marked besides.
+constexpr int kUnitRole = Qt::UserRole + 1;
+constexpr int kRecordUnitRole = Qt::UserRole + 2;
 // Unit ids the lists fall back to.
 constexpr int kKilogramPerLitre = 27, kKilogramPerCubicMetre = 29;
 constexpr int kLiquidVolumeFlowUnit = 2, kGasVolumeFlowUnit = 7, kMassFlowUnit = 74;
@@ -96,6 +100,61 @@ double ReadNumber(const QLineEdit* edit)
     return edit ? ReadScreenNumber(edit->text()) : 0.0;
 }
 
+bool CarriesUnit(const QComboBox* combo, int index)
+{
+    return combo->itemData(index, kUnitRole).isValid();
+}
+
+PhysicalValue CarriedUnit(const QComboBox* combo, int index)
+{
+    return combo->itemData(index, kUnitRole).value<PhysicalValue>();
+}
+
+bool IsRecordUnit(const QComboBox* combo, int index)
+{
+    return combo->itemData(index, kRecordUnitRole).toBool();
+}
+
+// The unit an item names: the one it carries, else the table unit of its id.
+PhysicalValue ItemUnit(const QComboBox* combo, int index)
+{
+    if (CarriesUnit(combo, index))
+        return CarriedUnit(combo, index);
+    PhysicalValue unit;
+    unit.UnitIndex = ItemDataAt(combo, index);
+    return unit;
+}
+
+// A value without a unit: no table id, no name and no conversion.
+bool HasUnit(const PhysicalValue& value)
+{
+    return value.UnitIndex > 0 || !FixedTextBytes(value.UnitName).empty() || value.ConversionFactor != 0.0 ||
+           value.ConversionOffset != 0.0;
+}
+
+// The same user-defined unit: name (with or without its prefix), factor, offset and flags.
+bool SameUserUnit(const PhysicalValue& left, const PhysicalValue& right)
+{
+    return CUserUnits::NormaliseName(FixedTextBytes(left.UnitName)) ==
+               CUserUnits::NormaliseName(FixedTextBytes(right.UnitName)) &&
+           left.ConversionFactor == right.ConversionFactor && left.ConversionOffset == right.ConversionOffset &&
+           left.ConversionFlags == right.ConversionFlags;
+}
+
+void AddUnitItem(QComboBox* combo, const PhysicalValue& unit, int data, bool recordUnit)
+{
+    PhysicalValue carried = unit;
+    carried.Value = 0.0;
+    carried.NormValue = 0.0;
+    combo->addItem(GetFixedText(unit.UnitName), data);
+    const int index = combo->count() - 1;
+    combo->setItemData(index, QVariant::fromValue(carried), kUnitRole);
+    if (recordUnit) {
+        combo->setItemData(index, true, kRecordUnitRole);
+        combo->setItemData(index, LoadResString(IDS_ORDER_OWN_UNIT), Qt::ToolTipRole);
+    }
+}
+
 bool MatchesKind(QuantityKind comboKind, QuantityKind entryKind)
 {
     if (comboKind == QuantityKind::VolumeFlow || comboKind == QuantityKind::MassFlow)
@@ -106,11 +165,6 @@ bool MatchesKind(QuantityKind comboKind, QuantityKind entryKind)
 } // namespace
 
 CUnitComboSet::~CUnitComboSet() = default;
-
-int CUnitComboSet::UserUnitItemData(int registryIndex)
-{
-    return registryIndex | kUserUnitBit;
-}
 
 std::vector<QWidget*> CUnitComboSet::Controls() const
 {
@@ -265,11 +319,28 @@ void CUnitComboSet::RemoveUserUnitItems()
          {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
         if (!combo)
             continue;
+        // The record's own unit stays with the record.
+        const auto listed = [combo](int index) { return CarriesUnit(combo, index) && !IsRecordUnit(combo, index); };
         // A removed selection leaves the list without one (Qt would move it to a neighbour).
-        if (combo->currentIndex() >= 0 && combo->ItemData(combo->currentIndex()) < 0)
+        if (combo->currentIndex() >= 0 && listed(combo->currentIndex()))
             combo->setCurrentIndex(-1);
         for (int index = combo->count() - 1; index >= 0; --index) {
-            if (combo->ItemData(index) < 0)
+            if (listed(index))
+                combo->removeItem(index);
+        }
+    }
+}
+
+void CUnitComboSet::RemoveRecordUnitItems()
+{
+    for (CUnitComboBox* combo :
+         {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
+        if (!combo)
+            continue;
+        if (combo->currentIndex() >= 0 && IsRecordUnit(combo, combo->currentIndex()))
+            combo->setCurrentIndex(-1);
+        for (int index = combo->count() - 1; index >= 0; --index) {
+            if (IsRecordUnit(combo, index))
                 combo->removeItem(index);
         }
     }
@@ -299,19 +370,21 @@ void CUnitComboSet::AddUserUnitItems()
     {
         CUnitComboBox* combo;
         QuantityKind kind;
-        int remembered;
+        std::optional<PhysicalValue> remembered;
     };
     const int flowType = SelectedData(FlowTypeCombo);
     Target targets[] = {
-        {TemperatureUnitCombo, QuantityKind::Temperature, 0},
-        {PressureUnitCombo, QuantityKind::Pressure, 0},
-        {DensityUnitCombo, QuantityKind::Density, 0},
-        {ViscosityUnitCombo, QuantityKind::Viscosity, 0},
-        {FlowUnitCombo, flowType == kVolumeFlow ? QuantityKind::VolumeFlow : QuantityKind::MassFlow, 0},
+        {TemperatureUnitCombo, QuantityKind::Temperature, {}},
+        {PressureUnitCombo, QuantityKind::Pressure, {}},
+        {DensityUnitCombo, QuantityKind::Density, {}},
+        {ViscosityUnitCombo, QuantityKind::Viscosity, {}},
+        {FlowUnitCombo, flowType == kVolumeFlow ? QuantityKind::VolumeFlow : QuantityKind::MassFlow, {}},
     };
     // Remembered before the user units go, so that a chosen user unit stays chosen.
-    for (Target& target : targets)
-        target.remembered = target.combo && target.combo->currentIndex() >= 0 ? SelectedData(target.combo) : 0;
+    for (Target& target : targets) {
+        if (target.combo && target.combo->currentIndex() >= 0)
+            target.remembered = ItemUnit(target.combo, target.combo->currentIndex());
+    }
     RemoveUserUnitItems();
     for (int index = 0; index < g_userUnits.GetCount(); ++index) {
         const UserUnitEntry entry = g_userUnits.GetAt(index);
@@ -319,15 +392,40 @@ void CUnitComboSet::AddUserUnitItems()
             continue;
         if (entry.Kind == QuantityKind::MassFlow && flowType != kMassFlow)
             continue;
+        PhysicalValue unit;
+        CopyFixedText(unit.UnitName, FixedTextBytes(entry.UnitName));
+        unit.ConversionFactor = entry.ConversionFactor;
+        unit.ConversionOffset = entry.ConversionOffset;
+        unit.ConversionFlags = entry.ConversionFlags;
         for (const Target& target : targets) {
             if (target.combo && MatchesKind(target.kind, entry.Kind))
-                target.combo->addItem(GetFixedText(entry.UnitName), UserUnitItemData(index));
+                AddUnitItem(target.combo, unit, kUserUnitItemData, false);
         }
     }
     for (const Target& target : targets) {
-        if (target.combo && target.remembered != 0)
-            SelectData(target.combo, target.remembered);
+        if (target.combo && target.remembered)
+            SelectUnit(target.combo, *target.remembered);
     }
+}
+
+bool CUnitComboSet::SelectUnit(CUnitComboBox* combo, const PhysicalValue& unit)
+{
+    if (!combo)
+        return false;
+    if (unit.UnitIndex > 0)
+        return SelectData(combo, unit.UnitIndex) >= 0;
+    if (!HasUnit(unit))
+        return false;
+    for (int index = 0; index < combo->count(); ++index) {
+        if (CarriesUnit(combo, index)) {
+            const PhysicalValue listed = CarriedUnit(combo, index);
+            if (listed.UnitIndex <= 0 && SameUserUnit(listed, unit)) {
+                combo->setCurrentIndex(index);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int CUnitComboSet::SelectAggregate(int data)
@@ -498,19 +596,19 @@ void CUnitComboSet::ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalVa
 {
     if (!combo || combo->currentIndex() < 0)
         return;
-    const int data = combo->ItemData(combo->currentIndex());
-    if (data >= 0) {
-        g_substanceDb.ApplyUnit(kind, data, value);
+    const int index = combo->currentIndex();
+    if (!CarriesUnit(combo, index)) {
+        g_substanceDb.ApplyUnit(kind, combo->ItemData(index), value);
         return;
     }
-    const UserUnitEntry entry = g_userUnits.GetAt(data & ~kUserUnitBit);
-    if (!MatchesKind(kind, entry.Kind))
-        return;
-    value->UnitIndex = 0;
-    value->ConversionFactor = entry.ConversionFactor;
-    value->ConversionOffset = entry.ConversionOffset;
-    value->ConversionFlags = entry.ConversionFlags;
-    CopyFixedText(value->UnitName, FixedTextBytes(entry.UnitName));
+    // The unit as the item carries it: a user-defined unit as it was listed, or the record's
+    // own unit as the record came.
+    const PhysicalValue unit = CarriedUnit(combo, index);
+    value->UnitIndex = unit.UnitIndex;
+    value->ConversionFactor = unit.ConversionFactor;
+    value->ConversionOffset = unit.ConversionOffset;
+    value->ConversionFlags = unit.ConversionFlags;
+    CopyFixedText(value->UnitName, FixedTextBytes(unit.UnitName));
 }
 
 void CUnitComboSet::ReadControls()
@@ -551,18 +649,15 @@ void CUnitComboSet::WriteValue(QLineEdit* edit, double value)
         edit->setText(FormatDouble(value));
 }
 
-void CUnitComboSet::WriteUnit(CUnitComboBox* combo, QuantityKind kind, const PhysicalValue& value)
+void CUnitComboSet::WriteUnit(CUnitComboBox* combo, const PhysicalValue& value)
 {
-    if (!combo)
+    if (!combo || SelectUnit(combo, value) || !HasUnit(value))
         return;
-    if (value.UnitIndex != 0) {
-        SelectData(combo, value.UnitIndex);
-        return;
-    }
-    const int index = g_userUnits.FindUnit(FixedTextBytes(value.UnitName), kind, value.ConversionFactor,
-                                           value.ConversionOffset, value.ConversionFlags);
-    if (index >= 0)
-        SelectData(combo, UserUnitItemData(index));
+    // A unit the list does not offer (a user unit no longer defined here, a table unit this
+    // program does not list) is shown as the record holds it, for this record only: showing
+    // and storing it again never changes the value's meaning.
+    AddUnitItem(combo, value, value.UnitIndex > 0 ? value.UnitIndex : kUserUnitItemData, true);
+    combo->setCurrentIndex(combo->count() - 1);
 }
 
 void CUnitComboSet::WriteControls()
@@ -570,6 +665,13 @@ void CUnitComboSet::WriteControls()
     // Copies first: the handlers below read the controls into the record.
     const SubstanceData medium = Medium;
     const FlowData flow = Flow;
+    // Nothing of the record shown before stays: its own units go, and the lists that no
+    // state refills start from their first unit again.
+    RemoveRecordUnitItems();
+    for (CUnitComboBox* combo : {TemperatureUnitCombo, PressureUnitCombo, ViscosityUnitCombo}) {
+        if (combo)
+            combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    }
     SelectAggregate(medium.Aggregate);
     OnAggregateChanged(false);
     SelectFlowType(flow.FlowType);
@@ -589,11 +691,11 @@ void CUnitComboSet::WriteControls()
     WriteValue(ViscosityEdit, Medium.Viscosity.Value);
     WriteValue(MaxFlowEdit, Flow.MaxFlow.Value);
 
-    WriteUnit(TemperatureUnitCombo, QuantityKind::Temperature, Medium.Temperature);
-    WriteUnit(PressureUnitCombo, QuantityKind::Pressure, Medium.Pressure);
-    WriteUnit(DensityUnitCombo, QuantityKind::Density, Medium.Density);
-    WriteUnit(ViscosityUnitCombo, QuantityKind::Viscosity, Medium.Viscosity);
-    WriteUnit(FlowUnitCombo, Flow.MaxFlowKind(), Flow.MaxFlow);
+    WriteUnit(TemperatureUnitCombo, Medium.Temperature);
+    WriteUnit(PressureUnitCombo, Medium.Pressure);
+    WriteUnit(DensityUnitCombo, Medium.Density);
+    WriteUnit(ViscosityUnitCombo, Medium.Viscosity);
+    WriteUnit(FlowUnitCombo, Flow.MaxFlow);
 
     SelectPressureReference(Medium.PressureReference);
     SelectDensityReference(Medium.DensityReference);

@@ -69,8 +69,10 @@ public:
     static constexpr int kGauge = MediumReference::Gauge, kAbsolute = MediumReference::Absolute;
     static constexpr int kNormal = MediumReference::Normal, kOperating = MediumReference::Operating;
     static constexpr int kMassFlow = MediumReference::MassFlow, kVolumeFlow = MediumReference::VolumeFlow;
-    // A user-defined unit's item data: its registry index with the top bit set.
-    static int UserUnitItemData(int registryIndex);
+    // Item data of a user-defined unit: the top bit alone. Such an item carries the unit
+    // itself (name, factor, offset, flags), so what it stands for never depends on the
+    // registry it was listed from.
+    static constexpr int kUserUnitItemData = static_cast<int>(0x80000000u);
 
     // The fixed lists (each emptied first, left without selection).
     void FillAggregateCombo();
@@ -96,6 +98,9 @@ public:
     // (volume-flow units only for volume flows, mass-flow units only for mass flows).
     void AddUserUnitItems();
     void RemoveUserUnitItems();
+    // Selects the item naming the value's unit: a table unit by its id, a user-defined one by
+    // its name, factor, offset and flags. False (selection unchanged) when none does.
+    bool SelectUnit(CUnitComboBox* combo, const PhysicalValue& unit);
 
     // Select the first item with the item data; its index, or -1 (selection unchanged).
     int SelectAggregate(int data);
@@ -130,7 +135,9 @@ private:
     bool FillUnitsSelectFirst(CUnitComboBox* combo, QuantityKind kind);
     int SelectedAggregate() const;
     void ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
-    void WriteUnit(CUnitComboBox* combo, QuantityKind kind, const PhysicalValue& value);
+    void WriteUnit(CUnitComboBox* combo, const PhysicalValue& value);
+    // The unit of the shown record that its list does not offer leaves with the record.
+    void RemoveRecordUnitItems();
     void WriteValue(QLineEdit* edit, double value);
     void SetNormText(QLabel* text, const QLineEdit* edit, double value);
     std::vector<QWidget*> Controls() const;

@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include "CalibrationStringIds.h"
+#include "MainDlg.h"
 #include "MainToolBar.h"
 #include "PageScaleConfig.h"
 #include "PageScaleScale.h"
@@ -81,6 +82,10 @@ CPageScale::CPageScale(QWidget* parent) : CDialogPage(IDD, parent)
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
     layout->addLayout(children, 1);
+    // A child learns whether it goes from the screen after it stored: with a switch, or with
+    // this page.
+    m_children.SetStoreArgument(
+        [](CDialogPage*, CDialogPage*, bool hidden) -> WPARAM { return hidden ? kPageHiddenAfterStore : 0; });
     connect(&m_children, &CPageHost::PageChecked, this, &CPageScale::CheckChildButton);
     connect(m_toolbar, &QToolBar::actionTriggered, this,
             [this](QAction* action) { OnCommand(action->data().toInt()); });
@@ -125,6 +130,15 @@ LRESULT CPageScale::getData()
 {
     m_children.StoreCurrentPage();
     return 0;
+}
+
+LRESULT CPageScale::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAGE_GETDATA) {
+        m_children.StoreCurrentPage(wParam == kPageHiddenAfterStore);
+        return 0;
+    }
+    return CDialogPage::WindowProc(message, wParam, lParam);
 }
 
 void CPageScale::OnCommand(int commandId)

@@ -49,6 +49,8 @@ public:
     // Answer 0 to the main window in every case.
     LRESULT setData() override;
     LRESULT getData() override;
+    // The page data messages; a store tells the child whether it is hidden afterwards.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnCommand(int commandId);
     void ShowChildPage(CDialogPage* target);

@@ -16,6 +16,7 @@
 #include "GridCellCombo.h"
 #include "GridCtrl.h"
 #include "MainApp.h"
+#include "MainDlg.h"
 #include "NumericEdit.h"
 #include "ResourceStrings.h"
 #include "ScaleSeriesDlgs.h"
@@ -259,15 +260,29 @@ LRESULT CPageScaleScale::setData()
 
 LRESULT CPageScaleScale::getData()
 {
+    Store(true);
+    return 0;
+}
+
+void CPageScaleScale::Store(bool hidden)
+{
     m_pointGrid->EndEditing();
     m_fieldsGrid->EndEditing();
     m_propertiesGrid->EndEditing();
-    Run([this] { m_editor.GetData(); });
-    return 0;
+    // Only a page that goes from the screen lets go of its scale; one that stays (the
+    // order is saved or printed from it) goes on showing what it stored.
+    if (hidden)
+        Run([this] { m_editor.GetData(); });
+    else
+        Run([this] { m_editor.StoreShownEntry(); });
 }
 
 LRESULT CPageScaleScale::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_PAGE_GETDATA) {
+        Store(wParam == kPageHiddenAfterStore);
+        return 0;
+    }
     if (message == WM_SCALE_OBJECT_SELECTED) {
         const LRESULT result = m_editor.OnScaleObjectSelected(lParam);
         Sync();
@@ -289,7 +304,10 @@ void CPageScaleScale::ResetEditor()
 void CPageScaleScale::hideEvent(QHideEvent* event)
 {
     CDialogPage::hideEvent(event);
-    m_editor.Unbind();
+    // The window system hides the page with its minimised window; the page stays the one
+    // shown and keeps its conversion.
+    if (!event->spontaneous())
+        m_editor.Unbind();
 }
 
 bool CPageScaleScale::eventFilter(QObject* watched, QEvent* event)

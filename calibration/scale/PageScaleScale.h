@@ -50,6 +50,7 @@ public:
     ~CPageScaleScale() override;
 
     LRESULT setData() override;
+    // Leaving: stores the shown scale and empties the editor.
     LRESULT getData() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -77,6 +78,8 @@ private:
         step();
         Sync();
     }
+    // Stores the shown scale; hidden: the page goes from the screen afterwards.
+    void Store(bool hidden);
     void CreateControls();
     void ConnectControls();
     void SyncChoice(QComboBox* combo, const ScaleChoice& choice);

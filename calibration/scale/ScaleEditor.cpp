@@ -203,8 +203,7 @@ void CScaleEditor::SetData()
 
 void CScaleEditor::GetData()
 {
-    if (m_showsEntry)
-        StoreSeriesEntry();
+    StoreSeriesEntry();
     ResetEditor();
 }
 
@@ -274,6 +273,50 @@ void CScaleEditor::LoadDefinition(int item)
     Changed(PART_VIEW);
 }
 
+void CScaleEditor::TakeConversions(const ScaleSeriesEntry& entry)
+{
+    m_scaleOnly = IsConversionIndex(entry.Data[0].Calculation) ? 0 : 1;
+    m_conversion1 = m_scaleOnly ? 0 : entry.Data[0].Calculation;
+    m_conversion2 = IsConversionIndex(entry.Data[1].Calculation) ? entry.Data[1].Calculation : 0;
+}
+
+void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringList* flows)
+{
+    const std::size_t count = std::min(data.Q.size(), data.Skt.size());
+    std::vector<int> rows(count);
+    for (std::size_t k = 0; k < count; ++k)
+        rows[k] = static_cast<int>(k);
+    if (flows) {
+        // Where every stored flow is still one of the conversion's, its SKT value goes
+        // beside it; rows left empty when it was typed do not move the others up.
+        std::vector<int> matched;
+        for (std::size_t k = 0; k < count; ++k) {
+            const QString flow = FormatDouble(data.Q[k]);
+            for (int row = 0; row < flows->size(); ++row) {
+                if ((*flows)[row] == flow && std::find(matched.begin(), matched.end(), row) == matched.end()) {
+                    matched.push_back(row);
+                    break;
+                }
+            }
+            if (matched.size() != k + 1)
+                break;
+        }
+        if (matched.size() == count)
+            rows = matched;
+    }
+    for (int row = 0; row < kPointRows; ++row) {
+        points.SetText(row, 2 * block, flows ? flows->value(row) : QString());
+        points.SetText(row, 2 * block + 1, QString());
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (rows[k] >= kPointRows)
+            continue;
+        if (!flows)
+            points.SetText(rows[k], 2 * block, FormatDouble(data.Q[k]));
+        points.SetText(rows[k], 2 * block + 1, FormatDouble(data.Skt[k]));
+    }
+}
+
 void CScaleEditor::LoadSeriesEntry()
 {
     ScaleSeriesEntry* current = CheckedCurrentEntry(__LINE__);
@@ -295,7 +338,7 @@ void CScaleEditor::LoadSeriesEntry()
         }
         Changed(PART_CHOICES | PART_VIEW);
         InitPointGrid();
-        FillScaleVariables();
+        RebuildFieldsGrid();
     }
     if (!isFirst) {
         for (int b = 0; b < 2; ++b) {
@@ -316,6 +359,7 @@ void CScaleEditor::LoadSeriesEntry()
     subdivisions2.selected = -1;
     if (subdivisions2.SelectData(entry.Data[1].Subdivisions))
         m_scale.DynamicData(2).subdivisions = entry.Data[1].Subdivisions;
+    TakeConversions(entry);
     Changed(PART_CHOICES);
 
     if (!isFirst) {
@@ -324,15 +368,10 @@ void CScaleEditor::LoadSeriesEntry()
                 entry.Data[b].Q = first.Data[b].Q;
     }
 
-    for (int row = 0; row < kPointRows; ++row) {
-        for (int b = 0; b < 2; ++b) {
-            const ScaleData& data = entry.Data[b];
-            const auto at = [row](const std::vector<double>& values) {
-                return row < static_cast<int>(values.size()) ? FormatDouble(values[std::size_t(row)]) : QString();
-            };
-            points.SetText(row, 2 * b, at(data.Q));
-            points.SetText(row, 2 * b + 1, at(data.Skt));
-        }
+    const bool fromConversions = FillsFromConversions();
+    for (int b = 0; b < 2; ++b) {
+        const QStringList flows = ConversionFlowTexts(b == 0 ? m_conversion1 : m_conversion2);
+        ShowPoints(entry.Data[b], b, fromConversions ? &flows : nullptr);
     }
     Changed(PART_POINTS);
 
@@ -350,18 +389,20 @@ void CScaleEditor::LoadSeriesEntry()
         }
         entry.Variables["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
     }
-    for (const auto& [name, value] : entry.Variables) {
-        const int row = fields.FindRow(0, FromCp1252(name));
-        if (row >= 0)
-            fields.SetText(row, 2, FromCp1252(value));
+    // The entry keeps what the user typed; what the order and the conversions give is
+    // taken from them as they are now.
+    for (const auto& [name, value] : entry.Variables)
         m_scale.SetVariable(name, value);
-    }
-    Changed(PART_FIELDS);
+    FillFromConversions();
+    RebuildFieldsGrid();
     m_showsEntry = true;
 }
 
 void CScaleEditor::StoreSeriesEntry()
 {
+    // An editor that shows no entry has nothing of it to store.
+    if (!m_showsEntry)
+        return;
     ScaleSeriesEntry* current = CheckedCurrentEntry(__LINE__);
     if (!current)
         return;
@@ -383,12 +424,16 @@ void CScaleEditor::StoreSeriesEntry()
 
     StorePoints();
 
+    // The order's tag number shown for want of the scale's own stays the order's: a changed
+    // one shows next time.
+    const std::optional<std::string> orderTagNo = OrderTagNo();
     entry.Variables.clear();
     for (int row = 0; row < fields.RowCount(); ++row) {
-        const QString name = fields.Text(row, 0);
-        const QString value = fields.Text(row, 2);
-        if (!name.isEmpty() && !value.isEmpty())
-            entry.Variables[ToCp1252(name)] = ToCp1252(value);
+        const std::string name = ToCp1252(fields.Text(row, 0));
+        const std::string value = ToCp1252(fields.Text(row, 2));
+        if (name.empty() || value.empty() || (name == "TAG_NO" && value == orderTagNo))
+            continue;
+        entry.Variables[name] = value;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Scale.h"
@@ -17,6 +19,7 @@
 
 struct CalculationRecord;
 struct ScaleSeriesEntry;
+struct ScaleData;
 class QPrinter;
 
 // A drop-down list: texts with item data, one selection, enabled or not.
@@ -119,6 +122,9 @@ public:
     void SetData();
     // Leaving: stores the entry shown and empties the editor.
     void GetData();
+    // A store while the page stays shown (before the order is saved, printed or replaced):
+    // the editor goes on showing the entry.
+    void StoreShownEntry() { StoreSeriesEntry(); }
     // Hiding.
     void Unbind() { m_bound = -1; }
 
@@ -132,6 +138,7 @@ public:
     void NavigateSeries(int delta);
     void UpdateControls();
     void UpdateSeriesLabel();
+    // Fills the variables and flows from the chosen conversions, then regenerates.
     void FillScaleVariables();
 
     // The user's choices and buttons.
@@ -207,6 +214,20 @@ private:
     // conversion is bound is traced with the caller's line.
     ScaleSeriesEntry* CheckedCurrentEntry(int line);
     void LoadDefinition(int item);
+    // The conversions and the scale-only state of the entry are the page's while it shows it.
+    void TakeConversions(const ScaleSeriesEntry& entry);
+    // The variables the order and the chosen conversions give, and their flows in the point
+    // grid; false (nothing filled) without conversions to fill from.
+    bool FillFromConversions();
+    bool FillsFromConversions() const;
+    // The flows of a conversion's support points as the point grid shows them, one per row.
+    QStringList ConversionFlowTexts(int conversion) const;
+    // The entry's points of a block in the point grid. With the conversion's flows, an SKT
+    // value goes beside the flow it was read at; when the flows changed since, beside the
+    // support point of its position.
+    void ShowPoints(const ScaleData& data, int block, const QStringList* flows);
+    // The order's tag number where a scale shows it for want of its own; null where none does.
+    std::optional<std::string> OrderTagNo() const;
     bool IsConversionIndex(int index) const;
     void OutputToPrinter();
     void OutputToLaser();

@@ -99,6 +99,8 @@ void CScaleEditor::InitPointGrid()
 
 void CScaleEditor::StorePoints()
 {
+    if (!m_showsEntry)
+        return;
     ScaleSeriesEntry* entry = CheckedCurrentEntry(__LINE__);
     if (!entry)
         return;

@@ -33,11 +33,41 @@ std::string MediumName(const SubstanceData& medium)
 
 void CScaleEditor::FillScaleVariables()
 {
-    const bool second = m_scale.HasSecondBlock();
-    if (!IsConversionIndex(m_conversion1) || m_scaleOnly || (second && !IsConversionIndex(m_conversion2))) {
-        RegenerateScale(true);
-        return;
+    FillFromConversions();
+    RegenerateScale(true);
+}
+
+bool CScaleEditor::FillsFromConversions() const
+{
+    return !m_scaleOnly && IsConversionIndex(m_conversion1) &&
+           (!m_scale.HasSecondBlock() || IsConversionIndex(m_conversion2));
+}
+
+QStringList CScaleEditor::ConversionFlowTexts(int conversion) const
+{
+    QStringList texts;
+    if (!IsConversionIndex(conversion))
+        return texts;
+    const CalculationResults& results = g_orderDocument.Calculations[std::size_t(conversion)].Results;
+    for (int row = 0; row < kPointRows; ++row) {
+        const bool present = row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
+        texts << (present ? FormatDouble(results.FlowSubstance[std::size_t(row)]) : QString());
     }
+    return texts;
+}
+
+std::optional<std::string> CScaleEditor::OrderTagNo() const
+{
+    if (!FillsFromConversions() || m_actScaleSeries != 0)
+        return std::nullopt;
+    return std::string(FixedTextBytes(g_orderDocument.Header.TagNo));
+}
+
+bool CScaleEditor::FillFromConversions()
+{
+    if (!FillsFromConversions())
+        return false;
+    const bool second = m_scale.HasSecondBlock();
 
     COsrReport report;
     report.SetLanguage(m_scale.GetLanguage() == "german" ? QStringLiteral("DE") : QStringLiteral("EN"));
@@ -80,8 +110,8 @@ void CScaleEditor::FillScaleVariables()
         if (found != entry->Variables.end())
             tagNo = found->second;
     }
-    if (tagNo.empty() && m_actScaleSeries == 0)
-        tagNo = std::string(FixedTextBytes(g_orderDocument.Header.TagNo));
+    if (tagNo.empty())
+        tagNo = OrderTagNo().value_or(std::string());
     set("TAG_NO", tagNo);
     set("MEDIUM", MediumName(c1.Media[0]));
     if (c2)
@@ -104,17 +134,14 @@ void CScaleEditor::FillScaleVariables()
     set("YEAR", std::to_string(QDate::currentDate().year()));
     set("RP", "RP");
 
-    const auto fillFlows = [this](int column, const CalculationRecord& conversion) {
-        const CalculationResults& results = conversion.Results;
-        for (int row = 0; row < kPointRows; ++row) {
-            const bool present = row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
-            points.SetText(row, column, present ? FormatDouble(results.FlowSubstance[std::size_t(row)]) : QString());
-        }
+    const auto fillFlows = [this](int column, int conversion) {
+        const QStringList flows = ConversionFlowTexts(conversion);
+        for (int row = 0; row < kPointRows; ++row)
+            points.SetText(row, column, flows.value(row));
     };
-    fillFlows(0, c1);
+    fillFlows(0, m_conversion1);
     if (c2)
-        fillFlows(2, *c2);
+        fillFlows(2, m_conversion2);
     Changed(PART_POINTS);
-
-    RegenerateScale(true);
+    return true;
 }

@@ -249,6 +249,69 @@ TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
     ExpectGridShowsResults();
 }
 
+// Results belong to the inputs they were calculated from: after the maximum flow changed
+// without a new run, the print and the saved file hold none of the earlier flow's points,
+// and the file opened again has its conversion not calculated until the next run.
+TEST_F(CalculationEndToEndTest, ResultsOfAnEarlierMaximumFlowLeaveAsNotCalculated)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    // The sample's 1:10 steps of 2000 l/h, then 1500 typed on the medium's page.
+    const auto calculatedThenChanged = [this] {
+        ASSERT_TRUE(App().LoadOrderFile(m_orderPath));
+        ClickCommand(kResultsPage);
+        Click(CPageResults::IDC_DIVISION);
+        ASSERT_EQ(Results().NumData, 10);
+        ASSERT_EQ(Cell(0, 0), "2000,0");
+        ClickCommand(kOperatingMediumPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), "1500");
+    };
+    const auto pdfText = [this](const QString& name) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File(name), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    };
+
+    calculatedThenChanged();
+    m_notifier.boxes.clear();
+    m_notifier.fileAnswers.push_back(m_programFolder.File("Bericht-1500"));
+    TriggerMenu(ID_FILE_PRINT);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    const QString printed = pdfText(QStringLiteral("Bericht-1500.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("1500,0 l/h"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("keine Stützpunkte"))) << printed.toStdString();
+    for (const char* earlier : {"2000,0", "1800", "20,00", "5,60"})
+        EXPECT_FALSE(printed.contains(QString::fromLatin1(earlier))) << earlier << "\n" << printed.toStdString();
+
+    calculatedThenChanged();
+    const QString saved = m_programFolder.File("Muster-1500.xml");
+    m_notifier.fileAnswers.push_back(saved);
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument file;
+    ASSERT_TRUE(file.LoadXml(saved));
+    EXPECT_EQ(file.Calculations.at(0).Flows[0].MaxFlow.Value, 1500.0);
+    EXPECT_EQ(file.Calculations.at(0).Results.NumData, 0);
+    EXPECT_EQ(file.Calculations.at(0).Results.Ruppel[0], 0.0);
+
+    // Opened again: the points to calculate, none of the earlier results; a run gives the
+    // new flow's points, and those are saved.
+    ASSERT_TRUE(App().LoadOrderFile(saved));
+    ClickCommand(kResultsPage);
+    EXPECT_EQ(Results().NumData, 0);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_RUPPEL_OPERATING)->text(), "");
+    Click(CPageResults::IDC_DIVISION);
+    ASSERT_EQ(Results().NumData, 10);
+    EXPECT_EQ(Cell(0, 0), "1500,0");
+    m_notifier.fileAnswers.push_back(saved);
+    m_notifier.answers.push_back(IDYES);
+    TriggerMenu(ID_FILE_SAVE);
+    ASSERT_TRUE(file.LoadXml(saved));
+    ASSERT_EQ(file.Calculations.at(0).Results.NumData, 10);
+    EXPECT_NEAR(file.Calculations.at(0).Results.FlowSubstance[0], 1500.0, 1e-6);
+}
+
 // A new order as a person fills it in: water for both media from the substance dialog, the
 // maximum flow typed, the device chosen through its cascade, then the 10 % steps.
 TEST_F(CalculationEndToEndTest, MediaAndDeviceChosenOnThePages)

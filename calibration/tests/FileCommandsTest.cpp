@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,6 +26,7 @@
 #include "OrderDocument.h"
 #include "OsrProductionDb.h"
 #include "PageResults.h"
+#include "PageSubstance.h"
 #include "ProductionDbTestSupport.h"
 #include "SerialNumber.h"
 
@@ -154,6 +156,60 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingTheFileWithTheAddedExtension)
     EXPECT_TRUE(QFileInfo::exists(m_files.File("Auftrag 4713.xml")));
 }
 
+// The medium page shows each order in its own units: a temperature in a unit the program does
+// not list is neither taken for the previous order's unit nor saved in it.
+TEST_F(FileCommandsTest, AnOrderKeepsItsOwnTemperatureUnitAfterAnotherOrder)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const auto orderAt = [this](const char* name, double value, int unitIndex, double offset, const char* unit) {
+        COrderDocument order;
+        EXPECT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+        PhysicalValue& temperature = order.Calculations[0].Media[0].Temperature;
+        temperature.Value = value;
+        temperature.UnitIndex = unitIndex;
+        temperature.ConversionFactor = 0.555556;
+        temperature.ConversionOffset = offset;
+        temperature.NormValue = temperature.ComputeNormValue();
+        CopyFixedText(temperature.UnitName, unit);
+        return WriteOrderFile(QString::fromLatin1(name), order);
+    };
+    const QString fahrenheit = orderAt("F.xml", 68.0, 3, 255.0, "F");
+    const QString rankine = orderAt("R.xml", 527.67, 4, 0.0, "R");
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* unit = Child<QComboBox>(&page, CPageSubstance::IDC_TEMPERATURE_UNIT);
+    auto* edit = Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE);
+
+    m_notifier.fileAnswers.push_back(fahrenheit);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    ASSERT_EQ(unit->currentText(), QStringLiteral("F"));
+    m_notifier.fileAnswers.push_back(rankine);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("R"));
+    EXPECT_EQ(edit->text(), QStringLiteral("527,67"));
+    const QString norm = Child<QLabel>(&page, CPageSubstance::IDC_TEMPERATURE_NORM)->text();
+    EXPECT_TRUE(norm.startsWith(QStringLiteral("293,15"))) << qPrintable(norm);
+    SaveScreenshot(QStringLiteral("substance-page-unlisted-unit"));
+
+    m_notifier.fileAnswers.push_back(m_files.File("saved.xml"));
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_files.File("saved.xml")));
+    const PhysicalValue& temperature = saved.Calculations[0].Media[0].Temperature;
+    EXPECT_EQ(GetFixedText(temperature.UnitName), QStringLiteral("R"));
+    EXPECT_EQ(temperature.UnitIndex, 4);
+    EXPECT_EQ(temperature.Value, 527.67);
+    EXPECT_NEAR(temperature.NormValue, 293.15, 0.01);
+
+    // The next order in a listed unit shows that unit, and R is no longer offered.
+    m_notifier.fileAnswers.push_back(fahrenheit);
+    TriggerMenu(ID_FILE_OPEN);
+    ClickCommand(0x3F03);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("F"));
+    EXPECT_EQ(unit->findText(QStringLiteral("R")), -1);
+}
+
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)
 {
     ASSERT_TRUE(StartMainWindow());
@@ -222,6 +278,31 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     ReadFromDatabase(QStringLiteral("unknown"));
     EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+}
+
+// An order whose first conversion's maximum flow was typed anew after its run goes to the
+// database with that conversion not calculated; the other conversion keeps its points.
+TEST_F(FileCommandsTest, ResultsOfEarlierInputsGoToTheDatabaseAsNotCalculated)
+{
+    CreateProductionDatabase();
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-3000", 1, 2, 4);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    ClickCommand(0x3F03);
+    auto* maxFlow = Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW);
+    TypeInto(maxFlow, QStringLiteral("3000"));
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    ASSERT_EQ(g_orderDocument.CalculationCount(), 2);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value, 3000.0);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Results.NumData, 0);
+    EXPECT_EQ(g_orderDocument.Calculations[1].Results.NumData, 4);
 }
 
 // Read while the results page is shown: the page shows the results that came with the order.

@@ -19,6 +19,7 @@
 #include "MainToolBar.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "PageResults.h"
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
 #include "QtTranslations.h"
@@ -116,6 +117,9 @@ void CMainWindowFixture::UseOrder(const COrderDocument& order)
     document.UserUnits = g_orderDocument.UserUnits;
     g_orderDocument = document;
     CDocumentPage::InvalidateLoadedData();
+    // The results that come with the order belong to it, as those of a loaded file do.
+    if (theApp && theApp->MainDialog)
+        theApp->MainDialog->PageResults().ClearPointMessages();
 }
 
 void CMainWindowFixture::ProcessEvents()

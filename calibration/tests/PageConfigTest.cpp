@@ -230,6 +230,93 @@ TEST_F(PageConfigTest, RemovingAsksFirstAndOnlyForARow)
     EXPECT_EQ(programs->rowCount(), programRows - 1);
 }
 
+// A substance page filled before the units are edited stores what it shows: the order's flow
+// stays in its unit when other units go, and when its own unit goes too.
+TEST_F(PageConfigTest, EditedUserUnitsLeaveTheOrdersUnitAsItWas)
+{
+    CUserUnits units;
+    units.AddUnit("A3", QuantityKind::VolumeFlow, 1000.0, 0.0, 0);
+    units.AddUnit("gpm", QuantityKind::VolumeFlow, 227.124707, 0.0, 0);
+    units.AddUnit("bbl/h", QuantityKind::VolumeFlow, 158.987295, 0.0, 0);
+    ASSERT_TRUE(units.Save(ProgramFolder() + "UserUnits.xml"));
+    const QString dataLink = ProgramFolder() + "Produktion.udl";
+    ASSERT_TRUE(CDataLink::WriteFile(dataLink, "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"));
+    {
+        OsrProductionDb database;
+        ASSERT_EQ(database.Open(dataLink), S_OK);
+        ASSERT_TRUE(database.CreateTables());
+    }
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    ASSERT_TRUE(StartMainWindow());
+
+    COrderDocument order;
+    ASSERT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+    PhysicalValue& maxFlow = order.Calculations[0].Flows[0].MaxFlow;
+    maxFlow.Value = 10.0;
+    maxFlow.UnitIndex = 0;
+    maxFlow.ConversionFactor = 227.124707;
+    maxFlow.ConversionOffset = 0.0;
+    maxFlow.NormValue = 2267.158825;
+    CopyFixedText(maxFlow.UnitName, "* gpm");
+    const QString orderPath = ProgramFolder() + "gpm.xml";
+    ASSERT_TRUE(order.SaveXml(orderPath, false));
+    m_notifier.fileAnswers.push_back(orderPath);
+    TriggerMenu(ID_FILE_OPEN);
+    CPageSubstance& substance = Dialog().PageSubstance();
+    auto* flowUnit = Child<QComboBox>(&substance, CPageSubstance::IDC_FLOW_UNIT);
+    auto* flowEdit = Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW);
+    ClickCommand(SUBSTANCE);
+    ASSERT_EQ(flowUnit->currentText(), QStringLiteral("* gpm"));
+
+    const auto removeUnit = [this](const QString& name) {
+        ClickCommand(SETTINGS);
+        CGridCtrl* grid = Page().UnitGrid();
+        int row = 0;
+        while (row < grid->rowCount() && grid->GetItemText(row, 0) != name)
+            ++row;
+        ASSERT_LT(row, grid->rowCount()) << qPrintable(name);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 2)).center());
+        m_notifier.answers.push_back(IDYES);
+        Click(CPageConfig::IDC_REMOVE_UNIT);
+    };
+    const auto expectGpm = [](const COrderDocument& stored) {
+        const PhysicalValue& flow = stored.Calculations[0].Flows[0].MaxFlow;
+        EXPECT_EQ(GetFixedText(flow.UnitName), QStringLiteral("* gpm"));
+        EXPECT_EQ(flow.Value, 10.0);
+        EXPECT_EQ(flow.ConversionFactor, 227.124707);
+        EXPECT_NEAR(flow.NormValue, 2267.16, 0.01);
+    };
+
+    // Another unit removed, the order saved from the settings page.
+    ASSERT_NO_FATAL_FAILURE(removeUnit(QStringLiteral("* A3")));
+    const QString savedPath = ProgramFolder() + "saved.xml";
+    m_notifier.fileAnswers.push_back(savedPath);
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(savedPath));
+    expectGpm(saved);
+    ClickCommand(SUBSTANCE);
+    EXPECT_EQ(flowUnit->currentText(), QStringLiteral("* gpm"));
+    EXPECT_EQ(flowEdit->text(), QStringLiteral("10,0"));
+
+    // The order's own unit removed: the order keeps it, also in the production database.
+    ASSERT_NO_FATAL_FAILURE(removeUnit(QStringLiteral("* gpm")));
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    OsrProductionDb database;
+    ASSERT_EQ(database.Open(dataLink), S_OK);
+    COrderDocument stored;
+    stored.Header = g_orderDocument.Header;
+    ASSERT_TRUE(database.LoadOrder(&stored));
+    expectGpm(stored);
+    ClickCommand(SUBSTANCE);
+    EXPECT_EQ(flowUnit->currentText(), QStringLiteral("* gpm"));
+    EXPECT_EQ(flowEdit->text(), QStringLiteral("10,0"));
+    EXPECT_EQ(flowUnit->findText(QStringLiteral("* A3")), -1);
+    SaveScreenshot(QStringLiteral("substance-page-removed-user-unit"));
+    expectGpm(g_orderDocument);
+}
+
 TEST_F(PageConfigTest, AnExternalProgramAddedRunsFromTheMenu)
 {
     const QString copy = ProgramFolder() + "copy of order.xml";

@@ -229,7 +229,7 @@ TEST_F(PageResultsTest, AnotherOrderShowsNothingOfThePreviousOne)
     TriggerMenu(ID_FILE_OPEN);
     ASSERT_EQ(Results().NumData, 0);
     ClickCommand(kResultsPage);
-    EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_MANUAL)->isChecked()) << "the page keeps its way of input";
+    EXPECT_FALSE(Control<QCheckBox>(CPageResults::IDC_MANUAL)->isChecked()) << "an order without results starts afresh";
     EXPECT_TRUE(Page().Grid()->horizontalHeaderItem(0)->text().endsWith(QString::fromUtf8("[m³/h]")));
     ASSERT_EQ(Page().Grid()->rowCount(), 12);
     for (int row = 0; row < 12; ++row)
@@ -240,13 +240,83 @@ TEST_F(PageResultsTest, AnotherOrderShowsNothingOfThePreviousOne)
         EXPECT_EQ(Control<QLabel>(id)->text(), "") << id;
 
     // The 10 % steps of this order's maximum flow.
-    Click(CPageResults::IDC_MANUAL);
     Click(CPageResults::IDC_DIVISION);
     const double fullScale = g_orderDocument.Calculations[0].Flows[0].MaxFlow.Value;
     ASSERT_EQ(Results().NumData, 10);
     // The order file keeps the gas density in kg/l to six decimals.
     EXPECT_NEAR(QString(Cell(0, 0)).replace(',', '.').toDouble(), fullScale, fullScale * 1e-3);
     EXPECT_TRUE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().endsWith(QString::fromUtf8(" m³/h")));
+}
+
+// Every order and its device set the series controls: a device with a 10 % scale fixes the
+// 10 % steps, and the next order, opened or new, has every control to choose with; an order
+// with manual results shows its manual input ticked and usable.
+TEST_F(PageResultsTest, EachOrderSetsTheSeriesControlsFromItselfAndItsDevice)
+{
+    COrderDocument order;
+    ASSERT_TRUE(order.LoadXml(SampleOrder()));
+    order.Device.TenPercentScale = 1;
+    const QString tenPercent = m_programFolder.File("Zehnprozent.xml");
+    ASSERT_TRUE(order.SaveXml(tenPercent, false));
+    order.Device.TenPercentScale = 0;
+    CalculationResults& results = order.Calculations[0].Results;
+    ASSERT_TRUE(results.Allocate(3));
+    results.ScaleType = 0;
+    results.FlowSubstance = results.FlowReference = {1500, 1000, 500};
+    const QString manual = m_programFolder.File("Manuell.xml");
+    ASSERT_TRUE(order.SaveXml(manual, false));
+
+    auto* manualBox = Control<QCheckBox>(CPageResults::IDC_MANUAL);
+    auto* divisionBox = Control<QCheckBox>(CPageResults::IDC_DIVISION);
+    QListWidget* list = Page().SeriesList();
+    const auto open = [this](const QString& path) {
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_OPEN);
+        ClickCommand(kResultsPage);
+    };
+    const auto expectFree = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_FALSE(manualBox->isChecked());
+        EXPECT_FALSE(divisionBox->isChecked());
+        EXPECT_TRUE(manualBox->isEnabled());
+        EXPECT_TRUE(divisionBox->isEnabled());
+        EXPECT_TRUE(list->isEnabled());
+    };
+    for (const char* next : {"sample", "new", "manual"}) {
+        SCOPED_TRACE(next);
+        open(tenPercent);
+        EXPECT_TRUE(divisionBox->isChecked());
+        EXPECT_EQ(Page().SeriesType(), 1);
+        for (QWidget* control : std::initializer_list<QWidget*>{manualBox, divisionBox, list})
+            EXPECT_FALSE(control->isEnabled());
+
+        if (QByteArray(next) == "sample") {
+            open(SampleOrder());
+            expectFree("the sample order");
+            SaveScreenshot("results-page-after-a-ten-percent-order");
+            // A series chosen from the list calculates and is the one the order keeps.
+            list->setCurrentRow(0);
+            ProcessEvents();
+            EXPECT_EQ(Results().NumData, 10);
+            EXPECT_EQ(Results().ScaleType, 2);
+            EXPECT_EQ(g_orderDocument.Device.TenPercentScale, 0);
+        } else if (QByteArray(next) == "new") {
+            m_notifier.answers.push_back(IDYES);
+            TriggerMenu(ID_FILE_NEW);
+            ClickCommand(kResultsPage);
+            expectFree("a new order");
+        } else {
+            open(manual);
+            EXPECT_TRUE(manualBox->isChecked());
+            EXPECT_TRUE(manualBox->isEnabled());
+            EXPECT_FALSE(divisionBox->isEnabled());
+            EXPECT_FALSE(list->isEnabled());
+            EXPECT_EQ(Cell(0, 0), "1500,0");
+            // Switched off, the order's manual input leaves every other choice open.
+            Click(CPageResults::IDC_MANUAL);
+            expectFree("manual input switched off");
+        }
+    }
 }
 
 // The per-point verdicts belong to the conversion whose run gave them: after switching

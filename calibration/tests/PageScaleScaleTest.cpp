@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 
 #include "FixedText.h"
 #include "GridCellEdit.h"
@@ -190,12 +191,52 @@ protected:
         EXPECT_TRUE(widget->grab().save(path));
         return path;
     }
-    void Start()
+    void Start(const COrderDocument& order = TestOrder())
     {
         ASSERT_TRUE(StartMainWindow());
-        UseOrder(TestOrder());
+        UseOrder(order);
         Dialog().ShowLoadedOrder();
         ProcessEvents();
+    }
+    // The test order with a third conversion, oil, whose five support points lie at
+    // 900 ... 100 l/h.
+    static COrderDocument OrderWithOil()
+    {
+        COrderDocument order = TestOrder();
+        CalculationRecord oil = order.Calculations[0];
+        CopyFixedText(oil.Name, "Oel 40 C");
+        CopyFixedText(oil.Media[0].Name, "Oel");
+        oil.Results.FlowSubstance = {900, 700, 500, 300, 100};
+        order.AddCalculation(&oil);
+        order.CurrentCalculation = 0;
+        return order;
+    }
+    // The texts of a column of the point grid.
+    QStringList PointColumn(int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < Page().PointGrid()->rowCount(); ++row)
+            texts << Page().PointGrid()->GetItemText(row, column);
+        return texts;
+    }
+    static QStringList Rows(std::initializer_list<const char*> first)
+    {
+        QStringList texts;
+        for (const char* text : first)
+            texts << QString::fromUtf8(text);
+        while (texts.size() < CScaleEditor::kPointRows)
+            texts << QString();
+        return texts;
+    }
+    // Saves the order through the page's "Speichern" and reads the file back.
+    COrderDocument SaveAndReload(const QString& name)
+    {
+        const QString path = ProgramFolder() + name;
+        m_notifier.fileAnswers.push_back(path);
+        Click(CPageScaleScale::IDC_SAVE);
+        COrderDocument reloaded;
+        EXPECT_TRUE(reloaded.LoadXml(path)) << name.toStdString();
+        return reloaded;
     }
 };
 
@@ -340,8 +381,8 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("Wasser 20 C"));
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_SUBDIVISIONS1)->currentText(), QStringLiteral("5"));
     EXPECT_FALSE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
-    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 0), QStringLiteral("2000,0"));
-    EXPECT_TRUE(Page().PointGrid()->GetItemText(1, 1).isEmpty());
+    EXPECT_EQ(PointColumn(0), Rows({"400,0", "800,0", "1200,0", "1600,0", "2000,0"}));
+    EXPECT_EQ(PointColumn(1), Rows({}));
 
     // The index field: 7 goes to the last scale, 0 to the first.
     TypeInto(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX), QStringLiteral("7"));
@@ -517,8 +558,8 @@ TEST_F(PageScaleScaleTest, SaveWritesTheScaleAndTheOrderWithItsSeries)
     CScale saved;
     EXPECT_TRUE(saved.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
     EXPECT_NE(saved.FindLayer("_DYNAMIC1_"), nullptr);
-    // The save command stored the page and emptied the editor.
-    EXPECT_EQ(Editor().Scale().Layers().size(), 0u);
+    // The save command stored the page, which goes on showing the scale.
+    EXPECT_NE(Editor().Scale().FindLayer("_DYNAMIC1_"), nullptr);
 
     COrderDocument reloaded;
     ASSERT_TRUE(reloaded.LoadXml(orderPath));
@@ -694,9 +735,8 @@ TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
     }
     ClickCommand(0x3F07);
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
-    // The points with an SKT value come back in order.
-    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 0), QStringLiteral("2000,0"));
-    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    // The SKT values come back beside the flows they were typed at.
+    EXPECT_EQ(PointColumn(1), Rows({"0,0", "", "", "", "100,0"}));
     EXPECT_EQ(Variable("TAG_NO"), "FI 9");
 
     // Saved from the menu while the page is shown, then left: the emptied editor does not
@@ -713,8 +753,7 @@ TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
     ProcessEvents();
     ClickCommand(0x3F07);
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
-    EXPECT_EQ(Page().PointGrid()->GetItemText(0, 1), QStringLiteral("0,0"));
-    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    EXPECT_EQ(PointColumn(1), Rows({"0,0", "", "", "", "100,0"}));
     EXPECT_EQ(Variable("TAG_NO"), "FI 9");
 }
 
@@ -754,7 +793,7 @@ TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)
     EXPECT_EQ(m_notifier.boxes.size(), boxes) << m_notifier.boxes.back().text.toStdString();
     EXPECT_TRUE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
-    EXPECT_EQ(Page().PointGrid()->GetItemText(1, 1), QStringLiteral("100,0"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(4, 1), QStringLiteral("100,0"));
     EXPECT_EQ(Water().Scales[2].Variables.at("TAG_NO"), "FI 3");
     EXPECT_STREQ(Water().Scales[2].ScaleDefinitionFile, "Horizontal");
 }
@@ -832,4 +871,233 @@ TEST_F(PageScaleScaleTest, CraftedSeriesTextsOfAModuleNeverFormat)
                         : QStringLiteral("Es werden 2 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
         ASSERT_EQ(Water().ScaleCount(), 1);
     }
+}
+
+namespace {
+
+std::string VariableOf(const ScaleSeriesEntry& entry, const char* name)
+{
+    const auto found = entry.Variables.find(name);
+    return found == entry.Variables.end() ? std::string() : found->second;
+}
+
+} // namespace
+
+TEST_F(PageScaleScaleTest, StoringThePageKeepsTheScaleItShows)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 9"));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(ProgramFolder() + "report.pdf");
+    App().SetPrinter(std::move(printer));
+    m_programFolder.Write(QStringLiteral("broken.xml"), "no order");
+
+    // Every command that stores the shown page before it goes on, then "Speichern" again.
+    const struct
+    {
+        const char* name;
+        std::function<void()> store;
+    } commands[] = {
+        {"Speichern",
+         [this] {
+             m_notifier.fileAnswers.push_back(ProgramFolder() + "button.xml");
+             Click(CPageScaleScale::IDC_SAVE);
+         }},
+        {"File > Save",
+         [this] {
+             m_notifier.fileAnswers.push_back(ProgramFolder() + "menu.xml");
+             TriggerMenu(ID_FILE_SAVE);
+         }},
+        {"File > Print", [this] { TriggerMenu(ID_FILE_PRINT); }},
+        {"Laden of a file that is no order",
+         [this] {
+             m_notifier.fileAnswers.push_back(ProgramFolder() + "broken.xml");
+             Click(CPageScaleScale::IDC_LOAD);
+         }},
+    };
+    int run = 0;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        command.store();
+        EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
+        // The grid as typed: not even reloaded.
+        EXPECT_EQ(PointColumn(1), Rows({"0", "", "", "", "100"}));
+        EXPECT_EQ(Variable("TAG_NO"), "FI 9");
+        const COrderDocument saved = SaveAndReload(QStringLiteral("again-%1.xml").arg(++run));
+        ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+        const ScaleSeriesEntry& entry = saved.Calculations[0].Scales[0];
+        EXPECT_STREQ(entry.ScaleDefinitionFile, "Horizontal");
+        EXPECT_EQ(entry.Data[0].Skt, (std::vector<double>{0, 100}));
+        EXPECT_EQ(entry.Data[0].Q, (std::vector<double>{400, 2000}));
+        EXPECT_EQ(VariableOf(entry, "TAG_NO"), "FI 9");
+    }
+}
+
+TEST_F(PageScaleScaleTest, ASeriesSavedFromThePageIsWalkedWithEveryScaleKept)
+{
+    Start();
+    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+    SetSeriesCount(QStringLiteral("3"));
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("99"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("19"));
+    m_notifier.fileAnswers.push_back(ProgramFolder() + "series.xml");
+    TriggerMenu(ID_FILE_SAVE);
+
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(PointColumn(1), Rows({"99,0", "", "", "", "19,0"}));
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(PointColumn(1), Rows({"0,0", "", "", "", "100,0"}));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("walked.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 3);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Skt, (std::vector<double>{0, 100}));
+    EXPECT_EQ(saved.Calculations[0].Scales[1].Data[0].Skt, (std::vector<double>{99, 19}));
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "KOM_NO"), "6/4711.002");
+    EXPECT_TRUE(saved.Calculations[0].Scales[2].Data[0].Skt.empty());
+}
+
+TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
+{
+    // An order file with a two-block scale of water on both blocks, opened in a program that
+    // has shown no scale yet.
+    COrderDocument order = OrderWithOil();
+    ScaleSeriesEntry arc;
+    ScaleSeriesEntry::Init(&arc);
+    CopyFixedText(arc.ScaleDefinitionFile, "Arc");
+    for (ScaleData& block : arc.Data) {
+        block.Calculation = 0;
+        block.Subdivisions = 1;
+        block.Q = {400, 2000};
+        block.Skt = {0, 100};
+    }
+    order.Calculations[0].Scales = {arc};
+    Start(order);
+    ClickCommand(0x3F07);
+    const QStringList water = Rows({"400,0", "800,0", "1200,0", "1600,0", "2000,0"});
+    const QStringList oil = Rows({"900,0", "700,0", "500,0", "300,0", "100,0"});
+    const QStringList skt = Rows({"0,0", "", "", "", "100,0"});
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser");
+    EXPECT_EQ(PointColumn(0), water);
+    EXPECT_EQ(PointColumn(1), skt);
+
+    auto* conversion1 = Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1);
+    PickInList(conversion1, QStringLiteral("Oel 40 C"));
+    EXPECT_EQ(Variable("MEDIUM"), "Oel");
+    EXPECT_EQ(PointColumn(0), oil);
+    EXPECT_EQ(PointColumn(2), water) << "the second block keeps its conversion";
+
+    // A second scale for water: each scale shows its own conversion when walked to.
+    SetSeriesCount(QStringLiteral("2"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    PickInList(conversion1, QStringLiteral("Wasser 20 C"));
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(conversion1->currentText(), QStringLiteral("Oel 40 C"));
+    EXPECT_EQ(Variable("MEDIUM"), "Oel");
+    EXPECT_EQ(PointColumn(0), oil);
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(conversion1->currentText(), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser");
+    EXPECT_EQ(PointColumn(0), water);
+    const COrderDocument saved = SaveAndReload(QStringLiteral("conversions.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Calculation, 2);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Q, (std::vector<double>{900, 100}));
+    EXPECT_EQ(saved.Calculations[0].Scales[1].Data[0].Calculation, 0);
+
+    // The first scale as "nur Skala" takes typed flows after a walk to a scale with a
+    // conversion and back.
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    PickInList(conversion1, QStringLiteral("nur Skala"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 0);
+    TypeIntoCell(Page().PointGrid(), 0, 0, QStringLiteral("950"));
+    EXPECT_EQ(Page().PointGrid()->GetItemText(0, 0), QStringLiteral("950"));
+    ClickCommand(0x3F01);
+    EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
+    EXPECT_EQ(Water().Scales[0].Data[0].Q, (std::vector<double>{950, 100}));
+}
+
+TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    const QString skt[] = {"0", "25", "50", "75", "100"};
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, skt[row]);
+
+    // Kom.Nr. and tag changed on the order page; the medium became ethanol and the order
+    // was calculated again for q max 3000 l/h.
+    ClickCommand(0x3F01);
+    TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_COMISSION_NO), QStringLiteral("100101"));
+    TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QStringLiteral("FI 202"));
+    CopyFixedText(Water().Media[0].Name, "Ethanol");
+    Water().Flows[0].MaxFlow.Value = 3000;
+    Water().Results.FlowSubstance = {600, 1200, 1800, 2400, 3000};
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Variable("KOM_NO"), "6/100101.001");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 202");
+    EXPECT_EQ(Variable("MEDIUM"), "Ethanol");
+    EXPECT_EQ(PointColumn(0), Rows({"600,0", "1200,0", "1800,0", "2400,0", "3000,0"}));
+    EXPECT_EQ(PointColumn(1), Rows({"0,0", "25,0", "50,0", "75,0", "100,0"}));
+    EXPECT_EQ(Page().FieldsGrid()->GetItemText(RowOf(Page().FieldsGrid(), QStringLiteral("MEDIUM")), 2),
+              QStringLiteral("Ethanol"));
+    Page().View()->repaint();
+    SaveScreenshot(QStringLiteral("ostrel-scale-editor-order-changed"));
+
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString pdf = ProgramFolder() + "scale.pdf";
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    App().SetPrinter(std::move(printer));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE), QStringLiteral("Drucker"));
+    Click(CPageScaleScale::IDC_OUTPUT);
+    const QString text = PdfText(pdf);
+    for (const char* label : {"6/100101.001", "FI 202", "Ethanol", "3000"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
+    for (const char* label : {"4711", "FI 101", "Wasser"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
+
+    // A tag typed on the scale is the scale's own and stays when the order's changes.
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 9"));
+    ClickCommand(0x3F01);
+    TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QStringLiteral("FI 303"));
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 9");
+}
+
+TEST_F(PageScaleScaleTest, MinimisingTheWindowKeepsThePageAtWork)
+{
+    Start();
+    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+    SetSeriesCount(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+
+    Dialog().showMinimized();
+    ProcessEvents();
+    Dialog().showNormal();
+    ProcessEvents();
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    ClickCommand(0x3F01);
+    EXPECT_EQ(Water().Scales[1].Data[0].Skt, (std::vector<double>{100}));
+    EXPECT_EQ(Water().Scales[1].Data[0].Q, (std::vector<double>{2000}));
 }

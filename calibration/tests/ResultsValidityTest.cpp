@@ -77,3 +77,35 @@ TEST(ResultsValidity, ResultsBelongToTheInputsTheyCameWith)
     validity.Reset(COrderDocument());
     EXPECT_FALSE(validity.IsCurrent(order, 0));
 }
+
+// What leaves the program holds results only beside the inputs they belong to: a conversion
+// whose inputs changed goes as not calculated, the others as they are.
+TEST(ResultsValidity, ResultsOfOtherInputsAreDroppedBeforeTheOrderLeaves)
+{
+    COrderDocument order = CalculatedOrder();
+    order.Calculations[1].Results = order.Calculations[0].Results;
+    for (CalculationRecord& conversion : order.Calculations) {
+        conversion.Results.Ruppel[0] = conversion.Results.AlphaM[1] = 12.5;
+        conversion.Results.WarningCode = 4;
+    }
+    CResultsValidity validity;
+    validity.Reset(order);
+    EXPECT_FALSE(validity.DropResultsOfOtherInputs(order)) << "all current";
+    EXPECT_EQ(order.Calculations[0].Results.NumData, 3);
+
+    order.Calculations[1].Flows[0].MaxFlow.Value = 3000.0;
+    EXPECT_TRUE(validity.DropResultsOfOtherInputs(order));
+    const CalculationResults& dropped = order.Calculations[1].Results;
+    EXPECT_EQ(dropped.NumData, 0);
+    EXPECT_TRUE(dropped.FlowSubstance.empty());
+    EXPECT_EQ(dropped.Ruppel[0], 0.0);
+    EXPECT_EQ(dropped.AlphaM[1], 0.0);
+    EXPECT_EQ(dropped.WarningCode, 0);
+    EXPECT_EQ(dropped.ScaleType, 1) << "the series chosen stays";
+    EXPECT_EQ(order.Calculations[0].Results.NumData, 3);
+    EXPECT_EQ(order.Calculations[0].Results.Ruppel[0], 12.5);
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    // Put back, the inputs have no results any more: they are gone, not hidden.
+    order.Calculations[1].Flows[0].MaxFlow.Value = CalculatedOrder().Calculations[1].Flows[0].MaxFlow.Value;
+    EXPECT_FALSE(validity.IsCurrent(order, 1));
+}

@@ -1,9 +1,12 @@
 #include "ExtensionManager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -27,6 +30,8 @@ namespace {
 
 // What a plug-in says about its fault is shown, but never at any length.
 constexpr int kMaxFaultText = 300;
+// How often a release waiting for an event loop above the program's own looks again.
+constexpr int kLoopLookMs = 50;
 
 // Code is loaded only from what the owner of the program folder (or root) alone may change.
 bool IsTrusted(const QString& path, bool folder, uid_t owner)
@@ -119,6 +124,11 @@ QString CExtensionManager::Bar(const ExtensionEntry& entry, const char* operatio
     if (IsDropped(entry.module))
         return {};
     m_dropped.push_back(entry);
+    // What its objects do by themselves (a poll thread) stops before anything else runs.
+    for (const Adopted& adopted : m_adopted) {
+        if (adopted.entry.module == entry.module && adopted.halt)
+            adopted.halt();
+    }
     return LoadResString(IDS_EXTENSION_FAILED) + QStringLiteral("\n\n") + entry.path + QStringLiteral("\n(") +
            QString::fromLatin1(operation) + QStringLiteral(": ") + reason + QLatin1Char(')');
 }
@@ -141,13 +151,41 @@ void CExtensionManager::HideAdopted(const void* module)
                 static_cast<QWidget*>(object.data())->hide();
         }
     }
+    // A dialog or box of the plug-in inside its pages: hidden, it ends its loop, and the code
+    // that opened it returns. It gets no event any more, so it could never be closed after.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        const Adopted* owner = window->isVisible() ? OwnerOf(window) : nullptr;
+        if (owner && owner->entry.module == module)
+            window->hide();
+    }
+}
+
+void CExtensionManager::CloseLater(const QObject* receiver)
+{
+    if (!receiver->isWidgetType())
+        return;
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    if (!widget->isWindow() || !widget->isVisible())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window = QPointer<QWidget>(const_cast<QWidget*>(widget))] {
+            if (window)
+                window->hide();
+        },
+        Qt::QueuedConnection);
 }
 
 void CExtensionManager::Adopt(const ExtensionEntry& entry, const void* key, const QList<QObject*>& objects,
-                              std::function<void()> onDropped)
+                              std::function<void()> onDropped, std::function<void()> halt)
 {
     Disown(key);
-    Adopted adopted{entry, key, {}, std::move(onDropped)};
+    const int loop = QThread::currentThread()->loopLevel();
+    const auto [home, added] = m_homeLoop.try_emplace(entry.module, loop);
+    if (!added)
+        home->second = std::min(home->second, loop);
+    Adopted adopted{entry, key, {}, std::move(onDropped), std::move(halt)};
     for (QObject* object : objects) {
         if (object)
             adopted.objects << object;
@@ -184,7 +222,9 @@ const void* CExtensionManager::Enter(const QObject* receiver, bool& barred)
     if (!owner || !owner->entry.module)
         return nullptr;
     barred = IsDropped(owner->entry.module);
-    if (!barred)
+    if (barred)
+        CloseLater(receiver);
+    else
         BeginUse(owner->entry.module);
     return owner->entry.module;
 }
@@ -272,12 +312,35 @@ bool CExtensionManager::IsInUse(const void* module) const
     return module && m_inUse.count(module) > 0;
 }
 
+bool CExtensionManager::IsLoopAbove(const void* module) const
+{
+    const auto home = m_homeLoop.find(module);
+    return home != m_homeLoop.end() && QThread::currentThread()->loopLevel() > home->second;
+}
+
 void CExtensionManager::WhenUnused(const void* module, std::function<void()> action)
 {
-    if (IsInUse(module))
-        m_waiting.emplace_back(module, std::move(action));
-    else
+    if (!IsInUse(module) && !IsLoopAbove(module)) {
         action();
+        return;
+    }
+    m_waiting.emplace_back(module, std::move(action));
+    if (!IsInUse(module))
+        LookAgainLater(module);
+}
+
+void CExtensionManager::LookAgainLater(const void* module)
+{
+    // No event tells when a loop returns, and a loop of the plug-in may never return: a look
+    // now and then, while one runs above.
+    if (!m_lookingAgain.insert(module).second)
+        return;
+    QTimer::singleShot(kLoopLookMs, QCoreApplication::instance(), [this, life = std::weak_ptr<char>(m_life), module] {
+        if (!life.lock())
+            return;
+        m_lookingAgain.erase(module);
+        RunWaiting(module);
+    });
 }
 
 void CExtensionManager::RunWaiting(const void* module)
@@ -285,6 +348,10 @@ void CExtensionManager::RunWaiting(const void* module)
     // In use again meanwhile: the end of that use queues this anew.
     if (IsInUse(module))
         return;
+    if (IsLoopAbove(module)) {
+        LookAgainLater(module);
+        return;
+    }
     std::vector<std::function<void()>> actions;
     for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
         if (waiting->first == module) {
@@ -316,6 +383,7 @@ int CExtensionManager::LoadAll(const QString& folder)
     UnloadAll();
     m_dropped.clear();
     m_adopted.clear();
+    m_homeLoop.clear();
     CReceiverGuard::SetKeeper(this);
     const QString programFolder = CDeviceDatabase::ProgramFolder();
     QString directory = folder.isEmpty() ? DefaultFolder() : folder;

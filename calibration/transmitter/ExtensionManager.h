@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -100,18 +101,22 @@ public:
         const void* m_module;
     };
     // Runs the action (which frees objects of the library's plug-in) at once when none of the
-    // plug-in's code is on the stack, else as a queued call once that is over: a nested event
-    // loop (a progress window, a box, a loop of the plug-in's own) lets messages through
-    // while the plug-in's code waits below.
+    // plug-in's code is on the stack, else later from the program's own event loop once that
+    // is over: a nested event loop (a progress window, a box, a loop or a dialog of the
+    // plug-in's own) lets messages through while the plug-in's code waits below. Code the
+    // plug-in started by itself (a single-shot timer) is seen only by the loops it runs, so
+    // the action waits until the event loops are back at the depth they had when the
+    // plug-in's objects were adopted; until the program ends when one never returns.
     void WhenUnused(const void* module, std::function<void()> action);
 
     // Objects of the entry's plug-in that the program sends messages and events to (the pages
     // of one module, key, with their children). What their code throws drops the plug-in as
-    // Call does, and they get nothing more; once that call is over (the plug-in's code is
-    // still on the stack) its widgets are hidden, and the box and onDropped follow. Disown
-    // forgets them, unless the plug-in failed.
+    // Call does, and they get nothing more; halt runs at once (it stops what the plug-in's
+    // objects do by themselves); once that call is over (the plug-in's code is still on the
+    // stack) its widgets are hidden, the windows inside them closed (which ends their loops),
+    // and the box and onDropped follow. Disown forgets them, unless the plug-in failed.
     void Adopt(const ExtensionEntry& entry, const void* key, const QList<QObject*>& objects,
-               std::function<void()> onDropped);
+               std::function<void()> onDropped, std::function<void()> halt = {});
     void Disown(const void* key);
 
     const void* Enter(const QObject* receiver, bool& barred) override;
@@ -125,22 +130,29 @@ private:
         const void* key = nullptr;
         QList<QPointer<QObject>> objects;
         std::function<void()> onDropped;
+        std::function<void()> halt;
     };
 
     void Drop(const ExtensionEntry& entry, const char* operation, const char* what);
     // DestroyExtension of the entry's object, when the library has it; false when it threw.
     static bool ReturnExtension(const ExtensionEntry& entry);
-    // The trace line; the plug-in leaves the list. The box text when it is the first fault of
-    // the plug-in, else an empty text.
+    // The trace line; the plug-in leaves the list. The first fault of the plug-in halts what its
+    // adopted objects do by themselves and gives the box text; a later one an empty text.
     QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
-    // Hides the adopted widgets of the library's plug-in.
+    // Hides the adopted widgets of the library's plug-in and closes the windows inside them.
     void HideAdopted(const void* module);
+    // Closes a window of a failed plug-in that still gets events (one it opened later).
+    static void CloseLater(const QObject* receiver);
     // The adopted objects the receiver is or lies inside, or null.
     const Adopted* OwnerOf(const QObject* receiver) const;
     void BeginUse(const void* module);
     void EndUse(const void* module);
     bool IsInUse(const void* module) const;
+    // Whether an event loop runs above the one the library's objects were adopted in.
+    bool IsLoopAbove(const void* module) const;
     void RunWaiting(const void* module);
+    // RunWaiting once more after a while, as long as a loop above runs.
+    void LookAgainLater(const void* module);
 
     std::vector<ExtensionEntry> m_entries;
     // The plug-ins that failed, with their objects.
@@ -149,6 +161,9 @@ private:
     // Calls under way into each library's plug-in, and what waits for them to end.
     std::map<const void*, int> m_inUse;
     std::vector<std::pair<const void*, std::function<void()>>> m_waiting;
+    // The event loop depth at each library's first adoption, and the libraries looked at again.
+    std::map<const void*, int> m_homeLoop;
+    std::set<const void*> m_lookingAgain;
     // Queued calls run only while the manager lives.
     std::shared_ptr<char> m_life = std::make_shared<char>();
 };

@@ -331,11 +331,18 @@ void CPageTransmitterProtocol::SelectModule(int protocol)
     // What the pages' code throws when they get messages and events drops the plug-in too,
     // once that call is over.
     const QPointer<CPageTransmitterProtocol> self(this);
-    g_extensionManager.Adopt(m_moduleEntry, m_module, {pages.begin(), pages.end()},
-                             [self, library = m_moduleEntry.module] {
-                                 if (self && self->m_module && self->m_moduleEntry.module == library)
-                                     self->AbandonModule();
-                             });
+    // Its poll thread stops as soon as the plug-in fails: a lost or found device it would
+    // report starts nothing more.
+    g_extensionManager.Adopt(
+        m_moduleEntry, m_module, {pages.begin(), pages.end()},
+        [self, library = m_moduleEntry.module] {
+            if (self && self->m_module && self->m_moduleEntry.module == library)
+                self->AbandonModule();
+        },
+        [module = m_module] {
+            if (module->driver)
+                module->driver->Halt();
+        });
     if (auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr) {
         const int index = grid->indexOf(this);
         int row = 0, column = 0, rows = 0, columns = 0;

@@ -224,8 +224,18 @@ void CTransmitterModule::EndQueueWork()
 int CTransmitterModule::RunCommandQueue(BOOL showProgress)
 {
     const int count = static_cast<int>(commandQueue.size());
-    if (!driver || m_running)
+    // A record not run keeps the data of an earlier run or of its template: it is marked.
+    const auto notRun = [this](const std::vector<CHartCommand*>& records) {
+        for (CHartCommand* record : records) {
+            record->errorFlag = TRUE;
+            record->errorText.clear();
+        }
+        m_notRun = static_cast<int>(records.size());
+    };
+    if (!driver || m_running) {
+        notRun(commandQueue);
         return count;
+    }
     const CQueueWork work(*this);
     m_running = true;
     if (count > 1)
@@ -259,6 +269,7 @@ int CTransmitterModule::RunCommandQueue(BOOL showProgress)
         }
     }
     failed += count - executed;
+    notRun(std::vector<CHartCommand*>(sorted.begin() + executed, sorted.end()));
     driver->LockCyclic(FALSE);
     if (progress)
         progress.reset();

@@ -68,8 +68,12 @@ public:
     // Runs the queued records by priority, highest first, with the poll kept out; the
     // number of failed records (those not run after a cancel count as failed). Without a
     // driver nothing runs and every record counts, and so does a call made while a run is
-    // under way (from a message its progress window let through). The caller empties the queue.
+    // under way (from a message its progress window let through). A record the run did not
+    // reach ends with the error flag and no error text, so that nothing takes its data for
+    // an answer. The caller empties the queue.
     int RunCommandQueue(BOOL showProgress);
+    // How many records of the last run were not run at all.
+    int NotRunCount() const { return m_notRun; }
 
     // While one lives, the actions given to AfterQueueWork wait: a read or write of all pages
     // is one piece of work with its runs. Queue runs hold one themselves.
@@ -116,6 +120,7 @@ private:
     };
 
     std::mutex m_logMutex;
+    int m_notRun = 0;
     qint64 m_logSize = 0;
     qint64 m_logSizeLimit = kHartLogSizeLimit;
     std::function<qint64()> m_logClock;

@@ -174,6 +174,11 @@ TEST(HartCommandTest, TextFieldsAreCutAndPadded)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(command.Data()), 8), QByteArray("AB      "));
     command.GetString("Text", text);
     EXPECT_EQ(text, QStringLiteral("AB"));
+    // A character without a Windows-1252 byte is refused, not sent as "?".
+    EXPECT_TRUE(command.SetValueText("Text", QString::fromUtf8("\u00d6L")));
+    EXPECT_FALSE(command.SetValueText("Text", QString::fromUtf8("\u00d6L \u0661")));
+    command.GetString("Text", text);
+    EXPECT_EQ(text, QString::fromUtf8("\u00d6L"));
 
     // Six packed bytes hold eight characters; the text is padded with blanks.
     ASSERT_TRUE(command.SetValueText("Tag", QStringLiteral("ABC")));
@@ -184,10 +189,13 @@ TEST(HartCommandTest, TextFieldsAreCutAndPadded)
     ASSERT_TRUE(command.SetValueText("Tag", QStringLiteral("ft-101")));
     command.GetValueText("Tag", text);
     EXPECT_EQ(text, QStringLiteral("FT-101"));
-    // Characters packed ASCII cannot carry are refused and change nothing.
-    EXPECT_FALSE(command.SetValueText("Tag", QStringLiteral("FT~1")));
-    command.GetValueText("Tag", text);
-    EXPECT_EQ(text, QStringLiteral("FT-101"));
+    // Characters packed ASCII cannot carry are refused and change nothing, also those that
+    // have no ASCII code at all (Arabic-Indic digits, umlauts).
+    for (const char* refused : {"FT~1", "\u0661\u0662\u0663", "M\u00dcHLE"}) {
+        EXPECT_FALSE(command.SetValueText("Tag", QString::fromUtf8(refused))) << refused;
+        command.GetValueText("Tag", text);
+        EXPECT_EQ(text, QStringLiteral("FT-101"));
+    }
 }
 
 TEST(HartCommandTest, PackedAsciiKeepsTheLowSixBits)

@@ -1,6 +1,7 @@
 #include "HtmlLinkOpener.h"
 
 #include "HtmlViewerDlg.h"
+#include "MailtoLink.h"
 #include "Process.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -21,7 +22,9 @@ bool IsOpenableHtmlLinkTarget(const QString& target)
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+    if (scheme == u"mailto")
+        return PlainMailLink(target).has_value();
+    return scheme == u"http" || scheme == u"https";
 }
 
 bool OpenHtmlLinkTarget(const QString& target, QWidget* parent)
@@ -36,13 +39,15 @@ bool OpenHtmlLinkTarget(const QString& target, QWidget* parent)
         OSR_WARNING("HTML link target refused: %s", ToCp1252(target).c_str());
         return false;
     }
-    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    // A mail link goes as the program's mail rule builds it, nothing more.
+    const std::optional<QString> mail = PlainMailLink(target);
+    const QUrl url(mail ? *mail : target.trimmed(), QUrl::StrictMode);
     if (Handler()) {
         Handler()(url);
         return true;
     }
     // The desktop's opener every program of the suite uses.
-    if (!OpenWithDesktop(url.toString(QUrl::FullyEncoded))) {
+    if (!OpenWithDesktop(mail ? *mail : url.toString(QUrl::FullyEncoded))) {
         OSR_WARNING("no desktop opener for HTML link target %s", ToCp1252(target).c_str());
         return false;
     }

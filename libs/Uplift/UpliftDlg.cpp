@@ -141,11 +141,17 @@ int CUpliftDlg::RunUpdate(CUplift& uplift, bool restartMode)
         case ListRefusal::RecordAhead:
             text = IDS_LIST_RECORD_AHEAD;
             break;
+        case ListRefusal::RecordUnreadable:
+            text = IDS_LIST_RECORD_UNREADABLE;
+            break;
         }
         Box(text, IDS_ERROR, MB_OK | MB_ICONSTOP);
         return 0;
     }
-    uplift.ReadSharedFiles();
+    // Only a hand-over names the files it left; a manual run takes the whole list, whatever
+    // a hand-over run wrote meanwhile.
+    if (restartMode)
+        uplift.ReadSharedFiles();
     const int result = uplift.UpdateFiles();
     static const char* const kResults[] = {"", "OK", "HAD_SHARED", "FAILED"};
     OSR_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles %s", kResults[result]);

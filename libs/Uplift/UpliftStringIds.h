@@ -21,3 +21,4 @@ constexpr unsigned IDS_UNSIGNED_LIST = 116;
 constexpr unsigned IDS_LIST_SIGNED_AHEAD = 118;
 constexpr unsigned IDS_LIST_SIGNED_EARLIER = 119;
 constexpr unsigned IDS_LIST_RECORD_AHEAD = 120;
+constexpr unsigned IDS_LIST_RECORD_UNREADABLE = 121;

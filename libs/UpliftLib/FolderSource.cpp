@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +98,63 @@ QString ExposureUpToRoot(int file, int folder)
     }
 }
 
+// Why a user other than root and the running user may choose where the path leads: a link on
+// it that such a user owns (in a sticky folder its owner may replace it) or that lies in a
+// folder such a user may change. Followed as the system follows it; nothing when it ends.
+QString PathExposure(const QString& path)
+{
+    QStringList pending = QDir::cleanPath(QDir(path).absolutePath()).split('/', Qt::SkipEmptyParts);
+    QString current;
+    for (int links = 0; !pending.isEmpty();) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            current = current.left(std::max<qsizetype>(0, current.lastIndexOf('/')));
+            continue;
+        }
+        const QString next = current + '/' + part;
+        struct stat info
+        {
+        };
+        if (::lstat(QFile::encodeName(next).constData(), &info) != 0)
+            return QString();
+        if (!S_ISLNK(info.st_mode)) {
+            current = next;
+            continue;
+        }
+        if (++links > 40)
+            return QStringLiteral("'%1' führt über zu viele Verweise").arg(path);
+        const uid_t self = ::geteuid();
+        if (info.st_uid != 0 && info.st_uid != self)
+            return QStringLiteral("der Verweis '%1' ist Eigentum von Benutzer %2").arg(next).arg(info.st_uid);
+        // The folders that hold the link, up to the root: whoever may change one may replace it.
+        for (QString holder = current;; holder = holder.left(holder.lastIndexOf('/'))) {
+            struct stat folder
+            {
+            };
+            if (::stat(QFile::encodeName(holder.isEmpty() ? QStringLiteral("/") : holder).constData(), &folder) != 0)
+                return QString();
+            const bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+            const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+            if ((folder.st_uid != 0 && folder.st_uid != self) || (othersWrite && !sticky))
+                return QStringLiteral("der Verweis '%1' liegt in einem Ordner, den andere Benutzer ändern können")
+                    .arg(next);
+            if (holder.isEmpty())
+                break;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(QFile::encodeName(next).constData(), target.data(), target.size());
+        if (length <= 0)
+            return QString();
+        const QString text = QFile::decodeName(target.left(length));
+        if (text.startsWith('/'))
+            current.clear();
+        pending = text.split('/', Qt::SkipEmptyParts) + pending;
+    }
+    return QString();
+}
+
 CFolderSource::File Failed(CFolderSource::Failure failure, int error = 0)
 {
     CFolderSource::File file;
@@ -131,8 +190,10 @@ CFolderSource::File CFolderSource::Open(const QString& name)
         parts.contains(QStringLiteral("..")))
         return Failed(Failure::Outside);
     // The settings name the folder, links and all; once open it stays the folder of the run.
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_pathExposure = PathExposure(m_folder);
         m_fd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     if (m_fd < 0)
         return Failed(Failure::Unreadable, errno);
     Descriptor folder(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
@@ -170,7 +231,11 @@ CFolderSource::File CFolderSource::Open(const QString& name)
         return Failed(Failure::NotRegular);
     ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
     File result;
-    result.exposure = ExposureUpToRoot(file.Get(), folder.Get());
+    result.exposure = m_pathExposure.isEmpty() ? ExposureUpToRoot(file.Get(), folder.Get()) : m_pathExposure;
+    // Whoever may write the folder may have linked any file they can name into it, a file
+    // only root may read among them.
+    if (info.st_nlink > 1 && !result.exposure.isEmpty())
+        return Failed(Failure::HardLink);
     result.fd = file.Release();
     return result;
 }

@@ -3,7 +3,8 @@
 // each file is opened from the folder's descriptor one name at a time without following a
 // link: the file that is read is the one its name leads to inside the folder, whatever another
 // writer of the folder swaps in. It also tells whether a user other than root and the user
-// running the update may change an opened file, which then proves nothing about its origin.
+// running the update may change an opened file, or choose through a link on the configured
+// path which folder it comes from, which then proves nothing about its origin.
 
 #include <QString>
 
@@ -19,6 +20,7 @@ public:
         None,
         Outside,    // the name is absolute or leads up
         Link,       // the name passes through a link
+        HardLink,   // a file with further names, in a folder others may change
         NotRegular, // a folder, a FIFO, a device or a socket
         Unreadable, // errno in error
     };
@@ -39,4 +41,7 @@ public:
 private:
     QString m_folder;
     int m_fd = -1;
+    // Why a user other than root and the running user may choose where the configured path
+    // leads, through a link on it, or nothing.
+    QString m_pathExposure;
 };

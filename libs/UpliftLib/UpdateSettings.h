@@ -23,6 +23,9 @@ struct UpdateSettings
     QString baseDir;
     QString userName;
     QString password;
+    // The base location the login was made for: a login goes to no other. Empty: this
+    // record's own baseDir. Kept in the login file beside the settings, never in them.
+    QString loginSource;
     SYSTEMTIME nextUpdate;
     QString schedule;
     QString packages;

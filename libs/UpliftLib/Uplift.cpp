@@ -2,6 +2,7 @@
 
 #include "FileVersion.h"
 #include "ProgramFolder.h"
+#include "TextCodec.h"
 
 CUplift::CUplift()
 {
@@ -24,6 +25,7 @@ BOOL CUplift::Init(UpdateSettings settings)
 {
     UPLIFT_LOG(LOGLEVEL_TRACE, "CUplift::Init");
     m_settings = std::move(settings);
+    KeepLoginWithItsSource(&m_settings);
     m_transfer.Start(m_settings);
     // The key is read before the connection is made: a broken key ends the run first.
     if (!m_installer.Start(m_settings))
@@ -34,6 +36,11 @@ BOOL CUplift::Init(UpdateSettings settings)
 UpdateResult CUplift::UpdateFiles()
 {
     const UpdateResult result = m_installer.UpdateFiles();
+    const QString settingsPath = GetProgramFolder() + kSettingsFileName;
+    if (m_installer.Replaced(settingsPath)) {
+        UPLIFT_LOG(LOGLEVEL_INFO, "CUplift::UpdateFiles neue Einstellungen %s", ToCp1252(settingsPath).c_str());
+        m_settings = LoadSettingsFromFile(settingsPath);
+    }
     if (result == UPDATE_RESULT_OK)
         m_settings.nextUpdate = ComputeNextUpdate(m_settings.schedule);
     return result;

@@ -67,6 +67,8 @@ public:
     void PumpProgressMessages() { m_transfer.PumpProgressMessages(); }
     void CloseConnections() { m_transfer.Close(); }
 
+    // Settings the list installs ("Uplift.xml" of the program folder) are the settings from
+    // then on: GetSettings gives them, with the next update time of their schedule.
     UpdateResult UpdateFiles();
     // Writes "SharedFiles.tmp", waits, starts the update program with the argument; FALSE
     // also when this update list was handed over before (then HandOverDeclined is true).
@@ -127,10 +129,15 @@ public:
     static constexpr const char* kSharedFilesName = CUpliftInstaller::kSharedFilesName;
     static constexpr const char* kHandOverDigestName = CUpliftInstaller::kHandOverDigestName;
     static constexpr const char* kLoginFileName = kUpdateLoginFileName;
+    // The settings file in the program folder.
+    static constexpr const char* kSettingsFileName = "Uplift.xml";
     // The timestamp of the signature of the list installed from last, in the program folder.
     static constexpr const char* kListTimestampName = CUpliftInstaller::kListTimestampName;
 
 private:
+    // A login made for another source than the settings' own becomes the anonymous one.
+    static void KeepLoginWithItsSource(UpdateSettings* settings);
+
     CTraceLog* m_traceLog = nullptr;
     UpdateSettings m_settings;
     CUpliftTransfer m_transfer;

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -222,7 +223,10 @@ ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, const QByte
     *timestamp = CMinisignKey::Timestamp(comment).value_or(0);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 latest = now + kMaxSignatureAheadSeconds;
-    const qint64 installed = InstalledListTimestamp();
+    const std::optional<qint64> record = InstalledListTimestamp();
+    if (!record)
+        return ListRefusal::RecordUnreadable;
+    const qint64 installed = *record;
     if (installed > latest) {
         UPLIFT_LOG(LOGLEVEL_ERROR,
                    "CUplift::LoadUpdateList Zeitstempel der zuletzt installierten Update-Liste liegt mehr als einen "
@@ -252,25 +256,62 @@ ListRefusal CUpliftInstaller::CheckSignature(const QByteArray& list, const QByte
     return ListRefusal::None;
 }
 
-qint64 CUpliftInstaller::InstalledListTimestamp()
+std::optional<qint64> CUpliftInstaller::InstalledListTimestamp()
 {
-    const QByteArray text = ReadWholeFile(GetProgramFolder() + kListTimestampName, 64).value_or(QByteArray()).trimmed();
-    bool ok = false;
-    const qint64 seconds = text.toLongLong(&ok);
-    if (!ok || seconds <= 0)
-        return 0;
+    // Opened as itself: a link could lead to any file, a FIFO or a device would hold the
+    // update in the open.
+    const QString path = GetProgramFolder() + kListTimestampName;
+    const auto unreadable = [this, &path](const char* why) -> std::optional<qint64> {
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "CUplift::LoadUpdateList Zeitstempel der zuletzt installierten Update-Liste nicht lesbar (%s), "
+                   "nichts wird installiert: ein Administrator entfernt die Datei %s im Programmordner",
+                   why, ToCp1252(path).c_str());
+        return std::nullopt;
+    };
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<qint64>(0) : unreadable(std::strerror(errno));
+    constexpr qsizetype kMaxRecordBytes = 64;
+    struct stat info
+    {
+    };
+    QByteArray text(kMaxRecordBytes + 1, '\0');
+    ssize_t read = -1;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && info.st_size <= kMaxRecordBytes)
+        read = ::read(fd, text.data(), static_cast<std::size_t>(text.size()));
+    ::close(fd);
+    if (!regular)
+        return unreadable("keine gewöhnliche Datei");
+    if (read < 0 || read > kMaxRecordBytes)
+        return unreadable("länger als 64 Bytes");
+    text.truncate(read);
+    // Digits and the line break the writer ends them with, nothing else.
+    if (text.endsWith('\n'))
+        text.chop(1);
+    bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const qint64 seconds = ok ? text.toLongLong(&ok) : 0;
+    if (!ok)
+        return unreadable("keine Zahl");
     return seconds;
 }
 
-void CUpliftInstaller::RecordListTimestamp()
+bool CUpliftInstaller::RecordListTimestamp()
 {
-    if (!m_listSigned || m_listTimestamp <= InstalledListTimestamp())
-        return;
-    QString error;
-    if (!WriteFileAtomically(GetProgramFolder() + kListTimestampName, QByteArray::number(m_listTimestamp) + '\n',
-                             &error))
-        UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Zeitstempel der Update-Liste nicht gespeichert: %s",
-                   ToCp1252(error).c_str());
+    if (!m_listSigned)
+        return true;
+    const std::optional<qint64> installed = InstalledListTimestamp();
+    if (installed && m_listTimestamp <= *installed)
+        return true;
+    QString error = QStringLiteral("nicht lesbar");
+    if (installed && WriteFileAtomically(GetProgramFolder() + kListTimestampName,
+                                         QByteArray::number(m_listTimestamp) + '\n', &error))
+        return true;
+    UPLIFT_LOG(LOGLEVEL_ERROR,
+               "CUplift::UpdateFiles Zeitstempel der Update-Liste nicht gespeichert, nichts wird installiert: %s",
+               ToCp1252(error).c_str());
+    return false;
 }
 
 bool CUpliftInstaller::Unpack(QString archive, const UpdateEntry& entry, QString* target)
@@ -461,13 +502,35 @@ std::vector<pid_t> LockHolders(const QString& path)
     return holders;
 }
 
-// Whether the process is a program of the suite: this one, or one that runs from the program
-// folder. Whoever can run a program elsewhere can lock any file they may read.
+// Whether the process runs as the user running the update, really and effectively: the
+// process of another user, even one of the suite's programs, holds nothing back.
+bool IsOwnProcess(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // "Uid:\treal\teffective\tsaved\tfilesystem"
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("Uid:"))
+            continue;
+        const QList<QByteArray> fields = line.mid(4).simplified().split(' ');
+        const auto self = static_cast<qulonglong>(::geteuid());
+        bool realOk = false;
+        bool effectiveOk = false;
+        return fields.size() >= 2 && fields[0].toULongLong(&realOk) == self && realOk &&
+               fields[1].toULongLong(&effectiveOk) == self && effectiveOk;
+    }
+    return false;
+}
+
+// Whether the process is a program of the suite that the user running the update runs: this
+// one, or one of that user that runs from the program folder. Whoever can run a program
+// elsewhere can lock any file they may read.
 bool IsSuiteProgram(pid_t pid, const QString& realFolder)
 {
     if (pid == ::getpid())
         return true;
-    if (realFolder.isEmpty())
+    if (realFolder.isEmpty() || !IsOwnProcess(pid))
         return false;
     QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
     // A program file replaced while it runs.
@@ -478,9 +541,9 @@ bool IsSuiteProgram(pid_t pid, const QString& realFolder)
 
 } // namespace
 
-// A file counts as in use only while a running program of the suite holds a lock on it. The
-// lock of any other process keeps nothing: the replacement is a rename, which leaves that
-// process the file it opened.
+// A file counts as in use only while a running program of the suite, of the user running the
+// update, holds a lock on it. The lock of any other process keeps nothing: the replacement is
+// a rename, which leaves that process the file it opened.
 bool CUpliftInstaller::IsHeld(const QString& localPath) const
 {
     const QString realFolder = QFileInfo(GetProgramFolder()).canonicalFilePath();
@@ -557,6 +620,7 @@ bool CUpliftInstaller::PutInPlace(const UpdateEntry& entry, const QString& sourc
 {
     switch (Replace(source, localPath)) {
     case Outcome::Replaced:
+        m_replaced << QFileInfo(localPath).canonicalFilePath();
         return true;
     case Outcome::Held:
         UPLIFT_LOG(LOGLEVEL_ERROR, "CUplift::UpdateFiles Datei in Gebrauch %s", ToCp1252(entry.name).c_str());
@@ -595,8 +659,11 @@ UpdateResult CUpliftInstaller::UpdateFiles()
 {
     bool failed = false;
     m_filesInUse.clear();
-    // From here on files of this list are installed: no earlier list may follow.
-    RecordListTimestamp();
+    m_replaced.clear();
+    // From here on files of this list are installed: no earlier list may follow. Without that
+    // record an earlier list could roll them back, so nothing is installed.
+    if (!RecordListTimestamp())
+        return UPDATE_RESULT_FAILED;
     const QString folder = GetProgramFolder();
     for (const UpdateEntry& entry : m_entries) {
         if (!PackagesMatch(entry.packages, m_settings.packages)) {
@@ -626,6 +693,12 @@ UpdateResult CUpliftInstaller::UpdateFiles()
     if (failed)
         return UPDATE_RESULT_FAILED;
     return m_filesInUse.isEmpty() ? UPDATE_RESULT_OK : UPDATE_RESULT_HAD_SHARED;
+}
+
+bool CUpliftInstaller::Replaced(const QString& path) const
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return !real.isEmpty() && m_replaced.contains(real);
 }
 
 bool CUpliftInstaller::RestartAndUpdate(const QString& updateProgramPath, const QString& argument, int waitMs)

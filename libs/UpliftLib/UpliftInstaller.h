@@ -23,10 +23,11 @@ enum UpdateResult : int { UPDATE_RESULT_OK = 1, UPDATE_RESULT_HAD_SHARED = 2, UP
 // Why a list was refused for its signature; each has its own message for the user.
 enum class ListRefusal {
     None,
-    Signature,     // missing, or not the publisher's
-    SignedAhead,   // signed at a time more than a day ahead of the clock
-    SignedEarlier, // older than the list installed from last
-    RecordAhead,   // the time recorded for the list installed last lies more than a day ahead of the clock
+    Signature,        // missing, or not the publisher's
+    SignedAhead,      // signed at a time more than a day ahead of the clock
+    SignedEarlier,    // older than the list installed from last
+    RecordAhead,      // the time recorded for the list installed last lies more than a day ahead of the clock
+    RecordUnreadable, // that record is there but is no regular file holding a plain number
 };
 
 class CUpliftInstaller
@@ -68,14 +69,18 @@ public:
 
     const std::vector<UpdateEntry>& GetEntries() const { return m_entries; }
     const QStringList& GetFilesInUse() const { return m_filesInUse; }
+    // Whether the last UpdateFiles put a file in place at the path.
+    bool Replaced(const QString& path) const;
 
 private:
     enum class Outcome { Replaced, Held, Failed };
 
     bool FetchListSignature(QByteArray* signature);
     ListRefusal CheckSignature(const QByteArray& list, const QByteArray& signature, qint64* timestamp);
-    qint64 InstalledListTimestamp();
-    void RecordListTimestamp();
+    // The time recorded for the list installed last: 0 without a record, nothing (and a log
+    // line) for a record that cannot be read.
+    std::optional<qint64> InstalledListTimestamp();
+    bool RecordListTimestamp();
     std::optional<bool> NeedsReplacement(const UpdateEntry& entry, const QString& localPath);
     bool InstallFile(const UpdateEntry& entry, const QString& localPath);
     bool PutInPlace(const UpdateEntry& entry, const QString& source, const QString& localPath);
@@ -90,6 +95,7 @@ private:
     UpdateSettings m_settings;
     std::vector<UpdateEntry> m_entries;
     QStringList m_filesInUse;
+    QStringList m_replaced; // real paths of the files the last UpdateFiles put in place
     QString m_listDigest;
     QString m_listExposure;                  // why users other than root and ours may change it, read from a folder
     std::optional<CMinisignKey> m_publicKey; // from the settings, read by Start

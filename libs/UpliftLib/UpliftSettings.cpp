@@ -44,6 +44,16 @@ QString LoginFilePath(const QString& settingsPath)
     return QFileInfo(settingsPath).absolutePath() + '/' + CUplift::kLoginFileName;
 }
 
+// A login of this record's own source other than the anonymous one.
+bool HasOwnLogin(const UpdateSettings& settings)
+{
+    if (!settings.loginSource.isEmpty() && settings.loginSource != settings.baseDir)
+        return false;
+    return !settings.userName.isEmpty() &&
+           (settings.userName != kAnonymousUser ||
+            (!settings.password.isEmpty() && settings.password != DefaultFtpPassword()));
+}
+
 void ApplyLoginDefaults(UpdateSettings* settings)
 {
     if (settings->userName.isEmpty())
@@ -82,11 +92,14 @@ UpdateSettings CUplift::LoadSettingsFromFile(const QString& path)
     settings.caFile = Text(element, "cafile");
     settings.publicKey = Text(element, "publickey");
 
-    // The login saved with the settings, unless the file was given one by hand.
+    // The login saved with the settings, unless the file was given one by hand; only for the
+    // source it was made for (a login of another server, or of no known one, is never sent).
+    settings.loginSource = settings.baseDir;
     TiXmlDocument login;
     if (settings.userName.isEmpty() && settings.password.isEmpty() && QFileInfo::exists(LoginFilePath(path)) &&
         LoadXmlFile(LoginFilePath(path), &login)) {
-        if (const TiXmlElement* loginElement = login.FirstChildElement("upliftlogin")) {
+        const TiXmlElement* loginElement = login.FirstChildElement("upliftlogin");
+        if (loginElement && Text(loginElement, "basedir") == settings.baseDir) {
             settings.userName = Text(loginElement, "username");
             settings.password = UnscrambleText(Text(loginElement, "password"));
         }
@@ -98,11 +111,12 @@ UpdateSettings CUplift::LoadSettingsFromFile(const QString& path)
 BOOL CUplift::SaveSettingsToFile(const UpdateSettings& settings, const QString& path)
 {
     // The login never goes into the shared settings file: it has a file of its own that
-    // only the user can read, with the password scrambled.
-    if (!settings.userName.isEmpty() && (settings.userName != kAnonymousUser ||
-                                         (!settings.password.isEmpty() && settings.password != DefaultFtpPassword()))) {
+    // only the user can read, with the password scrambled and the source it belongs to. A
+    // login of another source stays with that source.
+    if (HasOwnLogin(settings)) {
         TiXmlDocument login;
         TiXmlElement* loginElement = AddXmlElement(&login, "upliftlogin");
+        SetText(loginElement, "basedir", settings.baseDir);
         SetText(loginElement, "username", settings.userName);
         SetText(loginElement, "password", ScrambleText(settings.password));
         TiXmlPrinter printer;
@@ -181,6 +195,16 @@ BOOL CUplift::SaveSettingsToRegistry(const UpdateSettings& settings, const QStri
         }
     }
     return TRUE;
+}
+
+void CUplift::KeepLoginWithItsSource(UpdateSettings* settings)
+{
+    if (settings->loginSource.isEmpty() || settings->loginSource == settings->baseDir)
+        return;
+    settings->userName.clear();
+    settings->password.clear();
+    settings->loginSource.clear();
+    ApplyLoginDefaults(settings);
 }
 
 SYSTEMTIME CUplift::ComputeNextUpdate(const QString& schedule)

@@ -459,6 +459,12 @@ bool CUpliftTransfer::CopyFromFolder(const QString& name, const QString& path, c
     case CFolderSource::Failure::NotRegular:
         UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' ist keine gewöhnliche Datei", function, ToCp1252(path).c_str());
         return false;
+    case CFolderSource::Failure::HardLink:
+        UPLIFT_LOG(LOGLEVEL_ERROR,
+                   "%s '%s' abgelehnt: die Datei hat weitere Namen und liegt in einem Ordner, den andere Benutzer "
+                   "ändern können",
+                   function, ToCp1252(path).c_str());
+        return false;
     case CFolderSource::Failure::Unreadable:
         m_lastFetchMissing = opened.error == ENOENT;
         UPLIFT_LOG(LOGLEVEL_ERROR, "%s '%s' nicht lesbar: %s", function, ToCp1252(path).c_str(),

@@ -1037,6 +1037,33 @@ TEST_F(DunmereTest, UpdateAtStartFromASourceFolder)
             EXPECT_EQ(ReadTestFile(m_folder + "Uplift.xml"), settingsBefore);
         }
     }
+
+    // A list that installs the settings: they are the settings from then on, due by their own
+    // schedule, never the ones the start read.
+    QTemporaryDir newSource;
+    WriteUpdateSource(newSource.path() + '/', {});
+    UpdateSettings installed;
+    installed.protocol = UPDATE_PROTOCOL_FILE;
+    installed.baseDir = newSource.path() + '/';
+    installed.schedule = QStringLiteral("DAILY|06:00");
+    installed.packages = QStringLiteral("de");
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(installed, source.path() + "/staged.xml"));
+    WriteUpdateSource(source.path() + '/', {{QStringLiteral("Uplift.xml"), ReadTestFile(source.path() + "/staged.xml"),
+                                             QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")}});
+    UpdateSettings before;
+    before.protocol = UPDATE_PROTOCOL_FILE;
+    before.baseDir = source.path() + '/';
+    before.schedule = QStringLiteral("EVERYSTART");
+    before.nextUpdate = ToSystemTime(yesterday);
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(before, m_folder + "Uplift.xml"));
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Run([](CSelectionWizardDlg&) {}), 1);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << BoxTexts().join(" | ").toStdString();
+    const UpdateSettings after = CUplift().LoadSettingsFromFile(m_folder + "Uplift.xml");
+    EXPECT_EQ(after.baseDir, installed.baseDir);
+    EXPECT_EQ(after.schedule, QStringLiteral("DAILY|06:00"));
+    EXPECT_EQ(after.packages, QStringLiteral("de"));
+    EXPECT_FALSE(IsUpdateDue(after, QDateTime::currentDateTime()));
 }
 
 TEST_F(DunmereTest, ALanguageModuleOfAnotherVersionAsksAndGoesOnWithYes)

@@ -453,6 +453,46 @@ TEST_F(ReportPrintTest, ShippedTemplatesPrintTheSampleOrder)
     EXPECT_FALSE(Log().contains("FAILED")) << Log().toStdString();
 }
 
+// Manual input with three of its twelve rows typed: the record lists the three points and
+// their range, and no row of a point nobody calibrated; with no point it says there is none.
+TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
+{
+    CalculationResults& results = m_document.Calculations[0].Results;
+    ASSERT_TRUE(results.Allocate(12));
+    results.ScaleType = 0;
+    const double operating[] = {300, 150, 30}, reference[] = {212.7, 106.4, 21.3}, delta[] = {0.9, 0.45, 0.09},
+                 current[] = {20, 12, 5.6};
+    for (int k = 0; k < 3; ++k) {
+        results.FlowSubstance[k] = operating[k];
+        results.FlowReference[k] = reference[k];
+        results.Delta[k] = delta[k];
+        results.OutputMa[k] = current[k];
+    }
+    // A current of 4 mA would stand beside every empty row.
+    for (int k = 3; k < 12; ++k)
+        results.OutputMa[k] = 4;
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR)));
+    const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/report-manual-points.pdf");
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
+    QString text = PdfText(pdf);
+    for (const char* row : {"300 212,7 0,9000 20,00", "150 106,4 0,4500 12,00", "30 21,3 0,0900 5,60"}) {
+        const QString pattern = QRegularExpression::escape(QString::fromLatin1(row)).replace("\\ ", "\\s+");
+        EXPECT_TRUE(text.contains(QRegularExpression("(^|\\n)\\s*" + pattern + "\\s*(\\n|$)"))) << row << "\n"
+                                                                                                << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("4,00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("0,0000"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("300,0 ... 30,0 l/h"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("212,7 ... 21,3 l/h"))) << text.toStdString();
+
+    CalculationResults::Free(&results);
+    const QString none = QStringLiteral(OSR_ARTIFACT_DIR "/report-no-points.pdf");
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(none, m_document, 0, "en"));
+    text = PdfText(none);
+    EXPECT_EQ(text.count(QStringLiteral("no support points")), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("0.0000"))) << text.toStdString();
+}
+
 // Printing to a PDF file on a full disk fails and leaves the earlier file as it was.
 TEST_F(ReportPrintTest, PdfOnAFullDiskFailsAndKeepsTheEarlierFile)
 {

@@ -227,14 +227,39 @@ TEST_F(ReportVariablesTest, ErrorsAndWarnings)
               "the device is possible by taking adequate actions)");
 }
 
-TEST_F(ReportVariablesTest, FlowRangeWithoutSupportPoints)
+// The range runs over the points that have a flow, the rows the record lists; without any
+// the record says so.
+TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
 {
-    CalculationResults::Free(&Calculation().Results);
-    EXPECT_EQ(Get("SUB_FLOW_RANGE", "en"), "?");
-    EXPECT_EQ(Get("REF_FLOW_RANGE", "de"), "?");
-    ASSERT_TRUE(Calculation().Results.Allocate(3));
-    Calculation().Results.FlowSubstance = {1, 2, 3};
-    EXPECT_EQ(Get("SUB_FLOW_RANGE", "en"), "1.0 ... 3.0");
+    const struct
+    {
+        std::vector<double> operating;
+        std::vector<double> reference;
+        const char* english[2];
+        const char* german[2];
+    } cases[] = {
+        {{}, {}, {"no support points", "no support points"}, {"keine Stützpunkte", "keine Stützpunkte"}},
+        {{1, 2, 3}, {1.5, 2.5, 3.5}, {"1.0 ... 3.0", "1.5 ... 3.5"}, {"1,0 ... 3,0", "1,5 ... 3,5"}},
+        // Manual input: three of twelve rows typed, the rest left empty.
+        {{300, 150, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {212.7, 106.4, 21.3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {"300.0 ... 30.0", "212.7 ... 21.3"},
+         {"300,0 ... 30,0", "212,7 ... 21,3"}},
+        {{0, 0, 0}, {0, 0, 0}, {"no support points", "no support points"}, {"keine Stützpunkte", "keine Stützpunkte"}},
+    };
+    for (const auto& c : cases) {
+        CalculationResults& results = Calculation().Results;
+        ASSERT_TRUE(results.Allocate(static_cast<int>(c.operating.size())));
+        if (!c.operating.empty()) {
+            results.FlowSubstance = c.operating;
+            results.FlowReference = c.reference;
+        }
+        SCOPED_TRACE(c.operating.size());
+        EXPECT_EQ(Get("SUB_FLOW_RANGE", "en"), QString::fromUtf8(c.english[0]));
+        EXPECT_EQ(Get("REF_FLOW_RANGE", "en"), QString::fromUtf8(c.english[1]));
+        EXPECT_EQ(Get("SUB_FLOW_RANGE", "de"), QString::fromUtf8(c.german[0]));
+        EXPECT_EQ(Get("REF_FLOW_RANGE", "de"), QString::fromUtf8(c.german[1]));
+    }
 }
 
 TEST_F(ReportVariablesTest, LookupsThatFindNothing)

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <vector>
 
+#include "CommonFilesStrings.h"
 #include "DatabaseStrings.h"
 #include "DatabaseTestSupport.h"
 #include "FixedText.h"
@@ -125,6 +127,7 @@ protected:
     void SetUp() override
     {
         RegisterDatabaseStrings();
+        RegisterCommonFilesStrings();
         SetDisplayLanguage("de");
         LiveInBinFolder();
         ASSERT_EQ(g_substanceDb.Open(), S_OK);
@@ -275,9 +278,9 @@ TEST_F(UnitComboSetTest, SwitchingTheFlowTypeKeepsOnlyUnitsListedForIt)
 TEST_F(UnitComboSetTest, UserUnitsAreChosenAndReadBack)
 {
     CMediumPage& page = *m_page;
-    const int density = g_userUnits.AddUnit("g/ml", QuantityKind::Density, 1.0, 0.0, 0);
-    const int massFlow = g_userUnits.AddUnit("kg/d", QuantityKind::MassFlow, 1.0 / 24, 0.0, 0);
-    const int volumeFlow = g_userUnits.AddUnit("hl/h", QuantityKind::VolumeFlow, 100.0, 0.0, 0);
+    g_userUnits.AddUnit("g/ml", QuantityKind::Density, 1.0, 0.0, 0);
+    g_userUnits.AddUnit("kg/d", QuantityKind::MassFlow, 1.0 / 24, 0.0, 0);
+    g_userUnits.AddUnit("hl/h", QuantityKind::VolumeFlow, 100.0, 0.0, 0);
     page.AddUserUnitItems();
     EXPECT_TRUE(Items(page.DensityUnitCombo).contains("* g/ml"));
     EXPECT_TRUE(Items(page.FlowUnitCombo).contains("* hl/h"));
@@ -299,9 +302,7 @@ TEST_F(UnitComboSetTest, UserUnitsAreChosenAndReadBack)
     EXPECT_TRUE(Items(page.FlowUnitCombo).contains("* kg/d"));
     EXPECT_FALSE(Items(page.FlowUnitCombo).contains("* hl/h"));
     EXPECT_EQ(page.FlowUnitCombo->itemData(page.FlowUnitCombo->findText("* kg/d")).toInt(),
-              CUnitComboSet::UserUnitItemData(massFlow));
-    (void)density;
-    (void)volumeFlow;
+              CUnitComboSet::kUserUnitItemData);
 
     // The record shows again as it was stored.
     Choose(page.FlowUnitCombo, "* kg/d");
@@ -335,6 +336,141 @@ TEST_F(UnitComboSetTest, AChosenUserUnitStaysChosenWhenTheListsChange)
     EXPECT_EQ(page.PressureUnitCombo->findText("* at"), page.PressureUnitCombo->count() - 1) << "listed once";
     EXPECT_DOUBLE_EQ(page.Medium.Pressure.ConversionFactor, 0.980665);
     EXPECT_DOUBLE_EQ(page.Medium.Pressure.NormValue, 1.96133);
+}
+
+// The settings page rebuilds the registry while a page still shows a medium: what the page
+// reads back is the unit it shows, whichever units are left beside it, or none.
+TEST_F(UnitComboSetTest, AUserUnitShownStaysThatUnitWhateverTheRegistryBecomes)
+{
+    CMediumPage& page = *m_page;
+    struct Unit
+    {
+        const char* name;
+        double factor;
+    };
+    const Unit a3{"A3", 1000.0}, gpm{"gpm", 227.124707}, barrels{"bbl/h", 158.987295};
+    const auto define = [](const std::vector<Unit>& units) {
+        g_userUnits.RemoveAll();
+        for (const Unit& unit : units)
+            g_userUnits.AddUnit(unit.name, QuantityKind::VolumeFlow, unit.factor, 0.0, 0);
+    };
+    define({a3, gpm, barrels});
+    page.AddUserUnitItems();
+    Type(page.DensityEdit, "0,9982");
+    Choose(page.FlowUnitCombo, "* gpm");
+    Type(page.MaxFlowEdit, "10");
+    ASSERT_NEAR(page.Flow.MaxFlow.NormValue, 2267.1, 0.1);
+
+    for (const std::vector<Unit>& left : {std::vector<Unit>{gpm, barrels}, {barrels}, {}}) {
+        SCOPED_TRACE(left.size());
+        define(left);
+        page.ReadControls();
+        page.ComputeNormValues();
+        EXPECT_EQ(GetFixedText(page.Flow.MaxFlow.UnitName), "* gpm");
+        EXPECT_EQ(page.Flow.MaxFlow.ConversionFactor, 227.124707);
+        EXPECT_NEAR(page.Flow.MaxFlow.NormValue, 2267.1, 0.1);
+    }
+
+    // Shown again with no such unit defined: the medium keeps its unit, for itself only.
+    const SubstanceData medium = page.Medium;
+    const FlowData flow = page.Flow;
+    page.ClearValues();
+    page.AddUserUnitItems();
+    page.Medium = medium;
+    page.Flow = flow;
+    page.WriteControls();
+    page.ReadControls();
+    EXPECT_EQ(page.FlowUnitCombo->currentText(), "* gpm");
+    EXPECT_EQ(page.MaxFlowEdit->text(), "10,0");
+    EXPECT_EQ(page.Flow.MaxFlow.ConversionFactor, 227.124707);
+}
+
+// Each record shows its own units; a unit the lists do not offer is shown as the record holds
+// it, so the value read back means what it meant, and the next record starts afresh.
+TEST_F(UnitComboSetTest, ARecordShowsItsOwnUnitsAndNoneOfTheRecordBefore)
+{
+    using Field = PhysicalValue& (*)(SubstanceData&, FlowData&);
+    struct Case
+    {
+        const char* name;
+        Field field;
+        CUnitComboBox* CUnitComboSet::*combo;
+        QuantityKind kind;
+        int previousUnit; // a listed unit, shown by the record before
+        int unitIndex;    // the record's own unit, which the list does not offer
+        double factor;
+        const char* unitName;
+        double value;
+        double normValue;
+    };
+    const Case cases[] = {
+        {"temperature R after F", [](SubstanceData& m, FlowData&) -> PhysicalValue& { return m.Temperature; },
+         &CUnitComboSet::TemperatureUnitCombo, QuantityKind::Temperature, 3, 4, 0.5555556, "R", 527.67, 293.15},
+        {"pressure Torr after psi", [](SubstanceData& m, FlowData&) -> PhysicalValue& { return m.Pressure; },
+         &CUnitComboSet::PressureUnitCombo, QuantityKind::Pressure, 5, 9, 0.00133322, "Torr", 750.0, 1.0},
+        {"user viscosity after cSt", [](SubstanceData& m, FlowData&) -> PhysicalValue& { return m.Viscosity; },
+         &CUnitComboSet::ViscosityUnitCombo, QuantityKind::Viscosity, 4, 0, 1.0, "* cP", 2.0, 2.0},
+        {"user flow after m³/h", [](SubstanceData&, FlowData& f) -> PhysicalValue& { return f.MaxFlow; },
+         &CUnitComboSet::FlowUnitCombo, QuantityKind::VolumeFlow, 2, 0, 227.124707, "* gpm", 10.0, 2271.24707},
+    };
+    CMediumPage& page = *m_page;
+    const auto liquid = [] {
+        CalculationRecord record;
+        COrderDocument::InitCalculationRecord(record);
+        COrderDocument::SetStandardLiquidDefaults(&record, 0);
+        record.Media[0].Aggregate = AGGREGATE_LIQUID;
+        record.Media[0].PressureReference = CUnitComboSet::kAbsolute;
+        g_substanceDb.ApplyUnit(QuantityKind::VolumeFlow, 2, &record.Flows[0].MaxFlow);
+        return record;
+    };
+    const auto show = [&page](const CalculationRecord& record) {
+        page.ClearValues();
+        page.AddUserUnitItems();
+        page.Medium = record.Media[0];
+        page.Flow = record.Flows[0];
+        page.WriteControls();
+        page.ReadControls();
+        page.ComputeNormValues();
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CUnitComboBox* combo = page.*test.combo;
+        CalculationRecord previous = liquid();
+        g_substanceDb.ApplyUnit(test.kind, test.previousUnit, &test.field(previous.Media[0], previous.Flows[0]));
+        show(previous);
+        ASSERT_EQ(combo->ItemData(combo->currentIndex()), test.previousUnit);
+
+        CalculationRecord own = liquid();
+        PhysicalValue& value = test.field(own.Media[0], own.Flows[0]);
+        value.Value = test.value;
+        value.UnitIndex = test.unitIndex;
+        value.ConversionFactor = test.factor;
+        value.ConversionOffset = 0.0;
+        CopyFixedText(value.UnitName, test.unitName);
+        show(own);
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(test.unitName));
+        EXPECT_EQ(combo->itemData(combo->currentIndex(), Qt::ToolTipRole).toString(),
+                  QString::fromUtf8("Einheit dieses Auftrags, sonst nicht in der Liste"));
+        const PhysicalValue& read = test.field(page.Medium, page.Flow);
+        EXPECT_EQ(read.Value, test.value);
+        EXPECT_EQ(read.UnitIndex, test.unitIndex);
+        EXPECT_EQ(read.ConversionFactor, test.factor);
+        EXPECT_EQ(GetFixedText(read.UnitName), QString::fromUtf8(test.unitName));
+        EXPECT_NEAR(read.NormValue, test.normValue, 1e-3);
+
+        show(previous);
+        EXPECT_EQ(combo->findText(QString::fromUtf8(test.unitName)), -1) << "the unit went with its record";
+        EXPECT_EQ(combo->ItemData(combo->currentIndex()), test.previousUnit);
+    }
+
+    // A value that names no unit starts its list at its first unit, not at the one before.
+    CalculationRecord fahrenheit = liquid();
+    g_substanceDb.ApplyUnit(QuantityKind::Temperature, 3, &fahrenheit.Media[0].Temperature);
+    show(fahrenheit);
+    CalculationRecord unitless = liquid();
+    unitless.Media[0].Temperature = PhysicalValue();
+    show(unitless);
+    EXPECT_EQ(page.TemperatureUnitCombo->currentText(), "C");
 }
 
 TEST_F(UnitComboSetTest, WriteControlsShowsAStoredMedium)

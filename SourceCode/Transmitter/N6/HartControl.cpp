@@ -134,6 +134,23 @@ void CHartControl::ForgetDevice()
     IsChanged(TRUE);
 }
 
+void CHartControl::TakeSentValue(const QByteArray& bytes)
+{
+    keepThroughRead = false;
+    deviceHasNoValue = false;
+    if (HidesValue()) {
+        m_hasReadValue = false;
+        readBytes.clear();
+        SetCurrentText(QString());
+        lastReadValue = GetCurrentText();
+    } else {
+        m_hasReadValue = true;
+        readBytes = bytes;
+        lastReadValue = GetCurrentText();
+    }
+    IsChanged(TRUE);
+}
+
 void CHartControl::SetToolTip(CHtmlToolTipWnd* tip)
 {
     toolTip = tip;

@@ -54,6 +54,13 @@ public:
     // Another device: nothing read from the last one is kept, nor what the user changed for
     // it: the control shows no value.
     void ForgetDevice();
+    // The device took the value shown, sent as these bytes: it is the value read from now on.
+    // A control that hides its value (a password) is emptied instead.
+    void TakeSentValue(const QByteArray& bytes);
+    // Whether the control never shows the value it holds.
+    virtual bool HidesValue() const { return false; }
+    // At most this many characters can be typed (a text field's room); no limit by default.
+    virtual void LimitLength(int characters) { (void)characters; }
     // Null: no tooltip and no mouse tracking.
     void SetToolTip(CHtmlToolTipWnd* toolTip);
 

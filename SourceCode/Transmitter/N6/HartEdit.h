@@ -17,6 +17,8 @@ public:
     void SetCurrentText(const QString& text) override;
     void SetEditable(BOOL editable) override;
     BOOL IsEditable() const override;
+    bool HidesValue() const override { return echoMode() != QLineEdit::Normal; }
+    void LimitLength(int characters) override { setMaxLength(characters); }
 
 protected:
     QString TipValue(const QString& value) const override;

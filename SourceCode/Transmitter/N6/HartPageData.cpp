@@ -77,6 +77,12 @@ QWidget* WidgetOf(CHartControl* control)
     return dynamic_cast<QWidget*>(control);
 }
 
+// The error of a record, or for a record the run never reached, that it was not run.
+QString ErrorTextOf(const CHartCommand& record)
+{
+    return record.errorText.isEmpty() ? theN6App.LoadString(IDS_NOT_EXECUTED) : record.errorText;
+}
+
 } // namespace
 
 void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack)
@@ -106,6 +112,10 @@ QString InvalidInputReason(std::uint8_t fieldType)
         return InsertHartArgument(theN6App.LoadString(IDS_NOT_A_NUMBER), QStringLiteral("12"));
     case HART_TYPE_DATE:
         return theN6App.LoadString(IDS_NOT_A_DATE);
+    case HART_TYPE_PACKED_ASCII:
+        return theN6App.LoadString(IDS_NOT_PACKED_TEXT);
+    case HART_TYPE_ASCII:
+        return theN6App.LoadString(IDS_NOT_FIELD_TEXT);
     default:
         return theN6App.LoadString(IDS_INVALID_INPUT);
     }
@@ -204,8 +214,14 @@ void CHartPageData::AddBinding(BOOL read, std::size_t index, const QString& fiel
         return;
     CHartField field;
     if (control && !fieldName.contains(QLatin1Char('.')) &&
-        (read ? readCommands : writeCommands)[index].GetFieldInfo(fieldName, field))
+        (read ? readCommands : writeCommands)[index].GetFieldInfo(fieldName, field)) {
         control->valueType = field.type;
+        // A text field takes no more characters than the device's field holds.
+        if (field.type == HART_TYPE_ASCII)
+            control->LimitLength(field.size);
+        else if (field.type == HART_TYPE_PACKED_ASCII)
+            control->LimitLength(field.size / 3 * 4);
+    }
     HartFieldBinding binding;
     binding.control = control;
     binding.fixedValue = fixedValue;
@@ -276,8 +292,10 @@ void CHartPageData::ReadDone()
         for (const HartFieldBinding& binding : *readBindings[i]) {
             if (!binding.control)
                 continue;
+            // Not answered in this read: the control keeps what an earlier read of the device gave,
+            // or goes on showing nothing read.
             if (record.errorFlag) {
-                binding.control->SetState(HART_STATE_ERROR, InsertHartArgument(readErrorFormat, record.errorText));
+                binding.control->SetState(HART_STATE_ERROR, InsertHartArgument(readErrorFormat, ErrorTextOf(record)));
                 continue;
             }
             QString text;
@@ -293,6 +311,55 @@ void CHartPageData::ReadDone()
             }
             control.SetReadValue(text);
             control.readBytes = FieldBytes(record, binding.fieldName);
+        }
+    }
+}
+
+void CHartPageData::TakeSent(const std::vector<CHartCommand*>& sent)
+{
+    for (std::size_t i = 0; i < writeCommands.size(); ++i) {
+        if (!writeCommands[i].errorFlag && std::find(sent.begin(), sent.end(), &writeCommands[i]) != sent.end())
+            TakeSent(i, writeCommands[i]);
+    }
+}
+
+void CHartPageData::TakeSent(std::size_t write, const CHartCommand& taken)
+{
+    if (write >= writeBindings.size())
+        return;
+    CHartCommand sent = taken;
+    const HartBindingList& written = *writeBindings[write];
+    const auto sentField = [&sent](const QString& fieldName) {
+        CHartField field;
+        return sent.GetFieldInfo(fieldName.section(QLatin1Char('.'), 0, 0), field) && field.inRequest;
+    };
+    std::vector<CHartControl*> done;
+    const auto take = [&](CHartControl* control, const QString& fieldName) {
+        if (!control || std::find(done.begin(), done.end(), control) != done.end())
+            return;
+        done.push_back(control);
+        control->TakeSentValue(FieldBytes(sent, fieldName));
+    };
+    for (const HartFieldBinding& binding : written) {
+        if (sentField(binding.fieldName))
+            take(binding.control, binding.fieldName);
+    }
+    for (std::size_t j = 0; j < readBindings.size(); ++j) {
+        const bool shared = std::any_of(readBindings[j]->begin(), readBindings[j]->end(), [&](const auto& read) {
+            return read.control && std::any_of(written.begin(), written.end(),
+                                               [&](const auto& binding) { return binding.control == read.control; });
+        });
+        if (!shared)
+            continue;
+        for (const HartFieldBinding& binding : *readBindings[j]) {
+            if (sentField(binding.fieldName))
+                take(binding.control, binding.fieldName);
+        }
+        if (j >= m_deviceFields.size())
+            continue;
+        for (auto& [name, bytes] : m_deviceFields[j]) {
+            if (sentField(name))
+                bytes = FieldBytes(sent, name);
         }
     }
 }
@@ -414,7 +481,7 @@ void CHartPageData::WriteDone()
         const CHartCommand& record = writeCommands[i];
         if (!record.errorFlag)
             continue;
-        const QString text = InsertHartArgument(writeErrorFormat, record.errorText);
+        const QString text = InsertHartArgument(writeErrorFormat, ErrorTextOf(record));
         for (const HartFieldBinding& binding : *writeBindings[i]) {
             if (binding.control)
                 binding.control->SetState(HART_STATE_ERROR, text);
@@ -488,15 +555,18 @@ BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields,
     std::vector<HartHeldBackField> refused;
     for (const HartRequestField& field : fields) {
         // A value shown as read goes out as the device sent it, not as its rounded text.
-        if (const auto* control = dynamic_cast<const CHartControl*>(field.source);
-            control && control->HasReadValue() && field.text == control->GetCurrentText() &&
-            field.text == control->GetLastReadValue() && SetFieldBytes(record, field.fieldName, control->readBytes))
+        const auto* control = dynamic_cast<const CHartControl*>(field.source);
+        const bool asRead =
+            control && field.text == control->GetCurrentText() && field.text == control->GetLastReadValue();
+        if (asRead && control->HasReadValue() && SetFieldBytes(record, field.fieldName, control->readBytes))
             continue;
-        if (record.SetValueText(field.fieldName, field.text))
+        // A value never read and not typed would go out as whatever the field shows: nothing.
+        const bool notRead = asRead && !control->HasReadValue();
+        if (!notRead && record.SetValueText(field.fieldName, field.text))
             continue;
         CHartField info;
         record.GetFieldInfo(field.fieldName, info);
-        const QString reason = InvalidInputReason(info.type);
+        const QString reason = notRead ? theN6App.LoadString(IDS_NOT_READ) : InvalidInputReason(info.type);
         MarkHeldBack(field.source, InsertHartArgument(writeErrorFormat, reason));
         refused.push_back({command, field.fieldName, reason, n6::FieldLabel(field.source)});
     }

@@ -87,6 +87,9 @@ public:
     virtual void PrepareWrite(std::vector<CHartCommand*>* queue);
     // Marks the controls of failed write records.
     virtual void WriteDone();
+    // The device took these records of a write: what they sent is the value read of the
+    // fields they carry, so that nothing the device holds counts as a change.
+    void TakeSent(const std::vector<CHartCommand*>& sent);
     // FALSE when already running, without driver, without cyclic command or its template.
     virtual BOOL StartCyclic(QObject* notifyWindow, CHartDriver* driver);
     virtual void StopCyclic(CHartDriver* driver);
@@ -149,6 +152,10 @@ protected:
     // Whether a change the control shows is a reason to send its record (else its text only
     // goes out with another change of the record).
     virtual bool CountsAsChange(const CHartControl& control) const;
+    // The device took the record sent in place of the write record of that index: its
+    // controls, and those of the read records showing the same fields, take what was sent as
+    // read, and the next write starts from those bytes.
+    void TakeSent(std::size_t write, const CHartCommand& sent);
 
     // Write records the next PrepareWrite treats as changed although none of their controls is.
     std::vector<const CHartCommand*> forcedWrites;

@@ -85,12 +85,11 @@ CPageOutputValues::CPageOutputValues(CN6Transmitter* module, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this,
                 [this, state] { SwitchLowFlowCutOff(QString::fromLatin1(state)); });
     }
-    SendOnClick(m_counterStart, kCounterControl, [] {
-        return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("1")}};
-    });
-    SendOnClick(m_counterStop, kCounterControl, [] {
-        return HartRequestFields{{QStringLiteral("Counter Control"), QStringLiteral("0")}};
-    });
+    m_counterSwitch.SetButtons({m_counterStart, m_counterStop});
+    for (const auto& [button, state] : {std::pair{m_counterStart, "1"}, std::pair{m_counterStop, "0"}}) {
+        BindCommandButton(button, kCounterControl);
+        connect(button, &QAbstractButton::clicked, this, [this, state] { SwitchCounter(QString::fromLatin1(state)); });
+    }
     SendOnClick(m_counterReset, kCounterReset);
 }
 
@@ -238,15 +237,28 @@ QStringList CPageOutputValues::ForgetDevice()
     const QStringList dropped = CN6Page::ForgetDevice();
     m_cutOffGroup->setExclusive(true);
     m_cutOff.Confirm();
+    // No read shows the counter's state: what the last device took says nothing of this one.
+    m_counterSwitch.Clear();
     return dropped;
 }
 
 void CPageOutputValues::SwitchLowFlowCutOff(const QString& state)
 {
-    if (RunPageCommand(kLowFlowCutOffWrite, LowFlowCutOff(state)))
+    CHartCommand sent;
+    if (RunPageCommand(kLowFlowCutOffWrite, LowFlowCutOff(state), &sent)) {
+        // The state and thresholds the device took are no change for a write-all.
+        TakeSent(RecordIndex(FALSE, kLowFlowCutOffWrite), sent);
         m_cutOff.Confirm();
-    else
+    } else
         m_cutOff.Restore();
+}
+
+void CPageOutputValues::SwitchCounter(const QString& state)
+{
+    if (RunPageCommand(kCounterControl, {{QStringLiteral("Counter Control"), state}}))
+        m_counterSwitch.Confirm();
+    else
+        m_counterSwitch.Restore();
 }
 
 void CPageOutputValues::OnCyclicData()

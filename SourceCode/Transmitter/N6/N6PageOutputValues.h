@@ -36,6 +36,8 @@ private:
     HartRequestFields LowFlowCutOff(const QString& state) const;
     // "On" or "Off" stays pressed only when the device took the command.
     void SwitchLowFlowCutOff(const QString& state);
+    // "Start" or "Stop" the same.
+    void SwitchCounter(const QString& state);
 
     CHartEdit* m_fullScale = nullptr;         // 1335
     CHartComboBox* m_fullScaleUnit = nullptr; // 1337
@@ -58,7 +60,9 @@ private:
     CHartComboBox* m_counterUnit = nullptr; // 1140
     QPushButton* m_counterStart = nullptr;  // 1138
     QPushButton* m_counterStop = nullptr;   // 1139
-    QPushButton* m_counterReset = nullptr;  // 1137
+    // The counter as the device last took it.
+    CSwitchButtons m_counterSwitch;
+    QPushButton* m_counterReset = nullptr; // 1137
 };
 
 } // namespace n6

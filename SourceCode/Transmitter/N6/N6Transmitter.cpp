@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextEdit>
+#include <utility>
 
 #include "HartCommand.h"
 #include "HartDriver.h"
@@ -229,11 +230,13 @@ void CN6Transmitter::SendLogin(std::uint8_t protection, int codeLevel)
     commandQueue.clear();
 }
 
-void CN6Transmitter::ShowFailureBox(int queued, int failed) const
+void CN6Transmitter::ShowFailureBox(int queued, int failed, int notRead) const
 {
-    QString text = theN6App.LoadString(IDS_FAILED_COMMANDS);
+    QString text = theN6App.LoadString(notRead > 0 ? IDS_FAILED_NOT_READ : IDS_FAILED_COMMANDS);
     text = InsertHartArgument(text, QString::number(queued), QStringLiteral("%d"));
-    text = InsertHartArgument(text, QString::number(failed), QStringLiteral("%d"));
+    text = InsertHartArgument(text, QString::number(failed - notRead), QStringLiteral("%d"));
+    if (notRead > 0)
+        text = InsertHartArgument(text, QString::number(notRead), QStringLiteral("%d"));
     GetNotifier().MessageBox(text, theN6App.LoadString(IDS_COMMUNICATION_ERROR), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -264,13 +267,14 @@ void CN6Transmitter::ReadAll(QWidget* current)
     if (queued == 0)
         return;
     const int failed = RunCommandQueue(TRUE);
+    const int notRead = NotRunCount();
     commandQueue.clear();
     for (N6PageRole role : kReadPages) {
         if (CN6Page* page = m_pages[role])
             page->ReadDone();
     }
     if (failed > 0)
-        ShowFailureBox(queued, failed);
+        ShowFailureBox(queued, failed, notRead);
 }
 
 void CN6Transmitter::WriteAll(QWidget* current)
@@ -305,10 +309,13 @@ void CN6Transmitter::WriteAll(QWidget* current)
     }
     const int queued = static_cast<int>(commandQueue.size());
     const int failed = RunCommandQueue(TRUE);
-    commandQueue.clear();
+    const std::vector<CHartCommand*> sent = std::exchange(commandQueue, {});
     for (N6PageRole role : kWritePages) {
-        if (CN6Page* page = m_pages[role])
+        if (CN6Page* page = m_pages[role]) {
             page->WriteDone();
+            // What the device took is no change any more, also when another record failed.
+            page->TakeSent(sent);
+        }
     }
     if (failed > 0) {
         ShowFailureBox(queued, failed);

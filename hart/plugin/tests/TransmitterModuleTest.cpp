@@ -192,6 +192,13 @@ TEST_F(TransmitterModuleTest, CancellingTheProgressCountsTheRest)
     line.simulator.SetResponseCode(32); // every record fails: device busy
     EXPECT_EQ(module->RunCommandQueue(TRUE), 1 + 4);
     EXPECT_TRUE(pressed);
+    // The records not run are marked, without an error text of a run: nothing takes them for answered.
+    EXPECT_EQ(module->NotRunCount(), 4);
+    EXPECT_FALSE(records[0]->errorText.isEmpty());
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        EXPECT_TRUE(records[i]->errorFlag) << i;
+        EXPECT_TRUE(records[i]->errorText.isEmpty()) << i;
+    }
     EXPECT_EQ(title, line.driver.Translate(QStringLiteral("Progress Title")));
     EXPECT_EQ(ExecutedCommands().size(), 1);
     EXPECT_FALSE(ShownProgress());
@@ -203,6 +210,9 @@ TEST_F(TransmitterModuleTest, NoDriverRunsNothing)
     module->driver = nullptr;
     const int requests = line.simulator.Requests();
     EXPECT_EQ(module->RunCommandQueue(TRUE), 3);
+    EXPECT_EQ(module->NotRunCount(), 3);
+    for (const auto& record : records)
+        EXPECT_TRUE(record->errorFlag);
     QCoreApplication::processEvents();
     EXPECT_EQ(line.simulator.Requests(), requests);
     EXPECT_FALSE(ShownProgress());

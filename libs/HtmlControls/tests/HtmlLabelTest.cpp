@@ -12,6 +12,7 @@
 #include "HtmlLabel.h"
 #include "HtmlLinkOpener.h"
 #include "HtmlViewerDlg.h"
+#include "MailtoLink.h"
 #include "Process.h"
 
 namespace {
@@ -177,5 +178,80 @@ TEST(HtmlLabel, AWebLinkGoesToTheDesktopsOpener)
     // No opener at all: the link is not reported as opened.
     OverrideDesktopOpenerForTesting(folder.filePath(QStringLiteral("missing")));
     EXPECT_FALSE(OpenHtmlLinkTarget(QStringLiteral("https://a.example/")));
+    OverrideDesktopOpenerForTesting(QString());
+}
+
+// A mail link of a text reaches the mail program only as the program's mail rule builds it:
+// plain recipients, at most one subject and one body, every other byte encoded again. A link
+// with anything more (an attachment, a copy, a header, an option) is not opened at all.
+TEST(HtmlLabel, AMailLinkKeepsTheProgramsMailRule)
+{
+    const struct
+    {
+        const char* link;
+        const char* handed; // nullptr: refused
+    } cases[] = {
+        {"mailto:info@example.org?attach=secret.key&cc=other@example.net", nullptr},
+        {"mailto:info@example.org?bcc=spy@example.net", nullptr},
+        {"mailto:info@example.org?subject=a&subject=b", nullptr},
+        {"mailto:info@example.org?x-mailer=x", nullptr},
+        {"mailto:-oProxyCommand=x@example.org", nullptr},
+        {"mailto:%22a%20b%22@example.org", nullptr},
+        {"mailto:info@example.org,%2Dx@example.org", nullptr},
+        {"mailto:info@example.org#top", nullptr},
+        {"mailto:?subject=nobody", nullptr},
+        {"mailto:info@example.org", "mailto:info@example.org"},
+        {"MAILTO:info@example.org,sales@example.org?SUBJECT=Offer%20A&body=Line%201%0D%0ALine%202",
+         "mailto:info@example.org?to=sales@example.org&subject=Offer%20A&body=Line%201%0D%0ALine%202"},
+        {"mailto:info@example.org?subject=a%0Abcc:%20x@example.net",
+         "mailto:info@example.org?subject=a%20bcc%3A%20x%40example.net"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::optional<QString> plain = PlainMailLink(QString::fromLatin1(c.link));
+        EXPECT_EQ(plain.value_or(QStringLiteral("refused")).toStdString(), c.handed ? c.handed : "refused");
+        EXPECT_EQ(IsOpenableHtmlLinkTarget(QString::fromLatin1(c.link)), c.handed != nullptr);
+    }
+
+    // As a user clicks them in a text: the hostile link reaches nothing, the plain one the
+    // mail program as the rule builds it.
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("opened"));
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '%1'\n").arg(record).toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    OverrideDesktopOpenerForTesting(opener);
+    const QString hostile = QStringLiteral("mailto:info@example.org?attach=secret.key&cc=other@example.net");
+    const QString plain = QStringLiteral("mailto:info@example.org?subject=offer%20a");
+    CHtmlLabel label;
+    label.SetText(QStringLiteral("<a href='%1'>hostile</a> <a href='%2'>plain</a>").arg(hostile, plain));
+    label.resize(400, 40);
+    label.grab();
+    const auto click = [&label](const QString& target) {
+        for (int i = 0; i < label.Renderer().LinkCount(); ++i)
+            if (const HtmlLink link = label.Renderer().GetLink(i); link.target == target && !link.region.isEmpty()) {
+                const QPoint centre = link.region.boundingRect().center();
+                QTest::mousePress(&label, Qt::LeftButton, Qt::NoModifier, centre);
+                QTest::mouseRelease(&label, Qt::LeftButton, Qt::NoModifier, centre);
+                return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(OpenHtmlLinkTarget(hostile));
+    ASSERT_TRUE(click(hostile));
+    ASSERT_TRUE(click(plain));
+    const QByteArray expected = "1|" + plain.toLatin1() + '\n';
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile opened(record);
+            return opened.open(QIODevice::ReadOnly) && opened.readAll().endsWith('\n');
+        },
+        30000));
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), expected);
     OverrideDesktopOpenerForTesting(QString());
 }

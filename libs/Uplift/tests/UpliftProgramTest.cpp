@@ -51,6 +51,16 @@ protected:
 
     QString App(const QString& name) const { return m_app + name; }
 
+    // The update program's own texts in the given language, English where one is missing.
+    static CXmlTranslator ProgramTexts(const QString& language)
+    {
+        CXmlTranslator translator;
+        translator.LoadFromResource(CUpliftApp::kTextsResourceId);
+        translator.SetDefaultLanguage(QStringLiteral("en"));
+        translator.SetLanguage(language);
+        return translator;
+    }
+
     void WriteSettings(int protocol, const QString& baseDir, const QString& publicKey = QString())
     {
         UpdateSettings settings;
@@ -191,10 +201,7 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
     OverrideExecutablePathForTesting(App("uplift"));
     WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), QByteArray(3000, 'a')}});
     WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("de"));
+    CXmlTranslator translator = ProgramTexts(QStringLiteral("de"));
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
     {
@@ -287,12 +294,23 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
         EXPECT_TRUE(notifier.boxes[6].text.contains(QStringLiteral("Administrator die Datei UpliftList.timestamp")));
         EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
         EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)), ahead);
+        // A record that cannot be read: its own box, with the remedy.
+        ASSERT_TRUE(QFile::remove(App(CUplift::kListTimestampName)));
+        ASSERT_TRUE(QDir().mkpath(App(CUplift::kListTimestampName)));
+        QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+        ASSERT_EQ(notifier.boxes.size(), 8u);
+        EXPECT_TRUE(notifier.boxes[7].text.startsWith(QStringLiteral("Der Vermerk der zuletzt installierten "
+                                                                     "Update-Liste")))
+            << notifier.boxes[7].text.toStdString();
+        EXPECT_TRUE(notifier.boxes[7].text.contains(QStringLiteral("Administrator")));
+        EXPECT_EQ(ReadTestFile(App("a.txt")), "old");
+        ASSERT_TRUE(QDir(App(CUplift::kListTimestampName)).removeRecursively());
         // The publisher's genuine next list still installs once the clock is right again.
         WriteTestFile(App(CUplift::kListTimestampName), QByteArray::number(now - 100) + '\n');
         publish(now);
         QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
-        ASSERT_EQ(notifier.boxes.size(), 8u);
-        EXPECT_EQ(notifier.boxes[7].text, notifier.boxes[0].text);
+        ASSERT_EQ(notifier.boxes.size(), 9u);
+        EXPECT_EQ(notifier.boxes[8].text, notifier.boxes[0].text);
         EXPECT_EQ(ReadTestFile(App("a.txt")), QByteArray(3000, 'a'));
     }
     {
@@ -304,12 +322,75 @@ TEST_F(UpliftProgramTest, WindowShowsProgressAndRunsAManualUpdate)
     OverrideExecutablePathForTesting(QString());
 }
 
+// Settings that a list installs are the settings from then on, with the next update time of
+// their own schedule: the run never writes the settings it started with over them.
+TEST_F(UpliftProgramTest, InstalledSettingsAreInForceAfterTheirRun)
+{
+    OverrideExecutablePathForTesting(App("uplift"));
+    const QString newSource = m_dir.path() + QStringLiteral("/new/");
+    QDir().mkpath(newSource);
+    WriteUpdateSource(newSource, {});
+    UpdateSettings installed;
+    installed.protocol = UPDATE_PROTOCOL_FILE;
+    installed.baseDir = newSource;
+    installed.schedule = QStringLiteral("DAILY|06:00");
+    installed.packages = QStringLiteral("de");
+    const QString staged = m_dir.path() + QStringLiteral("/staged.xml");
+    ASSERT_TRUE(CUplift().SaveSettingsToFile(installed, staged));
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    for (const bool restartMode : {true, false}) {
+        SCOPED_TRACE(restartMode ? "restart mode" : "manual update");
+        WriteUpdateSource(m_source, {{QStringLiteral("Uplift.xml"), ReadTestFile(staged),
+                                      QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION")}});
+        WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
+        if (restartMode) {
+            RunProgram(App("uplift"), {QLatin1Char('"') + App("caller") + QLatin1Char('"')});
+            EXPECT_TRUE(WaitForFile(App("restarted.txt")));
+        } else {
+            CUpliftDlg dialog(translator, QStringLiteral("en"));
+            dialog.show();
+            QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)),
+                              Qt::LeftButton);
+            ASSERT_EQ(notifier.boxes.size(), 1u);
+            EXPECT_EQ(notifier.boxes[0].text, QStringLiteral("All files were successfully updated."));
+        }
+        const UpdateSettings after = CUplift().LoadSettingsFromFile(App("Uplift.xml"));
+        EXPECT_EQ(after.baseDir, newSource);
+        EXPECT_EQ(after.schedule, QStringLiteral("DAILY|06:00"));
+        EXPECT_EQ(after.packages, QStringLiteral("de"));
+        const QDateTime now = QDateTime::currentDateTime();
+        EXPECT_FALSE(IsUpdateDue(after, now));
+        EXPECT_TRUE(IsUpdateDue(after, now.addDays(1).addSecs(60))) << "the next time of its own schedule";
+    }
+    OverrideExecutablePathForTesting(QString());
+}
+
+// A manual run takes the whole list, also when a hand-over run left its list of held files
+// after the window opened, and says that all files were updated only then.
+TEST_F(UpliftProgramTest, AManualRunAfterAHandOverConsidersEveryListedFile)
+{
+    OverrideExecutablePathForTesting(App("uplift"));
+    WriteUpdateSource(m_source, {{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"}});
+    WriteSettings(UPDATE_PROTOCOL_FILE, m_source);
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
+    CUpliftDlg dialog(translator, QStringLiteral("en"));
+    dialog.show();
+    WriteTestFile(App("SharedFiles.tmp"), "a.txt\n");
+    QTest::mouseClick(static_cast<QPushButton*>(dialog.GetControl(CUpliftDlg::IDC_START_UPDATE)), Qt::LeftButton);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].text, QStringLiteral("All files were successfully updated."));
+    EXPECT_EQ(ReadTestFile(App("a.txt")), "new a");
+    EXPECT_EQ(ReadTestFile(App("b.txt")), "new b");
+    OverrideExecutablePathForTesting(QString());
+}
+
 TEST_F(UpliftProgramTest, AboutBoxShowsBothVersionsAndTheMakersLinkFromTheSettings)
 {
-    CXmlTranslator translator;
-    translator.LoadFromResource(CUpliftApp::kTextsResourceId);
-    translator.SetDefaultLanguage(QStringLiteral("en"));
-    translator.SetLanguage(QStringLiteral("en"));
+    const CXmlTranslator translator = ProgramTexts(QStringLiteral("en"));
     auto text = [](const CUpliftAboutDlg& about, int id) { return static_cast<QLabel*>(about.GetControl(id))->text(); };
     {
         CUpliftAboutDlg about(translator);

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -428,23 +430,45 @@ TEST_F(UpliftDownloadTest, ALockOfAnotherProcessKeepsNoFileFromItsUpdate)
 
 // A program that runs from the program folder is one of the suite: its lock holds the file
 // back for the hand-over, as the lock of the program that updates does. The same program run
-// from elsewhere holds nothing back.
+// from elsewhere, or run by another user, holds nothing back.
 TEST_F(UpliftDownloadTest, OnlyAProgramOfTheFolderHoldsAFileBack)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/flock"), App("holder")));
+    // Another user reaches the program folder and reads its files, as in an installation.
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(m_dir.path(), readable));
+    ASSERT_TRUE(QFile::setPermissions(m_app, readable));
     const struct
     {
         QString program;
+        bool otherUser;
         bool held;
-    } cases[] = {{App("holder"), true}, {QStringLiteral("/usr/bin/flock"), false}};
+    } cases[] = {
+        {App("holder"), false, true}, {QStringLiteral("/usr/bin/flock"), false, false}, {App("holder"), true, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.program.toStdString());
+        SCOPED_TRACE(c.program.toStdString() + (c.otherUser ? " of another user" : ""));
+        if (c.otherUser && ::geteuid() != 0) {
+            std::fputs("only root runs a program as another user: case left out\n", stderr);
+            continue;
+        }
         WriteTestFile(App("held.dat"), "old");
+        ASSERT_TRUE(QFile::setPermissions(App("held.dat"),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         WriteSource({{QStringLiteral("held.dat"), "new"}});
         // The lock is taken before the command says so, and held until its input ends.
+        QStringList command{c.program,
+                            QStringLiteral("--shared"),
+                            App("held.dat"),
+                            QStringLiteral("sh"),
+                            QStringLiteral("-c"),
+                            QStringLiteral("echo locked; cat >/dev/null")};
+        if (c.otherUser)
+            command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")} +
+                      command;
         QProcess holder;
-        holder.start(c.program, {QStringLiteral("--shared"), App("held.dat"), QStringLiteral("sh"),
-                                 QStringLiteral("-c"), QStringLiteral("echo locked; cat >/dev/null")});
+        holder.start(c.otherUser ? QStringLiteral("setpriv") : command.takeFirst(), command);
         ASSERT_TRUE(holder.waitForStarted(30000));
         ASSERT_TRUE(holder.waitForReadyRead(30000));
         ASSERT_EQ(holder.readAll(), "locked\n");
@@ -503,6 +527,54 @@ TEST_F(UpliftDownloadTest, FtpLoginAndMissingFiles)
     CUplift none;
     EXPECT_FALSE(none.Init(UpdateSettings()));
     EXPECT_FALSE(none.LoadUpdateList());
+}
+
+// A stored login belongs to the source it was saved for. Pointed at another server, as the
+// settings window does, the settings carry the anonymous login: the other server never sees
+// the user or the password, and the stored login still serves its own source.
+TEST_F(UpliftDownloadTest, AStoredLoginGoesToNoOtherServer)
+{
+    WriteSource({{QStringLiteral("a.txt"), "a"}});
+    const UpdateSettings serverA = SourceSettings(QStringLiteral("ftp"));
+    const QString record = m_dir.path() + QStringLiteral("/logins-b.txt");
+    CTestServer anonymousB;
+    ASSERT_TRUE(anonymousB.Start(kFtpServer, {m_source, QStringLiteral("anonymous"), QString(), record}));
+    const QString baseB = QStringLiteral("ftp://127.0.0.1:%1/").arg(anonymousB.Port());
+    CUplift uplift;
+    ASSERT_TRUE(uplift.SaveSettingsToFile(serverA, App("Uplift.xml")));
+
+    UpdateSettings pointed = uplift.LoadSettingsFromFile(App("Uplift.xml"));
+    ASSERT_EQ(pointed.userName, QStringLiteral("updater"));
+    pointed.baseDir = baseB;
+    {
+        // Run before it is saved, and once saved and read again.
+        CUplift unsaved;
+        unsaved.SetTraceLog(&m_log);
+        EXPECT_TRUE(unsaved.Init(pointed));
+    }
+    ASSERT_TRUE(uplift.SaveSettingsToFile(pointed, App("Uplift.xml")));
+    const UpdateSettings readB = uplift.LoadSettingsFromFile(App("Uplift.xml"));
+    EXPECT_EQ(readB.userName, QStringLiteral("anonymous"));
+    EXPECT_EQ(Run(readB), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("a.txt")), "a");
+    const QByteArray seen = ReadTestFile(record);
+    EXPECT_TRUE(seen.contains("USER anonymous")) << seen.constData();
+    EXPECT_FALSE(seen.contains("updater") || seen.contains("s3cret")) << seen.constData();
+
+    // Back at server A, its own login is taken again.
+    UpdateSettings back = readB;
+    back.baseDir = serverA.baseDir;
+    ASSERT_TRUE(uplift.SaveSettingsToFile(back, App("Uplift.xml")));
+    const UpdateSettings readA = uplift.LoadSettingsFromFile(App("Uplift.xml"));
+    EXPECT_EQ(readA.userName, QStringLiteral("updater"));
+    EXPECT_EQ(readA.password, QStringLiteral("s3cret"));
+    WriteTestFile(App("a.txt"), "old");
+    EXPECT_EQ(Run(readA), UPDATE_RESULT_OK);
+    EXPECT_EQ(ReadTestFile(App("a.txt")), "a");
+
+    // A login file that names no source is sent nowhere.
+    WriteTestFile(App(CUplift::kLoginFileName), "<upliftlogin username=\"updater\"/>");
+    EXPECT_EQ(uplift.LoadSettingsFromFile(App("Uplift.xml")).userName, QStringLiteral("anonymous"));
 }
 
 TEST_F(UpliftDownloadTest, HttpsSourcesAreTrustedOnlyThroughTheirAuthority)
@@ -875,6 +947,88 @@ TEST_F(UpliftDownloadTest, ARecordAheadOfTheClockIsKeptAndRefusesEveryList)
     EXPECT_EQ(ReadTestFile(App(CUplift::kListTimestampName)).trimmed(), QByteArray::number(now - 100));
 }
 
+// A record that is there but cannot be read as a plain number is no record of "nothing
+// installed yet": it refuses every list, an earlier one above all, and stays as it is. It is
+// read as itself, without following a link and without waiting for a writer.
+TEST_F(UpliftDownloadTest, ARecordThatCannotBeReadRefusesEveryList)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString record = App(CUplift::kListTimestampName);
+    const QByteArray installed = QByteArray::number(now - 100) + '\n';
+    WriteTestFile(App("genuine.timestamp"), installed);
+    const struct
+    {
+        const char* label;
+        std::function<void()> make;
+    } cases[] = {
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(record)); }},
+        {"dangling link", [&] { ASSERT_TRUE(QFile::link(App("gone.timestamp"), record)); }},
+        {"link to a genuine record", [&] { ASSERT_TRUE(QFile::link(App("genuine.timestamp"), record)); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0); }},
+        {"longer than 64 bytes", [&] { WriteTestFile(record, installed + QByteArray(64, ' ')); }},
+        {"number and letter", [&] { WriteTestFile(record, "17x\n"); }},
+        {"overflowing number", [&] { WriteTestFile(record, "99999999999999999999\n"); }},
+        {"byte-order mark", [&] { WriteTestFile(record, "\xEF\xBB\xBF" + installed); }},
+        {"empty", [&] { WriteTestFile(record, QByteArray()); }},
+    };
+    const auto state = [&] {
+        const QFileInfo info(record);
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(info.isSymLink())
+            .arg(info.isDir())
+            .arg(info.symLinkTarget())
+            .arg(QString::fromLatin1(info.isFile() && !info.isSymLink() ? ReadTestFile(record).toHex() : ""));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(record);
+        QDir(record).removeRecursively();
+        c.make();
+        const QString before = state();
+        WriteTestFile(App("data.txt"), "installed");
+        WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "rolled", QStringLiteral("FILE UPDATE_EXISTING")}},
+                          m_secretKey, SignedAt(now - 10 * 24 * 3600));
+        const qsizetype logged = Log().size();
+        CUplift uplift;
+        uplift.SetTraceLog(&m_log);
+        ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("http"))));
+        EXPECT_FALSE(uplift.LoadUpdateList());
+        EXPECT_EQ(uplift.GetListRefusal(), ListRefusal::RecordUnreadable);
+        EXPECT_TRUE(uplift.GetEntries().empty());
+        EXPECT_EQ(ReadTestFile(App("data.txt")), "installed");
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(Log().mid(logged).contains(
+            QStringLiteral("ein Administrator entfernt die Datei %1 im Programmordner").arg(record)));
+    }
+}
+
+// Without the record of the list being installed, an earlier list could roll its files back:
+// a record that cannot be written installs nothing. Here no file may grow beyond a few bytes,
+// which the record needs and the listed file does not.
+TEST_F(UpliftDownloadTest, ARecordThatCannotBeWrittenInstallsNothing)
+{
+    WriteTestFile(App("data.txt"), "old");
+    WriteUpdateSource(m_source, {{QStringLiteral("data.txt"), "new", QStringLiteral("FILE UPDATE_EXISTING")}},
+                      m_secretKey, SignedAt(QDateTime::currentSecsSinceEpoch() - 100));
+    CUplift uplift;
+    ASSERT_TRUE(uplift.Init(SourceSettings(QStringLiteral("file"))));
+    ASSERT_TRUE(uplift.LoadUpdateList());
+    struct rlimit before
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 5;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const UpdateResult result = uplift.UpdateFiles();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, UPDATE_RESULT_FAILED);
+    EXPECT_EQ(ReadTestFile(App("data.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(App(CUplift::kListTimestampName)));
+}
+
 // A file is code when a program runs, loads, or takes commands, paths or formats from it.
 TEST(UpliftCodeFileTest, KnowsTheFilesThatAreCode)
 {
@@ -1174,6 +1328,72 @@ TEST_F(UpliftDownloadTest, FoldersOthersMayChangeAreNoTrustedSource)
                 << name.toStdString();
         EXPECT_EQ(ReadTestFile(App(data)), "help");
         EXPECT_EQ(Log().mid(logStart).contains(QStringLiteral("andere Benutzer")), !c.installed);
+    }
+}
+
+// Whoever may write a source folder may give it a second name of any file they can name, one
+// only root may read among them: such a file is refused there. A link on the configured path
+// that another user owns, or that lies in a folder others may change, lets them choose the
+// folder: the source then proves nothing, however private the folder it leads to.
+TEST_F(UpliftDownloadTest, LinksOnTheWayToASourceAreNoTrustedPath)
+{
+    if (::geteuid() != 0) {
+        std::fputs("only root links a root-only file and gives a link to another user: test left out\n", stderr);
+        return;
+    }
+    const QString secret = m_dir.path() + QStringLiteral("/secret/key");
+    WriteTestFile(secret, "root only");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString source = m_dir.path() + QStringLiteral("/above/source/");
+    const QString code = QStringLiteral("Hart.cfg");
+    const QString data = QStringLiteral("Hilfe.txt");
+    const struct
+    {
+        const char* label;
+        mode_t sourceMode;
+        bool hardLink;         // the data file is a second name of the root-only file
+        mode_t linkFolderMode; // 0: the settings name the source itself; else through a link in such a folder
+        uid_t linkOwner;
+        bool dataInstalled;
+        bool codeInstalled;
+    } cases[] = {
+        {"second name in a private folder", 0755, true, 0, 0, true, true},
+        {"second name in a shared folder", 0777, true, 0, 0, false, false},
+        {"own link in a sticky folder", 0755, false, 01777, 0, true, true},
+        {"another user's link in a sticky folder", 0755, false, 01777, 65534, true, false},
+        {"own link in a shared folder", 0755, false, 0777, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(m_dir.path() + QStringLiteral("/above")).removeRecursively();
+        QDir(m_dir.path() + QStringLiteral("/links")).removeRecursively();
+        QFile::remove(App(data));
+        WriteTestFile(App(code), "old");
+        WriteUpdateSource(source,
+                          {{code, "theirs", QStringLiteral("FILE UPDATE_EXISTING IGNORE_VERSION IGNORE_HASH")},
+                           {data, "help", QStringLiteral("FILE IGNORE_HASH")}},
+                          m_secretKey);
+        if (c.hardLink) {
+            ASSERT_TRUE(QFile::remove(source + data));
+            ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(source + data).constData()), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.sourceMode), 0);
+        UpdateSettings settings = SourceSettings(QStringLiteral("file"));
+        settings.baseDir = source;
+        if (c.linkFolderMode) {
+            const QString links = m_dir.path() + QStringLiteral("/links");
+            const QString link = links + QStringLiteral("/updates");
+            ASSERT_TRUE(QDir().mkpath(links));
+            ASSERT_TRUE(QFile::link(QDir::cleanPath(source), link));
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(links).constData(), c.linkFolderMode), 0);
+            settings.baseDir = link + '/';
+        }
+        const bool failed = !c.dataInstalled || !c.codeInstalled;
+        EXPECT_EQ(Run(settings), failed ? UPDATE_RESULT_FAILED : UPDATE_RESULT_OK);
+        EXPECT_EQ(ReadTestFile(App(code)), c.codeInstalled ? "theirs" : "old");
+        EXPECT_EQ(QFileInfo::exists(App(data)), c.dataInstalled);
+        EXPECT_EQ(::chmod(QFile::encodeName(source).constData(), 0755), 0);
     }
 }
 

@@ -108,6 +108,9 @@ bool RunUpdateAtStart(CWinAppEx& app, const StartUpdateTexts& texts, const QStri
         case ListRefusal::RecordAhead:
             fail(texts.recordAhead);
             break;
+        case ListRefusal::RecordUnreadable:
+            fail(texts.recordUnreadable);
+            break;
         }
         return true;
     }

@@ -17,8 +17,8 @@ struct StartUpdateTexts
     unsigned cancel, signatureRejected;
     // Boxes for a list signed more than a day ahead of the clock, for one signed before the
     // list installed from last, and for a clock that lies more than a day behind the time
-    // recorded for the list installed last.
-    unsigned signedAhead, signedEarlier, recordAhead;
+    // recorded for the list installed last; and for that record when it cannot be read.
+    unsigned signedAhead, signedEarlier, recordAhead, recordUnreadable;
 };
 
 // False when the program is to end so that the update program can replace its files.

@@ -111,13 +111,14 @@ TEST_F(N6PageOutputValuesTest, TheCutOffButtonsSendTheThresholdsAsTyped)
     EXPECT_EQ(simulator.LastRequestData(), QByteArray(1, 0) + FloatBytes(2.5f) + FloatBytes(1.5f));
     EXPECT_TRUE(Off()->isChecked());
     EXPECT_FALSE(On()->isChecked());
-    // Nothing was read back: "Ein" still differs from its last read value.
+    // The device took it: "Aus" is what it holds, and no change a write-all sends again.
     const qsizetype before = HartLog().size();
     WriteAll();
-    EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(SentSince(before, 135), 1);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Da keine Änderungen gefunden wurden,\nwerden auch keine "
+                                                       "Daten an das Gerät geschickt."});
+    EXPECT_EQ(SentSince(before, 135), 0);
     EXPECT_EQ(simulator.StoredValue(QStringLiteral("LFC")), QByteArray(1, 0));
-    EXPECT_TRUE(Off()->isChecked()); // read back
+    EXPECT_TRUE(Off()->isChecked());
 
     TypeInto(Edit(1298), QStringLiteral("3,75"));
     Click(On());
@@ -172,7 +173,7 @@ TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
     EXPECT_EQ(SentSince(before, 137), 1);
     EXPECT_TRUE(m_notifier.boxes.empty());
 
-    // The device refuses: the command's error in a box, the button stays as clicked.
+    // The device refuses: the command's error in a box, and the counter shows what it was.
     simulator.SetResponseCode(7);
     Click(Button(1138));
     simulator.SetResponseCode(0);
@@ -183,7 +184,48 @@ TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
               QStringLiteral("Der Befehl hat folgenden Fehler zurückgeliefert:\n").size());
     EXPECT_EQ(m_notifier.boxes[0].caption, QStringLiteral("Fehler"));
     EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    EXPECT_FALSE(Button(1138)->isChecked());
+    EXPECT_TRUE(Button(1139)->isChecked());
+}
+
+TEST_F(N6PageOutputValuesTest, StartAndStopShowOnlyWhatTheDeviceTook)
+{
+    // No device answers yet: a click sends nothing and leaves nothing pressed.
+    CHartSimulator::Faults silent;
+    silent.silent = true;
+    simulator.SetFaults(silent);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
+    ASSERT_EQ(Module()->driver, nullptr);
+    auto* page = ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    ASSERT_NE(page, nullptr);
+    m_page = page;
+    Click(Button(1138));
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_FALSE(Button(1138)->isChecked());
+    EXPECT_FALSE(Button(1139)->isChecked());
+
+    simulator.SetFaults({});
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    ASSERT_NE(Module()->driver, nullptr);
+    TakeBoxTexts();
+    Click(Button(1138));
+    EXPECT_TRUE(TakeBoxTexts().empty());
     EXPECT_TRUE(Button(1138)->isChecked());
+    // Refused while counting: still counting.
+    simulator.SetResponseCodeOf(136, 7);
+    Click(Button(1139));
+    simulator.SetResponseCodeOf(136, 0);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    EXPECT_TRUE(Button(1138)->isChecked());
+    EXPECT_FALSE(Button(1139)->isChecked());
+
+    // Another device: whether it counts is not known.
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    TakeBoxTexts();
+    EXPECT_FALSE(Button(1138)->isChecked());
+    EXPECT_FALSE(Button(1139)->isChecked());
 }
 
 TEST_F(N6PageOutputValuesTest, AChangedCounterUnitAloneSendsOneUnitRecord)

@@ -4,6 +4,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
@@ -47,6 +50,36 @@ protected:
         return {};
     }
     static QByteArray Byte(int value) { return QByteArray(1, static_cast<char>(value)); }
+    // The user presses "Abbruch" in the progress window of the next run once that many of
+    // its records are done.
+    class CCancelAfter : public QObject
+    {
+    public:
+        explicit CCancelAfter(int records) : m_records(records) { qApp->installEventFilter(this); }
+        ~CCancelAfter() override { qApp->removeEventFilter(this); }
+        bool pressed = false;
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<QProgressDialog*>(object);
+            if (!dialog || event->type() != QEvent::Show || pressed)
+                return false;
+            auto* bar = dialog->findChild<QProgressBar*>();
+            if (!bar)
+                return false;
+            connect(bar, &QProgressBar::valueChanged, this, [this, dialog](int done) {
+                if (pressed || done < m_records)
+                    return;
+                pressed = true;
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            });
+            return false;
+        }
+
+    private:
+        int m_records;
+    };
     // Picks another entry of the list than the one shown.
     static void PickAnother(QComboBox* list)
     {
@@ -193,6 +226,103 @@ TEST_F(N6UnchangedValuesTest, ANumberTypedInAnotherFormOfTheValueReadIsNoChange)
         WriteAll();
         EXPECT_TRUE(Writes().empty());
         EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    }
+}
+
+// A read cancelled after its first records: the records it never ran stand for nothing the
+// device holds. Never read before, their controls show nothing and no write is built on them;
+// read before (and made anew by a search of the same device), they keep that read.
+TEST_F(N6UnchangedValuesTest, ARecordACutShortReadDidNotRunIsNoBaseOfAWrite)
+{
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "read before" : "never read");
+        if (readBefore)
+            Restart();
+        simulator.SetStoredValue(QStringLiteral("Flags"), Byte(8));
+        simulator.SetStoredValue(QStringLiteral("Table Index"), Byte(1));
+        simulator.SetStoredValue(QStringLiteral("FS Calibration Value"), FloatBytes(100.0f));
+        simulator.SetStoredValue(QStringLiteral("LFC"), Byte(0));
+        simulator.SetStoredValue(QStringLiteral("LFC On Percent"), FloatBytes(1.5f));
+        simulator.SetStoredValue(QStringLiteral("LFC Off Percent"), FloatBytes(0.75f));
+        ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_LINEARIZATION, kLinearizationButton));
+        if (readBefore) {
+            ReadAll();
+            ASSERT_TRUE(TakeBoxTexts().empty());
+            ClickToolBar(CPageTransmitter::ID_HART_INIT);
+            ASSERT_TRUE(TakeBoxTexts().empty());
+        }
+        simulator.ClearReceived();
+        {
+            CCancelAfter cancel(3);
+            ReadAll();
+            ASSERT_TRUE(cancel.pressed);
+        }
+        const std::vector<int> asked = simulator.ReceivedCommands();
+        for (int command : {134, 144})
+            ASSERT_EQ(std::count(asked.begin(), asked.end(), command), 0) << command;
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(" wurden nicht ausgeführt: ihre Werte sind nicht gelesen."), std::string::npos)
+            << boxes[0];
+
+        CN6Page* outputValues = Module()->Page(N6_PAGE_OUTPUT_VALUES);
+        const struct
+        {
+            CN6Page* page;
+            int id;
+            const char* before;
+        } shown[] = {{&CurrentPage(), 1335, "100,0"},
+                     {outputValues, 1335, "100,0"},
+                     {outputValues, 1298, "1,5"},
+                     {outputValues, 1295, "0,75"}};
+        for (const auto& field : shown) {
+            auto* edit = Child<CHartEdit>(field.page, field.id);
+            EXPECT_EQ(edit->text(), readBefore ? QLatin1String(field.before) : QLatin1String("")) << field.id;
+            EXPECT_EQ(edit->HasReadValue(), readBefore) << field.id;
+            EXPECT_EQ(edit->GetState(), HART_STATE_ERROR) << field.id;
+        }
+        auto* medium = Control<CHartComboBox>(1287);
+        EXPECT_EQ(medium->currentIndex() >= 0, readBefore);
+        SaveScreenshot(readBefore ? QStringLiteral("n6-linearization-read-cut-short-after-a-read")
+                                  : QStringLiteral("n6-linearization-read-cut-short"),
+                       &CurrentPage());
+
+        // Only the fluid changed: its record goes out with the device's own bytes, or not at all.
+        PickAnother(medium);
+        simulator.ClearReceived();
+        WriteAll();
+        std::vector<QByteArray> sent = Requests(145);
+        if (readBefore) {
+            EXPECT_TRUE(TakeBoxTexts().empty());
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(Field(145, sent[0], QStringLiteral("Flags")), Byte(9));
+            EXPECT_EQ(Field(145, sent[0], QStringLiteral("Table Index")), Byte(1));
+            EXPECT_EQ(Field(145, sent[0], QStringLiteral("FS Calibration Value")), FloatBytes(100.0f));
+        } else {
+            EXPECT_TRUE(Writes().empty());
+            const std::vector<std::string> held = TakeBoxTexts();
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_NE(held[0].find("Nicht gelesen"), std::string::npos) << held[0];
+            EXPECT_EQ(simulator.StoredValue(QStringLiteral("Flags")), Byte(8));
+        }
+
+        // The cut-off switched on sends the thresholds the device holds, or nothing.
+        ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+        simulator.ClearReceived();
+        Click(Child<QAbstractButton>(outputValues, 1297));
+        sent = Requests(135);
+        if (readBefore) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0], Byte(1) + FloatBytes(1.5f) + FloatBytes(0.75f));
+        } else {
+            EXPECT_TRUE(sent.empty());
+            const std::vector<std::string> held = TakeBoxTexts();
+            ASSERT_EQ(held.size(), 1u);
+            EXPECT_NE(held[0].find("Nicht gelesen"), std::string::npos) << held[0];
+            EXPECT_FALSE(Child<QAbstractButton>(outputValues, 1297)->isChecked());
+        }
+        EXPECT_EQ(StoredFloat(QStringLiteral("LFC On Percent")), 1.5f);
+        EXPECT_EQ(StoredFloat(QStringLiteral("LFC Off Percent")), 0.75f);
     }
 }
 

@@ -1,6 +1,8 @@
 // Reading and writing all pages as a service technician does, against hartsim on COM 1: what
 // reaches the device is what the user changed, and nothing else.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
@@ -510,6 +512,134 @@ TEST_F(N6WriteAllTest, UnlockingAndChangingAValueSucceedInOneWrite)
         for (const CHartSimulator::Received& request : simulator.ReceivedRequests())
             EXPECT_EQ(request.responseCode, 0) << int(request.command);
     }
+}
+
+// What the device took is what it holds: neither a cut-off it switched nor a login it
+// accepted goes out again, and a device swap names neither as dropped.
+TEST_F(N6WriteAllTest, ACommandTheDeviceTookIsNoLongerAChange)
+{
+    simulator.SetStoredValue(QStringLiteral("LFC"), QByteArray(1, 0));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_OUTPUT_VALUES, kOutputValuesButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    simulator.ClearReceived();
+    Click(Control<QAbstractButton>(1297));
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Writes(), std::vector<int>{135});
+    EXPECT_EQ(Hart(N6_PAGE_OUTPUT_VALUES, 1297)->GetState(), HART_STATE_NORMAL);
+
+    ShowPage<CN6Page>(N6_PAGE_DEVICE);
+    PickInList(Child<QComboBox>(Module()->Page(N6_PAGE_DEVICE), kWriteProtect),
+               QStringLiteral("freigegeben für Bediener"));
+    auto* password = static_cast<QLineEdit*>(On(N6_PAGE_DEVICE, kPassword));
+    TypeInto(password, QString::number(kLevel0Code));
+    // The damping written with it is refused: the login taken counts all the same.
+    ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
+    TypeInto(On(N6_PAGE_OUTPUT_VALUES, 1399), QStringLiteral("2,5"));
+    simulator.SetResponseCodeOf(34, 3);
+    simulator.ClearReceived();
+    WriteAll();
+    simulator.SetResponseCodeOf(34, 0);
+    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    std::vector<int> writes = Writes();
+    std::sort(writes.begin(), writes.end());
+    EXPECT_EQ(writes, (std::vector<int>{34, 166}));
+    // The login was taken: its code is gone from the screen.
+    EXPECT_EQ(password->text(), QString());
+    EXPECT_EQ(Hart(N6_PAGE_DEVICE, kPassword)->GetState(), HART_STATE_NORMAL);
+
+    // Only what the device refused goes out again.
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{34});
+
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Da keine Änderungen gefunden wurden,\nwerden auch keine "
+                                                       "Daten an das Gerät geschickt."});
+
+    const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    for (const std::string& box : TakeBoxTexts()) {
+        EXPECT_EQ(box.find("Schleichmenge"), std::string::npos) << box;
+        EXPECT_EQ(box.find("Passwort"), std::string::npos) << box;
+    }
+}
+
+// A text goes out as shown or not at all: a field takes no more than the device's field
+// holds, and characters its packed code cannot carry keep the text back, named with a reason.
+TEST_F(N6WriteAllTest, ATextTheDevicesFieldCannotHoldIsNeverChangedOnItsWay)
+{
+    constexpr int kDescriptor = 1149;
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(0, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    const struct
+    {
+        int id;
+        int room;
+    } fields[] = {{kTag, 8}, {kDescriptor, 16}, {kMessage, 32}, {kFluid, 20}};
+    for (const auto& field : fields) {
+        auto* edit = Control<QLineEdit>(field.id);
+        TypeInto(edit, QString(field.room + 20, QLatin1Char('9')));
+        EXPECT_EQ(edit->text(), QString(field.room, QLatin1Char('9'))) << field.id;
+    }
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes().size(), 3u);
+    for (const auto& field : fields) {
+        EXPECT_EQ(Control<QLineEdit>(field.id)->text(), QString(field.room, QLatin1Char('9'))) << field.id;
+        EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, field.id)->GetState(), HART_STATE_NORMAL) << field.id;
+    }
+
+    // Pasted, as no key of the test's keyboard makes them.
+    const struct
+    {
+        int id;
+        const char* text;
+        const char* named;
+    } refused[] = {
+        {kDescriptor, "MESSUNG \u0661\u0662\u0663",
+         "Erläuterung: Zeichen, die das Feld nicht fassen kann: nur A-Z, 0-9, Leerzeichen und Zeichen wie - . / "
+         "eingeben"},
+        {kDescriptor, "\u00d6LPUMPE",
+         "Erläuterung: Zeichen, die das Feld nicht fassen kann: nur A-Z, 0-9, Leerzeichen und Zeichen wie - . / "
+         "eingeben"},
+        // The fluid's field takes umlauts, but no character beyond them.
+        {kFluid, "Glykol \u0661",
+         "Messstoffname: Zeichen, die das Feld nicht fassen kann: nur Buchstaben, Ziffern und Zeichen "
+         "westeuropäischer Schrift eingeben"},
+    };
+    for (const auto& field : refused) {
+        SCOPED_TRACE(field.text);
+        auto* edit = Control<QLineEdit>(field.id);
+        const QString before = edit->text();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(field.text));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        ProcessEvents();
+        simulator.ClearReceived();
+        WriteAll();
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{std::string("Diese Werte wurden nicht an das Gerät "
+                                                                       "geschickt:\n") +
+                                                           field.named});
+        EXPECT_EQ(edit->text(), QString::fromUtf8(field.text));
+        EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, field.id)->GetState(), HART_STATE_ERROR);
+        TypeInto(edit, before);
+    }
+    // Umlauts the fluid's field holds go out as typed.
+    TypeInto(Control<QLineEdit>(kFluid), QString::fromUtf8("\u00d6l"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{157});
+    EXPECT_EQ(Control<QLineEdit>(kFluid)->text(), QString::fromUtf8("\u00d6l"));
 }
 
 TEST_F(N6WriteAllTest, EveryWrittenFieldHasALabelTheBoxCanNameItBy)

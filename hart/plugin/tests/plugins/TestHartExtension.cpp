@@ -10,15 +10,21 @@
 // connected, ReadAll reads the measured values a few times through the command queue with its
 // progress window; meanwhile Log (read-all-log) or the page's timer, started by ReadAll
 // (read-all-timer), throws. With nested-loop the page runs an event loop of its own on enter
-// until it is hidden, and its timer throws in it. With OSR_TEST_HART_NULL_WHAT set, what is
-// thrown gives no text.
+// until it is hidden, and its timer throws in it. On enter the page opens a modal dialog of
+// its own from a single-shot timer (dialog-single-shot) or from a timer of its own
+// (dialog-page-timer, dialog-own-timer), or a message box (message-box); once it is up, a timer
+// of the page or of the dialog itself (dialog-own-timer) throws; with dialog-twice the page asks
+// once more with a message box after the dialog. With OSR_TEST_HART_NULL_WHAT
+// set, what is thrown gives no text.
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QThread>
@@ -102,6 +108,10 @@ public:
         m_tick->setSingleShot(true);
         m_tick->setInterval(0);
         connect(m_tick, &QTimer::timeout, this, [this] { ThrowIfAsked(m_tickFault); });
+        m_open = new QTimer(this);
+        m_open->setSingleShot(true);
+        m_open->setInterval(0);
+        connect(m_open, &QTimer::timeout, this, [this] { RunDialog(); });
     }
 
     // Starts the timer, which throws when the fault is asked for.
@@ -127,7 +137,14 @@ public:
             RunOwnLoop();
             return 0;
         }
-        Tick("timer");
+        // Not at once, so the timer is one Qt makes of its own, outside the page.
+        if (IsAsked("dialog-single-shot"))
+            QTimer::singleShot(1, this, [this] { RunDialog(); });
+        else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box") ||
+                 IsAsked("dialog-twice"))
+            m_open->start();
+        else
+            Tick("timer");
         if (m_driver && m_driver->GetCommand(3, m_record))
             m_polling = m_driver->StartCyclic(&m_record, this);
         return 0;
@@ -205,10 +222,44 @@ private:
         Note(QStringLiteral("page loop ended"));
     }
 
+    // A modal dialog of the page's own (or a message box) that asks the user something; once
+    // it is up, the page's timer or its own throws. The page goes on after it, as code after a
+    // dialog does.
+    void RunDialog()
+    {
+        Note(QStringLiteral("page dialog"));
+        if (IsAsked("message-box")) {
+            Tick("message-box");
+            QMessageBox::information(this, QStringLiteral("Modul"), QStringLiteral("Frage des Moduls"));
+        } else {
+            QDialog dialog(this);
+            dialog.setObjectName(QStringLiteral("pluginDialog"));
+            dialog.setWindowTitle(QStringLiteral("Dialog des Moduls"));
+            auto* layout = new QVBoxLayout(&dialog);
+            layout->addWidget(new QLabel(QStringLiteral("Frage des Moduls"), &dialog));
+            if (IsAsked("dialog-own-timer")) {
+                auto* own = new QTimer(&dialog);
+                own->setSingleShot(true);
+                connect(own, &QTimer::timeout, &dialog, [] { ThrowIfAsked("dialog-own-timer"); });
+                own->start(0);
+            } else {
+                Tick(IsAsked("dialog-single-shot") ? "dialog-single-shot"
+                     : IsAsked("dialog-twice")     ? "dialog-twice"
+                                                   : "dialog-page-timer");
+            }
+            dialog.exec();
+        }
+        if (IsAsked("dialog-twice"))
+            QMessageBox::information(this, QStringLiteral("Modul"), QStringLiteral("Noch eine Frage des Moduls"));
+        m_value->setText(QStringLiteral("PV -"));
+        Note(QStringLiteral("page dialog ended"));
+    }
+
     CHartDriver*& m_driver;
     CHartCommand m_record;
     QLabel* m_value = nullptr;
     QTimer* m_tick = nullptr;
+    QTimer* m_open = nullptr;
     const char* m_tickFault = "timer";
     bool m_polling = false;
 };
