@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <optional>
 
 #include "AboutDlg.h"
 #include "AccessWords.h"
@@ -14,6 +15,7 @@
 #include "ConnectionFiles.h"
 #include "DatabaseStrings.h"
 #include "DeviceDatabase.h"
+#include "EndRequests.h"
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
 #include "ExternalProgramRun.h"
@@ -186,9 +188,41 @@ void CMainApp::RunMainWindow()
     auto dialog = std::make_unique<CMainDlg>(m_coreCreator);
     MainDialog = dialog.get();
     SkinWindow(dialog.get(), kSkinName, true, true);
+    // Watched until the window and its modules have ended: a second request must not cut short
+    // what the first began.
+    const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
     dialog->DoModal();
+    DestroyMainWindow(std::move(dialog));
+}
+
+void CMainApp::DestroyMainWindow(std::unique_ptr<CMainDlg> dialog)
+{
+    // The pages and modules end with the window, still unattended after an end asked for
+    // from outside.
+    m_destroyingMainWindow = true;
     dialog.reset();
     MainDialog = nullptr;
+    m_destroyingMainWindow = false;
+    m_unattended.reset();
+}
+
+std::unique_ptr<CEndRequests> CMainApp::WatchEndRequests()
+{
+    return std::make_unique<CEndRequests>([this](const QString& why) { EndInOrder(why); });
+}
+
+void CMainApp::EndInOrder(const QString& why)
+{
+    OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
+    m_endRequested = true;
+    // Before the window runs there is nothing to end in order; while it ends, the end is under way.
+    if (!MainDialog || m_destroyingMainWindow)
+        return;
+    // From now until the window has ended, nobody is there to answer: what code still on the
+    // way out would show goes to the standard error stream.
+    if (!m_unattended)
+        m_unattended.emplace(&m_console);
+    MainDialog->EndWithoutQuestion();
 }
 
 int CMainApp::ExitInstance()

@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 
+#include "Notifier.h"
 #include "WinAppEx.h"
 
+class CEndRequests;
 class CHelpWindow;
 class CMainDlg;
 class IOstrel32_CoreCreator;
@@ -53,8 +55,20 @@ public:
     // The start-up up to the main window; false when the program is to end. arguments
     // stands in for the process's command line (tests).
     bool StartUp(const std::optional<QStringList>& arguments = std::nullopt);
-    // Creates the main window and runs it modally until it closes.
+    // Creates the main window and runs it modally until it closes, or until the program is
+    // asked from outside to end (WatchEndRequests).
     void RunMainWindow();
+    // Destroys the main window once its run has ended, and with it its pages and modules.
+    void DestroyMainWindow(std::unique_ptr<CMainDlg> dialog);
+    // While the object lives, a signal that ends programs or the desktop's log-out ends the
+    // program as the menu's "Beenden" does, without a question (EndInOrder).
+    std::unique_ptr<CEndRequests> WatchEndRequests();
+    // Ends the main window in order with nobody there to answer: open boxes and dialogs end
+    // as cancelled, and what the window's end still has to say goes to the standard error
+    // stream and the trace log. Nothing is saved.
+    void EndInOrder(const QString& why);
+    // True once EndInOrder was asked for.
+    bool EndRequested() const { return m_endRequested; }
 
     // (Re)connects the production database of the configuration; the new value of
     // g_productionDbConnected. report: a failure shows a warning.
@@ -112,6 +126,11 @@ private:
     IOstrel32_CoreCreator& m_coreCreator;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<CHelpWindow> m_helpWindow;
+    bool m_endRequested = false;
+    // In force from EndInOrder until the main window has ended.
+    CConsoleNotifier m_console;
+    std::optional<CScopedNotifier> m_unattended;
+    bool m_destroyingMainWindow = false;
 };
 
 // The program's one application object while it exists.

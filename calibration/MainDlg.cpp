@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -228,6 +229,9 @@ BOOL CMainDlg::OnInitDialog()
 int CMainDlg::DoModal()
 {
     OnInitDialog();
+    // Asked to end while it was being set up (a box let the request through): no loop then.
+    if (m_endedWithoutQuestion)
+        return result();
     return exec();
 }
 
@@ -427,6 +431,23 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         return;
     ShowPage(nullptr);
     event->accept();
+    done(QDialog::Accepted);
+}
+
+void CMainDlg::EndWithoutQuestion()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || !window->isModal())
+            continue;
+        if (auto* progress = qobject_cast<QProgressDialog*>(window))
+            progress->cancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+    m_endedWithoutQuestion = true;
+    ShowPage(nullptr);
     done(QDialog::Accepted);
 }
 

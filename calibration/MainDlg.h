@@ -71,6 +71,10 @@ public:
     BOOL OnInitDialog();
     // The set-up, then the modal run; the answer of the run.
     int DoModal();
+    // Closes the window as "Beenden" does, but asks nothing and takes no refusal: boxes and
+    // dialogs open above it end as cancelled, a read or write that shows its progress is
+    // cancelled, and the page shown is left.
+    void EndWithoutQuestion();
 
     // Hides the visible page and shows the given one (none: no page afterwards).
     void ShowPage(CDialogPage* page);
@@ -142,4 +146,5 @@ private:
     QWidget* m_pageArea = nullptr;
     bool m_initialised = false;
     bool m_coreRequested = false;
+    bool m_endedWithoutQuestion = false;
 };

@@ -2,11 +2,36 @@
 // receive its posts go, and posts still queued reach nothing. The sanitizer build runs this
 // file on its own, so a post that reaches a deleted page is a reported fault.
 
+#include <csignal>
 #include <thread>
+#include <unistd.h>
 
+#include "AboutDlg.h"
+#include "EndRequests.h"
+#include "Notifier.h"
+#include "RecordingNotifier.h"
 #include "TransmitterPageFixture.h"
 
 namespace {
+
+// Boxes that, like real ones, let events through while they are shown; the first gets a signal then.
+class CSignalWhileShownNotifier : public CRecordingNotifier
+{
+public:
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        if (!m_signalled) {
+            m_signalled = true;
+            ::kill(::getpid(), SIGTERM);
+            while (theApp && !theApp->EndRequested())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return CRecordingNotifier::MessageBox(text, caption, flags);
+    }
+
+private:
+    bool m_signalled = false;
+};
 
 using TransmitterShutdownTest = CTransmitterPageFixture;
 
@@ -51,6 +76,41 @@ TEST_F(TransmitterShutdownTest, ClosingWhileTheModulePollsEndsCleanly)
         EXPECT_EQ(destroyed, calls.size() - 1) << "nothing reached the module after it was gone";
         Restart();
     }
+}
+
+TEST_F(TransmitterShutdownTest, ASignalEndsTheProgramWithoutAQuestionWhateverIsOpen)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
+    // The signal comes while the About box runs a loop of its own: the box ends as cancelled,
+    // and the main window after it.
+    bool aboutShown = false;
+    WhenModal<CAboutDlg>([&aboutShown](CAboutDlg*) {
+        aboutShown = true;
+        ::kill(::getpid(), SIGTERM);
+    });
+    TriggerMenu(ID_APP_ABOUT);
+    EXPECT_TRUE(aboutShown);
+    while (m_dialog->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_TRUE(m_notifier.boxes.empty()) << "nobody is asked";
+    m_app->DestroyMainWindow(std::move(m_dialog));
+}
+
+TEST_F(TransmitterShutdownTest, ASignalWhileTheWindowIsBuiltEndsItBeforeItsLoopRuns)
+{
+    // An order file on the command line that cannot be read: its box is shown while the
+    // window is set up, before the window's own loop runs.
+    ASSERT_TRUE(m_app->StartUp(QStringList{ProgramFolder() + QStringLiteral("nichtda.xml")}));
+    CSignalWhileShownNotifier notifier;
+    const CScopedNotifier scoped(&notifier);
+    m_app->RunMainWindow();
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_EQ(m_app->MainDialog, nullptr);
+    // The box that follows the first (the order's load failed) is shown to nobody.
+    EXPECT_EQ(notifier.Texts(),
+              QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist.")});
 }
 
 } // namespace

@@ -423,8 +423,11 @@ int CPageTransmitterProtocol::ConnectDevice()
     SendStatusText(status);
     if (deviceType != 0) {
         // The module logs into the device with its access code: only into a device it serves.
+        // Another device must get nothing meant for the one before.
         if (ModuleServes(deviceType))
             CallModule("Connect", [&] { m_module->Connect(&m_port); });
+        else if (m_module)
+            CallModule("DeviceNotServed", [&] { m_module->DeviceNotServed(); });
         PlaySoundEvent(QStringLiteral("DeviceConnect"));
     } else {
         PlaySoundEvent(QStringLiteral("DeviceDisconnect"));

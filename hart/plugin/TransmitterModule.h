@@ -37,8 +37,11 @@ public:
     CTransmitterModule(const CTransmitterModule&) = delete;
     CTransmitterModule& operator=(const CTransmitterModule&) = delete;
 
-    // The program's port, lent; the result is not used.
+    // The program's port, lent, with a device the module serves; the result is not used.
     virtual int Connect(CHartPort* port) = 0;
+    // The port's device is none the module serves: what the module holds of the device before
+    // goes, and nothing goes out (no poll, read or write) until Connect names a device again.
+    virtual void DeviceNotServed() {}
     virtual void Logout() = 0;
     virtual void ReadAll(QWidget* page) = 0;
     virtual void WriteAll(QWidget* page) = 0;

@@ -422,10 +422,15 @@ bool CHartSimulator::SetRecordFile(const QString& path, QString* error)
             *error = reason;
         return false;
     };
-    // Not through a link, and without waiting for a reader of a FIFO; only a regular file is
-    // emptied and written. A new one is for the user alone.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    // Not through a link, and without waiting for a reader of a FIFO. A new file is made for
+    // the user alone; an existing one is taken only when it is a regular file of the user's own
+    // with no other name (a file planted in a shared folder, or a second name of another file,
+    // is not written), and it is made the user's alone before it is emptied.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST)
+        fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int failure = errno;
         if (failure == ELOOP)
@@ -434,16 +439,24 @@ bool CHartSimulator::SetRecordFile(const QString& path, QString* error)
             return fail(QStringLiteral("not a regular file"));
         return fail(QString::fromLocal8Bit(std::strerror(failure)));
     }
+    const auto refuse = [&](const QString& reason) {
+        ::close(fd);
+        return fail(reason);
+    };
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return fail(QStringLiteral("not a regular file"));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("not a regular file"));
+    if (!created) {
+        if (status.st_uid != ::geteuid())
+            return refuse(QStringLiteral("the file belongs to another user; the record is written only to a file "
+                                         "of your own"));
+        if (status.st_nlink != 1)
+            return refuse(QStringLiteral("the file has %1 names; the record is written only to a file with one")
+                              .arg(status.st_nlink));
     }
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
-        const int failure = errno;
-        ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(failure)));
-    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 ||
+        ::ftruncate(fd, 0) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
     if (m_record.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);
@@ -769,7 +782,6 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
     if (written && responseCode == 0 && request.command != kWriteProtectionLevel)
         m_configurationChanged = true;
     const auto own = m_commandStore.find({request.command, row});
-    const auto shared = m_store.find(row);
     for (const CHartField& field : command.fields) {
         if (!field.inResponse)
             continue;
@@ -778,8 +790,11 @@ std::vector<std::uint8_t> CHartSimulator::AnswerData(const Request& request, std
             bytes = asked->second;
         else if (own != m_commandStore.end() && own->second.count(field.name))
             bytes = own->second.at(field.name);
-        else if (shared != m_store.end() && shared->second.count(field.name))
-            bytes = shared->second.at(field.name);
+        else if (const QByteArray* shared = FindField(m_store, row, field.name))
+            bytes = *shared;
+        // A value set for every command reaches every row that has none of its own.
+        else if (const QByteArray* every = FindField(m_store, -1, field.name))
+            bytes = *every;
         bytes.resize(field.size, '\0');
         data.insert(data.end(), bytes.begin(), bytes.end());
     }

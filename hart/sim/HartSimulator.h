@@ -6,7 +6,8 @@
 // linearisation record is not the date of the tag), a read command answers its own
 // fields, else the values set for every command (SetStoredValue without a command), else
 // zeros, which a date field reports as unset ("00.00.1900"). An in-request field named
-// "Index" or "Limit Switch" keeps one row per value. Any value can be stored, NaN and the
+// "Index" or "Limit Switch" keeps one row per value; a row without a value of its own answers
+// the one set for every command. Any value can be stored, NaN and the
 // infinities too. After the first login with command 166 every write is checked against
 // the protection level it set: a locked device (0x7B) refuses writes with response code 7,
 // a command above the level's access (0x7C is 0, 0x7D is 1, 0x7E is 2) with code 16. The primary variable is kept in that store under
@@ -122,8 +123,9 @@ public:
     bool SetStoredInteger(const QString& field, long long value, QString* error = nullptr, int row = -1);
     // From now on each request taken is also written to the file as one line, flushed at once:
     // command and its description, preambles, response code, data bytes in hex and the request fields
-    // decoded by their types, the access code of a login masked ("**"). Only a regular file is
-    // taken, never through a symbolic link; it is emptied, or created for its owner alone.
+    // decoded by their types, the access code of a login masked ("**"). The file is made new, or
+    // is an existing regular file of the user's own with one name, never reached through a
+    // symbolic link; either way it is emptied and readable by its owner alone (0600).
     bool SetRecordFile(const QString& path, QString* error = nullptr);
 
 private:

@@ -55,17 +55,21 @@ const std::vector<CHartSimulatorOptions::Option>& CHartSimulatorOptions::Table()
          "the code command 166 must carry for a protection level, e.g. 0x7D=305419896; "
          "levels without one accept any code (repeatable)"},
         {"--float", "FIELD=VALUE",
-         "a float field every command answers, nan, inf and -inf included; quote names with "
-         "blanks: --float \"FS Calibration Value=nan\" (repeatable)"},
+         "a float field every command answers, in every row of a command keyed by \"Index\" or "
+         "\"Limit Switch\" that has no value of its own, nan, inf and -inf included; quote names with "
+         "blanks: --float \"FS Calibration Value=nan\"; the poll's \"PV Current\" and \"PV Value\" "
+         "are 12 mA and 50 unless given (repeatable)"},
         {"--int", "FIELD=VALUE",
-         "an integer or flag field every command answers, in its size from the descriptions, "
-         "decimal or 0x hex: --int Flags=8 (repeatable)"},
+         "an integer or flag field every command answers, in every row as --float, in its size "
+         "from the descriptions, decimal or 0x hex: --int Flags=8 (repeatable)"},
         {"--table-row", "INDEX=X,Y",
          "a row of the linearisation table as command 146 answers it for that index (0 to 255), "
          "e.g. --table-row 3=12.5,40 (repeatable)"},
         {"--record", "FILE",
          "write every request the device receives to FILE as it arrives, one line each: "
-         "command, preambles, response code, data bytes and the fields they hold"},
+         "command, preambles, response code, data bytes and the fields they hold; FILE is made "
+         "new, or is a regular file of your own with no other name, never a symbolic link, and "
+         "is emptied and made readable by you alone (0600)"},
         {"--help", nullptr, "show this text and end"},
     };
     return options;
@@ -213,6 +217,17 @@ bool CHartSimulatorOptions::Apply(CHartSimulator& simulator, const QString& prog
     }
     for (const auto& [level, code] : m_accessCodes)
         simulator.SetAccessCode(level, code);
+    // What the poll measures: the bench's flow unless given, the percentage of the range
+    // following the current.
+    float current = kBenchCurrent;
+    float value = kBenchValue;
+    for (const auto& [field, number] : m_floats) {
+        if (field == QLatin1String("PV Current"))
+            current = number;
+        else if (field == QLatin1String("PV Value"))
+            value = number;
+    }
+    simulator.SetPrimaryVariable(current, value);
     for (const auto& [field, number] : m_floats) {
         QByteArray bytes(4, '\0');
         qToBigEndian(number, bytes.data());

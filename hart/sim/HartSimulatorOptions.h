@@ -14,6 +14,9 @@ class CHartSimulatorOptions
 {
 public:
     enum class Outcome { Run, Help, Error };
+    // What the device measures unless --float sets "PV Current" or "PV Value": mA and flow.
+    static constexpr float kBenchCurrent = 12.0f;
+    static constexpr float kBenchValue = 50.0f;
 
     // The arguments without the program's name. Error leaves the reason in Error().
     Outcome Parse(const QStringList& arguments);
@@ -21,7 +24,8 @@ public:
     // Every option with what it does, as --help prints it.
     static QString HelpText();
 
-    // Loads the descriptions (Descriptions) and sets identity, access codes, values and table rows. False
+    // Loads the descriptions (Descriptions) and sets identity, access codes, the measured
+    // values, the values given and table rows. False
     // with the reason when a setting does not fit the descriptions; a description file that
     // cannot be read is named in warnings and the others are used.
     bool Apply(CHartSimulator& simulator, const QString& programFolder, QStringList& warnings, QString& error) const;

@@ -47,7 +47,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hartsim: %s\n", qPrintable(error));
         return 2;
     }
-    simulator.SetPrimaryVariable(12.0f, 50.0f);
     if (!simulator.Start(&error)) {
         std::fprintf(stderr, "hartsim: no pseudo-terminal: %s\n", qPrintable(error));
         return 1;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HartSimulatorOptions.h"
 #include "HartTestSupport.h"
@@ -172,7 +173,11 @@ TEST_F(HartSimulatorOptionsTest, TheRecordFileHoldsEveryRequestAsItArrives)
     ASSERT_TRUE(read.SetInt8("Index", 5));
     ASSERT_TRUE(Run(read));
 
-    // Written and flushed with each request: the file is complete while the device runs.
+    // Made new for the user alone, written and flushed with each request: the file is complete
+    // while the device runs.
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     QFile record(path);
     ASSERT_TRUE(record.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -207,6 +212,69 @@ TEST_F(HartSimulatorOptionsTest, IntegerAndFlagFieldsFromTheCommandLineAreWhatTh
     EXPECT_EQ(id, 0x0A0B0C);
 }
 
+TEST_F(HartSimulatorOptionsTest, PresetsReachEveryRecordThatCarriesTheField)
+{
+    struct Expected
+    {
+        int command;
+        const char* rowField; // nullptr: a command without rows
+        int row;
+        const char* field;
+        float value; // an integer field when isInteger
+        bool isInteger;
+    };
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"rows keyed by a limit switch or an index",
+         {QStringLiteral("--float"), QStringLiteral("Flow Limit Value=0.00123456"), QStringLiteral("--int"),
+          QStringLiteral("Function=1"), QStringLiteral("--float"), QStringLiteral("x Value=2.5"),
+          QStringLiteral("--table-row"), QStringLiteral("3=12.5,40")},
+         {{153, "Limit Switch", 0, "Flow Limit Value", 0.00123456f, false},
+          {153, "Limit Switch", 1, "Flow Limit Value", 0.00123456f, false},
+          {153, "Limit Switch", 1, "Function", 1, true},
+          {146, "Index", 7, "x Value", 2.5f, false},
+          // A row of its own keeps its value.
+          {146, "Index", 3, "x Value", 12.5f, false}}},
+        // What the poll reads tells two simulated devices apart.
+        {"the poll's measured values",
+         {QStringLiteral("--float"), QStringLiteral("PV Current=7.5"), QStringLiteral("--float"),
+          QStringLiteral("PV Value=33.25"), QStringLiteral("--float"), QStringLiteral("SV Value=815")},
+         {{3, nullptr, -1, "PV Current", 7.5f, false},
+          {3, nullptr, -1, "PV Value", 33.25f, false},
+          {3, nullptr, -1, "SV Value", 815.0f, false}}},
+        {"the bench's flow without presets",
+         {},
+         {{3, nullptr, -1, "PV Current", CHartSimulatorOptions::kBenchCurrent, false},
+          {3, nullptr, -1, "PV Value", CHartSimulatorOptions::kBenchValue, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(c.arguments));
+        for (const Expected& e : c.expected) {
+            SCOPED_TRACE(std::string(e.field) + " of " + std::to_string(e.command) + " row " + std::to_string(e.row));
+            CHartCommand read = Command(e.command);
+            if (e.rowField) {
+                ASSERT_TRUE(read.SetInt8(QLatin1String(e.rowField), static_cast<std::uint8_t>(e.row)));
+            }
+            ASSERT_TRUE(Run(read));
+            if (e.isInteger) {
+                std::uint8_t number = 0;
+                ASSERT_TRUE(read.GetInt8(QLatin1String(e.field), number));
+                EXPECT_EQ(number, static_cast<std::uint8_t>(e.value));
+            } else {
+                float number = 0;
+                ASSERT_TRUE(read.GetFloat(QLatin1String(e.field), number));
+                EXPECT_EQ(number, e.value);
+            }
+        }
+    }
+}
+
 TEST(HartSimulatorProgramTest, TheRecordIsOnlyEverARegularFile)
 {
     QTemporaryDir folder;
@@ -222,17 +290,35 @@ TEST(HartSimulatorProgramTest, TheRecordIsOnlyEverARegularFile)
     ASSERT_TRUE(QFile::link(target, link));
     const QString fifo = folder.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A second name of the user's file.
+    const QString hardLink = folder.filePath(QStringLiteral("second-name.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(hardLink).constData()), 0);
+    // A file another user planted where the record is to go, open to everybody.
+    const QString planted = folder.filePath(QStringLiteral("planted.txt"));
+    {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0666), 0);
+    // Only an administrator can give a file away; for anybody else the case cannot be made.
+    const bool givenAway = ::chown(QFile::encodeName(planted).constData(), ::geteuid() + 1, ::getegid()) == 0;
     const struct
     {
         QString path;
         const char* reason;
+        bool made;
     } cases[] = {
-        {link, "symbolic link"},
+        {link, "symbolic link", true},
         // Nobody reads the FIFO: hartsim must not wait for a reader.
-        {fifo, "not a regular file"},
-        {folder.path(), "not a regular file"},
+        {fifo, "not a regular file", true},
+        {folder.path(), "not a regular file", true},
+        {hardLink, "the file has 2 names", true},
+        {planted, "the file belongs to another user", givenAway},
     };
     for (const auto& c : cases) {
+        if (!c.made)
+            continue;
         SCOPED_TRACE(c.path.toStdString());
         const Finished refused = RunHartsim({QStringLiteral("--record"), c.path});
         EXPECT_EQ(refused.exitCode, 2);
@@ -243,6 +329,9 @@ TEST(HartSimulatorProgramTest, TheRecordIsOnlyEverARegularFile)
     QFile notes(target);
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_EQ(notes.readAll(), QByteArray("keep me\n"));
+    QFile theirs(planted);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs\n"));
 }
 
 TEST_F(HartSimulatorOptionsTest, TheRecordIsTheUsersAloneAndShowsNoAccessCode)
@@ -250,6 +339,13 @@ TEST_F(HartSimulatorOptionsTest, TheRecordIsTheUsersAloneAndShowsNoAccessCode)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("requests.txt"));
+    // A record of an earlier run that anybody could read: it is taken, emptied and made the user's alone.
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("0 an earlier run\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     Start({QStringLiteral("--record"), path, QStringLiteral("--access-code"), QStringLiteral("0x7D=0x11223344")});
     struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);

@@ -64,6 +64,12 @@ LRESULT CN6Page::OnEnter(WPARAM, LPARAM)
     return 0;
 }
 
+void CN6Page::ResumePoll()
+{
+    if (m_pollOnEnter && isVisible() && Driver() && !IsCyclicRunning())
+        StartPoll();
+}
+
 LRESULT CN6Page::OnLeave(WPARAM, LPARAM)
 {
     if (Driver())

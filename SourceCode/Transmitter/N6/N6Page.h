@@ -45,6 +45,9 @@ public:
     // Starts the poll when the page polls on entering.
     LRESULT OnEnter(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnLeave(WPARAM wParam, LPARAM lParam) override;
+    // Starts the poll again when the page is shown and polls on entering but does not poll
+    // (its driver was made anew).
+    void ResumePoll();
     // Hands each polled answer to OnCyclicData.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

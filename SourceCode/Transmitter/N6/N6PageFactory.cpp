@@ -219,8 +219,7 @@ void CPageFactory::BindPage()
 void CPageFactory::OnRecord()
 {
     if (!m_record->isChecked()) {
-        m_recording.close();
-        m_record->setText(PageText(IDS_RECORDING_START));
+        EndRecording();
         return;
     }
     // The name as it stands when the button is pressed; a relative one is in the current folder.
@@ -236,6 +235,20 @@ void CPageFactory::OnRecord()
     m_recording.write(kHeaderLine);
     m_recording.flush();
     m_record->setText(PageText(IDS_RECORDING_STOP));
+}
+
+void CPageFactory::EndRecording()
+{
+    m_recording.close();
+    m_record->setChecked(false);
+    m_record->setText(PageText(IDS_RECORDING_START));
+}
+
+QStringList CPageFactory::ForgetDevice()
+{
+    // A file holds the values of one device under its header.
+    EndRecording();
+    return CN6Page::ForgetDevice();
 }
 
 QString CPageFactory::RecordLine(const QString& timestamp, const QString& current, const QString& value,

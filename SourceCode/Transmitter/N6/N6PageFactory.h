@@ -26,6 +26,8 @@ public:
     ~CPageFactory() override;
 
     void BindPage() override;
+    // Ends a recording too.
+    QStringList ForgetDevice() override;
 
     // One recorded line: date and time, PV current, PV value and SV value, separated by
     // commas, every comma of the texts turned into a point.
@@ -43,6 +45,7 @@ protected:
 
 private:
     void OnRecord();
+    void EndRecording();
 
     std::map<int, CHartEdit*> m_edits;
     std::map<int, CHartComboBox*> m_combos;

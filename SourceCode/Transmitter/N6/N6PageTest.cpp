@@ -15,6 +15,7 @@
 #include "N6DialogItems.h"
 #include "N6StringIds.h"
 #include "N6Transmitter.h"
+#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "TraceLog.h"
 
@@ -229,6 +230,10 @@ void CPageTest::EndLoopTest()
     OSR_WARNING("%s", qUtf8Printable(text));
     if (module)
         module->Log(text);
+    // The device may drive a false flow into the loop until someone ends it: say how. At an
+    // end that nobody watches the notifier writes it to the standard error stream.
+    GetNotifier().MessageBox(InsertHartArgument(PageText(IDS_LOOP_TEST_LEFT_ON), outcome), PageText(IDS_NOTE),
+                             MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPageTest::OnLevelChosen()

@@ -144,7 +144,9 @@ int CN6Transmitter::Connect(CHartPort* lent)
     std::array<std::uint8_t, 5> address{};
     if (port)
         std::copy(std::begin(port->longAddress), std::end(port->longAddress), address.begin());
-    const bool anotherDevice = m_deviceKnown && address != m_deviceAddress;
+    // After a device the module did not serve, what was typed meanwhile was meant for none.
+    const bool anotherDevice = (m_deviceKnown && address != m_deviceAddress) || m_unservedBefore;
+    m_unservedBefore = false;
     m_deviceAddress = address;
     m_deviceKnown = port != nullptr;
 
@@ -159,13 +161,42 @@ int CN6Transmitter::Connect(CHartPort* lent)
     }
     const int codeLevel = level == 1 || level == 2 ? level : 0;
     SendLogin(kProtectionByLevel[codeLevel], codeLevel);
-    if (!dropped.isEmpty()) {
-        dropped.removeDuplicates();
-        GetNotifier().MessageBox(
-            InsertHartArgument(theN6App.LoadString(IDS_CHANGES_DROPPED), dropped.join(QLatin1Char('\n'))),
-            theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONINFORMATION);
+    ShowDroppedBox(dropped);
+    // The page shown polls again with a driver made anew.
+    for (CN6Page* page : m_pages) {
+        if (page)
+            page->ResumePoll();
     }
     return 0;
+}
+
+void CN6Transmitter::DeviceNotServed()
+{
+    QStringList dropped;
+    for (CN6Page* page : m_pages) {
+        if (!page)
+            continue;
+        page->StopCyclic(driver);
+        dropped << page->ForgetDevice();
+    }
+    m_deviceKnown = false;
+    m_deviceAddress.fill(0);
+    m_unservedBefore = true;
+    port = nullptr;
+    delete driver;
+    driver = nullptr;
+    Log(QStringLiteral("Gerät wird vom Modul nicht bedient: nichts wird gesendet"));
+    ShowDroppedBox(dropped);
+}
+
+void CN6Transmitter::ShowDroppedBox(QStringList dropped) const
+{
+    if (dropped.isEmpty())
+        return;
+    dropped.removeDuplicates();
+    GetNotifier().MessageBox(
+        InsertHartArgument(theN6App.LoadString(IDS_CHANGES_DROPPED), dropped.join(QLatin1Char('\n'))),
+        theN6App.LoadString(IDS_NOTE), MB_OK | MB_ICONINFORMATION);
 }
 
 void CN6Transmitter::Logout()
@@ -218,6 +249,9 @@ void CN6Transmitter::ReadAll(QWidget* current)
         N6ErrorBeep();
         return;
     }
+    // No device yet, or none the module serves: every page stays as it is.
+    if (!driver)
+        return;
     const CQueueWork work(*this);
     commandQueue.clear();
     for (N6PageRole role : kReadPages) {
@@ -247,6 +281,12 @@ void CN6Transmitter::WriteAll(QWidget* current)
 {
     if (!current || current == m_pages[N6_PAGE_LOG]) {
         N6ErrorBeep();
+        return;
+    }
+    // No device the module serves: nothing meant for one goes to another.
+    if (!driver) {
+        GetNotifier().MessageBox(theN6App.LoadString(IDS_NO_MODULE), theN6App.LoadString(IDS_ERROR),
+                                 MB_OK | MB_ICONSTOP);
         return;
     }
     // A device search asked for meanwhile waits until the read-back is done too.

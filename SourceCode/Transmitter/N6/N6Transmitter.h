@@ -44,6 +44,9 @@ public:
     int GetPageCount() override;
     CDialogPage* GetPage(int index) override;
     int Connect(CHartPort* lent) override;
+    // The pages forget the device as for another one and the driver goes with its poll: without
+    // one the pages send nothing. Connect makes a new one.
+    void DeviceNotServed() override;
     void Logout() override;
     void ReadAll(QWidget* page) override;
     void WriteAll(QWidget* page) override;
@@ -64,12 +67,16 @@ private:
     void SendLogin(std::uint8_t protection, int codeLevel);
     // Box 1018; after a read cut short, the records not run are counted apart, as not read.
     void ShowFailureBox(int queued, int failed, int notRead = 0) const;
+    // Names the changes the pages dropped with the device, not sent.
+    void ShowDroppedBox(QStringList dropped) const;
 
     std::array<CDialogPage*, kPageSlots> m_pageList{};
     std::array<CN6Page*, N6_PAGE_ROLES> m_pages{};
     // The unique id (long address) command 0 found for the device the pages were read from.
     std::array<std::uint8_t, 5> m_deviceAddress{};
     bool m_deviceKnown = false;
+    // The last device found was none the module serves.
+    bool m_unservedBefore = false;
     std::mutex m_logPageMutex;
     CN6Page* m_logPage = nullptr; // behind m_logPageMutex
 };

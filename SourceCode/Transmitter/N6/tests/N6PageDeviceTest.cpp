@@ -97,6 +97,62 @@ TEST_F(N6PageDeviceTest, ReadShowsTheDeviceAndThePortSettings)
     SaveScreenshot(QStringLiteral("n6-device-states"), &CurrentPage());
 }
 
+TEST_F(N6PageDeviceTest, ADeviceThePlugInDoesNotServeGetsNothingOfTheOneBefore)
+{
+    StoreDeviceValues();
+    ASSERT_NO_FATAL_FAILURE(StartDevicePage(1));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    ASSERT_EQ(Shown(kMeterSize), QStringLiteral("DN 40"));
+    ASSERT_TRUE(CurrentPage().IsCyclicRunning());
+
+    // Device C, of a type the plug-in does not serve, with values of its own, takes A's place.
+    const std::uint8_t a[3] = {0x01, 0x02, 0x03};
+    const std::uint8_t c[3] = {0x0C, 0x0C, 0x0C};
+    simulator.SetIdentity(0x26, 99, c);
+    for (const char* field : {"Meter Size", "Cone Type", "Float Material"})
+        simulator.SetStoredValue(QLatin1String(field), QByteArray(1, 1));
+    simulator.SetStoredValue(QStringLiteral("Serial Number"), QByteArray("SN-C        "));
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"gerät wird vom aktuellen modul nicht unterstützt!"});
+    simulator.ClearReceived();
+    // Nothing of A shows, nothing is read, and the poll has stopped.
+    EXPECT_EQ(Text(kSerialNumber), QString());
+    EXPECT_EQ(Shown(kMeterSize), QString());
+    EXPECT_EQ(Shown(kFloatMaterial), QString());
+    EXPECT_FALSE(CurrentPage().IsCyclicRunning());
+    ReadAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Text(kSerialNumber), QString());
+    // A change and "Daten schreiben" send nothing to C.
+    PickInList(Control<QComboBox>(kIndicator), Control<QComboBox>(kIndicator)->itemText(0));
+    WriteAll();
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>{"Dar HART-Modul ist nicht initialisiert."});
+    EXPECT_TRUE(simulator.ReceivedCommands().empty());
+    SaveScreenshot(QStringLiteral("n6-device-not-served"), &CurrentPage());
+
+    // A is back: nothing of C shows, the indicator picked for none is dropped with a word,
+    // and the page polls again.
+    StoreDeviceValues();
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+    simulator.ClearReceived();
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", 0), 0u)
+        << boxes[0];
+    EXPECT_EQ(Text(kSerialNumber), QString());
+    EXPECT_EQ(Shown(kIndicator), QString());
+    EXPECT_TRUE(CurrentPage().IsCyclicRunning());
+    while (simulator.ReceivedCommands({3}).empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ReadAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Text(kSerialNumber), QStringLiteral("SN-4711"));
+    EXPECT_EQ(Shown(kMeterSize), QStringLiteral("DN 40"));
+    EXPECT_EQ(Shown(kHartDeviceType), QStringLiteral("N6"));
+}
+
 TEST_F(N6PageDeviceTest, APasswordLogsInAtTheShownProtectionLevelAndStaysSecret)
 {
     ASSERT_NO_FATAL_FAILURE(StartDevicePage(1));

@@ -96,6 +96,46 @@ TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)
     EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("andere.csv")));
 }
 
+TEST_F(N6PageFactoryTest, ARecordingEndsWhenAnotherDeviceIsIdentified)
+{
+    const struct
+    {
+        const char* name;
+        std::uint8_t type;
+    } cases[] = {{"another device of the type", CN6Transmitter::kDeviceType}, {"a device not served", 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name != cases[0].name)
+            Restart();
+        StartWithN6(1);
+        simulator.SetPrimaryVariable(12.5f, 42.25f);
+        ASSERT_NE(Show(), nullptr);
+        auto* start = Item<QPushButton>(1377);
+        TypeInto(Item<QLineEdit>(1161), QStringLiteral("geraet-a.csv"));
+        Click(start);
+        ASSERT_TRUE(start->isChecked());
+        WaitForLines(QStringLiteral("geraet-a.csv"), 2);
+
+        // B answers with values of its own where A was.
+        const std::uint8_t other[3] = {0x0B, 0x0B, 0x0B};
+        simulator.SetIdentity(0x26, c.type, other);
+        simulator.SetPrimaryVariable(7.0f, 99.0f);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        TakeBoxTexts();
+        EXPECT_FALSE(start->isChecked());
+        EXPECT_EQ(start->text(), QStringLiteral("Start"));
+        const QStringList lines = FileLines(QStringLiteral("geraet-a.csv"));
+        // A device the plug-in serves is polled on, and its values go into no file.
+        if (c.type == CN6Transmitter::kDeviceType)
+            WaitForPolls(2);
+        EXPECT_EQ(FileLines(QStringLiteral("geraet-a.csv")), lines);
+        for (const QString& line : lines.mid(1))
+            EXPECT_EQ(line.split(QLatin1Char(',')).mid(1, 2),
+                      QStringList({QStringLiteral("12.5"), QStringLiteral("42.25")}))
+                << line.toStdString();
+    }
+}
+
 TEST_F(N6PageFactoryTest, AFileThatCannotBeCreatedIsReported)
 {
     StartWithN6(1);

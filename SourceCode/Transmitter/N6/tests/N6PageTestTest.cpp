@@ -6,6 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "EndRequests.h"
 #include "HartControl.h"
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
@@ -125,13 +130,27 @@ TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
 
 TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
 {
+    // How the module ends: the user quits, the program gets a signal, or the protocol is
+    // chosen again, which makes a new module.
+    enum class End { Quit, Signal, Protocol };
     const struct
     {
         const char* name;
         bool on;
-        bool programEnds; // else the protocol is chosen again, which makes a new module
+        End end;
+        int signal;
+        bool portGone; // the modem was unplugged before the end
     } cases[] = {
-        {"on, program ends", true, true}, {"on, protocol chosen", true, false}, {"off, program ends", false, true}};
+        {"on, program ends", true, End::Quit, 0, false},
+        {"on, protocol chosen", true, End::Protocol, 0, false},
+        {"off, program ends", false, End::Quit, 0, false},
+        {"on, SIGTERM", true, End::Signal, SIGTERM, false},
+        {"on, SIGHUP", true, End::Signal, SIGHUP, false},
+        {"on, SIGINT", true, End::Signal, SIGINT, false},
+        {"off, SIGTERM", false, End::Signal, SIGTERM, false},
+        {"on, port gone, program ends", true, End::Quit, 0, true},
+        {"on, port gone, SIGTERM", true, End::Signal, SIGTERM, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.name != cases[0].name)
@@ -147,26 +166,49 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
         ShowPage<CN6Page>(N6_PAGE_DEVICE);
         EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), c.on ? 12.0f : 0.0f);
         simulator.ClearReceived();
-        if (c.programEnds) {
+        if (c.portGone)
+            simulator.Stop();
+        switch (c.end) {
+        case End::Quit:
             CloseMainWindow();
-            m_app->MainDialog = nullptr;
-            m_dialog.reset();
-            ProcessEvents();
-        } else {
+            m_app->DestroyMainWindow(std::move(m_dialog));
+            break;
+        case End::Signal: {
+            // The program's own watch, as while its main window runs; the signal is real.
+            const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
+            ASSERT_EQ(::kill(::getpid(), c.signal), 0);
+            while (m_dialog->isVisible())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            EXPECT_TRUE(m_app->EndRequested());
+            m_app->DestroyMainWindow(std::move(m_dialog));
+            break;
+        }
+        case End::Protocol:
             ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
             PickHart();
+            break;
         }
+        ProcessEvents();
         std::vector<QByteArray> loopTests;
         for (const CHartSimulator::Received& request : simulator.ReceivedRequests()) {
             if (request.command == 40)
                 loopTests.push_back(request.data);
         }
-        // The program asked whether to quit; nothing else.
-        EXPECT_EQ(TakeBoxTexts().size(), c.programEnds ? 1u : 0u);
+        // Quitting asks whether to quit; a signal asks nothing. A loop test that could not
+        // be ended is told to the user who quit.
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        const bool told = c.portGone && c.end == End::Quit;
+        ASSERT_EQ(boxes.size(), (c.end == End::Quit ? 1u : 0u) + (told ? 1u : 0u));
+        if (told) {
+            EXPECT_EQ(boxes.back().rfind("Der Schleifentest konnte nicht beendet werden: ", 0), 0u) << boxes.back();
+        }
         QFile trace(TraceLogPath());
         ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-        const bool logged = trace.readAll().contains("Schleifentest beendet (Befehl 40 mit 0)");
-        if (c.on) {
+        const QByteArray traced = trace.readAll();
+        const bool logged = traced.contains("Schleifentest beendet (Befehl 40 mit 0)");
+        if (c.portGone) {
+            EXPECT_TRUE(traced.contains("Schleifentest beim Ende des Moduls nicht beendet"));
+        } else if (c.on) {
             EXPECT_EQ(loopTests, std::vector<QByteArray>{FloatBytes(0.0f)});
             EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 0.0f);
             EXPECT_TRUE(logged);
