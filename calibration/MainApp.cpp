@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "AboutDlg.h"
@@ -32,6 +34,7 @@
 #include "OrderDocument.h"
 #include "OrderFileChooser.h"
 #include "OsrProductionDb.h"
+#include "PageTransmitterProtocol.h"
 #include "PrintTarget.h"
 #include "Process.h"
 #include "ProgramConfig.h"
@@ -191,6 +194,7 @@ void CMainApp::RunMainWindow()
     // Watched until the window and its modules have ended: a second request must not cut short
     // what the first began.
     const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
+    WatchExit();
     dialog->DoModal();
     DestroyMainWindow(std::move(dialog));
 }
@@ -223,6 +227,27 @@ void CMainApp::EndInOrder(const QString& why)
     if (!m_unattended)
         m_unattended.emplace(&m_console);
     MainDialog->EndWithoutQuestion();
+}
+
+void CMainApp::WatchExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(EndAtExit); });
+}
+
+void CMainApp::EndAtExit()
+{
+    CMainApp* app = theApp;
+    if (!app || !app->MainDialog || app->m_destroyingMainWindow)
+        return;
+    OSR_WARNING("Programmende ohne geordnetes Ende: das Transmittermodul endet");
+    app->m_endRequested = true;
+    // Nobody is there to answer, and a box would need the X server.
+    if (!app->m_unattended)
+        app->m_unattended.emplace(&app->m_console);
+    CPageTransmitterProtocol& protocol = *app->MainDialog->PageTransmitter().ProtocolPage();
+    protocol.EndModules();
+    protocol.Port().Close();
 }
 
 int CMainApp::ExitInstance()

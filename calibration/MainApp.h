@@ -69,6 +69,11 @@ public:
     void EndInOrder(const QString& why);
     // True once EndInOrder was asked for.
     bool EndRequested() const { return m_endRequested; }
+    // From now on, once for the process: when it leaves by exit() while the main window runs
+    // (the toolkit does so when the connection to the X server breaks), the transmitter module
+    // ends as it does with the window, its loop test included, and the HART port closes.
+    // Nothing else: no window that needs the X server, and nothing is saved.
+    static void WatchExit();
 
     // (Re)connects the production database of the configuration; the new value of
     // g_productionDbConnected. report: a failure shows a warning.
@@ -122,6 +127,8 @@ private:
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);
     // The help in the program's own window, for a desktop that cannot open it.
     void ShowHelpWindow(const QString& path);
+    // What WatchExit does at the exit; nothing once the main window has ended.
+    static void EndAtExit();
 
     IOstrel32_CoreCreator& m_coreCreator;
     std::unique_ptr<QPrinter> m_printer;

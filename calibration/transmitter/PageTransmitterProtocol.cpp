@@ -143,12 +143,17 @@ CPageTransmitterProtocol::CPageTransmitterProtocol(QWidget* parent) : CDialogPag
 
 CPageTransmitterProtocol::~CPageTransmitterProtocol()
 {
+    // The pages are children of the transmitter page, which goes next.
+    EndModules();
+    m_driver.reset();
+}
+
+void CPageTransmitterProtocol::EndModules()
+{
     ReleaseModule();
-    // The pages are children of the transmitter page, which goes next: a module let go while
-    // its plug-in's code ran goes now.
+    // A module let go while its plug-in's code ran goes now too.
     while (!m_released.empty())
         FreeModule(m_released.front().module);
-    m_driver.reset();
 }
 
 void CPageTransmitterProtocol::OnInitDialog()

@@ -63,6 +63,9 @@ public:
     // hidden; its plug-in gets it back at once, or once none of the plug-in's code is on the
     // stack.
     void ReleaseModule();
+    // Lets go of the module and gives it, and every module let go before, back to its plug-in
+    // now, whatever is on the stack: the program is ending.
+    void EndModules();
     void SelectModule(int protocol);
     // The type of the device that answered command 0, or 0.
     int ConnectDevice();

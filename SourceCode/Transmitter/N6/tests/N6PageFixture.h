@@ -16,10 +16,11 @@
 #include "TraceLog.h"
 
 // The test folders lie in the build tree, on the file system of the built library, so the
-// installed plug-in can be a second name of it.
+// installed plug-in can be a second name of it. A test's child run keeps the folder there that
+// its parent gave it, which the parent removes.
 inline const bool kN6TestFoldersBesideTheBuild = [] {
     QDir().mkpath(QStringLiteral(N6_TEST_TMP_DIR));
-    return qputenv("TMPDIR", N6_TEST_TMP_DIR);
+    return qgetenv("TMPDIR").startsWith(N6_TEST_TMP_DIR "/") || qputenv("TMPDIR", N6_TEST_TMP_DIR);
 }();
 
 // The tool-bar buttons of the plug-in's pages, and the controls several tests use.

@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -217,6 +221,97 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
             EXPECT_FALSE(logged);
         }
     }
+}
+
+// Set in the child run of the X server test: the path of the device's terminal.
+constexpr const char* kXChildDevice = "OSR_N6_X_CHILD_DEVICE";
+constexpr const char* kXChildReady = "loop test on";
+
+// The first line a process writes, without its end; empty when it ended first.
+QByteArray FirstLine(QProcess& process)
+{
+    QByteArray output;
+    while (!output.contains('\n') && process.waitForReadyRead(60000))
+        output += process.readAllStandardOutput();
+    return output.contains('\n') ? output.left(output.indexOf('\n')) : QByteArray();
+}
+
+// The program on an X server of its own, and the server dies (the log-out ends it, or it
+// fails): the toolkit ends the process from inside its event handling. The loop test still
+// ends on the device, which hartsim, a program of its own, records.
+TEST_F(N6PageTestTest, TheLoopTestEndsWhenTheXServerGoes)
+{
+    const QByteArray device = qgetenv(kXChildDevice);
+    if (!device.isEmpty()) {
+        // The child: the program as it runs on the X server, the loop test on, until its end.
+        MapCom(1, QString::fromLocal8Bit(device));
+        StartWithN6(0);
+        n6::CPageTest* page = Show();
+        ASSERT_NE(page, nullptr);
+        PickInList(Child<QComboBox>(page, 1163), QStringLiteral("12,0"));
+        Click(ButtonOf(1398));
+        ASSERT_TRUE(ButtonOf(1398)->isChecked());
+        CMainApp::WatchExit();
+        std::printf("%s\n", kXChildReady);
+        std::fflush(stdout);
+        for (;;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    // Everything the child leaves behind lies in here.
+    const QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const QByteArray display = FirstLine(server);
+    ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
+
+    const QString record = home.filePath(QStringLiteral("requests.txt"));
+    const auto code = [](int level, std::uint32_t value) {
+        return QStringLiteral("0x%1=%2").arg(level, 0, 16).arg(value);
+    };
+    QProcess hartsim;
+    hartsim.start(QStringLiteral(OSR_BIN_DIR "/hartsim"),
+                  {"--access-code", code(CN6Transmitter::kLogoutProtection, kLevel0Code), "--access-code",
+                   code(0x7C, kLevel0Code), "--access-code", code(0x7D, kLevel1Code), "--access-code",
+                   code(0x7E, kLevel2Code), "--float", "FS Calibration Value=100", "--record", record});
+    const QByteArray terminal = FirstLine(hartsim);
+    ASSERT_FALSE(terminal.isEmpty()) << hartsim.readAllStandardError().toStdString();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TMPDIR"), home.path());
+    environment.remove(QStringLiteral("OSR_REGISTRY_ROOT"));
+    environment.insert(QString::fromLatin1(kXChildDevice), QString::fromLocal8Bit(terminal));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=N6PageTestTest.TheLoopTestEndsWhenTheXServerGoes")});
+    QByteArray output;
+    while (!output.contains(kXChildReady) && child.waitForReadyRead(300000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains(kXChildReady)) << output.toStdString() << child.readAllStandardError().toStdString();
+
+    server.kill();
+    ASSERT_TRUE(server.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string errors = child.readAllStandardError().toStdString();
+
+    // The loop test's requests: "Ein" at 12 mA, then the end, 0.
+    QFile requests(record);
+    ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+    QStringList loopTests;
+    for (const QByteArray& line : requests.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('|');
+        if (parts.size() >= 4 && parts.front().trimmed().split(' ').front() == "40")
+            loopTests << QString::fromLatin1(parts[3]).remove(QLatin1Char(' '));
+    }
+    EXPECT_EQ(loopTests, (QStringList{QStringLiteral("41400000"), QStringLiteral("00000000")})) << errors;
+    hartsim.terminate();
+    EXPECT_TRUE(hartsim.waitForFinished(60000));
 }
 
 TEST_F(N6PageTestTest, TrimsSendTheTypedCurrents)
