@@ -248,6 +248,9 @@ void CMainApp::EndAtExit()
     CPageTransmitterProtocol& protocol = *app->MainDialog->PageTransmitter().ProtocolPage();
     protocol.EndModules();
     protocol.Port().Close();
+    // The database drivers' own data go with the statics after this hook; closed now, the
+    // connections are not left to them.
+    app->CloseDatabases();
 }
 
 int CMainApp::ExitInstance()
@@ -256,13 +259,18 @@ int CMainApp::ExitInstance()
     // The main window and its modules are gone; the extensions go before the document and
     // the databases they were handed.
     g_extensionManager.UnloadAll();
+    CloseDatabases();
+    Cleanup();
+    return 0;
+}
+
+void CMainApp::CloseDatabases()
+{
     g_productionDb.Close();
     g_productionDbConnected = 0;
     g_substanceDb.Close();
     g_osrDb.Close();
     RemoveTempOrderFiles();
-    Cleanup();
-    return 0;
 }
 
 int CMainApp::ConnectProductionDb(int report)

@@ -129,6 +129,7 @@ private:
     void ShowHelpWindow(const QString& path);
     // What WatchExit does at the exit; nothing once the main window has ended.
     static void EndAtExit();
+    void CloseDatabases();
 
     IOstrel32_CoreCreator& m_coreCreator;
     std::unique_ptr<QPrinter> m_printer;

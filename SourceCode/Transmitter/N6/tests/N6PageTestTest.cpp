@@ -299,6 +299,8 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWhenTheXServerGoes)
     ASSERT_TRUE(server.waitForFinished(60000));
     ASSERT_TRUE(child.waitForFinished(120000));
     const std::string errors = child.readAllStandardError().toStdString();
+    // The toolkit ends the program with its exit; nothing crashes on the way out.
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors;
 
     // The loop test's requests: "Ein" at 12 mA, then the end, 0.
     QFile requests(record);
