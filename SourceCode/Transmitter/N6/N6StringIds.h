@@ -160,6 +160,7 @@ constexpr unsigned IDS_LOOP_TEST_LEFT_ON = 10720;
 constexpr unsigned IDS_CHANGES_DROPPED = 10980;
 constexpr unsigned IDS_NOT_FIELD_TEXT = 10986;
 constexpr unsigned IDS_FAILED_NOT_READ = 10987;
+constexpr unsigned IDS_FAILED_NOT_SENT = 10985;
 constexpr unsigned IDS_NOT_PACKED_TEXT = 10988;
 constexpr unsigned IDS_HELD_WITH_TABLE = 10989;
 constexpr unsigned IDS_NOT_A_NUMBER = 10990;

@@ -230,13 +230,13 @@ void CN6Transmitter::SendLogin(std::uint8_t protection, int codeLevel)
     commandQueue.clear();
 }
 
-void CN6Transmitter::ShowFailureBox(int queued, int failed, int notRead) const
+void CN6Transmitter::ShowFailureBox(int queued, int failed, int notRun, unsigned notRunText) const
 {
-    QString text = theN6App.LoadString(notRead > 0 ? IDS_FAILED_NOT_READ : IDS_FAILED_COMMANDS);
+    QString text = theN6App.LoadString(notRun > 0 ? notRunText : IDS_FAILED_COMMANDS);
     text = InsertHartArgument(text, QString::number(queued), QStringLiteral("%d"));
-    text = InsertHartArgument(text, QString::number(failed - notRead), QStringLiteral("%d"));
-    if (notRead > 0)
-        text = InsertHartArgument(text, QString::number(notRead), QStringLiteral("%d"));
+    text = InsertHartArgument(text, QString::number(failed - notRun), QStringLiteral("%d"));
+    if (notRun > 0)
+        text = InsertHartArgument(text, QString::number(notRun), QStringLiteral("%d"));
     GetNotifier().MessageBox(text, theN6App.LoadString(IDS_COMMUNICATION_ERROR), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -274,7 +274,7 @@ void CN6Transmitter::ReadAll(QWidget* current)
             page->ReadDone();
     }
     if (failed > 0)
-        ShowFailureBox(queued, failed, notRead);
+        ShowFailureBox(queued, failed, notRead, IDS_FAILED_NOT_READ);
 }
 
 void CN6Transmitter::WriteAll(QWidget* current)
@@ -309,6 +309,7 @@ void CN6Transmitter::WriteAll(QWidget* current)
     }
     const int queued = static_cast<int>(commandQueue.size());
     const int failed = RunCommandQueue(TRUE);
+    const int notSent = NotRunCount();
     const std::vector<CHartCommand*> sent = std::exchange(commandQueue, {});
     for (N6PageRole role : kWritePages) {
         if (CN6Page* page = m_pages[role]) {
@@ -318,7 +319,7 @@ void CN6Transmitter::WriteAll(QWidget* current)
         }
     }
     if (failed > 0) {
-        ShowFailureBox(queued, failed);
+        ShowFailureBox(queued, failed, notSent, IDS_FAILED_NOT_SENT);
         if (!heldBack.empty())
             ShowHeldBackBox(heldBack);
         return;

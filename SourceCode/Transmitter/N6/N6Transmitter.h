@@ -65,8 +65,9 @@ private:
     // Command 166 with the protection level and the code of the level; nothing is sent
     // when the driver does not describe it or the configuration has no such code.
     void SendLogin(std::uint8_t protection, int codeLevel);
-    // Box 1018; after a read cut short, the records not run are counted apart, as not read.
-    void ShowFailureBox(int queued, int failed, int notRead = 0) const;
+    // Box 1018; after a run cut short, the records not run are counted apart (notRunText says
+    // what became of them: not read, or not sent).
+    void ShowFailureBox(int queued, int failed, int notRun, unsigned notRunText) const;
     // Names the changes the pages dropped with the device, not sent.
     void ShowDroppedBox(QStringList dropped) const;
 

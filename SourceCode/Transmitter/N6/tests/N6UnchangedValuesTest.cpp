@@ -2,6 +2,8 @@
 // hartsim on COM 1 with its record of requests read back: bits no control shows, values
 // shown rounded, and values typed back to what was read.
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -324,6 +326,42 @@ TEST_F(N6UnchangedValuesTest, ARecordACutShortReadDidNotRunIsNoBaseOfAWrite)
         EXPECT_EQ(StoredFloat(QStringLiteral("LFC On Percent")), 1.5f);
         EXPECT_EQ(StoredFloat(QStringLiteral("LFC Off Percent")), 0.75f);
     }
+}
+
+// A write cancelled after its first record: what it never sent is counted as not sent, not as
+// refused, and goes out with the next write; what it sent does not go out again.
+TEST_F(N6UnchangedValuesTest, AChangeACutShortWriteDidNotSendGoesOutWithTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(1, N6_PAGE_LINEARIZATION, kLinearizationButton));
+    ReadAll();
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    PickAnother(Control<QComboBox>(1287));
+    TypeInto(Child<QLineEdit>(ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES), 1399), QStringLiteral("3,5"));
+    TypeInto(Child<QLineEdit>(ShowPage<CN6Page>(N6_PAGE_PROCESS_CONDITIONS), 1290), QStringLiteral("PRUEFSTAND 3"));
+    simulator.ClearReceived();
+    {
+        CCancelAfter cancel(1);
+        WriteAll();
+        ASSERT_TRUE(cancel.pressed);
+    }
+    const std::vector<int> first = Writes();
+    ASSERT_EQ(first.size(), 1u) << testing::PrintToString(first);
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Von 3 HART-Befehlen haben 0 einen Fehlercode zurückgeliefert, 2 wurden nicht geschickt"),
+              std::string::npos)
+        << boxes[0];
+
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    std::vector<int> all = Writes();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), first[0]), 0);
+    all.push_back(first[0]);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int>{17, 34, 145}));
+    EXPECT_EQ(StoredFloat(QStringLiteral("PV Damping Value")), 3.5f);
 }
 
 TEST_F(N6UnchangedValuesTest, BoxesOfADeviceNotReadShowNothingChosen)
