@@ -353,14 +353,24 @@ BOOL CHartDriver::ExecuteCommand(CHartCommand& record, BOOL shortFrame, int poll
     m_dataIndex = index + 1;
     const int length = AppendChecksum(index + 1 + room);
 
+    // The line stays locked from the request until its answer is in: a close or another
+    // thread's exchange in between would take the answer away.
     bool sent = false;
-    for (int attempt = 0; attempt <= std::max(retries, 0) && !sent; ++attempt)
+    for (int attempt = 0; attempt <= std::max(retries, 0) && !sent; ++attempt) {
+        if (!port || !port->Lock(kHartPortLockTimeoutMs)) {
+            LogFailure(Translate(Key("ERROR_PORT_IN_USE")));
+            continue;
+        }
         sent = WriteFrame(length) == length;
+        if (!sent)
+            port->Unlock();
+    }
     if (!sent) {
         Fail(record, "ERROR_WRITE_RETRY");
         return FALSE;
     }
     const int received = ReadResponse(record.number);
+    port->Unlock();
     if (received < 0) {
         Fail(record, "ERROR_READ_NO_DATA");
         return FALSE;
