@@ -308,8 +308,9 @@ bool CMainApp::StoreVisiblePage(bool withSubstance)
     return stored;
 }
 
-void CMainApp::DropResultsOfOtherInputs()
+void CMainApp::StoreOrderToSend(bool withSubstance)
 {
+    StoreVisiblePage(withSubstance);
     if (MainDialog)
         MainDialog->PageResults().DropResultsOfOtherInputs();
 }
@@ -366,8 +367,7 @@ void CMainApp::OnFileOpen()
 
 void CMainApp::OnFileSave()
 {
-    StoreVisiblePage(true);
-    DropResultsOfOtherInputs();
+    StoreOrderToSend(true);
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
                                                         LoadResString(IDS_ORDER_SAVE_FILTER),
                                                         MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
@@ -412,8 +412,7 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
 
 void CMainApp::OnFilePrint()
 {
-    StoreVisiblePage(false);
-    DropResultsOfOtherInputs();
+    StoreOrderToSend(false);
     if (g_orderDocument.Device.DeviceDataId <= 0) {
         GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                  MB_OK | MB_ICONEXCLAMATION);
@@ -440,8 +439,7 @@ void CMainApp::OnSaveToDatabase()
     // lost connection is refused here too.
     if (g_productionDbConnected != 1)
         return;
-    StoreVisiblePage(true);
-    DropResultsOfOtherInputs();
+    StoreOrderToSend(true);
     if (g_productionDb.SaveOrder(&g_orderDocument))
         GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);
@@ -518,8 +516,7 @@ void CMainApp::RunExternalProgram(int index)
         const QString path = CExternalProgramRun::CreateTempOrderFile();
         if (path.isEmpty())
             return;
-        StoreVisiblePage(true);
-        DropResultsOfOtherInputs();
+        StoreOrderToSend(true);
         g_orderDocument.SaveXml(path, true);
         TempOrderFiles.append(path);
         run.SetOrderFile(path);

@@ -119,9 +119,10 @@ private:
     // from the substance page too. False when the visible page refused what it shows (it
     // stays, and an order must not replace what it shows).
     bool StoreVisiblePage(bool withSubstance);
-    // Before the order goes to a file, a printer, the database or another program: results
-    // that no longer belong to their conversion's inputs go as not calculated.
-    void DropResultsOfOtherInputs();
+    // Before the order goes to a file, a printer, the database or another program: the visible
+    // page stores (StoreVisiblePage), and results that no longer belong to their conversion's
+    // inputs go as not calculated.
+    void StoreOrderToSend(bool withSubstance);
     // Replaces the current order by a loaded one and shows it on the order page, or, with
     // keepPage, on the page shown and the substance page.
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);

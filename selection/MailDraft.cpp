@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include "MailtoLink.h"
-
 bool CMailDraft::AddRecipients(const QString& text, int kind)
 {
     if (kind < To || kind > Bcc)
@@ -41,9 +39,4 @@ void CMailDraft::Reset()
     DateReceived.clear();
     MessageType.clear();
     Flags = 0;
-}
-
-bool CMailDraft::IsPlainAddress(const QString& address)
-{
-    return IsPlainMailAddress(address);
 }

@@ -25,9 +25,6 @@ public:
     // Every list and text emptied, the flags 0.
     void Reset();
 
-    // Whether an address is a plain "local@domain" (IsPlainMailAddress).
-    static bool IsPlainAddress(const QString& address);
-
     std::vector<MailAddress> Recipients[3]; // by RecipientKind
     QString Subject;
     QString Body;

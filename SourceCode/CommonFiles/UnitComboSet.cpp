@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <optional>
 
 #include "CommonFilesStringIds.h"
@@ -313,37 +314,32 @@ bool CUnitComboSet::FillFlowUnits()
     return true;
 }
 
-void CUnitComboSet::RemoveUserUnitItems()
+void CUnitComboSet::RemoveUnitItems(const std::function<bool(const QComboBox*, int)>& removed)
 {
     for (CUnitComboBox* combo :
          {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
         if (!combo)
             continue;
-        // The record's own unit stays with the record.
-        const auto listed = [combo](int index) { return CarriesUnit(combo, index) && !IsRecordUnit(combo, index); };
         // A removed selection leaves the list without one (Qt would move it to a neighbour).
-        if (combo->currentIndex() >= 0 && listed(combo->currentIndex()))
+        if (combo->currentIndex() >= 0 && removed(combo, combo->currentIndex()))
             combo->setCurrentIndex(-1);
         for (int index = combo->count() - 1; index >= 0; --index) {
-            if (listed(index))
+            if (removed(combo, index))
                 combo->removeItem(index);
         }
     }
 }
 
+void CUnitComboSet::RemoveUserUnitItems()
+{
+    // The record's own unit stays with the record.
+    RemoveUnitItems(
+        [](const QComboBox* combo, int index) { return CarriesUnit(combo, index) && !IsRecordUnit(combo, index); });
+}
+
 void CUnitComboSet::RemoveRecordUnitItems()
 {
-    for (CUnitComboBox* combo :
-         {TemperatureUnitCombo, PressureUnitCombo, DensityUnitCombo, ViscosityUnitCombo, FlowUnitCombo}) {
-        if (!combo)
-            continue;
-        if (combo->currentIndex() >= 0 && IsRecordUnit(combo, combo->currentIndex()))
-            combo->setCurrentIndex(-1);
-        for (int index = combo->count() - 1; index >= 0; --index) {
-            if (IsRecordUnit(combo, index))
-                combo->removeItem(index);
-        }
-    }
+    RemoveUnitItems(IsRecordUnit);
 }
 
 void CUnitComboSet::FillLists()

@@ -8,6 +8,7 @@
 // come from the document's one table of them.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "MediumNormValues.h"
@@ -138,6 +139,8 @@ private:
     void WriteUnit(CUnitComboBox* combo, const PhysicalValue& value);
     // The unit of the shown record that its list does not offer leaves with the record.
     void RemoveRecordUnitItems();
+    // The items of the unit lists that removed names, and a selection among them.
+    void RemoveUnitItems(const std::function<bool(const QComboBox*, int)>& removed);
     void WriteValue(QLineEdit* edit, double value);
     void SetNormText(QLabel* text, const QLineEdit* edit, double value);
     std::vector<QWidget*> Controls() const;

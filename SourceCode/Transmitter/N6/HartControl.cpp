@@ -138,16 +138,11 @@ void CHartControl::TakeSentValue(const QByteArray& bytes)
 {
     keepThroughRead = false;
     deviceHasNoValue = false;
-    if (HidesValue()) {
-        m_hasReadValue = false;
-        readBytes.clear();
+    m_hasReadValue = !HidesValue();
+    readBytes = m_hasReadValue ? bytes : QByteArray();
+    if (!m_hasReadValue)
         SetCurrentText(QString());
-        lastReadValue = GetCurrentText();
-    } else {
-        m_hasReadValue = true;
-        readBytes = bytes;
-        lastReadValue = GetCurrentText();
-    }
+    lastReadValue = GetCurrentText();
     IsChanged(TRUE);
 }
 

@@ -110,12 +110,7 @@ TEST_F(N6CalibrationTest, PagesByAccessLevel)
 
 TEST_F(N6CalibrationTest, ReadingWithoutADeviceSendsNothing)
 {
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    simulator.SetFaults(silent);
-    StartWithN6(0);
-    ASSERT_NE(Module(), nullptr);
-    EXPECT_EQ(Module()->driver, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithSilentDevice(0));
     ClickToolBar(kDeviceButton);
     const int requests = simulator.Requests();
     ReadAll();

@@ -115,6 +115,15 @@ protected:
         PickHart();
         ASSERT_NE(Module(), nullptr);
     }
+    // As StartWithN6, while no device answers: the module has no driver.
+    void StartWithSilentDevice(int level)
+    {
+        CHartSimulator::Faults silent;
+        silent.silent = true;
+        simulator.SetFaults(silent);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(level));
+        ASSERT_EQ(Module()->driver, nullptr);
+    }
     // Logs in at the level and shows the page of the role with its tool bar button.
     void StartWithPage(int level, N6PageRole role, int pageButton)
     {

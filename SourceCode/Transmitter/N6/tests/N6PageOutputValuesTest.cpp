@@ -191,11 +191,7 @@ TEST_F(N6PageOutputValuesTest, TheCounterButtonsDriveTheCounterAtOnce)
 TEST_F(N6PageOutputValuesTest, StartAndStopShowOnlyWhatTheDeviceTook)
 {
     // No device answers yet: a click sends nothing and leaves nothing pressed.
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    simulator.SetFaults(silent);
-    ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
-    ASSERT_EQ(Module()->driver, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithSilentDevice(0));
     auto* page = ShowPage<CN6Page>(N6_PAGE_OUTPUT_VALUES);
     ASSERT_NE(page, nullptr);
     m_page = page;

@@ -504,11 +504,7 @@ TEST_F(N6PageTestTest, ButtonsFollowTheCommandsAccessLevels)
 
 TEST_F(N6PageTestTest, WithoutADriverEveryButtonSaysSo)
 {
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    simulator.SetFaults(silent);
-    StartWithN6(0);
-    ASSERT_EQ(Module()->driver, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithSilentDevice(0));
     n6::CPageTest* page = Show();
     ASSERT_NE(page, nullptr);
     for (int id : {1398, 1397, 1105, 1101, 1353, 1356, 1360, 1110}) {

@@ -160,11 +160,7 @@ TEST_F(N6WriteAllTest, APasswordTypedWithoutAReadSendsNoLevelNobodyChose)
 
 TEST_F(N6WriteAllTest, AReadBeforeTheDeviceAnswersChangesNoPage)
 {
-    CHartSimulator::Faults silent;
-    silent.silent = true;
-    simulator.SetFaults(silent);
-    ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
-    ASSERT_EQ(Module()->driver, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithSilentDevice(0));
     ASSERT_NE(ShowPage<n6::CPageLinearization>(N6_PAGE_LINEARIZATION), nullptr);
     TypeInto(On(N6_PAGE_LINEARIZATION, kFullScale), QStringLiteral("50"));
     TypeInto(On(N6_PAGE_LINEARIZATION, 1317), QStringLiteral("25"));
