@@ -21,6 +21,7 @@
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "PageScaleScale.h"
 #include "ResourceStrings.h"
 #include "UserUnits.h"
 #include "WidgetNotifier.h"
@@ -80,6 +81,7 @@ void CMainDlg::CreatePages()
     m_pageConfig = new CPageConfig(m_pageArea);
     m_pageScale = new CPageScale(m_pageArea);
     m_pageTransmitter = new CPageTransmitter(m_pageArea);
+    m_pageScale->EditorPage().Editor().SetResultsValidity(&m_pageResults->Validity());
     for (CDialogPage* page : Pages()) {
         // All pages lie in one place; the largest decides the size of the page area.
         QSizePolicy policy = page->sizePolicy();

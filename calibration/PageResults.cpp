@@ -25,6 +25,7 @@
 #include "OrderDocument.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
+#include "ScaleSeries.h"
 #include "SubstanceDb.h"
 #include "WaitCursor.h"
 
@@ -453,6 +454,7 @@ void CPageResults::ClearPointMessages()
 
 void CPageResults::DropResultsOfOtherInputs()
 {
+    DropScalePointsOfOtherInputs(g_orderDocument, m_validity);
     m_validity.DropResultsOfOtherInputs(g_orderDocument);
 }
 

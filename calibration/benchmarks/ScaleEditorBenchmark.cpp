@@ -14,6 +14,7 @@
 #include "OrderDocument.h"
 #include "PageScaleScale.h"
 #include "ProgramFolder.h"
+#include "ResultsValidity.h"
 #include "ScaleStrings.h"
 #include "ScaleWnd.h"
 
@@ -34,7 +35,10 @@ public:
         CalculationResults& results = g_orderDocument.Calculations[0].Results;
         results.Allocate(5);
         results.FlowSubstance = {400, 800, 1200, 1600, 2000};
+        // The results came with the order, as a loaded file's do.
+        m_validity.Reset(g_orderDocument);
         page = std::make_unique<CPageScaleScale>();
+        page->Editor().SetResultsValidity(&m_validity);
         page->Editor().RunNewScaleChoice = [] { return CScaleEditor::IDC_SINGLE_SCALE; };
         page->resize(1200, 700);
         page->show();
@@ -71,6 +75,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    CResultsValidity m_validity;
 };
 
 CBenchmarkPage* g_page = nullptr;

@@ -145,6 +145,13 @@ void CPageScaleScale::CreateControls()
     auto* left = new QVBoxLayout;
     left->addLayout(choices);
     left->addWidget(Label(this, IDS_POINTS, IDC_POINTS_LABEL));
+    m_pointsNotice = Named(new QLabel(this), IDC_POINTS_NOTICE);
+    m_pointsNotice->setWordWrap(true);
+    QPalette palette = m_pointsNotice->palette();
+    palette.setColor(QPalette::WindowText, Qt::darkRed);
+    m_pointsNotice->setPalette(palette);
+    m_pointsNotice->hide();
+    left->addWidget(m_pointsNotice);
     left->addWidget(m_pointGrid, 3);
     left->addWidget(Label(this, IDS_FIELDS, IDC_FIELDS_LABEL));
     left->addWidget(m_fieldsGrid, 2);
@@ -380,8 +387,11 @@ void CPageScaleScale::Sync()
         SyncChoice(m_subdivisions2, m_editor.subdivisions2);
         SyncChoice(m_outputDevice, m_editor.output);
     }
-    if (changes & CScaleEditor::PART_POINTS)
+    if (changes & CScaleEditor::PART_POINTS) {
         SyncGrid(m_pointGrid, m_editor.points, true, false);
+        m_pointsNotice->setText(m_editor.pointsNotice);
+        m_pointsNotice->setVisible(!m_editor.pointsNotice.isEmpty());
+    }
     if (changes & CScaleEditor::PART_FIELDS)
         SyncGrid(m_fieldsGrid, m_editor.fields, false, true);
     if (changes & CScaleEditor::PART_LAYERS)

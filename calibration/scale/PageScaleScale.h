@@ -41,6 +41,7 @@ public:
         IDC_SERIES_LABEL = 1134,
         IDC_SERIES_INDEX = 1141,
         IDC_CLEAR_INPUTS = 1142,
+        IDC_POINTS_NOTICE = 1143,
         IDC_OUTPUT = 1063,
         IDC_SAVE = 1064,
         IDC_LOAD = 1065,
@@ -100,6 +101,7 @@ private:
     CGridCtrl* m_layersGrid = nullptr;
     CGridCtrl* m_propertiesGrid = nullptr;
     QLabel* m_propertiesLabel = nullptr;
+    QLabel* m_pointsNotice = nullptr;
     QHBoxLayout* m_lists = nullptr;
     QLabel* m_seriesLabel = nullptr;
     CNumericEdit* m_seriesIndex = nullptr;

@@ -270,6 +270,8 @@ void CScaleEditor::LoadDefinition(int item)
     // A definition that cannot be read leaves the scale as the reader left it.
     if (!m_scale.LoadFile(path))
         OSR_ERROR("LoadFile(%s) failed", ToCp1252(path).c_str());
+    // Generation declares the rest-point texts: they exist before a scale's own texts go in.
+    m_scale.BuildDynamicLayers(false);
     Changed(PART_VIEW);
 }
 
@@ -326,6 +328,12 @@ void CScaleEditor::LoadSeriesEntry()
     ScaleSeriesEntry& first = BoundConversion()->Scales[0];
     const bool isFirst = m_actScaleSeries == 0;
 
+    // Nothing the previous scale showed stays; a definition loaded below starts as it comes.
+    for (int row = 0; row < fields.RowCount(); ++row) {
+        fields.SetText(row, 2, QString());
+        m_scale.SetVariable(ToCp1252(fields.Text(row, 0)), std::string());
+    }
+
     // The first scale names the series' definition. A later scale shown without one (the
     // page was left on it) loads it too, so that the series can be walked from there.
     if (isFirst || definition.selected < 0) {
@@ -374,11 +382,6 @@ void CScaleEditor::LoadSeriesEntry()
         ShowPoints(entry.Data[b], b, fromConversions ? &flows : nullptr);
     }
     Changed(PART_POINTS);
-
-    for (int row = 0; row < fields.RowCount(); ++row) {
-        fields.SetText(row, 2, QString());
-        m_scale.SetVariable(ToCp1252(fields.Text(row, 0)), std::string());
-    }
 
     if (!isFirst && entry.Variables.empty()) {
         entry.Variables = first.Variables;
@@ -444,18 +447,27 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
             point = ScaleReferencePoint{};
 
     const bool second = m_scale.HasSecondBlock();
+    const bool awaits[2] = {AwaitsCalculation(0), AwaitsCalculation(1)};
     const auto number = [](const QString& text) { return ReadInterfaceNumber(ToCp1252(text)); };
     for (int row = 0; row < kPointRows && row < points.RowCount(); ++row) {
-        for (const int column : {0, 2}) {
-            if (column == 2 && !second)
-                continue;
-            if (ScaleGridCell* cell = points.Cell(row, column))
+        for (int b = 0; b < (second ? 2 : 1); ++b) {
+            if (ScaleGridCell* cell = points.Cell(row, 2 * b))
                 cell->readOnly = !m_scaleOnly;
+            // Without flows an SKT value has nothing to go with.
+            if (ScaleGridCell* cell = points.Cell(row, 2 * b + 1))
+                cell->readOnly = awaits[b];
+            if (!awaits[b] && !points.Text(row, 2 * b + 1).isEmpty())
+                m_scale.DynamicData(b + 1).points[row] = {number(points.Text(row, 2 * b)),
+                                                          number(points.Text(row, 2 * b + 1))};
         }
-        if (!points.Text(row, 1).isEmpty())
-            m_scale.DynamicData(1).points[row] = {number(points.Text(row, 0)), number(points.Text(row, 1))};
-        if (second && !points.Text(row, 3).isEmpty())
-            m_scale.DynamicData(2).points[row] = {number(points.Text(row, 2)), number(points.Text(row, 3))};
+    }
+    pointsNotice.clear();
+    for (int b = 0; b < 2; ++b) {
+        const int conversion = b == 0 ? m_conversion1 : m_conversion2;
+        if (awaits[b] && !(b == 1 && awaits[0] && conversion == m_conversion1))
+            pointsNotice += (pointsNotice.isEmpty() ? QString() : QStringLiteral("\n")) +
+                            LoadResString(IDS_CALCULATE_FIRST)
+                                .arg(GetFixedText(g_orderDocument.Calculations[std::size_t(conversion)].Name));
     }
     Changed(PART_POINTS);
 
@@ -639,6 +651,7 @@ void CScaleEditor::ResetEditor()
     definition.selected = -1;
     m_scale.Clear();
     InitPointGrid();
+    pointsNotice.clear();
     fields.Clear();
     layers.Clear();
     properties.Clear();

@@ -17,6 +17,7 @@
 #include "ScaleRendererFoba.h"
 #include "WinTypes.h"
 
+class CResultsValidity;
 struct CalculationRecord;
 struct ScaleSeriesEntry;
 struct ScaleData;
@@ -116,6 +117,10 @@ public:
     // printer made for this job.
     std::function<QPrinter*(std::unique_ptr<QPrinter>* owned)> ChoosePrinter;
 
+    // Whose answer says which conversions' results belong to their inputs as they are now
+    // (the results page's); without one no conversion gives flows.
+    void SetResultsValidity(const CResultsValidity* validity) { m_validity = validity; }
+
     // The page's creation: empty scale, grids, subdivision and output choices.
     void Init();
     // Showing: binds the current conversion, lists the definitions, loads the series entry.
@@ -205,6 +210,8 @@ public:
     ScaleGrid properties;
     QString seriesLabel = QStringLiteral("/1");
     QString seriesIndex;
+    // What the page says above the point grid: which conversion must be calculated first.
+    QString pointsNotice;
 
 private:
     void Changed(unsigned parts) { m_changes |= parts; }
@@ -220,7 +227,13 @@ private:
     // grid; false (nothing filled) without conversions to fill from.
     bool FillFromConversions();
     bool FillsFromConversions() const;
-    // The flows of a conversion's support points as the point grid shows them, one per row.
+    // The conversion has results, and they belong to its inputs as they are now.
+    bool ResultsCurrent(int conversion) const;
+    // The block (0, 1) shows the flows of a conversion whose results are not current: it has
+    // no points until the conversion is calculated, and keeps those of its entry meanwhile.
+    bool AwaitsCalculation(int block) const;
+    // The flows of a conversion's support points as the point grid shows them, one per row;
+    // none while its results are not current.
     QStringList ConversionFlowTexts(int conversion) const;
     // The entry's points of a block in the point grid. With the conversion's flows, an SKT
     // value goes beside the flow it was read at; when the flows changed since, beside the
@@ -235,6 +248,7 @@ private:
 
     CScale m_scale;
     CScaleRendererFoba m_laser;
+    const CResultsValidity* m_validity = nullptr;
     // Real file names of the definition items, by item data.
     QStringList m_definitionFiles;
     int m_scaleOnly = 0;

@@ -104,12 +104,19 @@ void CScaleEditor::StorePoints()
     ScaleSeriesEntry* entry = CheckedCurrentEntry(__LINE__);
     if (!entry)
         return;
-    for (ScaleData& data : entry->Data) {
-        data.Q.clear();
-        data.Skt.clear();
+    // A block whose conversion awaits its calculation shows no flows; its entry keeps the
+    // points it has until the order leaves the program.
+    const bool awaits[2] = {AwaitsCalculation(0), AwaitsCalculation(1)};
+    for (int b = 0; b < 2; ++b) {
+        if (awaits[b])
+            continue;
+        entry->Data[b].Q.clear();
+        entry->Data[b].Skt.clear();
     }
     for (int row = 0; row < kPointRows; ++row) {
         for (int b = 0; b < 2; ++b) {
+            if (awaits[b])
+                continue;
             const QString flow = points.Text(row, 2 * b);
             const QString skt = points.Text(row, 2 * b + 1);
             if (flow.isEmpty() || skt.isEmpty())

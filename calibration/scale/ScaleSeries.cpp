@@ -8,8 +8,10 @@
 #include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
+#include "OrderDocument.h"
 #include "OrderRecords.h"
 #include "ResourceStrings.h"
+#include "ResultsValidity.h"
 #include "ScaleEditor.h"
 
 void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* source, int count)
@@ -55,4 +57,41 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
         ScaleSeriesEntry::Init(&resized[std::size_t(i)]);
     conversion->Scales = std::move(resized);
     return true;
+}
+
+int ScaleBlockConversion(const COrderDocument& document, const CalculationRecord& owner, int entry, int block)
+{
+    if (entry < 0 || entry >= owner.ScaleCount() || block < 0 || block > 1)
+        return -1;
+    const auto named = [&](int index) {
+        const int conversion = owner.Scales[std::size_t(index)].Data[block].Calculation;
+        return conversion >= 0 && conversion < document.CalculationCount() ? conversion : -1;
+    };
+    int conversion = named(entry);
+    if (conversion < 0 && entry > 0)
+        conversion = named(0);
+    if (block == 1 && conversion < 0)
+        return 0;
+    return conversion;
+}
+
+bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidity& validity)
+{
+    bool dropped = false;
+    for (CalculationRecord& owner : document.Calculations) {
+        for (int entry = 0; entry < owner.ScaleCount(); ++entry) {
+            // A scale of its own has typed flows, none of a conversion.
+            if (ScaleBlockConversion(document, owner, entry, 0) < 0)
+                continue;
+            for (int block = 0; block < 2; ++block) {
+                ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
+                if (data.Q.empty() || validity.IsCurrent(document, ScaleBlockConversion(document, owner, entry, block)))
+                    continue;
+                data.Q.clear();
+                data.Skt.clear();
+                dropped = true;
+            }
+        }
+    }
+    return dropped;
 }

@@ -2,6 +2,8 @@
 // The size of a conversion's scale series: entries keep their places when it grows or
 // shrinks, and copies are independent of their source.
 
+class COrderDocument;
+class CResultsValidity;
 struct CalculationRecord;
 struct ScaleSeriesEntry;
 
@@ -16,3 +18,13 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
 // reported (false), a smaller one is asked first (false when the user declines). True when
 // the dialog may close.
 bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newCount);
+
+// The conversion whose flows a block of an entry of the owner's series shows: the entry's
+// own, for a later entry the first entry's when it names none; -1 for a scale of its own
+// ("nur Skala" on block 1), conversion 0 for a second block that names none.
+int ScaleBlockConversion(const COrderDocument& document, const CalculationRecord& owner, int entry, int block);
+
+// Before the order leaves the program: every block whose conversion's results are not
+// current loses its points, as their flows came from other inputs (the SKT values go with
+// them, they were read at those flows). True when a block lost its points.
+bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidity& validity);

@@ -8,6 +8,7 @@
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
+#include "ResultsValidity.h"
 #include "ScaleEditor.h"
 #include "TextCodec.h"
 
@@ -43,14 +44,27 @@ bool CScaleEditor::FillsFromConversions() const
            (!m_scale.HasSecondBlock() || IsConversionIndex(m_conversion2));
 }
 
+bool CScaleEditor::ResultsCurrent(int conversion) const
+{
+    return m_validity && m_validity->IsCurrent(g_orderDocument, conversion);
+}
+
+bool CScaleEditor::AwaitsCalculation(int block) const
+{
+    if (!FillsFromConversions() || (block == 1 && !m_scale.HasSecondBlock()))
+        return false;
+    return !ResultsCurrent(block == 0 ? m_conversion1 : m_conversion2);
+}
+
 QStringList CScaleEditor::ConversionFlowTexts(int conversion) const
 {
     QStringList texts;
     if (!IsConversionIndex(conversion))
         return texts;
+    const bool current = ResultsCurrent(conversion);
     const CalculationResults& results = g_orderDocument.Calculations[std::size_t(conversion)].Results;
     for (int row = 0; row < kPointRows; ++row) {
-        const bool present = row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
+        const bool present = current && row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
         texts << (present ? FormatDouble(results.FlowSubstance[std::size_t(row)]) : QString());
     }
     return texts;

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <functional>
 
 #include "FixedText.h"
@@ -23,8 +24,10 @@
 #include "NumericEdit.h"
 #include "OrderComparison.h"
 #include "OrderDocument.h"
+#include "PageResults.h"
 #include "PageScale.h"
 #include "PageScaleScale.h"
+#include "PageSubstance.h"
 #include "Process.h"
 #include "ProgramConfig.h"
 #include "ScaleSeries.h"
@@ -51,6 +54,31 @@ COrderDocument WithoutScalesAndRevisions(COrderDocument order)
         calculation.Scales.clear();
     order.Revisions.clear();
     return order;
+}
+
+// The texts a laser command text marks, in their order.
+QStringList LaserTexts(const QByteArray& commands)
+{
+    QStringList texts;
+    static const QRegularExpression marked(QStringLiteral("\\*([^*]*)\\*fba"));
+    for (const QByteArray& line : commands.split('\n')) {
+        const QRegularExpressionMatch match = marked.match(FromCp1252(line.toStdString()));
+        if (match.hasMatch())
+            texts << match.captured(1).replace(QStringLiteral("//"), QStringLiteral("/"));
+    }
+    return texts;
+}
+
+// The texts of a scale's generated layers: the flow marks and the rest points.
+QStringList GeneratedTexts(const CScale& scale)
+{
+    QStringList texts;
+    for (const char* name : {"_DYNAMIC1_", "_DYNAMIC2_"})
+        if (const CScaleLayer* layer = scale.FindLayer(name))
+            for (const auto& object : layer->Objects())
+                if (object->GetType() == "TEXT")
+                    texts << FromCp1252(static_cast<const CScaleText*>(object.get())->m_text);
+    return texts;
 }
 
 QString PdfText(const QString& path)
@@ -107,6 +135,11 @@ protected:
         order.CurrentCalculation = 0;
         return order;
     }
+
+    static constexpr int kOrderPage = 0x3F01;
+    static constexpr int kOperatingMediumPage = 0x3F03;
+    static constexpr int kResultsPage = 0x3F06;
+    static constexpr int kScalePage = 0x3F07;
 
     CPageScaleScale& Page() { return Dialog().PageScale().EditorPage(); }
     CScaleEditor& Editor() { return Page().Editor(); }
@@ -227,6 +260,42 @@ protected:
         while (texts.size() < CScaleEditor::kPointRows)
             texts << QString();
         return texts;
+    }
+    // A button of the results page clicked.
+    void ClickOnResultsPage(int id)
+    {
+        QTest::mouseClick(Child<QAbstractButton>(&Dialog().PageResults(), id), Qt::LeftButton);
+        ProcessEvents();
+    }
+    // The results page calculates the 10 % steps of the maximum flow.
+    void CalculateTenPercentSteps()
+    {
+        ClickCommand(kResultsPage);
+        const bool ticked = Child<QAbstractButton>(&Dialog().PageResults(), CPageResults::IDC_DIVISION)->isChecked();
+        ClickOnResultsPage(ticked ? CPageResults::IDC_CALCULATE : CPageResults::IDC_DIVISION);
+    }
+    struct Output
+    {
+        QString paper;
+        QStringList laser;
+    };
+    // The scale put out on the printer (a PDF file) and to the laser stand-in.
+    Output PutOut(const QString& name)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        const QString pdf = ProgramFolder() + name + ".pdf";
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        App().SetPrinter(std::move(printer));
+        auto* device = Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE);
+        PickInList(device, QStringLiteral("Drucker"));
+        Click(CPageScaleScale::IDC_OUTPUT);
+        // The marking system, once started, goes on writing to the file it was started with.
+        QFile::remove(ProgramFolder() + "laser.txt");
+        EXPECT_TRUE(SetLaserStandInFile(ProgramFolder() + "laser.txt"));
+        PickInList(device, QStringLiteral("Foba Laser"));
+        Click(CPageScaleScale::IDC_OUTPUT);
+        return {PdfText(pdf), LaserTexts(m_programFolder.Read(QStringLiteral("laser.txt")))};
     }
     // Saves the order through the page's "Speichern" and reads the file back.
     COrderDocument SaveAndReload(const QString& name)
@@ -1041,18 +1110,20 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
         TypeIntoCell(Page().PointGrid(), row, 1, skt[row]);
 
     // Kom.Nr. and tag changed on the order page; the medium became ethanol and the order
-    // was calculated again for q max 3000 l/h.
+    // was calculated again in 1:10 steps for q max 3000 l/h.
     ClickCommand(0x3F01);
     TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_COMISSION_NO), QStringLiteral("100101"));
     TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QStringLiteral("FI 202"));
     CopyFixedText(Water().Media[0].Name, "Ethanol");
-    Water().Flows[0].MaxFlow.Value = 3000;
-    Water().Results.FlowSubstance = {600, 1200, 1800, 2400, 3000};
+    ClickCommand(kOperatingMediumPage);
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("3000"));
+    CalculateTenPercentSteps();
     ClickCommand(0x3F07);
     EXPECT_EQ(Variable("KOM_NO"), "6/100101.001");
     EXPECT_EQ(Variable("TAG_NO"), "FI 202");
     EXPECT_EQ(Variable("MEDIUM"), "Ethanol");
-    EXPECT_EQ(PointColumn(0), Rows({"600,0", "1200,0", "1800,0", "2400,0", "3000,0"}));
+    EXPECT_EQ(PointColumn(0),
+              Rows({"3000,0", "2700,0", "2400,0", "2100,0", "1800,0", "1500,0", "1200,0", "900,0", "600,0", "300,0"}));
     EXPECT_EQ(PointColumn(1), Rows({"0,0", "25,0", "50,0", "75,0", "100,0"}));
     EXPECT_EQ(Page().FieldsGrid()->GetItemText(RowOf(Page().FieldsGrid(), QStringLiteral("MEDIUM")), 2),
               QStringLiteral("Ethanol"));
@@ -1100,4 +1171,197 @@ TEST_F(PageScaleScaleTest, MinimisingTheWindowKeepsThePageAtWork)
     ClickCommand(0x3F01);
     EXPECT_EQ(Water().Scales[1].Data[0].Skt, (std::vector<double>{100}));
     EXPECT_EQ(Water().Scales[1].Data[0].Q, (std::vector<double>{2000}));
+}
+
+// A scale takes its flows only from results of the order as it is now. Results of an
+// earlier maximum flow, also those a stopped run left, and those of the conversion on the
+// second block give no flow and no mark on the screen, on paper, to the laser or in the
+// saved files, whether the scale was made before the change or after it; the page says
+// which conversion to calculate, and the run's flows come once it is.
+TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
+{
+    Start();
+    const struct
+    {
+        const char* name;
+        const char* definition;
+        int block;       // water's block
+        bool madeBefore; // the scale made, its SKT values typed, before the change
+        bool stoppedRun; // a run for the new maximum flow stopped half-way
+    } cases[] = {
+        {"made before the maximum flow changed", "Vertical", 0, true, false},
+        {"made after the maximum flow changed", "Vertical", 0, false, false},
+        {"a run stopped half-way", "Vertical", 0, true, true},
+        {"the second block", "Arc", 1, true, false},
+    };
+    const QStringList earlier = {"2000", "1800", "1600", "1400", "1200"};
+    const QString notice = QStringLiteral("Die Umrechnung \"Wasser 20 C\" muss zuerst berechnet werden.");
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        const int flowColumn = 2 * c.block;
+        const int sktColumn = flowColumn + 1;
+        const auto makeScale = [&] {
+            ShowScalePage();
+            PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QString::fromLatin1(c.definition));
+            PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1),
+                       c.block == 1 ? QStringLiteral("Luft") : QStringLiteral("Wasser 20 C"));
+            if (c.block == 1)
+                PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+        };
+        ClickCommand(kOrderPage);
+        UseOrder(TestOrder());
+        Dialog().ShowLoadedOrder();
+        ProcessEvents();
+        // The 1:10 steps of 2000 l/h; SKT values typed beside the first five.
+        CalculateTenPercentSteps();
+        ASSERT_EQ(Water().Results.NumData, 10);
+        if (c.madeBefore) {
+            makeScale();
+            ASSERT_EQ(Page().PointGrid()->GetItemText(0, flowColumn), QStringLiteral("2000,0"));
+            for (int row = 0; row < 5; ++row)
+                TypeIntoCell(Page().PointGrid(), row, sktColumn, QString::number(100 - 20 * row));
+            ASSERT_TRUE(GeneratedTexts(Editor().Scale()).contains(QStringLiteral("2000")));
+        }
+        // Then 3000 l/h typed as the maximum flow.
+        ClickCommand(kOperatingMediumPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("3000"));
+        if (c.stoppedRun) {
+            ClickCommand(kResultsPage);
+            m_fakeCore->LoseTransport(RPC_E_DISCONNECTED, 30);
+            ClickOnResultsPage(CPageResults::IDC_CALCULATE);
+            m_fakeCore->ClearSwitches();
+            ASSERT_EQ(Water().Results.NumData, 10) << "the stopped run left the earlier results";
+        }
+        if (c.madeBefore)
+            ClickCommand(kScalePage);
+        else
+            makeScale();
+
+        if (c.block == 1) {
+            EXPECT_EQ(PointColumn(0), Rows({"10,0", "20,0", "30,0", "40,0", "50,0"})) << "air's results are current";
+        }
+        EXPECT_EQ(PointColumn(flowColumn), Rows({}));
+        EXPECT_FALSE(Page().PointGrid()->item(0, sktColumn)->flags() & Qt::ItemIsEditable)
+            << "no SKT value without a flow";
+        auto* label = Control<QLabel>(CPageScaleScale::IDC_POINTS_NOTICE);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text(), notice);
+        for (const ScaleReferencePoint& point : Editor().Scale().DynamicData(c.block + 1).points)
+            EXPECT_LT(point.flow, 0.0);
+        if (run == 1) {
+            Page().View()->repaint();
+            SaveScreenshot(QStringLiteral("ostrel-scale-editor-calculate-first"));
+        }
+
+        const Output output = PutOut(QStringLiteral("stale-%1").arg(run));
+        const COrderDocument saved = SaveAndReload(QStringLiteral("stale-%1.xml").arg(run));
+        CScale file;
+        EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+        for (const QString& flow : earlier) {
+            EXPECT_FALSE(GeneratedTexts(Editor().Scale()).contains(flow)) << flow.toStdString();
+            EXPECT_FALSE(output.paper.contains(flow)) << flow.toStdString() << "\n" << output.paper.toStdString();
+            EXPECT_FALSE(output.laser.contains(flow)) << flow.toStdString();
+            EXPECT_FALSE(GeneratedTexts(file).contains(flow)) << flow.toStdString();
+        }
+        // The scale went out all the same, with its texts.
+        EXPECT_TRUE(output.paper.contains(QStringLiteral("l/h"))) << output.paper.toStdString();
+        EXPECT_TRUE(output.laser.contains(QStringLiteral("l/h")));
+        EXPECT_EQ(saved.Calculations[0].Flows[0].MaxFlow.Value, 3000.0);
+        EXPECT_EQ(saved.Calculations[0].Results.NumData, 0);
+        ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+        EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[c.block].Q.empty());
+        EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[c.block].Skt.empty());
+        if (c.block == 1) {
+            EXPECT_EQ(saved.Calculations[1].Results.NumData, 5);
+        }
+
+        // Calculated for 3000 l/h: the run's flows, and nothing left to say.
+        CalculateTenPercentSteps();
+        ASSERT_EQ(Water().Results.NumData, 10);
+        ClickCommand(kScalePage);
+        EXPECT_EQ(Page().PointGrid()->GetItemText(0, flowColumn), QStringLiteral("3000,0"));
+        EXPECT_EQ(Page().PointGrid()->GetItemText(9, flowColumn), QStringLiteral("300,0"));
+        EXPECT_TRUE(Page().PointGrid()->item(0, sktColumn)->flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(label->isVisible());
+    }
+}
+
+// A text typed for the first scale of a series, such as its rest point's, stays with it
+// when the page is left, the series walked and the order opened again: on the screen, on
+// paper, to the laser and in the file; the second scale keeps its own.
+TEST_F(PageScaleScaleTest, EveryScaleKeepsTheTextsTypedForIt)
+{
+    Start();
+    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+    SetSeriesCount(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+    const auto type = [this](const QString& text) {
+        TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("RP1")), 2, text);
+    };
+    // The field of the rest point and the rest point's label in the drawing.
+    const auto expectShown = [this](const char* text) {
+        CGridCtrl* fields = Page().FieldsGrid();
+        const int row = RowOf(fields, QStringLiteral("RP1"));
+        ASSERT_GE(row, 0) << "the field is listed";
+        EXPECT_EQ(fields->GetItemText(row, 1), QStringLiteral("Ruhepunkt 1"));
+        EXPECT_EQ(fields->GetItemText(row, 2), QString::fromLatin1(text));
+        EXPECT_TRUE(GeneratedTexts(Editor().Scale()).contains(QString::fromLatin1(text)));
+        EXPECT_FALSE(GeneratedTexts(Editor().Scale()).contains(QStringLiteral("RP")));
+    };
+    type(QStringLiteral("NULL"));
+    expectShown("NULL");
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    expectShown("NULL");
+    type(QStringLiteral("N2"));
+    const QString path = ProgramFolder() + "rest-points.xml";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> away;
+    } ways[] = {
+        {"walked back", [this] { Click(CPageScaleScale::IDC_PREV_SCALE); }},
+        {"the page left",
+         [this] {
+             ClickCommand(kOrderPage);
+             ClickCommand(kScalePage);
+         }},
+        {"walked 1 > 2 > 1",
+         [this] {
+             Click(CPageScaleScale::IDC_NEXT_SCALE);
+             Click(CPageScaleScale::IDC_PREV_SCALE);
+         }},
+        {"the order opened again",
+         [this, path] {
+             m_notifier.fileAnswers.push_back(path);
+             TriggerMenu(ID_FILE_SAVE);
+             ASSERT_TRUE(App().LoadOrderFile(path));
+             ProcessEvents();
+             ClickCommand(kScalePage);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.away();
+        ASSERT_EQ(Editor().ActScaleSeries(), 0);
+        expectShown("NULL");
+    }
+
+    const Output output = PutOut(QStringLiteral("rest-point"));
+    EXPECT_TRUE(output.paper.contains(QRegularExpression(QStringLiteral("\\bNULL\\b")))) << output.paper.toStdString();
+    EXPECT_FALSE(output.paper.contains(QRegularExpression(QStringLiteral("\\bRP\\b")))) << output.paper.toStdString();
+    EXPECT_TRUE(output.laser.contains(QStringLiteral("NULL")));
+    EXPECT_FALSE(output.laser.contains(QStringLiteral("RP")));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("rest-points-again.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "RP1"), "NULL");
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "RP1"), "N2");
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    expectShown("N2");
 }
