@@ -30,6 +30,7 @@
 #include "PageSubstance.h"
 #include "Process.h"
 #include "ProgramConfig.h"
+#include "ResultsValidity.h"
 #include "ScaleSeries.h"
 #include "ScaleSeriesDlgs.h"
 #include "ScaleWnd.h"
@@ -522,6 +523,49 @@ TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
     copy[1].Variables["KOM_NO"] = "changed";
     EXPECT_EQ(conversion.Scales[1].Variables["KOM_NO"], "1");
     EXPECT_STREQ(copy[1].ScaleDefinitionFile, "Horizontal");
+}
+
+// Before the order leaves the program, a block loses its points where the conversion it
+// shows has results of other inputs: a later scale's block that names none goes by the
+// first scale's, and a scale of its own keeps its typed flows.
+TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsAreDroppedBeforeTheOrderLeaves)
+{
+    COrderDocument order = TestOrder();
+    CResultsValidity validity;
+    validity.Reset(order);
+    // Air's results now belong to another maximum flow; water's are current.
+    order.Calculations[1].Flows[0].MaxFlow.Value *= 2.0;
+    const auto entry = [](int block1, int block2) {
+        ScaleSeriesEntry scale;
+        ScaleSeriesEntry::Init(&scale);
+        scale.Data[0].Calculation = block1;
+        scale.Data[1].Calculation = block2;
+        for (ScaleData& block : scale.Data) {
+            block.Q = {400, 2000};
+            block.Skt = {0, 100};
+        }
+        return scale;
+    };
+    order.Calculations[0].Scales = {entry(0, 1), entry(-1, -1), entry(1, 0)};
+    order.Calculations[1].Scales = {entry(-1, 1)};
+    EXPECT_TRUE(DropScalePointsOfOtherInputs(order, validity));
+    const struct
+    {
+        int owner;
+        int scale;
+        int block;
+        bool kept;
+    } expected[] = {
+        {0, 0, 0, true},  {0, 0, 1, false}, {0, 1, 0, true}, {0, 1, 1, false},
+        {0, 2, 0, false}, {0, 2, 1, true},  {1, 0, 0, true}, {1, 0, 1, true},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.owner << "/" << e.scale << "/" << e.block);
+        const ScaleData& block = order.Calculations[std::size_t(e.owner)].Scales[std::size_t(e.scale)].Data[e.block];
+        EXPECT_EQ(block.Q.empty(), !e.kept);
+        EXPECT_EQ(block.Skt.empty(), !e.kept);
+    }
+    EXPECT_FALSE(DropScalePointsOfOtherInputs(order, validity)) << "nothing left to drop";
 }
 
 TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
