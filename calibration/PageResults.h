@@ -78,6 +78,8 @@ public:
     // Results of other inputs than their conversion's own go as not calculated (see
     // CResultsValidity); the page shows them as none already.
     void DropResultsOfOtherInputs();
+    // The conversion has results, and they belong to its inputs and points as they are now.
+    bool ResultsAreCurrent(int conversion) const;
 
     // Once: a core that cannot be connected is told then, and the page calculates without.
     void ConnectCore();
@@ -100,6 +102,10 @@ private:
     enum class Direction { ToGrid, FromGrid };
     void SyncSupportPoints(Direction direction);
     void SelectSeries(int type);
+    // "Manuelle Eingabe" ticked: the grid's flows are the manual points.
+    bool InManualMode() const;
+    // The manual points typed go into the conversion, where they stay until calculated.
+    void StoreManualPoints();
     void ResetSeriesControls();
     // Which series controls can be used, from the ticked boxes and the order's device.
     void UpdateSeriesControls();
