@@ -428,7 +428,14 @@ void CMainApp::OnFilePrint()
         return;
     }
     printer->setDocName(LoadResString(IDS_PRODUCT));
-    if (!CReportPrinter::PrintToPrinter(*printer, g_orderDocument, g_orderDocument.CurrentCalculation, GetLanguage()))
+    // The record lists calculated points only: manual points typed and not calculated yet,
+    // which the order keeps, are none.
+    const int conversion = g_orderDocument.CurrentCalculation;
+    COrderDocument printed = g_orderDocument;
+    if (MainDialog && conversion >= 0 && conversion < printed.CalculationCount() &&
+        !MainDialog->PageResults().Validity().IsCurrent(g_orderDocument, conversion))
+        CalculationResults::Free(&printed.Calculations[conversion].Results);
+    if (!CReportPrinter::PrintToPrinter(*printer, printed, conversion, GetLanguage()))
         GetNotifier().MessageBox(LoadResString(IDS_PRINT_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONSTOP);
 }

@@ -235,6 +235,12 @@ void CPageResults::LoadFromDocument()
         calculation->Results.ScaleType = CPointSeries::TYPE_TEN_PERCENT;
         SelectSeries(CPointSeries::TYPE_TEN_PERCENT);
     }
+    // The conversion's manual points, calculated or only typed; those of no other conversion.
+    const bool manualPoints = calculation && calculation->Results.ScaleType == CPointSeries::TYPE_MANUAL;
+    m_series.SetManualValues(manualPoints ? calculation->Results.FlowSubstance : std::vector<double>());
+    if (manualPoints && calculation->Results.NumData > 0 &&
+        !m_validity.IsCurrent(g_orderDocument, g_orderDocument.CurrentCalculation))
+        SelectSeries(CPointSeries::TYPE_MANUAL);
     ShowResults();
     UpdateSeriesControls();
 }
@@ -266,7 +272,39 @@ void CPageResults::UpdateSeriesControls()
 LRESULT CPageResults::StoreToDocument()
 {
     StoreRuOptions();
+    StoreManualPoints();
     return 0;
+}
+
+bool CPageResults::InManualMode() const
+{
+    return m_seriesType == CPointSeries::TYPE_MANUAL && m_manual->isChecked();
+}
+
+void CPageResults::StoreManualPoints()
+{
+    CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    if (!calculation || !InManualMode())
+        return;
+    SyncSupportPoints(Direction::FromGrid);
+    const std::vector<double> typed = m_series.ManualFlows();
+    CalculationResults& results = calculation->Results;
+    // The points the conversion holds as its manual points, or calculated for these inputs,
+    // as the grid showed them: they stay as they are.
+    if (results.ScaleType == CPointSeries::TYPE_MANUAL ||
+        m_validity.IsCurrent(g_orderDocument, g_orderDocument.CurrentCalculation)) {
+        QStringList held, shown;
+        for (double flow : results.FlowSubstance)
+            if (flow > 0.0)
+                held << FormatDouble(flow);
+        for (double flow : typed)
+            shown << FormatDouble(flow);
+        if (held == shown)
+            return;
+    }
+    // Other points than those the conversion holds: the typed ones, to be calculated.
+    results.SetUncalculatedFlows(typed);
+    results.ScaleType = CPointSeries::TYPE_MANUAL;
 }
 
 void CPageResults::StoreRuOptions()
@@ -375,7 +413,8 @@ void CPageResults::FormatGridColumns()
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (column == COLUMN_OPERATING) {
                 cell->SetDecimalMode(true);
-                m_grid->SetReadOnly(row, column, m_seriesType != CPointSeries::TYPE_MANUAL);
+                // Typed flows are manual points; in any other series they would go nowhere.
+                m_grid->SetReadOnly(row, column, !InManualMode());
             } else if (column <= COLUMN_ALPHA_REFERENCE) {
                 m_grid->SetReadOnly(row, column, true);
             }

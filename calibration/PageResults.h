@@ -103,6 +103,10 @@ private:
     enum class Direction { ToGrid, FromGrid };
     void SyncSupportPoints(Direction direction);
     void SelectSeries(int type);
+    // "Manuelle Eingabe" ticked: the grid's flows are the manual points.
+    bool InManualMode() const;
+    // The manual points typed go into the conversion, where they stay until calculated.
+    void StoreManualPoints();
     void ResetSeriesControls();
     // Which series controls can be used, from the ticked boxes and the order's device.
     void UpdateSeriesControls();

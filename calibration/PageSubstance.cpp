@@ -8,6 +8,7 @@
 
 #include "CalibrationStringIds.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
@@ -153,7 +154,7 @@ LRESULT CPageSubstance::StoreToDocument()
     record.Media[LoadedMedium] = Medium;
     record.Flows[LoadedMedium] = Flow;
     if (LoadedMedium == 0)
-        record.Flows[1].MaxFlow.Value = Flow.MaxFlow.Value;
+        TakeOperatingMaxFlow(record);
     return 0;
 }
 

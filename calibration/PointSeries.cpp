@@ -146,6 +146,15 @@ void CSeriesList::SetManualValues(const std::vector<double>& values)
     manual.Sort(0);
 }
 
+std::vector<double> CSeriesList::ManualFlows() const
+{
+    std::vector<double> flows;
+    for (const SupportPoint& point : m_series[0].Points)
+        if (point.Value > 0.0)
+            flows.push_back(point.Value);
+    return flows;
+}
+
 std::vector<bool> CPointSeries::LabelledPoints(const std::vector<int>& tickPositions, int textHeight)
 {
     std::vector<bool> labelled(tickPositions.size(), false);

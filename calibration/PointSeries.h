@@ -63,6 +63,8 @@ public:
     // The manual series from the flows of the grid's rows: at most twelve are taken, the
     // missing ones are 0, and the series is sorted largest first.
     void SetManualValues(const std::vector<double>& values);
+    // The manual points that hold a flow, largest first.
+    std::vector<double> ManualFlows() const;
 
 private:
     std::vector<CPointSeries> m_series;

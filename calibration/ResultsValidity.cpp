@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "ConversionCalculation.h"
 #include "OrderDocument.h"
+#include "PointSeries.h"
 #include "Variant.h"
 
 namespace {
@@ -23,6 +25,21 @@ double Number(const Variant& value)
     }
 }
 
+// Manual points typed and not calculated yet: their flows alone, where a run writes more.
+bool TypedOnly(const CalculationResults& results)
+{
+    if (results.ScaleType != CPointSeries::TYPE_MANUAL || results.Ruppel[0] != 0.0 || results.Ruppel[1] != 0.0 ||
+        results.AlphaM[0] != 0.0 || results.AlphaM[1] != 0.0 || results.ErrorCode != 0 || results.WarningCode != 0)
+        return false;
+    for (auto array : CalculationResults::kPointArrays) {
+        const std::vector<double>& values = results.*array;
+        if (array != &CalculationResults::FlowSubstance &&
+            std::any_of(values.begin(), values.end(), [](double value) { return value != 0.0; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<double> CResultsValidity::Inputs(const COrderDocument& document, int conversion)
@@ -32,8 +49,7 @@ std::vector<double> CResultsValidity::Inputs(const COrderDocument& document, int
         return numbers;
     // What the core is given for both media, as a run gives it; but the reference medium's
     // maximum flow, which no result read of the reference depends on: that medium has no
-    // maximum flow of its own, storing the operating page copies it over, and only the next
-    // store of the reference page standardises it.
+    // maximum flow of its own, storing the operating page copies it over with its unit.
     for (int medium = 0; medium < 2; ++medium)
         for (const CoreInput& input : CConversionCalculation::CoreInputs(document, conversion, medium))
             if (medium == 0 || std::strcmp(input.name, "QmaxTransformed") != 0)
@@ -78,7 +94,8 @@ void CResultsValidity::Reset(const COrderDocument& document)
 {
     m_confirmed.clear();
     for (int conversion = 0; conversion < document.CalculationCount(); ++conversion) {
-        if (document.Calculations[conversion].Results.NumData > 0)
+        const CalculationResults& results = document.Calculations[conversion].Results;
+        if (results.NumData > 0 && !TypedOnly(results))
             m_confirmed.push_back(Fingerprint(document, conversion));
     }
 }
@@ -105,12 +122,14 @@ bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
     bool dropped = false;
     for (int conversion = 0; conversion < document.CalculationCount(); ++conversion) {
         CalculationResults& results = document.Calculations[conversion].Results;
-        if (results.NumData <= 0 || IsCurrent(document, conversion))
+        if (results.NumData <= 0 || TypedOnly(results) || IsCurrent(document, conversion))
             continue;
-        CalculationResults::Free(&results);
-        for (int medium = 0; medium < 2; ++medium)
-            results.Ruppel[medium] = results.AlphaM[medium] = 0.0;
-        results.ErrorCode = results.WarningCode = 0;
+        // Manual points are what the engineer typed, not results: they stay, to be calculated.
+        std::vector<double> typed;
+        if (results.ScaleType == CPointSeries::TYPE_MANUAL)
+            std::copy_if(results.FlowSubstance.begin(), results.FlowSubstance.end(), std::back_inserter(typed),
+                         [](double flow) { return flow > 0.0; });
+        results.SetUncalculatedFlows(typed);
         dropped = true;
     }
     return dropped;

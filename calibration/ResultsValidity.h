@@ -22,7 +22,8 @@ public:
     // Equal up to the digits the order file keeps of a value.
     static bool Same(const std::vector<double>& a, const std::vector<double>& b);
 
-    // A loaded or new order: the results of every conversion as they stand.
+    // A loaded or new order: the results of every conversion as they stand; manual points
+    // that came without a calculation are no results.
     void Reset(const COrderDocument& document);
     // The conversion's results come from a complete run on its inputs as they are now.
     void Confirm(const COrderDocument& document, int conversion);
@@ -30,8 +31,9 @@ public:
     bool IsCurrent(const COrderDocument& document, int conversion) const;
     // Before the order leaves the program (file, print, database, another program): every
     // conversion whose results belong to other inputs than its own loses them and goes as
-    // not calculated, as a new conversion does (no points, Ruppel and Alpha/M 0, no codes).
-    // Its choice of series stays. True when a conversion lost its results.
+    // not calculated, as a new conversion does (no points, Ruppel and Alpha/M 0, no codes);
+    // but manual points keep their typed flows, to be calculated. Its choice of series
+    // stays. True when a conversion lost its results.
     bool DropResultsOfOtherInputs(COrderDocument& document) const;
 
 private:

@@ -158,6 +158,8 @@ void CResultTable::ChooseRow(COrderDocument& document, const SelectionRow* row, 
         device.PressureDrop = row->PressureDrop;
         // The selection calculated the device with its standard data.
         device.UseStandardData = 1;
+        // A chosen device makes a new order: its history starts with its own first save.
+        document.Revisions.clear();
         if (calculation) {
             CalculationResults& results = calculation->Results;
             CalculationResults::Free(&results);

@@ -54,8 +54,9 @@ public:
     // Widths of columns 1 to 9 for a page of that client width.
     static std::array<int, 9> ColumnWidths(int clientWidth);
 
-    // The row as the order's device and a two-point result (its minimum and maximum flow);
-    // the version texts are written also without a row.
+    // The row as the order's device and a two-point result (its minimum and maximum flow),
+    // an order without the revisions of earlier ones; the version texts are written also
+    // without a row.
     static void ChooseRow(COrderDocument& document, const SelectionRow* row, const SelectionVersions& versions);
 
     // The help page at the results chapter.

@@ -29,6 +29,14 @@ void CalculationResults::Free(CalculationResults* results)
     }
 }
 
+void CalculationResults::SetUncalculatedFlows(const std::vector<double>& flows)
+{
+    if (Allocate(static_cast<int>(flows.size())) && NumData > 0)
+        FlowSubstance = flows;
+    Ruppel[0] = Ruppel[1] = AlphaM[0] = AlphaM[1] = 0.0;
+    ErrorCode = WarningCode = 0;
+}
+
 void ScaleSeriesEntry::Init(ScaleSeriesEntry* entry)
 {
     *entry = ScaleSeriesEntry{};

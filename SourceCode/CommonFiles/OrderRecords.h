@@ -109,6 +109,9 @@ struct CalculationResults
     bool Allocate(int count);
     // NumData 0 and empty arrays; a null pointer does nothing.
     static void Free(CalculationResults* results);
+    // No calculation: one point per operating flow given (support points typed by hand and
+    // not calculated yet), every calculated value 0. The series type stays.
+    void SetUncalculatedFlows(const std::vector<double>& flows);
 };
 
 // One slot of a scale series entry (XML "scaledata"); Q and Skt pair by index.

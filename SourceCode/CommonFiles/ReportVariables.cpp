@@ -211,6 +211,13 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          }},
         {"FLOW_UNI",
          [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},
+        // The unit after the range: none where the range says that there are no points.
+        {"FLOW_RANGE_UNI",
+         [](const VariableContext& c) {
+             return COsrReport::PointsWithFlow(c.calculation.Results).empty()
+                        ? QString()
+                        : GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName);
+         }},
         {"FLOW_TYPE",
          [](const VariableContext& c) {
              return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, GetProgramTextIds().massFlow,
@@ -244,8 +251,9 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
     };
     // The names of the media's values exist twice, for the operating and the reference medium.
     static const QStringList kMediumNames = {
-        "NAME",     "TEMP_VAL", "TEMP_UNI", "PRESS_VAL", "PRESS_UNI", "PRESS_REF",  "DENS_VAL", "DENS_UNI",  "DENS_REF",
-        "VISC_VAL", "VISC_UNI", "RUPPEL",   "ALPHAM",    "FLOW_MAX",  "FLOW_RANGE", "FLOW_UNI", "FLOW_TYPE", "FLOW_REF",
+        "NAME",       "TEMP_VAL", "TEMP_UNI",  "PRESS_VAL", "PRESS_UNI",      "PRESS_REF", "DENS_VAL",
+        "DENS_UNI",   "DENS_REF", "VISC_VAL",  "VISC_UNI",  "RUPPEL",         "ALPHAM",    "FLOW_MAX",
+        "FLOW_RANGE", "FLOW_UNI", "FLOW_TYPE", "FLOW_REF",  "FLOW_RANGE_UNI",
     };
 
     QString key = name.toUpper();

@@ -1,5 +1,7 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include "PageSubstance.h"
 #include "ProductionDbTestSupport.h"
 #include "SerialNumber.h"
+#include "UserUnits.h"
 
 namespace {
 
@@ -208,6 +211,85 @@ TEST_F(FileCommandsTest, AnOrderKeepsItsOwnTemperatureUnitAfterAnotherOrder)
     ClickCommand(0x3F03);
     EXPECT_EQ(unit->currentText(), QStringLiteral("F"));
     EXPECT_EQ(unit->findText(QStringLiteral("R")), -1);
+}
+
+// The reference medium takes the operating medium's maximum flow with its unit, a listed one
+// or the user's own: the record prints both in that unit, the file holds the reference's with
+// its unit, factors and a standardised value that belong together, and the reference's
+// results come in that unit too. A record without points names no unit after saying so.
+TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowWithItsUnit)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    CUserUnits units;
+    units.AddUnit("Lpm", QuantityKind::VolumeFlow, 60.0, 0.0, 0);
+    ASSERT_TRUE(units.Save(ProgramFolder() + "UserUnits.xml"));
+    ASSERT_TRUE(StartMainWindow({QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")}));
+    // The lines of the printed record that start with the label.
+    const auto printedLine = [this](const QString& name, const QString& label) {
+        m_notifier.fileAnswers.push_back(m_files.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_files.File(name + ".pdf"), "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+        for (const QString& line : lines)
+            if (line.trimmed().startsWith(label))
+                return line.simplified();
+        ADD_FAILURE() << label.toStdString() << " not printed";
+        return QString();
+    };
+    const struct
+    {
+        const char* unit;
+        const char* typed;
+        double value;
+        double factor;
+    } cases[] = {{"m³/h", "2", 2.0, 1000.0}, {"* Lpm", "33,3", 33.3, 60.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const QString unit = QString::fromUtf8(c.unit);
+        const QString number = QString::number(&c - cases);
+        CPageSubstance& page = Dialog().PageSubstance();
+        ClickCommand(0x3F03);
+        PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), unit);
+        TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), QString::fromLatin1(c.typed));
+        // The reference page shows the unit taken over, and leaving it changes nothing.
+        ClickCommand(0x3F04);
+        EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT)->currentText(), unit);
+        ClickCommand(0x3F01);
+
+        const QString shown = FormatDouble(c.value) + ' ' + unit;
+        EXPECT_EQ(printedLine("max" + number, QStringLiteral("Durchfluss max.")),
+                  QStringLiteral("Durchfluss max. %1 %1").arg(shown));
+        EXPECT_EQ(printedLine("bereich" + number, QStringLiteral("Messbereich")),
+                  QString::fromUtf8("Messbereich keine Stützpunkte keine Stützpunkte"));
+
+        const QString file = m_files.File("gespeichert" + number + ".xml");
+        m_notifier.fileAnswers.push_back(file);
+        TriggerMenu(ID_FILE_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(file));
+        const CalculationRecord& conversion = saved.Calculations.at(0);
+        const PhysicalValue& operating = conversion.Flows[0].MaxFlow;
+        const PhysicalValue& reference = conversion.Flows[1].MaxFlow;
+        EXPECT_EQ(GetFixedText(reference.UnitName), unit);
+        EXPECT_EQ(reference.UnitIndex, operating.UnitIndex);
+        EXPECT_EQ(reference.Value, c.value);
+        EXPECT_EQ(reference.ConversionFactor, c.factor);
+        EXPECT_NEAR(reference.NormValue, c.value * c.factor * conversion.Media[1].Density.NormValue, 1e-6);
+        EXPECT_EQ(conversion.Flows[1].FlowType, conversion.Flows[0].FlowType);
+    }
+
+    // Calculated: the reference's flows are in that unit too.
+    ClickCommand(0x3F06);
+    QTest::mouseClick(Child<QAbstractButton>(&Dialog().PageResults(), CPageResults::IDC_DIVISION), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_EQ(g_orderDocument.Calculations.at(0).Results.NumData, 10);
+    const QString range = printedLine(QStringLiteral("gerechnet"), QStringLiteral("Messbereich"));
+    EXPECT_EQ(range.count(QStringLiteral(" * Lpm")), 2) << range.toStdString();
+    EXPECT_TRUE(range.startsWith(QStringLiteral("Messbereich 33,3 ..."))) << range.toStdString();
 }
 
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)

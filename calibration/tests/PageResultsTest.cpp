@@ -1,6 +1,7 @@
 // The results page in the main window, with the fake core in process: choosing the support
 // points (division series, 10 % steps, manual input) and what the grid shows of a run.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -8,9 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 #include "AccessWords.h"
 #include "CalibrationStringIds.h"
@@ -121,6 +126,145 @@ TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
     EXPECT_EQ(m_notifier.boxes[0].text, LoadResString(IDS_CORE_LOST));
     EXPECT_EQ(Results().NumData, 10);
     EXPECT_EQ(Column(0), before);
+}
+
+// Manual points are what the engineer typed, not a result: they stay through a page switch,
+// a save and reopening, and a changed input drops only what was calculated from them.
+TEST_F(PageResultsTest, TypedManualPointsStayUntilTheyAreCalculated)
+{
+    const auto flows = [this](int count) {
+        std::vector<QString> texts = Column(0);
+        texts.resize(static_cast<std::size_t>(count));
+        return texts;
+    };
+    const std::vector<QString> typed = {"300,0", "200,0", "100,0"};
+    const auto reopen = [this](const QString& path) {
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_OPEN);
+        ClickCommand(kResultsPage);
+    };
+    const auto saveAs = [this](const QString& name) {
+        const QString path = m_programFolder.File(name);
+        m_notifier.fileAnswers.push_back(path);
+        Click(CPageResults::IDC_SAVE);
+        COrderDocument saved;
+        EXPECT_TRUE(saved.LoadXml(path));
+        return saved.Calculations.at(0).Results;
+    };
+    const auto expectTypedNotCalculated = [&](const CalculationResults& results) {
+        ASSERT_EQ(results.NumData, 3);
+        EXPECT_EQ(results.ScaleType, 0);
+        EXPECT_EQ(results.FlowSubstance, (std::vector<double>{300, 200, 100}));
+        EXPECT_EQ(results.FlowReference, std::vector<double>(3, 0.0));
+        EXPECT_EQ(results.Ruppel[0], 0.0);
+    };
+    const auto expectShownToCalculate = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(Control<QCheckBox>(CPageResults::IDC_MANUAL)->isChecked());
+        EXPECT_EQ(flows(4), (std::vector<QString>{"300,0", "200,0", "100,0", ""}));
+        EXPECT_EQ(Cell(0, 1), "") << "nothing calculated";
+        EXPECT_EQ(Control<QLabel>(CPageResults::IDC_RUPPEL_OPERATING)->text(), "");
+    };
+
+    // Typed on an order without results, then another page and back.
+    Click(CPageResults::IDC_MANUAL);
+    TypeFlow(0, "300");
+    TypeFlow(1, "100");
+    TypeFlow(2, "200");
+    ClickCommand(kOperatingMediumPage);
+    ClickCommand(kResultsPage);
+    expectShownToCalculate("a page switch");
+    SaveScreenshot("results-page-typed-manual-points");
+
+    // Saved and opened again: the file holds the typed flows, nothing calculated.
+    expectTypedNotCalculated(saveAs("getippt.xml"));
+    reopen(m_programFolder.File("getippt.xml"));
+    expectShownToCalculate("reopening");
+
+    // Calculated, then the maximum flow changed: the results of the earlier input go, the
+    // typed flows stay, on the page, in the file and in the order opened again.
+    Click(CPageResults::IDC_CALCULATE);
+    ASSERT_EQ(Results().NumData, 12);
+    ASSERT_FALSE(Cell(0, 1).isEmpty());
+    ClickCommand(kOperatingMediumPage);
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), "3000");
+    ClickCommand(kResultsPage);
+    expectShownToCalculate("a changed maximum flow");
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // The record lists no point that was not calculated.
+        m_notifier.fileAnswers.push_back(m_programFolder.File("bericht"));
+        Click(CPageResults::IDC_PRINT);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File("bericht.pdf"), QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        EXPECT_EQ(printed.count(QString::fromUtf8("keine Stützpunkte")), 2) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral("\\b300\\b")))) << printed.toStdString();
+    }
+    expectTypedNotCalculated(saveAs("geaendert.xml"));
+    expectTypedNotCalculated(Results());
+    reopen(m_programFolder.File("geaendert.xml"));
+    expectShownToCalculate("reopening the changed order");
+
+    // The next run calculates them for the new maximum flow.
+    Click(CPageResults::IDC_CALCULATE);
+    ASSERT_EQ(Results().NumData, 12);
+    EXPECT_NEAR(Results().FlowSubstance[0], 300.0, 1e-6);
+    EXPECT_FALSE(Cell(0, 1).isEmpty());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(Cell(row, 0).startsWith(typed[row])) << Cell(row, 0).toStdString();
+}
+
+// The flow column takes typing only with "Manuelle Eingabe" ticked: in any other series a
+// typed flow would go nowhere.
+TEST_F(PageResultsTest, TheFlowColumnTakesTypingOnlyInManualInput)
+{
+    CGridCtrl* grid = Page().Grid();
+    // A key on the cell as a person presses it, then the flow and Enter.
+    const auto typeOver = [this, grid](int row, const QString& text) {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, 0);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ProcessEvents();
+    };
+    const struct
+    {
+        const char* mode;
+        std::function<void()> choose;
+    } cases[] = {
+        {"nothing ticked", [] {}},
+        {"1:10 ticked", [this] { Click(CPageResults::IDC_DIVISION); }},
+        {"1:10 switched off again", [this] { Click(CPageResults::IDC_DIVISION); }},
+        {"a division series",
+         [this] {
+             Page().SeriesList()->setCurrentRow(1);
+             ProcessEvents();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        c.choose();
+        const QString before = grid->rowCount() > 0 ? Cell(0, 0) : QString();
+        if (grid->rowCount() > 0) {
+            EXPECT_FALSE(grid->GetCell(0, 0)->flags() & Qt::ItemIsEditable);
+            typeOver(0, "4711");
+            EXPECT_EQ(Cell(0, 0), before);
+        }
+        EXPECT_FALSE(grid->findItems("4711", Qt::MatchContains).size() > 0);
+    }
+
+    // Manual input takes it: the flows shown and one typed over them.
+    Click(CPageResults::IDC_MANUAL);
+    typeOver(0, "1900");
+    EXPECT_EQ(ReadScreenNumber(Cell(0, 0)), 1900.0);
+    Click(CPageResults::IDC_CALCULATE);
+    EXPECT_EQ(Results().ScaleType, 0);
+    EXPECT_NEAR(Results().FlowSubstance[0], 1900.0, 1e-6);
 }
 
 // Every field beside the grid shows the values of the inputs as they are now, or nothing;
@@ -359,6 +503,7 @@ TEST_F(PageResultsTest, EachConversionShowsItsOwnOutOfRangeMarks)
     ProcessEvents();
     ASSERT_EQ(g_orderDocument.CurrentCalculation, 1);
     ClickCommand(kResultsPage);
+    Click(CPageResults::IDC_MANUAL);
     calculate({"1000", "800", "1"});
     ASSERT_EQ(marked(), std::vector<int>{2});
 

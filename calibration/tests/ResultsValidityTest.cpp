@@ -109,3 +109,35 @@ TEST(ResultsValidity, ResultsOfOtherInputsAreDroppedBeforeTheOrderLeaves)
     order.Calculations[1].Flows[0].MaxFlow.Value = CalculatedOrder().Calculations[1].Flows[0].MaxFlow.Value;
     EXPECT_FALSE(validity.IsCurrent(order, 1));
 }
+
+// Manual points are what the engineer typed: typed and not calculated they are no results,
+// and results of other inputs leave their flows behind, to be calculated.
+TEST(ResultsValidity, ManualPointsAreInputsNotResults)
+{
+    COrderDocument order = CalculatedOrder();
+    CalculationResults& calculated = order.Calculations[0].Results;
+    ASSERT_TRUE(calculated.Allocate(4));
+    calculated.ScaleType = 0;
+    calculated.FlowSubstance = {300.0, 200.0, 100.0, 0.0};
+    calculated.FlowReference = {299.0, 199.0, 99.0, 0.0};
+    calculated.Ruppel[0] = 12.5;
+    order.Calculations[1].Results.ScaleType = 0;
+    order.Calculations[1].Results.SetUncalculatedFlows({300.0, 100.0});
+    CResultsValidity validity;
+    validity.Reset(order);
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    EXPECT_FALSE(validity.IsCurrent(order, 1)) << "typed, not calculated";
+
+    order.Calculations[0].Flows[0].MaxFlow.Value = 3000.0;
+    EXPECT_TRUE(validity.DropResultsOfOtherInputs(order));
+    const CalculationResults& dropped = order.Calculations[0].Results;
+    EXPECT_EQ(dropped.NumData, 3);
+    EXPECT_EQ(dropped.ScaleType, 0);
+    EXPECT_EQ(dropped.FlowSubstance, (std::vector<double>{300.0, 200.0, 100.0}));
+    EXPECT_EQ(dropped.FlowReference, std::vector<double>(3, 0.0));
+    EXPECT_EQ(dropped.Ruppel[0], 0.0);
+    EXPECT_EQ(order.Calculations[1].Results.FlowSubstance, (std::vector<double>{300.0, 100.0}));
+    EXPECT_FALSE(validity.DropResultsOfOtherInputs(order)) << "the typed flows are no results to drop";
+    validity.Reset(order);
+    EXPECT_FALSE(validity.IsCurrent(order, 0));
+}

@@ -690,6 +690,44 @@ TEST_F(DunmereTest, SaveAsXmlAsksBeforeReplacingTheFileWithTheAddedExtension)
     });
 }
 
+// Two devices chosen one after the other in one session and each saved: every file carries
+// the one save of its own order, none of the order saved before it.
+TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const auto saveAs = [&](const QString& name) {
+            m_notifier.fileAnswers.push_back(m_work.File(name));
+            wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+            return QString::fromLatin1(m_work.Read(name + ".xml"));
+        };
+        const QString first = saveAs("erster");
+
+        // Back and on again, and another device chosen.
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        ASSERT_GT(list->topLevelItemCount(), 1);
+        QTreeWidgetItem* item = list->topLevelItem(1);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        const SelectionRow second = *list->RowOf(item);
+        const QString secondFile = saveAs("zweiter");
+
+        COrderDocument loaded;
+        ASSERT_TRUE(loaded.LoadXml(m_work.File("zweiter.xml")));
+        EXPECT_EQ(loaded.Device.DeviceDataId, second.DeviceId);
+        EXPECT_EQ(loaded.RevisionCount(), 1);
+        for (const QString& text : {first, secondFile}) {
+            EXPECT_EQ(text.count(QStringLiteral("<Revision ")), 1) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("User=\"DUNMERE\""))) << text.toStdString();
+        }
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
 // Air from the substance dialog at 20 °C and 1 bar gauge, 300 m³/h at normal conditions: the
 // device that the calibration program calculates for the same air (device 302) shows the same
 // q max here, and the hand-over carries the medium the calibration program's test reads back

@@ -490,6 +490,7 @@ TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
     ASSERT_TRUE(CReportPrinter::PrintToPdf(none, m_document, 0, "en"));
     text = PdfText(none);
     EXPECT_EQ(text.count(QStringLiteral("no support points")), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("no support points\\s+l/h")))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("0.0000"))) << text.toStdString();
 }
 

@@ -93,6 +93,8 @@ TEST_F(ReportVariablesTest, EveryVariableInBothLanguages)
         {"REF_FLOW_RANGE", "141.5 ... 1415.0", "141,5 ... 1415,0"},
         {"SUB_FLOW_UNI", "l/h", "l/h"},
         {"REF_FLOW_UNI", "l/h", "l/h"},
+        {"SUB_FLOW_RANGE_UNI", "l/h", "l/h"},
+        {"REF_FLOW_RANGE_UNI", "l/h", "l/h"},
         {"SUB_FLOW_TYPE", "Volume flow", "Volumendurchfluss"},
         {"REF_FLOW_TYPE", "Volume flow", "Volumendurchfluss"},
         {"SUB_FLOW_REF", "", ""}, // a liquid, whatever its volume reference
@@ -102,7 +104,7 @@ TEST_F(ReportVariablesTest, EveryVariableInBothLanguages)
         {"WARNING_MSG", "Temperature too low\nTemperature possibly too high",
          "Temperatur zu niedrig\nTemperatur möglicherweise zu hoch"},
     };
-    EXPECT_EQ(std::size(cases), 57u);
+    EXPECT_EQ(std::size(cases), 59u);
     SetDisplayLanguage(QStringLiteral("de"));
     for (const auto& c : cases) {
         const QString english = c.english ? QString::fromUtf8(c.english) : today;
@@ -227,8 +229,8 @@ TEST_F(ReportVariablesTest, ErrorsAndWarnings)
               "the device is possible by taking adequate actions)");
 }
 
-// The range runs over the points that have a flow, the rows the record lists; without any
-// the record says so.
+// The range runs over the points that have a flow, the rows the record lists, and its unit
+// follows it; without any the record says so, and names no unit.
 TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
 {
     const struct
@@ -255,6 +257,10 @@ TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
             results.FlowReference = c.reference;
         }
         SCOPED_TRACE(c.operating.size());
+        const QString unit = QString::fromUtf8(c.english[0]).contains("...") ? QStringLiteral("l/h") : QString();
+        EXPECT_EQ(Get("SUB_FLOW_RANGE_UNI", "en"), unit);
+        EXPECT_EQ(Get("REF_FLOW_RANGE_UNI", "de"), unit);
+        EXPECT_EQ(Get("SUB_FLOW_UNI", "de"), "l/h") << "the maximum flow keeps its unit";
         EXPECT_EQ(Get("SUB_FLOW_RANGE", "en"), QString::fromUtf8(c.english[0]));
         EXPECT_EQ(Get("REF_FLOW_RANGE", "en"), QString::fromUtf8(c.english[1]));
         EXPECT_EQ(Get("SUB_FLOW_RANGE", "de"), QString::fromUtf8(c.german[0]));
