@@ -364,6 +364,9 @@ BOOL CHartDriver::ExecuteCommand(CHartCommand& record, BOOL shortFrame, int poll
         sent = WriteFrame(length) == length;
         if (!sent)
             port->Unlock();
+        // A line hung up takes no frame however often it is tried.
+        if (!sent && port->IsHungUp())
+            break;
     }
     if (!sent) {
         Fail(record, "ERROR_WRITE_RETRY");

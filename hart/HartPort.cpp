@@ -181,6 +181,7 @@ BOOL CHartPort::Open()
         return FALSE;
     }
     comHandle = fd;
+    m_hungUp = false;
     if (!ApplyLineSettings()) {
         ::close(fd);
         comHandle = -1;
@@ -250,6 +251,13 @@ void CHartPort::Close()
     ::ioctl(comHandle, TIOCNXCL);
     ::close(comHandle);
     comHandle = -1;
+    m_hungUp = false;
+}
+
+void CHartPort::NoteHangUp(int error, short events)
+{
+    if (error == EIO || error == ENXIO || error == ENODEV || (events & (POLLHUP | POLLERR)))
+        m_hungUp = true;
 }
 
 CHartPort::IoResult CHartPort::Write(const std::uint8_t* bytes, int length, int timeoutMs, int& written)
@@ -266,8 +274,10 @@ CHartPort::IoResult CHartPort::Write(const std::uint8_t* bytes, int length, int 
             written += static_cast<int>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            NoteHangUp(errno);
             return IoResult::Failed;
+        }
         pollfd wait{comHandle, POLLOUT, 0};
         const int ready = ::poll(&wait, 1, RemainingMs(deadline));
         if (ready == 0)
@@ -316,6 +326,7 @@ CHartPort::IoResult CHartPort::WaitReadable(int timeoutMs)
                 continue;
             return IoResult::Failed;
         }
+        NoteHangUp(0, wait.revents);
         if (wait.revents & POLLIN)
             return IoResult::Done;
         errno = EIO;
@@ -330,6 +341,8 @@ int CHartPort::ReadAvailable(std::uint8_t* bytes, int room)
         return -1;
     }
     const ssize_t n = ::read(comHandle, bytes, static_cast<std::size_t>(room));
+    if (n < 0)
+        NoteHangUp(errno);
     return n < 0 ? -1 : static_cast<int>(n);
 }
 

@@ -8,6 +8,7 @@
 // process reaches the line.
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 #include "WinTypes.h"
@@ -45,6 +46,9 @@ public:
     BOOL Open();
     void Close();
     BOOL IsOpen() const { return comHandle >= 0; }
+    // Whether the line was hung up since the port was opened (the device's end closed, the
+    // adapter pulled): nothing goes through it any more until it is opened again.
+    bool IsHungUp() const { return m_hungUp; }
     // The process-wide line lock "HartCommunication_Port"; the owning thread may take it again.
     BOOL Lock(int timeoutMs);
     void Unlock();
@@ -91,4 +95,9 @@ public:
 
 private:
     BOOL ApplyLineSettings();
+    // Notes a hang-up in what an I/O step met: an errno or the events of a poll.
+    void NoteHangUp(int error, short events = 0);
+
+    // Set by the I/O of any thread, read by the window thread between exchanges.
+    std::atomic<bool> m_hungUp{false};
 };

@@ -14,6 +14,7 @@
 #include "FileOwner.h"
 #include "HartCommand.h"
 #include "HartDriver.h"
+#include "HartPort.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -232,6 +233,7 @@ int CTransmitterModule::RunCommandQueue(BOOL showProgress)
         }
         m_notRun = static_cast<int>(records.size());
     };
+    m_lostLine = false;
     if (!driver || m_running) {
         notRun(commandQueue);
         return count;
@@ -260,6 +262,9 @@ int CTransmitterModule::RunCommandQueue(BOOL showProgress)
             ++failed;
             if (record->abortOnFailure)
                 cancelled = true;
+            // Nothing more goes through a hung-up line: the rest is not run, as after a cancel.
+            if (const CHartPort* line = driver->Port(); line && line->IsHungUp())
+                cancelled = m_lostLine = true;
         }
         if (progress) {
             progress->setValue(executed);

@@ -66,7 +66,8 @@ public:
     void SetSubstanceDatabase(CSubstanceDb* database) { substanceDatabase = database; }
 
     // Runs the queued records by priority, highest first, with the poll kept out; the
-    // number of failed records (those not run after a cancel count as failed). Without a
+    // number of failed records (those not run after a cancel or a hung-up line count as
+    // failed). Without a
     // driver nothing runs and every record counts, and so does a call made while a run is
     // under way (from a message its progress window let through). A record the run did not
     // reach ends with the error flag and no error text, so that nothing takes its data for
@@ -74,6 +75,9 @@ public:
     int RunCommandQueue(BOOL showProgress);
     // How many records of the last run were not run at all.
     int NotRunCount() const { return m_notRun; }
+    // Whether the last run stopped because the line to the device was hung up: the records
+    // after the one that met it were not run.
+    bool LostLine() const { return m_lostLine; }
 
     // While one lives, the actions given to AfterQueueWork wait: a read or write of all pages
     // is one piece of work with its runs. Queue runs hold one themselves.
@@ -121,6 +125,7 @@ private:
 
     std::mutex m_logMutex;
     int m_notRun = 0;
+    bool m_lostLine = false;
     qint64 m_logSize = 0;
     qint64 m_logSizeLimit = kHartLogSizeLimit;
     std::function<qint64()> m_logClock;

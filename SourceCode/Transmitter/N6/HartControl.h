@@ -53,7 +53,7 @@ public:
     void ForgetReadValue();
     // Another device: nothing read from the last one is kept, nor what the user changed for
     // it: the control shows no value.
-    void ForgetDevice();
+    virtual void ForgetDevice();
     // The device took the value shown, sent as these bytes: it is the value read from now on.
     // A control that hides its value (a password) is emptied instead.
     void TakeSentValue(const QByteArray& bytes);

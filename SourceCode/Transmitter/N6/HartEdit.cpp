@@ -38,6 +38,12 @@ BOOL CHartEdit::IsEditable() const
     return isReadOnly() ? FALSE : TRUE;
 }
 
+void CHartEdit::ForgetDevice()
+{
+    setPlaceholderText(QString());
+    CHartControl::ForgetDevice();
+}
+
 QString CHartEdit::TipValue(const QString& value) const
 {
     if (echoMode() == QLineEdit::Normal)

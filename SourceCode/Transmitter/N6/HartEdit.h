@@ -19,6 +19,8 @@ public:
     BOOL IsEditable() const override;
     bool HidesValue() const override { return echoMode() != QLineEdit::Normal; }
     void LimitLength(int characters) override { setMaxLength(characters); }
+    // What the edit showed in place of a value the last device lacked goes too.
+    void ForgetDevice() override;
 
 protected:
     QString TipValue(const QString& value) const override;

@@ -1,6 +1,7 @@
 #include "N6Page.h"
 
 #include <QAbstractButton>
+#include <QPlainTextEdit>
 
 #include "HartControl.h"
 #include "HartDriver.h"
@@ -10,6 +11,13 @@
 #include "N6StringIds.h"
 #include "N6Transmitter.h"
 #include "Notifier.h"
+
+namespace {
+
+// The property that marks a list the page fills from the device.
+constexpr const char* kDeviceList = "n6DeviceList";
+
+} // namespace
 
 CN6Page::CN6Page(const N6PageDescription& description, CN6Transmitter* module, QWidget* parent)
     : CDialogPage(description.templateId, parent), m_module(module), m_nameId(description.nameId),
@@ -106,4 +114,24 @@ void CN6Page::SetUpToolTips()
         if (auto* control = dynamic_cast<CHartControl*>(widget))
             control->SetToolTip(&m_toolTip);
     }
+}
+
+QPlainTextEdit* CN6Page::DeviceList(QPlainTextEdit* list)
+{
+    list->setProperty(kDeviceList, true);
+    return list;
+}
+
+QStringList CN6Page::ForgetDevice()
+{
+    // The changes dropped are named as the user left them, before anything ends.
+    const QStringList dropped = CHartPageData::ForgetDevice();
+    EndDeviceWork();
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (auto* control = dynamic_cast<CHartControl*>(widget))
+            control->ForgetDevice();
+        else if (auto* list = qobject_cast<QPlainTextEdit*>(widget); list && list->property(kDeviceList).toBool())
+            list->clear();
+    }
+    return dropped;
 }

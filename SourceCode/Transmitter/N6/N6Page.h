@@ -14,6 +14,7 @@
 
 class CHartDriver;
 class CN6Transmitter;
+class QPlainTextEdit;
 
 // A page's dialog id, tool bar button, name and commands.
 struct N6PageDescription
@@ -50,8 +51,19 @@ public:
     void ResumePoll();
     // Hands each polled answer to OnCyclicData.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Another device was identified, served or not: everything the page shows or collects of
+    // the last one ends here, alike for every page. What the page still does with that device
+    // ends, and every HART control of the page, bound to a field or filled by the page (a
+    // status text, a placeholder), and every status list shows nothing of it. The labels of
+    // the changes dropped.
+    QStringList ForgetDevice() final;
 
 protected:
+    // What the page still does with the last device (a loop test, an average being taken, a
+    // recording) ends, and nothing of it goes any further.
+    virtual void EndDeviceWork() {}
+    // A list the page fills from the device itself, bound to no field: emptied with the device.
+    static QPlainTextEdit* DeviceList(QPlainTextEdit* list);
     CTransmitterModule* CommandModule() const override;
     // A polled answer has come into the cyclic record.
     virtual void OnCyclicData() {}

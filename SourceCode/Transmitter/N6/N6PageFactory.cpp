@@ -244,11 +244,9 @@ void CPageFactory::EndRecording()
     m_record->setText(PageText(IDS_RECORDING_START));
 }
 
-QStringList CPageFactory::ForgetDevice()
+void CPageFactory::EndDeviceWork()
 {
-    // A file holds the values of one device under its header.
     EndRecording();
-    return CN6Page::ForgetDevice();
 }
 
 QString CPageFactory::RecordLine(const QString& timestamp, const QString& current, const QString& value,

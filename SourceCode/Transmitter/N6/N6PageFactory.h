@@ -26,8 +26,6 @@ public:
     ~CPageFactory() override;
 
     void BindPage() override;
-    // Ends a recording too.
-    QStringList ForgetDevice() override;
 
     // One recorded line: date and time, PV current, PV value and SV value, separated by
     // commas, every comma of the texts turned into a point.
@@ -42,6 +40,8 @@ public:
 protected:
     // Records the polled values while a recording is open.
     void OnCyclicData() override;
+    // A file holds the values of one device under its header: the recording ends.
+    void EndDeviceWork() override;
 
 private:
     void OnRecord();

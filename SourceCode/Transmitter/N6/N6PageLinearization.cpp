@@ -473,6 +473,11 @@ LRESULT CPageLinearization::OnLeave(WPARAM, LPARAM)
     return 0;
 }
 
+void CPageLinearization::EndDeviceWork()
+{
+    StopAveraging();
+}
+
 void CPageLinearization::OnBegin()
 {
     RunPageCommand(143, {{QStringLiteral("Table Status"), QStringLiteral("0")},
@@ -537,7 +542,8 @@ double CPageLinearization::StopAveraging()
 
 void CPageLinearization::OnCyclicData()
 {
-    if (!Driver())
+    // An answer posted before the average ended belongs to none.
+    if (!m_averaging || !Driver())
         return;
     float current = 0;
     BOOL read = FALSE;

@@ -41,6 +41,8 @@ public:
 protected:
     // Adds the polled current to the average.
     void OnCyclicData() override;
+    // An average being taken ends without a value: its currents were the last device's.
+    void EndDeviceWork() override;
 
 private:
     struct SavedCell

@@ -205,7 +205,10 @@ void CPageOutputLimits::ReadDone()
         const CHartDriver* driver = Driver();
         for (int k = 0; k < kSwitches; ++k) {
             const LimitSwitch& limitSwitch = m_switches[static_cast<std::size_t>(k)];
-            CHartMultiLineEdit* shown = functions[k] == kFlowLimit ? limitSwitch.flowStatus : limitSwitch.counterStatus;
+            const bool flow = functions[k] == kFlowLimit;
+            CHartMultiLineEdit* shown = flow ? limitSwitch.flowStatus : limitSwitch.counterStatus;
+            // The other box showed the status under the function before: it is no longer true.
+            (flow ? limitSwitch.counterStatus : limitSwitch.flowStatus)->SetCurrentText(QString());
             // A failed read leaves the bytes of an earlier one in the record: no status then.
             std::uint8_t byte = 0;
             if (status->errorFlag || !status->GetInt8(QLatin1String(kStatusBytes[k]), byte))

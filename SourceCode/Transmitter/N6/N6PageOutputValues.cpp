@@ -230,16 +230,11 @@ void CPageOutputValues::ReadDone()
     m_cutOff.Confirm();
 }
 
-QStringList CPageOutputValues::ForgetDevice()
+void CPageOutputValues::EndDeviceWork()
 {
-    // The checked button must let go of its check as a read would.
-    m_cutOffGroup->setExclusive(false);
-    const QStringList dropped = CN6Page::ForgetDevice();
-    m_cutOffGroup->setExclusive(true);
-    m_cutOff.Confirm();
-    // No read shows the counter's state: what the last device took says nothing of this one.
+    // Neither cut-off button stays checked, which the exclusive group alone would not allow.
+    m_cutOff.Clear();
     m_counterSwitch.Clear();
-    return dropped;
 }
 
 void CPageOutputValues::SwitchLowFlowCutOff(const QString& state)

@@ -24,11 +24,12 @@ public:
 
     void BindPage() override;
     void ReadDone() override;
-    QStringList ForgetDevice() override;
 
 protected:
     // The flow and counter as polled.
     void OnCyclicData() override;
+    // The cut-off and the counter as the last device took them say nothing of another one.
+    void EndDeviceWork() override;
 
 private:
     void BuildLayout();

@@ -21,18 +21,6 @@
 
 namespace n6 {
 
-namespace {
-
-QPlainTextEdit* StatusEdit(int id)
-{
-    auto* edit = Named(new QPlainTextEdit, id);
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return edit;
-}
-
-} // namespace
-
 const CPageTest::StatusKey CPageTest::kStatusKeys[24] = {
     {0, 0, "no Zero calibration", false},
     {0, 1, "no FS calibration", false},
@@ -89,8 +77,12 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     QPushButton* acknowledge = Button(1110, PageText(IDS_ACKNOWLEDGE_ERRORS));
     for (QPushButton* button : {restart, selfTest, defaults, acknowledge})
         button->setMinimumHeight(40);
-    m_warnings = StatusEdit(1440);
-    m_errors = StatusEdit(1157);
+    m_warnings = DeviceList(Named(new QPlainTextEdit, 1440));
+    m_errors = DeviceList(Named(new QPlainTextEdit, 1157));
+    for (QPlainTextEdit* list : {m_warnings, m_errors}) {
+        list->setReadOnly(true);
+        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
 
     auto* loop = new QGridLayout;
     loop->addWidget(Label(1396, PageText(IDS_TEST_MODE)), 0, 0);
@@ -187,10 +179,9 @@ void CPageTest::OnLoopTestClicked()
         std::copy(std::begin(module->port->longAddress), std::end(module->port->longAddress), m_loopTestDevice.begin());
 }
 
-QStringList CPageTest::ForgetDevice()
+void CPageTest::EndDeviceWork()
 {
     m_loopTest.Clear();
-    return CN6Page::ForgetDevice();
 }
 
 void CPageTest::EndLoopTest()

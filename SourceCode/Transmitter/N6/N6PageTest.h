@@ -36,11 +36,13 @@ public:
     void BindPage() override {}
     // Shows the status of command 48; replaces the bound display, which this page has not.
     void ReadDone() override;
-    // Another device: the loop test shown was the last one's, and nothing goes to this one for it.
-    QStringList ForgetDevice() override;
     // The module ends: a loop test still on is ended on its device (command 40 with 0), which
     // would otherwise go on driving a fixed current into the loop. The trace log says how it went.
     void EndLoopTest();
+
+protected:
+    // Another device: the loop test shown was the last one's, and nothing goes to this one for it.
+    void EndDeviceWork() override;
 
 private:
     // The level of the loop test: the one chosen while on, 0 when off.

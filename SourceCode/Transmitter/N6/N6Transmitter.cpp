@@ -237,6 +237,9 @@ void CN6Transmitter::ShowFailureBox(int queued, int failed, int notRun, unsigned
     text = InsertHartArgument(text, QString::number(failed - notRun), QStringLiteral("%d"));
     if (notRun > 0)
         text = InsertHartArgument(text, QString::number(notRun), QStringLiteral("%d"));
+    // The failures are no answers of the device: say first that the line is gone.
+    if (LostLine())
+        text = theN6App.LoadString(IDS_LINE_LOST) + QLatin1Char('\n') + text;
     GetNotifier().MessageBox(text, theN6App.LoadString(IDS_COMMUNICATION_ERROR), MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -66,7 +66,8 @@ private:
     // when the driver does not describe it or the configuration has no such code.
     void SendLogin(std::uint8_t protection, int codeLevel);
     // Box 1018; after a run cut short, the records not run are counted apart (notRunText says
-    // what became of them: not read, or not sent).
+    // what became of them: not read, or not sent), and a run cut short by a hung-up line says
+    // so first.
     void ShowFailureBox(int queued, int failed, int notRun, unsigned notRunText) const;
     // Names the changes the pages dropped with the device, not sent.
     void ShowDroppedBox(QStringList dropped) const;

@@ -204,6 +204,36 @@ TEST_F(TransmitterModuleTest, CancellingTheProgressCountsTheRest)
     EXPECT_FALSE(ShownProgress());
 }
 
+// The device's end of the line goes while the run is under way: the record that meets the
+// hung-up line is tried once and fails, and the records after it are not run.
+TEST_F(TransmitterModuleTest, AHungUpLineStopsTheRunAndCountsTheRestNotRun)
+{
+    Queue({{1, 20}, {2, 10}});
+    EXPECT_EQ(module->RunCommandQueue(FALSE), 0);
+    EXPECT_FALSE(module->LostLine());
+
+    module->commandQueue.clear();
+    records.clear();
+    Queue({{1, 50}, {2, 40}, {3, 30}, {1, 20}, {2, 10}});
+    int started = 0;
+    module->onLog = [&](const QString& text) {
+        if (text.startsWith(QStringLiteral("Command ")) && ++started == 2)
+            line.simulator.Stop();
+    };
+    const qsizetype before = LogLines().size();
+    EXPECT_EQ(module->RunCommandQueue(TRUE), 1 + 3);
+    EXPECT_TRUE(module->LostLine());
+    EXPECT_EQ(module->NotRunCount(), 3);
+    EXPECT_EQ(started, 2);
+    EXPECT_FALSE(records[1]->errorText.isEmpty());
+    for (std::size_t i = 2; i < records.size(); ++i) {
+        EXPECT_TRUE(records[i]->errorFlag) << i;
+        EXPECT_TRUE(records[i]->errorText.isEmpty()) << i;
+    }
+    EXPECT_EQ(LogLines().mid(before - 1).filter(QRegularExpression(QStringLiteral("^TX: "))).size(), 2);
+    EXPECT_FALSE(ShownProgress());
+}
+
 TEST_F(TransmitterModuleTest, NoDriverRunsNothing)
 {
     Queue({{1, 1}, {2, 2}, {3, 3}});

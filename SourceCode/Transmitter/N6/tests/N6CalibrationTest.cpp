@@ -3,6 +3,7 @@
 // the transmitter page as the user does.
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include "ExtensionManager.h"
 #include "HartEdit.h"
@@ -139,6 +140,49 @@ TEST_F(N6CalibrationTest, ReadAllReadsEveryPage)
          {"Command 163", "Command 156", "Command 134", "Command 153", "Command 048", "Command 204", "Command 206"})
         EXPECT_TRUE(log.contains(QLatin1String(command))) << command;
     EXPECT_EQ(log.count(QStringLiteral("Command 146")), 13);
+}
+
+// The device's end of the line goes halfway through a read: the read stops at the record that
+// met the hung-up line, the records after it count as not run, and the box says first that
+// the connection was lost.
+TEST_F(N6CalibrationTest, AReadWhoseLineIsHungUpStopsAndSaysTheConnectionIsLost)
+{
+    const struct
+    {
+        const char* language;
+        const char* lost;
+        const char* counts;
+    } cases[] = {
+        {"de", "Die Verbindung zum Gerät ist abgebrochen. Nach dem Wiederanschließen \"HART Initialisieren\" wählen.\n",
+         "Von 39 HART-Befehlen haben 1 einen Fehlercode zurückgeliefert, 28 wurden nicht ausgeführt"},
+        {"en", "The connection to the device was lost. After connecting it again, choose \"Initialise HART\".\n",
+         "Of 39 HART commands, 1 returned an error code and 28 were not run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (&c != cases)
+            Restart();
+        theN6App.SetLanguage(QLatin1String(c.language));
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(0));
+        // A page without a poll: every line logged after the mark is the read's.
+        ClickToolBar(kLinearizationButton);
+        simulator.ClearReceived();
+        const qsizetype mark = LogMark();
+        {
+            CWhenDone pulled(10, [this](QProgressDialog&) { simulator.Stop(); });
+            ReadAll();
+            ASSERT_TRUE(pulled.done);
+        }
+        // Ten records answered; the eleventh met the line hung up once, and nothing after it went.
+        EXPECT_EQ(simulator.ReceivedCommands().size(), 10u);
+        const QStringList lines = HartLogSince(mark).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Command \\d{3} "))).size(), 11);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^TX: "))).size(), 11);
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.lost, 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.counts), std::string::npos) << boxes[0];
+    }
 }
 
 TEST_F(N6CalibrationTest, WriteAllSendsChangesAndReadsBackAfterSuccess)

@@ -5,7 +5,11 @@
 // from the transmitter page's tool bar and uses it as a person does.
 
 #include <QAbstractButton>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QtEndian>
+#include <functional>
 #include <unistd.h>
 
 #include "HartsimWindowFixture.h"
@@ -24,7 +28,8 @@ inline const bool kN6TestFoldersBesideTheBuild = [] {
 }();
 
 // The tool-bar buttons of the plug-in's pages, and the controls several tests use.
-constexpr int kDeviceButton = 123, kOutputValuesButton = 125, kOutputLimitsButton = 126, kProcessConditionsButton = 127;
+constexpr int kDeviceButton = 123, kOutputValuesButton = 125, kOutputLimitsButton = 126, kProcessConditionsButton = 127,
+              kLinearizationButton = 128;
 constexpr int kFloatMaterial = 1166, kWriteProtect = 1442, kPassword = 1304;
 constexpr int kTag = 1380, kDate = 1142, kTemperatureUnit = 1395;
 
@@ -144,6 +149,46 @@ protected:
             return nullptr;
         ClickToolBar(page->GetPageInfo().commandId);
         return dynamic_cast<T*>(page);
+    }
+
+    // Acts in the progress window of the next run once that many of its records are done: the
+    // user presses "Abbruch", or the device's end of the line goes.
+    class CWhenDone : public QObject
+    {
+    public:
+        CWhenDone(int records, std::function<void(QProgressDialog&)> action)
+            : m_records(records), m_action(std::move(action))
+        {
+            qApp->installEventFilter(this);
+        }
+        ~CWhenDone() override { qApp->removeEventFilter(this); }
+        bool done = false;
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            auto* dialog = qobject_cast<QProgressDialog*>(object);
+            if (!dialog || event->type() != QEvent::Show || done)
+                return false;
+            auto* bar = dialog->findChild<QProgressBar*>();
+            if (!bar)
+                return false;
+            connect(bar, &QProgressBar::valueChanged, this, [this, dialog](int value) {
+                if (done || value < m_records)
+                    return;
+                done = true;
+                m_action(*dialog);
+            });
+            return false;
+        }
+
+    private:
+        int m_records;
+        std::function<void(QProgressDialog&)> m_action;
+    };
+    static void PressCancel(QProgressDialog& dialog)
+    {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
     }
 
     CN6Transmitter* Module() { return static_cast<CN6Transmitter*>(Protocol().Module()); }

@@ -89,19 +89,19 @@ TEST_F(N6PageOutputLimitsTest, AReadShowsBothSwitchesWithTheirStatus)
     EXPECT_EQ(Status(1174)->blockCount(), 3); // two lines and the empty one after the last line end
     SaveScreenshot(QStringLiteral("n6-output-limits"), Module()->Page(N6_PAGE_OUTPUT_LIMITS));
 
-    // B1 now a counter limit: its status goes to the counter, the flow's keeps its text.
+    // B1 now a counter limit: its status goes to the counter, and the flow's shows none of
+    // what was true under the function before.
     simulator.SetStoredValue(QStringLiteral("Function"), QByteArray(1, 2), 1);
     ReadAll();
     EXPECT_EQ(Status(1124)->GetCurrentText(),
               QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
-    EXPECT_EQ(Status(1174)->GetCurrentText(),
-              QStringLiteral("Grenzwert B1 aktiv\r\nB1: Durchfluss unter der Grenze\r\n"));
+    EXPECT_EQ(Status(1174)->GetCurrentText(), QString());
     ExpectEditable(0, false, true);
     // No bit set: the chosen edit is emptied.
     simulator.SetAdditionalStatus(2, 0);
     ReadAll();
     EXPECT_EQ(Status(1124)->GetCurrentText(), QString());
-    EXPECT_FALSE(Status(1174)->GetCurrentText().isEmpty());
+    EXPECT_EQ(Status(1174)->GetCurrentText(), QString());
 }
 
 TEST_F(N6PageOutputLimitsTest, AFailedReadShowsNoOldStatus)

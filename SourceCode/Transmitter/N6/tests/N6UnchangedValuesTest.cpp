@@ -6,9 +6,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QProgressDialog>
-#include <QPushButton>
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
@@ -16,7 +13,7 @@
 
 namespace {
 
-constexpr int kLinearizationButton = 128, kFactoryButton = 130;
+constexpr int kFactoryButton = 130;
 // Every command of the description that changes the device.
 const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
                                                       150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
@@ -52,36 +49,6 @@ protected:
         return {};
     }
     static QByteArray Byte(int value) { return QByteArray(1, static_cast<char>(value)); }
-    // The user presses "Abbruch" in the progress window of the next run once that many of
-    // its records are done.
-    class CCancelAfter : public QObject
-    {
-    public:
-        explicit CCancelAfter(int records) : m_records(records) { qApp->installEventFilter(this); }
-        ~CCancelAfter() override { qApp->removeEventFilter(this); }
-        bool pressed = false;
-
-    protected:
-        bool eventFilter(QObject* object, QEvent* event) override
-        {
-            auto* dialog = qobject_cast<QProgressDialog*>(object);
-            if (!dialog || event->type() != QEvent::Show || pressed)
-                return false;
-            auto* bar = dialog->findChild<QProgressBar*>();
-            if (!bar)
-                return false;
-            connect(bar, &QProgressBar::valueChanged, this, [this, dialog](int done) {
-                if (pressed || done < m_records)
-                    return;
-                pressed = true;
-                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-            });
-            return false;
-        }
-
-    private:
-        int m_records;
-    };
     // Picks another entry of the list than the one shown.
     static void PickAnother(QComboBox* list)
     {
@@ -255,9 +222,9 @@ TEST_F(N6UnchangedValuesTest, ARecordACutShortReadDidNotRunIsNoBaseOfAWrite)
         }
         simulator.ClearReceived();
         {
-            CCancelAfter cancel(3);
+            CWhenDone cancel(3, PressCancel);
             ReadAll();
-            ASSERT_TRUE(cancel.pressed);
+            ASSERT_TRUE(cancel.done);
         }
         const std::vector<int> asked = simulator.ReceivedCommands();
         for (int command : {134, 144})
@@ -340,9 +307,9 @@ TEST_F(N6UnchangedValuesTest, AChangeACutShortWriteDidNotSendGoesOutWithTheNext)
     TypeInto(Child<QLineEdit>(ShowPage<CN6Page>(N6_PAGE_PROCESS_CONDITIONS), 1290), QStringLiteral("PRUEFSTAND 3"));
     simulator.ClearReceived();
     {
-        CCancelAfter cancel(1);
+        CWhenDone cancel(1, PressCancel);
         WriteAll();
-        ASSERT_TRUE(cancel.pressed);
+        ASSERT_TRUE(cancel.done);
     }
     const std::vector<int> first = Writes();
     ASSERT_EQ(first.size(), 1u) << testing::PrintToString(first);
