@@ -266,8 +266,8 @@ TEST_F(CoreDatabaseTest, UpdateReadsTheDatabaseAsItIsNamedNow)
              ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), "Provider=SQLite;Data Source=linked.db"));
          },
          S_OK, "linked", 30.0},
-        {"the data link goes: the Jet file again", [&] { QFile::remove(m_folder.File("OSR32DB.udl")); }, S_OK,
-         "second", 40.0},
+        {"the data link goes: the Jet file again", [&] { QFile::remove(m_folder.File("OSR32DB.udl")); }, S_OK, "second",
+         40.0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);

@@ -274,8 +274,8 @@ CTestPostgresCluster::CTestPostgresCluster()
     if (!Start())
         return;
     const std::pair<const char*, QByteArray> variables[] = {
-        {"OSR_TEST_PG_HOST", "127.0.0.1"},     {"OSR_TEST_PG_PORT", QByteArray::number(m_port)},
-        {"OSR_TEST_PG_USER", "osr_test"},      {"OSR_TEST_PG_PASSWORD", "unused"},
+        {"OSR_TEST_PG_HOST", "127.0.0.1"},    {"OSR_TEST_PG_PORT", QByteArray::number(m_port)},
+        {"OSR_TEST_PG_USER", "osr_test"},     {"OSR_TEST_PG_PASSWORD", "unused"},
         {"OSR_TEST_PG_DATABASE", "postgres"},
     };
     for (const auto& [name, value] : variables) {
