@@ -71,8 +71,12 @@ public:
     bool EndRequested() const { return m_endRequested; }
     // From now on, once for the process: when it leaves by exit() while the main window runs
     // (the toolkit does so when the connection to the X server breaks), the transmitter module
-    // ends as it does with the window, its loop test included, and the HART port closes.
-    // Nothing else: no window that needs the X server, and nothing is saved.
+    // ends as it does with the window, its loop test ended on the device, the HART port closes,
+    // and the databases close, the temporary order files going with them. Nothing else: no
+    // window that needs the X server, and nothing is saved. A loop test whose end the module
+    // refuses because a read-all is running stays on; the standard error stream says so. The
+    // hook runs before the static objects made earlier go; the HART layer's locks, made at the
+    // port's first use, last to the process's end.
     static void WatchExit();
 
     // (Re)connects the production database of the configuration; the new value of

@@ -1,11 +1,13 @@
 #include "CoreDatabase.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
@@ -68,6 +70,9 @@ const QString kCurveQuery = QStringLiteral(
     "\t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta");
 
 const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM OSR_REVISIONS ORDER BY RevisionDate DESC");
+
+// Whether a server's session still answers.
+const QString kSessionProbe = QStringLiteral("SELECT 1");
 
 // The identifier is bound, not formatted into the text.
 const QString kDeviceTypeQuery = QStringLiteral(
@@ -255,17 +260,37 @@ const QString& CCoreDatabase::SqliteSettingsText()
 HRESULT CCoreDatabase::Open()
 {
     Close();
-    const QString jetFile = ProgramFolder() + kJetFileName;
-    return PrepareOpened(
-        CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
+    m_openedBy = OpenedBy::DataLinkOrder;
+    return Reopen();
 }
 
 HRESULT CCoreDatabase::Open(const QString& connectionString)
 {
     Close();
-    DataLinkOptions options;
-    options.readOnly = true;
-    return PrepareOpened(CDataLink::Open(connectionString, m_connection, options));
+    m_openedBy = OpenedBy::ConnectionString;
+    m_openedConnectionString = connectionString;
+    return Reopen();
+}
+
+HRESULT CCoreDatabase::Reopen()
+{
+    CloseConnection();
+    switch (m_openedBy) {
+    case OpenedBy::Nothing:
+        return E_FAIL;
+    case OpenedBy::DataLinkOrder: {
+        m_openedDataLinkText = CurrentDataLinkText();
+        const QString jetFile = ProgramFolder() + kJetFileName;
+        return PrepareOpened(
+            CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
+    }
+    case OpenedBy::ConnectionString: {
+        DataLinkOptions options;
+        options.readOnly = true;
+        return PrepareOpened(CDataLink::Open(m_openedConnectionString, m_connection, options));
+    }
+    }
+    return E_FAIL;
 }
 
 HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
@@ -274,9 +299,12 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
         OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
         return hr;
     }
-    // The device query sorts every device: in memory rather than through temporary files.
-    if (EngineOf(m_connection.Database()) == SqlEngine::SQLite) {
-        QSqlQuery pragma(m_connection.Database());
+    const QSqlDatabase database = m_connection.Database();
+    if (EngineOf(database) == SqlEngine::SQLite) {
+        // Taken at once: a file replaced before this is only opened once more.
+        m_openedFile = FileIdentityOf(database.databaseName());
+        // The device query sorts every device: in memory rather than through temporary files.
+        QSqlQuery pragma(database);
         ExecuteBound(pragma, kSortInMemory);
     }
     hr = RefuseViews();
@@ -286,7 +314,7 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
     }
     if (FAILED(hr)) {
         OSR_ERROR("device database queries failed: 0x%08X", static_cast<unsigned>(hr));
-        Close();
+        CloseConnection();
         return hr;
     }
     return S_OK;
@@ -294,18 +322,58 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
 
 void CCoreDatabase::Close()
 {
+    CloseConnection();
+    m_openedBy = OpenedBy::Nothing;
+    m_openedConnectionString.clear();
+    m_openedDataLinkText.clear();
+}
+
+void CCoreDatabase::CloseConnection()
+{
     // Queries go before the connection they run on.
     m_deviceQuery.reset();
     m_tableListQuery.reset();
     m_familyQuery.reset();
     m_curveQuery.reset();
     m_connection.Close();
+    m_openedFile.reset();
     ClearLookupCache();
 }
 
 bool CCoreDatabase::IsOpen() const
 {
     return m_connection.IsOpen() && m_curveQuery;
+}
+
+std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::FileIdentityOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+QString CCoreDatabase::CurrentDataLinkText()
+{
+    QString text;
+    if (FAILED(CDataLink::ReadFile(DataLinkPath(), &text)))
+        text.clear();
+    return text;
+}
+
+bool CCoreDatabase::IsStillTheOneOpened() const
+{
+    if (!IsOpen())
+        return false;
+    if (m_openedBy == OpenedBy::DataLinkOrder && CurrentDataLinkText() != m_openedDataLinkText)
+        return false;
+    const QSqlDatabase database = m_connection.Database();
+    if (EngineOf(database) == SqlEngine::SQLite)
+        return m_openedFile && FileIdentityOf(database.databaseName()) == m_openedFile;
+    QSqlQuery probe(database);
+    return ExecuteBound(probe, kSessionProbe);
 }
 
 void CCoreDatabase::ReadRevision()
@@ -367,12 +435,21 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
         return E_ABORT;
     tables.Clear();
     ClearLookupCache();
+    // An update program may have replaced the file, or the server restarted since.
+    if (m_openedBy != OpenedBy::Nothing && !IsStillTheOneOpened()) {
+        OSR_TRACE("device database is opened anew");
+        Reopen();
+    }
     bool complete = false;
     if (IsOpen()) {
         const CSqlDeadline deadline(m_connection.Database(), s_loadDeadlineMs);
         complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
         if (deadline.Passed())
             OSR_ERROR("device tables not loaded within %d ms", s_loadDeadlineMs);
+        if (complete && !IsStillTheOneOpened()) {
+            OSR_ERROR("device database replaced while its tables were loaded");
+            complete = false;
+        }
     }
     tables.Reindex();
     state.EndUpdate(complete);

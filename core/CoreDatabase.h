@@ -3,15 +3,19 @@
 // the data link file "OSR32DB.udl" (in the folder of the machine-wide registry value "Path"
 // when set, else in the program folder), else the Jet file "OSR32DB.mdb" of the program
 // folder; then the revision and the four fixed queries. UpdateDatabase reloads the device
-// tables from those queries. The description look-ups of the input and result names run
-// on the same connection. One object per process (GetCoreDatabase()); tests may make
-// their own.
+// tables from those queries, from the database the data link names at that moment: a file
+// replaced or moved since it was opened, another database named, or a lost server session
+// is opened anew (revision and queries with it). The description look-ups of the input and
+// result names run on the connection the tables were loaded from. One object per process
+// (GetCoreDatabase()); tests may make their own.
 
 #include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
@@ -34,9 +38,14 @@ public:
     // The same on the database a connection string names, read-only (the fake core of the
     // tests runs on a database of its own).
     HRESULT Open(const QString& connectionString);
-    // Closes the queries and the connection (before the application object goes away).
+    // Closes the queries and the connection (before the application object goes away);
+    // UpdateDatabase no longer opens it again.
     void Close();
     bool IsOpen() const;
+    // Whether the open connection still reaches the database the data link names now: the
+    // data link (or the Jet fallback) names the same, the file at that path is the file
+    // opened (device and inode), a server's session still answers.
+    bool IsStillTheOneOpened() const;
 
     // The revision read at Open, at most 15 characters; "?" when the revision query failed
     // or gave no row.
@@ -46,7 +55,9 @@ public:
     // update runs (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
     // be loaded completely (status stays 0; what was loaded stays until the next update), also
     // when a device table is no stored table, has more rows than any device table or the
-    // load outlasts its deadline.
+    // load outlasts its deadline. A database that is no longer the one opened is opened
+    // again first (one attempt per call; its failure fails the update, and the next call tries
+    // again); tables read from a file replaced during the load fail the update.
     HRESULT UpdateDatabase(CCoreTables& tables, CCoreModuleState& state);
     // The same on the process's tables and state.
     HRESULT UpdateDatabase();
@@ -91,6 +102,22 @@ public:
 private:
     static inline int s_loadDeadlineMs = 60000;
 
+    // Device and inode of a database file.
+    struct FileIdentity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> FileIdentityOf(const QString& path);
+    // The connection string of the data link file now; empty when there is none.
+    static QString CurrentDataLinkText();
+
+    // Opens the database the way the last Open did (the data link order or its connection
+    // string), as it is named now.
+    HRESULT Reopen();
+    // The connection and its queries go; how it was opened stays for Reopen.
+    void CloseConnection();
     // The rest of Open once the connection is made (hr is how that went).
     HRESULT PrepareOpened(HRESULT hr);
     // DB_E_NOTABLE when a table the core reads is a view: a crafted file's view may compute
@@ -119,6 +146,16 @@ private:
     void ClearLookupCache();
     template <typename Value, typename Lookup>
     Value Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup) const;
+
+    // How the database was opened: by the data link order (no connection string) or by a
+    // connection string; nothing before the first Open and after Close.
+    enum class OpenedBy { Nothing, DataLinkOrder, ConnectionString };
+    OpenedBy m_openedBy = OpenedBy::Nothing;
+    QString m_openedConnectionString;
+    // The data link file's connection string when it was opened (the data link order only).
+    QString m_openedDataLinkText;
+    // The file an SQLite connection opened; none for a server.
+    std::optional<FileIdentity> m_openedFile;
 
     CDatabaseConnection m_connection;
     QString m_revision = QStringLiteral("?");

@@ -22,11 +22,12 @@ constexpr int kLossCount = 3;
 std::atomic<int> g_pollThreads{0};
 
 // "HartCyclic_LoopMutex": one gate for every driver of the process. The window thread closes
-// it by holding it, and its holds nest.
+// it by holding it, and its holds nest. Never destroyed: an exit hook registered before the
+// poll's first use still ends the poll through it.
 CHartTimedMutex& LoopGate()
 {
-    static CHartTimedMutex gate;
-    return gate;
+    static CHartTimedMutex* const gate = new CHartTimedMutex;
+    return *gate;
 }
 
 QEvent::Type PostEventType()

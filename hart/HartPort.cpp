@@ -25,11 +25,12 @@
 namespace {
 
 // One line lock for every port object and thread of the process; the port itself is opened
-// exclusively, so other processes never reach the line.
+// exclusively, so other processes never reach the line. Never destroyed: an exit hook registered
+// before the port's first use still closes the port through it.
 CHartTimedMutex& LineLock()
 {
-    static CHartTimedMutex lock;
-    return lock;
+    static CHartTimedMutex* const lock = new CHartTimedMutex;
+    return *lock;
 }
 
 struct BaudRate

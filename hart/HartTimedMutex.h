@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 class CHartTimedMutex
 {
 public:
@@ -46,6 +50,18 @@ public:
     }
 
 private:
+    // Declared first, so it ends last: in the address-sanitizer build an ended lock is poisoned,
+    // and a use after its end (by an exit hook that runs after it was destroyed) is reported
+    // instead of working by chance.
+    struct PoisonAtEnd
+    {
+        ~PoisonAtEnd()
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            ASAN_POISON_MEMORY_REGION(this, sizeof(CHartTimedMutex));
+#endif
+        }
+    } m_poisonAtEnd;
     std::mutex m_mutex;
     std::condition_variable m_free;
     std::thread::id m_owner;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "CoreDatabase.h"
@@ -226,6 +228,63 @@ TEST_F(CoreDatabaseTest, CraftedFilesNeitherHangNorExhaustTheCore)
     EXPECT_LT(elapsed.elapsed(), 10000);
     EXPECT_EQ(m_state.DatabaseStatus(), 0);
     CCoreDatabase::SetLoadDeadline(60000);
+}
+
+// The update reads the database the data link names at that moment: the update program
+// replaces the file by a rename under the open connection, and a data link may name another.
+TEST_F(CoreDatabaseTest, UpdateReadsTheDatabaseAsItIsNamedNow)
+{
+    MakeFixture("UPDATE OSR_REVISIONS SET Revision = 'first'");
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    const QString installed = m_folder.File("OSR32DB.mdb");
+    const QString aside = m_folder.File("aside.mdb");
+    const auto replaceBy = [&](const QString& revision, double mass) {
+        const QString copy = m_folder.File("OSR32DB.mdb.new");
+        BuildDatabase(copy, FixtureScript(),
+                      QString("UPDATE OSR_REVISIONS SET Revision = '%1'; UPDATE OSR_FLOAT_DATA SET FloatMass = %2")
+                          .arg(revision)
+                          .arg(mass));
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+    };
+    const struct
+    {
+        const char* label;
+        std::function<void()> change;
+        HRESULT expected;
+        const char* revision;
+        double mass; // of the first device once loaded
+    } steps[] = {
+        {"unchanged", [] {}, S_OK, "first", 25.0},
+        {"replaced by a rename", [&] { replaceBy("second", 40.0); }, S_OK, "second", 40.0},
+        {"moved away", [&] { ASSERT_TRUE(QFile::rename(installed, aside)); }, CORE_E_DATABASE_INCOMPLETE, "", 0},
+        {"still away: one more attempt", [] {}, CORE_E_DATABASE_INCOMPLETE, "", 0},
+        {"back in place", [&] { ASSERT_TRUE(QFile::rename(aside, installed)); }, S_OK, "second", 40.0},
+        {"the data link names another file",
+         [&] {
+             BuildDatabase(m_folder.File("linked.db"), FixtureScript(),
+                           "UPDATE OSR_REVISIONS SET Revision = 'linked'; UPDATE OSR_FLOAT_DATA SET FloatMass = 30");
+             ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), "Provider=SQLite;Data Source=linked.db"));
+         },
+         S_OK, "linked", 30.0},
+        {"the data link goes: the Jet file again", [&] { QFile::remove(m_folder.File("OSR32DB.udl")); }, S_OK, "second",
+         40.0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_NO_FATAL_FAILURE(step.change());
+        // Only an unchanged database is still the one opened.
+        EXPECT_EQ(m_database.IsStillTheOneOpened(), QString(step.label) == "unchanged");
+        EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), step.expected);
+        EXPECT_EQ(m_state.DatabaseStatus(), SUCCEEDED(step.expected) ? 1 : 0);
+        if (FAILED(step.expected))
+            continue;
+        EXPECT_TRUE(m_database.IsStillTheOneOpened());
+        EXPECT_EQ(m_database.Revision(), step.revision);
+        ASSERT_EQ(m_tables.DeviceCount(), 3);
+        EXPECT_DOUBLE_EQ(m_tables.Devices[0].FloatMass, step.mass);
+        // The look-ups answer from the database the tables came from.
+        EXPECT_EQ(m_database.LookupFloatDescription(7, "de"), "Schwimmer A");
+    }
 }
 
 TEST_F(CoreDatabaseTest, UpdateIsRefusedWhileCalculatingOrUpdating)

@@ -129,7 +129,16 @@ struct Side
         const HRESULT hr = database.Open();
         OverrideExecutablePathForTesting({});
         ASSERT_EQ(hr, S_OK);
-        ASSERT_EQ(database.UpdateDatabase(tables, state), S_OK);
+        ASSERT_EQ(Update(), S_OK);
+    }
+
+    // The update reads the data link of the program folder too.
+    HRESULT Update()
+    {
+        OverrideExecutablePathForTesting(folder.File("Ostrel32_Core"));
+        const HRESULT hr = database.UpdateDatabase(tables, state);
+        OverrideExecutablePathForTesting({});
+        return hr;
     }
 
     void Set(const char* name, Variant value)
@@ -218,7 +227,7 @@ TEST_F(CoreOnBothEnginesTest, SameTablesFromBothEngines)
     EXPECT_GE(m_onServer.tables.AruTableCount(), 7);
 
     // Reloading on the server gives the same tables again.
-    EXPECT_EQ(m_onServer.core.UpdateDatabase(nullptr), S_OK);
+    EXPECT_EQ(m_onServer.Update(), S_OK);
     EXPECT_EQ(Dump(m_onServer.tables), expected);
 }
 
@@ -247,4 +256,38 @@ TEST_F(CoreOnBothEnginesTest, SameTextsFromTheLookUps)
     // The look-ups by description ignore case on both engines.
     EXPECT_EQ(expected[2], "22");
     EXPECT_EQ(expected[3], "5");
+}
+
+// A restart of the server ends the core's session: the next update connects again, and while
+// the server is away each update fails as it did, with one attempt to connect.
+TEST(CoreOnARestartedServerTest, TheNextUpdateConnectsAgain)
+{
+    CTestPostgresCluster cluster;
+    if (cluster.IsServerMissing())
+        GTEST_SKIP() << cluster.Error().toStdString();
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
+    CTestServerDatabase server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    Side side;
+    const QString error = server.LoadSampleDatabases(side.folder.File("OSR32DB.udl"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(side.Open());
+    SetDatabaseLoaded(true);
+    const QStringList rows = side.Calculate(true, 295.0, 201);
+    ASSERT_EQ(rows.size(), 1);
+
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error().toStdString();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(side.Update(), CORE_E_DATABASE_INCOMPLETE) << attempt;
+        EXPECT_EQ(side.state.DatabaseStatus(), 0);
+        EXPECT_FALSE(side.database.IsStillTheOneOpened());
+    }
+    ASSERT_TRUE(cluster.Start()) << cluster.Error().toStdString();
+    EXPECT_EQ(side.Update(), S_OK);
+    EXPECT_EQ(side.state.DatabaseStatus(), 1);
+    EXPECT_EQ(side.database.Revision(), "2026.2");
+    EXPECT_EQ(side.Calculate(true, 295.0, 201), rows);
+    QString language;
+    EXPECT_EQ(side.database.LookupFloatMaterialDbId("PTFE", language), 2);
+    SetDatabaseLoaded(false);
 }

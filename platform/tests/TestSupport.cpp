@@ -9,13 +9,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "ConnectionString.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
+#include "Process.h"
 #include "Registry.h"
 #include "SqlHelpers.h"
 
@@ -205,4 +211,113 @@ QString CTestServerDatabase::RunOnServer(const QString& statement)
     }
     QSqlDatabase::removeDatabase(name);
     return error;
+}
+
+namespace {
+
+// A port of 127.0.0.1 that nobody listens on now.
+int FreeLocalPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
+// The server refuses to run as root: then its programs run as its own user.
+ProcessOutcome RunAsServerUser(const QString& program, const QStringList& arguments)
+{
+    if (::geteuid() != 0)
+        return RunProcess(program, arguments, 60000);
+    return RunProcess("runuser", QStringList{"-u", "postgres", "--", program} + arguments, 60000);
+}
+
+} // namespace
+
+CTestPostgresCluster::CTestPostgresCluster()
+{
+    const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& version : versions) {
+        const QString bin = "/usr/lib/postgresql/" + version + "/bin";
+        if (QFileInfo(bin + "/initdb").isExecutable() &&
+            (m_bin.isEmpty() || version.toInt() > QFileInfo(m_bin).dir().dirName().toInt()))
+            m_bin = bin;
+    }
+    if (m_bin.isEmpty() || !QSqlDatabase::isDriverAvailable("QPSQL")) {
+        m_serverMissing = true;
+        m_error = "no PostgreSQL server installed";
+        return;
+    }
+    if (::geteuid() == 0) {
+        const passwd* user = ::getpwnam("postgres");
+        if (!user || ::chown(QFile::encodeName(m_folder.Path()).constData(), user->pw_uid, user->pw_gid) != 0) {
+            m_error = "the folder cannot be handed to the server's user";
+            return;
+        }
+    }
+    m_port = FreeLocalPort();
+    const ProcessOutcome created = RunAsServerUser(
+        m_bin + "/initdb", {"-D", m_folder.File("data"), "-U", "osr_test", "-A", "trust", "--no-sync", "-E", "UTF8"});
+    if (!created.finished || created.exitCode != 0) {
+        m_error = "initdb failed: " + QString::fromLocal8Bit(created.output);
+        return;
+    }
+    if (!Start())
+        return;
+    const std::pair<const char*, QByteArray> variables[] = {
+        {"OSR_TEST_PG_HOST", "127.0.0.1"},    {"OSR_TEST_PG_PORT", QByteArray::number(m_port)},
+        {"OSR_TEST_PG_USER", "osr_test"},     {"OSR_TEST_PG_PASSWORD", "unused"},
+        {"OSR_TEST_PG_DATABASE", "postgres"},
+    };
+    for (const auto& [name, value] : variables) {
+        m_savedVariables.append({name, qgetenv(name)});
+        qputenv(name, value);
+    }
+}
+
+CTestPostgresCluster::~CTestPostgresCluster()
+{
+    for (const auto& [name, value] : m_savedVariables) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+    if (m_running)
+        Control({"-m", "immediate", "stop"});
+}
+
+bool CTestPostgresCluster::Control(const QStringList& arguments)
+{
+    const ProcessOutcome outcome =
+        RunAsServerUser(m_bin + "/pg_ctl", QStringList{"-D", m_folder.File("data"), "-w", "-t", "60"} + arguments);
+    if (outcome.finished && outcome.exitCode == 0)
+        return true;
+    m_error = "pg_ctl " + arguments.join(' ') + " failed: " + QString::fromLocal8Bit(outcome.output);
+    return false;
+}
+
+bool CTestPostgresCluster::Start()
+{
+    m_running = Control({"-l", m_folder.File("server.log"), "-o",
+                         QString("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 -c fsync=off")
+                             .arg(m_port)
+                             .arg(m_folder.Path()),
+                         "start"});
+    return m_running;
+}
+
+bool CTestPostgresCluster::Stop()
+{
+    m_running = !Control({"-m", "fast", "stop"});
+    return !m_running;
 }

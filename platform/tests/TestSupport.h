@@ -2,7 +2,10 @@
 // Small helpers the tests of every module share.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 
@@ -74,6 +77,36 @@ QString ArtifactPath(const QString& name);
 // Copies a program to target as an installation holds it: with the suite's shared
 // libraries of the build's bin folder beside it (those already there stay).
 bool CopyProgram(const QString& program, const QString& target);
+
+// A PostgreSQL cluster of the test's own (127.0.0.1, a free port), which the test can stop
+// and start again as a server restarts. While it lives the OSR_TEST_PG_* variables name it,
+// so a CTestServerDatabase made meanwhile lives there. IsServerMissing() when no server is
+// installed; the cluster is stopped and removed at the end.
+class CTestPostgresCluster
+{
+public:
+    CTestPostgresCluster();
+    ~CTestPostgresCluster();
+    CTestPostgresCluster(const CTestPostgresCluster&) = delete;
+    CTestPostgresCluster& operator=(const CTestPostgresCluster&) = delete;
+
+    bool IsServerMissing() const { return m_serverMissing; }
+    // Empty while all went well; else what failed.
+    const QString& Error() const { return m_error; }
+    bool Stop();
+    bool Start();
+
+private:
+    bool Control(const QStringList& arguments);
+
+    CTestFolder m_folder;
+    QString m_bin;
+    int m_port = 0;
+    bool m_serverMissing = false;
+    bool m_running = false;
+    QString m_error;
+    QList<QPair<QByteArray, QByteArray>> m_savedVariables;
+};
 
 // A database of its own on the PostgreSQL server the test script starts (the OSR_TEST_PG_*
 // variables), dropped again at the end. Without those variables IsServerMissing() holds and

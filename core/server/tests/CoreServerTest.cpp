@@ -18,6 +18,8 @@
 #include "CoreClient.h"
 #include "CoreDatabase.h"
 #include "CoreRegistration.h"
+#include "Ostrel32_CoreBase.h"
+#include "Ostrel32_CoreInProcess.h"
 #include "PrivateBus.h"
 #include "Process.h"
 #include "Registry.h"
@@ -72,6 +74,35 @@ protected:
 bool SameVariant(const Variant& a, const Variant& b)
 {
     return a == b && a.vt() == b.vt();
+}
+
+// What a calculation of water through the DN25 metal device gives on a core.
+struct Figures
+{
+    double maxMaxFlow = 0;
+    QString revision;
+};
+
+Figures CalculateDevice201(IOstrel32_CoreBase& core)
+{
+    Variant var;
+    EXPECT_EQ(core.ClearResults(var), S_OK);
+    const std::pair<const char*, Variant> inputs[] = {
+        {"IsLiquid", Variant::FromBool(1)}, {"rho", Variant::FromDouble(0.9982)}, {"eta", Variant::FromDouble(1.002)},
+        {"p", Variant::FromDouble(1.013)},  {"T", Variant::FromDouble(293.15)},   {"Qmax", Variant::FromDouble(800.0)},
+    };
+    for (const auto& [name, value] : inputs) {
+        Variant in = value;
+        EXPECT_EQ(core.SetInputVariable(name, in), S_OK) << name;
+    }
+    EXPECT_EQ(core.InitCalculation(var), S_OK);
+    EXPECT_EQ(core.CalculateSingleDevice(201, 0, var), S_OK);
+    Figures figures;
+    if (core.GetResultVariable(0, "MaxMaxFlow", var) == S_OK)
+        figures.maxMaxFlow = var.r8();
+    if (core.GetResultVariable(0, "DbVersion", var) == S_OK)
+        figures.revision = var.bstr();
+    return figures;
 }
 
 } // namespace
@@ -541,4 +572,51 @@ TEST_F(CoreServerTest, TheCoreEndsWhenItsBusGoesAwayAndClosesTheDatabaseWhereItU
     // The database library complains of a connection used from a thread that did not open it.
     const QByteArray output = server.readAll();
     EXPECT_FALSE(output.contains("thread")) << output.constData();
+}
+
+// An update program replaces the device database by a rename while a client holds the core:
+// the next reload and calculation take the new file, as a core started on it would.
+TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
+{
+    CTestFolder installation;
+    const QString core = installation.File("Ostrel32_Core");
+    ASSERT_TRUE(CopyProgram(kProgram, core));
+    const QString installed = installation.File("OSR32DB.mdb");
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + "/OSR32DB.mdb", installed));
+    ASSERT_EQ(RunCore({"-RegServer"}, core).exitCode, 0);
+    CoreClient client(m_bus.Connect());
+    ASSERT_TRUE(client.Create());
+    Variant var;
+    ASSERT_EQ(client.UpdateDatabase(var), S_OK);
+    const Figures before = CalculateDevice201(client);
+    EXPECT_EQ(before.revision, "2026.2");
+    ASSERT_GT(before.maxMaxFlow, 0.0);
+
+    // Copied, changed and renamed over the installed file: one float heavier, a new revision.
+    const QString copy = installation.File("OSR32DB.mdb.new");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    const ProcessOutcome changed =
+        RunProcess("sqlite3",
+                   {copy, "UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND FloatMaterial = 1; "
+                          "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');"},
+                   30000);
+    ASSERT_EQ(changed.exitCode, 0) << changed.output.constData();
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+    EXPECT_EQ(client.UpdateDatabase(var), S_OK);
+    const Figures after = CalculateDevice201(client);
+    EXPECT_EQ(after.revision, "2027.1");
+
+    // A core of this process started on the new file.
+    CCoreDatabase database;
+    ASSERT_EQ(database.Open("Provider=SQLite;Data Source=" + installed), S_OK);
+    CCoreTables tables;
+    COstrel32_CoreBase object(tables, database);
+    COstrel32_CoreInProcess fresh(object);
+    ASSERT_EQ(fresh.UpdateDatabase(var), S_OK);
+    const Figures expected = CalculateDevice201(fresh);
+    EXPECT_EQ(expected.revision, "2027.1");
+    EXPECT_NE(expected.maxMaxFlow, before.maxMaxFlow);
+    EXPECT_EQ(after.maxMaxFlow, expected.maxMaxFlow);
+    CCoreModuleState::Instance().ResetForTesting();
 }

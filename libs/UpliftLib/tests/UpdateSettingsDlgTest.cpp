@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingNotifier.h"
+#include "TestSupport.h"
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 
@@ -176,6 +177,52 @@ TEST_F(UpdateSettingsDlgTest, PopupSavesOrCancels)
             EXPECT_EQ(read.nextUpdate, ComputeNextUpdateAt(read.schedule, QDateTime::currentDateTime()));
         }
         CUplift::DestroySettingsDialog(popup);
+    }
+}
+
+// The dialog ends an address in "/" when it is saved: that is still the source the login of
+// the settings file was given for, and the login stays with it; another address never gets it.
+TEST_F(UpdateSettingsDlgTest, ATidiedAddressKeepsItsLogin)
+{
+    const struct
+    {
+        const char* typed; // nullptr: left as it was
+        const char* baseDir;
+        const char* userName;
+    } cases[] = {
+        {nullptr, "ftp://host/upd/", "updater"},
+        {"ftp://host/upd/", "ftp://host/upd/", "updater"},
+        {"ftp://other/upd", "ftp://other/upd/", "anonymous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "unchanged");
+        CTestFolder folder;
+        const QString path = folder.File(QString::fromLatin1(CUplift::kSettingsFileName));
+        folder.Write(CUplift::kSettingsFileName,
+                     "<uplift><settings basedir=\"ftp://host/upd\" schedule=\"MANUALLY\" protocol=\"FTP\" "
+                     "nextuplift=\"2100-12-31 00:00:00\" packages=\"all\" username=\"updater\" "
+                     "password=\"secret\"/></uplift>");
+        CUpdateSettingsDlg* popup = m_uplift.CreateSettingsDialog(QStringLiteral("en"), FALSE, &m_host);
+        ASSERT_NE(popup, nullptr);
+        popup->SetSettings(m_uplift.LoadSettingsFromFile(path));
+        QTimer::singleShot(0, popup, [&] {
+            m_dialog = popup;
+            EXPECT_EQ(Edit(CUpdateSettingsDlg::IDC_BASEDIR)->text(), QStringLiteral("ftp://host/upd"));
+            if (c.typed)
+                Type(CUpdateSettingsDlg::IDC_BASEDIR, QString::fromLatin1(c.typed));
+            QTest::mouseClick(qobject_cast<QPushButton*>(popup->GetControl(CUpdateSettingsDlg::IDC_SAVE)),
+                              Qt::LeftButton);
+        });
+        ASSERT_EQ(popup->DoModal(), 1);
+        m_dialog = nullptr;
+        ASSERT_TRUE(m_uplift.SaveSettingsToFile(popup->GetSettings(), path));
+        CUplift::DestroySettingsDialog(popup);
+
+        const UpdateSettings saved = m_uplift.LoadSettingsFromFile(path);
+        EXPECT_EQ(saved.baseDir, QString::fromLatin1(c.baseDir));
+        EXPECT_EQ(saved.userName, QString::fromLatin1(c.userName));
+        EXPECT_FALSE(folder.Read(CUplift::kSettingsFileName).contains("secret"));
+        EXPECT_EQ(folder.Read(CUplift::kLoginFileName).contains("updater"), QString(c.userName) == "updater");
     }
 }
 

@@ -217,15 +217,18 @@ void CUpdateSettingsDlg::ReadControls()
 {
     QComboBox* protocol = Combo(IDC_PROTOCOL);
     m_settings.protocol = protocol->currentIndex() < 0 ? -1 : protocol->currentData().toInt();
-    QString baseDir = Edit(IDC_BASEDIR)->text();
-    if (!baseDir.isEmpty()) {
-        // URLs and folders alike end in "/" here.
-        if ((m_settings.protocol == UPDATE_PROTOCOL_HTTP || m_settings.protocol == UPDATE_PROTOCOL_FTP ||
-             m_settings.protocol == UPDATE_PROTOCOL_FILE) &&
-            !baseDir.endsWith('/'))
-            baseDir += '/';
-    }
-    m_settings.baseDir = baseDir;
+    // URLs and folders alike end in "/" here.
+    const auto tidied = [protocol = m_settings.protocol](QString address) {
+        if (!address.isEmpty() &&
+            (protocol == UPDATE_PROTOCOL_HTTP || protocol == UPDATE_PROTOCOL_FTP || protocol == UPDATE_PROTOCOL_FILE) &&
+            !address.endsWith('/'))
+            address += '/';
+        return address;
+    };
+    m_settings.baseDir = tidied(Edit(IDC_BASEDIR)->text());
+    // The address with or without its "/" names the same source: a login made for it stays.
+    if (!m_settings.loginSource.isEmpty() && tidied(m_settings.loginSource) == m_settings.baseDir)
+        m_settings.loginSource = m_settings.baseDir;
 
     m_settings.schedule = ScheduleOfControls();
 }
