@@ -49,6 +49,7 @@
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
+#include "ScopedTempPath.h"
 #include "SelectionAboutDlg.h"
 #include "SelectionApp.h"
 #include "SelectionGlobals.h"
@@ -172,6 +173,11 @@ protected:
         Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
         if (shoot)
             Shoot(wizard, "dunmere-medium");
+        ChooseFirstRow(wizard);
+    }
+    // From the medium page on to the results, where the first row is chosen.
+    void ChooseFirstRow(CSelectionWizardDlg& wizard)
+    {
         Click(wizard.NextButton());
         QCoreApplication::processEvents();
         ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults());
@@ -228,6 +234,8 @@ protected:
     std::unique_ptr<CCoreOnPrivateBus> m_core;
     QString m_folder;
     CTestFolder m_work;
+    // What the program leaves in the temporary folder stays with the test.
+    CScopedTempPath m_temp{m_work.File("tmp")};
     CFilterRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
     SelectionRow m_chosen;
@@ -935,6 +943,56 @@ TEST_F(DunmereTest, MailFailuresAreTold)
             EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         }
     });
+}
+
+// Two selections mailed one after the other: each mail has its own order attached, and both
+// attachments are still there for the mail program after the program has ended.
+TEST_F(DunmereTest, EveryMailKeepsItsOwnOrderAfterTheProgramEnds)
+{
+    m_work.Write("mailer", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/mails\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        // The second selection: another medium and flow.
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Type(medium.Control(CPageSubstance::IDC_NAME), "Sole");
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "900");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+    const QStringList links = QString::fromUtf8(m_work.Read("mails")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(links.size(), 2);
+    QStringList attachments;
+    for (const QString& link : links) {
+        const ReceivedMail mail = MailFromLink(link);
+        ASSERT_EQ(mail.Attachments.size(), 1) << link.toStdString();
+        attachments << mail.Attachments[0];
+    }
+    EXPECT_NE(attachments[0], attachments[1]);
+    const struct
+    {
+        const char* name;
+        double maxFlow;
+    } orders[] = {{"Wasser", 1200}, {"Sole", 900}};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(orders[index].name);
+        EXPECT_EQ(QFileInfo(attachments[index]).fileName(), "DUNMERE.XML");
+        COrderDocument attached;
+        ASSERT_TRUE(attached.LoadXml(attachments[index]));
+        const CalculationRecord& calculation = attached.Calculations.at(0);
+        EXPECT_EQ(GetFixedText(calculation.Media[0].Name), orders[index].name);
+        EXPECT_EQ(calculation.Flows[0].MaxFlow.Value, orders[index].maxFlow);
+    }
 }
 
 TEST_F(DunmereTest, EachMissingDatabaseGivesOneMessageAndTheProgramEnds)
