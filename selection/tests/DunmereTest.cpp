@@ -995,6 +995,39 @@ TEST_F(DunmereTest, EveryMailKeepsItsOwnOrderAfterTheProgramEnds)
     }
 }
 
+// A medium's name and formula typed longer than the order keeps them: the fields take no more
+// characters than the order holds bytes (Windows-1252: one each), and the saved file, the
+// mail and the hand-over hold what the fields show.
+TEST_F(DunmereTest, ANameAndAFormulaStopWhereTheOrderCutsThem)
+{
+    const QString name = QString::fromUtf8("Öl-Gemisch mit Ü, ° und \"<&>\" ") + QString(60, 'n');
+    const QString formula = QString::fromUtf8("C2H5OH·Ü ") + QString(40, 'f');
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        auto* nameEdit = qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_NAME));
+        auto* formulaEdit = qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_FORMULA));
+        Type(nameEdit, name);
+        Type(formulaEdit, formula);
+        EXPECT_EQ(nameEdit->text(), name.left(63));
+        EXPECT_EQ(formulaEdit->text(), formula.left(31));
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        m_notifier.fileAnswers.push_back(m_work.File("long.xml"));
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_work.File("long.xml"))) << BoxTexts().join(" | ").toStdString();
+        const SubstanceData& stored = saved.Calculations.at(0).Media[0];
+        EXPECT_EQ(GetFixedText(stored.Name), nameEdit->text());
+        EXPECT_EQ(GetFixedText(stored.Formula), formulaEdit->text());
+    });
+}
+
 TEST_F(DunmereTest, EachMissingDatabaseGivesOneMessageAndTheProgramEnds)
 {
     const struct
