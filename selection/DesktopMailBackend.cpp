@@ -15,8 +15,9 @@
 
 namespace {
 
-// QTemporaryDir puts six letters or digits in place of the X.
-const QString kAttachmentFolderTemplate = QStringLiteral("dunmere-mail-XXXXXX");
+// An attachment's folder: the prefix and six letters or digits that QTemporaryDir puts in
+// place of the X.
+const QString kAttachmentFolderPrefix = QStringLiteral("dunmere-mail-");
 
 } // namespace
 
@@ -28,15 +29,16 @@ QString CDesktopMailBackend::SettingsKey()
 
 CDesktopMailBackend::CDesktopMailBackend()
 {
-    RemoveOldAttachments(QDateTime::currentDateTimeUtc());
+    RemoveOldAttachments();
 }
 
 CDesktopMailBackend::~CDesktopMailBackend() = default;
 
-void CDesktopMailBackend::RemoveOldAttachments(const QDateTime& now)
+void CDesktopMailBackend::RemoveOldAttachments()
 {
-    static const QRegularExpression name(QStringLiteral("^dunmere-mail-[A-Za-z0-9]{6}$"));
-    const QDateTime limit = now.addDays(-1);
+    static const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(kAttachmentFolderPrefix) +
+                                         QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-1);
     const QFileInfoList entries =
         QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
@@ -128,7 +130,7 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
         }
         // The mail program names an attachment after its file. Each copy has a folder of its
         // own that no later mail touches: an earlier compose window may still be open.
-        QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + kAttachmentFolderTemplate);
+        QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + kAttachmentFolderPrefix + QStringLiteral("XXXXXX"));
         folder.setAutoRemove(false);
         if (!folder.isValid()) {
             removeFolders();
@@ -143,7 +145,7 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
         QFile::setPermissions(copy, QFile::ReadOwner);
         attachments << QFileInfo(copy).canonicalFilePath();
     }
-    MailtoLink(message, attachments, &link);
+    MailtoLink(message, attachments, &link); // its recipients passed above
     // Like the mail program's own send window, the hand-off is waited for: only its exit
     // status tells whether a mail program took the message.
     const ProcessOutcome outcome = RunProcessWhilePainting(command, {link});

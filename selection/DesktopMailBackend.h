@@ -13,7 +13,6 @@
 // compose window sends, which may be long after. Those folders go at a later start once they
 // are older than a day.
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -46,5 +45,5 @@ public:
 
     // Removes the attachment folders in the temporary folder that are older than a day: only
     // real folders of this user named as the backend names them, without following links.
-    static void RemoveOldAttachments(const QDateTime& now);
+    static void RemoveOldAttachments();
 };
