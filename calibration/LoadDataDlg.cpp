@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "CalibrationStringIds.h"
+#include "OrderRecords.h"
+#include "OrderTextLimit.h"
 #include "ResourceStrings.h"
 
 CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
@@ -18,7 +20,7 @@ CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(LoadResString(IDS_SERIAL_OR_ORDER_NUMBER), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("serialNo"));
-    m_edit->setMaxLength(63);
+    LimitToOrderText(m_edit, &OrderHeader::SerialNo);
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_LOAD_DATA), QDialogButtonBox::AcceptRole)->setDefault(true);

@@ -10,6 +10,7 @@
 #include "Notifier.h"
 #include "NumericEdit.h"
 #include "OrderDocument.h"
+#include "OrderTextLimit.h"
 #include "ResourceStrings.h"
 #include "SerialNumber.h"
 
@@ -39,6 +40,8 @@ CPageOrder::CPageOrder(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, p
     m_tagNo->setMaximumWidth(260);
     m_remarks = new QPlainTextEdit(this);
     m_remarks->setTabChangesFocus(true);
+    LimitToOrderText(m_tagNo, &OrderHeader::TagNo);
+    LimitToOrderText(m_remarks, &OrderHeader::Remarks);
 
     auto* layout = new QFormLayout(this);
     layout->setLabelAlignment(Qt::AlignRight);

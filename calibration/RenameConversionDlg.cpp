@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "CalibrationStringIds.h"
+#include "OrderRecords.h"
+#include "OrderTextLimit.h"
 #include "ResourceStrings.h"
 
 CRenameConversionDlg::CRenameConversionDlg(QWidget* parent) : QDialog(parent)
@@ -18,6 +20,7 @@ CRenameConversionDlg::CRenameConversionDlg(QWidget* parent) : QDialog(parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(IDC_NAME));
     m_edit->setMinimumWidth(280);
+    LimitToOrderText(m_edit, &CalculationRecord::Name);
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_RENAME_OK), QDialogButtonBox::AcceptRole)->setDefault(true);

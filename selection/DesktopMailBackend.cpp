@@ -3,13 +3,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "MailtoLink.h"
 #include "Process.h"
 #include "Registry.h"
 #include "TraceLog.h"
+
+namespace {
+
+// An attachment's folder: the prefix and six letters or digits that QTemporaryDir puts in
+// place of the X.
+const QString kAttachmentFolderPrefix = QStringLiteral("dunmere-mail-");
+
+} // namespace
 
 // The program's own per-user key.
 QString CDesktopMailBackend::SettingsKey()
@@ -17,8 +27,30 @@ QString CDesktopMailBackend::SettingsKey()
     return QStringLiteral("Software\\Dunmere\\Dunmere");
 }
 
-CDesktopMailBackend::CDesktopMailBackend() = default;
+CDesktopMailBackend::CDesktopMailBackend()
+{
+    RemoveOldAttachments();
+}
+
 CDesktopMailBackend::~CDesktopMailBackend() = default;
+
+void CDesktopMailBackend::RemoveOldAttachments()
+{
+    static const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(kAttachmentFolderPrefix) +
+                                         QStringLiteral("[A-Za-z0-9]{6}$"));
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList entries =
+        QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        // Another user's folder, or a link to one, is not ours to remove.
+        if (!name.match(entry.fileName()).hasMatch() || entry.isSymLink() || entry.ownerId() != geteuid() ||
+            entry.lastModified() >= limit)
+            continue;
+        // Removes links inside as links, never what they point to.
+        if (!QDir(entry.filePath()).removeRecursively())
+            OSR_WARNING("old mail attachment folder %s not removed", qUtf8Printable(entry.filePath()));
+    }
+}
 
 QString CDesktopMailBackend::Command() const
 {
@@ -74,36 +106,51 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
     const QString command = Command();
     if (command.isEmpty())
         return MAIL_FAILURE;
-    QStringList attachments;
-    for (qsizetype index = 0; index < message.AttachmentPaths.size(); ++index) {
-        const QString& path = message.AttachmentPaths[index];
-        if (!QFileInfo(path).isFile())
-            return MAIL_ATTACHMENT_NOT_FOUND;
-        const QString title = message.AttachmentTitles.value(index);
-        if (title.isEmpty() || message.AttachmentTitles.isEmpty()) {
-            attachments << QFileInfo(path).canonicalFilePath();
-            continue;
-        }
-        // The mail program names an attachment after its file.
-        if (!m_attachments || !m_attachments->isValid())
-            m_attachments = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dunmere-mail-XXXXXX"));
-        const QString folder = m_attachments->path() + QLatin1Char('/') + QString::number(index);
-        const QString copy = folder + QLatin1Char('/') + QFileInfo(title).fileName();
-        QDir().mkpath(folder);
-        QFile::remove(copy);
-        if (!m_attachments->isValid() || !QFile::copy(path, copy))
-            return MAIL_ATTACHMENT_NOT_FOUND;
-        attachments << QFileInfo(copy).canonicalFilePath();
-    }
     QString link;
-    if (!MailtoLink(message, attachments, &link)) {
+    if (!MailtoLink(message, {}, &link)) {
         OSR_ERROR("mail refused: a recipient is not a plain address local@domain");
         return MAIL_INVALID_RECIPIENTS;
     }
+    QStringList attachments;
+    QStringList folders;
+    const auto removeFolders = [&folders] {
+        for (const QString& folder : folders)
+            QDir(folder).removeRecursively();
+    };
+    for (qsizetype index = 0; index < message.AttachmentPaths.size(); ++index) {
+        const QString& path = message.AttachmentPaths[index];
+        const QString title = message.AttachmentTitles.value(index);
+        if (!QFileInfo(path).isFile()) {
+            removeFolders();
+            return MAIL_ATTACHMENT_NOT_FOUND;
+        }
+        if (title.isEmpty()) {
+            attachments << QFileInfo(path).canonicalFilePath();
+            continue;
+        }
+        // The mail program names an attachment after its file. Each copy has a folder of its
+        // own that no later mail touches: an earlier compose window may still be open.
+        QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + kAttachmentFolderPrefix + QStringLiteral("XXXXXX"));
+        folder.setAutoRemove(false);
+        if (!folder.isValid()) {
+            removeFolders();
+            return MAIL_ATTACHMENT_NOT_FOUND;
+        }
+        folders << folder.path();
+        const QString copy = folder.filePath(QFileInfo(title).fileName());
+        if (!QFile::copy(path, copy)) {
+            removeFolders();
+            return MAIL_ATTACHMENT_NOT_FOUND;
+        }
+        QFile::setPermissions(copy, QFile::ReadOwner);
+        attachments << QFileInfo(copy).canonicalFilePath();
+    }
+    MailtoLink(message, attachments, &link); // its recipients passed above
     // Like the mail program's own send window, the hand-off is waited for: only its exit
     // status tells whether a mail program took the message.
     const ProcessOutcome outcome = RunProcessWhilePainting(command, {link});
     if (!outcome.started) {
+        removeFolders();
         OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
         return MAIL_FAILURE;
     }

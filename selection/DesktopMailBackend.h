@@ -8,16 +8,15 @@
 // backslashes, quotes, blanks, commas and "&" again) can read a recipient, an attachment or
 // an option into it. Only plain "local@domain" recipients are handed over. The command's
 // exit status tells whether the mail program took the message. An attachment with a title
-// is handed over as a copy of that name in a private folder that lives as long as the
-// backend.
+// is handed over as a copy of that name in a private folder of its own, written once and
+// kept when the program ends: the mail program runs on its own and reads the file when its
+// compose window sends, which may be long after. Those folders go at a later start once they
+// are older than a day.
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "MapiMailer.h"
-
-class QTemporaryDir;
 
 class CDesktopMailBackend : public IMailBackend
 {
@@ -44,6 +43,7 @@ public:
     // characters.
     static bool MailtoLink(const CMailDraft& message, const QStringList& attachments, QString* link);
 
-private:
-    std::unique_ptr<QTemporaryDir> m_attachments;
+    // Removes the attachment folders in the temporary folder that are older than a day: only
+    // real folders of this user named as the backend names them, without following links.
+    static void RemoveOldAttachments();
 };

@@ -14,6 +14,7 @@
 
 #include "NumberFormatting.h"
 #include "NumericEdit.h"
+#include "OrderTextLimit.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
 #include "SubstanceSelection.h"
@@ -55,6 +56,8 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
     set.AggregateCombo = new QComboBox(mediumGroup);
     set.NameEdit = new QLineEdit(mediumGroup);
     set.FormulaEdit = new QLineEdit(mediumGroup);
+    LimitToOrderText(set.NameEdit, &SubstanceData::Name);
+    LimitToOrderText(set.FormulaEdit, &SubstanceData::Formula);
     set.TemperatureUnitCombo = new CUnitComboBox(mediumGroup);
     set.TemperatureNormText = NormText(mediumGroup);
     set.TemperatureEdit = ValueEdit(mediumGroup);

@@ -8,6 +8,7 @@
 
 #include "GridCellCombo.h"
 #include "GridCellEdit.h"
+#include "TypedComboBox.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ public:
         const QTableWidgetItem* item = m_grid->item(index.row(), index.column());
         if (const auto* comboCell = dynamic_cast<const CGridCellCombo*>(item)) {
             auto* combo = new QComboBox(parent);
-            combo->setEditable(comboCell->GetStyle() == CGridCellCombo::Style::DropDown);
+            SetTypedEditable(combo, comboCell->GetStyle() == CGridCellCombo::Style::DropDown);
             combo->addItems(comboCell->GetOptions());
             // A choice from the open list ends the edit, as a click on an item does.
             connect(combo, &QComboBox::activated, this, [this, combo] {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST(GridCtrl, CellEditorKeepsTheCellsRestrictions)
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.GetItemText(1, 0), "-7");
+}
+
+// A cell whose list takes typed text keeps what is typed: the list completes nothing.
+TEST(GridCtrl, AComboCellKeepsTheTextTyped)
+{
+    CGridCtrl grid(1, 1);
+    grid.resize(300, 200);
+    auto* cell = grid.SetCellType<CGridCellCombo>(0, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->SetOptions({"4,0", "5,6", "8,8", "10,4"});
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    for (const char* typed : {"8", "5", "1", "10", "10,"}) {
+        SCOPED_TRACE(typed);
+        grid.setCurrentCell(0, 0);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* combo = qobject_cast<QComboBox*>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->isEditable());
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        EXPECT_EQ(combo->currentText(), typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.GetItemText(0, 0), typed);
+        EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr);
+    }
 }
 
 TEST(GridCtrl, ComboCellIsEditedByChoosingAnOption)

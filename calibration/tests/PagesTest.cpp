@@ -46,6 +46,7 @@ class PagesTest : public CMainWindowFixture
 {
 protected:
     CalculationRecord& Current() { return *g_orderDocument.GetCurrentCalculation(); }
+    CTestFolder m_files;
 };
 
 } // namespace
@@ -96,6 +97,80 @@ TEST_F(PagesTest, AnOrderFilledInComposesItsSerialNumber)
     QTest::keyClick(comission, Qt::Key_Tab);
     ASSERT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_TRUE(m_notifier.boxes[0].text.contains(QString::fromUtf8("412Ж0070")));
+}
+
+// A text typed longer than the order keeps it stops in its control where the order cuts it,
+// counted in characters of one Windows-1252 byte each; the saved file holds what the
+// controls show.
+TEST_F(PagesTest, ATextStopsInItsControlWhereTheOrderCutsIt)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const QString wide = QString::fromUtf8("Öl mit Ü, ° und \"<&>\" ");
+    const struct
+    {
+        int page;
+        int id;
+        QString typed;
+        int kept;
+        std::function<QString(const COrderDocument&)> saved;
+    } cases[] = {
+        {SUBSTANCE, CPageSubstance::IDC_NAME, wide + QString(60, 'n'), 63,
+         [](const COrderDocument& order) { return GetFixedText(order.Calculations.at(0).Media[0].Name); }},
+        {SUBSTANCE, CPageSubstance::IDC_FORMULA, wide + QString(20, 'f'), 31,
+         [](const COrderDocument& order) { return GetFixedText(order.Calculations.at(0).Media[0].Formula); }},
+        {ORDER, CPageOrder::IDC_COMISSION_NO, "12345678", 6,
+         [](const COrderDocument& order) { return GetFixedText(order.Header.ComissionNo); }},
+        {ORDER, CPageOrder::IDC_TAG_NO, wide, 15,
+         [](const COrderDocument& order) { return GetFixedText(order.Header.TagNo); }},
+        {ORDER, CPageOrder::IDC_REMARKS, wide + QString(500, 'r'), 511,
+         [](const COrderDocument& order) { return GetFixedText(order.Header.Remarks); }},
+    };
+    const auto shown = [](QWidget* control) {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+            return edit->toPlainText();
+        return qobject_cast<QLineEdit*>(control)->text();
+    };
+    QStringList texts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ClickCommand(c.page);
+        QWidget* control = Child<QWidget>(Dialog().GetVisiblePage(), c.id);
+        ASSERT_NE(control, nullptr);
+        TypeInto(control, c.typed);
+        EXPECT_EQ(shown(control), c.typed.left(c.kept));
+        texts << shown(control);
+    }
+    // A paste into the remarks keeps what fits at the cursor.
+    auto* remarks = Child<QPlainTextEdit>(&Dialog().PageOrder(), CPageOrder::IDC_REMARKS);
+    remarks->moveCursor(QTextCursor::Start);
+    remarks->insertPlainText("vorn ");
+    EXPECT_EQ(remarks->toPlainText(), texts.back());
+    EXPECT_EQ(remarks->textCursor().position(), 0);
+
+    // A conversion renamed to a longer name.
+    ClickCommand(CONVERSIONS);
+    WhenModal<CRenameConversionDlg>([&](CRenameConversionDlg* dialog) {
+        dialog->Edit()->selectAll();
+        QTest::keyClicks(dialog->Edit(), wide + QString(60, 'k'));
+        EXPECT_EQ(dialog->Edit()->text(), (wide + QString(60, 'k')).left(63));
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    QTreeWidget* list = Dialog().PageCalculation().List();
+    DoubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ProcessEvents();
+    const QString conversion = list->topLevelItem(0)->text(1);
+    EXPECT_EQ(conversion, (wide + QString(60, 'k')).left(63));
+
+    m_notifier.fileAnswers.push_back(m_files.File("long.xml"));
+    TriggerMenu(ID_FILE_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_files.File("long.xml")));
+    for (int index = 0; index < std::ssize(cases); ++index) {
+        SCOPED_TRACE(cases[index].id);
+        EXPECT_EQ(cases[index].saved(saved), texts[index]);
+    }
+    EXPECT_EQ(GetFixedText(saved.Calculations.at(0).Name), conversion);
+    EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
 TEST_F(PagesTest, ConversionsAreAddedRenamedAndSelected)

@@ -49,6 +49,7 @@
 #include "Registry.h"
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
+#include "ScopedTempPath.h"
 #include "SelectionAboutDlg.h"
 #include "SelectionApp.h"
 #include "SelectionGlobals.h"
@@ -172,6 +173,11 @@ protected:
         Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
         if (shoot)
             Shoot(wizard, "dunmere-medium");
+        ChooseFirstRow(wizard);
+    }
+    // From the medium page on to the results, where the first row is chosen.
+    void ChooseFirstRow(CSelectionWizardDlg& wizard)
+    {
         Click(wizard.NextButton());
         QCoreApplication::processEvents();
         ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults());
@@ -228,6 +234,8 @@ protected:
     std::unique_ptr<CCoreOnPrivateBus> m_core;
     QString m_folder;
     CTestFolder m_work;
+    // What the program leaves in the temporary folder stays with the test.
+    CScopedTempPath m_temp{m_work.File("tmp")};
     CFilterRecordingNotifier m_notifier;
     CScopedNotifier m_scopedNotifier{&m_notifier};
     SelectionRow m_chosen;
@@ -972,6 +980,89 @@ TEST_F(DunmereTest, MailFailuresAreTold)
             ASSERT_EQ(m_notifier.boxes.size(), 1u);
             EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         }
+    });
+}
+
+// Two selections mailed one after the other: each mail has its own order attached, and both
+// attachments are still there for the mail program after the program has ended.
+TEST_F(DunmereTest, EveryMailKeepsItsOwnOrderAfterTheProgramEnds)
+{
+    m_work.Write("mailer", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/mails\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        // The second selection: another medium and flow.
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Type(medium.Control(CPageSubstance::IDC_NAME), "Sole");
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "900");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+    const QStringList links = QString::fromUtf8(m_work.Read("mails")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(links.size(), 2);
+    QStringList attachments;
+    for (const QString& link : links) {
+        const ReceivedMail mail = MailFromLink(link);
+        ASSERT_EQ(mail.Attachments.size(), 1) << link.toStdString();
+        attachments << mail.Attachments[0];
+    }
+    EXPECT_NE(attachments[0], attachments[1]);
+    const struct
+    {
+        const char* name;
+        double maxFlow;
+    } orders[] = {{"Wasser", 1200}, {"Sole", 900}};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(orders[index].name);
+        EXPECT_EQ(QFileInfo(attachments[index]).fileName(), "DUNMERE.XML");
+        COrderDocument attached;
+        ASSERT_TRUE(attached.LoadXml(attachments[index]));
+        const CalculationRecord& calculation = attached.Calculations.at(0);
+        EXPECT_EQ(GetFixedText(calculation.Media[0].Name), orders[index].name);
+        EXPECT_EQ(calculation.Flows[0].MaxFlow.Value, orders[index].maxFlow);
+    }
+}
+
+// A medium's name and formula typed longer than the order keeps them: the fields take no more
+// characters than the order holds bytes (Windows-1252: one each), and the saved file, the
+// mail and the hand-over hold what the fields show.
+TEST_F(DunmereTest, ANameAndAFormulaStopWhereTheOrderCutsThem)
+{
+    const QString name = QString::fromUtf8("Öl-Gemisch mit Ü, ° und \"<&>\" ") + QString(60, 'n');
+    const QString formula = QString::fromUtf8("C2H5OH·Ü ") + QString(40, 'f');
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        auto* nameEdit = qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_NAME));
+        auto* formulaEdit = qobject_cast<QLineEdit*>(medium.Control(CPageSubstance::IDC_FORMULA));
+        Type(nameEdit, name);
+        Type(formulaEdit, formula);
+        EXPECT_EQ(nameEdit->text(), name.left(63));
+        EXPECT_EQ(formulaEdit->text(), formula.left(31));
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        m_notifier.fileAnswers.push_back(m_work.File("long.xml"));
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_work.File("long.xml"))) << BoxTexts().join(" | ").toStdString();
+        const SubstanceData& stored = saved.Calculations.at(0).Media[0];
+        EXPECT_EQ(GetFixedText(stored.Name), nameEdit->text());
+        EXPECT_EQ(GetFixedText(stored.Formula), formulaEdit->text());
     });
 }
 

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DesktopMailBackend.h"
 #include "MapiMailer.h"
@@ -17,6 +23,7 @@
 #include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
+#include "ScopedTempPath.h"
 #include "TestSupport.h"
 
 namespace {
@@ -183,6 +190,7 @@ protected:
 
     CScopedTestRegistry m_registry;
     CTestFolder m_folder;
+    CScopedTempPath m_temp{m_folder.File("tmp")};
 };
 
 // The message goes over as one mailto link: everything but the unreserved characters of
@@ -217,10 +225,108 @@ TEST_F(DesktopMailBackendTest, HandsTheMessageOverAsOneEncodedLink)
     ASSERT_EQ(mail.Attachments.size(), 1);
     EXPECT_EQ(QFileInfo(mail.Attachments[0]).fileName(), "DUNMERE.XML");
     EXPECT_TRUE(mail.Others.isEmpty());
-    // The copy under the title lives as long as the mailer.
+    EXPECT_EQ(QFileInfo(mail.Attachments[0]).absolutePath(), QFileInfo(mail.Attachments[0]).canonicalPath());
+    EXPECT_TRUE(mail.Attachments[0].startsWith(m_folder.File("tmp/dunmere-mail-"))) << link.toStdString();
     QFile attached(mail.Attachments[0]);
     ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
     EXPECT_EQ(attached.readAll(), "<order/>");
+}
+
+// Every mail gets a copy of its own under the title, in a folder only the user can enter,
+// that no later mail rewrites and that outlives the mailer: the mail program reads it
+// whenever its compose window sends.
+TEST_F(DesktopMailBackendTest, EveryMailKeepsItsOwnAttachment)
+{
+    InstallStandIn();
+    QStringList attachments;
+    {
+        CMapiMailer mailer;
+        for (const QByteArray order : {"<order>first</order>", "<order>second</order>"}) {
+            m_folder.Write("order.xml", order);
+            CMailDraft draft;
+            draft.AddRecipients("sales@dunmere.example", CMailDraft::To);
+            draft.AttachmentPaths << m_folder.File("order.xml");
+            draft.AttachmentTitles << "DUNMERE.XML";
+            QFile::remove(m_folder.File("args"));
+            ASSERT_TRUE(mailer.Send(draft, false, true, nullptr)) << mailer.LastError();
+            const QStringList arguments = RecordedArguments();
+            ASSERT_EQ(arguments.size(), 1);
+            const ReceivedMail mail = MailFromLink(arguments[0]);
+            ASSERT_EQ(mail.Attachments.size(), 1);
+            attachments << mail.Attachments[0];
+        }
+    }
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_NE(QFileInfo(attachments[0]).absolutePath(), QFileInfo(attachments[1]).absolutePath());
+    const QByteArray expected[] = {"<order>first</order>", "<order>second</order>"};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const QFileInfo file(attachments[index]);
+        EXPECT_EQ(file.fileName(), "DUNMERE.XML");
+        EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+                  QFile::Permissions());
+        QFile attached(attachments[index]);
+        ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
+        EXPECT_EQ(attached.readAll(), expected[index]);
+    }
+}
+
+// At a start, attachment folders of earlier runs go once they are a day old: only folders of
+// this user under the backend's name pattern, and a link is never followed.
+TEST_F(DesktopMailBackendTest, AttachmentsOfEarlierRunsGoAfterADay)
+{
+    const QString temp = m_folder.File("tmp/");
+    // Folder times set as hours before now; a link's own time, never its target's.
+    const auto age = [&](const QString& name, int hours) {
+        const timespec when = {time(nullptr) - hours * 3600, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(temp + name).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+            << name.toStdString();
+    };
+    const auto makeFolder = [&](const QString& name) {
+        m_folder.Write("tmp/" + name + "/DUNMERE.XML", "<order/>");
+        age(name, 25);
+    };
+    const struct
+    {
+        const char* name;
+        int hours;
+        bool removed;
+    } cases[] = {
+        {"dunmere-mail-Ab3dE6", 25, true},  {"dunmere-mail-young1", 23, false}, {"dunmere-mail-tooLong", 25, false},
+        {"dunmere-mail-x", 25, false},      {"other-mail-Ab3dE6", 25, false},   {"Dunmere-mail-Ab3dE6", 25, false},
+        {"dunmere-mail-Ab3dE7", 240, true},
+    };
+    for (const auto& c : cases) {
+        makeFolder(c.name);
+        age(c.name, c.hours);
+    }
+    // A folder of ours with links inside goes; what the links point to stays.
+    m_folder.Write("outside/kept.xml", "<order/>");
+    ASSERT_TRUE(QFile::link(m_folder.File("outside/kept.xml"), temp + "dunmere-mail-Ab3dE6/link.xml"));
+    ASSERT_TRUE(QFile::link(m_folder.File("outside"), temp + "dunmere-mail-Ab3dE6/folder"));
+    age("dunmere-mail-Ab3dE6", 25);
+    // A link under our name to an old folder of ours stays, and so does the folder.
+    makeFolder("target");
+    ASSERT_TRUE(QFile::link(temp + "target", temp + "dunmere-mail-Link01"));
+    age("dunmere-mail-Link01", 25);
+    // Another user's folder stays (only the superuser can make one).
+    const bool otherUser = geteuid() == 0;
+    if (otherUser) {
+        makeFolder("dunmere-mail-other1");
+        ASSERT_EQ(chown(QFile::encodeName(temp + "dunmere-mail-other1").constData(), 4242, 4242), 0);
+    }
+
+    CMapiMailer mailer;
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(temp + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo::exists(m_folder.File("outside/kept.xml")));
+    EXPECT_TRUE(QFileInfo(temp + "dunmere-mail-Link01").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(temp + "target/DUNMERE.XML"));
+    if (otherUser) {
+        EXPECT_TRUE(QFileInfo::exists(temp + "dunmere-mail-other1/DUNMERE.XML"));
+    }
 }
 
 TEST_F(DesktopMailBackendTest, RefusesOptionsAsRecipientsAndMissingCommands)

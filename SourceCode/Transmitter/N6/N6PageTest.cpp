@@ -18,6 +18,7 @@
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "TraceLog.h"
+#include "TypedComboBox.h"
 
 namespace n6 {
 
@@ -61,7 +62,7 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     }
     m_loopTest.SetButtons({m_loopOn, m_loopOff});
     m_level = Named(new QComboBox, 1163);
-    m_level->setEditable(true);
+    SetTypedEditable(m_level);
     m_level->setInsertPolicy(QComboBox::NoInsert);
     for (int step = 0; step <= 11; ++step)
         m_level->addItem(FormatFixedForScreen(4.0 + 1.6 * step, 1));

@@ -1,6 +1,7 @@
 // The Test page sends the loop test, the trims and the service commands from its buttons and
 // shows the additional device status.
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "HartControl.h"
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
+#include "NumberFormatting.h"
 
 namespace {
 
@@ -69,6 +71,50 @@ TEST_F(N6PageTestTest, TheLoopTestSendsTheChosenLevelOnlyWhileOn)
     EXPECT_TRUE(m_notifier.boxes.empty());
     // Leaving the page keeps the loop test as it is.
     EXPECT_TRUE(off->isChecked());
+}
+
+// The current typed is the current sent: the list completes nothing ("8" is not 8,8 mA, nor
+// "1" 10,4 mA), in German as in English; a choice from the open list still goes out at once.
+TEST_F(N6PageTestTest, TheLoopTestSendsTheCurrentAsTyped)
+{
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        if (language != std::string_view("de"))
+            Restart();
+        theN6App.SetLanguage(QString::fromLatin1(language));
+        StartWithN6(0);
+        n6::CPageTest* page = Show();
+        ASSERT_NE(page, nullptr);
+        auto* level = Child<QComboBox>(page, 1163);
+        const struct
+        {
+            const char* typed;
+            float sent;
+        } cases[] = {{"8", 8.0f}, {"5", 5.0f}, {"10", 10.0f}, {"1", 1.0f}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            TypeInto(level->lineEdit(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(level->currentText(), QString::fromLatin1(c.typed));
+            simulator.ClearReceived();
+            Click(ButtonOf(1398));
+            const std::vector<CHartSimulator::Received> record = simulator.ReceivedRequests();
+            ASSERT_EQ(record.size(), 1u);
+            EXPECT_EQ(record[0].command, 40);
+            EXPECT_EQ(record[0].data, FloatBytes(c.sent));
+            EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), c.sent);
+        }
+        // Chosen from the open list with the keyboard: the entry goes out.
+        level->setFocus();
+        level->showPopup();
+        level->view()->setCurrentIndex(level->model()->index(3, 0));
+        simulator.ClearReceived();
+        QTest::keyClick(level->view(), Qt::Key_Return);
+        ProcessEvents();
+        EXPECT_EQ(level->currentText(), FormatFixedForScreen(8.8, 1));
+        EXPECT_EQ(simulator.ReceivedCommands(), std::vector<int>{40});
+        EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 8.8f);
+        EXPECT_TRUE(TakeBoxTexts().empty());
+    }
 }
 
 TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
