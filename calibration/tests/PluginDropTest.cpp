@@ -322,12 +322,14 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
         const QString ended = QString::fromLatin1(found->ended);
 
         ASSERT_NO_FATAL_FAILURE(StartWithFault(found->fault));
-        PickHart();
-        ASSERT_NE(Protocol().Module(), nullptr);
-        // From here on the window's own loop runs, as in the program: the page is shown in it,
-        // and the end comes once the plug-in was dropped and its code has returned, or once its
-        // menu is open.
-        QTimer::singleShot(0, &Dialog(), [this] { Page().ToolBar()->GetButton(41001)->trigger(); });
+        // From here on the window's own loop runs, as in the program: HART is picked and the page
+        // shown in it, and the end comes once the plug-in was dropped and its code has returned,
+        // or once its menu is open.
+        QTimer::singleShot(0, &Dialog(), [this] {
+            PickHart();
+            ASSERT_NE(Protocol().Module(), nullptr);
+            Page().ToolBar()->GetButton(41001)->trigger();
+        });
         QTimer watch;
         watch.setInterval(10);
         bool endAsked = false;
