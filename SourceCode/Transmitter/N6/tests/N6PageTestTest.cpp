@@ -172,6 +172,9 @@ TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
     EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
 }
 
+// Set in the child run of the loop test's end with a signal at its box.
+constexpr const char* kBoxChild = "OSR_N6_SIGNAL_AT_THE_BOX_CHILD";
+
 TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
 {
     // How the module ends: the user quits, the program gets a signal, or the protocol is
@@ -197,8 +200,29 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
         {"on, port gone, SIGTERM", true, End::Signal, SIGTERM, true},
         {"on, port gone, program ends, SIGTERM at its box", true, End::SignalAtTheBox, SIGTERM, true},
     };
+    // The signal at the box ends the program: that row runs in a process of its own, whose
+    // exit status is the program's.
+    const bool boxChild = qEnvironmentVariableIsSet(kBoxChild);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (boxChild != (c.end == End::SignalAtTheBox))
+            continue;
+        if (c.end == End::SignalAtTheBox && !boxChild) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kBoxChild), QStringLiteral("1"));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=N6PageTestTest.TheLoopTestEndsWithTheModule")});
+            ASSERT_TRUE(child.waitForFinished(300000)) << child.readAll().toStdString();
+            const std::string output = child.readAll().toStdString();
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+            EXPECT_EQ(child.exitCode(), 0) << output;
+            // The text of the box the signal closed went to the standard error stream.
+            EXPECT_NE(output.find("Der Schleifentest konnte nicht beendet werden: "), std::string::npos) << output;
+            continue;
+        }
         if (c.name != cases[0].name)
             Restart();
         StartWithN6(0);
