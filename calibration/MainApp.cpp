@@ -196,6 +196,9 @@ void CMainApp::RunMainWindow()
     const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
     WatchExit();
     dialog->DoModal();
+    // No loop runs any more, so no box could wait for an answer.
+    if (dialog->LeftOtherLoops() && !m_unattended)
+        m_unattended.emplace(&m_console);
     DestroyMainWindow(std::move(dialog));
 }
 
@@ -219,14 +222,19 @@ void CMainApp::EndInOrder(const QString& why)
 {
     OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
     m_endRequested = true;
-    // Before the window runs there is nothing to end in order; while it ends, the end is under way.
-    if (!MainDialog || m_destroyingMainWindow)
+    // Before the window runs there is nothing to end in order.
+    if (!MainDialog)
         return;
     // From now until the window has ended, nobody is there to answer: what code still on the
     // way out would show goes to the standard error stream.
     if (!m_unattended)
         m_unattended.emplace(&m_console);
-    MainDialog->EndWithoutQuestion();
+    // While the window ends, the end is under way; a box it shows (a loop test left on) waits
+    // for nobody.
+    if (m_destroyingMainWindow)
+        CMainDlg::CloseModalWindows(nullptr);
+    else
+        MainDialog->EndWithoutQuestion();
 }
 
 void CMainApp::WatchExit()

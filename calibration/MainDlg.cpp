@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +25,7 @@
 #include "OrderDocument.h"
 #include "PageScaleScale.h"
 #include "ResourceStrings.h"
+#include "TraceLog.h"
 #include "UserUnits.h"
 #include "WidgetNotifier.h"
 
@@ -237,6 +240,26 @@ int CMainDlg::DoModal()
     return exec();
 }
 
+int CMainDlg::exec()
+{
+    m_loopLevel = QThread::currentThread()->loopLevel() + 1;
+    const int answer = QDialog::exec();
+    m_loopLevel = 0;
+    return answer;
+}
+
+void CMainDlg::LeaveLoopsAbove()
+{
+    const int above = QThread::currentThread()->loopLevel() - m_loopLevel;
+    if (m_loopLevel == 0 || above <= 0)
+        return;
+    // One that is not the program's own may never return (a plug-in's menu that lost its
+    // events), and would keep the program, its port and its databases for good.
+    OSR_WARNING("Programmende: %d Schleife(n) über der des Hauptfensters werden verlassen", above);
+    m_leftOtherLoops = true;
+    QCoreApplication::exit(0);
+}
+
 void CMainDlg::RunCommandLine()
 {
     if (!theApp)
@@ -434,13 +457,27 @@ void CMainDlg::closeEvent(QCloseEvent* event)
     ShowPage(nullptr);
     event->accept();
     done(QDialog::Accepted);
+    LeaveLoopsAbove();
 }
 
 void CMainDlg::EndWithoutQuestion()
 {
+    CloseModalWindows(this);
+    m_endedWithoutQuestion = true;
+    ShowPage(nullptr);
+    done(QDialog::Accepted);
+    LeaveLoopsAbove();
+}
+
+void CMainDlg::CloseModalWindows(const QWidget* except)
+{
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || !window->isVisible() || !window->isModal())
+        if (window == except || !window->isVisible() || !window->isModal())
             continue;
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            OSR_WARNING("Meldung ohne Antwort geschlossen: %s", qUtf8Printable(box->text()));
+            CConsoleNotifier().MessageBox(box->text(), box->windowTitle(), MB_OK);
+        }
         if (auto* progress = qobject_cast<QProgressDialog*>(window))
             progress->cancel();
         else if (auto* dialog = qobject_cast<QDialog*>(window))
@@ -448,9 +485,6 @@ void CMainDlg::EndWithoutQuestion()
         else
             window->close();
     }
-    m_endedWithoutQuestion = true;
-    ShowPage(nullptr);
-    done(QDialog::Accepted);
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event)

@@ -71,10 +71,19 @@ public:
     BOOL OnInitDialog();
     // The set-up, then the modal run; the answer of the run.
     int DoModal();
+    // The window's own loop (DoModal).
+    int exec() override;
     // Closes the window as "Beenden" does, but asks nothing and takes no refusal: boxes and
     // dialogs open above it end as cancelled, a read or write that shows its progress is
     // cancelled, and the page shown is left.
     void EndWithoutQuestion();
+    // Ends every modal window but the one given as cancelled; what a box among them says goes
+    // to the standard error stream and the trace log, since nobody answered it.
+    static void CloseModalWindows(const QWidget* except);
+    // True once the window's end had to leave loops above its own that were not the program's
+    // (a plug-in's menu or loop that nothing closes): none runs any more, and nobody is there
+    // to answer what the end still has to say.
+    bool LeftOtherLoops() const { return m_leftOtherLoops; }
 
     // Hides the visible page and shows the given one (none: no page afterwards).
     void ShowPage(CDialogPage* page);
@@ -125,6 +134,9 @@ private:
     void LayOut();
     void CheckPageButton(CDialogPage* page);
     void RunCommandLine();
+    // Once the window's run is ended: the window's loop returns only after every loop above it
+    // has, so these are all left too.
+    void LeaveLoopsAbove();
 
     std::vector<PageCommand> m_commands;
     CPageOrder* m_pageOrder = nullptr;
@@ -147,4 +159,7 @@ private:
     bool m_initialised = false;
     bool m_coreRequested = false;
     bool m_endedWithoutQuestion = false;
+    // The loop level of the window's own loop while it runs, else 0.
+    int m_loopLevel = 0;
+    bool m_leftOtherLoops = false;
 };

@@ -1,15 +1,24 @@
-// A plug-in dropped while its own code is still on the stack (a loop or a dialog of its own),
-// in a binary of its own: the sanitizer build (scripts/test-sanitizers) runs it, so a module or
-// page freed under the code that uses it is a reported fault.
+// A plug-in dropped while its own code is still on the stack (a loop, a pump, a menu or a dialog
+// of its own), in a binary of its own: the sanitizer build (scripts/test-sanitizers) runs it, so a
+// module or page freed under the code that uses it is a reported fault. What a dropped plug-in
+// made stays until the program ends.
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <unistd.h>
 
+#include "EndRequests.h"
+#include "FixedText.h"
 #include "HartDriver.h"
+#include "HartPort.h"
 #include "TransmitterPageFixture.h"
 #include "WidgetNotifier.h"
 
@@ -136,18 +145,35 @@ protected:
         qputenv("OSR_TEST_HART_THROWS", fault);
     }
 
-    // The box was answered and the module went back to its plug-in.
-    void WaitForTheModuleToGo()
+    // The box was answered, the module let go and the plug-in's code that was on the stack has
+    // returned (it notes ended, when given); the module stays with the program until its end.
+    void WaitForTheDrop(const char* ended = nullptr)
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return !m_notifier.boxes.empty() && !Protocol().Module() &&
-                       ModuleCalls().contains(QStringLiteral("module destroyed"));
+                       (!ended || CallIndex(QString::fromLatin1(ended)) >= 0);
             },
             30000))
             << ModuleCalls().join(QStringLiteral(" | ")).toStdString();
         qunsetenv("OSR_TEST_HART_THROWS");
         qunsetenv("OSR_TEST_HART_NULL_WHAT");
+        EXPECT_LT(CallIndex(QStringLiteral("DestroyPages")), 0) << "freed during the run";
+    }
+
+    // The user quits: the dropped module and its pages go back to the plug-in once the window's
+    // run is over, after the plug-in's code noted ended (when given).
+    void QuitAndExpectTheModuleFreed(const char* ended = nullptr)
+    {
+        CloseMainWindow();
+        m_app->DestroyMainWindow(std::move(m_dialog));
+        const qsizetype pages = CallIndex(QStringLiteral("DestroyPages"));
+        EXPECT_GE(pages, 0) << ModuleCalls().join('\n').toStdString();
+        EXPECT_LT(pages, CallIndex(QStringLiteral("DestroyModule")));
+        EXPECT_GE(CallIndex(QStringLiteral("module destroyed")), 0);
+        if (ended) {
+            EXPECT_LT(CallIndex(QString::fromLatin1(ended)), pages);
+        }
     }
 
     // The index of the first call noted that begins so, or -1.
@@ -164,8 +190,8 @@ protected:
 
 // The plug-in fails while a read of all values lets messages through under its progress window,
 // or while its page runs an event loop of its own: it is dropped with the box, its page is
-// hidden at once, and its module and page go back to it only once its code has returned.
-TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAfterIt)
+// hidden at once, and its module and page go back to it only when the program ends.
+TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAtTheEnd)
 {
     const struct
     {
@@ -186,12 +212,10 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAfterIt)
         ClickToolBar(41001);
         if (c.readAll)
             ClickToolBar(CPageTransmitter::ID_READ_ALL);
-        WaitForTheModuleToGo();
+        WaitForTheDrop(c.ended);
         SaveScreenshot(QStringLiteral("ostrel-transmitter-dropped-") + QString::fromLatin1(c.fault));
-        const qsizetype ended = CallIndex(QString::fromLatin1(c.ended));
-        EXPECT_GE(ended, 0) << ModuleCalls().join('\n').toStdString();
-        EXPECT_LT(ended, CallIndex(QStringLiteral("DestroyPages")));
         ExpectDroppedAndGoingOn(c.shown);
+        QuitAndExpectTheModuleFreed(c.ended);
         Restart();
     }
 }
@@ -201,9 +225,9 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnCodeIsFreedAfterIt)
 // its page does, or while its poll thread logs; the program's box about it runs its own loop until
 // the user clicks it. The plug-in's window is closed and its poll thread stopped before the box
 // is up, which belongs to the main window; a box the plug-in's code opens after its dialog is
-// closed too; the page and module go back to the plug-in only once its code after the dialog
-// has run, and no window is left behind.
-TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAfterIt)
+// closed too; its code after the dialog runs, no window is left behind, and the page and module
+// go back to the plug-in when the program ends.
+TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAtTheEnd)
 {
     const struct
     {
@@ -226,7 +250,8 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAfterIt)
         PickHart();
         ASSERT_NE(Protocol().Module(), nullptr);
         ClickToolBar(41001);
-        WaitForTheModuleToGo();
+        const char* ended = c.dialog ? "page dialog ended" : nullptr;
+        WaitForTheDrop(ended);
         const BoxSeen seen = m_answered.seen;
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.owner, &Dialog());
@@ -234,13 +259,9 @@ TEST_F(PluginDropTest, APluginThatFailsUnderItsOwnDialogIsClosedAndFreedAfterIt)
         EXPECT_FALSE(seen.pluginWindowShown);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(VisibleWindows(), QWidgetList({&Dialog()}));
-        if (c.dialog) {
-            const qsizetype ended = CallIndex(QStringLiteral("page dialog ended"));
-            EXPECT_GE(ended, 0) << ModuleCalls().join('\n').toStdString();
-            EXPECT_LT(ended, CallIndex(QStringLiteral("DestroyPages")));
-        }
         SaveScreenshot(QStringLiteral("ostrel-transmitter-dropped-") + QString::fromLatin1(c.fault));
         ExpectDroppedAndGoingOn(c.shown);
+        QuitAndExpectTheModuleFreed(ended);
         Restart();
     }
 }
@@ -255,15 +276,139 @@ TEST_F(PluginDropTest, AFaultWithoutTextOrInParentWindowDropsThePlugin)
     PickHart();
     ASSERT_NE(Protocol().Module(), nullptr);
     ClickToolBar(41001);
-    WaitForTheModuleToGo();
+    WaitForTheDrop();
     ExpectDroppedAndGoingOn("DIALOGE_PAGE_ENTER: unknown exception");
     Restart();
 
     ASSERT_NO_FATAL_FAILURE(StartWithFault("ParentWindow"));
     PickHart();
-    WaitForTheModuleToGo();
+    WaitForTheDrop();
     EXPECT_FALSE(ModuleCalls().contains(QStringLiteral("Connect")));
     ExpectDroppedAndGoingOn("ParentWindow: test fault in ParentWindow");
+}
+
+// Set in a child run of the test below: the case it runs, "<fault>:<end>".
+constexpr const char* kEndChildCase = "OSR_TEST_DROP_END_CASE";
+
+// The plug-in's code that runs from a timer Qt makes of its own (nothing outside the plug-in
+// sees it) pumps events under a progress window or plainly, or runs a menu of its own (from
+// such a timer or from the page's), and the page's timer throws in it. Each run is the program
+// as it runs, its window's own loop and the end in a process of its own: the plug-in is
+// dropped, its code goes on to its end without a crash, the order is kept, and the program
+// ends by Datei > Beenden and by SIGTERM with exit status 0, its port closed, the module freed
+// after the plug-in's code returned. Also a menu of a plug-in that did not fail, open when the
+// signal comes: the loop it runs is left, and the program ends.
+TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
+{
+    enum class End { Quit, Signal };
+    const struct
+    {
+        const char* fault;
+        const char* ended; // what the plug-in notes when its code returns
+        bool dropped;      // else the plug-in does not fail, and its menu is open at the end
+    } cases[] = {
+        {"progress-single-shot", "page pump ended", true}, {"pump-single-shot", "page pump ended", true},
+        {"menu-single-shot", "page menu ended", true},     {"menu-page-timer", "page menu ended", true},
+        {"menu-kept", "page menu ended", false},
+    };
+    const QByteArray child = qgetenv(kEndChildCase);
+    if (!child.isEmpty()) {
+        const QList<QByteArray> parts = child.split(':');
+        ASSERT_EQ(parts.size(), 2);
+        const auto found =
+            std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return parts[0] == c.fault; });
+        ASSERT_NE(found, std::end(cases));
+        const End end = parts[1] == "quit" ? End::Quit : End::Signal;
+        const QString ended = QString::fromLatin1(found->ended);
+
+        ASSERT_NO_FATAL_FAILURE(StartWithFault(found->fault));
+        // From here on the window's own loop runs, as in the program: HART is picked and the page
+        // shown in it, and the end comes once the plug-in was dropped and its code has returned,
+        // or once its menu is open.
+        QTimer::singleShot(0, &Dialog(), [this] {
+            PickHart();
+            ASSERT_NE(Protocol().Module(), nullptr);
+            Page().ToolBar()->GetButton(41001)->trigger();
+        });
+        QTimer watch;
+        watch.setInterval(10);
+        bool endAsked = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool menuOpen = std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+                return window->isVisible() && qobject_cast<const QMenu*>(window);
+            });
+            const bool ready =
+                found->dropped ? !m_notifier.boxes.empty() && !Protocol().Module() && CallIndex(ended) >= 0 : menuOpen;
+            if (!ready)
+                return;
+            watch.stop();
+            endAsked = true;
+            EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+            if (end == End::Quit) {
+                m_notifier.answers.push_back(IDYES);
+                Dialog().MenuAction(ID_APP_EXIT)->trigger();
+            } else {
+                ::kill(::getpid(), SIGTERM);
+            }
+        });
+        watch.start();
+        {
+            // Watched until the window and its modules have ended, as the program does.
+            const std::unique_ptr<CEndRequests> requests = m_app->WatchEndRequests();
+            m_dialog->exec();
+            m_app->DestroyMainWindow(std::move(m_dialog));
+        }
+        EXPECT_TRUE(endAsked);
+        EXPECT_EQ(m_app->EndRequested(), end == End::Signal);
+        const QStringList boxes = m_notifier.Texts();
+        ASSERT_EQ(boxes.size(), (found->dropped ? 1 : 0) + (end == End::Quit ? 1 : 0))
+            << boxes.join(" | ").toStdString();
+        if (found->dropped) {
+            EXPECT_TRUE(boxes.front().contains(QStringLiteral("test fault in ") + QString::fromLatin1(found->fault)))
+                << boxes.front().toStdString();
+        }
+        EXPECT_EQ(GetFixedText(g_orderDocument.Header.ComissionNo), QStringLiteral("OFFEN-53"));
+        // The plug-in's code returned, then its page and module went back to it.
+        const qsizetype pages = CallIndex(QStringLiteral("DestroyPages"));
+        EXPECT_GE(CallIndex(ended), 0) << ModuleCalls().join('\n').toStdString();
+        EXPECT_LT(CallIndex(ended), pages);
+        EXPECT_LT(pages, CallIndex(QStringLiteral("module destroyed")));
+        // The port, which the program held for itself alone, is free.
+        CHartPort port;
+        port.SetDefaults(TRUE);
+        port.LoadConfig(ProgramFolder() + QString::fromLatin1(kHartPortConfigFile));
+        EXPECT_TRUE(port.Open());
+        port.Close();
+        return;
+    }
+
+    for (const auto& c : cases) {
+        for (const End end : {End::Quit, End::Signal}) {
+            // A menu that is open holds the input: only a signal ends the program then.
+            if (!c.dropped && end == End::Quit)
+                continue;
+            const QByteArray name = QByteArray(c.fault) + (end == End::Quit ? ":quit" : ":signal");
+            SCOPED_TRACE(name.constData());
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding")});
+            // A safety net only: a program that does not end fails here.
+            if (!run.waitForFinished(300000)) {
+                ADD_FAILURE() << "the program did not end: " << run.readAll().toStdString();
+                run.kill();
+                run.waitForFinished(60000);
+                continue;
+            }
+            const std::string output = run.readAll().toStdString();
+            EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
+            EXPECT_EQ(run.exitCode(), 0) << output;
+        }
+    }
 }
 
 } // namespace

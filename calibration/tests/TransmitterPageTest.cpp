@@ -425,8 +425,10 @@ TEST_F(TransmitterPageTest, AModuleThatThrowsIsDroppedAndTheProgramGoesOn)
 }
 
 // The same for what the module's pages get from the program (their messages and events, the
-// slots of their fields' signals and of their timers) and what its poll thread logs, and for a module with an absurd page count: the plug-in is dropped
-// with the box once the call that failed is over, and the program and the open order go on.
+// slots of their fields' signals and of their timers) and what its poll thread logs, and for a
+// module with an absurd page count: the plug-in is dropped with the box once the call that
+// failed is over, and the program and the open order go on; the module goes back to the plug-in
+// when the program ends.
 TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoesOn)
 {
     enum Drive { Pick, Show, ShowAndType, ShowAndEdit, ShowAndLeave };
@@ -481,9 +483,12 @@ TEST_F(TransmitterPageTest, APageOrPollThatThrowsDropsThePluginAndTheProgramGoes
         qunsetenv("OSR_TEST_HART_THROWS");
         qunsetenv("OSR_TEST_HART_PAGE_COUNT");
         EXPECT_TRUE(Protocol().isVisible());
-        // The module went as a dropped module goes.
-        EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("DestroyModule")));
+        // The dropped module stays, hidden and barred, until the program ends.
+        EXPECT_FALSE(ModuleCalls().contains(QStringLiteral("DestroyPages")));
         ExpectDroppedAndGoingOn(c.shown);
+        CloseMainWindow();
+        m_app->DestroyMainWindow(std::move(m_dialog));
+        EXPECT_TRUE(ModuleCalls().contains(QStringLiteral("DestroyModule")));
         Restart();
     }
 }

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
-#include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -30,8 +28,6 @@ namespace {
 
 // What a plug-in says about its fault is shown, but never at any length.
 constexpr int kMaxFaultText = 300;
-// How often a release waiting for an event loop above the program's own looks again.
-constexpr int kLoopLookMs = 50;
 
 // Code is loaded only from what the owner of the program folder (or root) alone may change.
 bool IsTrusted(const QString& path, bool folder, uid_t owner)
@@ -151,14 +147,21 @@ void CExtensionManager::HideAdopted(const void* module)
                 static_cast<QWidget*>(object.data())->hide();
         }
     }
-    // A dialog or box of the plug-in inside its pages: hidden, it ends its loop, and the code
-    // that opened it returns. It gets no event any more, so it could never be closed after.
+    // A dialog, box or menu of the plug-in inside its pages: hidden, it ends its loop, and the
+    // code that opened it returns. It gets no event any more, so it could never be closed after.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         const Adopted* owner = window->isVisible() ? OwnerOf(window) : nullptr;
         if (owner && owner->entry.module == module)
-            window->hide();
+            CloseWindow(window);
     }
+}
+
+void CExtensionManager::CloseWindow(QWidget* window)
+{
+    const QObject* const before = std::exchange(m_closing, window);
+    window->hide();
+    m_closing = before;
 }
 
 void CExtensionManager::CloseLater(const QObject* receiver)
@@ -170,9 +173,9 @@ void CExtensionManager::CloseLater(const QObject* receiver)
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [window = QPointer<QWidget>(const_cast<QWidget*>(widget))] {
-            if (window)
-                window->hide();
+        [this, life = std::weak_ptr<char>(m_life), window = QPointer<QWidget>(const_cast<QWidget*>(widget))] {
+            if (life.lock() && window)
+                CloseWindow(window);
         },
         Qt::QueuedConnection);
 }
@@ -181,10 +184,6 @@ void CExtensionManager::Adopt(const ExtensionEntry& entry, const void* key, cons
                               std::function<void()> onDropped, std::function<void()> halt)
 {
     Disown(key);
-    const int loop = QThread::currentThread()->loopLevel();
-    const auto [home, added] = m_homeLoop.try_emplace(entry.module, loop);
-    if (!added)
-        home->second = std::min(home->second, loop);
     Adopted adopted{entry, key, {}, std::move(onDropped), std::move(halt)};
     for (QObject* object : objects) {
         if (object)
@@ -216,22 +215,20 @@ const CExtensionManager::Adopted* CExtensionManager::OwnerOf(const QObject* rece
     return nullptr;
 }
 
-const void* CExtensionManager::Enter(const QObject* receiver, bool& barred)
+const void* CExtensionManager::Owner(const QObject* receiver, bool& barred)
 {
     const Adopted* owner = OwnerOf(receiver);
     if (!owner || !owner->entry.module)
         return nullptr;
     barred = IsDropped(owner->entry.module);
+    if (barred && m_closing) {
+        // What the window being closed, and what lies inside it, get of its hiding.
+        for (const QObject* object = receiver; object && barred; object = object->parent())
+            barred = object != m_closing;
+    }
     if (barred)
         CloseLater(receiver);
-    else
-        BeginUse(owner->entry.module);
     return owner->entry.module;
-}
-
-void CExtensionManager::Leave(const void* owner)
-{
-    EndUse(owner);
 }
 
 void CExtensionManager::Contain(const void* owner, const QByteArray& operation, std::exception_ptr fault)
@@ -256,7 +253,8 @@ void CExtensionManager::Contain(const void* owner, const QByteArray& operation, 
         return;
     }
     const QString box = Bar(adopted->entry, operation.constData(), known ? what.c_str() : nullptr);
-    // The plug-in's code that threw is still on the stack below: its objects go only later.
+    // The plug-in's code that threw is still on the stack below: its objects are hidden once
+    // the call is over.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [this, life = std::weak_ptr<char>(m_life), box, module = adopted->entry.module,
@@ -270,99 +268,6 @@ void CExtensionManager::Contain(const void* owner, const QByteArray& operation, 
                 onDropped();
         },
         Qt::QueuedConnection);
-}
-
-CExtensionManager::CInUse::CInUse(CExtensionManager& manager, const void* module) : m_manager(manager), m_module(module)
-{
-    m_manager.BeginUse(m_module);
-}
-
-CExtensionManager::CInUse::~CInUse()
-{
-    m_manager.EndUse(m_module);
-}
-
-void CExtensionManager::BeginUse(const void* module)
-{
-    if (module)
-        ++m_inUse[module];
-}
-
-void CExtensionManager::EndUse(const void* module)
-{
-    const auto found = m_inUse.find(module);
-    if (found == m_inUse.end() || --found->second > 0)
-        return;
-    m_inUse.erase(found);
-    if (std::none_of(m_waiting.begin(), m_waiting.end(), [&](const auto& waiting) { return waiting.first == module; }))
-        return;
-    // The call that ended is still on its way out through the program's code and the delivery
-    // of its event, which may touch what waits to be freed.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this, life = std::weak_ptr<char>(m_life), module] {
-            if (life.lock())
-                RunWaiting(module);
-        },
-        Qt::QueuedConnection);
-}
-
-bool CExtensionManager::IsInUse(const void* module) const
-{
-    return module && m_inUse.count(module) > 0;
-}
-
-bool CExtensionManager::IsLoopAbove(const void* module) const
-{
-    const auto home = m_homeLoop.find(module);
-    return home != m_homeLoop.end() && QThread::currentThread()->loopLevel() > home->second;
-}
-
-void CExtensionManager::WhenUnused(const void* module, std::function<void()> action)
-{
-    if (!IsInUse(module) && !IsLoopAbove(module)) {
-        action();
-        return;
-    }
-    m_waiting.emplace_back(module, std::move(action));
-    if (!IsInUse(module))
-        LookAgainLater(module);
-}
-
-void CExtensionManager::LookAgainLater(const void* module)
-{
-    // No event tells when a loop returns, and a loop of the plug-in may never return: a look
-    // now and then, while one runs above.
-    if (!m_lookingAgain.insert(module).second)
-        return;
-    QTimer::singleShot(kLoopLookMs, QCoreApplication::instance(), [this, life = std::weak_ptr<char>(m_life), module] {
-        if (!life.lock())
-            return;
-        m_lookingAgain.erase(module);
-        RunWaiting(module);
-    });
-}
-
-void CExtensionManager::RunWaiting(const void* module)
-{
-    // In use again meanwhile: the end of that use queues this anew.
-    if (IsInUse(module))
-        return;
-    if (IsLoopAbove(module)) {
-        LookAgainLater(module);
-        return;
-    }
-    std::vector<std::function<void()>> actions;
-    for (auto waiting = m_waiting.begin(); waiting != m_waiting.end();) {
-        if (waiting->first == module) {
-            actions.push_back(std::move(waiting->second));
-            waiting = m_waiting.erase(waiting);
-        } else {
-            ++waiting;
-        }
-    }
-    for (const std::function<void()>& action : actions)
-        action();
 }
 
 void CExtensionManager::UnloadAll()
@@ -383,7 +288,6 @@ int CExtensionManager::LoadAll(const QString& folder)
     UnloadAll();
     m_dropped.clear();
     m_adopted.clear();
-    m_homeLoop.clear();
     CReceiverGuard::SetKeeper(this);
     const QString programFolder = CDeviceDatabase::ProgramFolder();
     QString directory = folder.isEmpty() ? DefaultFolder() : folder;

@@ -7,15 +7,14 @@
 #include <QString>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "ReceiverGuard.h"
 
 class CProgramExtension;
+class QWidget;
 
 struct ExtensionEntry
 {
@@ -24,7 +23,9 @@ struct ExtensionEntry
     CProgramExtension* extension = nullptr;
 };
 
-// It keeps the receivers of the plug-ins (CReceiverGuard) while it has loaded any.
+// It keeps the receivers of the plug-ins (CReceiverGuard) while it has loaded any. What a failed
+// plug-in made stays until the program ends: its code may run on under a loop or a pump of its
+// own that nothing outside it sees.
 class CExtensionManager final : public CReceiverKeeper
 {
 public:
@@ -56,9 +57,9 @@ public:
 
     // One call into the entry's plug-in. What it throws ends nothing but the plug-in: a trace
     // line and, the first time, a box name its library and the call, and it leaves the list.
-    // Its library stays loaded and its objects are left as they are, since code of it may
-    // still be in use. False when it threw, and when the plug-in failed before: it gets no
-    // call any more.
+    // Its library stays loaded and its objects are left as they are until the program ends,
+    // since code of it may still be in use. False when it threw, and when the plug-in failed
+    // before: it gets no call any more.
     template <typename Function>
     bool Call(const ExtensionEntry& entry, const char* operation, Function&& function)
     {
@@ -71,7 +72,6 @@ public:
     template <typename Function>
     bool CallToRelease(const ExtensionEntry& entry, const char* operation, Function&& function)
     {
-        const CInUse inUse(*this, entry.module);
         try {
             function();
             return true;
@@ -85,30 +85,6 @@ public:
     // Whether the plug-in of this library failed in a call.
     bool IsDropped(const void* module) const;
 
-    // While one lives, code of the library's plug-in may be on the stack (a call into it, or
-    // the program's own use of one of its objects): WhenUnused waits. Calls and the receiver
-    // guard hold one each.
-    class CInUse
-    {
-    public:
-        CInUse(CExtensionManager& manager, const void* module);
-        ~CInUse();
-        CInUse(const CInUse&) = delete;
-        CInUse& operator=(const CInUse&) = delete;
-
-    private:
-        CExtensionManager& m_manager;
-        const void* m_module;
-    };
-    // Runs the action (which frees objects of the library's plug-in) at once when none of the
-    // plug-in's code is on the stack, else later from the program's own event loop once that
-    // is over: a nested event loop (a progress window, a box, a loop or a dialog of the
-    // plug-in's own) lets messages through while the plug-in's code waits below. Code the
-    // plug-in started by itself (a single-shot timer) is seen only by the loops it runs, so
-    // the action waits until the event loops are back at the depth they had when the
-    // plug-in's objects were adopted; until the program ends when one never returns.
-    void WhenUnused(const void* module, std::function<void()> action);
-
     // Objects of the entry's plug-in that the program sends messages and events to (the pages
     // of one module, key, with their children). What their code throws drops the plug-in as
     // Call does, and they get nothing more; halt runs at once (it stops what the plug-in's
@@ -119,8 +95,7 @@ public:
                std::function<void()> onDropped, std::function<void()> halt = {});
     void Disown(const void* key);
 
-    const void* Enter(const QObject* receiver, bool& barred) override;
-    void Leave(const void* owner) override;
+    const void* Owner(const QObject* receiver, bool& barred) override;
     void Contain(const void* owner, const QByteArray& operation, std::exception_ptr fault) override;
 
 private:
@@ -141,29 +116,20 @@ private:
     QString Bar(const ExtensionEntry& entry, const char* operation, const char* what);
     // Hides the adopted widgets of the library's plug-in and closes the windows inside them.
     void HideAdopted(const void* module);
+    // Hides a window of a failed plug-in with the events its hiding sends let through: a menu
+    // leaves its loop only in its hide event.
+    void CloseWindow(QWidget* window);
     // Closes a window of a failed plug-in that still gets events (one it opened later).
-    static void CloseLater(const QObject* receiver);
+    void CloseLater(const QObject* receiver);
     // The adopted objects the receiver is or lies inside, or null.
     const Adopted* OwnerOf(const QObject* receiver) const;
-    void BeginUse(const void* module);
-    void EndUse(const void* module);
-    bool IsInUse(const void* module) const;
-    // Whether an event loop runs above the one the library's objects were adopted in.
-    bool IsLoopAbove(const void* module) const;
-    void RunWaiting(const void* module);
-    // RunWaiting once more after a while, as long as a loop above runs.
-    void LookAgainLater(const void* module);
 
     std::vector<ExtensionEntry> m_entries;
     // The plug-ins that failed, with their objects.
     std::vector<ExtensionEntry> m_dropped;
     std::vector<Adopted> m_adopted;
-    // Calls under way into each library's plug-in, and what waits for them to end.
-    std::map<const void*, int> m_inUse;
-    std::vector<std::pair<const void*, std::function<void()>>> m_waiting;
-    // The event loop depth at each library's first adoption, and the libraries looked at again.
-    std::map<const void*, int> m_homeLoop;
-    std::set<const void*> m_lookingAgain;
+    // The window of a failed plug-in the manager is closing, which gets the events of that.
+    const QObject* m_closing = nullptr;
     // Queued calls run only while the manager lives.
     std::shared_ptr<char> m_life = std::make_shared<char>();
 };

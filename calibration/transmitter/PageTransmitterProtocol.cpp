@@ -14,6 +14,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "CalibrationStringIds.h"
 #include "ExtensionManager.h"
@@ -151,9 +152,9 @@ CPageTransmitterProtocol::~CPageTransmitterProtocol()
 void CPageTransmitterProtocol::EndModules()
 {
     ReleaseModule();
-    // A module let go while its plug-in's code ran goes now too.
-    while (!m_released.empty())
-        FreeModule(m_released.front().module);
+    // The modules of failed plug-ins go now too.
+    for (const Released& released : std::exchange(m_released, {}))
+        FreeModule(released);
 }
 
 void CPageTransmitterProtocol::OnInitDialog()
@@ -254,25 +255,19 @@ void CPageTransmitterProtocol::ReleaseModule()
         if (layout)
             layout->removeWidget(page);
     }
-    // Its plug-in gets the module and its pages back once none of its code is on the stack: a
-    // read of all values lets messages through under its progress window, and a page may run
-    // an event loop of its own.
-    m_released.push_back(released);
-    const QPointer<CPageTransmitterProtocol> self(this);
-    g_extensionManager.WhenUnused(released.entry.module, [self, module = released.module] {
-        if (self)
-            self->FreeModule(module);
-    });
+    // A failed plug-in's code may still run under its module, unseen (a pump of its own under a
+    // timer Qt made, a loop it never ends): what it made stays, hidden and barred, until the
+    // program ends. Any other goes back to its plug-in at once.
+    if (g_extensionManager.IsDropped(released.entry.module))
+        m_released.push_back(released);
+    else
+        FreeModule(released);
 }
 
-void CPageTransmitterProtocol::FreeModule(CTransmitterModule* module)
+void CPageTransmitterProtocol::FreeModule(const Released& released)
 {
-    const auto found = std::find_if(m_released.begin(), m_released.end(),
-                                    [&](const Released& released) { return released.module == module; });
-    if (found == m_released.end())
-        return;
-    const ExtensionEntry entry = found->entry;
-    m_released.erase(found);
+    const ExtensionEntry& entry = released.entry;
+    CTransmitterModule* module = released.module;
     g_extensionManager.CallToRelease(entry, "DestroyPages", [&] { module->DestroyPages(); });
     if (!g_extensionManager.CallToRelease(entry, "DestroyModule", [&] { entry.extension->DestroyModule(module); })) {
         // The module stays as it is, but its driver is the program's HART layer: it must not
@@ -385,9 +380,6 @@ void CPageTransmitterProtocol::SendStatusText(const QString& text)
 
 int CPageTransmitterProtocol::ConnectDevice()
 {
-    // The search holds the module's driver and logs into the module: a module let go meanwhile
-    // is freed only after it.
-    const CExtensionManager::CInUse held(g_extensionManager, m_moduleEntry.module);
     // The module's poll stays out for the whole search, so closing and reopening the line
     // never falls into one of its exchanges.
     CHartDriver* moduleDriver = m_module ? m_module->driver : nullptr;

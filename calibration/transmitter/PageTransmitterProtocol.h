@@ -60,11 +60,11 @@ public:
     void ShowChildPage(CDialogPage* page);
     void OnProtocolChanged();
     // Lets go of the module: nothing reaches it from the page any more and its pages are
-    // hidden; its plug-in gets it back at once, or once none of the plug-in's code is on the
-    // stack.
+    // hidden; its plug-in gets it back at once, or, when the plug-in failed, when the program
+    // ends (EndModules).
     void ReleaseModule();
-    // Lets go of the module and gives it, and every module let go before, back to its plug-in
-    // now, whatever is on the stack: the program is ending.
+    // Lets go of the module and gives it, and every module of a failed plug-in, back to its
+    // plug-in now: the program is ending.
     void EndModules();
     void SelectModule(int protocol);
     // The type of the device that answered command 0, or 0.
@@ -103,7 +103,7 @@ private:
 
     void AbandonModule();
     // Gives a released module and its pages back to its plug-in.
-    void FreeModule(CTransmitterModule* module);
+    void FreeModule(const Released& released);
     void FillModels();
     void OnSelChangeProtocol();
     void OnAutomaticClicked();
@@ -117,6 +117,7 @@ private:
     ExtensionEntry m_moduleEntry;
     // The module's pages, as it gave them.
     QList<QPointer<CDialogPage>> m_modulePages;
+    // The modules of failed plug-ins, kept until the program ends.
     std::vector<Released> m_released;
     QString m_moduleIdentifier;
     std::unique_ptr<CModuleLogSink> m_logSink;

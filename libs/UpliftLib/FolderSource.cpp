@@ -100,10 +100,12 @@ QString ExposureUpToRoot(int file, int folder)
 
 // Why a user other than root and the running user may choose where the path leads: a link on
 // it that such a user owns (in a sticky folder its owner may replace it) or that lies in a
-// folder such a user may change. Followed as the system follows it; nothing when it ends.
+// folder such a user may change. Followed as the system follows it, never cleaned as text
+// first: ".." goes up from where the links before it led; nothing when it ends.
 QString PathExposure(const QString& path)
 {
-    QStringList pending = QDir::cleanPath(QDir(path).absolutePath()).split('/', Qt::SkipEmptyParts);
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + '/' + path;
+    QStringList pending = absolute.split('/', Qt::SkipEmptyParts);
     QString current;
     for (int links = 0; !pending.isEmpty();) {
         const QString part = pending.takeFirst();
@@ -175,9 +177,21 @@ CFolderSource::~CFolderSource()
         ::close(m_fd);
 }
 
-QString CFolderSource::PathOf(const QString& name) const
+bool CFolderSource::OpenFolder()
 {
-    return QDir::cleanPath(m_folder + '/' + NormalisedEntryName(name));
+    // The settings name the folder, links and all; once open it stays the folder of the run.
+    if (m_fd < 0) {
+        m_pathExposure = PathExposure(m_folder);
+        m_fd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return m_fd >= 0;
+}
+
+QString CFolderSource::PathOf(const QString& name)
+{
+    // The folder the files come from, as the system found it, not the text of the settings.
+    const QString folder = OpenFolder() ? ::PathOf(m_fd) : QString();
+    return QDir::cleanPath((folder.isEmpty() ? m_folder : folder) + '/' + NormalisedEntryName(name));
 }
 
 CFolderSource::File CFolderSource::Open(const QString& name)
@@ -189,12 +203,7 @@ CFolderSource::File CFolderSource::Open(const QString& name)
     if (normalised.startsWith('/') || (normalised.size() >= 2 && normalised[1] == ':') || parts.isEmpty() ||
         parts.contains(QStringLiteral("..")))
         return Failed(Failure::Outside);
-    // The settings name the folder, links and all; once open it stays the folder of the run.
-    if (m_fd < 0) {
-        m_pathExposure = PathExposure(m_folder);
-        m_fd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    if (m_fd < 0)
+    if (!OpenFolder())
         return Failed(Failure::Unreadable, errno);
     Descriptor folder(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
     if (folder.Get() < 0)
@@ -230,11 +239,18 @@ CFolderSource::File CFolderSource::Open(const QString& name)
     if (!S_ISREG(info.st_mode))
         return Failed(Failure::NotRegular);
     ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    struct stat holder
+    {
+    };
+    if (::fstat(folder.Get(), &holder) != 0)
+        return Failed(Failure::Unreadable, errno);
     File result;
     result.exposure = m_pathExposure.isEmpty() ? ExposureUpToRoot(file.Get(), folder.Get()) : m_pathExposure;
     // Whoever may write the folder may have linked any file they can name into it, a file
-    // only root may read among them.
-    if (info.st_nlink > 1 && !result.exposure.isEmpty())
+    // only root may read among them; a sticky folder keeps them from replacing our entries,
+    // not from adding a name of their own.
+    const bool othersWriteHolder = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (info.st_nlink > 1 && (othersWriteHolder || !result.exposure.isEmpty()))
         return Failed(Failure::HardLink);
     result.fd = file.Release();
     return result;

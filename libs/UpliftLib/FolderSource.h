@@ -20,7 +20,7 @@ public:
         None,
         Outside,    // the name is absolute or leads up
         Link,       // the name passes through a link
-        HardLink,   // a file with further names, in a folder others may change
+        HardLink,   // a file with further names, in a folder others may change or write (sticky too)
         NotRegular, // a folder, a FIFO, a device or a socket
         Unreadable, // errno in error
     };
@@ -35,10 +35,13 @@ public:
 
     // Opens the file that the name (parts separated by "/" or "\") gives inside the folder.
     File Open(const QString& name);
-    // The path the name stands for, for messages.
-    QString PathOf(const QString& name) const;
+    // The path the name stands for inside the folder the configured path leads to, for messages.
+    QString PathOf(const QString& name);
 
 private:
+    // Opens the folder once for the run; false when it cannot be opened (errno says why).
+    bool OpenFolder();
+
     QString m_folder;
     int m_fd = -1;
     // Why a user other than root and the running user may choose where the configured path

@@ -1331,10 +1331,11 @@ TEST_F(UpliftDownloadTest, FoldersOthersMayChangeAreNoTrustedSource)
     }
 }
 
-// Whoever may write a source folder may give it a second name of any file they can name, one
-// only root may read among them: such a file is refused there. A link on the configured path
-// that another user owns, or that lies in a folder others may change, lets them choose the
-// folder: the source then proves nothing, however private the folder it leads to.
+// Whoever may write a source folder, sticky or not, may give it a second name of any file they
+// can name, one only root may read among them: such a file is refused there. A link on the
+// configured path that another user owns, or that lies in a folder others may change, lets them
+// choose the folder, also when ".." follows it: the source then proves nothing, however private
+// the folder it leads to, and the log names the folder the files came from.
 TEST_F(UpliftDownloadTest, LinksOnTheWayToASourceAreNoTrustedPath)
 {
     if (::geteuid() != 0) {
@@ -1345,6 +1346,7 @@ TEST_F(UpliftDownloadTest, LinksOnTheWayToASourceAreNoTrustedPath)
     WriteTestFile(secret, "root only");
     ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
     const QString source = m_dir.path() + QStringLiteral("/above/source/");
+    const QString links = m_dir.path() + QStringLiteral("/links");
     const QString code = QStringLiteral("Hart.cfg");
     const QString data = QStringLiteral("Hilfe.txt");
     const struct
@@ -1354,19 +1356,25 @@ TEST_F(UpliftDownloadTest, LinksOnTheWayToASourceAreNoTrustedPath)
         bool hardLink;         // the data file is a second name of the root-only file
         mode_t linkFolderMode; // 0: the settings name the source itself; else through a link in such a folder
         uid_t linkOwner;
+        bool upFromLink; // the link leads to a folder inside the source, and the settings go ".." from it
         bool dataInstalled;
         bool codeInstalled;
+        const char* logged; // the reason, when something is refused
     } cases[] = {
-        {"second name in a private folder", 0755, true, 0, 0, true, true},
-        {"second name in a shared folder", 0777, true, 0, 0, false, false},
-        {"own link in a sticky folder", 0755, false, 01777, 0, true, true},
-        {"another user's link in a sticky folder", 0755, false, 01777, 65534, true, false},
-        {"own link in a shared folder", 0755, false, 0777, 0, true, false},
+        {"second name in a private folder", 0755, true, 0, 0, false, true, true, nullptr},
+        {"second name in a shared folder", 0777, true, 0, 0, false, false, false, "hat weitere Namen"},
+        {"second name in a sticky shared folder", 01777, true, 0, 0, false, false, true, "hat weitere Namen"},
+        {"own link in a sticky folder", 0755, false, 01777, 0, false, true, true, nullptr},
+        {"another user's link in a sticky folder", 0755, false, 01777, 65534, false, true, false,
+         "ist Eigentum von Benutzer 65534"},
+        {"own link in a shared folder", 0755, false, 0777, 0, false, true, false, "liegt in einem Ordner"},
+        {"another user's link, then up", 0755, false, 0755, 65534, true, true, false,
+         "ist Eigentum von Benutzer 65534"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QDir(m_dir.path() + QStringLiteral("/above")).removeRecursively();
-        QDir(m_dir.path() + QStringLiteral("/links")).removeRecursively();
+        QDir(links).removeRecursively();
         QFile::remove(App(data));
         WriteTestFile(App(code), "old");
         WriteUpdateSource(source,
@@ -1381,18 +1389,30 @@ TEST_F(UpliftDownloadTest, LinksOnTheWayToASourceAreNoTrustedPath)
         UpdateSettings settings = SourceSettings(QStringLiteral("file"));
         settings.baseDir = source;
         if (c.linkFolderMode) {
-            const QString links = m_dir.path() + QStringLiteral("/links");
             const QString link = links + QStringLiteral("/updates");
+            const QString target = c.upFromLink ? source + QStringLiteral("deep") : QDir::cleanPath(source);
+            ASSERT_TRUE(QDir().mkpath(target));
             ASSERT_TRUE(QDir().mkpath(links));
-            ASSERT_TRUE(QFile::link(QDir::cleanPath(source), link));
+            ASSERT_TRUE(QFile::link(target, link));
             ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, c.linkOwner), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(links).constData(), c.linkFolderMode), 0);
-            settings.baseDir = link + '/';
+            // As text, "<links>/updates/../" is the private folder of the link; the system goes up
+            // from where the link leads.
+            settings.baseDir = link + (c.upFromLink ? QStringLiteral("/../") : QStringLiteral("/"));
         }
         const bool failed = !c.dataInstalled || !c.codeInstalled;
+        const qsizetype logStart = Log().size();
         EXPECT_EQ(Run(settings), failed ? UPDATE_RESULT_FAILED : UPDATE_RESULT_OK);
         EXPECT_EQ(ReadTestFile(App(code)), c.codeInstalled ? "theirs" : "old");
         EXPECT_EQ(QFileInfo::exists(App(data)), c.dataInstalled);
+        const QString log = Log().mid(logStart);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << log.toStdString();
+        }
+        if (c.upFromLink) {
+            EXPECT_TRUE(log.contains(source + QStringLiteral("UpliftList.xml"))) << log.toStdString();
+            EXPECT_FALSE(log.contains(links + QStringLiteral("/UpliftList.xml"))) << log.toStdString();
+        }
         EXPECT_EQ(::chmod(QFile::encodeName(source).constData(), 0755), 0);
     }
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -20,8 +21,47 @@
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
 #include "NumberFormatting.h"
+#include "RecordingNotifier.h"
+#include "WidgetNotifier.h"
 
 namespace {
+
+// The boxes are recorded; the one about a loop test left on is a real one that waits for a click,
+// and the signal comes while it is open. A box nobody closes fails the test after a while.
+class CSignalAtTheLoopTestBoxNotifier final : public INotifier
+{
+public:
+    explicit CSignalAtTheLoopTestBoxNotifier(CRecordingNotifier& record) : m_record(record) {}
+
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        const int answer = m_record.MessageBox(text, caption, flags);
+        if (!text.startsWith(QStringLiteral("Der Schleifentest konnte nicht beendet werden")))
+            return answer;
+        QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the box stayed open after the signal";
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->hide();
+        });
+        safety.start(60000);
+        return m_widgets.MessageBox(text, caption, flags);
+    }
+    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
+    {
+        return m_record.GetOpenFileName(title, folder, filter);
+    }
+    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
+    {
+        return m_record.GetSaveFileName(title, path, filter);
+    }
+
+private:
+    CRecordingNotifier& m_record;
+    CWidgetNotifier m_widgets;
+};
 
 class N6PageTestTest : public CN6PageFixture
 {
@@ -178,11 +218,15 @@ TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
     EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
 }
 
+// Set in the child run of the loop test's end with a signal at its box.
+constexpr const char* kBoxChild = "OSR_N6_SIGNAL_AT_THE_BOX_CHILD";
+
 TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
 {
     // How the module ends: the user quits, the program gets a signal, or the protocol is
-    // chosen again, which makes a new module.
-    enum class End { Quit, Signal, Protocol };
+    // chosen again, which makes a new module; or the user quits and the signal comes while the
+    // box about the loop test left on is open, which ends with the program.
+    enum class End { Quit, Signal, Protocol, SignalAtTheBox };
     const struct
     {
         const char* name;
@@ -200,9 +244,31 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
         {"off, SIGTERM", false, End::Signal, SIGTERM, false},
         {"on, port gone, program ends", true, End::Quit, 0, true},
         {"on, port gone, SIGTERM", true, End::Signal, SIGTERM, true},
+        {"on, port gone, program ends, SIGTERM at its box", true, End::SignalAtTheBox, SIGTERM, true},
     };
+    // The signal at the box ends the program: that row runs in a process of its own, whose
+    // exit status is the program's.
+    const bool boxChild = qEnvironmentVariableIsSet(kBoxChild);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (boxChild != (c.end == End::SignalAtTheBox))
+            continue;
+        if (c.end == End::SignalAtTheBox && !boxChild) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kBoxChild), QStringLiteral("1"));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=N6PageTestTest.TheLoopTestEndsWithTheModule")});
+            ASSERT_TRUE(child.waitForFinished(300000)) << child.readAll().toStdString();
+            const std::string output = child.readAll().toStdString();
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+            EXPECT_EQ(child.exitCode(), 0) << output;
+            // The text of the box the signal closed went to the standard error stream.
+            EXPECT_NE(output.find("Der Schleifentest konnte nicht beendet werden: "), std::string::npos) << output;
+            continue;
+        }
         if (c.name != cases[0].name)
             Restart();
         StartWithN6(0);
@@ -237,6 +303,16 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
             ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
             PickHart();
             break;
+        case End::SignalAtTheBox: {
+            const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
+            CSignalAtTheLoopTestBoxNotifier notifier(m_notifier);
+            const CScopedNotifier scoped(&notifier);
+            CloseMainWindow();
+            m_app->DestroyMainWindow(std::move(m_dialog));
+            EXPECT_TRUE(m_app->EndRequested());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            break;
+        }
         }
         ProcessEvents();
         std::vector<QByteArray> loopTests;
@@ -247,8 +323,9 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
         // Quitting asks whether to quit; a signal asks nothing. A loop test that could not
         // be ended is told to the user who quit.
         const std::vector<std::string> boxes = TakeBoxTexts();
-        const bool told = c.portGone && c.end == End::Quit;
-        ASSERT_EQ(boxes.size(), (c.end == End::Quit ? 1u : 0u) + (told ? 1u : 0u));
+        const bool quit = c.end == End::Quit || c.end == End::SignalAtTheBox;
+        const bool told = c.portGone && quit;
+        ASSERT_EQ(boxes.size(), (quit ? 1u : 0u) + (told ? 1u : 0u));
         if (told) {
             EXPECT_EQ(boxes.back().rfind("Der Schleifentest konnte nicht beendet werden: ", 0), 0u) << boxes.back();
         }
@@ -256,6 +333,9 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
         ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
         const QByteArray traced = trace.readAll();
         const bool logged = traced.contains("Schleifentest beendet (Befehl 40 mit 0)");
+        // A box the signal closed says its text in the trace log (and on the standard error stream).
+        EXPECT_EQ(traced.contains("Meldung ohne Antwort geschlossen: Der Schleifentest konnte nicht beendet werden: "),
+                  c.end == End::SignalAtTheBox);
         if (c.portGone) {
             EXPECT_TRUE(traced.contains("Schleifentest beim Ende des Moduls nicht beendet"));
         } else if (c.on) {

@@ -14,7 +14,12 @@
 // its own from a single-shot timer (dialog-single-shot) or from a timer of its own
 // (dialog-page-timer, dialog-own-timer), or a message box (message-box); once it is up, a timer
 // of the page or of the dialog itself (dialog-own-timer) throws; with dialog-twice the page asks
-// once more with a message box after the dialog. With OSR_TEST_HART_NULL_WHAT
+// once more with a message box after the dialog. From a single-shot timer Qt makes of its own the
+// page pumps events under a window-modal progress window (progress-single-shot) or plainly
+// (pump-single-shot) until it is hidden, its timer throwing at the fifth step; or it opens a
+// menu of its own from such a timer (menu-single-shot) or from a timer of its own
+// (menu-page-timer), and its timer throws while the menu is open; with menu-kept the menu opens
+// from the page's timer and nothing throws. With OSR_TEST_HART_NULL_WHAT
 // set, what is thrown gives no text.
 
 #include <QCoreApplication>
@@ -24,14 +29,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,6 +88,9 @@ void ThrowIfAsked(const char* operation)
 
 // Records of the read of all values: more than the command queue shows its progress window for.
 constexpr int kReadAllRecords = 6;
+// A pump of the page's own ends once the page is hidden, or after this many steps.
+constexpr int kPumpSteps = 10000;
+constexpr int kPumpFaultStep = 5;
 
 QString HartBasePath()
 {
@@ -111,7 +122,12 @@ public:
         m_open = new QTimer(this);
         m_open->setSingleShot(true);
         m_open->setInterval(0);
-        connect(m_open, &QTimer::timeout, this, [this] { RunDialog(); });
+        connect(m_open, &QTimer::timeout, this, [this] {
+            if (IsAsked("menu-page-timer") || IsAsked("menu-kept"))
+                RunMenu();
+            else
+                RunDialog();
+        });
     }
 
     // Starts the timer, which throws when the fault is asked for.
@@ -140,8 +156,12 @@ public:
         // Not at once, so the timer is one Qt makes of its own, outside the page.
         if (IsAsked("dialog-single-shot"))
             QTimer::singleShot(1, this, [this] { RunDialog(); });
+        else if (IsAsked("progress-single-shot") || IsAsked("pump-single-shot"))
+            QTimer::singleShot(1, this, [this] { RunPump(); });
+        else if (IsAsked("menu-single-shot"))
+            QTimer::singleShot(1, this, [this] { RunMenu(); });
         else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box") ||
-                 IsAsked("dialog-twice"))
+                 IsAsked("dialog-twice") || IsAsked("menu-page-timer") || IsAsked("menu-kept"))
             m_open->start();
         else
             Tick("timer");
@@ -220,6 +240,47 @@ private:
         // The page goes on with its own objects, as code after a loop does.
         m_value->setText(QStringLiteral("PV -"));
         Note(QStringLiteral("page loop ended"));
+    }
+
+    // Work in steps that lets events through after each, under a window-modal progress window
+    // whose value pumps them, or plainly; the page's timer throws at the fifth step. It goes on
+    // until the page is hidden, then with its own objects, as code after such work does.
+    void RunPump()
+    {
+        Note(QStringLiteral("page pump"));
+        const bool withProgress = IsAsked("progress-single-shot");
+        const char* fault = withProgress ? "progress-single-shot" : "pump-single-shot";
+        std::unique_ptr<QProgressDialog> progress;
+        if (withProgress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Messwerte werden gelesen"), QString(), 0,
+                                                         kPumpSteps, this);
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(0);
+        }
+        for (int step = 0; step < kPumpSteps && isVisible(); ++step) {
+            if (step == kPumpFaultStep)
+                Tick(fault);
+            if (progress)
+                progress->setValue(step);
+            else
+                QCoreApplication::processEvents();
+        }
+        progress.reset();
+        m_value->setText(QStringLiteral("PV -"));
+        Note(QStringLiteral("page pump ended"));
+    }
+
+    // A context menu of the page's own; while it is open, the page's timer throws (with
+    // menu-kept nothing throws). The page goes on with its own objects after it.
+    void RunMenu()
+    {
+        Note(QStringLiteral("page menu"));
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Wert kopieren"));
+        Tick(IsAsked("menu-page-timer") ? "menu-page-timer" : IsAsked("menu-kept") ? "nothing" : "menu-single-shot");
+        menu.exec(mapToGlobal(QPoint(10, 10)));
+        m_value->setText(QStringLiteral("PV -"));
+        Note(QStringLiteral("page menu ended"));
     }
 
     // A modal dialog of the page's own (or a message box) that asks the user something; once
