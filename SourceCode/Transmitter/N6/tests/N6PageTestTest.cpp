@@ -137,9 +137,10 @@ TEST_F(N6PageTestTest, TheLoopTestSendsTheCurrentAsTyped)
             EXPECT_EQ(level->currentText(), QString::fromLatin1(c.typed));
             simulator.ClearReceived();
             Click(ButtonOf(1398));
-            const std::vector<CHartSimulator::Received> record = simulator.ReceivedRequests();
+            // The page's poll (command 3) may run beside it; only command 40 counts here.
+            std::vector<CHartSimulator::Received> record = simulator.ReceivedRequests();
+            std::erase_if(record, [](const CHartSimulator::Received& request) { return request.command != 40; });
             ASSERT_EQ(record.size(), 1u);
-            EXPECT_EQ(record[0].command, 40);
             EXPECT_EQ(record[0].data, FloatBytes(c.sent));
             EXPECT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), c.sent);
         }
@@ -151,7 +152,7 @@ TEST_F(N6PageTestTest, TheLoopTestSendsTheCurrentAsTyped)
         QTest::keyClick(level->view(), Qt::Key_Return);
         ProcessEvents();
         EXPECT_EQ(level->currentText(), FormatFixedForScreen(8.8, 1));
-        EXPECT_EQ(simulator.ReceivedCommands(), std::vector<int>{40});
+        EXPECT_EQ(simulator.ReceivedCommands({40}), std::vector<int>{40});
         EXPECT_FLOAT_EQ(StoredFloat(QStringLiteral("Fixed PV Current Level")), 8.8f);
         EXPECT_TRUE(TakeBoxTexts().empty());
     }
