@@ -187,6 +187,16 @@ protected:
         QTest::mouseDClick(Control<QLabel>(CPageScaleScale::IDC_SERIES_LABEL), Qt::LeftButton);
         ProcessEvents();
     }
+    // A manual scale series of the sample order, its first scale confirmed, then grown to count.
+    void StartManualSeries(const QString& count)
+    {
+        Start();
+        WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
+        SetSeriesCount(count);
+    }
     // The row of a key (column 0) in a grid.
     static int RowOf(CGridCtrl* grid, const QString& key)
     {
@@ -872,12 +882,7 @@ TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
 
 TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)
 {
-    Start();
-    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    });
-    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
-    SetSeriesCount(QStringLiteral("3"));
+    StartManualSeries(QStringLiteral("3"));
     ASSERT_EQ(Water().ScaleCount(), 3);
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
     TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
@@ -1053,12 +1058,7 @@ TEST_F(PageScaleScaleTest, StoringThePageKeepsTheScaleItShows)
 
 TEST_F(PageScaleScaleTest, ASeriesSavedFromThePageIsWalkedWithEveryScaleKept)
 {
-    Start();
-    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    });
-    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
-    SetSeriesCount(QStringLiteral("3"));
+    StartManualSeries(QStringLiteral("3"));
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
     TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
     TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
@@ -1197,12 +1197,7 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
 
 TEST_F(PageScaleScaleTest, MinimisingTheWindowKeepsThePageAtWork)
 {
-    Start();
-    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    });
-    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
-    SetSeriesCount(QStringLiteral("2"));
+    StartManualSeries(QStringLiteral("2"));
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
 
     Dialog().showMinimized();
@@ -1338,12 +1333,7 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
 // paper, to the laser and in the file; the second scale keeps its own.
 TEST_F(PageScaleScaleTest, EveryScaleKeepsTheTextsTypedForIt)
 {
-    Start();
-    WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    });
-    ShowScalePage(CNewScaleChoiceDlg::IDC_MANUAL);
-    SetSeriesCount(QStringLiteral("2"));
+    StartManualSeries(QStringLiteral("2"));
     ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
     const auto type = [this](const QString& text) {
         TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("RP1")), 2, text);
