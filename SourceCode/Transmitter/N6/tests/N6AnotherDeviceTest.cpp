@@ -15,10 +15,7 @@ namespace {
 
 // The status of B1 and B2 on the Output limits page, by flow and counter.
 constexpr int kLimitStatus[] = {1174, 1182, 1124, 1132};
-constexpr int kWarnings = 1440, kErrors = 1157, kFullScale = 1335, kCaptureMode = 1284, kProgress = 1270;
-// Every command of the description that changes the device.
-const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
-                                                      150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
+constexpr int kWarnings = 1440, kErrors = 1157, kCaptureMode = 1284, kProgress = 1270;
 
 struct Swap
 {

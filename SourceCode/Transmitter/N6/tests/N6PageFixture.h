@@ -31,7 +31,10 @@ inline const bool kN6TestFoldersBesideTheBuild = [] {
 constexpr int kDeviceButton = 123, kOutputValuesButton = 125, kOutputLimitsButton = 126, kProcessConditionsButton = 127,
               kLinearizationButton = 128;
 constexpr int kFloatMaterial = 1166, kWriteProtect = 1442, kPassword = 1304;
-constexpr int kTag = 1380, kDate = 1142, kTemperatureUnit = 1395;
+constexpr int kTag = 1380, kDate = 1142, kTemperatureUnit = 1395, kFullScale = 1335;
+// Every command of the description that changes the device.
+inline const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
+                                                             150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
 
 class CN6PageFixture : public CHartsimWindowFixture
 {

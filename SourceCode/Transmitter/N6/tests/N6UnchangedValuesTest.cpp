@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int kFactoryButton = 130;
-// Every command of the description that changes the device.
-const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
-                                                      150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
 
 class N6UnchangedValuesTest : public CN6PageFixture
 {

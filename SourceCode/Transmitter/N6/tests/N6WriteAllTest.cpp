@@ -20,11 +20,6 @@
 namespace {
 
 constexpr int kMessage = 1290, kFluid = 1286;
-constexpr int kFullScale = 1335;
-
-// Every command of the description that changes the device.
-const std::initializer_list<int> kWrites = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
-                                            150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
 
 class N6WriteAllTest : public CN6PageFixture
 {
@@ -46,7 +41,7 @@ protected:
     }
     QWidget* On(N6PageRole role, int id) { return Child<QWidget>(Module()->Page(role), id); }
     CHartControl* Hart(N6PageRole role, int id) { return dynamic_cast<CHartControl*>(On(role, id)); }
-    std::vector<int> Writes() const { return simulator.ReceivedCommands(kWrites); }
+    std::vector<int> Writes() const { return simulator.ReceivedCommands(kChangingCommands); }
 
     // A device without a full scale is read, and row 3 of its table is typed on the
     // linearisation page: a row that cannot be written until a full scale is known.
