@@ -18,6 +18,7 @@
 #include "CoreClient.h"
 #include "CoreDatabase.h"
 #include "CoreRegistration.h"
+#include "DeviceFigures.h"
 #include "Ostrel32_CoreBase.h"
 #include "Ostrel32_CoreInProcess.h"
 #include "PrivateBus.h"
@@ -74,35 +75,6 @@ protected:
 bool SameVariant(const Variant& a, const Variant& b)
 {
     return a == b && a.vt() == b.vt();
-}
-
-// What a calculation of water through the DN25 metal device gives on a core.
-struct Figures
-{
-    double maxMaxFlow = 0;
-    QString revision;
-};
-
-Figures CalculateDevice201(IOstrel32_CoreBase& core)
-{
-    Variant var;
-    EXPECT_EQ(core.ClearResults(var), S_OK);
-    const std::pair<const char*, Variant> inputs[] = {
-        {"IsLiquid", Variant::FromBool(1)}, {"rho", Variant::FromDouble(0.9982)}, {"eta", Variant::FromDouble(1.002)},
-        {"p", Variant::FromDouble(1.013)},  {"T", Variant::FromDouble(293.15)},   {"Qmax", Variant::FromDouble(800.0)},
-    };
-    for (const auto& [name, value] : inputs) {
-        Variant in = value;
-        EXPECT_EQ(core.SetInputVariable(name, in), S_OK) << name;
-    }
-    EXPECT_EQ(core.InitCalculation(var), S_OK);
-    EXPECT_EQ(core.CalculateSingleDevice(201, 0, var), S_OK);
-    Figures figures;
-    if (core.GetResultVariable(0, "MaxMaxFlow", var) == S_OK)
-        figures.maxMaxFlow = var.r8();
-    if (core.GetResultVariable(0, "DbVersion", var) == S_OK)
-        figures.revision = var.bstr();
-    return figures;
 }
 
 } // namespace
@@ -588,7 +560,7 @@ TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
     ASSERT_TRUE(client.Create());
     Variant var;
     ASSERT_EQ(client.UpdateDatabase(var), S_OK);
-    const Figures before = CalculateDevice201(client);
+    const DeviceFigures before = CalculateDevice201(client);
     EXPECT_EQ(before.revision, "2026.2");
     ASSERT_GT(before.maxMaxFlow, 0.0);
 
@@ -604,7 +576,7 @@ TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
     ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
     EXPECT_EQ(client.UpdateDatabase(var), S_OK);
-    const Figures after = CalculateDevice201(client);
+    const DeviceFigures after = CalculateDevice201(client);
     EXPECT_EQ(after.revision, "2027.1");
 
     // A core of this process started on the new file.
@@ -614,7 +586,7 @@ TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
     COstrel32_CoreBase object(tables, database);
     COstrel32_CoreInProcess fresh(object);
     ASSERT_EQ(fresh.UpdateDatabase(var), S_OK);
-    const Figures expected = CalculateDevice201(fresh);
+    const DeviceFigures expected = CalculateDevice201(fresh);
     EXPECT_EQ(expected.revision, "2027.1");
     EXPECT_NE(expected.maxMaxFlow, before.maxMaxFlow);
     EXPECT_EQ(after.maxMaxFlow, expected.maxMaxFlow);
