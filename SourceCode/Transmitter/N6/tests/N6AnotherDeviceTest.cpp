@@ -15,10 +15,10 @@ namespace {
 
 // The status of B1 and B2 on the Output limits page, by flow and counter.
 constexpr int kLimitStatus[] = {1174, 1182, 1124, 1132};
-constexpr int kWarnings = 1440, kErrors = 1157, kFullScale = 1335, kCaptureMode = 1284, kProgress = 1270;
+constexpr int kWarnings = 1440, kErrors = 1157, kLinearizationFullScale = 1335, kCaptureMode = 1284, kProgress = 1270;
 // Every command of the description that changes the device.
-const std::initializer_list<int> kChangingCommands = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
-                                                      150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
+const std::initializer_list<int> kDeviceWrites = {6,   17,  18,  34,  44,  53,  59,  135, 143, 145, 147,
+                                                  150, 152, 154, 155, 157, 159, 164, 166, 201, 203};
 
 struct Swap
 {
@@ -73,7 +73,7 @@ TEST_F(N6AnotherDeviceTest, NothingAPageShowedOfTheDeviceBeforeStays)
         ASSERT_NE(List(kWarnings).find("Grenzwert B1 aktiv"), std::string::npos) << List(kWarnings);
         ASSERT_EQ(LimitStatus(1174).rfind("Grenzwert B1 aktiv", 0), 0u) << LimitStatus(1174);
         ASSERT_EQ(LimitStatus(1132).rfind("Grenzwert B2 aktiv", 0), 0u) << LimitStatus(1132);
-        auto* fullScale = On<CHartEdit>(N6_PAGE_LINEARIZATION, kFullScale);
+        auto* fullScale = On<CHartEdit>(N6_PAGE_LINEARIZATION, kLinearizationFullScale);
         ASSERT_EQ(fullScale->placeholderText(), QStringLiteral("Nicht verfügbar"));
         ShowPage<CN6Page>(N6_PAGE_TEST);
 
@@ -142,7 +142,7 @@ TEST_F(N6AnotherDeviceTest, AnAverageRunningWhenAnotherDeviceIsIdentifiedEndsWit
         simulator.ClearReceived();
         WriteAll();
         EXPECT_EQ(TakeBoxTexts().size(), 1u);
-        EXPECT_TRUE(simulator.ReceivedCommands(kChangingCommands).empty())
+        EXPECT_TRUE(simulator.ReceivedCommands(kDeviceWrites).empty())
             << testing::PrintToString(simulator.ReceivedCommands());
     }
 }
