@@ -248,13 +248,14 @@ void CMainApp::EndAtExit()
     CMainApp* app = theApp;
     if (!app || !app->MainDialog || app->m_destroyingMainWindow)
         return;
-    OSR_WARNING("Programmende ohne geordnetes Ende: das Transmittermodul endet");
+    OSR_WARNING("Programmende ohne geordnetes Ende: die Arbeit mit dem Gerät endet");
     app->m_endRequested = true;
     // Nobody is there to answer, and a box would need the X server.
     if (!app->m_unattended)
         app->m_unattended.emplace(&app->m_console);
+    // No page or widget is destroyed: the toolkit's objects made after this hook went before it.
     CPageTransmitterProtocol& protocol = *app->MainDialog->PageTransmitter().ProtocolPage();
-    protocol.EndModules();
+    protocol.EndDeviceWork();
     protocol.Port().Close();
     // The database drivers' own data go with the statics after this hook; closed now, the
     // connections are not left to them.

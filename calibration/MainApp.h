@@ -71,9 +71,10 @@ public:
     bool EndRequested() const { return m_endRequested; }
     // From now on, once for the process: when it leaves by exit() while the main window runs
     // (the toolkit does so when the connection to the X server breaks), the transmitter module
-    // ends as it does with the window, its loop test ended on the device, the HART port closes,
-    // and the databases close, the temporary order files going with them. Nothing else: no
-    // window that needs the X server, and nothing is saved. A loop test whose end the module
+    // ends its work with the device (its loop test ended on the device, its poll stopped), the
+    // HART port closes, and the databases close, the temporary order files going with them.
+    // Nothing else: no page or widget is destroyed (the toolkit's objects made after the hook
+    // went before it), no window shows, and nothing is saved. A loop test whose end the module
     // refuses because a read-all is running stays on; the standard error stream says so. The
     // hook runs before the static objects made earlier go; the HART layer's locks, made at the
     // port's first use, last to the process's end.

@@ -31,6 +31,8 @@
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SoundEvents.h"
+#include "TextCodec.h"
+#include "TraceLog.h"
 #include "TransmitterModule.h"
 
 namespace {
@@ -155,6 +157,28 @@ void CPageTransmitterProtocol::EndModules()
     // The modules of failed plug-ins go now too.
     for (const Released& released : std::exchange(m_released, {}))
         FreeModule(released);
+}
+
+void CPageTransmitterProtocol::EndDeviceWork()
+{
+    std::vector<std::pair<ExtensionEntry, CTransmitterModule*>> modules;
+    if (m_module)
+        modules.emplace_back(m_moduleEntry, m_module);
+    for (const Released& released : m_released)
+        modules.emplace_back(released.entry, released.module);
+    for (const auto& [entry, module] : modules) {
+        // Not through CallModule: what a failure drops would hide and show windows.
+        if (!g_extensionManager.IsDropped(entry.module)) {
+            try {
+                module->EndDeviceWork();
+            } catch (...) {
+                OSR_ERROR("CPageTransmitterProtocol::EndDeviceWork '%s' failed", ToCp1252(entry.path).c_str());
+            }
+        }
+        // The poll thread must not run on while the process's objects go.
+        if (module->driver)
+            module->driver->Halt();
+    }
 }
 
 void CPageTransmitterProtocol::OnInitDialog()

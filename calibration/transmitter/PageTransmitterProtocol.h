@@ -66,6 +66,10 @@ public:
     // Lets go of the module and gives it, and every module of a failed plug-in, back to its
     // plug-in now: the program is ending.
     void EndModules();
+    // The program ends without its windows: every module, the current one and those let go,
+    // ends what it does with the device (EndDeviceWork) and its poll ends. Nothing is destroyed
+    // and no window shows; a plug-in that failed before gets no call.
+    void EndDeviceWork();
     void SelectModule(int protocol);
     // The type of the device that answered command 0, or 0.
     int ConnectDevice();

@@ -42,6 +42,10 @@ public:
     // The port's device is none the module serves: what the module holds of the device before
     // goes, and nothing goes out (no poll, read or write) until Connect names a device again.
     virtual void DeviceNotServed() {}
+    // The program ends without its windows (its display went): what the module still does with
+    // the device and the device would keep doing by itself ends on the device (a loop test).
+    // Nothing is destroyed and no window shows: the toolkit's own objects may be gone already.
+    virtual void EndDeviceWork() {}
     virtual void Logout() = 0;
     virtual void ReadAll(QWidget* page) = 0;
     virtual void WriteAll(QWidget* page) = 0;

@@ -101,8 +101,7 @@ void CN6Transmitter::DestroyPages()
         m_logPage = nullptr;
     }
     // The pages go with the module, or are made anew: the loop test they showed goes with them.
-    if (auto* test = dynamic_cast<n6::CPageTest*>(m_pages[N6_PAGE_TEST]))
-        test->EndLoopTest();
+    EndDeviceWork();
     for (CDialogPage*& page : m_pageList) {
         if (!page)
             continue;
@@ -168,6 +167,12 @@ int CN6Transmitter::Connect(CHartPort* lent)
             page->ResumePoll();
     }
     return 0;
+}
+
+void CN6Transmitter::EndDeviceWork()
+{
+    if (auto* test = dynamic_cast<n6::CPageTest*>(m_pages[N6_PAGE_TEST]))
+        test->EndLoopTest();
 }
 
 void CN6Transmitter::DeviceNotServed()

@@ -47,6 +47,8 @@ public:
     // The pages forget the device as for another one and the driver goes with its poll: without
     // one the pages send nothing. Connect makes a new one.
     void DeviceNotServed() override;
+    // The Test page's loop test ends on the device; the pages stay as they are.
+    void EndDeviceWork() override;
     void Logout() override;
     void ReadAll(QWidget* page) override;
     void WriteAll(QWidget* page) override;

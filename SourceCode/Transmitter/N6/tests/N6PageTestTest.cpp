@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -353,6 +354,7 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
 // Set in the child run of the X server test: the path of the device's terminal.
 constexpr const char* kXChildDevice = "OSR_N6_X_CHILD_DEVICE";
 constexpr const char* kXChildReady = "loop test on";
+constexpr const char* kXChildPortOpen = "port open at the end: ";
 
 // The first line a process writes, without its end; empty when it ended first.
 QByteArray FirstLine(QProcess& process)
@@ -371,14 +373,23 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWhenTheXServerGoes)
     const QByteArray device = qgetenv(kXChildDevice);
     if (!device.isEmpty()) {
         // The child: the program as it runs on the X server, the loop test on, until its end.
+        // Registered before the program's exit hook, so it runs after it: the port it left.
+        static CHartPort* port = nullptr;
+        std::atexit([] {
+            std::printf("%s%d\n", kXChildPortOpen, port && port->IsOpen() ? 1 : 0);
+            std::fflush(stdout);
+        });
+        // The exit hook comes first, as the program registers it before its window runs, and the
+        // port is first used after it.
+        CMainApp::WatchExit();
         MapCom(1, QString::fromLocal8Bit(device));
         StartWithN6(0);
+        port = &Protocol().Port();
         n6::CPageTest* page = Show();
         ASSERT_NE(page, nullptr);
         PickInList(Child<QComboBox>(page, 1163), QStringLiteral("12,0"));
         Click(ButtonOf(1398));
         ASSERT_TRUE(ButtonOf(1398)->isChecked());
-        CMainApp::WatchExit();
         std::printf("%s\n", kXChildReady);
         std::fflush(stdout);
         for (;;)
@@ -426,8 +437,11 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWhenTheXServerGoes)
     ASSERT_TRUE(server.waitForFinished(60000));
     ASSERT_TRUE(child.waitForFinished(120000));
     const std::string errors = child.readAllStandardError().toStdString();
-    // The toolkit ends the program with its exit; nothing crashes on the way out.
+    // The toolkit ends the program with its exit; nothing crashes on the way out, and the port
+    // is closed before the process's own end.
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors;
+    output += child.readAllStandardOutput();
+    EXPECT_TRUE(output.contains(QByteArray(kXChildPortOpen) + '0')) << output.toStdString() << errors;
 
     // The loop test's requests: "Ein" at 12 mA, then the end, 0.
     QFile requests(record);
