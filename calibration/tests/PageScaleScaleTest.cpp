@@ -1288,6 +1288,7 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
         ASSERT_NE(label, nullptr);
         EXPECT_TRUE(label->isVisible());
         EXPECT_EQ(label->text(), notice);
+        SaveGrab(&Dialog(), QStringLiteral("ostrel-scale-page-conversion-to-calculate-%1").arg(c.block + 1));
         for (const ScaleReferencePoint& point : Editor().Scale().DynamicData(c.block + 1).points)
             EXPECT_LT(point.flow, 0.0);
         if (run == 1) {
