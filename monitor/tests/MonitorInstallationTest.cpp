@@ -74,12 +74,7 @@ TEST_F(MonitorInstallationTest, TheScheduledReloadGivesEveryClientTheDatabaseThe
     // The publisher's database: one float heavier, a new revision.
     const QString published = source.File("OSR32DB.mdb");
     ASSERT_TRUE(QFile::copy(installation.File("OSR32DB.mdb"), published));
-    const ProcessOutcome changed =
-        RunProcess("sqlite3",
-                   {published, "UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND FloatMaterial = 1; "
-                               "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');"},
-                   30000);
-    ASSERT_EQ(changed.exitCode, 0) << changed.output.constData();
+    ASSERT_EQ(MakeTheFloatHeavier(published), QString());
     WriteUpdateSource(source.Path(), {{QStringLiteral("OSR32DB.mdb"), ReadTestFile(published)}});
     UpdateSettings settings;
     settings.protocol = UPDATE_PROTOCOL_FILE;

@@ -567,12 +567,7 @@ TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
     // Copied, changed and renamed over the installed file: one float heavier, a new revision.
     const QString copy = installation.File("OSR32DB.mdb.new");
     ASSERT_TRUE(QFile::copy(installed, copy));
-    const ProcessOutcome changed =
-        RunProcess("sqlite3",
-                   {copy, "UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND FloatMaterial = 1; "
-                          "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');"},
-                   30000);
-    ASSERT_EQ(changed.exitCode, 0) << changed.output.constData();
+    ASSERT_EQ(MakeTheFloatHeavier(copy), QString());
     ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
     EXPECT_EQ(client.UpdateDatabase(var), S_OK);

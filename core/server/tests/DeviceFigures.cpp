@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <utility>
 
+#include "Process.h"
+
 DeviceFigures CalculateDevice201(IOstrel32_CoreBase& core)
 {
     Variant var;
@@ -23,4 +25,17 @@ DeviceFigures CalculateDevice201(IOstrel32_CoreBase& core)
     if (core.GetResultVariable(0, "DbVersion", var) == S_OK)
         figures.revision = var.bstr();
     return figures;
+}
+
+QString MakeTheFloatHeavier(const QString& database)
+{
+    const ProcessOutcome changed =
+        RunProcess(QStringLiteral("sqlite3"),
+                   {database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND "
+                                             "FloatMaterial = 1; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
+                                             "VALUES ('2027.1', '2027-01-15');")},
+                   30000);
+    if (changed.exitCode == 0)
+        return {};
+    return QString::fromLocal8Bit(changed.output) + QStringLiteral(" (sqlite3 exit code %1)").arg(changed.exitCode);
 }

@@ -13,3 +13,7 @@ struct DeviceFigures
 };
 
 DeviceFigures CalculateDevice201(IOstrel32_CoreBase& core);
+
+// Turns a copy of the sample device database into the one an update brings: device 201's
+// float 40 g instead of 28 and revision 2027.1. What sqlite3 said when it failed, else empty.
+QString MakeTheFloatHeavier(const QString& database);
