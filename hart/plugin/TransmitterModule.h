@@ -71,11 +71,10 @@ public:
 
     // Runs the queued records by priority, highest first, with the poll kept out; the
     // number of failed records (those not run after a cancel or a hung-up line count as
-    // failed). Without a
-    // driver nothing runs and every record counts, and so does a call made while a run is
-    // under way (from a message its progress window let through). A record the run did not
-    // reach ends with the error flag and no error text, so that nothing takes its data for
-    // an answer. The caller empties the queue.
+    // failed). Without a driver nothing runs and every record counts, and so does a call
+    // made while a run is under way (from a message its progress window let through). A
+    // record the run did not reach ends with the error flag and no error text, so that
+    // nothing takes its data for an answer. The caller empties the queue.
     int RunCommandQueue(BOOL showProgress);
     // How many records of the last run were not run at all.
     int NotRunCount() const { return m_notRun; }
