@@ -1,5 +1,6 @@
 #include "CoreDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -301,8 +302,7 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
     }
     const QSqlDatabase database = m_connection.Database();
     if (EngineOf(database) == SqlEngine::SQLite) {
-        // Taken at once: a file replaced before this is only opened once more.
-        m_openedFile = FileIdentityOf(database.databaseName());
+        m_openedFile = HeldFileIdentity(database.databaseName());
         // The device query sorts every device: in memory rather than through temporary files.
         QSqlQuery pragma(database);
         ExecuteBound(pragma, kSortInMemory);
@@ -353,6 +353,22 @@ std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::FileIdentityOf(const Q
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::HeldFileIdentity(const QString& path)
+{
+    // The file at the path is the one opened only when this process holds it: one replaced
+    // between the open and this look is held by none of its descriptors, and the next update
+    // opens the database again.
+    const std::optional<FileIdentity> named = FileIdentityOf(path);
+    if (!named)
+        return std::nullopt;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (FileIdentityOf(descriptors.filePath(descriptor)) == named)
+            return named;
+    }
+    return std::nullopt;
 }
 
 QString CCoreDatabase::CurrentDataLinkText()

@@ -110,6 +110,8 @@ private:
         bool operator==(const FileIdentity&) const = default;
     };
     static std::optional<FileIdentity> FileIdentityOf(const QString& path);
+    // The file at the path when a descriptor of this process holds that very file; none else.
+    static std::optional<FileIdentity> HeldFileIdentity(const QString& path);
     // The connection string of the data link file now; empty when there is none.
     static QString CurrentDataLinkText();
 
