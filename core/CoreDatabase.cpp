@@ -1,14 +1,11 @@
 #include "CoreDatabase.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
@@ -71,9 +68,6 @@ const QString kCurveQuery = QStringLiteral(
     "\t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta");
 
 const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM OSR_REVISIONS ORDER BY RevisionDate DESC");
-
-// Whether a server's session still answers.
-const QString kSessionProbe = QStringLiteral("SELECT 1");
 
 // The identifier is bound, not formatted into the text.
 const QString kDeviceTypeQuery = QStringLiteral(
@@ -280,12 +274,13 @@ HRESULT CCoreDatabase::Reopen()
     case OpenedBy::Nothing:
         return E_FAIL;
     case OpenedBy::DataLinkOrder: {
-        m_openedDataLinkText = CurrentDataLinkText();
+        m_origin.BeforeOpen(DataLinkPath());
         const QString jetFile = ProgramFolder() + kJetFileName;
         return PrepareOpened(
             CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
     }
     case OpenedBy::ConnectionString: {
+        m_origin.BeforeOpen({});
         DataLinkOptions options;
         options.readOnly = true;
         return PrepareOpened(CDataLink::Open(m_openedConnectionString, m_connection, options));
@@ -300,9 +295,9 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
         OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
         return hr;
     }
+    m_origin.Opened(m_connection);
     const QSqlDatabase database = m_connection.Database();
     if (EngineOf(database) == SqlEngine::SQLite) {
-        m_openedFile = HeldFileIdentity(database.databaseName());
         // The device query sorts every device: in memory rather than through temporary files.
         QSqlQuery pragma(database);
         ExecuteBound(pragma, kSortInMemory);
@@ -325,7 +320,7 @@ void CCoreDatabase::Close()
     CloseConnection();
     m_openedBy = OpenedBy::Nothing;
     m_openedConnectionString.clear();
-    m_openedDataLinkText.clear();
+    m_origin.Forget();
 }
 
 void CCoreDatabase::CloseConnection()
@@ -336,7 +331,6 @@ void CCoreDatabase::CloseConnection()
     m_familyQuery.reset();
     m_curveQuery.reset();
     m_connection.Close();
-    m_openedFile.reset();
     ClearLookupCache();
 }
 
@@ -345,51 +339,10 @@ bool CCoreDatabase::IsOpen() const
     return m_connection.IsOpen() && m_curveQuery;
 }
 
-std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::FileIdentityOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::HeldFileIdentity(const QString& path)
-{
-    // The file at the path is the one opened only when this process holds it: one replaced
-    // between the open and this look is held by none of its descriptors, and the next update
-    // opens the database again.
-    const std::optional<FileIdentity> named = FileIdentityOf(path);
-    if (!named)
-        return std::nullopt;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (FileIdentityOf(descriptors.filePath(descriptor)) == named)
-            return named;
-    }
-    return std::nullopt;
-}
-
-QString CCoreDatabase::CurrentDataLinkText()
-{
-    QString text;
-    if (FAILED(CDataLink::ReadFile(DataLinkPath(), &text)))
-        text.clear();
-    return text;
-}
-
 bool CCoreDatabase::IsStillTheOneOpened() const
 {
-    if (!IsOpen())
-        return false;
-    if (m_openedBy == OpenedBy::DataLinkOrder && CurrentDataLinkText() != m_openedDataLinkText)
-        return false;
-    const QSqlDatabase database = m_connection.Database();
-    if (EngineOf(database) == SqlEngine::SQLite)
-        return m_openedFile && FileIdentityOf(database.databaseName()) == m_openedFile;
-    QSqlQuery probe(database);
-    return ExecuteBound(probe, kSessionProbe);
+    return IsOpen() &&
+           m_origin.StillReaches(m_connection, m_openedBy == OpenedBy::DataLinkOrder ? DataLinkPath() : QString());
 }
 
 void CCoreDatabase::ReadRevision()
@@ -400,6 +353,21 @@ void CCoreDatabase::ReadRevision()
         m_revision = query.value(0).toString().left(kRevisionWidth);
     else
         m_revision = QStringLiteral("?");
+}
+
+bool CCoreDatabase::BeginLoadSnapshot()
+{
+    if (BeginReadSnapshot(m_connection.Database()))
+        return true;
+    OSR_ERROR("device database: the load cannot start its transaction");
+    return false;
+}
+
+void CCoreDatabase::EndLoadSnapshot()
+{
+    for (QSqlQuery* query : {m_deviceQuery.get(), m_tableListQuery.get(), m_familyQuery.get(), m_curveQuery.get()})
+        query->finish();
+    EndReadSnapshot(m_connection.Database());
 }
 
 HRESULT CCoreDatabase::RefuseViews() const
@@ -459,7 +427,11 @@ HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& sta
     bool complete = false;
     if (IsOpen()) {
         const CSqlDeadline deadline(m_connection.Database(), s_loadDeadlineMs);
-        complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
+        if (BeginLoadSnapshot()) {
+            ReadRevision();
+            complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
+            EndLoadSnapshot();
+        }
         if (deadline.Passed())
             OSR_ERROR("device tables not loaded within %d ms", s_loadDeadlineMs);
         if (complete && !IsStillTheOneOpened()) {

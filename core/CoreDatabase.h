@@ -14,12 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <sys/types.h>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
 #include "DatabaseConnection.h"
+#include "DatabaseOrigin.h"
 #include "HResult.h"
 
 class QSqlQuery;
@@ -47,8 +46,8 @@ public:
     // opened (device and inode), a server's session still answers.
     bool IsStillTheOneOpened() const;
 
-    // The revision read at Open, at most 15 characters; "?" when the revision query failed
-    // or gave no row.
+    // The revision read at Open and with the tables of the last update (in the same snapshot of
+    // the database), at most 15 characters; "?" when the revision query failed or gave no row.
     QString Revision() const { return m_revision; }
 
     // Reloads the tables: S_OK; E_ABORT while a calculation counts itself active or another
@@ -102,19 +101,6 @@ public:
 private:
     static inline int s_loadDeadlineMs = 60000;
 
-    // Device and inode of a database file.
-    struct FileIdentity
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> FileIdentityOf(const QString& path);
-    // The file at the path when a descriptor of this process holds that very file; none else.
-    static std::optional<FileIdentity> HeldFileIdentity(const QString& path);
-    // The connection string of the data link file now; empty when there is none.
-    static QString CurrentDataLinkText();
-
     // Opens the database the way the last Open did (the data link order or its connection
     // string), as it is named now.
     HRESULT Reopen();
@@ -127,6 +113,10 @@ private:
     HRESULT RefuseViews() const;
     HRESULT ExecuteFixedQueries();
     void ReadRevision();
+    // The tables of one update and their revision from one state of the database: a change
+    // committed meanwhile is in all of them or in none.
+    bool BeginLoadSnapshot();
+    void EndLoadSnapshot();
     bool LoadDevices(CCoreTables& tables);
     bool LoadDeviceFamilies(CCoreTables& tables);
     bool LoadAruTables(CCoreTables& tables);
@@ -154,10 +144,8 @@ private:
     enum class OpenedBy { Nothing, DataLinkOrder, ConnectionString };
     OpenedBy m_openedBy = OpenedBy::Nothing;
     QString m_openedConnectionString;
-    // The data link file's connection string when it was opened (the data link order only).
-    QString m_openedDataLinkText;
-    // The file an SQLite connection opened; none for a server.
-    std::optional<FileIdentity> m_openedFile;
+    // The data link file (the data link order only) and file it was opened on.
+    CDatabaseOrigin m_origin;
 
     CDatabaseConnection m_connection;
     QString m_revision = QStringLiteral("?");

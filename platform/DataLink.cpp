@@ -6,12 +6,18 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "ConnectionString.h"
 #include "TextCodec.h"
 
 namespace {
+
+int s_defaultConnectTimeout = CDataLink::kDefaultConnectTimeoutSeconds;
 
 // "Read", "ReadWrite", "Read|Share Deny Write" or the numeric form (1 read, 2 write, 3 both).
 bool ModeIsReadOnly(const QString& mode)
@@ -83,7 +89,8 @@ HRESULT OpenSqlite(const CConnectionString& settings, bool readOnly, const DataL
         return STG_E_FILENOTFOUND;
     if (!file.exists() && (readOnly || !options.createMissingFile))
         return STG_E_FILENOTFOUND;
-    if (file.exists() && !file.isReadable())
+    // A pipe or a device would hold the opening thread until someone writes to it.
+    if (file.exists() && (!file.isFile() || !file.isReadable()))
         return E_ACCESSDENIED;
 
     PendingConnection pending(QStringLiteral("QSQLITE"));
@@ -197,9 +204,10 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
                 return E_INVALIDARG;
             database.setPort(number);
         }
-        const QString timeout = settings.Value(QStringLiteral("Connect Timeout"));
-        if (!timeout.isEmpty() && timeout.toInt() > 0)
-            connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout.toInt());
+        // Without a limit a server that takes the connection and never answers would hold
+        // the caller for good.
+        const int timeout = settings.Value(QStringLiteral("Connect Timeout")).toInt();
+        connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout > 0 ? timeout : s_defaultConnectTimeout);
         if (readOnly)
             connectOptions << QStringLiteral("options='-c default_transaction_read_only=on'");
     } else {
@@ -217,6 +225,28 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
     if (!database.open())
         return CDataLink::HResultFromSqlError(database.lastError());
     pending.HandTo(connection, readOnly);
+    return S_OK;
+}
+
+// The bytes of a regular file; a pipe or device is refused without waiting for a writer.
+HRESULT ReadRegularFile(const QString& path, QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? STG_E_FILENOTFOUND : E_ACCESSDENIED;
+    struct stat status
+    {
+    };
+    QFile file;
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return STG_E_FILENOTFOUND;
+    }
+    if (!S_ISREG(status.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return E_ACCESSDENIED;
+    }
+    bytes = file.readAll();
     return S_OK;
 }
 
@@ -238,13 +268,11 @@ DataLinkEngine CDataLink::EngineOfProvider(const QString& provider)
 
 HRESULT CDataLink::ReadFile(const QString& path, QString* connectionString)
 {
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir())
-        return STG_E_FILENOTFOUND;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return E_ACCESSDENIED;
-    const QString text = DecodeDataLinkText(*bytes);
+    QByteArray bytes;
+    const HRESULT hr = ReadRegularFile(path, bytes);
+    if (FAILED(hr))
+        return hr;
+    const QString text = DecodeDataLinkText(bytes);
     for (const QString& rawLine : text.split('\n')) {
         QString line = rawLine;
         line.remove(QChar(0));
@@ -298,6 +326,11 @@ HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& co
         break;
     }
     return REGDB_E_CLASSNOTREG;
+}
+
+void CDataLink::SetDefaultConnectTimeout(int seconds)
+{
+    s_defaultConnectTimeout = seconds > 0 ? seconds : kDefaultConnectTimeoutSeconds;
 }
 
 QString CDataLink::JetConnectionString(const QString& databasePath, const QString& mode, const QString& password)

@@ -6,13 +6,15 @@
 //     database under exactly that name (no other name is tried); the Jet password and
 //     "Persist Security Info" are accepted and not used;
 //   "PostgreSQL": "Data Source" host, "Port", "Initial Catalog" database, "User ID",
-//     "Password", optional "Connect Timeout" in seconds;
+//     "Password", optional "Connect Timeout" in seconds (without one the open gives up after
+//     the default below);
 //   "MSDASQL" or "ODBC": "Extended Properties" (an ODBC connection string) or else
 //     "Data Source" (a DSN), "User ID", "Password"; a "DRIVER" must be a name registered
 //     with the system's driver manager (never a path), and "FILEDSN"/"SAVEFILE" are refused
 //     (E_ACCESSDENIED).
 // "Mode" decides read-only ("Read" without "Write"); callers can force read-only. A
-// read-only SQLite open never creates a file. Relative file names count from the data link
+// read-only SQLite open never creates a file. A data link or database file that is no regular
+// file (a pipe, a device) is refused with E_ACCESSDENIED: reading it could wait for good. Relative file names count from the data link
 // file's folder. Connection strings hold passwords: never log or show them.
 
 #include <QSqlError>
@@ -37,13 +39,20 @@ enum class DataLinkEngine { Unknown, Sqlite, PostgreSql, Odbc };
 class CDataLink
 {
 public:
+    // How long an open waits for a server whose link names no "Connect Timeout": below the
+    // time a client of the core waits for its answer.
+    static constexpr int kDefaultConnectTimeoutSeconds = 15;
+    // Another default, for tests (0 or less: the one above).
+    static void SetDefaultConnectTimeout(int seconds);
+
     // The engine of a "Provider" value (an empty one is SQLite).
     static DataLinkEngine EngineOfProvider(const QString& provider);
 
     // The connection string of a data link file: UTF-16 with byte-order mark as Windows
     // writes it, or 8-bit text (UTF-8, else Windows-1252). The "[oledb]" header, comment
     // lines (";") and blank lines are skipped; the first other line is the string.
-    // STG_E_FILENOTFOUND when the file is missing, E_FAIL when it holds no string.
+    // STG_E_FILENOTFOUND when the file is missing, E_ACCESSDENIED when it cannot be read or is no
+    // regular file, E_FAIL when it holds no string.
     static HRESULT ReadFile(const QString& path, QString* connectionString);
     // Writes a data link file the way Windows does (UTF-16LE with byte-order mark), readable
     // by its owner only since the string may hold a password.

@@ -111,6 +111,35 @@ SqlEngine EngineOf(const QSqlDatabase& database)
     return EngineOf(database.driver());
 }
 
+QString ReadSnapshotStatement(const QSqlDatabase& database)
+{
+    switch (EngineOf(database)) {
+    case SqlEngine::SQLite:
+        return QStringLiteral("BEGIN");
+    case SqlEngine::PostgreSQL:
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    default:
+        return {};
+    }
+}
+
+bool BeginReadSnapshot(const QSqlDatabase& database)
+{
+    const QString statement = ReadSnapshotStatement(database);
+    if (statement.isEmpty()) {
+        QSqlDatabase handle = database;
+        return handle.transaction();
+    }
+    QSqlQuery query(database);
+    return query.exec(statement);
+}
+
+void EndReadSnapshot(const QSqlDatabase& database)
+{
+    QSqlDatabase handle = database;
+    handle.rollback();
+}
+
 QString QuoteIdentifier(const QSqlDatabase& database, const QString& name)
 {
     const SqlEngine engine = EngineOf(database);

@@ -50,6 +50,14 @@ bool PrepareStatement(QSqlQuery& query, const QString& statement);
 // without values runs directly (PostgreSQL prepares no table definitions or transaction
 // control). false on failure (the query's error tells why).
 bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+// The statement that starts a transaction whose reads all see one state of the database:
+// "BEGIN" on SQLite, a repeatable read on PostgreSQL; empty for other engines, where the
+// driver's own transaction (QSqlDatabase::transaction) serves.
+QString ReadSnapshotStatement(const QSqlDatabase& database);
+// Starts such a transaction; false when it could not be started.
+bool BeginReadSnapshot(const QSqlDatabase& database);
+// Ends it; nothing read in it was written.
+void EndReadSnapshot(const QSqlDatabase& database);
 // The provider's code of a failed statement, never a success code.
 HRESULT FailureOf(const QSqlQuery& query);
 

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -76,11 +77,14 @@ protected:
         EXPECT_EQ(m_notifier.boxes.size(), 2u);
     }
 
-    // A production database of SQLite in the program folder, named in the configuration.
-    void CreateProductionDatabase()
+    // A production database in the program folder, named in the configuration: SQLite, or the
+    // database a connection string names.
+    void CreateProductionDatabase(const QString& connection = {})
     {
         ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl",
-                                         "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"));
+                                         connection.isEmpty()
+                                             ? "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"
+                                             : connection));
         OsrProductionDb database;
         ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
         ASSERT_TRUE(database.CreateTables());
@@ -109,6 +113,19 @@ protected:
             dialog->accept();
         });
         TriggerMenu(ID_READ_FROM_DATABASE);
+    }
+
+    // How many times the start-up warned that the production database cannot be opened, in
+    // either language.
+    int ProductionDatabaseWarnings() const
+    {
+        int warnings = 0;
+        for (const auto& box : m_notifier.boxes)
+            warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden.")) ||
+                                box.text.startsWith(QStringLiteral("The production database could not be opened."))
+                            ? 1
+                            : 0;
+        return warnings;
     }
 
     CTestFolder m_files;
@@ -419,14 +436,8 @@ TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTh
         WriteConfig(QStringLiteral("de"), QString::fromUtf8(name));
         ASSERT_TRUE(StartMainWindow());
         EXPECT_EQ(g_productionDbConnected, 0);
-        int warnings = 0;
         // Shown before the configuration's language is set: in the user's language.
-        for (const auto& box : m_notifier.boxes)
-            warnings += box.text.startsWith(QStringLiteral("Die Produktionsdatenbank konnte nicht geöffnet werden.")) ||
-                                box.text.startsWith(QStringLiteral("The production database could not be opened."))
-                            ? 1
-                            : 0;
-        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(ProductionDatabaseWarnings(), 1);
         EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
         EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
         // The last start stays for the handlers below.
@@ -438,6 +449,62 @@ TEST_F(FileCommandsTest, ProductionDatabaseThatCannotBeOpenedWarnsOnceAndGreysTh
     App().OnSaveToDatabase();
     App().OnReadFromDatabase();
     EXPECT_EQ(m_notifier.boxes.size(), boxes);
+}
+
+// A production database on a server that takes the connection and never answers: the start
+// gives up after the default wait, warns once and goes on without the database commands.
+TEST_F(FileCommandsTest, AProductionDatabaseOnASilentServerWarnsAndTheProgramStarts)
+{
+    if (!QSqlDatabase::isDriverAvailable("QPSQL"))
+        GTEST_SKIP() << "no PostgreSQL driver";
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    // A shorter default than the program's, to keep the test short; the link names none.
+    CDataLink::SetDefaultConnectTimeout(2);
+    ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl", silent.PostgresConnectionString()));
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    const bool started = StartMainWindow();
+    CDataLink::SetDefaultConnectTimeout(0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_productionDbConnected, 0);
+    EXPECT_EQ(ProductionDatabaseWarnings(), 1);
+    EXPECT_FALSE(Dialog().MenuAction(ID_SAVE_TO_DATABASE)->isEnabled());
+    EXPECT_FALSE(Dialog().MenuAction(ID_READ_FROM_DATABASE)->isEnabled());
+}
+
+// The server of the production database restarts while the program runs: what is asked of
+// the database while it is away fails with its box; the first save and the first read after
+// it is back succeed.
+TEST_F(FileCommandsTest, TheProductionDatabaseIsSavedAndReadAgainAfterItsServerRestarted)
+{
+    CTestPostgresCluster cluster;
+    if (cluster.IsServerMissing())
+        GTEST_SKIP() << cluster.Error().toStdString();
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
+    CTestServerDatabase server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    CreateProductionDatabase(server.ConnectionString());
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-0816", 3, 2, 4);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error().toStdString();
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+    ASSERT_TRUE(cluster.Start()) << cluster.Error().toStdString();
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error().toStdString();
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+    ASSERT_TRUE(cluster.Start()) << cluster.Error().toStdString();
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+    EXPECT_EQ(g_productionDbConnected, 1);
 }
 
 TEST_F(FileCommandsTest, NoProductionDatabaseInEitherLanguageGivesNoMessage)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "CoreDatabase.h"
 #include "DataLink.h"
@@ -285,6 +286,110 @@ TEST_F(CoreDatabaseTest, UpdateReadsTheDatabaseAsItIsNamedNow)
         // The look-ups answer from the database the tables came from.
         EXPECT_EQ(m_database.LookupFloatDescription(7, "de"), "Schwimmer A");
     }
+}
+
+// An update program may write the installed file in place (same file, one transaction): the
+// next update takes the revision with the tables it describes, as a fresh core would.
+TEST_F(CoreDatabaseTest, TheRevisionComesWithTheTablesOfEachUpdate)
+{
+    MakeFixture();
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    ASSERT_EQ(m_database.Revision(), "fixture-revisio");
+    const ProcessOutcome written =
+        RunProcess("sqlite3",
+                   {m_folder.File("OSR32DB.mdb"), "BEGIN; UPDATE OSR_FLOAT_DATA SET FloatMass = 40; INSERT INTO "
+                                                  "OSR_REVISIONS VALUES ('2027.1', '2027-01-15'); COMMIT;"},
+                   30000);
+    ASSERT_TRUE(written.finished && written.exitCode == 0) << written.output.toStdString();
+
+    EXPECT_TRUE(m_database.IsStillTheOneOpened()) << "written in place: the same file";
+    ASSERT_EQ(m_database.UpdateDatabase(m_tables, m_state), S_OK);
+    ASSERT_EQ(m_tables.DeviceCount(), 3);
+    EXPECT_DOUBLE_EQ(m_tables.Devices[0].FloatMass, 40.0);
+    EXPECT_EQ(m_database.Revision(), "2027.1");
+
+    CCoreDatabase fresh;
+    CCoreTables tables;
+    CCoreModuleState state;
+    ASSERT_EQ(fresh.Open(), S_OK);
+    ASSERT_EQ(fresh.UpdateDatabase(tables, state), S_OK);
+    EXPECT_EQ(fresh.Revision(), m_database.Revision());
+}
+
+// A pipe where the database or its data link should be would hold the core until someone
+// writes to it: it is refused like a file that cannot be opened, and the core goes on.
+TEST_F(CoreDatabaseTest, APipeInPlaceOfTheDatabaseOrItsDataLinkIsRefused)
+{
+    const QString installed = m_folder.File("OSR32DB.mdb");
+    const QString dataLink = m_folder.File("OSR32DB.udl");
+    const QString pipe = m_folder.File("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    // At the start.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(installed).constData(), 0600), 0);
+    EXPECT_EQ(m_database.Open(), E_ACCESSDENIED);
+    ASSERT_TRUE(QFile::remove(installed));
+    ASSERT_TRUE(QFile::link(pipe, dataLink));
+    EXPECT_EQ(m_database.Open(), E_ACCESSDENIED);
+    ASSERT_TRUE(QFile::remove(dataLink));
+
+    // At an update, after which the core serves the database put back.
+    MakeFixture();
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    const struct
+    {
+        const char* label;
+        QString path;
+        QString linked;
+    } cases[] = {
+        {"the data link", dataLink, {}},
+        {"the database file", installed, {}},
+        {"the file a data link names", dataLink, "Provider=SQLite;Data Source=pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString aside = m_folder.File("aside");
+        if (c.linked.isEmpty()) {
+            if (QFile::exists(c.path)) {
+                ASSERT_TRUE(QFile::rename(c.path, aside));
+            }
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.path).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(CDataLink::WriteFile(c.path, c.linked));
+        }
+        EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), CORE_E_DATABASE_INCOMPLETE);
+        EXPECT_EQ(m_state.DatabaseStatus(), 0);
+        ASSERT_TRUE(QFile::remove(c.path));
+        if (QFile::exists(aside)) {
+            ASSERT_TRUE(QFile::rename(aside, c.path));
+        }
+        EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), S_OK);
+        EXPECT_EQ(m_tables.DeviceCount(), 3);
+    }
+}
+
+// A data link naming a server that takes the connection and never answers: without a
+// "Connect Timeout" of its own the open gives up after the default, the update fails, and the
+// link put back serves again.
+TEST_F(CoreDatabaseTest, ADataLinkToASilentServerFailsAfterTheDefaultTimeout)
+{
+    if (!QSqlDatabase::isDriverAvailable("QPSQL"))
+        GTEST_SKIP() << "no PostgreSQL driver";
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    // A shorter default than the program's, to keep the test short; the link names none.
+    CDataLink::SetDefaultConnectTimeout(2);
+    MakeFixture();
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    ASSERT_TRUE(CDataLink::WriteFile(m_folder.File("OSR32DB.udl"), silent.PostgresConnectionString()));
+    EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), CORE_E_DATABASE_INCOMPLETE);
+    EXPECT_EQ(m_state.DatabaseStatus(), 0);
+    EXPECT_EQ(m_database.Open(), E_FAIL) << "at the start likewise";
+
+    ASSERT_TRUE(QFile::remove(m_folder.File("OSR32DB.udl")));
+    EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), S_OK);
+    EXPECT_EQ(m_tables.DeviceCount(), 3);
+    CDataLink::SetDefaultConnectTimeout(0);
 }
 
 TEST_F(CoreDatabaseTest, UpdateIsRefusedWhileCalculatingOrUpdating)

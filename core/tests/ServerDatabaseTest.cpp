@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <memory>
 
 #include "CoreCalculationFixture.h"
 #include "CoreDatabase.h"
+#include "DataLink.h"
 #include "ProgramFolder.h"
 #include "TestSupport.h"
 
@@ -256,6 +259,35 @@ TEST_F(CoreOnBothEnginesTest, SameTextsFromTheLookUps)
     // The look-ups by description ignore case on both engines.
     EXPECT_EQ(expected[2], "22");
     EXPECT_EQ(expected[3], "5");
+}
+
+// An update program loads a new revision into the server database in one transaction (a float
+// and the revision row): the next update takes the revision with the tables it describes.
+TEST_F(CoreOnBothEnginesTest, ARevisionLoadedInOneTransactionComesWithItsTables)
+{
+    const QStringList before = m_onServer.Calculate(true, 295.0, 201);
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_EQ(m_onServer.database.Revision(), "2026.2");
+    CDatabaseConnection writer;
+    ASSERT_EQ(CDataLink::Open(m_server->ConnectionString(), writer), S_OK);
+    for (const char* statement :
+         {"BEGIN", "UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE OSR_FLOAT_DATA.Float = 21 AND FloatMaterial = 1",
+          "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15')", "COMMIT"}) {
+        QSqlQuery query(writer.Database());
+        ASSERT_TRUE(query.exec(QString::fromLatin1(statement))) << query.lastError().text().toStdString();
+    }
+
+    EXPECT_EQ(m_onServer.Update(), S_OK);
+    EXPECT_EQ(m_onServer.database.Revision(), "2027.1");
+    const QStringList after = m_onServer.Calculate(true, 295.0, 201);
+    EXPECT_NE(after, before);
+
+    // A core started now.
+    Side fresh;
+    ASSERT_TRUE(QFile::copy(m_onServer.folder.File("OSR32DB.udl"), fresh.folder.File("OSR32DB.udl")));
+    ASSERT_NO_FATAL_FAILURE(fresh.Open());
+    EXPECT_EQ(fresh.database.Revision(), "2027.1");
+    EXPECT_EQ(fresh.Calculate(true, 295.0, 201), after);
 }
 
 // A restart of the server ends the core's session: the next update connects again, and while

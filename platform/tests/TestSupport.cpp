@@ -243,6 +243,38 @@ ProcessOutcome RunAsServerUser(const QString& program, const QStringList& argume
 
 } // namespace
 
+CSilentServer::CSilentServer()
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && ::listen(m_socket, 64) == 0 &&
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+CSilentServer::~CSilentServer()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+QString CSilentServer::PostgresConnectionString() const
+{
+    CConnectionString settings;
+    settings.Set("Provider", "PostgreSQL");
+    settings.Set("Data Source", "127.0.0.1");
+    settings.Set("Port", QString::number(m_port));
+    settings.Set("Initial Catalog", "silent");
+    settings.Set("User ID", "nobody");
+    settings.Set("Password", "unused");
+    return settings.ToString();
+}
+
 CTestPostgresCluster::CTestPostgresCluster()
 {
     const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -108,6 +108,26 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_savedVariables;
 };
 
+// A server that takes every connection and never answers (a hung server, a half-open link):
+// a socket listening on 127.0.0.1 whose connections the system completes and nobody reads.
+class CSilentServer
+{
+public:
+    CSilentServer();
+    ~CSilentServer();
+    CSilentServer(const CSilentServer&) = delete;
+    CSilentServer& operator=(const CSilentServer&) = delete;
+
+    // 0 when no socket could be made.
+    int Port() const { return m_port; }
+    // A PostgreSQL data link's connection string naming it, without a "Connect Timeout".
+    QString PostgresConnectionString() const;
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 // A database of its own on the PostgreSQL server the test script starts (the OSR_TEST_PG_*
 // variables), dropped again at the end. Without those variables IsServerMissing() holds and
 // tests skip their PostgreSQL cases.

@@ -199,19 +199,49 @@ HRESULT OsrProductionDb::Open(const QString& dataLinkPath)
         OSR_ERROR("Open FAILED 0x%08X data link path too long", static_cast<unsigned>(E_INVALIDARG));
         return E_INVALIDARG;
     }
+    m_dataLinkPath = dataLinkPath;
+    const HRESULT hr = OpenDataLink();
+    if (FAILED(hr))
+        m_dataLinkPath.clear();
+    return hr;
+}
+
+HRESULT OsrProductionDb::OpenDataLink()
+{
+    m_origin.BeforeOpen(m_dataLinkPath);
     // A data link file naming an SQLite file that does not exist yet makes a new, empty
     // database, in which the tables can then be created.
     DataLinkOptions options;
     options.createMissingFile = true;
-    const HRESULT hr = CDataLink::OpenFile(dataLinkPath, m_connection, options);
-    if (FAILED(hr))
-        OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(dataLinkPath).c_str());
+    const HRESULT hr = CDataLink::OpenFile(m_dataLinkPath, m_connection, options);
+    if (FAILED(hr)) {
+        OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(m_dataLinkPath).c_str());
+        return hr;
+    }
+    m_origin.Opened(m_connection);
     return hr;
+}
+
+bool OsrProductionDb::ReachTheNamedDatabase()
+{
+    if (m_dataLinkPath.isEmpty())
+        return false;
+    if (m_origin.StillReaches(m_connection, m_dataLinkPath))
+        return true;
+    OSR_TRACE("production database is opened anew");
+    if (FAILED(OpenDataLink()))
+        return false;
+    if (CheckStructure())
+        return true;
+    m_connection.Close();
+    return false;
 }
 
 void OsrProductionDb::Close()
 {
     m_connection.Close();
+    m_dataLinkPath.clear();
+    m_origin.Forget();
 }
 
 bool OsrProductionDb::IsOpen() const
@@ -282,6 +312,8 @@ bool OsrProductionDb::CreateTables()
 
 bool OsrProductionDb::BeginTransaction(TransactionKind kind)
 {
+    if (!ReachTheNamedDatabase())
+        return false;
     const QSqlDatabase db = Database();
     QStringList statements;
     if (IsSqlite(db)) {
@@ -297,7 +329,7 @@ bool OsrProductionDb::BeginTransaction(TransactionKind kind)
                               " IN SHARE ROW EXCLUSIVE MODE";
         } else if (kind == TransactionKind::Read) {
             // One snapshot for all the reads of a load.
-            statements << "BEGIN ISOLATION LEVEL REPEATABLE READ";
+            statements << ReadSnapshotStatement(db);
         } else {
             statements << "BEGIN";
         }

@@ -7,7 +7,10 @@
 // Every save, delete, load and table creation is one transaction: a failure leaves the
 // database as it was, and a failed load leaves the caller's document as it was. Saves of the
 // same database are serialised, so two workstations saving one serial number at once leave
-// one whole order.
+// one whole order. Each of them first asks whether the connection still reaches the database
+// the data link file names now (CDatabaseOrigin, the rule the core follows): after a server
+// restart, or with another file or database named, it opens the database anew and checks its
+// tables; when that fails, so does the call, and the next one tries again.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "DatabaseConnection.h"
+#include "DatabaseOrigin.h"
 #include "HResult.h"
 #include "ProductionTableDef.h"
 
@@ -36,7 +40,7 @@ public:
     // Connects to the database the data link file names. A failure leaves the object closed
     // and returns the failure code.
     HRESULT Open(const QString& dataLinkPath);
-    // Harmless on an object that is not open.
+    // Harmless on an object that is not open; no later call opens it again.
     void Close();
     bool IsOpen() const;
 
@@ -71,6 +75,11 @@ private:
     // table definitions.
     enum class TransactionKind { Read, Write, Schema };
 
+    // Opens the connection of the data link file named at Open.
+    HRESULT OpenDataLink();
+    // The connection as the data link names the database now, opened anew when it no longer
+    // reaches it; false when it cannot be had.
+    bool ReachTheNamedDatabase();
     bool BeginTransaction(TransactionKind kind);
     bool EndTransaction(bool commit);
     bool Execute(QSqlQuery& query, const QString& statement, const std::vector<QVariant>& values = {});
@@ -84,6 +93,9 @@ private:
     bool ReadOrder(COrderDocument& document, const QString& serialNo);
 
     CDatabaseConnection m_connection;
+    // The data link file of the last Open; empty when closed.
+    QString m_dataLinkPath;
+    CDatabaseOrigin m_origin;
     std::vector<ProductionTableDef> m_schema;
 };
 

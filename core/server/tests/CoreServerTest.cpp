@@ -18,6 +18,7 @@
 #include "CoreClient.h"
 #include "CoreDatabase.h"
 #include "CoreRegistration.h"
+#include "DataLink.h"
 #include "DeviceFigures.h"
 #include "Ostrel32_CoreBase.h"
 #include "Ostrel32_CoreInProcess.h"
@@ -586,4 +587,38 @@ TEST_F(CoreServerTest, TheNextReloadTakesTheDatabaseFileAnUpdateInstalled)
     EXPECT_NE(expected.maxMaxFlow, before.maxMaxFlow);
     EXPECT_EQ(after.maxMaxFlow, expected.maxMaxFlow);
     CCoreModuleState::Instance().ResetForTesting();
+}
+
+// A data link naming a server that takes the connection and never answers (no "Connect
+// Timeout" of its own): the update answers 0x800A0141 once the default has passed, the core
+// serves its other clients, and with the link taken away again the next update loads.
+TEST_F(CoreServerTest, ADataLinkToASilentServerAnswersAndTheCoreServesAgain)
+{
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    CTestFolder installation;
+    const QString core = installation.File("Ostrel32_Core");
+    ASSERT_TRUE(CopyProgram(kProgram, core));
+    ASSERT_TRUE(QFile::copy(ProgramFolder() + "/OSR32DB.mdb", installation.File("OSR32DB.mdb")));
+    ASSERT_EQ(RunCore({"-RegServer"}, core).exitCode, 0);
+    CoreClient first(m_bus.Connect());
+    CoreClient second(m_bus.Connect());
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    // The waits end with the answer; these bounds only keep a hanging core from holding the run.
+    first.SetCallTimeout(180000);
+    second.SetCallTimeout(180000);
+    Variant var;
+    ASSERT_EQ(first.UpdateDatabase(var), S_OK);
+
+    ASSERT_TRUE(CDataLink::WriteFile(installation.File("OSR32DB.udl"), silent.PostgresConnectionString()));
+    EXPECT_EQ(first.UpdateDatabase(var), CORE_E_DATABASE_INCOMPLETE);
+    EXPECT_EQ(second.GetDatabaseStatus(var), S_OK);
+    EXPECT_EQ(var.i4(), 0);
+
+    ASSERT_TRUE(QFile::remove(installation.File("OSR32DB.udl")));
+    EXPECT_EQ(second.UpdateDatabase(var), S_OK);
+    const DeviceFigures figures = CalculateDevice201(second);
+    EXPECT_EQ(figures.revision, "2026.2");
+    EXPECT_GT(figures.maxMaxFlow, 0.0);
 }

@@ -1,0 +1,83 @@
+#include "DatabaseOrigin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <sys/stat.h>
+
+#include "DataLink.h"
+#include "SqlHelpers.h"
+
+namespace {
+
+// Whether a server's session still answers.
+const QString kSessionProbe = QStringLiteral("SELECT 1");
+
+} // namespace
+
+void CDatabaseOrigin::BeforeOpen(const QString& dataLinkPath)
+{
+    m_dataLink = dataLinkPath.isEmpty() ? DataLinkState{} : DataLinkStateOf(dataLinkPath);
+    m_file.reset();
+}
+
+void CDatabaseOrigin::Opened(const CDatabaseConnection& connection)
+{
+    const QSqlDatabase database = connection.Database();
+    m_file = EngineOf(database) == SqlEngine::SQLite ? HeldFileIdentity(database.databaseName()) : std::nullopt;
+}
+
+void CDatabaseOrigin::Forget()
+{
+    m_dataLink = {};
+    m_file.reset();
+}
+
+bool CDatabaseOrigin::StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const
+{
+    if (!connection.IsOpen())
+        return false;
+    if (!dataLinkPath.isEmpty() && !(DataLinkStateOf(dataLinkPath) == m_dataLink))
+        return false;
+    const QSqlDatabase database = connection.Database();
+    if (EngineOf(database) == SqlEngine::SQLite)
+        return m_file && FileIdentityOf(database.databaseName()) == m_file;
+    QSqlQuery probe(database);
+    return ExecuteBound(probe, kSessionProbe);
+}
+
+CDatabaseOrigin::DataLinkState CDatabaseOrigin::DataLinkStateOf(const QString& dataLinkPath)
+{
+    // A data link that cannot be read is not the same as none: the open reports it.
+    DataLinkState state;
+    state.read = CDataLink::ReadFile(dataLinkPath, &state.text);
+    if (FAILED(state.read))
+        state.text.clear();
+    return state;
+}
+
+std::optional<CDatabaseOrigin::FileIdentity> CDatabaseOrigin::FileIdentityOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<CDatabaseOrigin::FileIdentity> CDatabaseOrigin::HeldFileIdentity(const QString& path)
+{
+    // The file at the path is the one opened only when this process holds it: one replaced
+    // between the open and this look is held by none of its descriptors, and the next use
+    // opens the database again.
+    const std::optional<FileIdentity> named = FileIdentityOf(path);
+    if (!named)
+        return std::nullopt;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (FileIdentityOf(descriptors.filePath(descriptor)) == named)
+            return named;
+    }
+    return std::nullopt;
+}

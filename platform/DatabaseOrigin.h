@@ -1,0 +1,54 @@
+#pragma once
+// What a connection was opened on, kept to tell later whether it still reaches the database
+// named now: the one rule of every reader that follows a database an update installs or a
+// server that restarts. Still the one opened means: the connection is open, the data link file
+// it came through (if any) holds the same text, an SQLite file at its path is the very file
+// the connection holds (device and inode), and a server's session still answers. A reader
+// told no opens the database anew the way it opened it, once per use; a failed open fails
+// that use and the next one tries again.
+
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+#include "DatabaseConnection.h"
+#include "HResult.h"
+
+class CDatabaseOrigin
+{
+public:
+    // Before an open through the data link file at the path (empty: none): its text now.
+    void BeforeOpen(const QString& dataLinkPath);
+    // After a successful open: the file an SQLite connection holds.
+    void Opened(const CDatabaseConnection& connection);
+    void Forget();
+
+    // Whether the connection still reaches the database named now; dataLinkPath is the data
+    // link file that names it now (empty when it was not opened through one).
+    bool StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const;
+
+private:
+    // What the data link file says now: how the read went and the connection string.
+    struct DataLinkState
+    {
+        HRESULT read = STG_E_FILENOTFOUND;
+        QString text;
+        bool operator==(const DataLinkState&) const = default;
+    };
+    static DataLinkState DataLinkStateOf(const QString& dataLinkPath);
+
+    // Device and inode of a database file.
+    struct FileIdentity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> FileIdentityOf(const QString& path);
+    // The file at the path when a descriptor of this process holds that very file; none else.
+    static std::optional<FileIdentity> HeldFileIdentity(const QString& path);
+
+    DataLinkState m_dataLink;
+    // The file an SQLite connection opened; none for a server.
+    std::optional<FileIdentity> m_file;
+};
