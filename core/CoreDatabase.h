@@ -3,11 +3,12 @@
 // the data link file "OSR32DB.udl" (in the folder of the machine-wide registry value "Path"
 // when set, else in the program folder), else the Jet file "OSR32DB.mdb" of the program
 // folder; then the revision and the four fixed queries. UpdateDatabase reloads the device
-// tables from those queries, from the database the data link names at that moment: a file
-// replaced or moved since it was opened, another database named, or a lost server session
-// is opened anew (revision and queries with it). The description look-ups of the input and
-// result names run on the connection the tables were loaded from. One object per process
-// (GetCoreDatabase()); tests may make their own.
+// tables from those queries, and the revision with them in one transaction, from the database
+// the data link names at that moment: a file replaced or moved since it was opened, another
+// database named, or a lost server session is opened anew (CDatabaseOrigin, the rule the
+// production database follows too). The description look-ups of the input and result names
+// run on the connection the tables were loaded from. One object per process (GetCoreDatabase());
+// tests may make their own.
 
 #include <QHash>
 #include <QString>
