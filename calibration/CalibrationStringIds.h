@@ -286,6 +286,7 @@ constexpr unsigned IDS_SCALE_DATABASE_GROUP = 62021;
 constexpr unsigned IDS_LOAD = 62022;
 constexpr unsigned IDS_SCALE_SAVE = 62023;
 constexpr unsigned IDS_CALCULATE_FIRST = 62024;
+constexpr unsigned IDS_READ_SKT_AGAIN = 62025;
 constexpr unsigned IDS_ZERO_OFFSET = 62030;
 constexpr unsigned IDS_X_AXIS = 62031;
 constexpr unsigned IDS_Y_AXIS = 62032;

@@ -488,6 +488,7 @@ void CPageResults::ClearPointMessages()
 {
     m_runTexts.Clear();
     m_validity.Reset(g_orderDocument);
+    TakeScalePointsAsReadAgainstTheirResults(g_orderDocument, m_validity);
     m_series.SetManualValues({});
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ConversionCalculation.h"
+#include "NumberText.h"
 #include "OrderDocument.h"
 #include "PointSeries.h"
 #include "Variant.h"
@@ -133,4 +134,31 @@ bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
         dropped = true;
     }
     return dropped;
+}
+
+std::vector<double> CResultsValidity::Run(const COrderDocument& document, int conversion) const
+{
+    if (!IsCurrent(document, conversion))
+        return {};
+    std::vector<double> run = {static_cast<double>(conversion)};
+    const std::vector<double> inputs = Inputs(document, conversion);
+    run.insert(run.end(), inputs.begin(), inputs.end());
+    return run;
+}
+
+bool CResultsValidity::SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const
+{
+    if (block.Q.empty() && block.Skt.empty())
+        return true;
+    const std::vector<double> run = Run(document, conversion);
+    if (run.empty() || !Same(block.SktRun, run))
+        return false;
+    // Flows to the digits the point grid and the order file keep of them.
+    const CalculationResults& results = document.Calculations[conversion].Results;
+    std::vector<std::string> flows;
+    for (int point = 0; point < results.NumData && point < static_cast<int>(results.FlowSubstance.size()); ++point)
+        flows.push_back(FormatFixed(results.FlowSubstance[std::size_t(point)], 6));
+    return std::all_of(block.Q.begin(), block.Q.end(), [&flows](double flow) {
+        return std::find(flows.begin(), flows.end(), FormatFixed(flow, 6)) != flows.end();
+    });
 }

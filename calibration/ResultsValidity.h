@@ -8,6 +8,7 @@
 #include <vector>
 
 class COrderDocument;
+struct ScaleData;
 
 class CResultsValidity
 {
@@ -35,6 +36,15 @@ public:
     // but manual points keep their typed flows, to be calculated. Its choice of series
     // stays. True when a conversion lost its results.
     bool DropResultsOfOtherInputs(COrderDocument& document) const;
+
+    // The run SKT values read now at the conversion's support points are read against: the
+    // conversion and its inputs, while its results are current; empty otherwise.
+    std::vector<double> Run(const COrderDocument& document, int conversion) const;
+    // The one answer whether a scale block's SKT values belong to the conversion's run as it
+    // is now: its results are current, they are of the run the values were read against (the
+    // same conversion on the same inputs), and every value was read at one of its support
+    // points. A block without values has none of another run.
+    bool SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const;
 
 private:
     std::vector<std::vector<double>> m_confirmed;

@@ -121,6 +121,9 @@ struct ScaleData
     int Subdivisions = 0; // -1 none
     std::vector<double> Q;
     std::vector<double> Skt;
+    // The run the SKT values were read against, as the calibration program tells runs apart;
+    // not in the file: the values a file holds were read against the results it holds.
+    std::vector<double> SktRun;
 };
 
 // One scale of a conversion's scale series (the scale subsystem gives it its meaning).

@@ -18,6 +18,7 @@
 #include "ProgramConfig.h"
 #include "ProgramFolder.h"
 #include "ResourceStrings.h"
+#include "ResultsValidity.h"
 #include "ScaleRendererGdi.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -284,39 +285,55 @@ void CScaleEditor::TakeConversions(const ScaleSeriesEntry& entry)
 
 void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringList* flows)
 {
-    const std::size_t count = std::min(data.Q.size(), data.Skt.size());
-    std::vector<int> rows(count);
-    for (std::size_t k = 0; k < count; ++k)
-        rows[k] = static_cast<int>(k);
-    if (flows) {
-        // Where every stored flow is still one of the conversion's, its SKT value goes
-        // beside it; rows left empty when it was typed do not move the others up.
-        std::vector<int> matched;
-        for (std::size_t k = 0; k < count; ++k) {
-            const QString flow = FormatDouble(data.Q[k]);
-            for (int row = 0; row < flows->size(); ++row) {
-                if ((*flows)[row] == flow && std::find(matched.begin(), matched.end(), row) == matched.end()) {
-                    matched.push_back(row);
-                    break;
-                }
-            }
-            if (matched.size() != k + 1)
-                break;
-        }
-        if (matched.size() == count)
-            rows = matched;
-    }
     for (int row = 0; row < kPointRows; ++row) {
         points.SetText(row, 2 * block, flows ? flows->value(row) : QString());
         points.SetText(row, 2 * block + 1, QString());
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (rows[k] >= kPointRows)
-            continue;
-        if (!flows)
-            points.SetText(rows[k], 2 * block, FormatDouble(data.Q[k]));
-        points.SetText(rows[k], 2 * block + 1, FormatDouble(data.Skt[k]));
+    const std::size_t count = std::min(data.Q.size(), data.Skt.size());
+    if (!flows) {
+        // A scale of its own: the flows typed with their SKT values.
+        for (std::size_t k = 0; k < count && k < std::size_t(kPointRows); ++k) {
+            points.SetText(int(k), 2 * block, FormatDouble(data.Q[k]));
+            points.SetText(int(k), 2 * block + 1, FormatDouble(data.Skt[k]));
+        }
+        return;
     }
+    // An SKT value goes only beside the flow it was read at, of the run it was read against.
+    if (!SktValuesCurrent(block, data))
+        return;
+    std::vector<bool> taken(std::size_t(kPointRows), false);
+    for (std::size_t k = 0; k < count; ++k) {
+        const QString flow = FormatDouble(data.Q[k]);
+        for (int row = 0; row < flows->size() && row < kPointRows; ++row) {
+            if (!taken[std::size_t(row)] && (*flows)[row] == flow) {
+                taken[std::size_t(row)] = true;
+                points.SetText(row, 2 * block + 1, FormatDouble(data.Skt[k]));
+                break;
+            }
+        }
+    }
+}
+
+bool CScaleEditor::SktValuesCurrent(int block, const ScaleData& data) const
+{
+    return m_validity && m_validity->SktValuesCurrent(g_orderDocument, BlockConversion(block), data);
+}
+
+bool CScaleEditor::SktValuesToReadAgain(int block)
+{
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    if (!entry || !FillsFromConversions() || (block == 1 && !m_scale.HasSecondBlock()) || AwaitsCalculation(block))
+        return false;
+    const ScaleData& data = entry->Data[block];
+    return !data.Skt.empty() && !SktValuesCurrent(block, data);
+}
+
+bool CScaleEditor::SktColumnEmpty(int block) const
+{
+    for (int row = 0; row < kPointRows; ++row)
+        if (!points.Text(row, 2 * block + 1).isEmpty())
+            return false;
+    return true;
 }
 
 void CScaleEditor::LoadSeriesEntry()
@@ -329,6 +346,7 @@ void CScaleEditor::LoadSeriesEntry()
     const bool isFirst = m_actScaleSeries == 0;
 
     // Nothing the previous scale showed stays; a definition loaded below starts as it comes.
+    m_orderValues.clear();
     for (int row = 0; row < fields.RowCount(); ++row) {
         fields.SetText(row, 2, QString());
         m_scale.SetVariable(ToCp1252(fields.Text(row, 0)), std::string());
@@ -427,14 +445,14 @@ void CScaleEditor::StoreSeriesEntry()
 
     StorePoints();
 
-    // The order's tag number shown for want of the scale's own stays the order's: a changed
-    // one shows next time.
-    const std::optional<std::string> orderTagNo = OrderTagNo();
+    // The entry keeps the texts typed for the scale. A field showing what the order gives
+    // stays the order's: a changed order shows next time.
     entry.Variables.clear();
     for (int row = 0; row < fields.RowCount(); ++row) {
         const std::string name = ToCp1252(fields.Text(row, 0));
         const std::string value = ToCp1252(fields.Text(row, 2));
-        if (name.empty() || value.empty() || (name == "TAG_NO" && value == orderTagNo))
+        const auto given = m_orderValues.find(name);
+        if (name.empty() || value.empty() || (given != m_orderValues.end() && given->second == value))
             continue;
         entry.Variables[name] = value;
     }
@@ -461,14 +479,17 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
                                                           number(points.Text(row, 2 * b + 1))};
         }
     }
-    pointsNotice.clear();
+    QStringList notice = AwaitedCalculations();
     for (int b = 0; b < 2; ++b) {
-        const int conversion = b == 0 ? m_conversion1 : m_conversion2;
-        if (awaits[b] && !(b == 1 && awaits[0] && conversion == m_conversion1))
-            pointsNotice += (pointsNotice.isEmpty() ? QString() : QStringLiteral("\n")) +
-                            LoadResString(IDS_CALCULATE_FIRST)
-                                .arg(GetFixedText(g_orderDocument.Calculations[std::size_t(conversion)].Name));
+        // Until the user types the first value read again, the entry keeps those of the
+        // other run, so that they return with it.
+        if (SktValuesToReadAgain(b) && SktColumnEmpty(b)) {
+            const QString line = LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b)));
+            if (!notice.contains(line))
+                notice << line;
+        }
     }
+    pointsNotice = notice.join(QLatin1Char('\n'));
     Changed(PART_POINTS);
 
     m_scale.BuildDynamicLayers(true);
@@ -490,6 +511,35 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
     FillLayerGrid();
     FillPropertiesGrid(static_cast<std::uint16_t>(m_scale.GetSelectedLayerId()),
                        static_cast<std::uint16_t>(m_scale.GetSelectedObjectId()));
+}
+
+QString CScaleEditor::ConversionName(int conversion) const
+{
+    return IsConversionIndex(conversion) ? GetFixedText(g_orderDocument.Calculations[std::size_t(conversion)].Name)
+                                         : QString();
+}
+
+QStringList CScaleEditor::AwaitedCalculations() const
+{
+    QStringList lines;
+    for (int b = 0; b < 2; ++b) {
+        if (!AwaitsCalculation(b))
+            continue;
+        const QString line = LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b)));
+        if (!lines.contains(line))
+            lines << line;
+    }
+    return lines;
+}
+
+bool CScaleEditor::RefusedWhileCalculationsAwaited() const
+{
+    const QStringList awaited = AwaitedCalculations();
+    if (awaited.isEmpty())
+        return false;
+    GetNotifier().MessageBox(awaited.join(QLatin1Char('\n')), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                             MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 void CScaleEditor::OnDefinitionFileSelected()
@@ -648,6 +698,7 @@ void CScaleEditor::ClearScaleSeries()
 void CScaleEditor::ResetEditor()
 {
     m_showsEntry = false;
+    m_orderValues.clear();
     definition.selected = -1;
     m_scale.Clear();
     InitPointGrid();
@@ -662,6 +713,9 @@ void CScaleEditor::ResetEditor()
 void CScaleEditor::OnSave()
 {
     StoreSeriesEntry();
+    // A scale without the flows of its conversion has no graduation.
+    if (RefusedWhileCalculationsAwaited())
+        return;
     const QString path = ScalesFolder() + QLatin1String(kSavedScaleName);
     if (!m_scale.SaveFile(path)) {
         OSR_ERROR("SaveFile(%s) failed", ToCp1252(path).c_str());
@@ -680,6 +734,9 @@ void CScaleEditor::OnLoad()
 
 void CScaleEditor::OnOutput()
 {
+    // A plate marked without graduation is lost.
+    if (RefusedWhileCalculationsAwaited())
+        return;
     const QString device = output.SelectedText();
     if (device == LoadResString(IDS_PRINTER))
         OutputToPrinter();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,10 +236,24 @@ private:
     // The flows of a conversion's support points as the point grid shows them, one per row;
     // none while its results are not current.
     QStringList ConversionFlowTexts(int conversion) const;
+    // The conversion whose flows the block (0, 1) shows.
+    int BlockConversion(int block) const { return block == 0 ? m_conversion1 : m_conversion2; }
     // The entry's points of a block in the point grid. With the conversion's flows, an SKT
-    // value goes beside the flow it was read at; when the flows changed since, beside the
-    // support point of its position.
+    // value goes beside the flow it was read at, only while it belongs to the conversion's
+    // run as it is now; without, the flows typed with them.
     void ShowPoints(const ScaleData& data, int block, const QStringList* flows);
+    // The block's SKT values belong to the run of the conversion it shows (the results
+    // page's answer).
+    bool SktValuesCurrent(int block, const ScaleData& data) const;
+    // The entry holds SKT values of the block that were read against another run than the
+    // one its conversion has now: none is shown, they must be read again.
+    bool SktValuesToReadAgain(int block);
+    bool SktColumnEmpty(int block) const;
+    QString ConversionName(int conversion) const;
+    // What the page says of each conversion shown that must be calculated first.
+    QStringList AwaitedCalculations() const;
+    // A scale whose conversion must be calculated first goes nowhere: the box names it.
+    bool RefusedWhileCalculationsAwaited() const;
     // The order's tag number where a scale shows it for want of its own; null where none does.
     std::optional<std::string> OrderTagNo() const;
     bool IsConversionIndex(int index) const;
@@ -249,6 +264,9 @@ private:
     CScale m_scale;
     CScaleRendererFoba m_laser;
     const CResultsValidity* m_validity = nullptr;
+    // The values the order and the conversions give the scale's fields as last filled: a field
+    // holding one of them is not the scale's own and follows the order.
+    std::map<std::string, std::string> m_orderValues;
     // Real file names of the definition items, by item data.
     QStringList m_definitionFiles;
     int m_scaleOnly = 0;

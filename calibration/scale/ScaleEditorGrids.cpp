@@ -8,6 +8,7 @@
 #include "NumberText.h"
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
+#include "ResultsValidity.h"
 #include "ScaleEditor.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -104,18 +105,20 @@ void CScaleEditor::StorePoints()
     ScaleSeriesEntry* entry = CheckedCurrentEntry(__LINE__);
     if (!entry)
         return;
-    // A block whose conversion awaits its calculation shows no flows; its entry keeps the
-    // points it has until the order leaves the program.
-    const bool awaits[2] = {AwaitsCalculation(0), AwaitsCalculation(1)};
+    // A block whose conversion awaits its calculation shows no flows, and one whose SKT values
+    // must be read again none of them until the first is typed: its entry keeps the points it
+    // has, which return with their run, until the order leaves the program.
+    bool keep[2];
     for (int b = 0; b < 2; ++b) {
-        if (awaits[b])
+        keep[b] = AwaitsCalculation(b) || (SktValuesToReadAgain(b) && SktColumnEmpty(b));
+        if (keep[b])
             continue;
         entry->Data[b].Q.clear();
         entry->Data[b].Skt.clear();
     }
     for (int row = 0; row < kPointRows; ++row) {
         for (int b = 0; b < 2; ++b) {
-            if (awaits[b])
+            if (keep[b])
                 continue;
             const QString flow = points.Text(row, 2 * b);
             const QString skt = points.Text(row, 2 * b + 1);
@@ -124,6 +127,15 @@ void CScaleEditor::StorePoints()
             entry->Data[b].Q.push_back(ScreenNumber(flow));
             entry->Data[b].Skt.push_back(ScreenNumber(skt));
         }
+    }
+    // Values typed beside a conversion's flows were read against its run as it is now.
+    for (int b = 0; b < 2; ++b) {
+        if (keep[b])
+            continue;
+        ScaleData& data = entry->Data[b];
+        data.SktRun.clear();
+        if (!data.Q.empty() && FillsFromConversions() && m_validity)
+            data.SktRun = m_validity->Run(g_orderDocument, BlockConversion(b));
     }
 }
 

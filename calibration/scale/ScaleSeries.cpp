@@ -31,6 +31,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
                                        source[i].Data[b].Q.end());
             target[i].Data[b].Skt.insert(target[i].Data[b].Skt.end(), source[i].Data[b].Skt.begin(),
                                          source[i].Data[b].Skt.end());
+            target[i].Data[b].SktRun = source[i].Data[b].SktRun;
         }
     }
 }
@@ -85,13 +86,29 @@ bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidi
                 continue;
             for (int block = 0; block < 2; ++block) {
                 ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
-                if (data.Q.empty() || validity.IsCurrent(document, ScaleBlockConversion(document, owner, entry, block)))
+                if (data.Q.empty() ||
+                    validity.SktValuesCurrent(document, ScaleBlockConversion(document, owner, entry, block), data))
                     continue;
                 data.Q.clear();
                 data.Skt.clear();
+                data.SktRun.clear();
                 dropped = true;
             }
         }
     }
     return dropped;
+}
+
+void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity)
+{
+    for (CalculationRecord& owner : document.Calculations) {
+        for (int entry = 0; entry < owner.ScaleCount(); ++entry) {
+            for (int block = 0; block < 2; ++block) {
+                ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
+                data.SktRun = data.Q.empty()
+                                  ? std::vector<double>()
+                                  : validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
+            }
+        }
+    }
 }

@@ -24,7 +24,11 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
 // ("nur Skala" on block 1), conversion 0 for a second block that names none.
 int ScaleBlockConversion(const COrderDocument& document, const CalculationRecord& owner, int entry, int block);
 
-// Before the order leaves the program: every block whose conversion's results are not
-// current loses its points, as their flows came from other inputs (the SKT values go with
-// them, they were read at those flows). True when a block lost its points.
+// Before the order leaves the program: every block whose SKT values do not belong to its
+// conversion's run as it is now (results not current, another run, flows the run has not)
+// loses its points. True when a block lost its points.
 bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidity& validity);
+
+// A loaded or new order: the SKT values it holds were read against the results it came with
+// (before it left, those of other runs were dropped).
+void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity);

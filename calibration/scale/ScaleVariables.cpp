@@ -91,7 +91,19 @@ bool CScaleEditor::FillFromConversions()
     const auto expand = [&report](const char* text, const CalculationRecord& conversion) {
         return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
     };
-    const auto set = [this](const char* name, const std::string& value) { m_scale.SetVariable(name, value); };
+    // A text typed for the scale stays the scale's; a field nobody typed shows the order.
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    m_orderValues.clear();
+    const auto set = [this, entry](const char* name, const std::string& value) {
+        m_orderValues[name] = value;
+        std::string shown = value;
+        if (entry) {
+            const auto own = entry->Variables.find(name);
+            if (own != entry->Variables.end() && !own->second.empty())
+                shown = own->second;
+        }
+        m_scale.SetVariable(name, shown);
+    };
     // Choosing a conversion here never changes what a calculation reads: a gas density in
     // kg/m³ is shown at normal conditions, worked out from the order's own values on a copy,
     // and the order keeps the state its density was given at. The flow shows the normal-state
@@ -118,15 +130,7 @@ bool CScaleEditor::FillFromConversions()
     set("CONE_NO", expand("$CONE_TYPE", c1));
     set("FLOAT_SHAPE", expand("$FLOAT_SHAPE", c1));
     set("KOM_NO", ScaleKomNo(m_actScaleSeries + 1));
-    std::string tagNo;
-    if (const ScaleSeriesEntry* entry = CurrentEntry()) {
-        const auto found = entry->Variables.find("TAG_NO");
-        if (found != entry->Variables.end())
-            tagNo = found->second;
-    }
-    if (tagNo.empty())
-        tagNo = OrderTagNo().value_or(std::string());
-    set("TAG_NO", tagNo);
+    set("TAG_NO", OrderTagNo().value_or(std::string()));
     set("MEDIUM", MediumName(c1.Media[0]));
     if (c2)
         set("MEDIUM2", MediumName(c2->Media[0]));
@@ -148,14 +152,11 @@ bool CScaleEditor::FillFromConversions()
     set("YEAR", std::to_string(QDate::currentDate().year()));
     set("RP", "RP");
 
-    const auto fillFlows = [this](int column, int conversion) {
-        const QStringList flows = ConversionFlowTexts(conversion);
-        for (int row = 0; row < kPointRows; ++row)
-            points.SetText(row, column, flows.value(row));
-    };
-    fillFlows(0, m_conversion1);
-    if (c2)
-        fillFlows(2, m_conversion2);
+    // The conversions' flows, each beside the SKT value read at it in their run as it is now.
+    for (int b = 0; b < (c2 ? 2 : 1); ++b) {
+        const QStringList flows = ConversionFlowTexts(BlockConversion(b));
+        ShowPoints(entry ? entry->Data[b] : ScaleData{}, b, &flows);
+    }
     Changed(PART_POINTS);
     return true;
 }

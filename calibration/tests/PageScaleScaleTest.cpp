@@ -308,6 +308,50 @@ protected:
         Click(CPageScaleScale::IDC_OUTPUT);
         return {PdfText(pdf), LaserTexts(m_programFolder.Read(QStringLiteral("laser.txt")))};
     }
+    // The printer, the laser and "Speichern" each refuse the scale with a box that says
+    // which conversion must be calculated first; nothing is printed, marked or written.
+    void ExpectOutputAndSaveRefused(const QString& box, const QString& name)
+    {
+        const QString pdf = ProgramFolder() + name + ".pdf";
+        const QString laser = ProgramFolder() + "laser.txt";
+        const QString scaleFile = ProgramFolder() + "Scales/Neue-Skala.skl";
+        QFile::remove(laser);
+        QFile::remove(scaleFile);
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        App().SetPrinter(std::move(printer));
+        EXPECT_TRUE(SetLaserStandInFile(laser));
+        auto* device = Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE);
+        const struct
+        {
+            const char* name;
+            std::function<void()> command;
+        } commands[] = {
+            {"Drucker",
+             [&] {
+                 PickInList(device, QStringLiteral("Drucker"));
+                 Click(CPageScaleScale::IDC_OUTPUT);
+             }},
+            {"Foba Laser",
+             [&] {
+                 PickInList(device, QStringLiteral("Foba Laser"));
+                 Click(CPageScaleScale::IDC_OUTPUT);
+             }},
+            {"Speichern", [&] { Click(CPageScaleScale::IDC_SAVE); }},
+        };
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.name);
+            const std::size_t boxes = m_notifier.boxes.size();
+            command.command();
+            ASSERT_EQ(m_notifier.boxes.size(), boxes + 1);
+            EXPECT_EQ(m_notifier.boxes.back().text, box);
+            EXPECT_EQ(m_notifier.boxes.back().caption, QStringLiteral("OSTREL: Warnung"));
+        }
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_FALSE(QFile::exists(laser));
+        EXPECT_FALSE(QFile::exists(scaleFile));
+    }
     // Saves the order through the page's "Speichern" and reads the file back.
     COrderDocument SaveAndReload(const QString& name)
     {
@@ -481,7 +525,9 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     EXPECT_EQ(m_notifier.boxes.back().text,
               QStringLiteral("Es werden 1 Skalen gelöscht.\nSoll der Vorgang fortgesetzt werden?"));
     ASSERT_EQ(Water().ScaleCount(), 2);
-    EXPECT_EQ(Water().Scales[1].Variables.at("KOM_NO"), "6/4711.002");
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.002");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
     SetSeriesCount(QStringLiteral("3"));
     ASSERT_EQ(Water().ScaleCount(), 3);
     EXPECT_TRUE(Water().Scales[2].Variables.empty());
@@ -536,28 +582,31 @@ TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
 }
 
 // Before the order leaves the program, a block loses its points where the conversion it
-// shows has results of other inputs: a later scale's block that names none goes by the
-// first scale's, and a scale of its own keeps its typed flows.
+// shows has results of other inputs, or the points are not among its support points: a later
+// scale's block that names none goes by the first scale's, and a scale of its own keeps its
+// typed flows.
 TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsAreDroppedBeforeTheOrderLeaves)
 {
     COrderDocument order = TestOrder();
-    CResultsValidity validity;
-    validity.Reset(order);
-    // Air's results now belong to another maximum flow; water's are current.
-    order.Calculations[1].Flows[0].MaxFlow.Value *= 2.0;
-    const auto entry = [](int block1, int block2) {
+    const auto entry = [](int block1, int block2, std::vector<double> flows = {400, 2000}) {
         ScaleSeriesEntry scale;
         ScaleSeriesEntry::Init(&scale);
         scale.Data[0].Calculation = block1;
         scale.Data[1].Calculation = block2;
         for (ScaleData& block : scale.Data) {
-            block.Q = {400, 2000};
+            block.Q = flows;
             block.Skt = {0, 100};
         }
         return scale;
     };
-    order.Calculations[0].Scales = {entry(0, 1), entry(-1, -1), entry(1, 0)};
+    order.Calculations[0].Scales = {entry(0, 1), entry(-1, -1), entry(1, 0), entry(0, 0, {500, 2000})};
     order.Calculations[1].Scales = {entry(-1, 1)};
+    // The order loaded: its SKT values were read against the results it holds.
+    CResultsValidity validity;
+    validity.Reset(order);
+    TakeScalePointsAsReadAgainstTheirResults(order, validity);
+    // Air's results now belong to another maximum flow; water's are current.
+    order.Calculations[1].Flows[0].MaxFlow.Value *= 2.0;
     EXPECT_TRUE(DropScalePointsOfOtherInputs(order, validity));
     const struct
     {
@@ -566,8 +615,8 @@ TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsAreDroppedBeforeTheOrde
         int block;
         bool kept;
     } expected[] = {
-        {0, 0, 0, true},  {0, 0, 1, false}, {0, 1, 0, true}, {0, 1, 1, false},
-        {0, 2, 0, false}, {0, 2, 1, true},  {1, 0, 0, true}, {1, 0, 1, true},
+        {0, 0, 0, true}, {0, 0, 1, false}, {0, 1, 0, true},  {0, 1, 1, false}, {0, 2, 0, false},
+        {0, 2, 1, true}, {0, 3, 0, false}, {0, 3, 1, false}, {1, 0, 0, true},  {1, 0, 1, true},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(testing::Message() << e.owner << "/" << e.scale << "/" << e.block);
@@ -692,7 +741,8 @@ TEST_F(PageScaleScaleTest, SaveWritesTheScaleAndTheOrderWithItsSeries)
     EXPECT_EQ(entry.Data[0].Calculation, 0);
     EXPECT_EQ(entry.Data[0].Skt, (std::vector<double>{0, 100}));
     EXPECT_EQ(entry.Data[0].Q, (std::vector<double>{400, 2000}));
-    EXPECT_EQ(entry.Variables.at("KOM_NO"), "6/4711.001");
+    // Only what was typed for the scale: the order gives KOM_NO.
+    EXPECT_EQ(entry.Variables.count("KOM_NO"), 0u);
 
     // A scale file that cannot be written is reported; the order is saved all the same.
     ClickCommand(0x3F01);
@@ -1078,7 +1128,6 @@ TEST_F(PageScaleScaleTest, ASeriesSavedFromThePageIsWalkedWithEveryScaleKept)
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 3);
     EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Skt, (std::vector<double>{0, 100}));
     EXPECT_EQ(saved.Calculations[0].Scales[1].Data[0].Skt, (std::vector<double>{99, 19}));
-    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "KOM_NO"), "6/4711.002");
     EXPECT_TRUE(saved.Calculations[0].Scales[2].Data[0].Skt.empty());
 }
 
@@ -1110,7 +1159,9 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     PickInList(conversion1, QStringLiteral("Oel 40 C"));
     EXPECT_EQ(Variable("MEDIUM"), "Oel");
     EXPECT_EQ(PointColumn(0), oil);
+    EXPECT_EQ(PointColumn(1), Rows({})) << "water's SKT values are none of oil's";
     EXPECT_EQ(PointColumn(2), water) << "the second block keeps its conversion";
+    EXPECT_EQ(PointColumn(3), skt);
 
     // A second scale for water: each scale shows its own conversion when walked to.
     SetSeriesCount(QStringLiteral("2"));
@@ -1127,7 +1178,8 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     const COrderDocument saved = SaveAndReload(QStringLiteral("conversions.xml"));
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
     EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Calculation, 2);
-    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Q, (std::vector<double>{900, 100}));
+    EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[0].Q.empty());
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[1].Q, (std::vector<double>{400, 2000}));
     EXPECT_EQ(saved.Calculations[0].Scales[1].Data[0].Calculation, 0);
 
     // The first scale as "nur Skala" takes typed flows after a walk to a scale with a
@@ -1138,10 +1190,12 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     Click(CPageScaleScale::IDC_PREV_SCALE);
     ASSERT_EQ(Editor().ActScaleSeries(), 0);
     TypeIntoCell(Page().PointGrid(), 0, 0, QStringLiteral("950"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("5"));
     EXPECT_EQ(Page().PointGrid()->GetItemText(0, 0), QStringLiteral("950"));
     ClickCommand(0x3F01);
     EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
-    EXPECT_EQ(Water().Scales[0].Data[0].Q, (std::vector<double>{950, 100}));
+    EXPECT_EQ(Water().Scales[0].Data[0].Q, (std::vector<double>{950}));
+    EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{5}));
 }
 
 TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
@@ -1168,7 +1222,10 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
     EXPECT_EQ(Variable("MEDIUM"), "Ethanol");
     EXPECT_EQ(PointColumn(0),
               Rows({"3000,0", "2700,0", "2400,0", "2100,0", "1800,0", "1500,0", "1200,0", "900,0", "600,0", "300,0"}));
-    EXPECT_EQ(PointColumn(1), Rows({"0,0", "25,0", "50,0", "75,0", "100,0"}));
+    // The SKT values were read at 400 ... 2000 l/h of water: they are read again.
+    EXPECT_EQ(PointColumn(1), Rows({}));
+    for (int row = 0; row < 10; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 10 * row));
     EXPECT_EQ(Page().FieldsGrid()->GetItemText(RowOf(Page().FieldsGrid(), QStringLiteral("MEDIUM")), 2),
               QStringLiteral("Ethanol"));
     Page().View()->repaint();
@@ -1296,19 +1353,15 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
             SaveScreenshot(QStringLiteral("ostrel-scale-editor-calculate-first"));
         }
 
-        const Output output = PutOut(QStringLiteral("stale-%1").arg(run));
-        const COrderDocument saved = SaveAndReload(QStringLiteral("stale-%1.xml").arg(run));
-        CScale file;
-        EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
-        for (const QString& flow : earlier) {
+        for (const QString& flow : earlier)
             EXPECT_FALSE(GeneratedTexts(Editor().Scale()).contains(flow)) << flow.toStdString();
-            EXPECT_FALSE(output.paper.contains(flow)) << flow.toStdString() << "\n" << output.paper.toStdString();
-            EXPECT_FALSE(output.laser.contains(flow)) << flow.toStdString();
-            EXPECT_FALSE(GeneratedTexts(file).contains(flow)) << flow.toStdString();
-        }
-        // The scale went out all the same, with its texts.
-        EXPECT_TRUE(output.paper.contains(QStringLiteral("l/h"))) << output.paper.toStdString();
-        EXPECT_TRUE(output.laser.contains(QStringLiteral("l/h")));
+        // A scale without graduation goes nowhere: printer, laser and "Speichern" say why.
+        ExpectOutputAndSaveRefused(notice, QStringLiteral("stale-%1").arg(run));
+        const QString path = ProgramFolder() + QStringLiteral("stale-%1.xml").arg(run);
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(path));
         EXPECT_EQ(saved.Calculations[0].Flows[0].MaxFlow.Value, 3000.0);
         EXPECT_EQ(saved.Calculations[0].Results.NumData, 0);
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
@@ -1399,4 +1452,198 @@ TEST_F(PageScaleScaleTest, EveryScaleKeepsTheTextsTypedForIt)
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "RP1"), "N2");
     Click(CPageScaleScale::IDC_NEXT_SCALE);
     expectShown("N2");
+}
+
+// An SKT value belongs to the flow, and the run, it was read against. After a run on other
+// inputs (another maximum flow; a medium at 40 °C or of another density, which keep the
+// operating flows) or with another conversion for the scale, no SKT value is shown, drawn,
+// printed, marked or saved, and the page says to read them again; a run on the same inputs
+// keeps them, also when the inputs come back to those they were read against.
+TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
+{
+    Start();
+    const QStringList readAt =
+        Rows({"2000,0", "1800,0", "1600,0", "1400,0", "1200,0", "1000,0", "800,0", "600,0", "400,0", "200,0"});
+    const QStringList skt = Rows({"100,0", "90,0", "80,0", "70,0", "60,0", "50,0", "40,0", "30,0", "20,0", "10,0"});
+    const QStringList atMaxFlow2500 =
+        Rows({"2500,0", "2250,0", "2000,0", "1750,0", "1500,0", "1250,0", "1000,0", "750,0", "500,0", "250,0"});
+    const auto typeOnMedium = [this](int control, const QString& text) {
+        ClickCommand(kOperatingMediumPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), control), text);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+        const char* conversion; // the block's conversion afterwards
+        QStringList flows;
+    } cases[] = {
+        {"calculated again on the same inputs", [&] { CalculateTenPercentSteps(); }, true, "Wasser 20 C", readAt},
+        {"q max 2500 l/h",
+         [&] {
+             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2500"));
+             CalculateTenPercentSteps();
+         },
+         false, "Wasser 20 C", atMaxFlow2500},
+        {"40 °C",
+         [&] {
+             typeOnMedium(CPageSubstance::IDC_TEMPERATURE, QStringLiteral("40"));
+             CalculateTenPercentSteps();
+         },
+         false, "Wasser 20 C", readAt},
+        {"density 0,8",
+         [&] {
+             typeOnMedium(CPageSubstance::IDC_DENSITY, QStringLiteral("0,8"));
+             CalculateTenPercentSteps();
+         },
+         false, "Wasser 20 C", readAt},
+        {"q max 2500 l/h and back to 2000 l/h",
+         [&] {
+             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2500"));
+             CalculateTenPercentSteps();
+             ClickCommand(kScalePage);
+             ASSERT_EQ(PointColumn(1), Rows({}));
+             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2000"));
+             CalculateTenPercentSteps();
+         },
+         true, "Wasser 20 C", readAt},
+        {"the scale's conversion switched",
+         [&] {
+             ClickCommand(kScalePage);
+             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+         },
+         false, "Luft", Rows({"10,0", "20,0", "30,0", "40,0", "50,0"})},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        ClickCommand(kOrderPage);
+        UseOrder(TestOrder());
+        Dialog().ShowLoadedOrder();
+        ProcessEvents();
+        CalculateTenPercentSteps();
+        ShowScalePage();
+        ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+        ASSERT_EQ(PointColumn(0), readAt);
+        for (int row = 0; row < 10; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 10 * row));
+        ASSERT_TRUE(GeneratedTexts(Editor().Scale()).contains(QStringLiteral("2000")));
+        const std::vector<double> inputs = CResultsValidity::Inputs(g_orderDocument, 0);
+
+        c.change();
+        ClickCommand(kScalePage);
+        const bool sameConversion = QString::fromUtf8(c.conversion) == QStringLiteral("Wasser 20 C");
+        if (sameConversion) {
+            EXPECT_EQ(CResultsValidity::Same(inputs, CResultsValidity::Inputs(g_orderDocument, 0)), c.kept);
+        }
+        EXPECT_EQ(PointColumn(0), c.flows);
+        EXPECT_EQ(PointColumn(1), c.kept ? skt : Rows({}));
+        EXPECT_TRUE(Page().PointGrid()->item(0, 1)->flags() & Qt::ItemIsEditable) << "to be read again";
+        auto* label = Control<QLabel>(CPageScaleScale::IDC_POINTS_NOTICE);
+        const QString notice = QStringLiteral("Die SKT-Werte wurden nicht bei der jetzigen Berechnung der Umrechnung "
+                                              "\"%1\" abgelesen und müssen neu abgelesen werden.")
+                                   .arg(QString::fromUtf8(c.conversion));
+        EXPECT_EQ(label->isVisible(), !c.kept);
+        EXPECT_EQ(label->text(), c.kept ? QString() : notice);
+        if (run == 2)
+            SaveGrab(&Dialog(), QStringLiteral("ostrel-scale-page-skt-values-to-read-again"));
+
+        // The flow marks: those the SKT values were read at where they are kept, none else.
+        QStringList marks;
+        for (const QString& flow : c.flows + readAt)
+            if (!flow.isEmpty() && !marks.contains(flow.chopped(2)))
+                marks << flow.chopped(2);
+        const Output output = PutOut(QStringLiteral("skt-%1").arg(run));
+        const COrderDocument saved = SaveAndReload(QStringLiteral("skt-%1.xml").arg(run));
+        CScale file;
+        EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+        for (const QString& mark : marks) {
+            SCOPED_TRACE(mark.toStdString());
+            const bool shown = c.kept && readAt.contains(mark + ",0");
+            EXPECT_EQ(GeneratedTexts(Editor().Scale()).contains(mark), shown);
+            EXPECT_EQ(GeneratedTexts(file).contains(mark), shown);
+            EXPECT_EQ(output.laser.contains(mark), shown);
+            // Small numbers may stand in other texts on paper.
+            if (mark.size() > 2) {
+                EXPECT_EQ(output.paper.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(mark))), shown)
+                    << output.paper.toStdString();
+            }
+        }
+        ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+        const ScaleData& block = saved.Calculations[0].Scales[0].Data[0];
+        EXPECT_EQ(block.Skt,
+                  c.kept ? (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}) : std::vector<double>());
+        EXPECT_EQ(block.Q.size(), block.Skt.size());
+
+        // Read again: the notice goes, and the value is saved beside the flow it was read at.
+        if (!c.kept) {
+            TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("100"));
+            EXPECT_FALSE(label->isVisible());
+            const COrderDocument again = SaveAndReload(QStringLiteral("skt-%1-again.xml").arg(run));
+            const ScaleData& read = again.Calculations[0].Scales[0].Data[0];
+            EXPECT_EQ(read.Q, (std::vector<double>{c.flows[0].chopped(2).toDouble()}));
+            EXPECT_EQ(read.Skt, (std::vector<double>{100}));
+        }
+    }
+}
+
+// A text typed in the fields grid for a field the page fills from the order stays the
+// scale's through a series walk, leaving the page and opening the order again, on paper, to
+// the laser and in the file; a field nobody typed follows the order as it is now.
+TEST_F(PageScaleScaleTest, ATextTypedForAFieldTheOrderFillsStaysTheScales)
+{
+    StartManualSeries(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+    const auto field = [this](const char* name) {
+        CGridCtrl* fields = Page().FieldsGrid();
+        return fields->GetItemText(RowOf(fields, QString::fromLatin1(name)), 2);
+    };
+    const QString density = field("DENSITY");
+    ASSERT_FALSE(density.isEmpty());
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("MEDIUM")), 2,
+                 QStringLiteral("Wasser VE"));
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
+
+    // The second scale takes the first one's texts; walked back, the first keeps its own.
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
+    EXPECT_EQ(field("MEDIUM"), QStringLiteral("Wasser VE"));
+
+    // The medium's density changed: the field nobody typed shows it.
+    ClickCommand(kOperatingMediumPage);
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+    CalculateTenPercentSteps();
+    ClickCommand(kScalePage);
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
+    EXPECT_NE(field("DENSITY"), density);
+    EXPECT_TRUE(field("DENSITY").startsWith(QStringLiteral("0,8"))) << field("DENSITY").toStdString();
+    const QString changedDensity = field("DENSITY");
+
+    // Saved and opened again.
+    const QString path = ProgramFolder() + "typed-medium.xml";
+    m_notifier.fileAnswers.push_back(path);
+    TriggerMenu(ID_FILE_SAVE);
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    ProcessEvents();
+    ClickCommand(kScalePage);
+    ASSERT_EQ(Editor().ActScaleSeries(), 0);
+    EXPECT_EQ(field("MEDIUM"), QStringLiteral("Wasser VE"));
+    EXPECT_EQ(field("DENSITY"), changedDensity);
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+
+    const Output output = PutOut(QStringLiteral("typed-medium"));
+    EXPECT_TRUE(output.paper.contains(QStringLiteral("Wasser VE"))) << output.paper.toStdString();
+    EXPECT_TRUE(output.laser.contains(QStringLiteral("Wasser VE")));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("typed-medium-again.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "MEDIUM"), "Wasser VE");
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "MEDIUM"), "Wasser VE");
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "DENSITY"), "") << "the order's, not the scale's";
 }

@@ -133,8 +133,11 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
             entry.Variables["Empty"] = "";
             entry.Data[0].Calculation = c;
             entry.Data[0].Subdivisions = 5;
-            entry.Data[0].Q = {0.0, 1.5 + variant, 3.25};
-            entry.Data[0].Skt = {0.0, 50.0, 100.0};
+            // Read at the conversion's first support points, as the scale page takes them.
+            for (int k = 0; k < points && k < 3; ++k) {
+                entry.Data[0].Q.push_back(results.FlowSubstance[std::size_t(k)]);
+                entry.Data[0].Skt.push_back(50.0 * k);
+            }
         }
         order.Calculations.push_back(std::move(record));
     }
