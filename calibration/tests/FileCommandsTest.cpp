@@ -302,7 +302,7 @@ TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowInItsOwnUnit)
         {"m³/h over l/h", "m³/h", "2", "", "2,0 m³/h 2000,0 l/h", 2000.0, "l/h"},
         {"a user unit", "* Lpm", "33,3", "", "33,3 * Lpm 1998,0 l/h", 1998.0, "l/h"},
         {"m³/h chosen for the reference", "", "", "m³/h", "33,3 * Lpm 1,998 m³/h", 1.998, "m³/h"},
-        {"kept through the operating page", "", "2,5", "", "2,5 * Lpm 0,15 m³/h", 0.15, "m³/h"},
+        {"kept through the operating page", "", "30", "", "30,0 * Lpm 1,8 m³/h", 1.8, "m³/h"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -331,8 +331,8 @@ TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowInItsOwnUnit)
     // Calculated: the reference's flows are in its unit, the same volumes as the operating ones.
     Calculate();
     ASSERT_EQ(g_orderDocument.Calculations.at(0).Results.NumData, 10);
-    EXPECT_EQ(PrintedLine(QStringLiteral("gerechnet"), QStringLiteral("Messbereich")),
-              QString::fromUtf8("Messbereich 2,5 ... 0,25 * Lpm 0,15 ... 0,015 m³/h"));
+    EXPECT_EQ(PrintedLine(QStringLiteral("gerechnet"), QStringLiteral("Messbereich")).toStdString(),
+              "Messbereich 30,0 ... 3,0 * Lpm 1,8 ... 0,18 m³/h");
 }
 
 // Air at 300 m³/h: a volume reference chosen for either medium converts the reference's
@@ -446,9 +446,10 @@ TEST_F(FileCommandsTest, AnOrderOfTheEarlierLayoutGivesTheReferenceFlowsInTheirU
             << results.Grid()->horizontalHeaderItem(1)->text().toStdString();
         const CalculationRecord saved = SavedConversion("alt-gerechnet" + name);
         EXPECT_EQ(GetFixedText(saved.Flows[1].MaxFlow.UnitName), QString::fromUtf8(c.unit));
-        EXPECT_EQ(saved.Results.FlowReference, calculated.FlowReference);
+        ASSERT_EQ(saved.Results.FlowReference.size(), 10u);
         for (int k = 0; k < 10; ++k) {
             const double flow = calculated.FlowReference[k];
+            EXPECT_NEAR(saved.Results.FlowReference[k], flow, 1e-6) << k; // six decimals in the file
             EXPECT_EQ(results.Grid()->GetItemText(k, 1), FormatDouble(flow)) << k;
             if (c.perOperating > 0.0)
                 EXPECT_NEAR(flow, calculated.FlowSubstance[k] * c.perOperating, flow * 1e-3) << k;
