@@ -378,8 +378,8 @@ void CPageResults::SetupGridColumns()
     const auto withUnit = [calculation](unsigned id, int medium) {
         QString heading = LoadResString(id);
         if (calculation)
-            heading +=
-                QStringLiteral(" [") + GetFixedText(MediumFlow(*calculation, medium).MaxFlow.UnitName) + QLatin1Char(']');
+            heading += QStringLiteral(" [") + GetFixedText(MediumFlow(*calculation, medium).MaxFlow.UnitName) +
+                       QLatin1Char(']');
         return heading;
     };
     const QString headings[COLUMN_COUNT] = {

@@ -71,8 +71,7 @@ FlowData ReferenceFlow(const CalculationRecord& record)
         reference.MaxFlow = operating.MaxFlow;
         reference.FlowType = operating.FlowType;
     }
-    reference.MaxFlow.Value =
-        ConvertFlow(operating.MaxFlow.Value, operating, reference, ReferenceDensities(record));
+    reference.MaxFlow.Value = ConvertFlow(operating.MaxFlow.Value, operating, reference, ReferenceDensities(record));
     SubstanceData medium = record.Media[1];
     ComputeMediumNormValues(medium, reference);
     return reference;

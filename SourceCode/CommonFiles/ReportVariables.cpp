@@ -201,8 +201,7 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDiameter); }},
         {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatMass); }},
         {"ALPHA_RU_TABLE", [](const VariableContext& c) { return FloatData(c).AlphaRuTable; }},
-        {"FLOW_MAX",
-         [](const VariableContext& c) { return c.report.FormatNumber(Flow(c).MaxFlow.Value); }},
+        {"FLOW_MAX", [](const VariableContext& c) { return c.report.FormatNumber(Flow(c).MaxFlow.Value); }},
         {"FLOW_RANGE",
          [](const VariableContext& c) {
              // The points the record lists, from its first row to its last.
@@ -216,14 +215,12 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
              };
              return c.report.FormatNumber(flow(points.front())) + " ... " + c.report.FormatNumber(flow(points.back()));
          }},
-        {"FLOW_UNI",
-         [](const VariableContext& c) { return GetFixedText(Flow(c).MaxFlow.UnitName); }},
+        {"FLOW_UNI", [](const VariableContext& c) { return GetFixedText(Flow(c).MaxFlow.UnitName); }},
         // The unit after the range: none where the range says that there are no points.
         {"FLOW_RANGE_UNI",
          [](const VariableContext& c) {
-             return COsrReport::PointsWithFlow(c.calculation.Results).empty()
-                        ? QString()
-                        : GetFixedText(Flow(c).MaxFlow.UnitName);
+             return COsrReport::PointsWithFlow(c.calculation.Results).empty() ? QString()
+                                                                              : GetFixedText(Flow(c).MaxFlow.UnitName);
          }},
         {"FLOW_TYPE",
          [](const VariableContext& c) {
@@ -234,8 +231,8 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          [](const VariableContext& c) {
              if (!(c.calculation.Media[c.medium].Aggregate & AGGREGATE_GAS))
                  return QString();
-             return ChoiceText(c.report, Flow(c).VolumeReference,
-                               GetProgramTextIds().normalVolume, GetProgramTextIds().operatingVolume);
+             return ChoiceText(c.report, Flow(c).VolumeReference, GetProgramTextIds().normalVolume,
+                               GetProgramTextIds().operatingVolume);
          }},
         {"WARNING_CAPTION",
          [](const VariableContext& c) {

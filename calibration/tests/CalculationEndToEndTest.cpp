@@ -601,7 +601,8 @@ TEST_F(CalculationEndToEndTest, AnAirOrderTypedHereHasTheReferenceFlowsOfTheSele
         m_notifier.fileAnswers.push_back(m_programFolder.File(name + ".xml"));
         Click(CPageResults::IDC_SAVE);
         const QString text = QString::fromLatin1(m_programFolder.Read(name + ".xml"));
-        const qsizetype element = text.indexOf(QStringLiteral("<MaxFlow "), text.indexOf(QStringLiteral("<Reference ")));
+        const qsizetype element =
+            text.indexOf(QStringLiteral("<MaxFlow "), text.indexOf(QStringLiteral("<Reference ")));
         seen.fileMaxFlow = text.mid(element, text.indexOf(QStringLiteral("/>"), element) - element);
         COrderDocument saved;
         EXPECT_TRUE(saved.LoadXml(m_programFolder.File(name + ".xml")));

@@ -347,7 +347,7 @@ TEST_F(FileCommandsTest, TheReferenceKeepsTheVolumeReferenceChosenForIt)
     const struct
     {
         const char* label;
-        bool operatingPage;         // else the reference's page
+        bool operatingPage;          // else the reference's page
         const char* volumeReference; // picked, "" keeps it
         const char* unit;            // picked, "" keeps it
         const char* typed;           // on the operating page, "" keeps it
@@ -358,8 +358,7 @@ TEST_F(FileCommandsTest, TheReferenceKeepsTheVolumeReferenceChosenForIt)
         {"operating volume of the operating air", true, "betrieb", "", "", 300.0 * 273.0 / 293.0, "m³/h", 1},
         {"operating volume and l/min for the reference", false, "betrieb", "l/min", "", 5000.0, "l/min", 2},
         {"another maximum flow", true, "", "", "250", 250000.0 / 60.0, "l/min", 2},
-        {"normal volume of the operating air", true, "normal", "", "", 250000.0 / 60.0 * 293.0 / 273.0, "l/min",
-         2},
+        {"normal volume of the operating air", true, "normal", "", "", 250000.0 / 60.0 * 293.0 / 273.0, "l/min", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -441,8 +440,8 @@ TEST_F(FileCommandsTest, AnOrderOfTheEarlierLayoutGivesTheReferenceFlowsInTheirU
         CPageResults& results = Dialog().PageResults();
         const CalculationResults& calculated = g_orderDocument.Calculations.at(0).Results;
         ASSERT_EQ(calculated.NumData, 10);
-        EXPECT_TRUE(results.Grid()->horizontalHeaderItem(1)->text().endsWith(QString::fromUtf8(" [%1]").arg(
-            QString::fromUtf8(c.unit))))
+        EXPECT_TRUE(results.Grid()->horizontalHeaderItem(1)->text().endsWith(
+            QString::fromUtf8(" [%1]").arg(QString::fromUtf8(c.unit))))
             << results.Grid()->horizontalHeaderItem(1)->text().toStdString();
         const CalculationRecord saved = SavedConversion("alt-gerechnet" + name);
         EXPECT_EQ(GetFixedText(saved.Flows[1].MaxFlow.UnitName), QString::fromUtf8(c.unit));

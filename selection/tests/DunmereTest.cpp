@@ -843,8 +843,7 @@ TEST_F(DunmereTest, AirAtOperatingVolumeGivesTheReferenceTheCalibrationProgramGi
         const COrderDocument handed = HandOverAir(wizard, CUnitComboSet::kOperating, &maxFlow);
         if (HasFailure())
             return;
-        ExpectHandedOrder(handed, "dunmere-order-air-operating-volume.xml",
-                          "SelectionOrderAirOperatingVolume.xml");
+        ExpectHandedOrder(handed, "dunmere-order-air-operating-volume.xml", "SelectionOrderAirOperatingVolume.xml");
         const FlowData& reference = handed.Calculations.at(0).Flows[1];
         EXPECT_EQ(reference.FlowType, 2);
         EXPECT_EQ(reference.VolumeReference, CUnitComboSet::kNormal);
