@@ -17,6 +17,7 @@
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "PointSeries.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "SqlHelpers.h"
 #include "TraceLog.h"
@@ -262,7 +263,7 @@ std::vector<CoreInput> CConversionCalculation::CoreInputs(const COrderDocument& 
     // float's own data only when the standard data are not used.
     std::vector<CoreInput> inputs = {{"WantErrors", BoolInput(1)}};
     for (CoreInput& input :
-         MediumCoreInputs(substance, calculation.Flows[medium], (substance.Aggregate & AGGREGATE_GAS) != 0))
+         MediumCoreInputs(substance, MediumFlow(calculation, medium), (substance.Aggregate & AGGREGATE_GAS) != 0))
         inputs.push_back(std::move(input));
     inputs.push_back({"UseStandardFloat", BoolInput(device.UseStandardData)});
     inputs.push_back({"UseStandardARU", BoolInput(device.UseStandardData)});
@@ -291,7 +292,7 @@ bool CConversionCalculation::SetCoreInputs(int calculationIndex, int medium)
 
     const CalculationRecord& calculation = m_document.Calculations[calculationIndex];
     const SubstanceData& substance = calculation.Media[medium];
-    const FlowData& flow = calculation.Flows[medium];
+    const FlowData flow = MediumFlow(calculation, medium);
     const bool liquid = (substance.Aggregate & AGGREGATE_LIQUID) != 0;
     OSR_TRACE(" ");
     OSR_TRACE("calcIdx=%d substIdx=%d ********************************", calculationIndex, medium);
@@ -341,7 +342,7 @@ bool CConversionCalculation::ReadMessage(QString& message)
 bool CConversionCalculation::ReadDeviceRow(int medium)
 {
     const CalculationRecord* calculation = m_document.GetCurrentCalculation();
-    const PhysicalValue& maxFlow = calculation->Flows[medium].MaxFlow;
+    const PhysicalValue maxFlow = MediumFlow(*calculation, medium).MaxFlow;
     double minFlow = 0.0;
     double maxMaxFlow = 0.0;
     if (!ConvertToCustom() || !ReadDouble("Ruppel", m_results.Ruppel[medium]) ||

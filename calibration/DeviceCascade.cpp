@@ -13,6 +13,7 @@
 #include "Notifier.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "SqlHelpers.h"
 #include "TraceLog.h"
@@ -301,7 +302,7 @@ QString CDeviceCascade::TransmitterUnitWarning() const
             {4, substance.Pressure.UnitIndex, IDS_UNIT_PRESSURE},
             {5, substance.Density.UnitIndex, IDS_UNIT_DENSITY},
             {6, substance.Viscosity.UnitIndex, IDS_UNIT_VISCOSITY},
-            {1, calculation->Flows[medium].MaxFlow.UnitIndex, IDS_UNIT_FLOW},
+            {1, MediumFlow(*calculation, medium).MaxFlow.UnitIndex, IDS_UNIT_FLOW},
         };
         QStringList names;
         for (const auto& check : checks) {

@@ -24,6 +24,7 @@
 #include "NumberText.h"
 #include "OrderDocument.h"
 #include "ProgramFolder.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "ScaleSeries.h"
 #include "SubstanceDb.h"
@@ -377,8 +378,8 @@ void CPageResults::SetupGridColumns()
     const auto withUnit = [calculation](unsigned id, int medium) {
         QString heading = LoadResString(id);
         if (calculation)
-            heading +=
-                QStringLiteral(" [") + GetFixedText(calculation->Flows[medium].MaxFlow.UnitName) + QLatin1Char(']');
+            heading += QStringLiteral(" [") + GetFixedText(MediumFlow(*calculation, medium).MaxFlow.UnitName) +
+                       QLatin1Char(']');
         return heading;
     };
     const QString headings[COLUMN_COUNT] = {

@@ -8,10 +8,10 @@
 
 #include "CalibrationStringIds.h"
 #include "FixedText.h"
-#include "MediumNormValues.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "SubstanceDlg.h"
 #include "TraceLog.h"
@@ -129,7 +129,7 @@ void CPageSubstance::LoadFromDocument()
             control->setVisible(operating);
         const CalculationRecord& record = g_orderDocument.Calculations[conversion];
         Medium = record.Media[SelectedMedium];
-        Flow = record.Flows[SelectedMedium];
+        Flow = MediumFlow(record, SelectedMedium);
     }
     LoadedMedium = SelectedMedium;
     WriteControls();
@@ -149,12 +149,17 @@ LRESULT CPageSubstance::StoreToDocument()
     // The page shows what the document holds: the medium stays as it came, with the factors
     // its units were stored with (the order file keeps six decimals of the substance
     // database's) and so with the standardised values it was calculated with.
-    if (SameEntries(Medium, Flow, record.Media[LoadedMedium], record.Flows[LoadedMedium]))
+    const FlowData stored = MediumFlow(record, LoadedMedium);
+    // The reference's maximum flow is never typed: its hidden field holds a rounded copy.
+    if (LoadedMedium == 1)
+        Flow.MaxFlow.Value = stored.MaxFlow.Value;
+    if (SameEntries(Medium, Flow, record.Media[LoadedMedium], stored))
         return 0;
     record.Media[LoadedMedium] = Medium;
     record.Flows[LoadedMedium] = Flow;
-    if (LoadedMedium == 0)
-        TakeOperatingMaxFlow(record);
+    // The reference's maximum flow follows the operating one in the reference's own unit, also
+    // where that unit, its flow type or volume reference was just chosen.
+    UpdateReferenceFlow(record);
     return 0;
 }
 

@@ -50,7 +50,7 @@ std::vector<double> CResultsValidity::Inputs(const COrderDocument& document, int
         return numbers;
     // What the core is given for both media, as a run gives it; but the reference medium's
     // maximum flow, which no result read of the reference depends on: that medium has no
-    // maximum flow of its own, storing the operating page copies it over with its unit.
+    // maximum flow of its own, it is the operating one in the reference's unit.
     for (int medium = 0; medium < 2; ++medium)
         for (const CoreInput& input : CConversionCalculation::CoreInputs(document, conversion, medium))
             if (medium == 0 || std::strcmp(input.name, "QmaxTransformed") != 0)

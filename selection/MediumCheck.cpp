@@ -1,6 +1,7 @@
 #include "MediumCheck.h"
 
 #include "OrderDocument.h"
+#include "ReferenceFlow.h"
 #include "SelectionDatabase.h"
 
 void CMediumCheck::Store(CalculationRecord& calculation, const SubstanceData& medium, const FlowData& flow)
@@ -11,8 +12,9 @@ void CMediumCheck::Store(CalculationRecord& calculation, const SubstanceData& me
         COrderDocument::SetStandardLiquidDefaults(&calculation, 1);
     else
         COrderDocument::SetStandardGasDefaults(&calculation, 1);
-    // The reference medium's flow is the operating flow.
-    calculation.Flows[1] = flow;
+    // The standard medium has no flow unit of its own: the reference's maximum flow is the
+    // operating one in the operating unit, at the standard medium's volume reference.
+    UpdateReferenceFlow(calculation);
 }
 
 bool CMediumCheck::IsComplete(const SubstanceData& medium, const FlowData& flow)

@@ -18,7 +18,8 @@ public:
     static constexpr double kMaxPressure = 600.0;
 
     // The medium and its flow into the calculation: medium and flow block 0, the reference
-    // medium water for a liquid and air for a gas, and the same flow in block 1.
+    // medium water for a liquid and air for a gas, and in block 1 its flow as the order gives
+    // the reference's (ReferenceFlow).
     static void Store(CalculationRecord& calculation, const SubstanceData& medium, const FlowData& flow);
     // False when a standardised value the run needs is missing.
     static bool IsComplete(const SubstanceData& medium, const FlowData& flow);

@@ -36,15 +36,6 @@ MediumDensities ComputeMediumNormValues(SubstanceData& medium, FlowData& flow)
     return densities;
 }
 
-void TakeOperatingMaxFlow(CalculationRecord& record)
-{
-    FlowData& reference = record.Flows[1];
-    reference.MaxFlow = record.Flows[0].MaxFlow;
-    reference.FlowType = record.Flows[0].FlowType;
-    SubstanceData medium = record.Media[1];
-    ComputeMediumNormValues(medium, reference);
-}
-
 double GasDensityToOperating(double density, double pressure, double temperature, double compressibility)
 {
     return density * (pressure / kNormalPressure) * (kNormalTemperature / temperature) * (1.0 / compressibility);

@@ -25,11 +25,6 @@ struct MediumDensities
 // a gas density is converted from the condition it is given at.
 MediumDensities ComputeMediumNormValues(SubstanceData& medium, FlowData& flow);
 
-// The reference medium's maximum flow is the operating medium's, with its unit and so its flow
-// type; standardised as the reference medium's own page does (a volume flow times the
-// reference medium's density).
-void TakeOperatingMaxFlow(CalculationRecord& record);
-
 // Gas densities between normal and operating conditions; pressure in bar absolute,
 // temperature in K, densities in kg/l.
 double GasDensityToOperating(double density, double pressure, double temperature, double compressibility);

@@ -7,6 +7,7 @@
 #include "FixedText.h"
 #include "MediumNormValues.h"
 #include "ProgramFolder.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "UserUnits.h"
 
@@ -185,6 +186,13 @@ SubstanceData COrderDocument::StandardSubstance(bool liquid)
     return record.Media[0];
 }
 
+FlowData COrderDocument::StandardFlow(bool liquid)
+{
+    CalculationRecord record;
+    ApplyStandardMedium(&record, 0, liquid ? kStandardLiquid : kStandardGas);
+    return record.Flows[0];
+}
+
 int COrderDocument::AddRevision(const RevisionEntry* from)
 {
     RevisionEntry entry;
@@ -205,9 +213,13 @@ int COrderDocument::AddRevision(const RevisionEntry* from)
 
 void COrderDocument::ComputeNormValues()
 {
-    for (CalculationRecord& record : Calculations)
+    for (CalculationRecord& record : Calculations) {
         for (int medium = 0; medium < 2; ++medium)
             ComputeMediumNormValues(record.Media[medium], record.Flows[medium]);
+        // An order of the earlier layout, or one whose copy of the operating number went
+        // stale, is read as the reference's flow is now given.
+        UpdateReferenceFlow(record);
+    }
 }
 
 void COrderDocument::RegisterUserUnits()

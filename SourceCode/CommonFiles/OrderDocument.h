@@ -44,6 +44,9 @@ public:
     static void SetStandardGasDefaults(CalculationRecord* record, int medium);
     // The standard medium (water or air) as those write it.
     static SubstanceData StandardSubstance(bool liquid);
+    // Its flow as those write it: a volume flow with the mass unit "kg/h", which names no
+    // unit a page could have chosen for it.
+    static FlowData StandardFlow(bool liquid);
 
     // Appends a copy of from, else an entry for the user, now and the program's file
     // version; returns its index or -1 when memory runs out.
@@ -64,7 +67,8 @@ public:
     // as the medium pages do. A loaded order gets its standardised values so: the order file
     // and the production database keep them to six decimals only (a gas density in kg/l to
     // four digits), which would calculate otherwise than the same order once its medium page
-    // was shown.
+    // was shown. The reference's maximum flow is taken anew from the operating one
+    // (UpdateReferenceFlow).
     void ComputeNormValues();
 
     // Adds the user-defined units of all values of all conversions to UserUnits.

@@ -7,6 +7,7 @@
 #include "FixedText.h"
 #include "OrderDocument.h"
 #include "OrderFields.h"
+#include "ReferenceFlow.h"
 #include "TraceLog.h"
 #include "XmlFile.h"
 
@@ -130,7 +131,7 @@ void WriteMedium(TiXmlElement* calculation, const CalculationRecord& record, int
 {
     TiXmlElement* element = AddXmlElement(calculation, kMediumElements[medium]);
     WriteFields(element, record.Media[medium], kSubstanceFields);
-    WriteFields(element, record.Flows[medium], kFlowFields);
+    WriteFields(element, MediumFlow(record, medium), kFlowFields);
     SetXmlDouble(element, "Ruppel", record.Results.Ruppel[medium]);
     SetXmlDouble(element, "AlphaM", record.Results.AlphaM[medium]);
 }

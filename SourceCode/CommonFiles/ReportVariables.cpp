@@ -13,6 +13,7 @@
 #include "OsrReport.h"
 #include "ProgramFolder.h"
 #include "ProgramTextIds.h"
+#include "ReferenceFlow.h"
 #include "StringModule.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -31,6 +32,12 @@ struct VariableContext
 };
 
 using VariableGetter = std::function<QString(const VariableContext&)>;
+
+// The medium's flow as the order gives it (the reference's maximum flow from the operating one).
+FlowData Flow(const VariableContext& c)
+{
+    return MediumFlow(c.calculation, c.medium);
+}
 
 // A string chosen by a code: codes 1 and 2 give the two ids, anything else empty.
 QString ChoiceText(const COsrReport& report, int code, unsigned first, unsigned second)
@@ -194,8 +201,7 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDiameter); }},
         {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatMass); }},
         {"ALPHA_RU_TABLE", [](const VariableContext& c) { return FloatData(c).AlphaRuTable; }},
-        {"FLOW_MAX",
-         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Flows[c.medium].MaxFlow.Value); }},
+        {"FLOW_MAX", [](const VariableContext& c) { return c.report.FormatNumber(Flow(c).MaxFlow.Value); }},
         {"FLOW_RANGE",
          [](const VariableContext& c) {
              // The points the record lists, from its first row to its last.
@@ -209,26 +215,24 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
              };
              return c.report.FormatNumber(flow(points.front())) + " ... " + c.report.FormatNumber(flow(points.back()));
          }},
-        {"FLOW_UNI",
-         [](const VariableContext& c) { return GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName); }},
+        {"FLOW_UNI", [](const VariableContext& c) { return GetFixedText(Flow(c).MaxFlow.UnitName); }},
         // The unit after the range: none where the range says that there are no points.
         {"FLOW_RANGE_UNI",
          [](const VariableContext& c) {
-             return COsrReport::PointsWithFlow(c.calculation.Results).empty()
-                        ? QString()
-                        : GetFixedText(c.calculation.Flows[c.medium].MaxFlow.UnitName);
+             return COsrReport::PointsWithFlow(c.calculation.Results).empty() ? QString()
+                                                                              : GetFixedText(Flow(c).MaxFlow.UnitName);
          }},
         {"FLOW_TYPE",
          [](const VariableContext& c) {
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].FlowType, GetProgramTextIds().massFlow,
+             return ChoiceText(c.report, Flow(c).FlowType, GetProgramTextIds().massFlow,
                                GetProgramTextIds().volumeFlow);
          }},
         {"FLOW_REF",
          [](const VariableContext& c) {
              if (!(c.calculation.Media[c.medium].Aggregate & AGGREGATE_GAS))
                  return QString();
-             return ChoiceText(c.report, c.calculation.Flows[c.medium].VolumeReference,
-                               GetProgramTextIds().normalVolume, GetProgramTextIds().operatingVolume);
+             return ChoiceText(c.report, Flow(c).VolumeReference, GetProgramTextIds().normalVolume,
+                               GetProgramTextIds().operatingVolume);
          }},
         {"WARNING_CAPTION",
          [](const VariableContext& c) {

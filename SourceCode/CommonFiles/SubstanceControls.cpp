@@ -244,6 +244,13 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
     connect(set.DensityReferenceCombo, &QComboBox::activated, this, [&set] { set.OnDensityReferenceChanged(true); });
     connect(set.DensityDisplayCombo, &QComboBox::activated, this, [&set] { set.OnDensityDisplayChanged(); });
     connect(set.FlowTypeCombo, &QComboBox::activated, this, [&set] { set.OnFlowTypeChanged(true); });
+    // A liquid shows no density reference: a density typed for it is the operating one, as
+    // for a liquid entered from the start, whatever medium the page showed before (the
+    // substance dialog's gives its density at normal conditions).
+    connect(set.DensityEdit, &QLineEdit::textEdited, this, [&set] {
+        if (set.SelectedAggregate() & AGGREGATE_LIQUID)
+            set.SelectDensityReference(CUnitComboSet::kOperating);
+    });
     connect(m_selectByName, &QPushButton::clicked, this,
             [this] { Q_EMIT SelectSubstanceClicked(QStringLiteral("Medium")); });
     connect(m_selectByFormula, &QPushButton::clicked, this,

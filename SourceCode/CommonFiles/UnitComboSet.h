@@ -130,11 +130,12 @@ public:
     // Medium all zero but Concentration 100 and CompressibilityFactor 1, Flow all zero, the
     // value edits emptied and the factor's edit showing the factor 1.
     void ClearValues();
+    // The item data of the chosen aggregate state.
+    int SelectedAggregate() const;
 
 private:
     bool FillUnits(CUnitComboBox* combo, QuantityKind kind);
     bool FillUnitsSelectFirst(CUnitComboBox* combo, QuantityKind kind);
-    int SelectedAggregate() const;
     void ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
     void WriteUnit(CUnitComboBox* combo, const PhysicalValue& value);
     // The unit of the shown record that its list does not offer leaves with the record.

@@ -559,6 +559,92 @@ TEST_F(CalculationEndToEndTest, AirFromTheDialogIsTakenAtItsOperatingDensity)
     EXPECT_NEAR(FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()), qMax, 1e-9);
 }
 
+// One air order, 300 m³/h at operating conditions through device 302, typed here and made by
+// the selection program (its test writes SelectionOrderAirOperatingVolume.xml): the reference,
+// the standard air, keeps its normal volume; its maximum flow is 300 m³/h of it at its own
+// operating conditions, 300 · 273/293 = 279,522184 m³/h at normal conditions; and both orders
+// give the same reference flows on the screen, on the record and in the file.
+TEST_F(CalculationEndToEndTest, AnAirOrderTypedHereHasTheReferenceFlowsOfTheSelectionProgramsOrder)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    struct Seen
+    {
+        QStringList screen;
+        QString maxFlow, range; // lines of the record
+        QString fileMaxFlow;    // the reference's maximum flow element of the file
+        std::vector<double> fileFlows;
+    };
+    const auto calculated = [&](const QString& name) {
+        Seen seen;
+        ClickCommand(kResultsPage);
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        EXPECT_EQ(Results().NumData, 10);
+        for (int k = 0; k < Results().NumData; ++k)
+            seen.screen << Cell(k, 1);
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), m_programFolder.File(name + ".pdf"), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n')) {
+            if (line.trimmed().startsWith(QStringLiteral("Durchfluss max.")))
+                seen.maxFlow = line.simplified();
+            if (line.trimmed().startsWith(QStringLiteral("Messbereich")))
+                seen.range = line.simplified();
+        }
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name + ".xml"));
+        Click(CPageResults::IDC_SAVE);
+        const QString text = QString::fromLatin1(m_programFolder.Read(name + ".xml"));
+        const qsizetype element =
+            text.indexOf(QStringLiteral("<MaxFlow "), text.indexOf(QStringLiteral("<Reference ")));
+        seen.fileMaxFlow = text.mid(element, text.indexOf(QStringLiteral("/>"), element) - element);
+        COrderDocument saved;
+        EXPECT_TRUE(saved.LoadXml(m_programFolder.File(name + ".xml")));
+        if (!saved.Calculations.empty())
+            seen.fileFlows = saved.Calculations[0].Results.FlowReference;
+        return seen;
+    };
+
+    ClickCommand(kOperatingMediumPage);
+    CPageSubstance& page = Dialog().PageSubstance();
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig"));
+    TakeOverSubstance(page, "Luft", "20", "1");
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), QString::fromUtf8("m³/h"));
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "300");
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_VOLUME_REFERENCE), "betrieb");
+    ClickCommand(kReferenceMediumPage);
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("gasförmig (Standard)"));
+    ChooseDevice(QString::fromUtf8("Metall-Schwebekörper-Durchflussmesser MG für Gase"), "Messkonus K50",
+                 "Schwebekörper S50 Gas", "Edelstahl 1.4404", "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    const Seen typed = calculated(QStringLiteral("getippt"));
+    EXPECT_TRUE(typed.maxFlow.endsWith(QString::fromUtf8("300,0 m³/h 279,522184 m³/h"))) << typed.maxFlow.toStdString();
+    EXPECT_TRUE(typed.fileMaxFlow.startsWith(QStringLiteral("<MaxFlow Value=\"279.522184\" NormValue=\"361.422184\"")))
+        << typed.fileMaxFlow.toStdString();
+
+    const QString path = m_programFolder.File("SelectionOrderAirOperatingVolume.xml");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_TEST_DATA_DIR "/SelectionOrderAirOperatingVolume.xml"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    // The selection program chooses no indicator; the engineer does here.
+    ClickCommand(kDevicePage);
+    PickInList(Child<QComboBox>(&Dialog().PageDevice(), CPageDevice::IDC_INDICATOR), "Zeigeranzeige");
+    ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
+    const Seen handed = calculated(QStringLiteral("uebergeben"));
+    EXPECT_EQ(handed.screen, typed.screen);
+    EXPECT_EQ(handed.maxFlow, typed.maxFlow);
+    EXPECT_EQ(handed.range, typed.range);
+    EXPECT_EQ(handed.fileMaxFlow, typed.fileMaxFlow);
+    EXPECT_EQ(handed.fileFlows, typed.fileFlows);
+    EXPECT_FALSE(typed.range.isEmpty());
+}
+
 // The air order the selection program hands over for device 302 (its test checks that it
 // writes this file and shows this q max): opened here it names its conversion as this program
 // names a new one, and with the indicator chosen the device's q max is the one the selection

@@ -56,6 +56,65 @@ protected:
 
     QString LastBoxText() const { return m_notifier.boxes.empty() ? QString() : m_notifier.boxes.back().text; }
 
+    // The first line of the record printed to a PDF file that starts with the label.
+    QString PrintedLine(const QString& name, const QString& label)
+    {
+        m_notifier.fileAnswers.push_back(m_files.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_files.File(name + ".pdf"), "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+        for (const QString& line : lines)
+            if (line.trimmed().startsWith(label))
+                return line.simplified();
+        ADD_FAILURE() << label.toStdString() << " not printed";
+        return QString();
+    }
+
+    // The results page's division calculated for the current order.
+    void Calculate()
+    {
+        ClickCommand(0x3F06);
+        CPageResults& results = Dialog().PageResults();
+        auto* division = Child<QAbstractButton>(&results, CPageResults::IDC_DIVISION);
+        QTest::mouseClick(division->isChecked() ? Child<QAbstractButton>(&results, CPageResults::IDC_CALCULATE)
+                                                : division,
+                          Qt::LeftButton);
+        ProcessEvents();
+    }
+
+    // The current order saved by File Save under the name, read back: its first conversion,
+    // with the reference's flow as the file writes it (reading the file would take it anew).
+    CalculationRecord SavedConversion(const QString& name)
+    {
+        const QString file = m_files.File(name + ".xml");
+        m_notifier.fileAnswers.push_back(file);
+        TriggerMenu(ID_FILE_SAVE);
+        COrderDocument saved;
+        EXPECT_TRUE(saved.LoadXml(file));
+        if (saved.Calculations.empty())
+            return {};
+        CalculationRecord conversion = saved.Calculations.at(0);
+        const QString text = QString::fromLatin1(m_files.Read(name + ".xml"));
+        const qsizetype reference = text.indexOf(QStringLiteral("<Reference "));
+        const qsizetype maxFlow = text.indexOf(QStringLiteral("<MaxFlow "), reference);
+        const auto attribute = [&](qsizetype from, const QString& attributeName) {
+            const QString key = ' ' + attributeName + "=\"";
+            const qsizetype start = text.indexOf(key, from) + key.size();
+            return text.mid(start, text.indexOf('"', start) - start);
+        };
+        FlowData& flow = conversion.Flows[1];
+        flow.FlowType = attribute(reference, QStringLiteral("FlowType")).toInt();
+        flow.VolumeReference = attribute(reference, QStringLiteral("VolumeReference")).toInt();
+        flow.MaxFlow.Value = attribute(maxFlow, QStringLiteral("Value")).toDouble();
+        flow.MaxFlow.NormValue = attribute(maxFlow, QStringLiteral("NormValue")).toDouble();
+        flow.MaxFlow.ConversionFactor = attribute(maxFlow, QStringLiteral("ConversionFactor")).toDouble();
+        SetFixedText(flow.MaxFlow.UnitName, attribute(maxFlow, QStringLiteral("UnitName")));
+        return conversion;
+    }
+
     // The user types the name without its extension over a file written before (`existing`),
     // answers the question about replacing it with No, then runs the command again and says
     // Yes. The file stays as it was after No.
@@ -234,7 +293,10 @@ TEST_F(FileCommandsTest, AnOrderKeepsItsOwnTemperatureUnitAfterAnotherOrder)
 // or the user's own: the record prints both in that unit, the file holds the reference's with
 // its unit, factors and a standardised value that belong together, and the reference's
 // results come in that unit too. A record without points names no unit after saying so.
-TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowWithItsUnit)
+// The reference keeps the unit, flow type and volume reference chosen for it: its maximum flow
+// is the operating one in them, on the page, the record and in the file, also after a unit or
+// a volume reference is chosen on the reference's page and the operating page is stored again.
+TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowInItsOwnUnit)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
@@ -242,71 +304,179 @@ TEST_F(FileCommandsTest, TheReferenceTakesTheMaximumFlowWithItsUnit)
     units.AddUnit("Lpm", QuantityKind::VolumeFlow, 60.0, 0.0, 0);
     ASSERT_TRUE(units.Save(ProgramFolder() + "UserUnits.xml"));
     ASSERT_TRUE(StartMainWindow({QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")}));
-    // The lines of the printed record that start with the label.
-    const auto printedLine = [this](const QString& name, const QString& label) {
-        m_notifier.fileAnswers.push_back(m_files.File(name));
-        TriggerMenu(ID_FILE_PRINT);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_files.File(name + ".pdf"), "-"});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
-        for (const QString& line : lines)
-            if (line.trimmed().startsWith(label))
-                return line.simplified();
-        ADD_FAILURE() << label.toStdString() << " not printed";
-        return QString();
-    };
+    CPageSubstance& page = Dialog().PageSubstance();
+    // Water against the same water, whose flows are in l/h.
     const struct
     {
-        const char* unit;
+        const char* label;
+        const char* operatingUnit; // picked on the operating page, "" keeps it
         const char* typed;
-        double value;
-        double factor;
-    } cases[] = {{"m³/h", "2", 2.0, 1000.0}, {"* Lpm", "33,3", 33.3, 60.0}};
+        const char* referenceUnit; // picked on the reference's page, "" keeps it
+        QString printed;           // the reference's maximum flow as the record gives it
+        double value;              // in the file
+        const char* unit;
+    } cases[] = {
+        {"m³/h over l/h", "m³/h", "2", "", "2,0 m³/h 2000,0 l/h", 2000.0, "l/h"},
+        {"a user unit", "* Lpm", "33,3", "", "33,3 * Lpm 1998,0 l/h", 1998.0, "l/h"},
+        {"m³/h chosen for the reference", "", "", "m³/h", "33,3 * Lpm 1,998 m³/h", 1.998, "m³/h"},
+        {"kept through the operating page", "", "30", "", "30,0 * Lpm 1,8 m³/h", 1.8, "m³/h"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.unit);
-        const QString unit = QString::fromUtf8(c.unit);
-        const QString number = QString::number(&c - cases);
-        CPageSubstance& page = Dialog().PageSubstance();
+        SCOPED_TRACE(c.label);
         ClickCommand(0x3F03);
-        PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), unit);
-        TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), QString::fromLatin1(c.typed));
-        // The reference page shows the unit taken over, and leaving it changes nothing.
+        if (*c.operatingUnit)
+            PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), QString::fromUtf8(c.operatingUnit));
+        if (*c.typed)
+            TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), QString::fromLatin1(c.typed));
         ClickCommand(0x3F04);
-        EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT)->currentText(), unit);
+        if (*c.referenceUnit)
+            PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), QString::fromUtf8(c.referenceUnit));
+        EXPECT_EQ(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT)->currentText(), QString::fromUtf8(c.unit));
         ClickCommand(0x3F01);
 
-        const QString shown = FormatDouble(c.value) + ' ' + unit;
-        EXPECT_EQ(printedLine("max" + number, QStringLiteral("Durchfluss max.")),
-                  QStringLiteral("Durchfluss max. %1 %1").arg(shown));
-        EXPECT_EQ(printedLine("bereich" + number, QStringLiteral("Messbereich")),
-                  QString::fromUtf8("Messbereich keine Stützpunkte keine Stützpunkte"));
-
-        const QString file = m_files.File("gespeichert" + number + ".xml");
-        m_notifier.fileAnswers.push_back(file);
-        TriggerMenu(ID_FILE_SAVE);
-        COrderDocument saved;
-        ASSERT_TRUE(saved.LoadXml(file));
-        const CalculationRecord& conversion = saved.Calculations.at(0);
-        const PhysicalValue& operating = conversion.Flows[0].MaxFlow;
-        const PhysicalValue& reference = conversion.Flows[1].MaxFlow;
-        EXPECT_EQ(GetFixedText(reference.UnitName), unit);
-        EXPECT_EQ(reference.UnitIndex, operating.UnitIndex);
-        EXPECT_EQ(reference.Value, c.value);
-        EXPECT_EQ(reference.ConversionFactor, c.factor);
-        EXPECT_NEAR(reference.NormValue, c.value * c.factor * conversion.Media[1].Density.NormValue, 1e-6);
-        EXPECT_EQ(conversion.Flows[1].FlowType, conversion.Flows[0].FlowType);
+        const QString name = QString::number(&c - cases);
+        EXPECT_EQ(PrintedLine("max" + name, QStringLiteral("Durchfluss max.")), "Durchfluss max. " + c.printed);
+        const CalculationRecord conversion = SavedConversion("gespeichert" + name);
+        const FlowData& reference = conversion.Flows[1];
+        EXPECT_EQ(GetFixedText(reference.MaxFlow.UnitName), QString::fromUtf8(c.unit));
+        // The file keeps six decimals.
+        EXPECT_NEAR(reference.MaxFlow.Value, c.value, 1e-6);
+        EXPECT_NEAR(reference.MaxFlow.NormValue, c.value * reference.MaxFlow.ConversionFactor * 0.9982, 1e-6);
+        EXPECT_EQ(reference.FlowType, 2);
     }
 
-    // Calculated: the reference's flows are in that unit too.
-    ClickCommand(0x3F06);
-    QTest::mouseClick(Child<QAbstractButton>(&Dialog().PageResults(), CPageResults::IDC_DIVISION), Qt::LeftButton);
-    ProcessEvents();
+    // Calculated: the reference's flows are in its unit, the same volumes as the operating ones.
+    Calculate();
     ASSERT_EQ(g_orderDocument.Calculations.at(0).Results.NumData, 10);
-    const QString range = printedLine(QStringLiteral("gerechnet"), QStringLiteral("Messbereich"));
-    EXPECT_EQ(range.count(QStringLiteral(" * Lpm")), 2) << range.toStdString();
-    EXPECT_TRUE(range.startsWith(QStringLiteral("Messbereich 33,3 ..."))) << range.toStdString();
+    EXPECT_EQ(PrintedLine(QStringLiteral("gerechnet"), QStringLiteral("Messbereich")).toStdString(),
+              "Messbereich 30,0 ... 3,0 * Lpm 1,8 ... 0,18 m³/h");
+}
+
+// Air at 300 m³/h: a volume reference chosen for either medium converts the reference's
+// maximum flow through the reference air's densities (1.013 bar abs., 20 °C: 273/293 of the
+// operating volume at normal conditions), and both choices stay.
+TEST_F(FileCommandsTest, TheReferenceKeepsTheVolumeReferenceChosenForIt)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({QStringLiteral(OSR_BIN_DIR "/SampleOrderAir.xml")}));
+    CPageSubstance& page = Dialog().PageSubstance();
+    const struct
+    {
+        const char* label;
+        bool operatingPage;          // else the reference's page
+        const char* volumeReference; // picked, "" keeps it
+        const char* unit;            // picked, "" keeps it
+        const char* typed;           // on the operating page, "" keeps it
+        double value;                // the reference's maximum flow
+        const char* referenceUnit;
+        int referenceVolume;
+    } cases[] = {
+        {"operating volume of the operating air", true, "betrieb", "", "", 300.0 * 273.0 / 293.0, "m³/h", 1},
+        {"operating volume and l/min for the reference", false, "betrieb", "l/min", "", 5000.0, "l/min", 2},
+        {"another maximum flow", true, "", "", "250", 250000.0 / 60.0, "l/min", 2},
+        {"normal volume of the operating air", true, "normal", "", "", 250000.0 / 60.0 * 293.0 / 273.0, "l/min", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClickCommand(c.operatingPage ? 0x3F03 : 0x3F04);
+        if (*c.volumeReference)
+            PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_VOLUME_REFERENCE), c.volumeReference);
+        if (*c.unit)
+            PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_FLOW_UNIT), QString::fromUtf8(c.unit));
+        if (*c.typed)
+            TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), QString::fromLatin1(c.typed));
+        ClickCommand(0x3F01);
+
+        const QString name = QString::number(&c - cases);
+        const FlowData reference = SavedConversion("luft" + name).Flows[1];
+        EXPECT_NEAR(reference.MaxFlow.Value, c.value, 1e-6);
+        EXPECT_EQ(GetFixedText(reference.MaxFlow.UnitName), QString::fromUtf8(c.referenceUnit));
+        EXPECT_EQ(reference.VolumeReference, c.referenceVolume);
+        const QString line = PrintedLine("luft" + name, QStringLiteral("Durchfluss max."));
+        EXPECT_TRUE(line.endsWith(' ' + FormatDouble(c.value) + ' ' + QString::fromUtf8(c.referenceUnit)))
+            << line.toStdString();
+    }
+}
+
+// Orders of the earlier layout, whose reference holds the standard medium's "kg/h" under a
+// volume flow, and orders with the number alone copied: opened and printed without a look at
+// the operating page, the reference's maximum flow is the operating one in the reference's
+// unit; calculated, its flows are in that unit on the screen, the record and in the file.
+TEST_F(FileCommandsTest, AnOrderOfTheEarlierLayoutGivesTheReferenceFlowsInTheirUnit)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow());
+    const auto sample = [](const char* file) {
+        COrderDocument order;
+        EXPECT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/") + file));
+        return order;
+    };
+    // The operating water at 2 m³/h.
+    COrderDocument water = sample("SampleOrder.xml");
+    PhysicalValue& operating = water.Calculations[0].Flows[0].MaxFlow;
+    operating.Value = 2.0;
+    operating.UnitIndex = 2;
+    operating.ConversionFactor = 1000.0;
+    CopyFixedText(operating.UnitName, "m\xB3/h");
+    COrderDocument numberOnly = water;
+    numberOnly.Calculations[0].Flows[1].MaxFlow.Value = 2.0;
+    COrderDocument earlierWater = water;
+    earlierWater.Calculations[0].Flows[1] = COrderDocument::StandardFlow(true);
+    earlierWater.Calculations[0].Flows[1].MaxFlow.Value = 2.0;
+    COrderDocument earlierAir = sample("SampleOrderAir.xml");
+    earlierAir.Calculations[0].Flows[1] = COrderDocument::StandardFlow(false);
+    earlierAir.Calculations[0].Flows[1].MaxFlow.Value = 300.0;
+    const struct
+    {
+        const char* label;
+        const COrderDocument& order;
+        const char* printed;
+        double perOperating; // reference flow per operating flow
+        const char* unit;
+    } cases[] = {
+        {"number alone", numberOnly, "2,0 m³/h 2000,0 l/h", 1000.0, "l/h"},
+        {"earlier layout, water", earlierWater, "2,0 m³/h 2,0 m³/h", 1.0, "m³/h"},
+        {"earlier layout, air", earlierAir, "300,0 m³/h 300,0 m³/h", 0.0, "m³/h"},
+    };
+    // The shipped air order's reference has its m³/h at normal conditions from the start.
+    std::vector<double> shippedAir;
+    ASSERT_TRUE(App().LoadOrderFile(QStringLiteral(OSR_BIN_DIR "/SampleOrderAir.xml")));
+    Calculate();
+    shippedAir = g_orderDocument.Calculations.at(0).Results.FlowReference;
+    ASSERT_EQ(shippedAir.size(), 10u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = QString::number(&c - cases);
+        ASSERT_TRUE(App().LoadOrderFile(WriteOrderFile("alt" + name + ".xml", c.order)));
+        EXPECT_EQ(PrintedLine("alt" + name, QStringLiteral("Durchfluss max.")),
+                  "Durchfluss max. " + QString::fromUtf8(c.printed));
+
+        Calculate();
+        CPageResults& results = Dialog().PageResults();
+        const CalculationResults& calculated = g_orderDocument.Calculations.at(0).Results;
+        ASSERT_EQ(calculated.NumData, 10);
+        EXPECT_TRUE(results.Grid()->horizontalHeaderItem(1)->text().endsWith(
+            QString::fromUtf8(" [%1]").arg(QString::fromUtf8(c.unit))))
+            << results.Grid()->horizontalHeaderItem(1)->text().toStdString();
+        const CalculationRecord saved = SavedConversion("alt-gerechnet" + name);
+        EXPECT_EQ(GetFixedText(saved.Flows[1].MaxFlow.UnitName), QString::fromUtf8(c.unit));
+        ASSERT_EQ(saved.Results.FlowReference.size(), 10u);
+        for (int k = 0; k < 10; ++k) {
+            const double flow = calculated.FlowReference[k];
+            EXPECT_NEAR(saved.Results.FlowReference[k], flow, 1e-6) << k; // six decimals in the file
+            EXPECT_EQ(results.Grid()->GetItemText(k, 1), FormatDouble(flow)) << k;
+            if (c.perOperating > 0.0)
+                EXPECT_NEAR(flow, calculated.FlowSubstance[k] * c.perOperating, flow * 1e-3) << k;
+            else
+                EXPECT_NEAR(flow, shippedAir[k], flow * 1e-9) << k;
+        }
+        const QString range = PrintedLine("alt-gerechnet" + name, QStringLiteral("Messbereich"));
+        EXPECT_TRUE(range.endsWith(FormatDouble(calculated.FlowReference[0]) + " ... " +
+                                   FormatDouble(calculated.FlowReference[9]) + ' ' + QString::fromUtf8(c.unit)))
+            << range.toStdString();
+    }
 }
 
 TEST_F(FileCommandsTest, NewAnsweredNoKeepsTheOrder)

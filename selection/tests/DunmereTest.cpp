@@ -203,6 +203,82 @@ protected:
             });
         EXPECT_TRUE(ran);
     }
+    // The calibration program of the settings: a stand-in that keeps the order handed to it
+    // as "handed.xml".
+    void SetUpCalibrationStandIn()
+    {
+        QDir().mkpath(m_work.Path() + "bin");
+        const QString calibration = m_work.Path() + "bin/ostrel";
+        m_work.Write("bin/ostrel", "#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\ncp \"$1\" \"$out/handed.tmp\"\n"
+                                   "mv \"$out/handed.tmp\" \"$out/handed.xml\"\n");
+        QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteSettings("de", calibration);
+    }
+    // Air from the substance dialog at 20 °C and 1 bar gauge, 300 m³/h at the volume
+    // reference, device 302 chosen among all rows (its q max shown in maxFlow) and handed over.
+    COrderDocument HandOverAir(CSelectionWizardDlg& wizard, int volumeReference, double* maxFlow)
+    {
+        COrderDocument handed;
+        Click(wizard.NextButton());
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Pick(medium.Control(CPageSubstance::IDC_AGGREGATE), AGGREGATE_GAS);
+        TakeOverSubstance(medium, "Luft", "20", "1");
+        auto* flowUnit = qobject_cast<QComboBox*>(medium.Control(CPageSubstance::IDC_FLOW_UNIT));
+        Pick(flowUnit, flowUnit->itemData(flowUnit->findText(QString::fromUtf8("m³/h"))).toInt());
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "300");
+        Pick(medium.Control(CPageSubstance::IDC_VOLUME_REFERENCE), volumeReference);
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        if (wizard.CurrentPage() != wizard.PageResults()) {
+            ADD_FAILURE() << BoxTexts().join(" | ").toStdString();
+            return handed;
+        }
+
+        // Every row, also those not preferred.
+        auto* showAll = qobject_cast<QAbstractButton*>(wizard.PageResults()->Control(CPageResults::IDC_SHOW_ALL));
+        if (!showAll->isChecked())
+            Click(showAll);
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* device = nullptr;
+        QStringList listed;
+        for (int index = 0; index < list->topLevelItemCount(); ++index) {
+            const SelectionRow* row = list->RowOf(list->topLevelItem(index));
+            listed << QStringLiteral("%1 %2").arg(row->DeviceId).arg(row->MaxFlow);
+            if (row->DeviceId == 302)
+                device = list->topLevelItem(index);
+        }
+        if (!device) {
+            ADD_FAILURE() << listed.join(", ").toStdString();
+            return handed;
+        }
+        list->scrollToItem(device);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(device).center());
+        *maxFlow = list->RowOf(device)->MaxFlow;
+        Shoot(wizard, volumeReference == CUnitComboSet::kNormal ? "dunmere-results-air"
+                                                                : "dunmere-results-air-operating-volume");
+
+        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
+        EXPECT_FALSE(WaitForFile(m_work.File("handed.xml")).isEmpty()) << BoxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(handed.LoadXml(m_work.File("handed.xml")));
+        return handed;
+    }
+    // The handed order is the calibration program's test order, kept among the artifacts.
+    void ExpectHandedOrder(COrderDocument handed, const char* artifact, const char* testOrder)
+    {
+        KeepArtifact(m_work.File("handed.xml"), artifact);
+        COrderDocument expected;
+        ASSERT_TRUE(expected.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/calibration/tests/data/") + testOrder));
+        // When it was written and the versions of what calculated it may differ.
+        handed.Header = expected.Header;
+        handed.Revisions = expected.Revisions;
+        for (char(CalculationRecord::*version)[16] :
+             {&CalculationRecord::Version, &CalculationRecord::CoreVersion, &CalculationRecord::DbVersion,
+              &CalculationRecord::SubstDbVersion})
+            std::copy(std::begin(expected.Calculations.at(0).*version), std::end(expected.Calculations.at(0).*version),
+                      std::begin(handed.Calculations.at(0).*version));
+        EXPECT_EQ(OrderDifference(expected, handed, OrderStore::OrderFile), "");
+    }
     // A copy of an order file kept among the test artifacts.
     static void KeepArtifact(const QString& path, const QString& name)
     {
@@ -742,64 +818,99 @@ TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)
 // (calibration/tests/data/SelectionOrderAir.xml).
 TEST_F(DunmereTest, AirHandedOverIsTheMediumTheCalibrationProgramCalculates)
 {
-    QDir().mkpath(m_work.Path() + "bin");
-    const QString calibration = m_work.Path() + "bin/ostrel";
-    m_work.Write("bin/ostrel", "#!/bin/sh\nout=\"$(dirname \"$0\")/..\"\ncp \"$1\" \"$out/handed.tmp\"\n"
-                               "mv \"$out/handed.tmp\" \"$out/handed.xml\"\n");
-    QFile::setPermissions(calibration, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    WriteSettings("de", calibration);
+    SetUpCalibrationStandIn();
+    Run([&](CSelectionWizardDlg& wizard) {
+        double maxFlow = 0.0;
+        const COrderDocument handed = HandOverAir(wizard, CUnitComboSet::kNormal, &maxFlow);
+        if (HasFailure())
+            return;
+        // The calibration program's q max of this device for this air, in m³/h at normal conditions.
+        EXPECT_NEAR(maxFlow, 402.09, 402.09e-3);
+        ExpectHandedOrder(handed, "dunmere-order-air.xml", "SelectionOrderAir.xml");
+        EXPECT_EQ(handed.Calculations.at(0).Media[0].DensityReference, CUnitComboSet::kOperating);
+    });
+}
+
+// The same air at 300 m³/h at operating conditions: the reference air keeps the standard air's
+// normal volume, and its maximum flow is 300 m³/h of it at its own operating conditions (1.013
+// bar abs., 20 °C), 300 · 273/293 m³/h at normal conditions, weighing 1.293 kg/m³ each, as the
+// calibration program gives that reference (its test types this order and opens the file).
+TEST_F(DunmereTest, AirAtOperatingVolumeGivesTheReferenceTheCalibrationProgramGivesIt)
+{
+    SetUpCalibrationStandIn();
+    Run([&](CSelectionWizardDlg& wizard) {
+        double maxFlow = 0.0;
+        const COrderDocument handed = HandOverAir(wizard, CUnitComboSet::kOperating, &maxFlow);
+        if (HasFailure())
+            return;
+        ExpectHandedOrder(handed, "dunmere-order-air-operating-volume.xml", "SelectionOrderAirOperatingVolume.xml");
+        const FlowData& reference = handed.Calculations.at(0).Flows[1];
+        EXPECT_EQ(reference.FlowType, 2);
+        EXPECT_EQ(reference.VolumeReference, CUnitComboSet::kNormal);
+        EXPECT_EQ(GetFixedText(reference.MaxFlow.UnitName), QString::fromUtf8("m³/h"));
+        EXPECT_NEAR(reference.MaxFlow.Value, 300.0 * 273.0 / 293.0, 1e-6);
+        EXPECT_NEAR(reference.MaxFlow.NormValue, 300.0 * 273.0 / 293.0 * 1.293, 1e-5);
+        // What the file holds is what the order read back gives.
+        const QString file = QString::fromLatin1(m_work.Read("handed.xml"));
+        const qsizetype element = file.indexOf("<MaxFlow ", file.indexOf("<Reference "));
+        EXPECT_TRUE(file.mid(element).startsWith("<MaxFlow Value=\"279.522184\" NormValue=\"361.422184\""))
+            << file.mid(element, 120).toStdString();
+    });
+}
+
+// Water taken from the substance dialog gives its density at normal conditions; an oil then
+// typed over it by hand is a liquid like one typed after a fresh start: its density is the
+// operating one on the print, in the mail and in the order file.
+TEST_F(DunmereTest, ALiquidTypedAfterADialogMediumHasItsOperatingDensity)
+{
+    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
+                           "printf '%s' \"$1\" > \"$out/mail.tmp\"\nmv \"$out/mail.tmp\" \"$out/mail\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
     Run([&](CSelectionWizardDlg& wizard) {
         Click(wizard.NextButton());
         ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
         CPageSubstance& medium = *wizard.PageSubstance();
-        Pick(medium.Control(CPageSubstance::IDC_AGGREGATE), AGGREGATE_GAS);
-        TakeOverSubstance(medium, "Luft", "20", "1");
-        auto* flowUnit = qobject_cast<QComboBox*>(medium.Control(CPageSubstance::IDC_FLOW_UNIT));
-        Pick(flowUnit, flowUnit->itemData(flowUnit->findText(QString::fromUtf8("m³/h"))).toInt());
-        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "300");
-        Pick(medium.Control(CPageSubstance::IDC_VOLUME_REFERENCE), CUnitComboSet::kNormal);
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
-        ASSERT_EQ(wizard.CurrentPage(), wizard.PageResults()) << BoxTexts().join(" | ").toStdString();
+        TakeOverSubstance(medium, "Wasser", "20", "1");
+        ASSERT_EQ(
+            qobject_cast<QComboBox*>(medium.Control(CPageSubstance::IDC_DENSITY_REFERENCE))->currentData().toInt(),
+            CUnitComboSet::kNormal);
+        Type(medium.Control(CPageSubstance::IDC_NAME), QString::fromUtf8("Öl"));
+        Type(medium.Control(CPageSubstance::IDC_DENSITY), "870");
+        Type(medium.Control(CPageSubstance::IDC_VISCOSITY), "30");
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
 
-        // Every row, also those not preferred.
-        auto* showAll = qobject_cast<QAbstractButton*>(wizard.PageResults()->Control(CPageResults::IDC_SHOW_ALL));
-        if (!showAll->isChecked())
-            Click(showAll);
-        CResultListCtrl* list = wizard.PageResults()->ResultList();
-        QTreeWidgetItem* device = nullptr;
-        QStringList listed;
-        for (int index = 0; index < list->topLevelItemCount(); ++index) {
-            const SelectionRow* row = list->RowOf(list->topLevelItem(index));
-            listed << QStringLiteral("%1 %2").arg(row->DeviceId).arg(row->MaxFlow);
-            if (row->DeviceId == 302)
-                device = list->topLevelItem(index);
-        }
-        ASSERT_NE(device, nullptr) << listed.join(", ").toStdString();
-        list->scrollToItem(device);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(device).center());
-        const SelectionRow& row = *list->RowOf(device);
-        // The calibration program's q max of this device for this air, in m³/h at normal conditions.
-        EXPECT_NEAR(row.MaxFlow, 402.09, 402.09e-3);
-        Shoot(wizard, "dunmere-results-air");
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_work.File("oil.pdf"));
+        wizard.SetPrinter(std::move(printer));
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", m_work.File("oil.pdf"), "-"});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(printed.contains(QString::fromUtf8("870,0 kg/m³ betrieb"))) << printed.toStdString();
 
-        wizard.OnCommand(CSelectionWizardDlg::ID_START_OSR);
-        ASSERT_FALSE(WaitForFile(m_work.File("handed.xml")).isEmpty()) << BoxTexts().join(" | ").toStdString();
-        KeepArtifact(m_work.File("handed.xml"), "dunmere-order-air.xml");
-        COrderDocument handed;
-        ASSERT_TRUE(handed.LoadXml(m_work.File("handed.xml")));
-        COrderDocument expected;
-        ASSERT_TRUE(expected.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/calibration/tests/data/SelectionOrderAir.xml")));
-        // When it was written and the versions of what calculated it may differ.
-        handed.Header = expected.Header;
-        handed.Revisions = expected.Revisions;
-        for (char(CalculationRecord::*version)[16] :
-             {&CalculationRecord::Version, &CalculationRecord::CoreVersion, &CalculationRecord::DbVersion,
-              &CalculationRecord::SubstDbVersion})
-            std::copy(std::begin(expected.Calculations.at(0).*version), std::end(expected.Calculations.at(0).*version),
-                      std::begin(handed.Calculations.at(0).*version));
-        EXPECT_EQ(OrderDifference(expected, handed, OrderStore::OrderFile), "");
-        EXPECT_EQ(handed.Calculations.at(0).Media[0].DensityReference, CUnitComboSet::kOperating);
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        const ReceivedMail mail = MailFromLink(WaitForFile(m_work.File("mail")));
+        ASSERT_EQ(mail.Bodies.size(), 1);
+        EXPECT_TRUE(mail.Bodies[0].contains(QString::fromUtf8("870,0 kg/m³ betrieb"))) << mail.Bodies[0].toStdString();
+        ASSERT_EQ(mail.Attachments.size(), 1);
+        COrderDocument attached;
+        ASSERT_TRUE(attached.LoadXml(mail.Attachments[0]));
+        EXPECT_EQ(attached.Calculations.at(0).Media[0].DensityReference, CUnitComboSet::kOperating);
+        QFile file(mail.Attachments[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        const qsizetype density = text.indexOf("<Density ", text.indexOf("<Substance "));
+        EXPECT_TRUE(text.mid(density, text.indexOf("/>", density) - density).contains("Reference=\"2\""))
+            << text.mid(density, 200).toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
 

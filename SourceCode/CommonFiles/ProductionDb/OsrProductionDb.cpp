@@ -11,6 +11,7 @@
 #include "OrderFields.h"
 #include "ProductionCatalog.h"
 #include "ProductionValues.h"
+#include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "SerialNumber.h"
 #include "SqlHelpers.h"
@@ -562,9 +563,10 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
             return false;
         // Five values a medium: the maximum flow, then the medium's four.
         for (int m = 0; m < 2; ++m, valueId += 5) {
+            const FlowData flow = MediumFlow(record, m);
             if (!InsertRow(TABLE_FLOW_DATA, WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"FlowNo", m}},
-                                                        record.Flows[m], kFlowFields, valueId)) ||
-                !WriteValues(*this, serial.constData(), record.Flows[m], kFlowFields, valueId) ||
+                                                        flow, kFlowFields, valueId)) ||
+                !WriteValues(*this, serial.constData(), flow, kFlowFields, valueId) ||
                 !InsertRow(TABLE_PHYSICAL_DATA,
                            WithColumns({{"SerialNo", serial}, {"CalculationNo", c}, {"SubstanceNo", m}},
                                        record.Media[m], kSubstanceFields, valueId + 1)) ||

@@ -306,6 +306,18 @@ TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
     EXPECT_EQ(record.Media[0].Density.Value, 1.84);
     EXPECT_EQ(GetFixedText(record.Media[0].Density.UnitName), QString::fromUtf8("g/cm³"));
     EXPECT_EQ(GetFixedText(record.Flows[0].MaxFlow.UnitName), QString::fromUtf8("* m³/h"));
+    // The reference holds the standard water's "kg/h" under a volume flow: it takes the operating
+    // unit, the maximum flow of water in it (1 kg/l), and its flows, calculated in litres per
+    // hour, are read in that unit.
+    const FlowData& reference = record.Flows[1];
+    EXPECT_EQ(GetFixedText(reference.MaxFlow.UnitName), QString::fromUtf8("* m³/h"));
+    EXPECT_EQ(reference.FlowType, 2);
+    EXPECT_EQ(reference.VolumeReference, 2);
+    EXPECT_EQ(reference.MaxFlow.Value, 1.5);
+    EXPECT_EQ(reference.MaxFlow.NormValue, 1500.0);
+    ASSERT_EQ(record.Results.FlowReference.size(), 2u);
+    EXPECT_DOUBLE_EQ(record.Results.FlowReference[0], 0.0011);
+    EXPECT_DOUBLE_EQ(record.Results.FlowReference[1], 0.0022);
     EXPECT_EQ(record.Results.NumData, 2);
     EXPECT_EQ(record.Results.Delta, (std::vector<double>{0.5, 1.25}));
     EXPECT_EQ(record.ScaleCount(), 1);

@@ -73,7 +73,7 @@ COrderDocument MakeSampleReportOrder()
     SetMedium(calculation.Media[0], "Ethanol", "C2H5OH", 96.0, 40.0, 6.5, 1, 0.7893, 2, 1.2);
     SetMedium(calculation.Media[1], "Wasser", "H2O", 100.0, 20.0, 1.01325, 2, 0.9982, 1, 1.0);
     SetFlow(calculation.Flows[0], 1600.0);
-    SetFlow(calculation.Flows[1], 1400.0);
+    SetFlow(calculation.Flows[1], 1600.0); // the same volume as the operating one
 
     CalculationResults& results = calculation.Results;
     results.Ruppel[0] = 12.5;

@@ -88,7 +88,7 @@ TEST_F(ReportVariablesTest, EveryVariableInBothLanguages)
         {"FLOAT_MASS", "28.0", "28,0"},
         {"ALPHA_RU_TABLE", "ARU-25-1", "ARU-25-1"},
         {"SUB_FLOW_MAX", "1600.0", "1600,0"},
-        {"REF_FLOW_MAX", "1400.0", "1400,0"},
+        {"REF_FLOW_MAX", "1600.0", "1600,0"},
         {"SUB_FLOW_RANGE", "160.0 ... 1600.0", "160,0 ... 1600,0"},
         {"REF_FLOW_RANGE", "141.5 ... 1415.0", "141,5 ... 1415,0"},
         {"SUB_FLOW_UNI", "l/h", "l/h"},

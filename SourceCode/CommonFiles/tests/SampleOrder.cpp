@@ -6,6 +6,7 @@
 #include "FixedText.h"
 #include "MediumNormValues.h"
 #include "NumberText.h"
+#include "ReferenceFlow.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
             // Standardised as the medium page and the order file reader make them.
             ComputeMediumNormValues(medium, flow);
         }
+        // The reference's maximum flow as the order gives it: the operating one in its unit.
+        UpdateReferenceFlow(record);
         CalculationResults& results = record.Results;
         results.Ruppel[0] = R(123.456789 + c);
         results.Ruppel[1] = R(98.765432 + variant);

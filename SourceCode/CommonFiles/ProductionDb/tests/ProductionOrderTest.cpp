@@ -8,6 +8,7 @@
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
 #include "RecordingNotifier.h"
+#include "ReferenceFlow.h"
 #include "ScopedTimeZone.h"
 #include "UserUnits.h"
 
@@ -185,6 +186,10 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
             // states, not the six decimals they keep of them.
             ComputeMediumNormValues(record.Media[m], record.Flows[m]);
         }
+        // The reference keeps a flow type of its own only where it is one; its maximum flow is
+        // the operating one in its unit, whatever was stored.
+        record.Flows[1].FlowType = 2;
+        UpdateReferenceFlow(record);
     }
 
     const QString path = m_folder.File("fields.xml");
