@@ -460,7 +460,7 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     const bool asked = flow > 0.0 || results.PointError(row, 0) != 0;
     const bool operatingRefused = asked && !results.HasFlow(row, 0);
     const bool referenceRefused = asked && !operatingRefused && !results.HasFlow(row, 1);
-    const bool noFlow = (manual && !asked) || operatingRefused;
+    const bool noResult = (manual && !asked) || operatingRefused;
     const auto set = [this, row](GridColumn column, const QString& text) {
         if (m_columns[column] != -1)
             m_grid->SetItemText(row, m_columns[column], text);
@@ -483,10 +483,10 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
         set(COLUMN_REFERENCE, refusal(1));
     else
         set(COLUMN_REFERENCE, (manual && reference <= 0.0) || operatingRefused ? QString() : FormatDouble(reference));
-    set(COLUMN_DELTA, noFlow ? QString() : FormatFixedForScreen(results.Delta[row], 4));
-    set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
-    set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
-    set(COLUMN_CURRENT, noFlow ? QString() : FormatFixedForScreen(results.OutputMa[row], 2));
+    set(COLUMN_DELTA, noResult ? QString() : FormatFixedForScreen(results.Delta[row], 4));
+    set(COLUMN_ALPHA_OPERATING, noResult ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
+    set(COLUMN_ALPHA_REFERENCE, noResult ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
+    set(COLUMN_CURRENT, noResult ? QString() : FormatFixedForScreen(results.OutputMa[row], 2));
     const double corrected = results.FlowSubstanceCorrected[row];
     const double uncorrected = results.FlowReferenceUncorrected[row];
     set(COLUMN_OPERATING_CORRECTED, corrected == 0.0 ? QString() : FormatDouble(corrected));
