@@ -234,6 +234,8 @@ constexpr unsigned IDS_HART_CONFIG_NOT_SAVED = 61301;
 constexpr unsigned IDS_CORE_LOST = 61601;
 constexpr unsigned IDS_CONVERT_FAILED = 61602;
 constexpr unsigned IDS_OUTPUT_CURRENT_FAILED = 61603;
+// A point the core refused where the order kept no code of why.
+constexpr unsigned IDS_POINT_REFUSED = 61604;
 constexpr unsigned IDS_DATA_LINK_TITLE = 61900;
 constexpr unsigned IDS_ENGINE = 61901;
 constexpr unsigned IDS_ENGINE_SQLITE = 61902;

@@ -160,10 +160,8 @@ bool CConversionCalculation::RecalculateValues(const CPointSeries* series)
     m_shownWarnings.clear();
     m_lastBox.clear();
     m_stepMedium = 0;
-    for (int medium = 0; medium < 2; ++medium) {
-        m_newErrors[medium].clear();
+    for (int medium = 0; medium < 2; ++medium)
         m_newTexts[medium] = MediumTexts{};
-    }
     if (Run(series))
         return true;
     // What the steps that ran found, and why the run ended; the results stay as they were.
@@ -212,10 +210,8 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     m_results.ScaleType = series->Type;
     calculation->Results = std::move(m_results);
     m_results = CalculationResults{};
-    for (int medium = 0; medium < 2; ++medium) {
-        m_errors[medium] = m_newErrors[medium];
+    for (int medium = 0; medium < 2; ++medium)
         m_texts[medium] = m_newTexts[medium];
-    }
     return true;
 }
 
@@ -361,9 +357,6 @@ bool CConversionCalculation::CalculateOperating(const CPointSeries& series)
     const double userMax = calculation->Flows[0].MaxFlow.Value;
     const double normMax = calculation->Flows[0].MaxFlow.NormValue;
     const int deviceId = m_document.Device.DeviceDataId;
-    QStringList& errors = m_newErrors[0];
-    errors.clear();
-
     if (!SetCoreInputs(m_document.CurrentCalculation, 0))
         return false;
     Variant var;
@@ -395,10 +388,8 @@ bool CConversionCalculation::CalculateOperating(const CPointSeries& series)
             q = (normMax / 100.0) * v;
         else
             q = v / userMax * normMax;
-        if (q == 0.0) {
-            errors.append(QString());
+        if (q == 0.0)
             continue;
-        }
 
         var = Variant::FromString(QStringLiteral("flow"));
         if (Failed(m_core->CalculateSingleFlow(deviceId, q, var), IDS_FLOW_FAILED) || !ConvertToCustom() ||
@@ -410,7 +401,8 @@ bool CConversionCalculation::CalculateOperating(const CPointSeries& series)
         if (Failed(m_core->FilterResults(kTemperatureCorrection, var), IDS_TEMPERATURE_CORRECTION_FAILED) ||
             !ReadDouble("MaxMinFlow", m_results.FlowSubstanceCorrected[k]) || !ReadInteger("ErrorCode", errorCode))
             return false;
-        errors.append(errorCode != 0 ? GetCoreErrorText(errorCode, m_language) : QString());
+        // The refusal stays with the point, in the order: every reader of the point asks it.
+        m_results.PointErrors[0][k] = errorCode;
     }
     return true;
 }
@@ -418,9 +410,6 @@ bool CConversionCalculation::CalculateOperating(const CPointSeries& series)
 bool CConversionCalculation::CalculateReference()
 {
     const int deviceId = m_document.Device.DeviceDataId;
-    QStringList& errors = m_newErrors[1];
-    errors.clear();
-
     if (!SetCoreInputs(m_document.CurrentCalculation, 1))
         return false;
     Variant var;
@@ -430,24 +419,20 @@ bool CConversionCalculation::CalculateReference()
     const int count = m_results.NumData;
     for (int k = 0; k < count; ++k) {
         const double delta = m_results.Delta[k];
-        if (delta <= 0.0) {
-            errors.append(QString());
+        if (delta <= 0.0)
             continue;
-        }
         var = Variant::FromString(QStringLiteral("delta"));
         int errorCode = 0;
         if (Failed(m_core->CalculateSingleFlow(deviceId, delta, var), IDS_FLOW_FAILED) || !ConvertToCustom() ||
             !ReadInteger("ErrorCode", errorCode))
             return false;
-        if (errorCode != 0) {
-            errors.append(GetCoreErrorText(errorCode, m_language));
+        m_results.PointErrors[1][k] = errorCode;
+        if (errorCode != 0)
             continue;
-        }
         double flow = 0.0;
         if (!ReadDouble("MaxMinFlow", flow) || !ReadDouble("MaxMinAlpha", m_results.AlphaReference[k]))
             return false;
         m_results.FlowReferenceUncorrected[k] = RoundSignificant(flow, kReferenceDigits);
-        errors.append(QString());
     }
 
     CFlowTable table;

@@ -55,9 +55,6 @@ public:
     // or medium that does not exist.
     static std::vector<CoreInput> CoreInputs(const COrderDocument& document, int calculation, int medium);
 
-    // Of the last complete run: per support point the core's error text (empty: none).
-    const QStringList& OperatingErrors() const { return m_errors[0]; }
-    const QStringList& ReferenceErrors() const { return m_errors[1]; }
     // Of the last run, complete or stopped.
     const MediumTexts& Texts(int medium) const { return m_texts[medium]; }
 
@@ -89,13 +86,11 @@ private:
 
     // The run in progress.
     CalculationResults m_results;
-    QStringList m_newErrors[2];
     MediumTexts m_newTexts[2];
     bool m_coreLost = false;
     QStringList m_shownWarnings;
     QString m_lastBox;    // the text of the box shown last, which names a stop
     int m_stepMedium = 0; // the medium of the step that runs
 
-    QStringList m_errors[2];
     MediumTexts m_texts[2];
 };

@@ -13,6 +13,7 @@
 #include "CalibrationStringIds.h"
 #include "CoreClient.h"
 #include "CoreConnection.h"
+#include "CoreTexts.h"
 #include "DeviceDatabase.h"
 #include "FileVersion.h"
 #include "FixedText.h"
@@ -453,32 +454,40 @@ void CPageResults::SyncSupportPoints(Direction direction)
     FormatGridColumns();
 }
 
-void CPageResults::AddResultRow(int row, const CalculationResults& results, bool manual, const CRunTexts::Shown& texts)
+void CPageResults::AddResultRow(int row, const CalculationResults& results, bool manual)
 {
-    const QStringList& operatingErrors = texts.Errors[0];
-    const QStringList& referenceErrors = texts.Errors[1];
     const double flow = results.FlowSubstance[row];
-    const bool noFlow = manual && flow <= 0.0;
+    // A point asked for and refused shows the flow asked for and why, and nothing else.
+    const bool asked = flow > 0.0 || results.PointError(row, 0) != 0;
+    const bool operatingRefused = asked && !results.HasFlow(row, 0);
+    const bool referenceRefused = asked && !operatingRefused && !results.HasFlow(row, 1);
+    const bool noResult = (manual && !asked) || operatingRefused;
     const auto set = [this, row](GridColumn column, const QString& text) {
         if (m_columns[column] != -1)
             m_grid->SetItemText(row, m_columns[column], text);
     };
+    const auto refusal = [&results, row](int medium) {
+        const int code = results.PointError(row, medium);
+        const QString text = code != 0 ? GetCoreErrorText(code, DisplayLanguage()) : QString();
+        return text.isEmpty() ? LoadResString(IDS_POINT_REFUSED) : text;
+    };
 
-    const QString operatingError = row < operatingErrors.size() ? operatingErrors[row] : QString();
-    set(COLUMN_OPERATING, WithErrorText(noFlow ? QString() : FormatDouble(flow), flow, operatingError));
+    const QString operatingError = operatingRefused ? refusal(0) : QString();
+    set(COLUMN_OPERATING, WithErrorText(manual && !asked ? QString() : FormatDouble(flow), flow, operatingError));
     if (!operatingError.isEmpty()) {
         CGridCell* cell = m_grid->GetCell(row, m_columns[COLUMN_OPERATING]);
         cell->setBackground(QColor(kErrorBackground));
         cell->setToolTip(operatingError);
     }
     const double reference = results.FlowReference[row];
-    const QString referenceError = row < referenceErrors.size() ? referenceErrors[row] : QString();
-    set(COLUMN_REFERENCE,
-        WithErrorText(manual && reference <= 0.0 ? QString() : FormatDouble(reference), reference, referenceError));
-    set(COLUMN_DELTA, noFlow ? QString() : FormatFixedForScreen(results.Delta[row], 4));
-    set(COLUMN_ALPHA_OPERATING, noFlow ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
-    set(COLUMN_ALPHA_REFERENCE, noFlow ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
-    set(COLUMN_CURRENT, noFlow ? QString() : FormatFixedForScreen(results.OutputMa[row], 2));
+    if (referenceRefused)
+        set(COLUMN_REFERENCE, refusal(1));
+    else
+        set(COLUMN_REFERENCE, (manual && reference <= 0.0) || operatingRefused ? QString() : FormatDouble(reference));
+    set(COLUMN_DELTA, noResult ? QString() : FormatFixedForScreen(results.Delta[row], 4));
+    set(COLUMN_ALPHA_OPERATING, noResult ? QString() : FormatFixedForScreen(results.AlphaSubstance[row], 5));
+    set(COLUMN_ALPHA_REFERENCE, noResult ? QString() : FormatFixedForScreen(results.AlphaReference[row], 5));
+    set(COLUMN_CURRENT, noResult ? QString() : FormatFixedForScreen(results.OutputMa[row], 2));
     const double corrected = results.FlowSubstanceCorrected[row];
     const double uncorrected = results.FlowReferenceUncorrected[row];
     set(COLUMN_OPERATING_CORRECTED, corrected == 0.0 ? QString() : FormatDouble(corrected));
@@ -528,7 +537,7 @@ void CPageResults::ShowResults()
     const int rows = manual ? qMax(results.NumData, int(CPointSeries::kManualPointCount)) : results.NumData;
     m_grid->setRowCount(rows);
     for (int row = 0; row < results.NumData; ++row)
-        AddResultRow(row, results, manual, texts);
+        AddResultRow(row, results, manual);
     for (int row = results.NumData; row < rows; ++row)
         m_grid->SetItemText(row, COLUMN_OPERATING, QStringLiteral(" "));
     FormatGridColumns();
@@ -633,7 +642,7 @@ bool CPageResults::RecalculateValues()
                                   m_connection->CoreVersionText(), m_connection->DbVersionText(),
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
-    m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation, complete);
+    m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation);
     if (complete)
         m_validity.Confirm(g_orderDocument, g_orderDocument.CurrentCalculation);
     // A run that stopped left the conversion as it was; show that again, when it belongs to

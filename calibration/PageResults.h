@@ -113,7 +113,7 @@ private:
     void BuildDivisionSeries();
     void ShowRuOptions(bool show);
     void StoreRuOptions();
-    void AddResultRow(int row, const CalculationResults& results, bool manual, const CRunTexts::Shown& texts);
+    void AddResultRow(int row, const CalculationResults& results, bool manual);
 
     void OnCalculate();
     void OnManualInput();

@@ -38,6 +38,9 @@ bool TypedOnly(const CalculationResults& results)
             std::any_of(values.begin(), values.end(), [](double value) { return value != 0.0; }))
             return false;
     }
+    for (const std::vector<int>& errors : results.PointErrors)
+        if (std::any_of(errors.begin(), errors.end(), [](int code) { return code != 0; }))
+            return false;
     return true;
 }
 
@@ -88,6 +91,9 @@ std::vector<double> CResultsValidity::Fingerprint(const COrderDocument& document
     }
     for (auto array : CalculationResults::kPointArrays)
         numbers.insert(numbers.end(), (results.*array).begin(), (results.*array).end());
+    for (int medium = 0; medium < 2; ++medium)
+        for (int point = 0; point < results.NumData; ++point)
+            numbers.push_back(results.PointError(point, medium));
     return numbers;
 }
 

@@ -3,17 +3,12 @@
 #include "OrderDocument.h"
 #include "ResultsValidity.h"
 
-void CRunTexts::Keep(const COrderDocument& document, int conversion, const CConversionCalculation& run, bool complete)
+void CRunTexts::Keep(const COrderDocument& document, int conversion, const CConversionCalculation& run)
 {
     Kept& kept = m_kept[conversion];
     kept.inputs = CResultsValidity::Inputs(document, conversion);
     for (int medium = 0; medium < 2; ++medium)
         kept.texts.Medium[medium] = run.Texts(medium);
-    if (!complete)
-        return;
-    kept.results = CResultsValidity::Fingerprint(document, conversion);
-    kept.texts.Errors[0] = run.OperatingErrors();
-    kept.texts.Errors[1] = run.ReferenceErrors();
 }
 
 CRunTexts::Shown CRunTexts::For(const COrderDocument& document, int conversion) const
@@ -26,9 +21,5 @@ CRunTexts::Shown CRunTexts::For(const COrderDocument& document, int conversion) 
     if (!kept.inputs.empty() && CResultsValidity::Same(kept.inputs, CResultsValidity::Inputs(document, conversion)))
         for (int medium = 0; medium < 2; ++medium)
             shown.Medium[medium] = kept.texts.Medium[medium];
-    if (!kept.results.empty() &&
-        CResultsValidity::Same(kept.results, CResultsValidity::Fingerprint(document, conversion)))
-        for (int medium = 0; medium < 2; ++medium)
-            shown.Errors[medium] = kept.texts.Errors[medium];
     return shown;
 }

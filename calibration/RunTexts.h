@@ -1,10 +1,9 @@
 #pragma once
-// What the results page shows of the runs, kept per conversion: the texts of each
-// conversion's last run here, handed out only while they belong to that conversion as it is
-// now. The fields beside the grid belong to the inputs of the run, complete or stopped; the
-// per-point texts of the grid to the results of the complete run that gave them.
+// What the results page shows of the runs beside the grid, kept per conversion: the texts of
+// each conversion's last run here, complete or stopped, handed out only while they belong to
+// that conversion's inputs as they are now. The refusals of the points are the order's own
+// (CalculationResults::PointErrors).
 
-#include <QStringList>
 #include <map>
 #include <vector>
 
@@ -18,12 +17,10 @@ public:
     struct Shown
     {
         CConversionCalculation::MediumTexts Medium[2];
-        QStringList Errors[2]; // operating and reference, per support point
     };
 
-    // After a run of the conversion; a stopped run keeps the per-point texts of the
-    // conversion's last complete one.
-    void Keep(const COrderDocument& document, int conversion, const CConversionCalculation& run, bool complete);
+    // After a run of the conversion, complete or stopped.
+    void Keep(const COrderDocument& document, int conversion, const CConversionCalculation& run);
     // Empty texts where nothing belongs to the conversion as it is now.
     Shown For(const COrderDocument& document, int conversion) const;
     // A loaded or new order has no runs yet.
@@ -32,8 +29,7 @@ public:
 private:
     struct Kept
     {
-        std::vector<double> inputs;  // of the last run
-        std::vector<double> results; // inputs and results of the last complete run
+        std::vector<double> inputs; // of the last run
         Shown texts;
     };
     std::map<int, Kept> m_kept;

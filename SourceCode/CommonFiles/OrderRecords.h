@@ -95,6 +95,9 @@ struct CalculationResults
     std::vector<double> AlphaSubstance;
     std::vector<double> AlphaReference;
     std::vector<double> OutputMa;
+    // Per support point the core's error code (CoreErrorCode) for the operating [0] and the
+    // reference medium [1]: the core refused the point. Missing entries are 0 (none kept).
+    std::vector<int> PointErrors[2];
 
     // The eight per-point arrays in their order, for loops over all of them.
     static constexpr std::vector<double> CalculationResults::*kPointArrays[] = {
@@ -112,6 +115,18 @@ struct CalculationResults
     // No calculation: one point per operating flow given (support points typed by hand and
     // not calculated yet), every calculated value 0. The series type stays.
     void SetUncalculatedFlows(const std::vector<double>& flows);
+
+    // The one answer to whether a support point is a result. The medium has a flow at the
+    // point when there is a flow and the core refused neither it nor, for the reference
+    // medium, the operating medium's. A point the core refused keeps the flow asked for, so
+    // where no code was kept (the earlier file layout, the production database) the point's
+    // values tell it: an alpha without a float position, a position without a reference
+    // flow. Flows with neither alpha nor position (the selection's range) are flows.
+    bool HasFlow(int point, int medium) const;
+    // Both media have a flow at the point: it is listed, printed and offered to a scale.
+    bool HasResult(int point) const { return HasFlow(point, 1); }
+    // The code kept for the point and medium; 0 when none is.
+    int PointError(int point, int medium) const;
 };
 
 // One slot of a scale series entry (XML "scaledata"); Q and Skt pair by index.

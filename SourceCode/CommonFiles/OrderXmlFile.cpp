@@ -44,6 +44,11 @@ constexpr PointColumn kPointColumns[] = {
     {"OutputMa", &CalculationResults::OutputMa},
 };
 
+// The core's refusal of a point, per medium: written only where there is one, so that an
+// order without refusals is written as before and a reader that knows no such attribute
+// reads the file as ever.
+constexpr const char* kPointErrorAttributes[] = {"ErrorSubstance", "ErrorReference"};
+
 int AsBoolean(int value)
 {
     return value != 0 ? 1 : 0;
@@ -150,6 +155,9 @@ void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
             const auto index = static_cast<std::size_t>(point);
             SetXmlDouble(data, column.attribute, index < array.size() ? array[index] : 0.0);
         }
+        for (int medium = 0; medium < 2; ++medium)
+            if (const int code = results.PointError(point, medium); code != 0)
+                SetXmlInt(data, kPointErrorAttributes[medium], code);
     }
 }
 
@@ -246,9 +254,12 @@ void ReadResults(const TiXmlElement* element, CalculationResults& results)
         return;
     int point = 0;
     for (const TiXmlElement* data = element->FirstChildElement("ResultData"); data && point < results.NumData;
-         data = data->NextSiblingElement("ResultData"), ++point)
+         data = data->NextSiblingElement("ResultData"), ++point) {
         for (const PointColumn& column : kPointColumns)
             (results.*column.array)[static_cast<std::size_t>(point)] = XmlDouble(data, column.attribute);
+        for (int medium = 0; medium < 2; ++medium)
+            results.PointErrors[medium][static_cast<std::size_t>(point)] = XmlInt(data, kPointErrorAttributes[medium]);
+    }
 }
 
 void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)

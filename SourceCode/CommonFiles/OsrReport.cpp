@@ -412,9 +412,8 @@ QString COsrReport::ColumnValue(const QString& placeholder, const CalculationRes
 std::vector<int> COsrReport::PointsWithFlow(const CalculationResults& results)
 {
     std::vector<int> points;
-    const int count = std::min(results.NumData, static_cast<int>(results.FlowSubstance.size()));
-    for (int k = 0; k < count; ++k)
-        if (results.FlowSubstance[static_cast<std::size_t>(k)] > 0.0)
+    for (int k = 0; k < results.NumData; ++k)
+        if (results.HasResult(k))
             points.push_back(k);
     return points;
 }

@@ -120,8 +120,8 @@ public:
     QString ExpandVariables(const QString& text, const CalculationRecord& calculation) const;
     QString GetVariable(const QString& name, const CalculationRecord& calculation) const;
     static QString WrapText(const QString& text, int width);
-    // The support points a record states: those with a flow, in the conversion's order. The
-    // other points of a series (manual rows left empty) were never calibrated.
+    // The support points a record states: those with a result, in the conversion's order. The
+    // other points of a series (manual rows left empty, points the core refused) have none.
     static std::vector<int> PointsWithFlow(const CalculationResults& results);
 
     // A string of the report's language: the built-in (German) table, or the string module

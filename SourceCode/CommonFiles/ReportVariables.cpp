@@ -54,6 +54,19 @@ QString Translation(const VariableContext& c, const char* table, const char* lan
 // The float data and alpha-Ru table the order is calculated with: with the standard data
 // the device's own, as the core takes them (the order's fields hold what the device page last
 // showed, zeros in an order that never went there), else the order's.
+// The error the record names: the conversion's own, else the refusal of its first point the
+// core refused (the operating medium's before the reference's), which the record leaves out.
+int RecordErrorCode(const CalculationResults& results)
+{
+    if (results.ErrorCode != 0)
+        return results.ErrorCode;
+    for (int point = 0; point < results.NumData; ++point)
+        for (int medium = 0; medium < 2; ++medium)
+            if (const int code = results.PointError(point, medium); code != 0)
+                return code;
+    return 0;
+}
+
 StandardDeviceData FloatData(const VariableContext& c)
 {
     const DeviceSelection& device = c.document.Device;
@@ -237,12 +250,13 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"WARNING_CAPTION",
          [](const VariableContext& c) {
              const CalculationResults& results = c.calculation.Results;
-             return results.ErrorCode == 0 && results.WarningCode == 0 ? QString()
-                                                                       : c.report.LoadReportString(IDS_PLEASE_CHECK);
+             return RecordErrorCode(results) == 0 && results.WarningCode == 0
+                        ? QString()
+                        : c.report.LoadReportString(IDS_PLEASE_CHECK);
          }},
         {"ERROR_MSG",
          [](const VariableContext& c) {
-             const int code = c.calculation.Results.ErrorCode;
+             const int code = RecordErrorCode(c.calculation.Results);
              return code == 0 ? QString() : GetCoreErrorText(code, c.report.GetLanguage().toLower());
          }},
         {"WARNING_MSG",

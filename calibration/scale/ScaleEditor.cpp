@@ -466,15 +466,18 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
 
     const bool second = m_scale.HasSecondBlock();
     const bool awaits[2] = {AwaitsCalculation(0), AwaitsCalculation(1)};
+    const bool fromConversions = FillsFromConversions();
     const auto number = [](const QString& text) { return ReadInterfaceNumber(ToCp1252(text)); };
     for (int row = 0; row < kPointRows && row < points.RowCount(); ++row) {
         for (int b = 0; b < (second ? 2 : 1); ++b) {
             if (ScaleGridCell* cell = points.Cell(row, 2 * b))
                 cell->readOnly = !m_scaleOnly;
-            // Without flows an SKT value has nothing to go with.
+            // Without flows an SKT value has nothing to go with; nor beside a point of the
+            // conversion that has none (the core refused it).
+            const bool noFlow = awaits[b] || (fromConversions && points.Text(row, 2 * b).isEmpty());
             if (ScaleGridCell* cell = points.Cell(row, 2 * b + 1))
-                cell->readOnly = awaits[b];
-            if (!awaits[b] && !points.Text(row, 2 * b + 1).isEmpty())
+                cell->readOnly = noFlow;
+            if (!noFlow && !points.Text(row, 2 * b + 1).isEmpty())
                 m_scale.DynamicData(b + 1).points[row] = {number(points.Text(row, 2 * b)),
                                                           number(points.Text(row, 2 * b + 1))};
         }

@@ -63,10 +63,10 @@ QStringList CScaleEditor::ConversionFlowTexts(int conversion) const
         return texts;
     const bool current = ResultsCurrent(conversion);
     const CalculationResults& results = g_orderDocument.Calculations[std::size_t(conversion)].Results;
-    for (int row = 0; row < kPointRows; ++row) {
-        const bool present = current && row < results.NumData && row < static_cast<int>(results.FlowSubstance.size());
-        texts << (present ? FormatDouble(results.FlowSubstance[std::size_t(row)]) : QString());
-    }
+    // A point the core refused has no flow to mark.
+    for (int row = 0; row < kPointRows; ++row)
+        texts << (current && results.HasResult(row) ? FormatDouble(results.FlowSubstance[std::size_t(row)])
+                                                    : QString());
     return texts;
 }
 

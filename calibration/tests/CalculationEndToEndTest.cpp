@@ -465,6 +465,79 @@ TEST_F(CalculationEndToEndTest, AirThroughTheGasDevice)
     SaveScreenshot("results-page-air");
 }
 
+// Air at 300 m³/h in the operating state lies above the gas device's range: the core refuses
+// the largest points of the first division series. They are no results: the record lists the
+// others and names why, and saved and opened again the page shows them refused.
+TEST_F(CalculationEndToEndTest, PointsTheCoreRefusedAreNoResultsOnPaperNorAfterReopening)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const QString order = m_programFolder.File("Luft.xml");
+    ASSERT_TRUE(QFile::copy(SampleOrderAir(), order));
+    QFile::setPermissions(order, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(StartMainWindow({order}));
+    ClickCommand(kOperatingMediumPage);
+    PickInList(Child<QComboBox>(&Dialog().PageSubstance(), CPageSubstance::IDC_VOLUME_REFERENCE), "betrieb");
+    ClickCommand(kResultsPage);
+    m_notifier.boxes.clear();
+    Page().SeriesList()->setCurrentRow(0);
+    ProcessEvents();
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+
+    const QString refusal = GetCoreErrorText(15, QStringLiteral("de"));
+    ASSERT_EQ(refusal, "Alpha-Max ausserhalb der ARU-Tabellen-Grenze");
+    const std::vector<QString> refused = {"300,0 " + refusal, "275,0 " + refusal, "250,0 " + refusal};
+    // The refused rows show the flow asked for and why, on red, and no values of a result.
+    const auto expectRefusedRows = [&] {
+        ASSERT_GT(Page().Grid()->rowCount(), 4);
+        for (int row = 0; row < Page().Grid()->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const bool red = Page().Grid()->item(row, 0)->background().color() == QColor(255, 20, 20);
+            if (row < 3) {
+                EXPECT_EQ(Cell(row, 0), refused[std::size_t(row)]);
+                EXPECT_TRUE(red);
+                for (int column = 1; column <= 5; ++column)
+                    EXPECT_EQ(Cell(row, column), "") << column;
+            } else {
+                EXPECT_EQ(Cell(row, 0), FormatDouble(Results().FlowSubstance[std::size_t(row)]));
+                EXPECT_FALSE(red);
+                EXPECT_GT(Results().FlowReference[std::size_t(row)], 0.0);
+            }
+        }
+    };
+    expectRefusedRows();
+    EXPECT_EQ(Cell(3, 0), "225,0");
+    const QString firstReference = FormatDouble(Results().FlowReference[3]);
+    const QString lastFlow = FormatDouble(Results().FlowSubstance[std::size_t(Results().NumData - 1)]);
+    const QString lastReference = FormatDouble(Results().FlowReference[std::size_t(Results().NumData - 1)]);
+
+    // The record: the points from 225 down, the range from there, and the core's word.
+    m_notifier.fileAnswers.push_back(m_programFolder.File("Bericht-Luft"));
+    TriggerMenu(ID_FILE_PRINT);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File("Bericht-Luft.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString unit = QString::fromUtf8(" m³/h");
+    for (const QString& range : {QStringLiteral("225,0 ... ") + lastFlow + unit,
+                                 firstReference + QStringLiteral(" ... ") + lastReference + unit,
+                                 QString::fromUtf8("Bitte Prüfen: ") + refusal})
+        EXPECT_TRUE(printed.contains(range)) << range.toStdString() << "\n" << printed.toStdString();
+    const QStringList lines = printed.split(QLatin1Char('\n'));
+    for (const char* point : {"300", "275", "250", "0,0"})
+        EXPECT_FALSE(lines.contains(QString::fromLatin1(point))) << point << "\n" << printed.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("225"))) << printed.toStdString();
+
+    // Saved and opened again: the same refusals.
+    const QString saved = m_programFolder.File("Luft-berechnet.xml");
+    m_notifier.fileAnswers.push_back(saved);
+    Click(CPageResults::IDC_SAVE);
+    EXPECT_EQ(QString::fromLatin1(m_programFolder.Read("Luft-berechnet.xml")).count("ErrorSubstance=\"15\""), 3);
+    ASSERT_TRUE(App().LoadOrderFile(saved));
+    ShowResultsPageAgain();
+    expectRefusedRows();
+}
+
 TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
 {
     ASSERT_TRUE(StartMainWindow({m_orderPath}));

@@ -123,9 +123,11 @@ TEST_F(ConversionCalculationTest, TenPercentStepsFillTheConversion)
     EXPECT_GT(results.Ruppel[0], 0.0);
     EXPECT_EQ(results.Ruppel[1], results.Ruppel[0]);
     EXPECT_EQ(results.AlphaM[1], results.AlphaM[0]);
-    EXPECT_TRUE(m_run.OperatingErrors().join("").isEmpty())
-        << m_run.OperatingErrors().join("|").toStdString() << m_run.Texts(0).MinFlow.toStdString();
-    EXPECT_EQ(m_run.OperatingErrors().size(), 10);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(results.PointError(k, 0), 0) << k << " " << m_run.Texts(0).MinFlow.toStdString();
+        EXPECT_EQ(results.PointError(k, 1), 0) << k;
+        EXPECT_TRUE(results.HasResult(k)) << k;
+    }
     EXPECT_TRUE(m_run.Texts(0).MaxFlow.endsWith(" l/h"));
 
     const CalculationRecord& calculation = m_document.Calculations[0];
@@ -315,7 +317,8 @@ TEST_F(ConversionCalculationTest, ManualPointsWithoutFlowGiveZerosAndNoCalls)
         }
     }
     EXPECT_NEAR(results.OutputMa[1], 12.0, 1e-9) << "half the first flow is half way from 4 to 20 mA";
-    EXPECT_EQ(m_run.ReferenceErrors().size(), 12);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(results.HasResult(k), k < 2) << k;
 
     // Nothing to calculate at all: no current either, and no division by a zero first flow.
     m_series.SetManualValues({});

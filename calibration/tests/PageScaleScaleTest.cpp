@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -21,6 +22,7 @@
 #include "MainDlg.h"
 #include "MainWindowFixture.h"
 #include "ModuleText.h"
+#include "NumberFormatting.h"
 #include "NumericEdit.h"
 #include "OrderComparison.h"
 #include "OrderDocument.h"
@@ -1208,20 +1210,20 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
         TypeIntoCell(Page().PointGrid(), row, 1, skt[row]);
 
     // Kom.Nr. and tag changed on the order page; the medium became ethanol and the order
-    // was calculated again in 1:10 steps for q max 3000 l/h.
+    // was calculated again in 1:10 steps for q max 1500 l/h.
     ClickCommand(0x3F01);
     TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_COMISSION_NO), QStringLiteral("100101"));
     TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QStringLiteral("FI 202"));
     CopyFixedText(Water().Media[0].Name, "Ethanol");
     ClickCommand(kOperatingMediumPage);
-    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("3000"));
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("1500"));
     CalculateTenPercentSteps();
     ClickCommand(0x3F07);
     EXPECT_EQ(Variable("KOM_NO"), "6/100101.001");
     EXPECT_EQ(Variable("TAG_NO"), "FI 202");
     EXPECT_EQ(Variable("MEDIUM"), "Ethanol");
     EXPECT_EQ(PointColumn(0),
-              Rows({"3000,0", "2700,0", "2400,0", "2100,0", "1800,0", "1500,0", "1200,0", "900,0", "600,0", "300,0"}));
+              Rows({"1500,0", "1350,0", "1200,0", "1050,0", "900,0", "750,0", "600,0", "450,0", "300,0", "150,0"}));
     // The SKT values were read at 400 ... 2000 l/h of water: they are read again.
     EXPECT_EQ(PointColumn(1), Rows({}));
     for (int row = 0; row < 10; ++row)
@@ -1239,7 +1241,7 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE), QStringLiteral("Drucker"));
     Click(CPageScaleScale::IDC_OUTPUT);
     const QString text = PdfText(pdf);
-    for (const char* label : {"6/100101.001", "FI 202", "Ethanol", "3000"})
+    for (const char* label : {"6/100101.001", "FI 202", "Ethanol", "1500"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
     for (const char* label : {"4711", "FI 101", "Wasser"})
         EXPECT_FALSE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
@@ -1320,9 +1322,9 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
                 TypeIntoCell(Page().PointGrid(), row, sktColumn, QString::number(100 - 20 * row));
             ASSERT_TRUE(GeneratedTexts(Editor().Scale()).contains(QStringLiteral("2000")));
         }
-        // Then 3000 l/h typed as the maximum flow.
+        // Then 1500 l/h typed as the maximum flow.
         ClickCommand(kOperatingMediumPage);
-        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("3000"));
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_MAX_FLOW), QStringLiteral("1500"));
         if (c.stoppedRun) {
             ClickCommand(kResultsPage);
             m_fakeCore->LoseTransport(RPC_E_DISCONNECTED, 30);
@@ -1362,7 +1364,7 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
         TriggerMenu(ID_FILE_SAVE);
         COrderDocument saved;
         ASSERT_TRUE(saved.LoadXml(path));
-        EXPECT_EQ(saved.Calculations[0].Flows[0].MaxFlow.Value, 3000.0);
+        EXPECT_EQ(saved.Calculations[0].Flows[0].MaxFlow.Value, 1500.0);
         EXPECT_EQ(saved.Calculations[0].Results.NumData, 0);
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
         EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[c.block].Q.empty());
@@ -1371,12 +1373,12 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
             EXPECT_EQ(saved.Calculations[1].Results.NumData, 5);
         }
 
-        // Calculated for 3000 l/h: the run's flows, and nothing left to say.
+        // Calculated for 1500 l/h: the run's flows, and nothing left to say.
         CalculateTenPercentSteps();
         ASSERT_EQ(Water().Results.NumData, 10);
         ClickCommand(kScalePage);
-        EXPECT_EQ(Page().PointGrid()->GetItemText(0, flowColumn), QStringLiteral("3000,0"));
-        EXPECT_EQ(Page().PointGrid()->GetItemText(9, flowColumn), QStringLiteral("300,0"));
+        EXPECT_EQ(Page().PointGrid()->GetItemText(0, flowColumn), QStringLiteral("1500,0"));
+        EXPECT_EQ(Page().PointGrid()->GetItemText(9, flowColumn), QStringLiteral("150,0"));
         EXPECT_TRUE(Page().PointGrid()->item(0, sktColumn)->flags() & Qt::ItemIsEditable);
         EXPECT_FALSE(label->isVisible());
     }
@@ -1465,8 +1467,9 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
     const QStringList readAt =
         Rows({"2000,0", "1800,0", "1600,0", "1400,0", "1200,0", "1000,0", "800,0", "600,0", "400,0", "200,0"});
     const QStringList skt = Rows({"100,0", "90,0", "80,0", "70,0", "60,0", "50,0", "40,0", "30,0", "20,0", "10,0"});
-    const QStringList atMaxFlow2500 =
-        Rows({"2500,0", "2250,0", "2000,0", "1750,0", "1500,0", "1250,0", "1000,0", "750,0", "500,0", "250,0"});
+    // Within the device's range: the core refuses water above about 2100 l/h.
+    const QStringList atMaxFlow1900 =
+        Rows({"1900,0", "1710,0", "1520,0", "1330,0", "1140,0", "950,0", "760,0", "570,0", "380,0", "190,0"});
     const auto typeOnMedium = [this](int control, const QString& text) {
         ClickCommand(kOperatingMediumPage);
         TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), control), text);
@@ -1480,12 +1483,12 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
         QStringList flows;
     } cases[] = {
         {"calculated again on the same inputs", [&] { CalculateTenPercentSteps(); }, true, "Wasser 20 C", readAt},
-        {"q max 2500 l/h",
+        {"q max 1900 l/h",
          [&] {
-             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2500"));
+             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("1900"));
              CalculateTenPercentSteps();
          },
-         false, "Wasser 20 C", atMaxFlow2500},
+         false, "Wasser 20 C", atMaxFlow1900},
         {"40 °C",
          [&] {
              typeOnMedium(CPageSubstance::IDC_TEMPERATURE, QStringLiteral("40"));
@@ -1498,9 +1501,9 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
              CalculateTenPercentSteps();
          },
          false, "Wasser 20 C", readAt},
-        {"q max 2500 l/h and back to 2000 l/h",
+        {"q max 1900 l/h and back to 2000 l/h",
          [&] {
-             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2500"));
+             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("1900"));
              CalculateTenPercentSteps();
              ClickCommand(kScalePage);
              ASSERT_EQ(PointColumn(1), Rows({}));
@@ -1647,3 +1650,41 @@ TEST_F(PageScaleScaleTest, ATextTypedForAFieldTheOrderFillsStaysTheScales)
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "MEDIUM"), "Wasser VE");
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "DENSITY"), "") << "the order's, not the scale's";
 }
+
+namespace {
+
+// Air at 300 m³/h in the operating state lies above the gas device's range: the core refuses
+// the largest points of the first division series. A scale is offered no flow of theirs and
+// takes no SKT value beside them; the points with a result are offered as ever.
+TEST_F(PageScaleScaleTest, APointTheCoreRefusedIsOfferedToNoScale)
+{
+    COrderDocument air;
+    ASSERT_TRUE(air.LoadXml(QStringLiteral(OSR_SOURCE_DIR "/data/orders/SampleOrderAir.xml")));
+    Start(air);
+    ClickCommand(kOperatingMediumPage);
+    PickInList(Child<QComboBox>(&Dialog().PageSubstance(), CPageSubstance::IDC_VOLUME_REFERENCE),
+               QStringLiteral("betrieb"));
+    ClickCommand(kResultsPage);
+    Dialog().PageResults().SeriesList()->setCurrentRow(0);
+    ProcessEvents();
+    const CalculationResults& results = g_orderDocument.Calculations[0].Results;
+    ASSERT_GT(results.NumData, 4);
+    EXPECT_EQ(results.FlowSubstance[0], 300.0) << "the flow asked for stays with the refused point";
+
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Luft 20 C 1 bar"));
+    QStringList offered = Rows({"", "", ""});
+    for (int row = 3; row < results.NumData; ++row)
+        offered[row] = FormatDouble(results.FlowSubstance[std::size_t(row)]);
+    EXPECT_EQ(PointColumn(0), offered);
+    EXPECT_EQ(offered[3], QStringLiteral("225,0"));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(bool(Page().PointGrid()->item(row, 1)->flags() & Qt::ItemIsEditable), row == 3) << row;
+    TypeIntoCell(Page().PointGrid(), 3, 1, QStringLiteral("100"));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("refused.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Q, std::vector<double>{225.0});
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Skt, std::vector<double>{100.0});
+}
+
+} // namespace

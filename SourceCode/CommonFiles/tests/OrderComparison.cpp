@@ -181,6 +181,9 @@ std::string OrderDifference(const COrderDocument& expected, const COrderDocument
             d.Same(pat + ".AlphaSubstance", er.AlphaSubstance[k], ar.AlphaSubstance[k]);
             d.Same(pat + ".AlphaReference", er.AlphaReference[k], ar.AlphaReference[k]);
             d.Same(pat + ".OutputMa", er.OutputMa[k], ar.OutputMa[k]);
+            for (int m = 0; m < 2; ++m)
+                d.Same(pat + ".PointError(" + std::to_string(m) + ")", keepsCodesAndScales ? er.PointError(k, m) : 0,
+                       ar.PointError(k, m));
             d.Same(pat + ".FlowSubstanceCorrected", keepsUnstoredArrays ? er.FlowSubstanceCorrected[k] : 0.0,
                    ar.FlowSubstanceCorrected[k]);
             d.Same(pat + ".FlowReferenceUncorrected", keepsUnstoredArrays ? er.FlowReferenceUncorrected[k] : 0.0,

@@ -494,6 +494,59 @@ TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
     EXPECT_FALSE(text.contains(QStringLiteral("0.0000"))) << text.toStdString();
 }
 
+// Points the core refused are no results: the record lists the others, its ranges run from
+// the first of them to the last, and it names the refusal where the order kept its code. An
+// order that kept no codes (the earlier file layout, the production database) tells the
+// refusal by the point's values; the selection's range, flows alone, stays listed.
+TEST_F(ReportPrintTest, TheRecordLeavesOutThePointsTheCoreRefused)
+{
+    const auto rowPattern = [](const char* row) {
+        return QRegularExpression("(^|\\n)\\s*" +
+                                  QRegularExpression::escape(QString::fromLatin1(row)).replace("\\ ", "\\s+") +
+                                  "\\s*(\\n|$)");
+    };
+    CalculationResults& results = m_document.Calculations[0].Results;
+    results.WarningCode = 0;
+    ASSERT_TRUE(results.Allocate(5));
+    // 300 refused with its code kept; 275 as the earlier layout keeps a refusal: an alpha
+    // without a float position; 250 a position without a reference flow.
+    results.FlowSubstance = {300, 275, 250, 225, 30};
+    results.Delta = {0, 0, 0.8, 0.7, 0.1};
+    results.AlphaSubstance = {1.2, 1.1, 0.9, 0.8, 0.2};
+    results.FlowReference = {0, 0, 0, 159.2, 21.3};
+    results.OutputMa = {20, 18.7, 17.3, 16, 5.6};
+    results.PointErrors[0][0] = 15;
+    const struct
+    {
+        const char* name;
+        bool codeKept;
+    } cases[] = {{"code kept", true}, {"earlier layout", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.PointErrors[0][0] = c.codeKept ? 15 : 0;
+        const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/report-refused-points-%1.pdf").arg(c.codeKept);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR)));
+        ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
+        const QString text = PdfText(pdf);
+        for (const char* row : {"225 159,2 0,7000 16,00", "30 21,3 0,1000 5,60"})
+            EXPECT_TRUE(text.contains(rowPattern(row))) << row << "\n" << text.toStdString();
+        for (const char* row : {"300 0,0 0,0000 20,00", "275 0,0 0,0000 18,70", "250 0,0 0,8000 17,30"})
+            EXPECT_FALSE(text.contains(rowPattern(row))) << row << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("0,0 ..."))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("225,0 ... 30,0 l/h"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("159,2 ... 21,3 l/h"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QString::fromUtf8("Bitte Prüfen: Alpha-Max ausserhalb der ARU-Tabellen-Grenze")),
+                  c.codeKept)
+            << text.toStdString();
+    }
+
+    // The selection's two flows of a device's range.
+    ASSERT_TRUE(results.Allocate(2));
+    results.FlowSubstance = {23.5, 234};
+    m_report.SetLanguage("de");
+    EXPECT_EQ(m_report.GetVariable(QStringLiteral("SUB_FLOW_RANGE"), m_document.Calculations[0]), "23,5 ... 234,0");
+}
+
 // Printing to a PDF file on a full disk fails and leaves the earlier file as it was.
 TEST_F(ReportPrintTest, PdfOnAFullDiskFailsAndKeepsTheEarlierFile)
 {

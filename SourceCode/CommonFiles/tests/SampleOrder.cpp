@@ -121,11 +121,14 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
         for (int k = 0; k < points; ++k) {
             results.FlowSubstance[k] = 100.0 * k + variant;
             results.FlowReference[k] = R(95.125 * k + c);
-            results.Delta[k] = 0.5 * k;
+            results.Delta[k] = 0.5 * (k + 1);
             results.AlphaSubstance[k] = R(0.75 + k * 0.001);
             results.AlphaReference[k] = R(0.7 + k * 0.002);
             results.OutputMa[k] = R(4.0 + 16.0 * k / (points > 1 ? points - 1 : 1));
         }
+        // The core refused the reference medium at the last point.
+        if (points > 1)
+            results.PointErrors[1][points - 1] = 12;
         record.Scales.resize(2);
         for (ScaleSeriesEntry& entry : record.Scales) {
             ScaleSeriesEntry::Init(&entry);
