@@ -1,14 +1,11 @@
 #include "CoreDatabase.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
@@ -71,9 +68,6 @@ const QString kCurveQuery = QStringLiteral(
     "\t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta");
 
 const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM OSR_REVISIONS ORDER BY RevisionDate DESC");
-
-// Whether a server's session still answers.
-const QString kSessionProbe = QStringLiteral("SELECT 1");
 
 // The identifier is bound, not formatted into the text.
 const QString kDeviceTypeQuery = QStringLiteral(
@@ -280,12 +274,13 @@ HRESULT CCoreDatabase::Reopen()
     case OpenedBy::Nothing:
         return E_FAIL;
     case OpenedBy::DataLinkOrder: {
-        m_openedDataLinkText = CurrentDataLinkText();
+        m_openedIdentity.BeforeOpen(DataLinkPath());
         const QString jetFile = ProgramFolder() + kJetFileName;
         return PrepareOpened(
             CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
     }
     case OpenedBy::ConnectionString: {
+        m_openedIdentity.BeforeOpen(QString());
         DataLinkOptions options;
         options.readOnly = true;
         return PrepareOpened(CDataLink::Open(m_openedConnectionString, m_connection, options));
@@ -302,7 +297,7 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
     }
     const QSqlDatabase database = m_connection.Database();
     if (EngineOf(database) == SqlEngine::SQLite) {
-        m_openedFile = HeldFileIdentity(database.databaseName());
+        m_openedIdentity.Opened(m_connection);
         // The device query sorts every device: in memory rather than through temporary files.
         QSqlQuery pragma(database);
         ExecuteBound(pragma, kSortInMemory);
@@ -325,7 +320,7 @@ void CCoreDatabase::Close()
     CloseConnection();
     m_openedBy = OpenedBy::Nothing;
     m_openedConnectionString.clear();
-    m_openedDataLinkText.clear();
+    m_openedIdentity.Clear();
 }
 
 void CCoreDatabase::CloseConnection()
@@ -336,7 +331,6 @@ void CCoreDatabase::CloseConnection()
     m_familyQuery.reset();
     m_curveQuery.reset();
     m_connection.Close();
-    m_openedFile.reset();
     ClearLookupCache();
 }
 
@@ -345,51 +339,12 @@ bool CCoreDatabase::IsOpen() const
     return m_connection.IsOpen() && m_curveQuery;
 }
 
-std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::FileIdentityOf(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-std::optional<CCoreDatabase::FileIdentity> CCoreDatabase::HeldFileIdentity(const QString& path)
-{
-    // The file at the path is the one opened only when this process holds it: one replaced
-    // between the open and this look is held by none of its descriptors, and the next update
-    // opens the database again.
-    const std::optional<FileIdentity> named = FileIdentityOf(path);
-    if (!named)
-        return std::nullopt;
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString& descriptor : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (FileIdentityOf(descriptors.filePath(descriptor)) == named)
-            return named;
-    }
-    return std::nullopt;
-}
-
-QString CCoreDatabase::CurrentDataLinkText()
-{
-    QString text;
-    if (FAILED(CDataLink::ReadFile(DataLinkPath(), &text)))
-        text.clear();
-    return text;
-}
-
 bool CCoreDatabase::IsStillTheOneOpened() const
 {
     if (!IsOpen())
         return false;
-    if (m_openedBy == OpenedBy::DataLinkOrder && CurrentDataLinkText() != m_openedDataLinkText)
-        return false;
-    const QSqlDatabase database = m_connection.Database();
-    if (EngineOf(database) == SqlEngine::SQLite)
-        return m_openedFile && FileIdentityOf(database.databaseName()) == m_openedFile;
-    QSqlQuery probe(database);
-    return ExecuteBound(probe, kSessionProbe);
+    return m_openedIdentity.IsStillTheOneOpened(m_connection,
+                                                m_openedBy == OpenedBy::DataLinkOrder ? DataLinkPath() : QString());
 }
 
 void CCoreDatabase::ReadRevision()

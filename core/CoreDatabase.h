@@ -14,12 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <sys/types.h>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
 #include "DatabaseConnection.h"
+#include "DatabaseIdentity.h"
 #include "HResult.h"
 
 class QSqlQuery;
@@ -102,19 +101,6 @@ public:
 private:
     static inline int s_loadDeadlineMs = 60000;
 
-    // Device and inode of a database file.
-    struct FileIdentity
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-    static std::optional<FileIdentity> FileIdentityOf(const QString& path);
-    // The file at the path when a descriptor of this process holds that very file; none else.
-    static std::optional<FileIdentity> HeldFileIdentity(const QString& path);
-    // The connection string of the data link file now; empty when there is none.
-    static QString CurrentDataLinkText();
-
     // Opens the database the way the last Open did (the data link order or its connection
     // string), as it is named now.
     HRESULT Reopen();
@@ -154,10 +140,9 @@ private:
     enum class OpenedBy { Nothing, DataLinkOrder, ConnectionString };
     OpenedBy m_openedBy = OpenedBy::Nothing;
     QString m_openedConnectionString;
-    // The data link file's connection string when it was opened (the data link order only).
-    QString m_openedDataLinkText;
-    // The file an SQLite connection opened; none for a server.
-    std::optional<FileIdentity> m_openedFile;
+    // What the open reached: the data link file's connection string (the data link order
+    // only) and the file an SQLite connection holds.
+    CDatabaseIdentity m_openedIdentity;
 
     CDatabaseConnection m_connection;
     QString m_revision = QStringLiteral("?");
