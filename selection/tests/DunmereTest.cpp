@@ -710,28 +710,16 @@ protected:
 };
 
 // An update program installs a new device database by a rename while the program runs beside
-// the core (device 205's float 31 -> 45 g, revision 2027.1): the next run's rows come from it,
-// and the order chosen from them is saved and printed with its float and its revision.
+// the core (the float of the first device found, 202, 14 -> 20 g, revision 2027.1): the next
+// run's rows come from it, and the order chosen from them is saved and printed with its float
+// and its revision.
 TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseInstalledMeanwhile)
 {
     Run([&](CSelectionWizardDlg& wizard) {
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        const auto choose205 = [&] {
-            CResultListCtrl* list = wizard.PageResults()->ResultList();
-            for (int index = 0; index < list->topLevelItemCount(); ++index) {
-                QTreeWidgetItem* item = list->topLevelItem(index);
-                if (list->RowOf(item)->DeviceId != 205)
-                    continue;
-                list->scrollToItem(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  list->visualItemRect(item).center());
-                return *list->RowOf(item);
-            }
-            ADD_FAILURE() << "no row of device 205";
-            return SelectionRow{};
-        };
+        ASSERT_EQ(m_chosen.DeviceId, 202);
         const auto saved = [&](const QString& name) {
             m_notifier.fileAnswers.push_back(m_work.File(name));
             wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
@@ -748,30 +736,29 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
             EXPECT_TRUE(pdftotext.waitForFinished(30000));
             return QString::fromUtf8(pdftotext.readAllStandardOutput());
         };
-
-        const SelectionRow before = choose205();
+        const SelectionRow before = m_chosen;
         EXPECT_TRUE(saved("vorher").contains("DbVersion=\"2026.2\""));
-        EXPECT_TRUE(printed("vorher").contains(QString::fromUtf8("31,0 g")));
+        const QString first = printed("vorher");
+        EXPECT_TRUE(first.contains(QString::fromUtf8("14,0 g"))) << first.toStdString();
 
         // The update program's way: a changed copy renamed over the installed file.
         const QString installed = m_folder + "OSR32DB.mdb";
         const QString copy = m_folder + "OSR32DB.mdb.neu";
         ASSERT_TRUE(QFile::copy(installed, copy));
-        ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
+        ASSERT_EQ(MakeAFloatHeavier(copy, 22, 1, 20.0), QString());
         ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
-        // Back to the medium and on: the next run.
+        // Back to the medium and on: the next run, and its first device chosen again.
         Click(wizard.BackButton());
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
-        const SelectionRow after = choose205();
-        // The heavier float holds a larger flow.
-        EXPECT_GT(after.MaxFlow, before.MaxFlow);
+        ChooseFirstRow(wizard);
+        ASSERT_EQ(m_chosen.DeviceId, 202);
+        // The heavier float rises at a larger flow.
+        EXPECT_GT(m_chosen.MinFlow, before.MinFlow);
         const QString order = saved("nachher");
         EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
         const QString record = printed("nachher");
-        EXPECT_TRUE(record.contains(QString::fromUtf8("45,0 g"))) << record.toStdString();
-        EXPECT_FALSE(record.contains(QString::fromUtf8("31,0 g"))) << record.toStdString();
+        EXPECT_TRUE(record.contains(QString::fromUtf8("20,0 g"))) << record.toStdString();
+        EXPECT_FALSE(record.contains(QString::fromUtf8("14,0 g"))) << record.toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }

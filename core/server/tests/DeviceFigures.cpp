@@ -44,15 +44,24 @@ QString ChangeDatabase(const QString& database, const QString& statements)
 
 QString MakeTheFloatHeavier(const QString& database)
 {
-    return ChangeDatabase(
-        database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND FloatMaterial = 1; ") +
-                      QLatin1String(kNewRevision));
+    return MakeAFloatHeavier(database, 21, 1, 40.0);
+}
+
+QString MakeAFloatHeavier(const QString& database, int floatId, int floatMaterial, double mass)
+{
+    return ChangeDatabase(database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = %1 WHERE Float = %2 AND "
+                                                   "FloatMaterial = %3; ")
+                                            .arg(mass)
+                                            .arg(floatId)
+                                            .arg(floatMaterial) +
+                                        QLatin1String(kNewRevision));
 }
 
 QString MakeTheSampleOrdersDeviceNew(const QString& database)
 {
+    const QString heavier = MakeAFloatHeavier(database, 21, 4, 45.0);
+    if (!heavier.isEmpty())
+        return heavier;
     return ChangeDatabase(
-        database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND FloatMaterial = 4; "
-                                 "UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2; ") +
-                      QLatin1String(kNewRevision));
+        database, QStringLiteral("UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2;"));
 }
