@@ -710,16 +710,15 @@ protected:
 };
 
 // An update program installs a new device database by a rename while the program runs beside
-// the core (the float of the first device found, 202, 14 -> 20 g, revision 2027.1): the next
-// run's rows come from it, and the order chosen from them is saved and printed with its float
-// and its revision.
+// the core (the float of the device chosen 6 g heavier, revision 2027.1): the next run's rows
+// come from it, and the order chosen from them is saved and printed with its float and its
+// revision.
 TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseInstalledMeanwhile)
 {
     Run([&](CSelectionWizardDlg& wizard) {
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        ASSERT_EQ(m_chosen.DeviceId, 202);
         const auto saved = [&](const QString& name) {
             m_notifier.fileAnswers.push_back(m_work.File(name));
             wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
@@ -736,29 +735,41 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
             EXPECT_TRUE(pdftotext.waitForFinished(30000));
             return QString::fromUtf8(pdftotext.readAllStandardOutput());
         };
+        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
         const SelectionRow before = m_chosen;
+        StandardDeviceData standard;
+        ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
+        const double heavier = standard.FloatMass + 6.0;
         EXPECT_TRUE(saved("vorher").contains("DbVersion=\"2026.2\""));
         const QString first = printed("vorher");
-        EXPECT_TRUE(first.contains(QString::fromUtf8("14,0 g"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(massText(standard.FloatMass))) << first.toStdString();
 
         // The update program's way: a changed copy renamed over the installed file.
         const QString installed = m_folder + "OSR32DB.mdb";
         const QString copy = m_folder + "OSR32DB.mdb.neu";
         ASSERT_TRUE(QFile::copy(installed, copy));
-        ASSERT_EQ(MakeAFloatHeavier(copy, 22, 1, 20.0), QString());
+        ASSERT_EQ(MakeAFloatHeavier(copy, before.FloatId, before.FloatMaterialId, heavier), QString());
         ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
-        // Back to the medium and on: the next run, and its first device chosen again.
+        // Back to the medium and on: the next run, and the same device chosen again.
         Click(wizard.BackButton());
-        ChooseFirstRow(wizard);
-        ASSERT_EQ(m_chosen.DeviceId, 202);
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* item = nullptr;
+        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                item = list->topLevelItem(index);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
         // The heavier float rises at a larger flow.
-        EXPECT_GT(m_chosen.MinFlow, before.MinFlow);
+        EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
         const QString order = saved("nachher");
         EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
         const QString record = printed("nachher");
-        EXPECT_TRUE(record.contains(QString::fromUtf8("20,0 g"))) << record.toStdString();
-        EXPECT_FALSE(record.contains(QString::fromUtf8("14,0 g"))) << record.toStdString();
+        EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
+        EXPECT_FALSE(record.contains(massText(standard.FloatMass))) << record.toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
