@@ -187,6 +187,8 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     }
     if (!series)
         return false;
+    if (m_followDatabases && Failed(m_followDatabases(m_versions[2], m_versions[3]), IDS_INIT_FAILED))
+        return false;
 
     m_results = m_document.GetCurrentCalculation()->Results;
     if (!CalculateOperating(*series))

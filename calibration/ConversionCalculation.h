@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "HResult.h"
 #include "MediumCoreInputs.h"
@@ -42,6 +43,13 @@ public:
     // Stored in every calculated conversion (cut to their fields' width).
     void SetVersionTexts(const QString& program, const QString& core, const QString& database,
                          const QString& substanceDatabase);
+    // What a run does first once its inputs are checked: brings what it reads (the program's
+    // databases, the core's tables) to the databases installed now and gives the revisions of
+    // the device and substance databases it then calculates with, which the conversion
+    // stores. A failure ends the run with box 161. Without one a run keeps the databases and
+    // the revisions as they are.
+    using DatabaseFollower = std::function<HRESULT(QString& deviceRevision, QString& substanceRevision)>;
+    void SetDatabaseFollower(DatabaseFollower follow) { m_followDatabases = std::move(follow); }
     // The language of the core's error and warning texts.
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
 
@@ -81,6 +89,7 @@ private:
     COrderDocument& m_document;
     CDeviceDatabase& m_deviceDatabase;
     IOstrel32_CoreBase* m_core = nullptr;
+    DatabaseFollower m_followDatabases;
     QString m_language = QStringLiteral("de");
     QString m_versions[4];
 

@@ -98,6 +98,9 @@ protected:
 
 private:
     void CreateControls();
+    // Before a run: the program's databases follow the files installed now and the core's
+    // tables follow the device database; the revisions the run then calculates with.
+    HRESULT FollowDatabases(QString& deviceRevision, QString& substanceRevision);
     void SetupGridColumns();
     void FormatGridColumns();
     enum class Direction { ToGrid, FromGrid };

@@ -6,6 +6,7 @@
 
 #include "FixedText.h"
 #include "IOstrel32_CoreBase.h"
+#include "InstalledDatabase.h"
 #include "MediumCoreInputs.h"
 #include "MessageCaption.h"
 #include "ModuleText.h"
@@ -185,6 +186,10 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
     }
 
     m_coreLost = false;
+    // The rows, the order and its record come from the one device database the core
+    // calculates with, and carry its revision.
+    if (!StepGoesOn(m_connection.FollowDatabase(FollowInstalledDatabases()), IDS_INIT_FAILED, StepFailure::EndsRun))
+        return false;
     QString mask;
     for (qsizetype family = 0; family < g_candidateMasks.size(); ++family) {
         for (int position = 0; GetToken(g_candidateMasks[family], mask, position, kMaskDelimiters); ++position) {

@@ -43,7 +43,8 @@ public:
     void DisconnectCore();
     IOstrel32_CoreBase* Core() const { return m_connection.Core(); }
     bool HasRegisteredCore() const { return m_connection.HasRegisteredCore(); }
-    // "0.0.0.0" until read, "?" when they could not be read.
+    // "0.0.0.0" until read, "?" when they could not be read; the device database's revision is
+    // the one of the last run's tables.
     const QString& CoreVersionText() const { return m_connection.CoreVersionText(); }
     const QString& DbVersionText() const { return m_connection.DbVersionText(); }
 
@@ -51,9 +52,12 @@ public:
     // database (g_dnmDb).
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
 
-    // One run over g_candidateMasks. The rows of the last run are replaced. fillList is
-    // called when the run went through, before the message that no device was found.
-    // False when the run ended early (no core, incomplete medium, failed calculation).
+    // One run over g_candidateMasks. The rows of the last run are replaced. First the
+    // program's databases follow the files installed now and the core's tables the device
+    // database (CCoreConnection::FollowDatabase). fillList is called when the run went
+    // through, before the message that no device was found. False when the run ended early
+    // (no core, incomplete medium, the core's tables not those of the device database, failed
+    // calculation).
     bool RunSelectionCalculation(const std::function<void()>& fillList = {});
 
     const std::vector<SelectionRow>& Rows() const { return m_rows; }

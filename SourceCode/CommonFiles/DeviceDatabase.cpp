@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "CommonFilesStringIds.h"
-#include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
 #include "Notifier.h"
 #include "ProgramFolder.h"
@@ -122,25 +121,10 @@ QString CDeviceDatabase::DataLinkPath()
     return DeviceDatabaseSettings::DataLinkPath(ProgramFolder());
 }
 
-HRESULT CDeviceDatabase::OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
-                                      const QString& defaultPassword, CDatabaseConnection& connection)
-{
-    const HRESULT hr = CDataLink::OpenReadOnlyWithJetFallback(
-        DataLinkPath(), ProgramFolder() + databaseFileName,
-        DeviceDatabaseSettings::Password(passwordValueName, defaultPassword), connection);
-    if (FAILED(hr)) {
-        OSR_ERROR("CDeviceDatabase::OpenReadOnly('%s') failed 0x%08X", qUtf8Printable(databaseFileName),
-                  static_cast<unsigned>(hr));
-        connection.Close();
-    }
-    return hr;
-}
-
 HRESULT CDeviceDatabase::Open()
 {
-    Close();
-    const HRESULT hr = OpenReadOnly(kDatabaseFileName, DeviceDatabaseSettings::kDevicePasswordValue,
-                                    DeviceDatabaseSettings::kDeliveredDevicePassword, m_connection);
+    const HRESULT hr = m_database.Open(kDatabaseFileName, DeviceDatabaseSettings::kDevicePasswordValue,
+                                       DeviceDatabaseSettings::kDeliveredDevicePassword);
     if (SUCCEEDED(hr)) {
         static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
         (void)closedAtExit;
@@ -150,7 +134,7 @@ HRESULT CDeviceDatabase::Open()
 
 void CDeviceDatabase::Close()
 {
-    m_connection.Close();
+    m_database.Close();
 }
 
 QString CDeviceDatabase::GetTranslation(const QString& table, const QString& languageTable, int id,

@@ -2,18 +2,15 @@
 // The read-only connection to the device database (device types, cones, floats,
 // indicators, electric output signals and their texts) with two look-ups of its own: the
 // language text of an entry and whether an output signal accepts a unit. One object per
-// program, g_osrDb; plug-ins receive a pointer to it.
-//
-// Open order: the data link file "OSR32DB.udl" (in the folder of the machine-wide
-// registry value "Path" of the core's key when set, else in the program folder), else
-// the file "OSR32DB.mdb" of the program folder read-only, then once more with the
-// share-deny mode. A missing file is an open failure, never a new empty database.
+// program, g_osrDb; plug-ins receive a pointer to it. It opens as every installed database
+// does (InstalledDatabase.h), with the file "OSR32DB.mdb", and follows the file installed now
+// when asked before a run.
 
 #include <QSqlDatabase>
 #include <QString>
 
-#include "DatabaseConnection.h"
 #include "HResult.h"
+#include "InstalledDatabase.h"
 
 // A device's standard data: its float's diameter, mass and density and its alpha-Ru table,
 // which the core calculates with for an order that uses the standard data.
@@ -36,9 +33,11 @@ public:
     // Negative on failure (closed again).
     HRESULT Open();
     void Close();
-    bool IsOpen() const { return m_connection.IsOpen(); }
+    bool IsOpen() const { return m_database.IsOpen(); }
     // The connection every device-database statement runs on (invalid while closed).
-    QSqlDatabase GetSession() const { return m_connection.Database(); }
+    QSqlDatabase GetSession() const { return m_database.Session(); }
+    // Opened anew when the file at its name is no longer the one opened; true then.
+    bool FollowInstalledFile() { return m_database.FollowInstalledFile(); }
 
     // The text of record id of table (an "OSR_..." table) in languageTable (its "Mas_..."
     // table) for a language code ("de" or "DE"). Empty when the record has no text; "?" when
@@ -63,15 +62,9 @@ public:
     static QString ProgramFolder();
     // The data link file both databases try first.
     static QString DataLinkPath();
-    // The open order above for a database file of the program folder. The password is a
-    // setting of the machine (the value of that name under the core's key) with the
-    // delivered database's password as default; it only ever goes into the connection
-    // string. A failure is logged and leaves the connection closed.
-    static HRESULT OpenReadOnly(const QString& databaseFileName, const QString& passwordValueName,
-                                const QString& defaultPassword, CDatabaseConnection& connection);
 
 private:
-    CDatabaseConnection m_connection;
+    CInstalledDatabase m_database;
 };
 
 extern CDeviceDatabase g_osrDb;

@@ -7,7 +7,6 @@
 #include <QVariant>
 
 #include "DataLink.h"
-#include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "SqlHelpers.h"
 #include "TraceLog.h"
@@ -117,9 +116,9 @@ CSubstanceDb::~CSubstanceDb()
 
 HRESULT CSubstanceDb::Open()
 {
-    Close();
-    const HRESULT hr = CDeviceDatabase::OpenReadOnly(kDatabaseFileName, QStringLiteral("SubstanceDatabasePassword"),
-                                                     kDefaultPassword, m_connection);
+    m_revisionCache.clear();
+    const HRESULT hr =
+        m_database.Open(kDatabaseFileName, QStringLiteral("SubstanceDatabasePassword"), kDefaultPassword);
     if (SUCCEEDED(hr)) {
         static const bool closedAtExit = (qAddPostRoutine(CloseGlobalConnection), true);
         (void)closedAtExit;
@@ -129,7 +128,15 @@ HRESULT CSubstanceDb::Open()
 
 void CSubstanceDb::Close()
 {
-    m_connection.Close();
+    m_database.Close();
+}
+
+bool CSubstanceDb::FollowInstalledFile()
+{
+    if (!m_database.FollowInstalledFile())
+        return false;
+    m_revisionCache.clear();
+    return true;
 }
 
 QString CSubstanceDb::GetRevision()

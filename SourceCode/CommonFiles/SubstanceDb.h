@@ -3,15 +3,16 @@
 // validity ranges and property tables (the substance selection dialog), the unit-factor
 // tables that fill every unit list and convert every table unit, and the revisions. One
 // object per program, g_substanceDb; plug-ins receive a pointer to it. It opens like the
-// device database (same data link file), with its own file "Messstoffdatenbank.mdb".
+// device database (same data link file), with its own file "Messstoffdatenbank.mdb", and
+// follows the file installed now when asked before a run.
 
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
 #include <vector>
 
-#include "DatabaseConnection.h"
 #include "HResult.h"
+#include "InstalledDatabase.h"
 #include "PhysicalValue.h"
 
 // One row of a unit-factor table: Value * Factor + Offset gives the standard unit of the
@@ -66,11 +67,13 @@ public:
     // Negative on failure (closed again).
     HRESULT Open();
     void Close();
-    bool IsOpen() const { return m_connection.IsOpen(); }
-    QSqlDatabase GetSession() const { return m_connection.Database(); }
+    bool IsOpen() const { return m_database.IsOpen(); }
+    QSqlDatabase GetSession() const { return m_database.Session(); }
+    // Opened anew when the file at its name is no longer the one opened; true then.
+    bool FollowInstalledFile();
 
-    // The newest revision (at most 15 characters), cached after the first success; "?"
-    // when the statement fails or finds none (the next call asks again).
+    // The newest revision (at most 15 characters) of the database opened, cached after the
+    // first success; "?" when the statement fails or finds none (the next call asks again).
     QString GetRevision();
 
     // The rows of the kind's table flagged for this product, in table order, up to the
@@ -106,7 +109,7 @@ public:
 private:
     std::optional<double> FindKey(const QString& table, const QString& column, double value, bool lower) const;
 
-    CDatabaseConnection m_connection;
+    CInstalledDatabase m_database;
     QString m_revisionCache;
 };
 

@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 
 #include "CoreClient.h"
 #include "CoreTexts.h"
+#include "DeviceFigures.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
 #include "MainStatusBar.h"
@@ -222,6 +224,116 @@ protected:
     bool m_coreLinked = false;
     QString m_orderPath;
 };
+
+// The core copied into the program folder, as an installation holds it: core and program read
+// the one device database file there.
+class InstalledDatabaseEndToEndTest : public CalculationEndToEndTest
+{
+protected:
+    IOstrel32_CoreCreator& MakeCoreCreator() override
+    {
+        m_bus = std::make_unique<CPrivateBus>();
+        m_coreLinked = CopyProgram(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core"));
+        m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
+        return *m_creator;
+    }
+
+    // The device database files that descriptors of this process hold.
+    static QStringList HeldDeviceDatabases()
+    {
+        QStringList held;
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo& descriptor :
+             descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = descriptor.symLinkTarget();
+            if (target.contains(QStringLiteral("OSR32DB.mdb")))
+                held << target;
+        }
+        return held;
+    }
+};
+
+// An update program installs a new device database by a rename while the program runs beside
+// the core (float 31 -> 45 g, output signal 4...20 -> 0...20 mA, revision 2027.1): the next run
+// calculates with it, and its results, record and saved order hold its float, its currents and
+// its revision; the program no longer holds the old file.
+TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseInstalledMeanwhile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    const auto calculate = [&] {
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        EXPECT_EQ(Results().NumData, 10);
+    };
+    const auto printed = [&](const QString& name) {
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), m_programFolder.File(name + ".pdf"), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    };
+    const auto saved = [&](const QString& name) {
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        Click(CPageResults::IDC_SAVE);
+        return QString::fromLatin1(m_programFolder.Read(name));
+    };
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+
+    calculate();
+    const QString maxFlowBefore = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
+    EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
+    const QString before = printed(QStringLiteral("vorher"));
+    EXPECT_TRUE(before.contains(QStringLiteral("31,0 g"))) << before.toStdString();
+
+    // The update program's way: a changed copy renamed over the installed file.
+    const QString installed = m_programFolder.File("OSR32DB.mdb");
+    const QString copy = m_programFolder.File("OSR32DB.mdb.neu");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+    calculate();
+    // What the core gives on the new file: a heavier float, a larger q max.
+    EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlowBefore);
+    EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().toStdString(), "2453,9 l/h");
+    for (int k = 0; k < 10; ++k)
+        EXPECT_NEAR(Results().OutputMa[k], 20.0 - 2.0 * k, 1e-9) << k;
+    EXPECT_EQ(Cell(9, 2), "2,00");
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), "2027.1");
+    EXPECT_EQ(App().DbVersionText, "2027.1");
+
+    const QString record = printed(QStringLiteral("nachher"));
+    QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
+    QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/record-after-the-database-update.pdf"));
+    QFile::copy(m_programFolder.File("nachher.pdf"),
+                QStringLiteral(OSR_ARTIFACT_DIR "/record-after-the-database-update.pdf"));
+    for (const char* text : {"45,0 g / 8,9 kg/l", "2027.1", "2,00"})
+        EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+    for (const char* text : {"31,0 g", "2026.2", "5,60"})
+        EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+
+    const QString order = saved(QStringLiteral("nachher.xml"));
+    for (const char* text : {"DbVersion=\"2027.1\"", "FloatMass=\"45.000000\""})
+        EXPECT_TRUE(order.contains(QString::fromLatin1(text))) << text << "\n" << order.toStdString();
+    COrderDocument reloaded;
+    ASSERT_TRUE(reloaded.LoadXml(m_programFolder.File("nachher.xml")));
+    EXPECT_NEAR(reloaded.Calculations.at(0).Results.OutputMa.at(9), 2.0, 1e-6);
+
+    // The program reads the installed file (the fixture's fake core in this process holds the
+    // build's).
+    EXPECT_TRUE(HeldDeviceDatabases().contains(QFileInfo(installed).canonicalFilePath()))
+        << HeldDeviceDatabases().join(' ').toStdString();
+}
 
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
 {

@@ -75,9 +75,30 @@ bool CCoreConnection::Connect(const QString& programFolder)
     return true;
 }
 
+HRESULT CCoreConnection::FollowDatabase(bool programDatabaseReopened)
+{
+    if (!m_core)
+        return E_POINTER;
+    m_reloadPending = m_reloadPending || programDatabaseReopened;
+    if (m_reloadPending) {
+        Variant var;
+        const HRESULT hr = m_core->UpdateDatabase(var);
+        if (FAILED(hr)) {
+            OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X after the device database was replaced",
+                        static_cast<unsigned>(hr));
+            return hr;
+        }
+        m_reloadPending = false;
+    }
+    QString answer;
+    m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
+    return S_OK;
+}
+
 void CCoreConnection::Disconnect()
 {
     m_core.reset();
+    m_reloadPending = false;
     if (m_registered) {
         m_creator.UnregisterCore(m_programFolder);
         m_registered = false;

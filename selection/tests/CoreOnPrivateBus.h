@@ -13,12 +13,16 @@
 class CCoreOnPrivateBus
 {
 public:
-    CCoreOnPrivateBus()
+    // Linked into the folder, the core reads the device database of the build's bin folder;
+    // copied (with its libraries, as an installation holds it), the one of that folder.
+    enum class Placed { Linked, Copied };
+    explicit CCoreOnPrivateBus(Placed placed = Placed::Linked)
     {
         // Started after the registry moved, so the core the bus starts reads the same one.
         m_bus = std::make_unique<CPrivateBus>();
-        if (m_bus->IsRunning() &&
-            QFile::link(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"), m_programFolder.File("Ostrel32_Core")))
+        const QString built = QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core");
+        const QString core = m_programFolder.File("Ostrel32_Core");
+        if (m_bus->IsRunning() && (placed == Placed::Copied ? CopyProgram(built, core) : QFile::link(built, core)))
             m_creator = std::make_unique<CCoreClientCreator>(m_bus->Connect());
     }
     ~CCoreOnPrivateBus()

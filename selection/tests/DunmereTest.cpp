@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include <QAbstractItemView>
@@ -33,6 +34,7 @@
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
 #include "DeviceDatabase.h"
+#include "DeviceFigures.h"
 #include "FixedText.h"
 #include "HtmlCtrl.h"
 #include "HtmlTipListCtrl.h"
@@ -91,7 +93,7 @@ class DunmereTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_core = std::make_unique<CCoreOnPrivateBus>();
+        m_core = std::make_unique<CCoreOnPrivateBus>(m_corePlaced);
         ASSERT_TRUE(m_core->IsReady());
         m_folder = m_core->ProgramFolder();
         for (const char* name : {"Dunmere.mdb", "OSR32DB.mdb", "Messstoffdatenbank.mdb", "Data", "Help", "Reports",
@@ -307,6 +309,7 @@ protected:
         EXPECT_TRUE(widget.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/%1.png").arg(QLatin1String(name))));
     }
 
+    CCoreOnPrivateBus::Placed m_corePlaced = CCoreOnPrivateBus::Placed::Linked;
     std::unique_ptr<CCoreOnPrivateBus> m_core;
     QString m_folder;
     CTestFolder m_work;
@@ -771,6 +774,79 @@ TEST_F(DunmereTest, SaveAsXmlAsksBeforeReplacingTheFileWithTheAddedExtension)
         // Every dialog offered the order files.
         for (const QString& filter : m_notifier.saveFilters)
             EXPECT_EQ(CWidgetNotifier::DialogFilter(filter), "XML-Dateien (*.xml);;Alle Dateien (*.*)");
+    });
+}
+
+// The core copied into the program folder, as an installation holds it: core and program read
+// the one device database file there.
+class DunmereInstalledDatabaseTest : public DunmereTest
+{
+protected:
+    DunmereInstalledDatabaseTest() { m_corePlaced = CCoreOnPrivateBus::Placed::Copied; }
+};
+
+// An update program installs a new device database by a rename while the program runs beside
+// the core (the float of the device chosen 6 g heavier, revision 2027.1): the next run's rows
+// come from it, and the order chosen from them is saved and printed with its float and its
+// revision.
+TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseInstalledMeanwhile)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const auto saved = [&](const QString& name) {
+            m_notifier.fileAnswers.push_back(m_work.File(name));
+            wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+            return QString::fromLatin1(m_work.Read(name + ".xml"));
+        };
+        const auto printed = [&](const QString& name) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(m_work.File(name + ".pdf"));
+            wizard.SetPrinter(std::move(printer));
+            wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
+            EXPECT_TRUE(pdftotext.waitForFinished(30000));
+            return QString::fromUtf8(pdftotext.readAllStandardOutput());
+        };
+        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
+        const SelectionRow before = m_chosen;
+        StandardDeviceData standard;
+        ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
+        const double heavier = standard.FloatMass + 6.0;
+        EXPECT_TRUE(saved("vorher").contains("DbVersion=\"2026.2\""));
+        const QString first = printed("vorher");
+        EXPECT_TRUE(first.contains(massText(standard.FloatMass))) << first.toStdString();
+
+        // The update program's way: a changed copy renamed over the installed file.
+        const QString installed = m_folder + "OSR32DB.mdb";
+        const QString copy = m_folder + "OSR32DB.mdb.neu";
+        ASSERT_TRUE(QFile::copy(installed, copy));
+        ASSERT_EQ(MakeAFloatHeavier(copy, before.FloatId, before.FloatMaterialId, heavier), QString());
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+        // Back to the medium and on: the next run, and the same device chosen again.
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* item = nullptr;
+        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                item = list->topLevelItem(index);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        // The heavier float rises at a larger flow.
+        EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
+        const QString order = saved("nachher");
+        EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
+        const QString record = printed("nachher");
+        EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
+        EXPECT_FALSE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
 

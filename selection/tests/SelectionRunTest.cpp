@@ -200,8 +200,10 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         EXPECT_EQ(value("QFactor").vt(), VT_R8);
         EXPECT_EQ(value("DeviceId").vt(), VT_BSTR);
     }
-    // The steps of one mask, in order.
-    const QStringList steps = m_core.CallNames();
+    // The revision of the core's tables first, then the steps of one mask, in order.
+    QStringList steps = m_core.CallNames();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
     EXPECT_EQ(steps.indexOf("ClearResults"), 0);
     EXPECT_LT(steps.lastIndexOf("SetInputVariable"), steps.indexOf("InitCalculation"));
     EXPECT_EQ(steps.indexOf("CalculateRaw"), steps.indexOf("InitCalculation") + 1);
@@ -340,7 +342,7 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
             EXPECT_EQ(m_notifier.boxes.size(), 1u);
             EXPECT_TRUE(m_run.Rows().empty());
             EXPECT_EQ(m_fills, 0) << "the list stays empty";
-            EXPECT_EQ(CallCount("GetResultVariable"), 0);
+            EXPECT_EQ(CallCount("GetResultVariable"), 1) << "the revision of the core's tables only";
         } else {
             EXPECT_EQ(m_fills, 1);
             EXPECT_FALSE(m_run.Rows().empty());

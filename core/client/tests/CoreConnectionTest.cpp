@@ -93,4 +93,36 @@ TEST(CoreConnectionTest, VersionTexts)
     EXPECT_TRUE(notifier.boxes.empty());
 }
 
+// Before each run the revision of the core's tables is read again; when the program's device
+// database was opened anew the core reloads first. A reload the core refuses (another client
+// calculating) fails the run and is tried again before the next one, also when the program's
+// database was not opened anew meanwhile.
+TEST(CoreConnectionTest, TheCoreReloadsWhenTheProgramsDatabaseWasOpenedAnew)
+{
+    CFakeCore fake;
+    CFakeCoreCreator creator(fake);
+    CCoreConnection connection(creator);
+    ASSERT_TRUE(connection.Connect(kFolder));
+    const struct
+    {
+        bool reopened;
+        HRESULT refusal;
+        HRESULT result;
+        QStringList calls;
+    } runs[] = {
+        {false, S_OK, S_OK, {"GetResultVariable"}},   {true, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
+        {true, E_ABORT, E_ABORT, {"UpdateDatabase"}}, {false, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
+        {false, S_OK, S_OK, {"GetResultVariable"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(&run - runs);
+        fake.ClearCalls();
+        if (FAILED(run.refusal))
+            fake.RefuseOperation("UpdateDatabase", run.refusal, CFakeCore::Times::Once);
+        EXPECT_EQ(connection.FollowDatabase(run.reopened), run.result);
+        EXPECT_EQ(fake.CallNames(), run.calls);
+        EXPECT_NE(connection.DbVersionText(), "0.0.0.0");
+    }
+}
+
 } // namespace

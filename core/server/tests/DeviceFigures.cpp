@@ -27,15 +27,41 @@ DeviceFigures CalculateDevice201(IOstrel32_CoreBase& core)
     return figures;
 }
 
-QString MakeTheFloatHeavier(const QString& database)
+namespace {
+
+const char kNewRevision[] = "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');";
+
+// Runs the statements on the database file with sqlite3: what it said when it failed, else empty.
+QString ChangeDatabase(const QString& database, const QString& statements)
 {
-    const ProcessOutcome changed =
-        RunProcess(QStringLiteral("sqlite3"),
-                   {database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 40 WHERE Float = 21 AND "
-                                             "FloatMaterial = 1; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
-                                             "VALUES ('2027.1', '2027-01-15');")},
-                   30000);
+    const ProcessOutcome changed = RunProcess(QStringLiteral("sqlite3"), {database, statements}, 30000);
     if (changed.exitCode == 0)
         return {};
     return QString::fromLocal8Bit(changed.output) + QStringLiteral(" (sqlite3 exit code %1)").arg(changed.exitCode);
+}
+
+} // namespace
+
+QString MakeTheFloatHeavier(const QString& database)
+{
+    return MakeAFloatHeavier(database, 21, 1, 40.0);
+}
+
+QString MakeAFloatHeavier(const QString& database, int floatId, int floatMaterial, double mass)
+{
+    return ChangeDatabase(database, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = %1 WHERE Float = %2 AND "
+                                                   "FloatMaterial = %3; ")
+                                            .arg(mass)
+                                            .arg(floatId)
+                                            .arg(floatMaterial) +
+                                        QLatin1String(kNewRevision));
+}
+
+QString MakeTheSampleOrdersDeviceNew(const QString& database)
+{
+    const QString heavier = MakeAFloatHeavier(database, 21, 4, 45.0);
+    if (!heavier.isEmpty())
+        return heavier;
+    return ChangeDatabase(
+        database, QStringLiteral("UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2;"));
 }

@@ -1,0 +1,56 @@
+#pragma once
+// A read-only database of the installation that a program keeps open for its whole run and
+// that follows the file installed now. Open order: the data link file "OSR32DB.udl" (in the
+// folder of the machine-wide registry value "Path" of the core's key when set, else in the
+// program folder), else the database file of the program folder read-only, then once more
+// with the share-deny mode. A missing file is an open failure, never a new empty database.
+//
+// An update program installs a new database file by a rename while the programs run. Before
+// a run a program asks FollowInstalledFile: the connection is opened anew when the name no
+// longer leads to the database opened, by the question the core asks of its own connection.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "DatabaseConnection.h"
+#include "DatabaseOrigin.h"
+#include "HResult.h"
+
+class CInstalledDatabase
+{
+public:
+    // The database file of the program folder; its password is a setting of the machine
+    // (passwordValueName under the core's key) with the delivered database's password as
+    // default, and only ever goes into the connection string. Negative on failure (logged,
+    // closed again).
+    HRESULT Open(const QString& fileName, const QString& passwordValueName, const QString& defaultPassword);
+    // Closed, and no longer followed.
+    void Close();
+    bool IsOpen() const { return m_connection.IsOpen(); }
+    // Invalid while closed.
+    QSqlDatabase Session() const { return m_connection.Database(); }
+
+    // Whether the connection still reaches the database the data link or the file name leads
+    // to now.
+    bool IsStillTheOneOpened() const;
+    // Once opened by Open, and until Close: when the name now leads to another database (a
+    // file replaced, moved or deleted, another data link, a lost server session), the
+    // database is opened anew; true then, also when that open failed (closed until the next
+    // call tries again).
+    bool FollowInstalledFile();
+
+private:
+    HRESULT OpenAsNamedNow();
+
+    QString m_fileName;
+    QString m_passwordValueName;
+    QString m_defaultPassword;
+    bool m_followed = false;
+    CDatabaseConnection m_connection;
+    CDatabaseOrigin m_origin;
+};
+
+// The program's device database (g_osrDb) and substance database (g_substanceDb) follow the
+// files installed now; true when the device database was opened anew, which the core's
+// tables must then follow too.
+bool FollowInstalledDatabases();
