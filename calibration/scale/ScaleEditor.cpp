@@ -482,17 +482,7 @@ void CScaleEditor::RegenerateScale(bool rebuildFields)
                                                           number(points.Text(row, 2 * b + 1))};
         }
     }
-    QStringList notice = AwaitedCalculations();
-    for (int b = 0; b < 2; ++b) {
-        // Until the user types the first value read again, the entry keeps those of the
-        // other run, so that they return with it.
-        if (SktValuesToReadAgain(b) && SktColumnEmpty(b)) {
-            const QString line = LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b)));
-            if (!notice.contains(line))
-                notice << line;
-        }
-    }
-    pointsNotice = notice.join(QLatin1Char('\n'));
+    pointsNotice = WithoutGraduation().join(QLatin1Char('\n'));
     Changed(PART_POINTS);
 
     m_scale.BuildDynamicLayers(true);
@@ -522,25 +512,30 @@ QString CScaleEditor::ConversionName(int conversion) const
                                          : QString();
 }
 
-QStringList CScaleEditor::AwaitedCalculations() const
+QStringList CScaleEditor::WithoutGraduation()
 {
     QStringList lines;
-    for (int b = 0; b < 2; ++b) {
-        if (!AwaitsCalculation(b))
-            continue;
-        const QString line = LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b)));
+    const auto add = [&lines](const QString& line) {
         if (!lines.contains(line))
             lines << line;
-    }
+    };
+    for (int b = 0; b < 2; ++b)
+        if (AwaitsCalculation(b))
+            add(LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b))));
+    // Until the user types the first value read again, the entry keeps those of the other
+    // run, so that they return with it.
+    for (int b = 0; b < 2; ++b)
+        if (SktValuesToReadAgain(b) && SktColumnEmpty(b))
+            add(LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b))));
     return lines;
 }
 
-bool CScaleEditor::RefusedWhileCalculationsAwaited() const
+bool CScaleEditor::RefusedWithoutGraduation()
 {
-    const QStringList awaited = AwaitedCalculations();
-    if (awaited.isEmpty())
+    const QStringList lines = WithoutGraduation();
+    if (lines.isEmpty())
         return false;
-    GetNotifier().MessageBox(awaited.join(QLatin1Char('\n')), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+    GetNotifier().MessageBox(lines.join(QLatin1Char('\n')), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                              MB_OK | MB_ICONWARNING);
     return true;
 }
@@ -717,7 +712,7 @@ void CScaleEditor::OnSave()
 {
     StoreSeriesEntry();
     // A scale without the flows of its conversion has no graduation.
-    if (RefusedWhileCalculationsAwaited())
+    if (RefusedWithoutGraduation())
         return;
     const QString path = ScalesFolder() + QLatin1String(kSavedScaleName);
     if (!m_scale.SaveFile(path)) {
@@ -738,7 +733,7 @@ void CScaleEditor::OnLoad()
 void CScaleEditor::OnOutput()
 {
     // A plate marked without graduation is lost.
-    if (RefusedWhileCalculationsAwaited())
+    if (RefusedWithoutGraduation())
         return;
     const QString device = output.SelectedText();
     if (device == LoadResString(IDS_PRINTER))

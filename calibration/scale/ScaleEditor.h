@@ -250,10 +250,11 @@ private:
     bool SktValuesToReadAgain(int block);
     bool SktColumnEmpty(int block) const;
     QString ConversionName(int conversion) const;
-    // What the page says of each conversion shown that must be calculated first.
-    QStringList AwaitedCalculations() const;
-    // A scale whose conversion must be calculated first goes nowhere: the box names it.
-    bool RefusedWhileCalculationsAwaited() const;
+    // What the page says of each block shown that has no graduation: its conversion must be
+    // calculated first, or its SKT values read again.
+    QStringList WithoutGraduation();
+    // A scale without graduation goes nowhere: the box says why.
+    bool RefusedWithoutGraduation();
     // The order's tag number where a scale shows it for want of its own; null where none does.
     std::optional<std::string> OrderTagNo() const;
     bool IsConversionIndex(int index) const;

@@ -310,8 +310,8 @@ protected:
         Click(CPageScaleScale::IDC_OUTPUT);
         return {PdfText(pdf), LaserTexts(m_programFolder.Read(QStringLiteral("laser.txt")))};
     }
-    // The printer, the laser and "Speichern" each refuse the scale with a box that says
-    // which conversion must be calculated first; nothing is printed, marked or written.
+    // The printer, the laser and "Speichern" each refuse the scale with a box that says why
+    // it has no graduation; nothing is printed, marked or written.
     void ExpectOutputAndSaveRefused(const QString& box, const QString& name)
     {
         const QString pdf = ProgramFolder() + name + ".pdf";
@@ -1558,21 +1558,34 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
         for (const QString& flow : c.flows + readAt)
             if (!flow.isEmpty() && !marks.contains(flow.chopped(2)))
                 marks << flow.chopped(2);
-        const Output output = PutOut(QStringLiteral("skt-%1").arg(run));
-        const COrderDocument saved = SaveAndReload(QStringLiteral("skt-%1.xml").arg(run));
-        CScale file;
-        EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
         for (const QString& mark : marks) {
             SCOPED_TRACE(mark.toStdString());
-            const bool shown = c.kept && readAt.contains(mark + ",0");
-            EXPECT_EQ(GeneratedTexts(Editor().Scale()).contains(mark), shown);
-            EXPECT_EQ(GeneratedTexts(file).contains(mark), shown);
-            EXPECT_EQ(output.laser.contains(mark), shown);
-            // Small numbers may stand in other texts on paper.
-            if (mark.size() > 2) {
-                EXPECT_EQ(output.paper.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(mark))), shown)
-                    << output.paper.toStdString();
+            EXPECT_EQ(GeneratedTexts(Editor().Scale()).contains(mark), c.kept && readAt.contains(mark + ",0"));
+        }
+        COrderDocument saved;
+        if (c.kept) {
+            const Output output = PutOut(QStringLiteral("skt-%1").arg(run));
+            saved = SaveAndReload(QStringLiteral("skt-%1.xml").arg(run));
+            CScale file;
+            EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+            for (const QString& mark : marks) {
+                SCOPED_TRACE(mark.toStdString());
+                const bool shown = readAt.contains(mark + ",0");
+                EXPECT_EQ(GeneratedTexts(file).contains(mark), shown);
+                EXPECT_EQ(output.laser.contains(mark), shown);
+                // Small numbers may stand in other texts on paper.
+                if (mark.size() > 2) {
+                    EXPECT_EQ(output.paper.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(mark))), shown)
+                        << output.paper.toStdString();
+                }
             }
+        } else {
+            // A plate without graduation would be lost: printer, laser and "Speichern" say why.
+            ExpectOutputAndSaveRefused(notice, QStringLiteral("skt-%1").arg(run));
+            const QString path = ProgramFolder() + QStringLiteral("skt-%1.xml").arg(run);
+            m_notifier.fileAnswers.push_back(path);
+            TriggerMenu(ID_FILE_SAVE);
+            ASSERT_TRUE(saved.LoadXml(path));
         }
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
         const ScaleData& block = saved.Calculations[0].Scales[0].Data[0];
