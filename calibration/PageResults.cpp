@@ -81,6 +81,8 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
 HRESULT CPageResults::FollowDatabases(QString& deviceRevision, QString& substanceRevision)
 {
     const bool reopened = FollowInstalledDatabases();
+    if (reopened)
+        m_validity.DatabaseOpenedAnew();
     // With the standard data the order keeps the float data of the database it is calculated
     // with, as the device page shows them.
     DeviceSelection& device = g_orderDocument.Device;

@@ -149,7 +149,14 @@ std::vector<double> CResultsValidity::Run(const COrderDocument& document, int co
     std::vector<double> run = {static_cast<double>(conversion)};
     const std::vector<double> inputs = Inputs(document, conversion);
     run.insert(run.end(), inputs.begin(), inputs.end());
+    run.push_back(m_database);
     return run;
+}
+
+void CResultsValidity::DatabaseOpenedAnew()
+{
+    ++m_database;
+    m_confirmed.clear();
 }
 
 bool CResultsValidity::SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const

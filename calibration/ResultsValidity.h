@@ -38,7 +38,7 @@ public:
     bool DropResultsOfOtherInputs(COrderDocument& document) const;
 
     // The run SKT values read now at the conversion's support points are read against: the
-    // conversion and its inputs, while its results are current; empty otherwise.
+    // conversion, its inputs and the database, while its results are current; empty otherwise.
     std::vector<double> Run(const COrderDocument& document, int conversion) const;
     // The one answer whether a scale block's SKT values belong to the conversion's run as it
     // is now: its results are current, they are of the run the values were read against (the
@@ -46,6 +46,12 @@ public:
     // points. A block without values has none of another run.
     bool SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const;
 
+    // The program opened its device database anew (an update installed another): results
+    // confirmed before are of the database before, and so are SKT values read against them.
+    void DatabaseOpenedAnew();
+
 private:
     std::vector<std::vector<double>> m_confirmed;
+    // How often the device database was opened anew; part of every run.
+    int m_database = 0;
 };

@@ -141,3 +141,32 @@ TEST(ResultsValidity, ManualPointsAreInputsNotResults)
     validity.Reset(order);
     EXPECT_FALSE(validity.IsCurrent(order, 0));
 }
+
+// An update installed another device database and the program opened it before a run:
+// results confirmed before, and SKT values read against them, are of the database before;
+// a run on the new one belongs again.
+TEST(ResultsValidity, ResultsOfTheDatabaseBeforeAreNoLongerCurrent)
+{
+    COrderDocument order = CalculatedOrder();
+    CResultsValidity validity;
+    validity.Reset(order);
+    ScaleData block;
+    block.Q = {100.0, 50.0};
+    block.Skt = {90.0, 40.0};
+    block.SktRun = validity.Run(order, 0);
+    ASSERT_TRUE(validity.SktValuesCurrent(order, 0, block));
+
+    validity.DatabaseOpenedAnew();
+    EXPECT_FALSE(validity.IsCurrent(order, 0));
+    EXPECT_FALSE(validity.SktValuesCurrent(order, 0, block));
+    COrderDocument leaving = order;
+    EXPECT_TRUE(validity.DropResultsOfOtherInputs(leaving));
+    EXPECT_EQ(leaving.Calculations[0].Results.NumData, 0);
+
+    // The run on the new database: the same inputs, and yet the SKT values must be read again.
+    validity.Confirm(order, 0);
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    EXPECT_FALSE(validity.SktValuesCurrent(order, 0, block));
+    block.SktRun = validity.Run(order, 0);
+    EXPECT_TRUE(validity.SktValuesCurrent(order, 0, block));
+}
