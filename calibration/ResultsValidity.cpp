@@ -169,8 +169,10 @@ bool CResultsValidity::SktValuesCurrent(const COrderDocument& document, int conv
     // Flows to the digits the point grid and the order file keep of them.
     const CalculationResults& results = document.Calculations[conversion].Results;
     std::vector<std::string> flows;
+    // A point the core refused is no support point: no scale is offered its flow.
     for (int point = 0; point < results.NumData && point < static_cast<int>(results.FlowSubstance.size()); ++point)
-        flows.push_back(FormatFixed(results.FlowSubstance[std::size_t(point)], 6));
+        if (results.HasResult(point))
+            flows.push_back(FormatFixed(results.FlowSubstance[std::size_t(point)], 6));
     return std::all_of(block.Q.begin(), block.Q.end(), [&flows](double flow) {
         return std::find(flows.begin(), flows.end(), FormatFixed(flow, 6)) != flows.end();
     });

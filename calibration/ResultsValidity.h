@@ -43,7 +43,7 @@ public:
     // The one answer whether a scale block's SKT values belong to the conversion's run as it
     // is now: its results are current, they are of the run the values were read against (the
     // same conversion on the same inputs), and every value was read at one of its support
-    // points. A block without values has none of another run.
+    // points with a result. A block without values has none of another run.
     bool SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const;
 
     // The program opened its device database anew (an update installed another): results

@@ -170,3 +170,21 @@ TEST(ResultsValidity, ResultsOfTheDatabaseBeforeAreNoLongerCurrent)
     block.SktRun = validity.Run(order, 0);
     EXPECT_TRUE(validity.SktValuesCurrent(order, 0, block));
 }
+
+// SKT values an order holds at a point the core refused (read before the refusal was kept)
+// belong to no run: the point is no support point of any scale.
+TEST(ResultsValidity, SktValuesAtAPointTheCoreRefusedAreOfNoRun)
+{
+    COrderDocument order = CalculatedOrder();
+    order.Calculations[0].Results.PointErrors[0] = {15, 0, 0};
+    CResultsValidity validity;
+    validity.Reset(order);
+    ScaleData block;
+    block.SktRun = validity.Run(order, 0);
+    for (const auto& [flows, current] :
+         {std::pair{std::vector<double>{50.0, 10.0}, true}, std::pair{std::vector<double>{100.0, 50.0}, false}}) {
+        block.Q = flows;
+        block.Skt = {90.0, 40.0};
+        EXPECT_EQ(validity.SktValuesCurrent(order, 0, block), current) << flows[0];
+    }
+}
