@@ -77,8 +77,14 @@ public:
     // went before it), no window shows, and nothing is saved. A loop test whose end the module
     // refuses because a read-all is running stays on; the standard error stream says so. The
     // hook runs before the static objects made earlier go; the HART layer's locks, made at the
-    // port's first use, last to the process's end.
+    // port's first use, last to the process's end. What does not exist yet (a box shown while
+    // the window is being built) is left alone.
     static void WatchExit();
+    // The main window's end is held up by code above its loop that does not return (a dropped
+    // plug-in's pump waiting for its own timer): the work with the device ends, the port and
+    // the databases close and the temporary order files go, as the exit hook does it; then the
+    // process ends with status 0 (quick_exit, so at_quick_exit handlers run). Never returns.
+    [[noreturn]] void EndHeldUp();
 
     // (Re)connects the production database of the configuration; the new value of
     // g_productionDbConnected. report: a failure shows a warning.
@@ -135,6 +141,10 @@ private:
     void ShowHelpWindow(const QString& path);
     // What WatchExit does at the exit; nothing once the main window has ended.
     static void EndAtExit();
+    // Ends what exists of the main window's work in order, with nobody there to answer: the
+    // transmitter module's work with the device, the port, the databases with the temporary
+    // order files. No page or widget is destroyed and no window shows.
+    void EndWhatExists();
     void CloseDatabases();
 
     IOstrel32_CoreCreator& m_coreCreator;
