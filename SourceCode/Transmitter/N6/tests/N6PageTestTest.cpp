@@ -216,7 +216,13 @@ TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
     ClickToolBar(CPageTransmitter::ID_HART_INIT);
     EXPECT_FALSE(on->isChecked() || off->isChecked());
     EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
-    EXPECT_EQ(TakeBoxTexts().size(), 1u);
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const std::string& box) {
+                                return box.rfind("Der Schleifentest konnte nicht beendet werden: ", 0) == 0;
+                            }),
+              1)
+        << ::testing::PrintToString(boxes);
     // Nor when the module ends.
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
     PickHart();
@@ -254,6 +260,8 @@ TEST_F(N6PageTestTest, ALoopTestLeftOnAtTheDeviceBeforeIsTold)
         if (c.name != cases[0].name)
             Restart();
         theN6App.SetLanguage(QString::fromLatin1(c.language));
+        const std::uint8_t first[3] = {0x01, 0x02, 0x03};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, first);
         StartWithN6(0);
         n6::CPageTest* page = Show();
         ASSERT_NE(page, nullptr);
