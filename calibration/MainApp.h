@@ -56,7 +56,8 @@ public:
     // stands in for the process's command line (tests).
     bool StartUp(const std::optional<QStringList>& arguments = std::nullopt);
     // Creates the main window and runs it modally until it closes, or until the program is
-    // asked from outside to end (WatchEndRequests).
+    // asked from outside to end (WatchEndRequests); a request after the window's run is only
+    // counted until the process ends, so the end runs whole.
     void RunMainWindow();
     // Destroys the main window once its run has ended, and with it its pages and modules.
     void DestroyMainWindow(std::unique_ptr<CMainDlg> dialog);
