@@ -101,10 +101,16 @@ int CEndRequests::CountedAfterwards()
 
 void CEndRequests::ReadSignals()
 {
-    unsigned char number = 0;
+    // One read each time the pipe wakes the loop: signals that keep coming refill it as fast as it
+    // is drained, and the end they ask for must get its turn.
+    unsigned char numbers[64];
+    const ssize_t read = ::read(m_pipe[0], numbers, sizeof numbers);
     QStringList names;
-    while (::read(m_pipe[0], &number, 1) == 1)
-        names << SignalName(number);
+    for (ssize_t i = 0; i < read; ++i) {
+        const QString name = SignalName(numbers[i]);
+        if (!names.contains(name))
+            names << name;
+    }
     if (!names.isEmpty())
         m_onEnd(names.join(QStringLiteral(", ")));
 }

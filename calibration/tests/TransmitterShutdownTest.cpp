@@ -206,14 +206,14 @@ TEST_F(TransmitterShutdownTest, ASignalStormOverTheWholeEndLeavesItWhole)
     const QString orderFile = LineAfter(output, kChildReady);
     ASSERT_FALSE(orderFile.isEmpty()) << output.toStdString();
     const pid_t pid = static_cast<pid_t>(child.processId());
-    // Rounds of 200 of each until the child has ended; it is not reaped before the check, so
-    // its process id names no other.
+    // Rounds of 200 of each until the child has ended, its end looked for between them; it is
+    // not reaped before that look, so its process id names no other.
     do {
         for (int round = 0; round < 200; ++round) {
             for (const int signal : CEndRequests::kSignals)
                 ::kill(pid, signal);
         }
-    } while (!child.waitForFinished(0));
+    } while (!child.waitForFinished(1));
     output += child.readAll();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
