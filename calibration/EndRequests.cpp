@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,15 +14,21 @@ namespace {
 
 // The pipe's writing end, for the handler; -1 while no object watches.
 volatile std::sig_atomic_t g_endPipe = -1;
+// The requests that came while no object watched, once a watch went counting them.
+std::atomic<int> g_counted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
 
 extern "C" void WriteSignalNumber(int number)
 {
-    // Only what is safe in a signal handler: write(2), with errno kept for the code it interrupted.
+    // Only what is safe in a signal handler: write(2) or a lock-free count, with errno kept for
+    // the code it interrupted.
     const int saved = errno;
     const int fd = g_endPipe;
     if (fd >= 0) {
         const auto byte = static_cast<unsigned char>(number);
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    } else {
+        g_counted.fetch_add(1, std::memory_order_relaxed);
     }
     errno = saved;
 }
@@ -72,8 +79,12 @@ CEndRequests::CEndRequests(std::function<void(const QString& why)> onEnd) : m_on
 CEndRequests::~CEndRequests()
 {
     if (m_installed) {
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        // Counting, the handler stays: a signal's default action would end the process in the
+        // middle of its end.
+        if (!m_countUntilExit) {
+            for (std::size_t i = 0; i < kSignals.size(); ++i)
+                ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        }
         g_endPipe = -1;
     }
     delete m_notifier;
@@ -83,12 +94,23 @@ CEndRequests::~CEndRequests()
     }
 }
 
+int CEndRequests::CountedAfterwards()
+{
+    return g_counted.load(std::memory_order_relaxed);
+}
+
 void CEndRequests::ReadSignals()
 {
-    unsigned char number = 0;
+    // One read each time the pipe wakes the loop: signals that keep coming refill it as fast as it
+    // is drained, and the end they ask for must get its turn.
+    unsigned char numbers[64];
+    const ssize_t read = ::read(m_pipe[0], numbers, sizeof numbers);
     QStringList names;
-    while (::read(m_pipe[0], &number, 1) == 1)
-        names << SignalName(number);
+    for (ssize_t i = 0; i < read; ++i) {
+        const QString name = SignalName(numbers[i]);
+        if (!names.contains(name))
+            names << name;
+    }
     if (!names.isEmpty())
         m_onEnd(names.join(QStringLiteral(", ")));
 }

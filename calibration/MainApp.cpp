@@ -194,6 +194,8 @@ void CMainApp::RunMainWindow()
     // Watched until the window and its modules have ended: a second request must not cut short
     // what the first began.
     const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
+    // What follows the window is the end: a request after it must not cut it short.
+    endRequests->CountUntilExit();
     WatchExit();
     dialog->DoModal();
     // No loop runs any more, so no box could wait for an answer.
@@ -249,17 +251,33 @@ void CMainApp::EndAtExit()
     if (!app || !app->MainDialog || app->m_destroyingMainWindow)
         return;
     OSR_WARNING("Programmende ohne geordnetes Ende: die Arbeit mit dem Gerät endet");
-    app->m_endRequested = true;
+    app->EndWhatExists();
+}
+
+void CMainApp::EndHeldUp()
+{
+    OSR_WARNING("Programmende: Code über dem Hauptfenster kehrt nicht zurück; das Programm endet ohne ihn");
+    EndWhatExists();
+    // Nothing below returns: no static object may go under the code still on the stack.
+    std::quick_exit(0);
+}
+
+void CMainApp::EndWhatExists()
+{
+    m_endRequested = true;
     // Nobody is there to answer, and a box would need the X server.
-    if (!app->m_unattended)
-        app->m_unattended.emplace(&app->m_console);
-    // No page or widget is destroyed: the toolkit's objects made after this hook went before it.
-    CPageTransmitterProtocol& protocol = *app->MainDialog->PageTransmitter().ProtocolPage();
-    protocol.EndDeviceWork();
-    protocol.Port().Close();
-    // The database drivers' own data go with the statics after this hook; closed now, the
+    if (!m_unattended)
+        m_unattended.emplace(&m_console);
+    // No page or widget is destroyed: the toolkit's objects made after the exit hook went
+    // before it. A box while the window is being built comes before its pages.
+    if (CPageTransmitter* transmitter = MainDialog ? MainDialog->PageTransmitterIfMade() : nullptr) {
+        CPageTransmitterProtocol& protocol = *transmitter->ProtocolPage();
+        protocol.EndDeviceWork();
+        protocol.Port().Close();
+    }
+    // The database drivers' own data go with the statics after the exit hook; closed now, the
     // connections are not left to them.
-    app->CloseDatabases();
+    CloseDatabases();
 }
 
 int CMainApp::ExitInstance()
@@ -270,6 +288,8 @@ int CMainApp::ExitInstance()
     g_extensionManager.UnloadAll();
     CloseDatabases();
     Cleanup();
+    if (const int counted = CEndRequests::CountedAfterwards(); counted > 0)
+        OSR_LOG(LOGLEVEL_INFO, "Programmende: %d weitere Anforderung(en) zum Ende gezählt", counted);
     return 0;
 }
 

@@ -56,7 +56,8 @@ public:
     // stands in for the process's command line (tests).
     bool StartUp(const std::optional<QStringList>& arguments = std::nullopt);
     // Creates the main window and runs it modally until it closes, or until the program is
-    // asked from outside to end (WatchEndRequests).
+    // asked from outside to end (WatchEndRequests); a request after the window's run is only
+    // counted until the process ends, so the end runs whole.
     void RunMainWindow();
     // Destroys the main window once its run has ended, and with it its pages and modules.
     void DestroyMainWindow(std::unique_ptr<CMainDlg> dialog);
@@ -77,8 +78,14 @@ public:
     // went before it), no window shows, and nothing is saved. A loop test whose end the module
     // refuses because a read-all is running stays on; the standard error stream says so. The
     // hook runs before the static objects made earlier go; the HART layer's locks, made at the
-    // port's first use, last to the process's end.
+    // port's first use, last to the process's end. What does not exist yet (a box shown while
+    // the window is being built) is left alone.
     static void WatchExit();
+    // The main window's end is held up by code above its loop that does not return (a dropped
+    // plug-in's pump waiting for its own timer): the work with the device ends, the port and
+    // the databases close and the temporary order files go, as the exit hook does it; then the
+    // process ends with status 0 (quick_exit, so at_quick_exit handlers run). Never returns.
+    [[noreturn]] void EndHeldUp();
 
     // (Re)connects the production database of the configuration; the new value of
     // g_productionDbConnected. report: a failure shows a warning.
@@ -135,6 +142,10 @@ private:
     void ShowHelpWindow(const QString& path);
     // What WatchExit does at the exit; nothing once the main window has ended.
     static void EndAtExit();
+    // Ends what exists of the main window's work in order, with nobody there to answer: the
+    // transmitter module's work with the device, the port, the databases with the temporary
+    // order files. No page or widget is destroyed and no window shows.
+    void EndWhatExists();
     void CloseDatabases();
 
     IOstrel32_CoreCreator& m_coreCreator;

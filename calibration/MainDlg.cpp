@@ -49,6 +49,13 @@ CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
     setSizeGripEnabled(false);
     // The program's boxes belong to this window, whatever window is active.
     CWidgetNotifier::SetMainWindow(this);
+    m_endGrace = new QTimer(this);
+    m_endGrace->setSingleShot(true);
+    m_endGrace->setInterval(kEndGraceMs);
+    connect(m_endGrace, &QTimer::timeout, this, [] {
+        if (theApp)
+            theApp->EndHeldUp();
+    });
 }
 
 CMainDlg::~CMainDlg()
@@ -244,14 +251,22 @@ int CMainDlg::exec()
 {
     m_loopLevel = QThread::currentThread()->loopLevel() + 1;
     const int answer = QDialog::exec();
+    m_endGrace->stop();
     m_loopLevel = 0;
     return answer;
 }
 
 void CMainDlg::LeaveLoopsAbove()
 {
+    if (m_loopLevel == 0)
+        return;
+    // Code that pumps events in a loop of its own making raises no event loop to leave: when it
+    // waits for what never comes (a dropped plug-in's own timer), the window's loop never
+    // returns. A further request does not put the grace off.
+    if (!m_endGrace->isActive())
+        m_endGrace->start();
     const int above = QThread::currentThread()->loopLevel() - m_loopLevel;
-    if (m_loopLevel == 0 || above <= 0)
+    if (above <= 0)
         return;
     // One that is not the program's own may never return (a plug-in's menu that lost its
     // events), and would keep the program, its port and its databases for good.

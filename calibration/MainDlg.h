@@ -25,6 +25,7 @@ class CMainToolBar;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QTimer;
 
 // To the main window: wParam 0 replaces the status bar's message, non-zero appends to it;
 // lParam points to a const QString, or is 0 to refresh the status bar only. Send it.
@@ -60,6 +61,10 @@ public:
     static constexpr int IDC_STATUSBAR = 0x3F00;
     // Icon of the program, its windows and the About box.
     static constexpr int IDR_MAINFRAME = 128;
+    // How long the window's end waits for code above its loop that raises no loop of its own
+    // and never returns (a dropped plug-in's pump that waits for its own timer); then the
+    // program ends without it (CMainApp::EndHeldUp).
+    static constexpr int kEndGraceMs = 5000;
 
     // The results page reaches the core through the creator.
     explicit CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent = nullptr);
@@ -111,6 +116,8 @@ public:
     CPageResults& PageResults() { return *m_pageResults; }
     CPageScale& PageScale() { return *m_pageScale; }
     CPageTransmitter& PageTransmitter() { return *m_pageTransmitter; }
+    // The transmitter page once it is made; null while the window is being built.
+    CPageTransmitter* PageTransmitterIfMade() const { return m_pageTransmitter; }
     std::vector<CDialogPage*> Pages() const;
     const std::vector<PageCommand>& Commands() const { return m_commands; }
     CMainToolBar* ToolBar() const { return m_toolBar; }
@@ -135,7 +142,8 @@ private:
     void CheckPageButton(CDialogPage* page);
     void RunCommandLine();
     // Once the window's run is ended: the window's loop returns only after every loop above it
-    // has, so these are all left too.
+    // has, so these are all left too; code above it that holds it longer than the grace is
+    // left behind.
     void LeaveLoopsAbove();
 
     std::vector<PageCommand> m_commands;
@@ -162,4 +170,6 @@ private:
     // The loop level of the window's own loop while it runs, else 0.
     int m_loopLevel = 0;
     bool m_leftOtherLoops = false;
+    // Runs from the window's end until its loop has returned.
+    QTimer* m_endGrace = nullptr;
 };

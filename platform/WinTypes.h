@@ -45,6 +45,6 @@ constexpr BYTE GetBValue(COLORREF color)
     return static_cast<BYTE>(color >> 16 & 0xFF);
 }
 
-// System error codes the Parts report as results.
+// System error codes that the programs' operations give as results.
 constexpr int ERROR_FILE_NOT_FOUND = 2;
 constexpr int ERROR_BAD_FORMAT = 11;

@@ -4,6 +4,7 @@
 // made stays until the program ends.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -12,13 +13,18 @@
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
+#include "DeviceDatabase.h"
 #include "EndRequests.h"
 #include "FixedText.h"
 #include "HartDriver.h"
 #include "HartPort.h"
+#include "OsrProductionDb.h"
+#include "SubstanceDb.h"
 #include "TransmitterPageFixture.h"
 #include "WidgetNotifier.h"
 
@@ -289,6 +295,9 @@ TEST_F(PluginDropTest, AFaultWithoutTextOrInParentWindowDropsThePlugin)
 
 // Set in a child run of the test below: the case it runs, "<fault>:<end>".
 constexpr const char* kEndChildCase = "OSR_TEST_DROP_END_CASE";
+// What the child tells of its end when the plug-in's code never returned: the port open, a
+// database open, the temporary order file there, the poll threads, the order's commission.
+constexpr const char* kLeftAtTheEnd = "left at the end: ";
 
 // The plug-in's code that runs from a timer Qt makes of its own (nothing outside the plug-in
 // sees it) pumps events under a progress window or plainly, or runs a menu of its own (from
@@ -297,19 +306,21 @@ constexpr const char* kEndChildCase = "OSR_TEST_DROP_END_CASE";
 // dropped, its code goes on to its end without a crash, the order is kept, and the program
 // ends by Datei > Beenden and by SIGTERM with exit status 0, its port closed, the module freed
 // after the plug-in's code returned. Also a menu of a plug-in that did not fail, open when the
-// signal comes: the loop it runs is left, and the program ends.
+// signal comes: the loop it runs is left, and the program ends. A pump that waits for the
+// dropped plug-in's own timer never returns: the program ends without it once the work with the
+// device, the port and the databases have ended and the temporary order files are gone.
 TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
 {
     enum class End { Quit, Signal };
     const struct
     {
         const char* fault;
-        const char* ended; // what the plug-in notes when its code returns
+        const char* ended; // what the plug-in notes when its code returns; null: it never does
         bool dropped;      // else the plug-in does not fail, and its menu is open at the end
     } cases[] = {
         {"progress-single-shot", "page pump ended", true}, {"pump-single-shot", "page pump ended", true},
         {"menu-single-shot", "page menu ended", true},     {"menu-page-timer", "page menu ended", true},
-        {"menu-kept", "page menu ended", false},
+        {"menu-kept", "page menu ended", false},           {"pump-own-timer", nullptr, true},
     };
     const QByteArray child = qgetenv(kEndChildCase);
     if (!child.isEmpty()) {
@@ -319,9 +330,25 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return parts[0] == c.fault; });
         ASSERT_NE(found, std::end(cases));
         const End end = parts[1] == "quit" ? End::Quit : End::Signal;
-        const QString ended = QString::fromLatin1(found->ended);
+        const QString ended = QString::fromLatin1(found->ended ? found->ended : "page pump");
 
         ASSERT_NO_FATAL_FAILURE(StartWithFault(found->fault));
+        // The end that leaves the plug-in's code behind goes by quick_exit: what it left is
+        // told then. An order file was handed to another program.
+        static CHartPort* usedPort = nullptr;
+        static QString orderFile;
+        usedPort = &Protocol().Port();
+        orderFile = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
+        ASSERT_TRUE(g_orderDocument.SaveXml(orderFile, true));
+        App().TempOrderFiles.append(orderFile);
+        if (!found->ended)
+            std::at_quick_exit([] {
+                std::printf("%s%d %d %d %d %s\n", kLeftAtTheEnd, usedPort->IsOpen() ? 1 : 0,
+                            g_osrDb.IsOpen() || g_substanceDb.IsOpen() || g_productionDb.IsOpen() ? 1 : 0,
+                            QFileInfo::exists(orderFile) ? 1 : 0, CHartDriver::PollThreads(),
+                            qPrintable(GetFixedText(g_orderDocument.Header.ComissionNo)));
+                std::fflush(stdout);
+            });
         // From here on the window's own loop runs, as in the program: HART is picked and the page
         // shown in it, and the end comes once the plug-in was dropped and its code has returned,
         // or once its menu is open.
@@ -359,6 +386,7 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             m_dialog->exec();
             m_app->DestroyMainWindow(std::move(m_dialog));
         }
+        ASSERT_NE(found->ended, nullptr) << "the window's loop returned under the plug-in's pump";
         EXPECT_TRUE(endAsked);
         EXPECT_EQ(m_app->EndRequested(), end == End::Signal);
         const QStringList boxes = m_notifier.Texts();
@@ -407,6 +435,14 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             const std::string output = run.readAll().toStdString();
             EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
             EXPECT_EQ(run.exitCode(), 0) << output;
+            // Left behind by quick_exit, nothing of the test reports: no check failed before,
+            // and the port, the databases and the order file were closed and removed, the poll
+            // stopped and the order kept.
+            if (!c.ended) {
+                EXPECT_EQ(output.find("Failure"), std::string::npos) << output;
+                const QByteArray nothingLeft = QByteArray(kLeftAtTheEnd) + "0 0 0 0 OFFEN-53\n";
+                EXPECT_NE(output.find(nothingLeft.toStdString()), std::string::npos) << output;
+            }
         }
     }
 }

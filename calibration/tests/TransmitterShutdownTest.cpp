@@ -2,15 +2,24 @@
 // receive its posts go, and posts still queued reach nothing. The sanitizer build runs this
 // file on its own, so a post that reaches a deleted page is a reported fault.
 
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
 #include "AboutDlg.h"
 #include "EndRequests.h"
+#include "ExternalProgramList.h"
+#include "FixedText.h"
 #include "Notifier.h"
 #include "RecordingNotifier.h"
 #include "TransmitterPageFixture.h"
+#include "WidgetNotifier.h"
 
 namespace {
 
@@ -111,6 +120,163 @@ TEST_F(TransmitterShutdownTest, ASignalWhileTheWindowIsBuiltEndsItBeforeItsLoopR
     // The box that follows the first (the order's load failed) is shown to nobody.
     EXPECT_EQ(notifier.Texts(),
               QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist.")});
+}
+
+// Set in a child run of a test below, which runs the program as it runs.
+constexpr const char* kChildRun = "OSR_SHUTDOWN_CHILD";
+constexpr const char* kChildReady = "ready: ";
+
+// Starts this test binary with the test named, as a child run; the environment given is added.
+void StartChild(QProcess& child, const char* test, const QProcessEnvironment& added = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
+    for (const QString& name : added.keys())
+        environment.insert(name, added.value(name));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TransmitterShutdownTest.") + QString::fromLatin1(test)});
+}
+
+// What a process wrote up to the line that begins with start, that line whole included; what it
+// wrote when it ended first.
+QByteArray ReadUpTo(QProcess& process, const QByteArray& start)
+{
+    QByteArray output;
+    const auto whole = [&] {
+        const qsizetype at = output.indexOf(start);
+        return at >= 0 && output.indexOf('\n', at) >= 0;
+    };
+    while (!whole() && process.waitForReadyRead(300000))
+        output += process.readAll();
+    return output;
+}
+
+// The rest of the line that begins with start.
+QString LineAfter(const QByteArray& output, const QByteArray& start)
+{
+    const qsizetype at = output.indexOf(start);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + start.size();
+    return QString::fromLocal8Bit(output.mid(from, output.indexOf('\n', from) - from));
+}
+
+// Signals that end programs come in a storm from the moment the main window runs until the
+// process has exited: the first ends the window without a question, and every later one,
+// during the window's end, the extensions' return, the databases' close and the removal of the
+// temporary order files, is only counted. The end runs whole and the program exits with 0.
+TEST_F(TransmitterShutdownTest, ASignalStormOverTheWholeEndLeavesItWhole)
+{
+    if (qEnvironmentVariableIsSet(kChildRun)) {
+        // The child: the program as it runs, an order file handed to another program.
+        ExternalProgram entry;
+        SetFixedText(entry.Name, QStringLiteral("Übergabe"));
+        SetFixedText(entry.Command, QStringLiteral("/bin/true %1%"));
+        SetFixedText(entry.Path, ProgramFolder());
+        CExternalProgramList list;
+        list.Add(entry);
+        ASSERT_TRUE(list.Save(ProgramFolder() + QStringLiteral("ExternalPrograms.xml")));
+        m_app->LoginPrompt = [](QString& user, QString&) {
+            user = QStringLiteral("Prüfer");
+            return true;
+        };
+        ASSERT_TRUE(m_app->StartUp());
+        // Once the window's loop runs, with the program's watch of the signals.
+        QTimer::singleShot(0, [this] {
+            ASSERT_NE(m_app->MainDialog, nullptr);
+            QAction* handOver = m_app->MainDialog->MenuAction(ID_FIRST_EXTERNAL_PROGRAM);
+            ASSERT_NE(handOver, nullptr);
+            handOver->trigger();
+            ASSERT_EQ(m_app->TempOrderFiles.size(), 1);
+            ASSERT_TRUE(QFileInfo::exists(m_app->TempOrderFiles.front()));
+            std::printf("%s%s\n", kChildReady, qPrintable(m_app->TempOrderFiles.front()));
+            std::fflush(stdout);
+        });
+        m_app->RunMainWindow();
+        EXPECT_TRUE(m_app->EndRequested());
+        EXPECT_EQ(m_app->ExitInstance(), 0);
+        return;
+    }
+
+    QProcess child;
+    StartChild(child, "ASignalStormOverTheWholeEndLeavesItWhole");
+    QByteArray output = ReadUpTo(child, kChildReady);
+    const QString orderFile = LineAfter(output, kChildReady);
+    ASSERT_FALSE(orderFile.isEmpty()) << output.toStdString();
+    const pid_t pid = static_cast<pid_t>(child.processId());
+    // Rounds of 200 of each until the child has ended, its end looked for between them; it is
+    // not reaped before that look, so its process id names no other.
+    do {
+        for (int round = 0; round < 200; ++round) {
+            for (const int signal : CEndRequests::kSignals)
+                ::kill(pid, signal);
+        }
+    } while (!child.waitForFinished(1));
+    output += child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(orderFile)) << orderFile.toStdString();
+}
+
+// Set in the child run of the test below: the X server's display.
+constexpr const char* kXDisplay = "OSR_SHUTDOWN_X_DISPLAY";
+
+// The program on an X server of its own shows a box while its main window is being built (its
+// HART descriptions are missing), and the server goes (the log-out ends it, or it fails): the
+// toolkit ends the process from inside the box's loop. The exit hook ends only what exists of
+// the window, and the program ends without a crash.
+TEST_F(TransmitterShutdownTest, TheXServerGoneWhileTheWindowIsBuiltEndsWithoutACrash)
+{
+    if (qEnvironmentVariableIsSet(kChildRun)) {
+        // The child: the program as it runs on the X server, its boxes real ones.
+        ASSERT_TRUE(QFile::remove(ProgramFolder() + QStringLiteral("HartBase.xml")));
+        CWidgetNotifier widgets;
+        const CScopedNotifier scoped(&widgets);
+        m_app->LoginPrompt = [](QString& user, QString&) {
+            user = QStringLiteral("Prüfer");
+            return true;
+        };
+        ASSERT_TRUE(m_app->StartUp());
+        QTimer shown;
+        shown.setInterval(10);
+        QObject::connect(&shown, &QTimer::timeout, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown.stop();
+            std::printf("%s%s\n", kChildReady, qPrintable(box->text()));
+            std::fflush(stdout);
+        });
+        shown.start();
+        m_app->RunMainWindow();
+        ADD_FAILURE() << "the program outlived its X server";
+        return;
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const QByteArray display = ReadUpTo(server, QByteArray()).trimmed();
+    ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
+
+    QProcessEnvironment added;
+    added.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+    added.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess child;
+    StartChild(child, "TheXServerGoneWhileTheWindowIsBuiltEndsWithoutACrash", added);
+    QByteArray output = ReadUpTo(child, kChildReady);
+    ASSERT_EQ(LineAfter(output, kChildReady), QStringLiteral("LoadDriverData FAILED")) << output.toStdString();
+
+    server.kill();
+    ASSERT_TRUE(server.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    output += child.readAll();
+    // The toolkit ends the program with its exit; nothing crashes on the way out.
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();
 }
 
 } // namespace

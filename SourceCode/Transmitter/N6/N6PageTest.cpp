@@ -182,7 +182,13 @@ void CPageTest::OnLoopTestClicked()
 
 void CPageTest::EndDeviceWork()
 {
+    const bool on = m_loopTest.IsConfirmed(m_loopOn);
     m_loopTest.Clear();
+    if (on)
+        TellLoopTestLeftOn(
+            QStringLiteral(
+                "Schleifentest nicht beendet: ein anderes Gerät antwortet; das Gerät davor hält den festen Strom"),
+            PageText(IDS_ANOTHER_DEVICE_CONNECTED));
 }
 
 void CPageTest::EndLoopTest()
@@ -193,15 +199,17 @@ void CPageTest::EndLoopTest()
     CN6Transmitter* module = Module();
     CHartPort* port = module ? module->port : nullptr;
     QString outcome;
+    QString shown;
     CHartCommand record;
-    if (!module || !module->driver || !port || !port->IsOpen())
+    if (!module || !module->driver || !port || !port->IsOpen()) {
         outcome = QStringLiteral("keine Verbindung");
-    else if (!std::equal(m_loopTestDevice.begin(), m_loopTestDevice.end(), std::begin(port->longAddress)))
+    } else if (!std::equal(m_loopTestDevice.begin(), m_loopTestDevice.end(), std::begin(port->longAddress))) {
         outcome = QStringLiteral("ein anderes Gerät ist verbunden");
-    else if (!module->driver->GetCommand(40, record) ||
-             !record.SetValueText(QStringLiteral("Fixed PV Current Level"), QStringLiteral("0")))
+        shown = PageText(IDS_ANOTHER_DEVICE_CONNECTED);
+    } else if (!module->driver->GetCommand(40, record) ||
+               !record.SetValueText(QStringLiteral("Fixed PV Current Level"), QStringLiteral("0"))) {
         outcome = QStringLiteral("Befehl 40 nicht beschrieben");
-    else {
+    } else {
         // No box and no progress window: the program or the module is going away.
         module->commandQueue.clear();
         module->commandQueue.push_back(&record);
@@ -216,12 +224,17 @@ void CPageTest::EndLoopTest()
         module->Log(text);
         return;
     }
-    const QString text =
+    TellLoopTestLeftOn(
         QStringLiteral("Schleifentest beim Ende des Moduls nicht beendet: %1; das Gerät hält den festen Strom")
-            .arg(outcome);
-    OSR_WARNING("%s", qUtf8Printable(text));
-    if (module)
-        module->Log(text);
+            .arg(outcome),
+        shown.isEmpty() ? outcome : shown);
+}
+
+void CPageTest::TellLoopTestLeftOn(const QString& logText, const QString& outcome)
+{
+    OSR_WARNING("%s", qUtf8Printable(logText));
+    if (CN6Transmitter* module = Module())
+        module->Log(logText);
     // The device may drive a false flow into the loop until someone ends it: say how. At an
     // end that nobody watches the notifier writes it to the standard error stream.
     GetNotifier().MessageBox(InsertHartArgument(PageText(IDS_LOOP_TEST_LEFT_ON), outcome), PageText(IDS_NOTE),

@@ -42,9 +42,14 @@ public:
 
 protected:
     // Another device: the loop test shown was the last one's, and nothing goes to this one for it.
+    // One that was on stays on at the device before, which may still drive its fixed current:
+    // the box and the logs say so.
     void EndDeviceWork() override;
 
 private:
+    // A loop test that may still be on at its device: logText goes to the trace log and the
+    // module's log, and a box says why (outcome) and how to end it.
+    void TellLoopTestLeftOn(const QString& logText, const QString& outcome);
     // The level of the loop test: the one chosen while on, 0 when off.
     HartRequestFields LoopTest() const;
     // "Ein" or "Aus" stays pressed only when the device took the command.

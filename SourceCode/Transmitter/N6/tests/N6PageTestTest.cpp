@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -207,17 +208,89 @@ TEST_F(N6PageTestTest, EinStaysPressedOnlyWhileTheDeviceIsInLoopTest)
     EXPECT_EQ(TakeBoxTexts().size(), 1u);
     EXPECT_TRUE(on->isChecked());
 
-    // Another device is identified: its loop test is not known, and nothing goes to it.
+    // Another device is identified: its loop test is not known, and nothing goes to it; a box
+    // says that the one before may still hold its current.
     const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
     simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, other);
     simulator.ClearReceived();
     ClickToolBar(CPageTransmitter::ID_HART_INIT);
     EXPECT_FALSE(on->isChecked() || off->isChecked());
     EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const std::string& box) {
+                                return box.rfind("Der Schleifentest konnte nicht beendet werden: ", 0) == 0;
+                            }),
+              1)
+        << ::testing::PrintToString(boxes);
     // Nor when the module ends.
     ClickToolBar(CPageTransmitter::IDC_TRANSMITTER_TOOLBAR_BUTTON);
     PickHart();
     EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+}
+
+// The clips go from the device in loop test to another one, which the plug-in serves or not:
+// the pages forget the device before, and a box, the trace log and the module's log say that it
+// may still drive its fixed current, in the plug-in's language. A loop test that was off, or
+// never confirmed, is no news.
+TEST_F(N6PageTestTest, ALoopTestLeftOnAtTheDeviceBeforeIsTold)
+{
+    const struct
+    {
+        const char* name;
+        const char* language;
+        std::uint8_t deviceType; // of the device that answers next
+        bool on;
+        const char* box; // its beginning; null: none about the loop test
+    } cases[] = {
+        {"served, German", "de", CN6Transmitter::kDeviceType, true,
+         "Der Schleifentest konnte nicht beendet werden: ein anderes Gerät ist verbunden.\nDas Gerät hält womöglich "
+         "noch den festen Strom"},
+        {"served, English", "en", CN6Transmitter::kDeviceType, true,
+         "The loop test could not be ended: another device is connected.\nThe device may still hold the fixed "
+         "current"},
+        {"not served", "de", 99, true,
+         "Der Schleifentest konnte nicht beendet werden: ein anderes Gerät ist verbunden."},
+        {"off", "de", CN6Transmitter::kDeviceType, false, nullptr},
+    };
+    const char* logged =
+        "Schleifentest nicht beendet: ein anderes Gerät antwortet; das Gerät davor hält den festen Strom";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name != cases[0].name)
+            Restart();
+        theN6App.SetLanguage(QString::fromLatin1(c.language));
+        const std::uint8_t first[3] = {0x01, 0x02, 0x03};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, first);
+        StartWithN6(0);
+        n6::CPageTest* page = Show();
+        ASSERT_NE(page, nullptr);
+        auto* level = Child<QComboBox>(page, 1163);
+        PickInList(level, level->itemText(5));
+        Click(ButtonOf(1398));
+        if (!c.on)
+            Click(ButtonOf(1397));
+        ASSERT_EQ(ButtonOf(1398)->isChecked(), c.on);
+        ASSERT_TRUE(TakeBoxTexts().empty());
+        const qsizetype mark = LogMark();
+        QFile trace(TraceLogPath());
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        const qint64 traceMark = trace.size();
+
+        const std::uint8_t other[3] = {0x0A, 0x0B, 0x0C};
+        simulator.SetIdentity(0x26, c.deviceType, other);
+        simulator.ClearReceived();
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        EXPECT_TRUE(simulator.ReceivedCommands({40}).empty());
+        EXPECT_FALSE(ButtonOf(1398)->isChecked() || ButtonOf(1397)->isChecked());
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        const auto told = std::count_if(boxes.begin(), boxes.end(),
+                                        [&](const std::string& box) { return c.box && box.rfind(c.box, 0) == 0; });
+        EXPECT_EQ(told, c.box ? 1 : 0) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(HartLogSince(mark).contains(QString::fromUtf8(logged)), c.on) << HartLogSince(mark).toStdString();
+        trace.seek(traceMark);
+        EXPECT_EQ(trace.readAll().contains(logged), c.on);
+    }
 }
 
 // Set in the child run of the loop test's end with a signal at its box.

@@ -16,7 +16,9 @@
 // of the page or of the dialog itself (dialog-own-timer) throws; with dialog-twice the page asks
 // once more with a message box after the dialog. From a single-shot timer Qt makes of its own the
 // page pumps events under a window-modal progress window (progress-single-shot) or plainly
-// (pump-single-shot) until it is hidden, its timer throwing at the fifth step; or it opens a
+// (pump-single-shot) until it is hidden, its timer throwing at the fifth step, or pumps plainly
+// until another timer of the page's own has fired (pump-own-timer), which its first timer starts
+// just before it throws, so that the pump never ends once the plug-in is dropped; or it opens a
 // menu of its own from such a timer (menu-single-shot) or from a timer of its own
 // (menu-page-timer), and its timer throws while the menu is open; with menu-kept the menu opens
 // from the page's timer and nothing throws. With OSR_TEST_HART_NULL_WHAT
@@ -118,7 +120,15 @@ public:
         m_tick = new QTimer(this);
         m_tick->setSingleShot(true);
         m_tick->setInterval(0);
-        connect(m_tick, &QTimer::timeout, this, [this] { ThrowIfAsked(m_tickFault); });
+        connect(m_tick, &QTimer::timeout, this, [this] {
+            if (m_waiting)
+                m_answer->start();
+            ThrowIfAsked(m_tickFault);
+        });
+        m_answer = new QTimer(this);
+        m_answer->setSingleShot(true);
+        m_answer->setInterval(0);
+        connect(m_answer, &QTimer::timeout, this, [this] { m_waiting = false; });
         m_open = new QTimer(this);
         m_open->setSingleShot(true);
         m_open->setInterval(0);
@@ -158,6 +168,8 @@ public:
             QTimer::singleShot(1, this, [this] { RunDialog(); });
         else if (IsAsked("progress-single-shot") || IsAsked("pump-single-shot"))
             QTimer::singleShot(1, this, [this] { RunPump(); });
+        else if (IsAsked("pump-own-timer"))
+            QTimer::singleShot(1, this, [this] { RunPumpForOwnTimer(); });
         else if (IsAsked("menu-single-shot"))
             QTimer::singleShot(1, this, [this] { RunMenu(); });
         else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box") ||
@@ -270,6 +282,18 @@ private:
         Note(QStringLiteral("page pump ended"));
     }
 
+    // Waits for a timer of the page's own as code that waits for an answer does, pumping events
+    // without a loop of its own; the page's other timer throws meanwhile.
+    void RunPumpForOwnTimer()
+    {
+        Note(QStringLiteral("page pump"));
+        m_waiting = true;
+        Tick("pump-own-timer");
+        while (m_waiting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Note(QStringLiteral("page pump ended"));
+    }
+
     // A context menu of the page's own; while it is open, the page's timer throws (with
     // menu-kept nothing throws). The page goes on with its own objects after it.
     void RunMenu()
@@ -321,6 +345,9 @@ private:
     QLabel* m_value = nullptr;
     QTimer* m_tick = nullptr;
     QTimer* m_open = nullptr;
+    // Fires once the tick has started it; the page's own pump waits for it.
+    QTimer* m_answer = nullptr;
+    bool m_waiting = false;
     const char* m_tickFault = "timer";
     bool m_polling = false;
 };
