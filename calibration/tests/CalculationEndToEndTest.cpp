@@ -50,6 +50,23 @@ protected:
         return *m_creator;
     }
 
+    // The record printed through Datei > Drucken into a PDF file of the program folder, as
+    // text (in columns as on paper with layout); no box on the way.
+    QString PrintedRecord(const QString& name, bool layout = false)
+    {
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
+        TriggerMenu(ID_FILE_PRINT);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        QStringList arguments = {m_programFolder.File(name + ".pdf"), QStringLiteral("-")};
+        if (layout)
+            arguments.prepend(QStringLiteral("-layout"));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), arguments);
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
     void SetUp() override
     {
         CResultsPageFixture::SetUp();
@@ -270,17 +287,6 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
         EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
         EXPECT_EQ(Results().NumData, 10);
     };
-    const auto printed = [&](const QString& name) {
-        m_notifier.boxes.clear();
-        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
-        TriggerMenu(ID_FILE_PRINT);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), m_programFolder.File(name + ".pdf"), QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    };
     const auto saved = [&](const QString& name) {
         m_notifier.fileAnswers.push_back(m_programFolder.File(name));
         Click(CPageResults::IDC_SAVE);
@@ -292,7 +298,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     const QString maxFlowBefore = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
     EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
-    const QString before = printed(QStringLiteral("vorher"));
+    const QString before = PrintedRecord(QStringLiteral("vorher"), true);
     EXPECT_TRUE(before.contains(QStringLiteral("31,0 g"))) << before.toStdString();
 
     // The update program's way: a changed copy renamed over the installed file.
@@ -312,7 +318,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2027.1");
     EXPECT_EQ(App().DbVersionText, "2027.1");
 
-    const QString record = printed(QStringLiteral("nachher"));
+    const QString record = PrintedRecord(QStringLiteral("nachher"), true);
     QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
     QFile::remove(QStringLiteral(OSR_ARTIFACT_DIR "/record-after-the-database-update.pdf"));
     QFile::copy(m_programFolder.File("nachher.pdf"),
@@ -984,16 +990,6 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow());
-    const auto printedText = [&](const QString& name) {
-        m_notifier.boxes.clear();
-        m_notifier.fileAnswers.push_back(m_programFolder.File(name));
-        TriggerMenu(ID_FILE_PRINT);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File(name + ".pdf"), QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    };
     const QStringList deviceFloat = {QStringLiteral("48,0 mm"), QStringLiteral("170,0 g / 8,0 kg/l"),
                                      QStringLiteral("ARU_MG50")};
 
@@ -1012,7 +1008,7 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
             ASSERT_EQ(Results().NumData, 10);
         }
         EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
-        const QString unseen = printedText(name + "-ohne-Geraeteseite");
+        const QString unseen = PrintedRecord(name + "-ohne-Geraeteseite");
         QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
         const QString artifact = QStringLiteral(OSR_ARTIFACT_DIR "/%1-print-standard-data.pdf").arg(name);
         QFile::remove(artifact);
@@ -1024,7 +1020,7 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
         ClickCommand(kDevicePage);
         ClickCommand(kResultsPage);
         EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 48.0);
-        const QString seen = printedText(name + "-mit-Geraeteseite");
+        const QString seen = PrintedRecord(name + "-mit-Geraeteseite");
         for (const QString& text : deviceFloat)
             EXPECT_TRUE(seen.contains(text)) << text.toStdString();
     }

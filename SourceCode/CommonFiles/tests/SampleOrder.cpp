@@ -139,8 +139,11 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
             entry.Variables["Empty"] = "";
             entry.Data[0].Calculation = c;
             entry.Data[0].Subdivisions = 5;
-            // Read at the conversion's first support points, as the scale page takes them.
-            for (int k = 0; k < points && k < 3; ++k) {
+            // Read at the conversion's first support points with a result, as the scale page
+            // offers them.
+            for (int k = 0; k < points && entry.Data[0].Q.size() < 3; ++k) {
+                if (!results.HasResult(k))
+                    continue;
                 entry.Data[0].Q.push_back(results.FlowSubstance[std::size_t(k)]);
                 entry.Data[0].Skt.push_back(50.0 * k);
             }
