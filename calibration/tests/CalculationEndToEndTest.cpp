@@ -630,12 +630,7 @@ TEST_F(CalculationEndToEndTest, PointsTheCoreRefusedAreNoResultsOnPaperNorAfterR
     const QString lastReference = FormatDouble(Results().FlowReference[std::size_t(Results().NumData - 1)]);
 
     // The record: the points from 225 down, the range from there, and the core's word.
-    m_notifier.fileAnswers.push_back(m_programFolder.File("Bericht-Luft"));
-    TriggerMenu(ID_FILE_PRINT);
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {m_programFolder.File("Bericht-Luft.pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString printed = PrintedRecord(QStringLiteral("Bericht-Luft"));
     const QString unit = QString::fromUtf8(" m³/h");
     for (const QString& range : {QStringLiteral("225,0 ... ") + lastFlow + unit,
                                  firstReference + QStringLiteral(" ... ") + lastReference + unit,
@@ -654,6 +649,7 @@ TEST_F(CalculationEndToEndTest, PointsTheCoreRefusedAreNoResultsOnPaperNorAfterR
     ASSERT_TRUE(App().LoadOrderFile(saved));
     ShowResultsPageAgain();
     expectRefusedRows();
+    SaveScreenshot("results-page-refused-points-reopened");
 }
 
 TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)
