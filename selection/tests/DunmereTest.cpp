@@ -91,6 +91,14 @@ public:
 class DunmereTest : public testing::Test
 {
 protected:
+    // The chosen order saved as "<name>.xml" in the work folder, as its file holds it.
+    QString SavedOrderText(CSelectionWizardDlg& wizard, const QString& name)
+    {
+        m_notifier.fileAnswers.push_back(m_work.File(name));
+        wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
+        return QString::fromLatin1(m_work.Read(name + ".xml"));
+    }
+
     void SetUp() override
     {
         m_core = std::make_unique<CCoreOnPrivateBus>(m_corePlaced);
@@ -795,11 +803,6 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        const auto saved = [&](const QString& name) {
-            m_notifier.fileAnswers.push_back(m_work.File(name));
-            wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
-            return QString::fromLatin1(m_work.Read(name + ".xml"));
-        };
         const auto printed = [&](const QString& name) {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -816,7 +819,7 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         StandardDeviceData standard;
         ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
         const double heavier = standard.FloatMass + 6.0;
-        EXPECT_TRUE(saved("vorher").contains("DbVersion=\"2026.2\""));
+        EXPECT_TRUE(SavedOrderText(wizard, "vorher").contains("DbVersion=\"2026.2\""));
         const QString first = printed("vorher");
         EXPECT_TRUE(first.contains(massText(standard.FloatMass))) << first.toStdString();
 
@@ -841,7 +844,7 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
         // The heavier float rises at a larger flow.
         EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
-        const QString order = saved("nachher");
+        const QString order = SavedOrderText(wizard, "nachher");
         EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
         const QString record = printed("nachher");
         EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
@@ -858,12 +861,7 @@ TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        const auto saveAs = [&](const QString& name) {
-            m_notifier.fileAnswers.push_back(m_work.File(name));
-            wizard.OnCommand(CSelectionWizardDlg::ID_SAVE_XML);
-            return QString::fromLatin1(m_work.Read(name + ".xml"));
-        };
-        const QString first = saveAs("erster");
+        const QString first = SavedOrderText(wizard, "erster");
 
         // Back and on again, and another device chosen.
         Click(wizard.BackButton());
@@ -874,7 +872,7 @@ TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)
         list->scrollToItem(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
         const SelectionRow second = *list->RowOf(item);
-        const QString secondFile = saveAs("zweiter");
+        const QString secondFile = SavedOrderText(wizard, "zweiter");
 
         COrderDocument loaded;
         ASSERT_TRUE(loaded.LoadXml(m_work.File("zweiter.xml")));
