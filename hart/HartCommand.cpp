@@ -1,5 +1,6 @@
 #include "HartCommand.h"
 
+#include <QDate>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -672,7 +673,8 @@ BOOL CHartCommand::SetValueText(const QString& name, const QString& text)
         const int day = text.mid(0, 2).toInt();
         const int month = text.mid(3, 2).toInt();
         const int year = length == 10 ? text.mid(6, 4).toInt() : text.mid(6, 2).toInt() + 2000;
-        if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1900 || year > 2155)
+        // Only a day of the calendar: 31.02. is none.
+        if (!QDate::isValid(year, month, day) || year < 1900 || year > 2155)
             return FALSE;
         return SetDate(name, static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
                        static_cast<std::uint8_t>(year - 1900));

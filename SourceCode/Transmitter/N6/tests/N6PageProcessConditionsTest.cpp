@@ -104,32 +104,44 @@ TEST_F(N6PageProcessConditionsTest, TheFlowConfigurationIsNeverEditable)
     }
 }
 
-TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullForm)
+// A date that is not written in full (read by position, 1.1.2005 would be day 1, month 0), or is
+// no day of the calendar, sends nothing; the edit and the box name it. A real day is written.
+TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullFormAndOnlyAsACalendarDay)
 {
     ASSERT_NO_FATAL_FAILURE(StartProcessConditionsPage(0));
     ASSERT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("24.12.2005"));
     const QByteArray stored = simulator.StoredValue(QStringLiteral("Date"));
 
-    // Read by position this would be day 1, month 0: nothing goes out, the edit says why.
-    TypeInto(Control<QLineEdit>(kDate), QStringLiteral("1.1.2005"));
-    WriteAll();
-    EXPECT_EQ(Sent(18), 0);
-    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), stored);
-    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_ERROR);
-    EXPECT_EQ(Hart(kDate)->GetStateText(),
-              QStringLiteral("Fehler beim Senden: <b>Kein Datum: TT.MM.JJJJ eingeben</b>"));
-    EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("1.1.2005"));
+    for (const char* refused : {"1.1.2005", "45.13.2026", "31.02.2026", "29.02.2027"}) {
+        SCOPED_TRACE(refused);
+        TypeInto(Control<QLineEdit>(kDate), QString::fromLatin1(refused));
+        m_notifier.boxes.clear();
+        WriteAll();
+        EXPECT_EQ(Sent(18), 0);
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), stored);
+        EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_ERROR);
+        EXPECT_EQ(Hart(kDate)->GetStateText(),
+                  QStringLiteral("Fehler beim Senden: <b>Kein Datum: TT.MM.JJJJ eingeben</b>"));
+        EXPECT_EQ(TakeBoxTexts(),
+                  std::vector<std::string>{
+                      "Diese Werte wurden nicht an das Gerät geschickt:\nDatum: Kein Datum: TT.MM.JJJJ eingeben"});
+        EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QString::fromLatin1(refused));
+    }
     SaveScreenshot(QStringLiteral("n6-process-conditions-refused-date"), &CurrentPage());
-    m_notifier.boxes.clear();
 
-    TypeInto(Control<QLineEdit>(kDate), QStringLiteral("01.01.2005"));
-    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_CHANGED);
-    WriteAll();
-    EXPECT_TRUE(m_notifier.boxes.empty());
-    EXPECT_EQ(Sent(18), 1);
-    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), QByteArray("\x01\x01\x69", 3));
-    EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QStringLiteral("01.01.2005"));
-    EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_NORMAL);
+    for (const auto& [typed, bytes] : {std::pair{"01.01.2005", QByteArray("\x01\x01\x69", 3)},
+                                       std::pair{"29.02.2028", QByteArray("\x1d\x02\x80", 3)}}) {
+        SCOPED_TRACE(typed);
+        const qsizetype mark = LogMark();
+        TypeInto(Control<QLineEdit>(kDate), QString::fromLatin1(typed));
+        EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_CHANGED);
+        WriteAll();
+        EXPECT_TRUE(TakeBoxTexts().empty());
+        EXPECT_EQ(SentSince(mark, 18), 1);
+        EXPECT_EQ(simulator.StoredValue(QStringLiteral("Date")), bytes);
+        EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_NORMAL);
+    }
 }
 
 } // namespace
