@@ -177,13 +177,16 @@ QStringList CHartPageData::ForgetDevice()
 {
     QStringList dropped;
     std::vector<CHartControl*> forgotten;
-    for (auto* lists : {&readBindings, &writeBindings}) {
+    // Only a control a write sends holds a change that could have gone to the device; one that
+    // is only read (or sends its own command at a click) has none to drop.
+    for (auto* lists : {&writeBindings, &readBindings}) {
+        const bool written = lists == &writeBindings;
         for (const auto& list : *lists) {
             for (const HartFieldBinding& binding : *list) {
                 if (!binding.control ||
                     std::find(forgotten.begin(), forgotten.end(), binding.control) != forgotten.end())
                     continue;
-                if (binding.control->IsChanged(FALSE) && binding.control->IsEditable())
+                if (written && binding.control->IsChanged(FALSE) && binding.control->IsEditable())
                     dropped << n6::FieldLabel(WidgetOf(binding.control));
                 binding.control->ForgetDevice();
                 forgotten.push_back(binding.control);

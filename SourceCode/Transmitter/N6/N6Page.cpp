@@ -88,7 +88,8 @@ LRESULT CN6Page::OnLeave(WPARAM, LPARAM)
 LRESULT CN6Page::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == HartMessages().timerDataAvailable) {
-        OnCyclicData();
+        if (!m_module || !m_module->ChangingDevice())
+            OnCyclicData();
         return 0;
     }
     return CDialogPage::WindowProc(message, wParam, lParam);
@@ -126,6 +127,7 @@ QStringList CN6Page::ForgetDevice()
 {
     // The changes dropped are named as the user left them, before anything ends.
     const QStringList dropped = CHartPageData::ForgetDevice();
+    StopCyclic(Driver());
     EndDeviceWork();
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (auto* control = dynamic_cast<CHartControl*>(widget))

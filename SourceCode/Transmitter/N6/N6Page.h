@@ -49,18 +49,23 @@ public:
     // Starts the poll again when the page is shown and polls on entering but does not poll
     // (its driver was made anew).
     void ResumePoll();
-    // Hands each polled answer to OnCyclicData.
+    // Hands each polled answer to OnCyclicData, unless the module is changing its device: an
+    // answer then may be the new device's, which no page takes before the change is done.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Another device was identified, served or not: everything the page shows or collects of
-    // the last one ends here, alike for every page. What the page still does with that device
-    // ends, and every HART control of the page, bound to a field or filled by the page (a
-    // status text, a placeholder), and every status list shows nothing of it. The labels of
-    // the changes dropped.
+    // the last one ends here, alike for every page. Its poll halts, what the page still does
+    // with that device ends, and every HART control of the page, bound to a field or filled by
+    // the page (a status text, a placeholder), and every status list shows nothing of it.
+    // Nothing is shown yet: the other pages end their work first. The labels of the changes
+    // dropped.
     QStringList ForgetDevice() final;
+    // Once every page forgot the device: says what became of the work ended (a box).
+    virtual void TellEndedWork() {}
 
 protected:
     // What the page still does with the last device (a loop test, an average being taken, a
-    // recording) ends, and nothing of it goes any further.
+    // recording) ends, and nothing of it goes any further. Shows nothing: what is to be told
+    // waits for TellEndedWork.
     virtual void EndDeviceWork() {}
     // A list the page fills from the device itself, bound to no field: emptied with the device.
     static QPlainTextEdit* DeviceList(QPlainTextEdit* list);

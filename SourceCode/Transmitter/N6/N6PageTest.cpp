@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "HartDriver.h"
 #include "HartPort.h"
@@ -184,11 +185,17 @@ void CPageTest::EndDeviceWork()
 {
     const bool on = m_loopTest.IsConfirmed(m_loopOn);
     m_loopTest.Clear();
-    if (on)
-        TellLoopTestLeftOn(
-            QStringLiteral(
-                "Schleifentest nicht beendet: ein anderes Gerät antwortet; das Gerät davor hält den festen Strom"),
-            PageText(IDS_ANOTHER_DEVICE_CONNECTED));
+    if (!on)
+        return;
+    LogLoopTestLeftOn(QStringLiteral(
+        "Schleifentest nicht beendet: ein anderes Gerät antwortet; das Gerät davor hält den festen Strom"));
+    m_untoldLoopTest = PageText(IDS_ANOTHER_DEVICE_CONNECTED);
+}
+
+void CPageTest::TellEndedWork()
+{
+    if (!m_untoldLoopTest.isEmpty())
+        ShowLoopTestLeftOn(std::exchange(m_untoldLoopTest, QString()));
 }
 
 void CPageTest::EndLoopTest()
@@ -232,9 +239,19 @@ void CPageTest::EndLoopTest()
 
 void CPageTest::TellLoopTestLeftOn(const QString& logText, const QString& outcome)
 {
+    LogLoopTestLeftOn(logText);
+    ShowLoopTestLeftOn(outcome);
+}
+
+void CPageTest::LogLoopTestLeftOn(const QString& logText)
+{
     OSR_WARNING("%s", qUtf8Printable(logText));
     if (CN6Transmitter* module = Module())
         module->Log(logText);
+}
+
+void CPageTest::ShowLoopTestLeftOn(const QString& outcome)
+{
     // The device may drive a false flow into the loop until someone ends it: say how. At an
     // end that nobody watches the notifier writes it to the standard error stream.
     GetNotifier().MessageBox(InsertHartArgument(PageText(IDS_LOOP_TEST_LEFT_ON), outcome), PageText(IDS_NOTE),

@@ -40,16 +40,21 @@ public:
     // would otherwise go on driving a fixed current into the loop. The trace log says how it went.
     void EndLoopTest();
 
+    // The box of a loop test left on at the device before, once every page is done with it.
+    void TellEndedWork() override;
+
 protected:
     // Another device: the loop test shown was the last one's, and nothing goes to this one for it.
     // One that was on stays on at the device before, which may still drive its fixed current:
-    // the box and the logs say so.
+    // the logs say so at once, the box when every page is done with that device.
     void EndDeviceWork() override;
 
 private:
     // A loop test that may still be on at its device: logText goes to the trace log and the
     // module's log, and a box says why (outcome) and how to end it.
     void TellLoopTestLeftOn(const QString& logText, const QString& outcome);
+    void LogLoopTestLeftOn(const QString& logText);
+    void ShowLoopTestLeftOn(const QString& outcome);
     // The level of the loop test: the one chosen while on, 0 when off.
     HartRequestFields LoopTest() const;
     // "Ein" or "Aus" stays pressed only when the device took the command.
@@ -64,6 +69,8 @@ private:
     CSwitchButtons m_loopTest;
     // The unique id of the device the loop test was switched on at.
     std::array<std::uint8_t, 5> m_loopTestDevice{};
+    // Why the loop test ended with the device before was left on, until the box said so.
+    QString m_untoldLoopTest;
     QComboBox* m_level;
     QLineEdit* m_zeroCurrent;
     QLineEdit* m_spanCurrent;

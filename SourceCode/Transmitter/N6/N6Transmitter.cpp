@@ -128,6 +128,19 @@ int CN6Transmitter::Connect(CHartPort* lent)
 {
     const int level = AccessLevel();
     port = lent;
+    // What the pages hold from one device must never go to another.
+    std::array<std::uint8_t, 5> address{};
+    if (port)
+        std::copy(std::begin(port->longAddress), std::end(port->longAddress), address.begin());
+    // After a device the module did not serve, what was typed meanwhile was meant for none.
+    const bool anotherDevice = (m_deviceKnown && address != m_deviceAddress) || m_unservedBefore;
+    m_unservedBefore = false;
+    m_deviceAddress = address;
+    m_deviceKnown = port != nullptr;
+    const CDeviceChange change(*this);
+    // Every page is done with the device before, poll and all, before its driver is reloaded.
+    const QStringList dropped = anotherDevice ? ForgetDevice() : QStringList();
+
     if (!driver)
         driver = new CHartDriver(port, TRUE);
     // The poll thread translates its log lines with the table being replaced.
@@ -138,30 +151,18 @@ int CN6Transmitter::Connect(CHartPort* lent)
     driver->LoadDriverData(folder + QStringLiteral("HartN6.xml"), TRUE);
     driver->LockCyclic(FALSE);
     driver->SetNotifySink(this);
-
-    // What the pages hold from one device must never go to another.
-    std::array<std::uint8_t, 5> address{};
-    if (port)
-        std::copy(std::begin(port->longAddress), std::end(port->longAddress), address.begin());
-    // After a device the module did not serve, what was typed meanwhile was meant for none.
-    const bool anotherDevice = (m_deviceKnown && address != m_deviceAddress) || m_unservedBefore;
-    m_unservedBefore = false;
-    m_deviceAddress = address;
-    m_deviceKnown = port != nullptr;
-
-    QStringList dropped;
     for (CN6Page* page : m_pages) {
         if (!page)
             continue;
-        if (anotherDevice)
-            dropped << page->ForgetDevice();
         page->Bind(driver);
         page->SetAccessLevel(level);
     }
     const int codeLevel = level == 1 || level == 2 ? level : 0;
     SendLogin(kProtectionByLevel[codeLevel], codeLevel);
-    ShowDroppedBox(dropped);
-    // The page shown polls again with a driver made anew.
+    if (anotherDevice)
+        TellDeviceForgotten(dropped);
+    // The page shown polls again, with a driver made anew too; a device change during the boxes
+    // may have taken the driver.
     for (CN6Page* page : m_pages) {
         if (page)
             page->ResumePoll();
@@ -177,13 +178,8 @@ void CN6Transmitter::EndDeviceWork()
 
 void CN6Transmitter::DeviceNotServed()
 {
-    QStringList dropped;
-    for (CN6Page* page : m_pages) {
-        if (!page)
-            continue;
-        page->StopCyclic(driver);
-        dropped << page->ForgetDevice();
-    }
+    const CDeviceChange change(*this);
+    const QStringList dropped = ForgetDevice();
     m_deviceKnown = false;
     m_deviceAddress.fill(0);
     m_unservedBefore = true;
@@ -191,6 +187,25 @@ void CN6Transmitter::DeviceNotServed()
     delete driver;
     driver = nullptr;
     Log(QStringLiteral("Gerät wird vom Modul nicht bedient: nichts wird gesendet"));
+    TellDeviceForgotten(dropped);
+}
+
+QStringList CN6Transmitter::ForgetDevice()
+{
+    QStringList dropped;
+    for (CN6Page* page : m_pages) {
+        if (page)
+            dropped << page->ForgetDevice();
+    }
+    return dropped;
+}
+
+void CN6Transmitter::TellDeviceForgotten(const QStringList& dropped)
+{
+    for (CN6Page* page : m_pages) {
+        if (page)
+            page->TellEndedWork();
+    }
     ShowDroppedBox(dropped);
 }
 

@@ -57,6 +57,9 @@ public:
     void Log(const QString& text) override;
 
     CN6Page* Page(N6PageRole role) const { return m_pages[role]; }
+    // From the moment another device is identified until its boxes are closed: nothing polled
+    // reaches a page meanwhile.
+    bool ChangingDevice() const { return m_deviceChanges > 0; }
     // The order document's access level, 0 without a document.
     int AccessLevel() const;
 
@@ -73,6 +76,25 @@ private:
     void ShowFailureBox(int queued, int failed, int notRun, unsigned notRunText) const;
     // Names the changes the pages dropped with the device, not sent.
     void ShowDroppedBox(QStringList dropped) const;
+    // Every page forgets the device and ends its work of it, showing nothing; the labels of the
+    // changes dropped.
+    QStringList ForgetDevice();
+    // Once every page is done with the device before: what became of their work, then the
+    // changes dropped.
+    void TellDeviceForgotten(const QStringList& dropped);
+
+    // Counts the device changes under way; one change can come while the boxes of another are open.
+    class CDeviceChange
+    {
+    public:
+        explicit CDeviceChange(CN6Transmitter& module) : m_module(module) { ++m_module.m_deviceChanges; }
+        ~CDeviceChange() { --m_module.m_deviceChanges; }
+        CDeviceChange(const CDeviceChange&) = delete;
+        CDeviceChange& operator=(const CDeviceChange&) = delete;
+
+    private:
+        CN6Transmitter& m_module;
+    };
 
     std::array<CDialogPage*, kPageSlots> m_pageList{};
     std::array<CN6Page*, N6_PAGE_ROLES> m_pages{};
@@ -81,6 +103,7 @@ private:
     bool m_deviceKnown = false;
     // The last device found was none the module serves.
     bool m_unservedBefore = false;
+    int m_deviceChanges = 0;
     std::mutex m_logPageMutex;
     CN6Page* m_logPage = nullptr; // behind m_logPageMutex
 };

@@ -3,13 +3,16 @@
 // requests read back.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <functional>
 
 #include "HartEdit.h"
 #include "HartMultiLineEdit.h"
 #include "N6PageFixture.h"
 #include "N6PageLinearization.h"
+#include "RecordingNotifier.h"
 
 namespace {
 
@@ -23,6 +26,33 @@ struct Swap
     std::uint8_t type;
 };
 constexpr Swap kSwaps[] = {{"another device of the type", CN6Transmitter::kDeviceType}, {"a device not served", 99}};
+
+// The boxes are recorded, and the pages are looked at while each one is open.
+class CLookUnderBoxNotifier final : public INotifier
+{
+public:
+    CLookUnderBoxNotifier(CRecordingNotifier& record, std::function<void()> look)
+        : m_record(record), m_look(std::move(look))
+    {
+    }
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        m_look();
+        return m_record.MessageBox(text, caption, flags);
+    }
+    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
+    {
+        return m_record.GetOpenFileName(title, folder, filter);
+    }
+    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
+    {
+        return m_record.GetSaveFileName(title, path, filter);
+    }
+
+private:
+    CRecordingNotifier& m_record;
+    std::function<void()> m_look;
+};
 
 class N6AnotherDeviceTest : public CN6PageFixture
 {
@@ -141,6 +171,171 @@ TEST_F(N6AnotherDeviceTest, AnAverageRunningWhenAnotherDeviceIsIdentifiedEndsWit
         EXPECT_EQ(TakeBoxTexts().size(), 1u);
         EXPECT_TRUE(simulator.ReceivedCommands(kChangingCommands).empty())
             << testing::PrintToString(simulator.ReceivedCommands());
+    }
+}
+
+// The loop test left on at A, and A's values recorded on the Factory page or averaged on the
+// Linearization page: when B answers, the recording is closed, the average ended and every poll
+// halted before the loop-test note opens, and no row or reading of B reaches the file or the
+// screen, under the note or after it.
+TEST_F(N6AnotherDeviceTest, TheWorkOfTheDeviceBeforeEndsBeforeAnyBoxOfTheChange)
+{
+    const struct
+    {
+        const char* name;
+        N6PageRole page;
+        std::uint8_t type;
+    } cases[] = {
+        {"recording, B served", N6_PAGE_FACTORY, CN6Transmitter::kDeviceType},
+        {"recording, B not served", N6_PAGE_FACTORY, 99},
+        {"average, B served", N6_PAGE_LINEARIZATION, CN6Transmitter::kDeviceType},
+        {"average, B not served", N6_PAGE_LINEARIZATION, 99},
+    };
+    const QString file = QStringLiteral("recA.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        const std::uint8_t a[3] = {0x0A, 0x0A, 0x0A};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+        simulator.SetPrimaryVariable(12.0f, 50.0f);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+        CN6Page* test = ShowPage<CN6Page>(N6_PAGE_TEST);
+        auto* level = Child<QComboBox>(test, 1163);
+        PickInList(level, level->itemText(5));
+        auto* loopOn = Child<QPushButton>(test, 1398);
+        Click(loopOn);
+        ASSERT_TRUE(loopOn->isChecked());
+        CN6Page* factory = Module()->Page(N6_PAGE_FACTORY);
+        auto* record = Child<QPushButton>(factory, 1377);
+        auto* linearization = static_cast<n6::CPageLinearization*>(Module()->Page(N6_PAGE_LINEARIZATION));
+        auto* progress = Child<QLabel>(linearization, kProgress);
+        ShowPage<CN6Page>(c.page);
+        if (c.page == N6_PAGE_FACTORY) {
+            TypeInto(Child<QLineEdit>(factory, 1161), file);
+            Click(record);
+            ASSERT_TRUE(record->isChecked());
+            WaitForLines(file, 3);
+        } else {
+            PickInList(Child<QComboBox>(linearization, kCaptureMode), QStringLiteral("Durchschnitt"));
+            Click(Child<QPushButton>(linearization, 1271 + 2));
+            ASSERT_TRUE(linearization->IsAveraging());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !progress->text().isEmpty(); }, 30000));
+        }
+        ASSERT_TRUE(TakeBoxTexts().empty());
+        // A's values as recorded: B's differ in both.
+        const QStringList rowsOfA = FileLines(file);
+        const auto nothingOfB = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const QStringList rows = FileLines(file);
+            EXPECT_EQ(rows.mid(0, rowsOfA.size()), rowsOfA);
+            for (const QString& row : rows.mid(1))
+                EXPECT_EQ(row.split(QLatin1Char(',')).mid(1, 2), rowsOfA.value(1).split(QLatin1Char(',')).mid(1, 2))
+                    << row.toStdString();
+            EXPECT_EQ(progress->text(), QString());
+            EXPECT_FALSE(linearization->IsAveraging());
+        };
+
+        int boxesSeen = 0;
+        CLookUnderBoxNotifier notifier(m_notifier, [&] {
+            ++boxesSeen;
+            EXPECT_FALSE(record->isChecked());
+            EXPECT_EQ(record->text(), QStringLiteral("Start"));
+            for (int role = 0; role < N6_PAGE_ROLES; ++role) {
+                const CN6Page* page = Module()->Page(static_cast<N6PageRole>(role));
+                EXPECT_TRUE(!page || !page->IsCyclicRunning()) << role;
+            }
+            // What was posted meanwhile arrives, as under a box that waits for a click.
+            ProcessEvents();
+            nothingOfB("under a box");
+        });
+        const CScopedNotifier scoped(&notifier);
+        const std::uint8_t other[3] = {0x0B, 0x0B, 0x0B};
+        simulator.SetIdentity(0x26, c.type, other);
+        simulator.SetPrimaryVariable(7.5f, 33.0f);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const std::string& box) {
+                                    return box.rfind("Der Schleifentest konnte nicht beendet werden: ", 0) == 0;
+                                }),
+                  1)
+            << testing::PrintToString(boxes);
+        EXPECT_EQ(boxesSeen, static_cast<int>(boxes.size()));
+        // B served is polled for the page shown once the change is done, into no file.
+        if (c.type == CN6Transmitter::kDeviceType && c.page == N6_PAGE_FACTORY)
+            WaitForPolls(2);
+        nothingOfB("after the boxes");
+    }
+}
+
+// Nothing typed, read or not, at every level, B served or not: the change names no change, in
+// German or English. A value typed is named, and it alone, also after a click on "Beginn",
+// which went out at once.
+TEST_F(N6AnotherDeviceTest, ADeviceChangeWithNothingTypedNamesNoChange)
+{
+    const struct
+    {
+        const char* name;
+        const char* language;
+        int level;
+        bool read;
+        std::uint8_t type;
+        const char* dropped; // the beginning of the box of changes dropped
+        const char* tag;     // the label of the tag
+    } cases[] = {
+        {"German, nothing read", "de", 2, false, CN6Transmitter::kDeviceType,
+         "Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", "Kennzeichen"},
+        {"English, nothing read", "en", 2, false, CN6Transmitter::kDeviceType,
+         "The changes for the previous device were not sent and have been discarded:\n", "Tag"},
+        {"German, read, level 1", "de", 1, true, CN6Transmitter::kDeviceType,
+         "Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n", "Kennzeichen"},
+        {"English, read, level 0, not served", "en", 0, true, 99,
+         "The changes for the previous device were not sent and have been discarded:\n", "Tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        theN6App.SetLanguage(QString::fromLatin1(c.language));
+        const std::uint8_t a[3] = {0x01, 0x02, 0x03};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(c.level));
+        if (c.read)
+            ReadAll();
+        // The user looks at every page.
+        for (int role = 0; role < N6_PAGE_ROLES; ++role) {
+            if (Module()->Page(static_cast<N6PageRole>(role)))
+                ShowPage<CN6Page>(static_cast<N6PageRole>(role));
+        }
+        ASSERT_TRUE(TakeBoxTexts().empty());
+        const auto droppedBoxes = [&] {
+            std::vector<std::string> dropped;
+            for (const std::string& box : TakeBoxTexts()) {
+                if (box.rfind(c.dropped, 0) == 0)
+                    dropped.push_back(box);
+            }
+            return dropped;
+        };
+
+        const std::uint8_t b[3] = {0x0B, 0x0B, 0x0B};
+        simulator.SetIdentity(0x26, c.type, b);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        EXPECT_EQ(droppedBoxes(), std::vector<std::string>());
+
+        // Back at A, which is read; "Beginn" is clicked and the tag typed.
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        EXPECT_EQ(droppedBoxes(), std::vector<std::string>());
+        ReadAll();
+        ShowPage<CN6Page>(N6_PAGE_LINEARIZATION);
+        Click(Child<QAbstractButton>(Module()->Page(N6_PAGE_LINEARIZATION), 1375));
+        ShowPage<CN6Page>(N6_PAGE_PROCESS_CONDITIONS);
+        TypeInto(Child<QLineEdit>(Module()->Page(N6_PAGE_PROCESS_CONDITIONS), kTag), QStringLiteral("XY"));
+        TakeBoxTexts();
+        simulator.SetIdentity(0x26, c.type, b);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        EXPECT_EQ(droppedBoxes(), std::vector<std::string>{std::string(c.dropped) + c.tag});
     }
 }
 

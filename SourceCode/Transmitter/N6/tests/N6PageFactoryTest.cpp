@@ -24,23 +24,6 @@ protected:
     {
         return Child<T>(Module()->Page(N6_PAGE_FACTORY), id);
     }
-    QStringList FileLines(const QString& name)
-    {
-        QFile file(ProgramFolder() + name);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Waits until the poll of the page shown has gone out a number of times more.
-    void WaitForPolls(int count)
-    {
-        const qsizetype mark = LogMark();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SentSince(mark, 3) >= count; }, 30000)) << count;
-    }
-    void WaitForLines(const QString& name, int count)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLines(name).size() >= count; }, 30000)) << count;
-    }
 };
 
 TEST_F(N6PageFactoryTest, RecordsThePolledValuesWhileShown)

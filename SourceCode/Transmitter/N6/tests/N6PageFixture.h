@@ -238,6 +238,25 @@ protected:
             HartLogSince(mark).count(QStringLiteral("Command %1").arg(command, 3, 10, QLatin1Char('0'))));
     }
 
+    // Waits until the poll of the page shown has gone out a number of times more.
+    void WaitForPolls(int count)
+    {
+        const qsizetype mark = LogMark();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SentSince(mark, 3) >= count; }, 30000)) << count;
+    }
+    // The lines of a file in the program folder (a recording).
+    QStringList FileLines(const QString& name) const
+    {
+        QFile file(ProgramFolder() + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void WaitForLines(const QString& name, int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLines(name).size() >= count; }, 30000)) << count;
+    }
+
     static QByteArray FloatBytes(float value)
     {
         QByteArray bytes(4, '\0');
