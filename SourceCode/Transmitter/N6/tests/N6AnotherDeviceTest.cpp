@@ -177,7 +177,7 @@ TEST_F(N6AnotherDeviceTest, AnAverageRunningWhenAnotherDeviceIsIdentifiedEndsWit
 // The loop test left on at A, and A's values recorded on the Factory page or averaged on the
 // Linearization page: when B answers, the recording is closed, the average ended and every poll
 // halted before the loop-test note opens, and no row or reading of B reaches the file or the
-// screen, under the note or after it.
+// screen, under the note or after it. B is searched for, or found by the poll that lost A.
 TEST_F(N6AnotherDeviceTest, TheWorkOfTheDeviceBeforeEndsBeforeAnyBoxOfTheChange)
 {
     const struct
@@ -185,11 +185,17 @@ TEST_F(N6AnotherDeviceTest, TheWorkOfTheDeviceBeforeEndsBeforeAnyBoxOfTheChange)
         const char* name;
         N6PageRole page;
         std::uint8_t type;
+        bool foundByThePoll;
     } cases[] = {
-        {"recording, B served", N6_PAGE_FACTORY, CN6Transmitter::kDeviceType},
-        {"recording, B not served", N6_PAGE_FACTORY, 99},
-        {"average, B served", N6_PAGE_LINEARIZATION, CN6Transmitter::kDeviceType},
-        {"average, B not served", N6_PAGE_LINEARIZATION, 99},
+        {"recording, B served", N6_PAGE_FACTORY, CN6Transmitter::kDeviceType, false},
+        {"recording, B not served", N6_PAGE_FACTORY, 99, false},
+        {"recording, B found by the poll", N6_PAGE_FACTORY, CN6Transmitter::kDeviceType, true},
+        {"average, B served", N6_PAGE_LINEARIZATION, CN6Transmitter::kDeviceType, false},
+        {"average, B not served", N6_PAGE_LINEARIZATION, 99, false},
+        {"average, B found by the poll", N6_PAGE_LINEARIZATION, CN6Transmitter::kDeviceType, true},
+    };
+    const auto isLoopTestNote = [](const QString& box) {
+        return box.startsWith(QStringLiteral("Der Schleifentest konnte nicht beendet werden: "));
     };
     const QString file = QStringLiteral("recA.csv");
     for (const auto& c : cases) {
@@ -253,12 +259,19 @@ TEST_F(N6AnotherDeviceTest, TheWorkOfTheDeviceBeforeEndsBeforeAnyBoxOfTheChange)
         const std::uint8_t other[3] = {0x0B, 0x0B, 0x0B};
         simulator.SetIdentity(0x26, c.type, other);
         simulator.SetPrimaryVariable(7.5f, 33.0f);
-        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        if (c.foundByThePoll)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return std::any_of(m_notifier.boxes.begin(), m_notifier.boxes.end(),
+                                       [&](const auto& box) { return isLoopTestNote(box.text); });
+                },
+                60000));
+        else
+            ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        ProcessEvents();
         const std::vector<std::string> boxes = TakeBoxTexts();
         EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
-                                [](const std::string& box) {
-                                    return box.rfind("Der Schleifentest konnte nicht beendet werden: ", 0) == 0;
-                                }),
+                                [&](const std::string& box) { return isLoopTestNote(QString::fromStdString(box)); }),
                   1)
             << testing::PrintToString(boxes);
         EXPECT_EQ(boxesSeen, static_cast<int>(boxes.size()));
