@@ -328,16 +328,12 @@ BOOL CHartDriver::DeviceStatusText(std::uint8_t status2, BOOL log)
 BOOL CHartDriver::ExecuteCommand(CHartCommand& record, BOOL shortFrame, int pollingAddress, int retries)
 {
     record.ClearError();
+    Log(QString::asprintf("Command %03d ", record.number) + record.description);
     // A command meant for the driver's device never reaches another one found in its place.
     if (!shortFrame && !IsDeviceOnLine()) {
-        record.errorFlag = TRUE;
-        record.errorText = Translate(Key("ERROR_OTHER_DEVICE"));
-        LogFailure(record.errorText + QString::asprintf(" (%03d ", record.number) + record.description +
-                   QLatin1Char(')'));
-        ++errorCount;
+        Fail(record, "ERROR_OTHER_DEVICE");
         return FALSE;
     }
-    Log(QString::asprintf("Command %03d ", record.number) + record.description);
     FindPasswordField(record, true, m_requestPasswordFrom, m_requestPasswordCount);
     FindPasswordField(record, false, m_responsePasswordFrom, m_responsePasswordCount);
 
