@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "HartDriver.h"
 #include "HartLogSink.h"
 #include "HartMessages.h"
+#include "HartPort.h"
 #include "HartTimedMutex.h"
 #include "WindowMessage.h"
 
@@ -203,6 +205,46 @@ void CHartDriver::LockCyclic(BOOL on)
     }
 }
 
+void CHartDriver::SetDevice(const std::uint8_t (&address)[5])
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    std::copy(std::begin(address), std::end(address), m_device.begin());
+    m_hasDevice = true;
+    m_anotherDevice = false;
+    m_anotherKnown = false;
+}
+
+bool CHartDriver::IsDeviceOnLine() const
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    return !m_hasDevice || (port && std::equal(m_device.begin(), m_device.end(), std::begin(port->longAddress)));
+}
+
+bool CHartDriver::NoteIdentified(const std::uint8_t (&address)[5])
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (!m_hasDevice || std::equal(m_device.begin(), m_device.end(), std::begin(address))) {
+        m_anotherDevice = false;
+        return true;
+    }
+    const bool news = !m_anotherDevice || !m_anotherKnown || !std::equal(m_another.begin(), m_another.end(), address);
+    m_anotherDevice = m_anotherKnown = true;
+    std::copy(std::begin(address), std::end(address), m_another.begin());
+    return news;
+}
+
+void CHartDriver::NoteNoneFound()
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    m_anotherKnown = false;
+}
+
+bool CHartDriver::AnotherDeviceFound() const
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    return m_anotherDevice;
+}
+
 void CHartDriver::ReportSinkFault()
 {
     if (!m_postBox)
@@ -234,7 +276,9 @@ void CHartDriver::CyclicThread()
                 sinkWindow = m_sinkWindow;
             }
             const QPointer<QObject>& deviceWindow = sinkWindow ? sinkWindow : window;
-            if (errorCount < kLossCount) {
+            // Another device in the place of the driver's own gets nothing but command 0 until
+            // the window thread sets the device anew.
+            if (errorCount < kLossCount && !AnotherDeviceFound()) {
                 if (cyclicCommand) {
                     record = *cyclicCommand;
                     if (ExecuteCommand(record, FALSE, 0, kRetries)) {
@@ -252,7 +296,10 @@ void CHartDriver::CyclicThread()
                 std::uint8_t deviceType = 0;
                 if (!record.GetInt8(QStringLiteral("Device Type"), deviceType))
                     deviceType = 0;
-                PostFromThread(deviceWindow, ids.deviceReconnect, deviceType, 0);
+                if (NoteIdentified(port->longAddress))
+                    PostFromThread(deviceWindow, ids.deviceReconnect, deviceType, 0);
+            } else {
+                NoteNoneFound();
             }
             LoopGate().unlock();
         }

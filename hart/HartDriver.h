@@ -56,6 +56,13 @@ public:
     // poll thread then posts "HART_LOG_FAILED" to the sink's window.
     std::exception_ptr TakeSinkFault();
     CHartPort* Port() const { return port; }
+    // The device this driver works with, by the unique id (long address) its command 0 answered:
+    // from now on a long frame goes out only while the port's device found last is that one, and
+    // a poll that identifies another device in its place sends that one nothing but command 0
+    // and reports it once. Without it a driver sends to whatever device was found last.
+    void SetDevice(const std::uint8_t (&address)[5]);
+    // Whether a long frame may go out now: no device set, or the port's device is that one.
+    bool IsDeviceOnLine() const;
 
     void FreeCommands();
     // merge FALSE replaces the whole table (the first description of a number wins);
@@ -122,6 +129,12 @@ private:
     // while both the window and this driver exist.
     void PostFromThread(const QPointer<QObject>& window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // What a poll's command 0 found: whether to report it (a device found that is the driver's
+    // own, or another one not reported before).
+    bool NoteIdentified(const std::uint8_t (&address)[5]);
+    void NoteNoneFound();
+    bool AnotherDeviceFound() const;
+
     int BuildFrame(bool longFrame, std::uint8_t command);
     void Fail(CHartCommand& record, const char* key);
     QString SystemText(const char* key, int error) const;
@@ -156,4 +169,12 @@ private:
     std::thread m_thread;
     std::mutex m_sinkFaultMutex;
     std::exception_ptr m_sinkFault;
+    // The device set, and another one the poll found in its place (the last it found, when it
+    // was known).
+    mutable std::mutex m_deviceMutex;
+    bool m_hasDevice = false;
+    std::array<std::uint8_t, 5> m_device{};
+    bool m_anotherDevice = false;
+    bool m_anotherKnown = false;
+    std::array<std::uint8_t, 5> m_another{};
 };

@@ -329,6 +329,11 @@ BOOL CHartDriver::ExecuteCommand(CHartCommand& record, BOOL shortFrame, int poll
 {
     record.ClearError();
     Log(QString::asprintf("Command %03d ", record.number) + record.description);
+    // A command meant for the driver's device never reaches another one found in its place.
+    if (!shortFrame && !IsDeviceOnLine()) {
+        Fail(record, "ERROR_OTHER_DEVICE");
+        return FALSE;
+    }
     FindPasswordField(record, true, m_requestPasswordFrom, m_requestPasswordCount);
     FindPasswordField(record, false, m_responsePasswordFrom, m_responsePasswordCount);
 

@@ -153,7 +153,8 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     EXPECT_EQ(sounds.played.last(), QStringLiteral("DeviceDisconnect"));
     const int connects = ModuleCalls().count(QStringLiteral("Connect"));
     simulator.SetFaults({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ModuleCalls().count(QStringLiteral("Connect")) >= connects + 2; }, 30000));
+    // One Connect for the one device found.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ModuleCalls().count(QStringLiteral("Connect")) > connects; }, 30000));
     EXPECT_TRUE(Status().startsWith(QStringLiteral("HART-Gerät Typ [230] an COM1")));
 }
 

@@ -34,6 +34,7 @@
 #include "TextCodec.h"
 #include "TraceLog.h"
 #include "TransmitterModule.h"
+#include "WindowMessage.h"
 
 namespace {
 
@@ -88,6 +89,24 @@ public:
 
     CTransmitterModule* module = nullptr;
     QPointer<QObject> window;
+};
+
+// While one lives, a device search asked for waits; the last one to end asks for it again.
+class CPageTransmitterProtocol::CSearch
+{
+public:
+    explicit CSearch(CPageTransmitterProtocol& page) : m_page(&page) { ++page.m_searching; }
+    ~CSearch()
+    {
+        if (!m_page || --m_page->m_searching > 0 || !std::exchange(m_page->m_searchAgain, false))
+            return;
+        PostWindowMessage(m_page.data(), HartMessages().initHartComm, 0, 0);
+    }
+    CSearch(const CSearch&) = delete;
+    CSearch& operator=(const CSearch&) = delete;
+
+private:
+    QPointer<CPageTransmitterProtocol> m_page;
 };
 
 QStringList ModelsOfProtocol(const QStringList& identifiers, const QString& protocol)
@@ -404,6 +423,7 @@ void CPageTransmitterProtocol::SendStatusText(const QString& text)
 
 int CPageTransmitterProtocol::ConnectDevice()
 {
+    const CSearch search(*this);
     // The module's poll stays out for the whole search, so closing and reopening the line
     // never falls into one of its exchanges.
     CHartDriver* moduleDriver = m_module ? m_module->driver : nullptr;
@@ -458,6 +478,8 @@ int CPageTransmitterProtocol::ConnectDevice()
 
 LRESULT CPageTransmitterProtocol::OnInitHartComm()
 {
+    // The boxes of the search are part of it.
+    const CSearch search(*this);
     const int deviceType = ConnectDevice();
     if (deviceType != 0)
         AttachModule(deviceType);
@@ -475,8 +497,10 @@ BOOL CPageTransmitterProtocol::AttachModule(int deviceType)
         GetNotifier().MessageBox(QStringLiteral("kein modul"), caption, MB_OK);
         return FALSE;
     }
+    // Connected by the search that found it: a second Connect would take whatever device
+    // answered since, served or not.
     if (ModuleServes(deviceType))
-        return CallModule("Connect", [&] { m_module->Connect(&m_port); });
+        return TRUE;
     if (!m_module)
         return FALSE;
     GetNotifier().MessageBox(QStringLiteral("gerät wird vom aktuellen modul nicht unterstützt!"), caption, MB_OK);
@@ -500,6 +524,11 @@ LRESULT CPageTransmitterProtocol::getData()
 LRESULT CPageTransmitterProtocol::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == HartMessages().initHartComm) {
+        // Asked for from a box of a search (a device found meanwhile): after it.
+        if (m_searching > 0) {
+            m_searchAgain = true;
+            return 0;
+        }
         // A search would log in again and bind the pages anew under a running read or write:
         // it waits until that ends, once however often it was asked for meanwhile.
         if (m_module && m_module->IsQueueWorking()) {

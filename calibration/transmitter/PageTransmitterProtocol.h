@@ -71,9 +71,14 @@ public:
     // and no window shows; a plug-in that failed before gets no call.
     void EndDeviceWork();
     void SelectModule(int protocol);
-    // The type of the device that answered command 0, or 0.
+    // Identifies the device on the line with command 0 and connects the module when it serves
+    // the device (else tells it that it serves none): the type of the device that answered,
+    // or 0.
     int ConnectDevice();
+    // A device search, then AttachModule with the type found.
     LRESULT OnInitHartComm();
+    // The boxes of a device found: automatic selection, no module, a type the module does not
+    // serve; TRUE when the module serves it (ConnectDevice connected it).
     BOOL AttachModule(int deviceType);
     // The module's pages (null where it has none), asked through CallModule; false when that
     // failed and the module is gone.
@@ -136,4 +141,9 @@ private:
     CPageHost m_children{PageSwitchOrder::TestAndEnter};
     // A device search waits for the module's queue work to end.
     bool m_searchWaiting = false;
+    // A device search under way (its boxes included), and one asked for meanwhile: that one
+    // runs once this one is over, so a device change is decided once, for one device.
+    class CSearch;
+    int m_searching = 0;
+    bool m_searchAgain = false;
 };

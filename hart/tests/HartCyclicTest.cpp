@@ -283,3 +283,43 @@ TEST_F(HartCyclicTest, DestroyedDuringAPollOrThePauseEndsCleanly)
     driver = MakeDriver();
     ASSERT_NO_FATAL_FAILURE(StartPoll());
 }
+
+// The driver knows its device; another one that answers in its place gets nothing but command 0
+// from the poll, and is reported once. A command of the window thread does not go to it either.
+// When the driver's device answers again, the poll goes on.
+TEST_F(HartCyclicTest, AnotherDeviceFoundInThePlaceOfTheDriversOwnGetsOnlyCommandZero)
+{
+    driver->SetDevice(line.port.longAddress);
+    std::uint8_t ownId[3] = {};
+    std::copy(line.port.longAddress + 2, line.port.longAddress + 5, ownId);
+    ASSERT_NO_FATAL_FAILURE(StartPoll());
+
+    const std::uint8_t otherId[3] = {0x0C, 0x0C, 0x0C};
+    driver->LockCyclic(TRUE);
+    line.simulator.SetIdentity(0x26, 99, otherId);
+    line.simulator.ClearReceived();
+    driver->LockCyclic(FALSE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transmitterWindow.Count(ids.deviceReconnect) == 1; }, kWaitMs));
+    const auto reconnect = std::find_if(transmitterWindow.messages.begin(), transmitterWindow.messages.end(),
+                                        [&](const Message& m) { return m.id == ids.deviceReconnect; });
+    EXPECT_EQ(reconnect->wParam, 99u);
+    // Three more rounds: command 0 each, no further report.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.simulator.ReceivedCommands().size() >= 4; }, kWaitMs));
+    EXPECT_EQ(line.simulator.ReceivedCommands(), std::vector<int>(line.simulator.ReceivedCommands().size(), 0));
+    EXPECT_EQ(transmitterWindow.Count(ids.deviceReconnect), 1);
+
+    driver->LockCyclic(TRUE);
+    EXPECT_FALSE(driver->IsDeviceOnLine());
+    CHartCommand read;
+    ASSERT_TRUE(driver->GetCommand(1, read));
+    EXPECT_FALSE(driver->ExecuteCommand(read, FALSE, 0, 3));
+    EXPECT_EQ(read.errorText, Text("ERROR_OTHER_DEVICE"));
+    EXPECT_TRUE(line.simulator.ReceivedCommands({1}).empty());
+    // The driver's own device is back: reported, and polled again.
+    line.simulator.SetIdentity(0x26, 230, ownId);
+    driver->LockCyclic(FALSE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transmitterWindow.Count(ids.deviceReconnect) == 2; }, kWaitMs));
+    const int polls = pageWindow.Count(ids.timerDataAvailable);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageWindow.Count(ids.timerDataAvailable) > polls; }, kWaitMs));
+    EXPECT_TRUE(driver->IsDeviceOnLine());
+}

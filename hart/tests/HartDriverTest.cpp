@@ -237,6 +237,7 @@ TEST(HartDriverTest, ShippedBaseDescription)
         "ERROR_READ_NUM_PREAMBLES",
         "ERROR_WRONG_DELIMITER",
         "ERROR_READ_DEVICEID",
+        "ERROR_OTHER_DEVICE",
         "ERROR_WRONG_COMMAND",
         "ERROR_BAD_CHECKSUM",
         "Undefined_Response",

@@ -149,6 +149,9 @@ int CN6Transmitter::Connect(CHartPort* lent)
     const QString folder = theN6App.GetProgramFolder();
     driver->LoadDriverData(folder + QStringLiteral("HartBase.xml"), FALSE);
     driver->LoadDriverData(folder + QStringLiteral("HartN6.xml"), TRUE);
+    // The device the host found and the module serves: nothing goes to another one in its place.
+    if (port)
+        driver->SetDevice(port->longAddress);
     driver->LockCyclic(FALSE);
     driver->SetNotifySink(this);
     for (CN6Page* page : m_pages) {

@@ -238,8 +238,9 @@ TEST_F(N6WriteAllTest, AReconnectDuringAWriteWaitsUntilTheWriteIsDone)
     EXPECT_TRUE(TakeBoxTexts().empty());
     const std::vector<int> received = simulator.ReceivedCommands();
     std::vector<int> writes = Writes();
-    ASSERT_EQ(writes.size(), 7u);
-    EXPECT_EQ(std::vector<int>(writes.end() - 2, writes.end()), (std::vector<int>{166, 166}));
+    // The search's one login comes last.
+    ASSERT_EQ(writes.size(), 6u);
+    EXPECT_EQ(writes.back(), 166);
     writes.resize(5);
     std::sort(writes.begin(), writes.end());
     EXPECT_EQ(writes, (std::vector<int>{17, 18, 152, 157, 164}));
