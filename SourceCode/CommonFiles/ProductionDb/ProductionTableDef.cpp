@@ -108,7 +108,8 @@ QString ProductionTableDef::AddColumnStatement(const ProductionColumnDef& column
 {
     QString type = column.SqlType;
     type.replace("%d", QString::number(column.Length));
-    return QString("ALTER TABLE %1 ADD COLUMN %2 %3")
+    // "ADD" without "COLUMN": the form every engine takes.
+    return QString("ALTER TABLE %1 ADD %2 %3")
         .arg(QuoteIdentifier(engine, Name), QuoteIdentifier(engine, column.Name), type);
 }
 

@@ -49,7 +49,7 @@ struct ProductionTableDef
 
     // Index of the named column, -1 when the table has none.
     int ColumnIndex(const QString& name) const;
-    // "ALTER TABLE ... ADD COLUMN ..." for one of its columns.
+    // "ALTER TABLE ... ADD ..." for one of its columns.
     QString AddColumnStatement(const ProductionColumnDef& column, SqlEngine engine) const;
 };
 

@@ -126,7 +126,7 @@ TEST(ProductionSchema, CreateStatementQuotesNamesAndFillsWidths)
     EXPECT_EQ(points[10].Name, "ErrorReference");
     EXPECT_TRUE(points[9].Added && points[10].Added);
     EXPECT_EQ(schema[9].AddColumnStatement(points[9], SqlEngine::PostgreSQL),
-              R"(ALTER TABLE "osr_orders_result_values" ADD COLUMN "ErrorSubstance" INT)");
+              R"(ALTER TABLE "osr_orders_result_values" ADD "ErrorSubstance" INT)");
 }
 
 } // namespace
