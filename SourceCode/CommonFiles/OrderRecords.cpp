@@ -50,11 +50,18 @@ int CalculationResults::PointError(int point, int medium) const
     return PointErrors[medium][static_cast<std::size_t>(point)];
 }
 
+namespace {
+
+double ValueAt(const std::vector<double>& values, int point)
+{
+    return point >= 0 && point < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(point)] : 0.0;
+}
+
+} // namespace
+
 bool CalculationResults::HasFlow(int point, int medium) const
 {
-    const auto at = [point](const std::vector<double>& values) {
-        return point < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(point)] : 0.0;
-    };
+    const auto at = [point](const std::vector<double>& values) { return ValueAt(values, point); };
     if (point < 0 || point >= NumData || (medium != 0 && medium != 1))
         return false;
     const double delta = at(Delta);
@@ -63,6 +70,18 @@ bool CalculationResults::HasFlow(int point, int medium) const
     if (at(FlowSubstance) <= 0.0 || PointError(point, 0) != 0 || (delta <= 0.0 && at(AlphaSubstance) > 0.0))
         return false;
     return medium == 0 || (PointError(point, 1) == 0 && !(delta > 0.0 && at(FlowReference) <= 0.0));
+}
+
+bool CalculationResults::HasResult(int point) const
+{
+    return HasFlow(point, 1) && ValueAt(FlowReference, point) > 0.0;
+}
+
+bool CalculationResults::Uncalculated(int point) const
+{
+    return point >= 0 && point < NumData && ValueAt(FlowSubstance, point) > 0.0 && PointError(point, 0) == 0 &&
+           PointError(point, 1) == 0 && ValueAt(Delta, point) == 0.0 && ValueAt(AlphaSubstance, point) == 0.0 &&
+           ValueAt(FlowReference, point) == 0.0;
 }
 
 void ScaleSeriesEntry::Init(ScaleSeriesEntry* entry)

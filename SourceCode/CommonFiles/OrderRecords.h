@@ -123,8 +123,13 @@ struct CalculationResults
     // values tell it: an alpha without a float position, a position without a reference
     // flow. Flows with neither alpha nor position (the selection's range) are flows.
     bool HasFlow(int point, int medium) const;
-    // Both media have a flow at the point: it is listed, printed and offered to a scale.
-    bool HasResult(int point) const { return HasFlow(point, 1); }
+    // Both media have a flow at the point, the reference's found by the core: it is listed,
+    // printed and offered to a scale. A flow asked for and not calculated (the selection's
+    // range, points typed and not calculated yet) is none.
+    bool HasResult(int point) const;
+    // A flow asked for at the point and nothing calculated for it: no code, alpha, position or
+    // reference flow.
+    bool Uncalculated(int point) const;
     // The code kept for the point and medium; 0 when none is.
     int PointError(int point, int medium) const;
 };

@@ -418,6 +418,15 @@ std::vector<int> COsrReport::PointsWithFlow(const CalculationResults& results)
     return points;
 }
 
+std::vector<int> COsrReport::RangePoints(const CalculationResults& results, int medium)
+{
+    std::vector<int> points;
+    for (int k = 0; k < results.NumData; ++k)
+        if (results.HasResult(k) || (medium == 0 && results.Uncalculated(k)))
+            points.push_back(k);
+    return points;
+}
+
 void COsrReport::DrawColumns(const CalculationRecord& calculation)
 {
     static const char* const kPlaceholders[] = {"&SUB_FLOW", "&REF_FLOW",  "&DELTA",

@@ -123,6 +123,9 @@ public:
     // The support points a record states: those with a result, in the conversion's order. The
     // other points of a series (manual rows left empty, points the core refused) have none.
     static std::vector<int> PointsWithFlow(const CalculationResults& results);
+    // The points a medium's range spans: those stated and, for the operating medium, the flows
+    // asked for and not calculated (the selection's range of the chosen device).
+    static std::vector<int> RangePoints(const CalculationResults& results, int medium);
 
     // A string of the report's language: the built-in (German) table, or the string module
     // of that language beside the program; "?" for an id the table lacks.

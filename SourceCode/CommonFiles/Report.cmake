@@ -13,13 +13,13 @@ osr_add_shared_library(report OUTPUT_NAME commonfiles_report
 target_include_directories(report PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(report PUBLIC osr::commonfiles Qt6::PrintSupport Qt6::Widgets)
 
-# The templates, one per program and language; the selection program prints the same page
-# of a conversion as the calibration program.
+# The templates, one per program and language: the calibration program's record of a run,
+# and the selection program's page of the chosen device with its operating medium.
 set(OSR_REPORTS_DIR ${OSR_BIN_DIR}/Reports)
 set(report_templates "")
 foreach(program ostrel dunmere)
   foreach(language de en)
-    set(source ${PROJECT_SOURCE_DIR}/data/reports/ostrel_Report_${language}.xml)
+    set(source ${PROJECT_SOURCE_DIR}/data/reports/${program}_Report_${language}.xml)
     set(template ${program}_Report_${language}.xml)
     add_custom_command(OUTPUT ${OSR_REPORTS_DIR}/${template}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${OSR_REPORTS_DIR}

@@ -206,10 +206,17 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
          [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Media[c.medium].Viscosity.Value); }},
         {"VISC_UNI",
          [](const VariableContext& c) { return GetFixedText(c.calculation.Media[c.medium].Viscosity.UnitName); }},
+        // Blank where nothing was calculated: the core never gives 0.
         {"RUPPEL",
-         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.Ruppel[c.medium]); }},
+         [](const VariableContext& c) {
+             const double value = c.calculation.Results.Ruppel[c.medium];
+             return value == 0.0 ? QString() : c.report.FormatNumber(value);
+         }},
         {"ALPHAM",
-         [](const VariableContext& c) { return c.report.FormatNumber(c.calculation.Results.AlphaM[c.medium]); }},
+         [](const VariableContext& c) {
+             const double value = c.calculation.Results.AlphaM[c.medium];
+             return value == 0.0 ? QString() : c.report.FormatNumber(value);
+         }},
         {"FLOAT_DENS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDensity); }},
         {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDiameter); }},
         {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatMass); }},
@@ -217,10 +224,10 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         {"FLOW_MAX", [](const VariableContext& c) { return c.report.FormatNumber(Flow(c).MaxFlow.Value); }},
         {"FLOW_RANGE",
          [](const VariableContext& c) {
-             // The points the record lists, from its first row to its last.
+             // From the first point of the range to its last.
              const CalculationResults& results = c.calculation.Results;
              const std::vector<double>& flows = c.medium == 0 ? results.FlowSubstance : results.FlowReference;
-             const std::vector<int> points = COsrReport::PointsWithFlow(results);
+             const std::vector<int> points = COsrReport::RangePoints(results, c.medium);
              if (points.empty())
                  return c.report.LoadReportString(IDS_NO_SUPPORT_POINTS);
              const auto flow = [&flows](int point) {
@@ -232,8 +239,9 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
         // The unit after the range: none where the range says that there are no points.
         {"FLOW_RANGE_UNI",
          [](const VariableContext& c) {
-             return COsrReport::PointsWithFlow(c.calculation.Results).empty() ? QString()
-                                                                              : GetFixedText(Flow(c).MaxFlow.UnitName);
+             return COsrReport::RangePoints(c.calculation.Results, c.medium).empty()
+                        ? QString()
+                        : GetFixedText(Flow(c).MaxFlow.UnitName);
          }},
         {"FLOW_TYPE",
          [](const VariableContext& c) {

@@ -21,14 +21,20 @@
 #include "DeviceFigures.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
+#include "MainApp.h"
+#include "MainDlg.h"
 #include "MainStatusBar.h"
 #include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "OsrReport.h"
 #include "PageDevice.h"
+#include "PageScale.h"
+#include "PageScaleScale.h"
 #include "PageSubstance.h"
 #include "PrivateBus.h"
 #include "ResultsPageFixture.h"
+#include "ScaleSeriesDlgs.h"
 #include "SerialNumber.h"
 #include "SubstanceDlg.h"
 
@@ -650,6 +656,128 @@ TEST_F(CalculationEndToEndTest, PointsTheCoreRefusedAreNoResultsOnPaperNorAfterR
     ShowResultsPageAgain();
     expectRefusedRows();
     SaveScreenshot("results-page-refused-points-reopened");
+}
+
+// Oil at 50 °C through the sample device: the temperature correction refuses every point of
+// the 1:10 division, keeping the flow, the float position and the reference flow. Saved to the
+// production database and read back, the points stay refused as they do through the order
+// file: on the results page, in the record and on the scale page.
+class RefusalThroughTheProductionDatabaseTest : public CalculationEndToEndTest
+{
+protected:
+    // What the record states of the current conversion: its ranges, its word on the run and
+    // how many points it lists.
+    static QStringList RecordLines()
+    {
+        COsrReport report;
+        report.SetDocument(&g_orderDocument);
+        report.SetLanguage(QStringLiteral("de"));
+        const CalculationRecord& calculation = *g_orderDocument.GetCurrentCalculation();
+        QStringList lines;
+        for (const char* text : {"$SUB_FLOW_RANGE $SUB_FLOW_RANGE_UNI", "$REF_FLOW_RANGE $REF_FLOW_RANGE_UNI",
+                                 "$WARNING_CAPTION $ERROR_MSG", "$WARNING_MSG"})
+            lines << report.ExpandVariables(QString::fromLatin1(text), calculation).trimmed();
+        lines << QString::number(COsrReport::PointsWithFlow(calculation.Results).size());
+        return lines;
+    }
+
+    void ExpectRefusedRows(const QString& refusal)
+    {
+        ASSERT_EQ(Page().Grid()->rowCount(), 10);
+        for (int row = 0; row < 10; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(Cell(row, 0), FormatDouble(Results().FlowSubstance[std::size_t(row)]) + ' ' + refusal);
+            EXPECT_EQ(Page().Grid()->item(row, 0)->background().color(), QColor(255, 20, 20));
+        }
+    }
+
+    // The flows the scale page offers a scale of the first conversion.
+    QStringList OfferedToAScale()
+    {
+        WhenModal<CNewScaleChoiceDlg>([](CNewScaleChoiceDlg* dialog) { dialog->OnOK(); });
+        ClickCommand(kScalePage);
+        CPageScaleScale& scale = Dialog().PageScale().EditorPage();
+        PickInList(Child<QComboBox>(&scale, CPageScaleScale::IDC_DEFINITION), QStringLiteral("Vertical"));
+        PickInList(Child<QComboBox>(&scale, CPageScaleScale::IDC_CONVERSION1),
+                   GetFixedText(g_orderDocument.Calculations.at(0).Name));
+        QStringList offered;
+        for (int row = 0; row < scale.PointGrid()->rowCount(); ++row)
+            if (const QString flow = scale.PointGrid()->GetItemText(row, 0); !flow.isEmpty())
+                offered << flow;
+        ClickCommand(kResultsPage);
+        return offered;
+    }
+
+    void RunThroughTheDatabase(const QString& connection)
+    {
+        CreateProductionDatabase(connection);
+        QDir().mkpath(ProgramFolder() + "Scales");
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(OSR_BIN_DIR "/Scales/Vertical.ska"), ProgramFolder() + "Scales/Vertical.ska"));
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ASSERT_EQ(g_productionDbConnected, 1);
+        ClickCommand(kOperatingMediumPage);
+        CPageSubstance& medium = Dialog().PageSubstance();
+        const std::pair<int, const char*> typed[] = {{CPageSubstance::IDC_NAME, "Oel"},
+                                                     {CPageSubstance::IDC_TEMPERATURE, "50"},
+                                                     {CPageSubstance::IDC_DENSITY, "0,85"},
+                                                     {CPageSubstance::IDC_VISCOSITY, "5"},
+                                                     {CPageSubstance::IDC_MAX_FLOW, "1500"}};
+        for (const auto& [id, text] : typed)
+            TypeInto(Child<QLineEdit>(&medium, id), QString::fromUtf8(text));
+        ClickCommand(kResultsPage);
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        const QString refusal = GetCoreErrorText(17, QStringLiteral("de"));
+        ASSERT_EQ(refusal, "Delta-Min ausserhalb der TC-Tabellen-Grenze");
+        ExpectRefusedRows(refusal);
+        ASSERT_GT(Results().FlowReference[0], 0.0) << "the core keeps the reference flow of the refused point";
+        const QStringList record = RecordLines();
+        EXPECT_EQ(record.mid(0, 3),
+                  (QStringList{"keine Stützpunkte", "keine Stützpunkte", "Bitte Prüfen: " + refusal}));
+        EXPECT_EQ(record.back(), "0");
+        EXPECT_EQ(OfferedToAScale(), QStringList());
+
+        // Through the order file.
+        const QString saved = m_programFolder.File("Oel-50.xml");
+        m_notifier.fileAnswers.push_back(saved);
+        Click(CPageResults::IDC_SAVE);
+        ASSERT_TRUE(App().LoadOrderFile(saved));
+        ShowResultsPageAgain();
+        ExpectRefusedRows(refusal);
+        EXPECT_EQ(RecordLines(), record);
+
+        // Through the production database.
+        const QString serialNo = GetFixedText(g_orderDocument.Header.SerialNo);
+        ASSERT_FALSE(serialNo.isEmpty());
+        TriggerMenu(ID_SAVE_TO_DATABASE);
+        ASSERT_EQ(m_notifier.boxes.back().text, QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+        m_notifier.answers.push_back(IDYES);
+        TriggerMenu(ID_FILE_NEW);
+        ReadFromDatabase(serialNo);
+        ASSERT_EQ(Results().NumData, 10);
+        ShowResultsPageAgain();
+        ExpectRefusedRows(refusal);
+        EXPECT_EQ(RecordLines(), record);
+        EXPECT_EQ(OfferedToAScale(), QStringList());
+    }
+
+    static constexpr int kScalePage = 0x3F07;
+};
+
+TEST_F(RefusalThroughTheProductionDatabaseTest, OnSQLite)
+{
+    RunThroughTheDatabase({});
+}
+
+TEST_F(RefusalThroughTheProductionDatabaseTest, OnPostgreSQL)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    RunThroughTheDatabase(server.ConnectionString());
 }
 
 TEST_F(CalculationEndToEndTest, ARuppelNumberOutOfRangeShowsItsErrorText)

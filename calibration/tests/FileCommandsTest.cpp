@@ -136,20 +136,6 @@ protected:
         EXPECT_EQ(m_notifier.boxes.size(), 2u);
     }
 
-    // A production database in the program folder, named in the configuration: SQLite, or the
-    // database a connection string names.
-    void CreateProductionDatabase(const QString& connection = {})
-    {
-        ASSERT_TRUE(CDataLink::WriteFile(ProgramFolder() + "Produktion.udl",
-                                         connection.isEmpty()
-                                             ? "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite"
-                                             : connection));
-        OsrProductionDb database;
-        ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
-        ASSERT_TRUE(database.CreateTables());
-        WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
-    }
-
     // Save to database of the order under the number the order page composes from its data,
     // which the order keeps; the number comes back.
     QString SaveToDatabase(COrderDocument& order)
@@ -161,17 +147,6 @@ protected:
         UseOrder(order);
         TriggerMenu(ID_SAVE_TO_DATABASE);
         return serialNo;
-    }
-    // Read from database with the serial number typed into its dialog.
-    void ReadFromDatabase(const QString& serialNo)
-    {
-        QTimer::singleShot(0, [serialNo] {
-            auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            dialog->Edit()->setText(serialNo);
-            dialog->accept();
-        });
-        TriggerMenu(ID_READ_FROM_DATABASE);
     }
 
     // How many times the start-up warned that the production database cannot be opened, in

@@ -11,7 +11,10 @@
 #include <QToolButton>
 #include <cstring>
 
+#include "DataLink.h"
 #include "DocumentPage.h"
+#include "LoadDataDlg.h"
+#include "OsrProductionDb.h"
 #include "SubstanceDlg.h"
 
 #include "ExtensionManager.h"
@@ -81,6 +84,28 @@ void CMainWindowFixture::TearDown()
     qputenv("OSR_REGISTRY_ROOT", m_previousRegistry);
     CRegistry::MoveMachineStore(m_previousMachineRegistry);
     m_scopedNotifier.reset();
+}
+
+void CMainWindowFixture::CreateProductionDatabase(const QString& connection)
+{
+    ASSERT_TRUE(CDataLink::WriteFile(
+        ProgramFolder() + "Produktion.udl",
+        connection.isEmpty() ? "Provider=SQLite;Data Source=" + ProgramFolder() + "production.sqlite" : connection));
+    OsrProductionDb database;
+    ASSERT_EQ(database.Open(ProgramFolder() + "Produktion.udl"), S_OK);
+    ASSERT_TRUE(database.CreateTables());
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+}
+
+void CMainWindowFixture::ReadFromDatabase(const QString& serialNo)
+{
+    QTimer::singleShot(0, [serialNo] {
+        auto* dialog = qobject_cast<CLoadDataDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit()->setText(serialNo);
+        dialog->accept();
+    });
+    TriggerMenu(ID_READ_FROM_DATABASE);
 }
 
 void CMainWindowFixture::WriteConfig(const QString& language, const QString& dbConnection)

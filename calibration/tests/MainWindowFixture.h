@@ -37,6 +37,11 @@ protected:
     // then the main window's set-up, shown. False when the start-up ended the program.
     bool StartMainWindow(const QStringList& arguments = {}, const QString& userName = QStringLiteral("Prüfer"),
                          const QString& password = QString());
+    // A production database in the program folder, named in the configuration (before the
+    // start): SQLite, or the database a connection string names.
+    void CreateProductionDatabase(const QString& connection = {});
+    // Read from database with the serial number typed into its dialog.
+    void ReadFromDatabase(const QString& serialNo);
     // Makes an order the current one as loading it would: the logged-in user stays.
     static void UseOrder(const COrderDocument& order);
     // Hands out posted page messages and paint events.

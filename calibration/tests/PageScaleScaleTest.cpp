@@ -125,6 +125,8 @@ protected:
         CalculationRecord& water = order.Calculations[0];
         water.Results.Allocate(5);
         water.Results.FlowSubstance = {400, 800, 1200, 1600, 2000};
+        // Calculated: the reference flows beside them.
+        water.Results.FlowReference = water.Results.FlowSubstance;
         CalculationRecord gas = water;
         CopyFixedText(gas.Name, "Luft");
         CopyFixedText(gas.Media[0].Name, "Luft");
@@ -134,6 +136,7 @@ protected:
         gas.Flows[0].MaxFlow.UnitIndex = 7;
         gas.Flows[0].VolumeReference = 1;
         gas.Results.FlowSubstance = {10, 20, 30, 40, 50};
+        gas.Results.FlowReference = gas.Results.FlowSubstance;
         order.AddCalculation(&gas);
         order.CurrentCalculation = 0;
         return order;
@@ -253,6 +256,7 @@ protected:
         CopyFixedText(oil.Name, "Oel 40 C");
         CopyFixedText(oil.Media[0].Name, "Oel");
         oil.Results.FlowSubstance = {900, 700, 500, 300, 100};
+        oil.Results.FlowReference = oil.Results.FlowSubstance;
         order.AddCalculation(&oil);
         order.CurrentCalculation = 0;
         return order;

@@ -243,6 +243,7 @@ TEST_F(PageScaleTest, OutputEndToEndWithThePaneSettings)
     ASSERT_TRUE(order.LoadXml(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
     order.Calculations[0].Results.Allocate(5);
     order.Calculations[0].Results.FlowSubstance = {400, 800, 1200, 1600, 2000};
+    order.Calculations[0].Results.FlowReference = order.Calculations[0].Results.FlowSubstance;
     const QString orderPath = ProgramFolder() + "calculated.xml";
     ASSERT_TRUE(order.SaveXml(orderPath, false));
     ASSERT_TRUE(App().LoadOrderFile(orderPath));

@@ -375,6 +375,7 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         pdftotext.start("pdftotext", {m_work.File("order.pdf"), "-"});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        KeepArtifact(m_work.File("order.pdf"), "dunmere-print.pdf");
         const QString deviceType = g_osrDb.GetTranslation("OSR_Type", "Mas_Type", m_chosen.DeviceTypeId, "de");
         EXPECT_FALSE(deviceType.isEmpty());
         EXPECT_TRUE(printed.contains(deviceType)) << deviceType.toStdString() << "\n" << printed.toStdString();
@@ -385,6 +386,13 @@ TEST_F(DunmereTest, WalkTheWizardAndPassTheDeviceOn)
         for (const QString& floatData :
              {QString::number(standard.FloatDiameter, 'f', 1).replace('.', ',') + " mm", standard.AlphaRuTable})
             EXPECT_TRUE(printed.contains(floatData)) << floatData.toStdString() << "\n" << printed.toStdString();
+        // The device's range for the operating medium, and nothing the selection did not
+        // calculate: no reference flow, float position, current or Ruppel number.
+        const QString range = FormatDouble(m_chosen.MinFlow, ',') + " ... " + FormatDouble(m_chosen.MaxFlow, ',');
+        EXPECT_TRUE(printed.contains(range)) << range.toStdString() << "\n" << printed.toStdString();
+        for (const char* notCalculated : {"0,0 ... 0,0", "0,0000", "0,00\n", "Referenz", "Ruppel", "mA"})
+            EXPECT_FALSE(printed.contains(QString::fromLatin1(notCalculated))) << notCalculated << "\n"
+                                                                               << printed.toStdString();
 
         // Saved: no support points in the file, the two flows back in the document.
         m_notifier.fileAnswers.push_back(m_work.File("saved"));

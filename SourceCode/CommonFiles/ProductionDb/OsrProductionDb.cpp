@@ -255,45 +255,90 @@ QSqlDatabase OsrProductionDb::Database() const
     return m_connection.Database();
 }
 
+namespace {
+
+// Whether the column found fits the defined one; logs why not.
+bool ColumnFits(const ProductionTableDef& table, const ProductionColumnDef& defined, const CatalogColumn& column)
+{
+    bool typeOk = column.DbType == defined.DbType;
+    if (defined.DbType == PDB_TYPE_STR)
+        typeOk = column.DbType == PDB_TYPE_STR || column.DbType == PDB_TYPE_WSTR;
+    else if (defined.DbType == PDB_TYPE_DATE)
+        typeOk = column.DbType == PDB_TYPE_DATE || column.DbType == PDB_TYPE_DBDATE;
+    if (!typeOk) {
+        OSR_ERROR("Wrong Type Field:%s Table:%s Type:%d Expected:%d", ToCp1252(defined.Name).c_str(),
+                  ToCp1252(table.Name).c_str(), column.DbType, defined.DbType);
+        return false;
+    }
+    if (defined.DbType != PDB_TYPE_STR)
+        return true;
+    if (column.Width < static_cast<std::uint32_t>(defined.Length)) {
+        OSR_ERROR("Wrong Length Field:%s Table:%s Length:%u Expected:%d", ToCp1252(defined.Name).c_str(),
+                  ToCp1252(table.Name).c_str(), column.Width, defined.Length);
+        return false;
+    }
+    if (column.Width > static_cast<std::uint32_t>(defined.Length))
+        OSR_WARNING("Wrong Length Field:%s Table:%s Length:%u Expected:%d (continuing)", ToCp1252(defined.Name).c_str(),
+                    ToCp1252(table.Name).c_str(), column.Width, defined.Length);
+    return true;
+}
+
+} // namespace
+
 bool OsrProductionDb::CheckStructure()
 {
     const QSqlDatabase db = Database();
     for (const ProductionTableDef& table : m_schema) {
         std::vector<CatalogColumn> found;
-        const HRESULT hr = ReadTableColumns(db, table.Name, found);
+        HRESULT hr = ReadTableColumns(db, table.Name, found);
         if (FAILED(hr)) {
             OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(table.Name).c_str());
             return false;
         }
-        for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-            const ProductionColumnDef& defined = table.Columns[i];
-            const int ordinal = static_cast<int>(i) + 1;
-            const CatalogColumn column = i < found.size() ? found[i] : CatalogColumn{};
+        // The table's first columns, in their order.
+        std::size_t first = 0;
+        for (; first < table.Columns.size() && !table.Columns[first].Added; ++first) {
+            const ProductionColumnDef& defined = table.Columns[first];
+            const CatalogColumn column = first < found.size() ? found[first] : CatalogColumn{};
             if (column.Name != defined.Name) {
-                OSR_ERROR("Wrong Name %d %s expected:%s found:%s", ordinal, Bytes(table.Name).c_str(),
-                          Bytes(defined.Name).c_str(), Bytes(column.Name).c_str());
+                OSR_ERROR("Wrong Name %d %s expected:%s found:%s", static_cast<int>(first) + 1,
+                          Bytes(table.Name).c_str(), Bytes(defined.Name).c_str(), Bytes(column.Name).c_str());
                 return false;
             }
-            bool typeOk = column.DbType == defined.DbType;
-            if (defined.DbType == PDB_TYPE_STR)
-                typeOk = column.DbType == PDB_TYPE_STR || column.DbType == PDB_TYPE_WSTR;
-            else if (defined.DbType == PDB_TYPE_DATE)
-                typeOk = column.DbType == PDB_TYPE_DATE || column.DbType == PDB_TYPE_DBDATE;
-            if (!typeOk) {
-                OSR_ERROR("Wrong Type Field:%s Table:%s Type:%d Expected:%d", Bytes(defined.Name).c_str(),
-                          Bytes(table.Name).c_str(), column.DbType, defined.DbType);
+            if (!ColumnFits(table, defined, column))
                 return false;
-            }
-            if (defined.DbType != PDB_TYPE_STR)
+        }
+        // The columns added later, anywhere after those: a database made before gets them now
+        // (its rows keep NULL there, which reads as no code). Another workstation may add them
+        // at the same moment, so what counts is whether they are there afterwards.
+        const auto findAdded = [&found, first](const QString& name) -> const CatalogColumn* {
+            for (std::size_t i = first; i < found.size(); ++i)
+                if (found[i].Name == name)
+                    return &found[i];
+            return nullptr;
+        };
+        bool added = false;
+        for (std::size_t i = first; i < table.Columns.size(); ++i) {
+            if (findAdded(table.Columns[i].Name))
                 continue;
-            if (column.Width < static_cast<std::uint32_t>(defined.Length)) {
-                OSR_ERROR("Wrong Length Field:%s Table:%s Length:%u Expected:%d", Bytes(defined.Name).c_str(),
-                          Bytes(table.Name).c_str(), column.Width, defined.Length);
+            QSqlQuery query(db);
+            OSR_WARNING("Adding column %s to %s", Bytes(table.Columns[i].Name).c_str(), Bytes(table.Name).c_str());
+            Execute(query, table.AddColumnStatement(table.Columns[i], EngineOf(db)));
+            added = true;
+        }
+        if (added && FAILED(hr = ReadTableColumns(db, table.Name, found))) {
+            OSR_ERROR("Open FAILED 0x%08X %s", static_cast<unsigned>(hr), Bytes(table.Name).c_str());
+            return false;
+        }
+        for (std::size_t i = first; i < table.Columns.size(); ++i) {
+            const ProductionColumnDef& defined = table.Columns[i];
+            const CatalogColumn* column = findAdded(defined.Name);
+            if (!column) {
+                OSR_ERROR("Missing column %s Table:%s", Bytes(defined.Name).c_str(), Bytes(table.Name).c_str());
                 return false;
             }
-            if (column.Width > static_cast<std::uint32_t>(defined.Length))
-                OSR_WARNING("Wrong Length Field:%s Table:%s Length:%u Expected:%d (continuing)",
-                            Bytes(defined.Name).c_str(), Bytes(table.Name).c_str(), column.Width, defined.Length);
+            if (!ColumnFits(table, defined, *column))
+                return false;
         }
     }
     return true;
@@ -580,7 +625,9 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
                                            {"RuppelReference", results.Ruppel[1]},
                                            {"AlphaMSubstance", results.AlphaM[0]},
                                            {"AlphaMReference", results.AlphaM[1]},
-                                           {"ScaleType", results.ScaleType}}))
+                                           {"ScaleType", results.ScaleType},
+                                           {"ErrorCode", results.ErrorCode},
+                                           {"WarningCode", results.WarningCode}}))
             return false;
         const auto point = [](const std::vector<double>& values, int k) {
             return k < static_cast<int>(values.size()) ? values[k] : 0.0;
@@ -594,7 +641,9 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
                                                  {"Delta", point(results.Delta, k)},
                                                  {"AlphaSubstance", point(results.AlphaSubstance, k)},
                                                  {"AlphaReference", point(results.AlphaReference, k)},
-                                                 {"MA", point(results.OutputMa, k)}}))
+                                                 {"MA", point(results.OutputMa, k)},
+                                                 {"ErrorSubstance", results.PointError(k, 0)},
+                                                 {"ErrorReference", results.PointError(k, 1)}}))
                 return false;
         }
     }
@@ -696,18 +745,22 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
                 results.AlphaM[0] = DoubleColumn(row, "AlphaMSubstance");
                 results.AlphaM[1] = DoubleColumn(row, "AlphaMReference");
                 results.ScaleType = IntColumn(row, "ScaleType");
+                results.ErrorCode = IntColumn(row, "ErrorCode");
+                results.WarningCode = IntColumn(row, "WarningCode");
                 return true;
             }))
             return false;
         struct Point
         {
             double Values[6];
+            int Errors[2];
         };
         std::vector<Point> points;
         if (!ReadRows(TABLE_RESULT_VALUES, calculationKey, "ResultNo", false, [&](const QSqlQuery& row) {
                 points.push_back({{DoubleColumn(row, "FlowSubstance"), DoubleColumn(row, "FlowReference"),
                                    DoubleColumn(row, "Delta"), DoubleColumn(row, "AlphaSubstance"),
-                                   DoubleColumn(row, "AlphaReference"), DoubleColumn(row, "MA")}});
+                                   DoubleColumn(row, "AlphaReference"), DoubleColumn(row, "MA")},
+                                  {IntColumn(row, "ErrorSubstance"), IntColumn(row, "ErrorReference")}});
                 return true;
             }))
             return false;
@@ -721,6 +774,8 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
                 results.AlphaSubstance[k] = points[k].Values[3];
                 results.AlphaReference[k] = points[k].Values[4];
                 results.OutputMa[k] = points[k].Values[5];
+                for (int medium = 0; medium < 2; ++medium)
+                    results.PointErrors[medium][k] = points[k].Errors[medium];
             }
         }
     }

@@ -44,7 +44,8 @@ public:
     void Close();
     bool IsOpen() const;
 
-    // True when every table of the schema exists with the defined columns, in order.
+    // True when every table of the schema exists with the defined columns, in order. Columns
+    // added to the schema later are added to a database made without them.
     bool CheckStructure();
     // Creates the ten tables: all of them or, on a failure, none.
     bool CreateTables();

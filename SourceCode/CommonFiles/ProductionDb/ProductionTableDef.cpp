@@ -21,6 +21,10 @@ ProductionColumnDef Int(const char* name)
 {
     return {name, SQL_INT, PDB_TYPE_I4, 0};
 }
+ProductionColumnDef AddedInt(const char* name)
+{
+    return {name, SQL_INT, PDB_TYPE_I4, 0, true};
+}
 ProductionColumnDef IntKey(const char* name)
 {
     return {name, SQL_INT_NOT_NULL, PDB_TYPE_I4, 0};
@@ -90,12 +94,23 @@ std::vector<ProductionTableDef> BuildProductionSchema()
         {"osr_orders_result_data",
          {"SerialNo", "CalculationNo"},
          {SerialNo(), IntKey("CalculationNo"), Double("RuppelSubstance"), Double("RuppelReference"),
-          Double("AlphaMSubstance"), Double("AlphaMReference"), Int("ScaleType")}},
+          Double("AlphaMSubstance"), Double("AlphaMReference"), Int("ScaleType"), AddedInt("ErrorCode"),
+          AddedInt("WarningCode")}},
         {"osr_orders_result_values",
          {"SerialNo", "CalculationNo", "ResultNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("ResultNo"), Double("FlowSubstance"), Double("FlowReference"),
-          Double("Delta"), Double("AlphaSubstance"), Double("AlphaReference"), Double("MA")}},
+          Double("Delta"), Double("AlphaSubstance"), Double("AlphaReference"), Double("MA"), AddedInt("ErrorSubstance"),
+          AddedInt("ErrorReference")}},
     };
+}
+
+QString ProductionTableDef::AddColumnStatement(const ProductionColumnDef& column, SqlEngine engine) const
+{
+    QString type = column.SqlType;
+    type.replace("%d", QString::number(column.Length));
+    // "ADD" without "COLUMN": the form every engine takes.
+    return QString("ALTER TABLE %1 ADD %2 %3")
+        .arg(QuoteIdentifier(engine, Name), QuoteIdentifier(engine, column.Name), type);
 }
 
 QString CreateTableStatement(const ProductionTableDef& table, SqlEngine engine)

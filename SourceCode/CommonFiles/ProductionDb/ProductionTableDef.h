@@ -35,6 +35,9 @@ struct ProductionColumnDef
     std::uint16_t DbType = PDB_TYPE_EMPTY;
     // Width in characters of a CHAR column, 0 for the other types.
     int Length = 0;
+    // A column added to the table after databases were made without it: the structure check
+    // finds it by name after the table's first columns and adds it where it is missing.
+    bool Added = false;
 };
 
 struct ProductionTableDef
@@ -46,9 +49,12 @@ struct ProductionTableDef
 
     // Index of the named column, -1 when the table has none.
     int ColumnIndex(const QString& name) const;
+    // "ALTER TABLE ... ADD ..." for one of its columns.
+    QString AddColumnStatement(const ProductionColumnDef& column, SqlEngine engine) const;
 };
 
-// The ten tables, "osr_orders" first.
+// The ten tables, "osr_orders" first. The results keep the core's codes as the order file
+// does (the conversion's, and per support point its refusal), in columns added later.
 std::vector<ProductionTableDef> BuildProductionSchema();
 
 // "CREATE TABLE ..." for one table. Names are quoted, so mixed-case column names keep their

@@ -86,7 +86,7 @@ std::string OrderDifference(const COrderDocument& expected, const COrderDocument
     // What a store does not keep is compared with zero or nothing.
     const bool keepsPressureDrop = store != OrderStore::OrderFile;
     const bool keepsUnstoredArrays = store == OrderStore::Memory;
-    const bool keepsCodesAndScales = store != OrderStore::ProductionDatabase;
+    const bool keepsScales = store != OrderStore::ProductionDatabase;
     const std::vector<ScaleSeriesEntry> noScales;
 
     CDifference d;
@@ -168,8 +168,8 @@ std::string OrderDifference(const COrderDocument& expected, const COrderDocument
             d.Same(at + ".AlphaM[" + std::to_string(m) + "]", er.AlphaM[m], ar.AlphaM[m]);
         }
         d.Same(at + ".ScaleType", er.ScaleType, ar.ScaleType);
-        d.Same(at + ".ErrorCode", keepsCodesAndScales ? er.ErrorCode : 0, ar.ErrorCode);
-        d.Same(at + ".WarningCode", keepsCodesAndScales ? er.WarningCode : 0, ar.WarningCode);
+        d.Same(at + ".ErrorCode", er.ErrorCode, ar.ErrorCode);
+        d.Same(at + ".WarningCode", er.WarningCode, ar.WarningCode);
         d.Same(at + ".NumData", er.NumData, ar.NumData);
         for (auto array : CalculationResults::kPointArrays)
             d.Same(at + " array size", static_cast<std::size_t>(er.NumData), (ar.*array).size());
@@ -182,14 +182,13 @@ std::string OrderDifference(const COrderDocument& expected, const COrderDocument
             d.Same(pat + ".AlphaReference", er.AlphaReference[k], ar.AlphaReference[k]);
             d.Same(pat + ".OutputMa", er.OutputMa[k], ar.OutputMa[k]);
             for (int m = 0; m < 2; ++m)
-                d.Same(pat + ".PointError(" + std::to_string(m) + ")", keepsCodesAndScales ? er.PointError(k, m) : 0,
-                       ar.PointError(k, m));
+                d.Same(pat + ".PointError(" + std::to_string(m) + ")", er.PointError(k, m), ar.PointError(k, m));
             d.Same(pat + ".FlowSubstanceCorrected", keepsUnstoredArrays ? er.FlowSubstanceCorrected[k] : 0.0,
                    ar.FlowSubstanceCorrected[k]);
             d.Same(pat + ".FlowReferenceUncorrected", keepsUnstoredArrays ? er.FlowReferenceUncorrected[k] : 0.0,
                    ar.FlowReferenceUncorrected[k]);
         }
-        CompareScales(d, at, keepsCodesAndScales ? e.Scales : noScales, a.Scales);
+        CompareScales(d, at, keepsScales ? e.Scales : noScales, a.Scales);
     }
     return d.Result();
 }

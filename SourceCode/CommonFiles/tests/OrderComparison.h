@@ -12,7 +12,7 @@ enum class OrderStore {
     Memory,
     // No PressureDrop and no FlowSubstanceCorrected and FlowReferenceUncorrected.
     OrderFile,
-    // Neither of those arrays, no error or warning codes and no scale series.
+    // Neither of those arrays and no scale series.
     ProductionDatabase,
 };
 

@@ -497,7 +497,8 @@ TEST_F(ReportPrintTest, TheRecordListsOnlyThePointsWithAFlow)
 // Points the core refused are no results: the record lists the others, its ranges run from
 // the first of them to the last, and it names the refusal where the order kept its code. An
 // order that kept no codes (the earlier file layout, the production database) tells the
-// refusal by the point's values; the selection's range, flows alone, stays listed.
+// refusal by the point's values. The selection's range, flows alone, is the operating range
+// and no point: nothing calculated is printed as 0.
 TEST_F(ReportPrintTest, TheRecordLeavesOutThePointsTheCoreRefused)
 {
     const auto rowPattern = [](const char* row) {
@@ -541,10 +542,17 @@ TEST_F(ReportPrintTest, TheRecordLeavesOutThePointsTheCoreRefused)
     }
 
     // The selection's two flows of a device's range.
-    ASSERT_TRUE(results.Allocate(2));
-    results.FlowSubstance = {23.5, 234};
+    results.SetUncalculatedFlows({23.5, 234});
     m_report.SetLanguage("de");
     EXPECT_EQ(m_report.GetVariable(QStringLiteral("SUB_FLOW_RANGE"), m_document.Calculations[0]), "23,5 ... 234,0");
+    const QString pdf = QStringLiteral(OSR_ARTIFACT_DIR "/report-range-only.pdf");
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("23,5 ... 234,0 l/h"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("keine Stützpunkte"))) << text.toStdString();
+    for (const char* zero : {"0,0 ...", "0,0000", "0,00\n", "0,0 /"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(zero))) << zero << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(rowPattern("234 0,0 0,0000 0,00"))) << text.toStdString();
 }
 
 // Printing to a PDF file on a full disk fails and leaves the earlier file as it was.

@@ -230,7 +230,9 @@ TEST_F(ReportVariablesTest, ErrorsAndWarnings)
 }
 
 // The range runs over the points that have a flow, the rows the record lists, and its unit
-// follows it; without any the record says so, and names no unit.
+// follows it; without any the record says so, and names no unit. Flows asked for and not
+// calculated (the selection's range of a device) are the operating medium's range only: the
+// reference has no flow there, and no figure of the core's is printed as 0.
 TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
 {
     const struct
@@ -240,6 +242,7 @@ TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
         const char* english[2];
         const char* german[2];
     } cases[] = {
+        {{1.35, 0.139}, {}, {"1.35 ... 0.139", "no support points"}, {"1,35 ... 0,139", "keine Stützpunkte"}},
         {{}, {}, {"no support points", "no support points"}, {"keine Stützpunkte", "keine Stützpunkte"}},
         {{1, 2, 3}, {1.5, 2.5, 3.5}, {"1.0 ... 3.0", "1.5 ... 3.5"}, {"1,0 ... 3,0", "1,5 ... 3,5"}},
         // Manual input: three of twelve rows typed, the rest left empty.
@@ -252,20 +255,33 @@ TEST_F(ReportVariablesTest, FlowRangeOfThePointsWithAFlow)
     for (const auto& c : cases) {
         CalculationResults& results = Calculation().Results;
         ASSERT_TRUE(results.Allocate(static_cast<int>(c.operating.size())));
-        if (!c.operating.empty()) {
+        if (!c.operating.empty())
             results.FlowSubstance = c.operating;
+        if (!c.operating.empty() && !c.reference.empty())
             results.FlowReference = c.reference;
-        }
         SCOPED_TRACE(c.operating.size());
-        const QString unit = QString::fromUtf8(c.english[0]).contains("...") ? QStringLiteral("l/h") : QString();
-        EXPECT_EQ(Get("SUB_FLOW_RANGE_UNI", "en"), unit);
-        EXPECT_EQ(Get("REF_FLOW_RANGE_UNI", "de"), unit);
+        const auto unit = [](const char* range) {
+            return QString::fromUtf8(range).contains("...") ? QStringLiteral("l/h") : QString();
+        };
+        EXPECT_EQ(Get("SUB_FLOW_RANGE_UNI", "en"), unit(c.english[0]));
+        EXPECT_EQ(Get("REF_FLOW_RANGE_UNI", "de"), unit(c.english[1]));
         EXPECT_EQ(Get("SUB_FLOW_UNI", "de"), "l/h") << "the maximum flow keeps its unit";
         EXPECT_EQ(Get("SUB_FLOW_RANGE", "en"), QString::fromUtf8(c.english[0]));
         EXPECT_EQ(Get("REF_FLOW_RANGE", "en"), QString::fromUtf8(c.english[1]));
         EXPECT_EQ(Get("SUB_FLOW_RANGE", "de"), QString::fromUtf8(c.german[0]));
         EXPECT_EQ(Get("REF_FLOW_RANGE", "de"), QString::fromUtf8(c.german[1]));
     }
+}
+
+// The Ruppel number and alpha M of a conversion not calculated are left blank.
+TEST_F(ReportVariablesTest, FiguresNotCalculatedAreBlank)
+{
+    CalculationResults& results = Calculation().Results;
+    results.SetUncalculatedFlows({1.35, 0.139});
+    for (const char* name : {"SUB_RUPPEL", "REF_RUPPEL", "SUB_ALPHAM", "REF_ALPHAM"})
+        EXPECT_EQ(Get(name, "de"), "") << name;
+    results.Ruppel[1] = 0.5;
+    EXPECT_EQ(Get("REF_RUPPEL", "de"), "0,5");
 }
 
 TEST_F(ReportVariablesTest, LookupsThatFindNothing)

@@ -2,7 +2,9 @@
 #include <QSqlDatabase>
 
 #include "DataLink.h"
+#include "FixedText.h"
 #include "ProductionDbFixture.h"
+#include "ProductionDbTestSupport.h"
 
 namespace {
 
@@ -157,6 +159,43 @@ TEST_P(ProductionStructureTest, OpenFailuresLeaveTheObjectClosedAndNeverLogThePa
     m_db.Close();
     EXPECT_FALSE(m_db.IsOpen());
     EXPECT_FALSE(m_db.CheckStructure());
+}
+
+// A database made before the results kept the core's codes, holding an order: the check adds
+// the code columns, the order reads as before (no codes: its values tell its refusals), and
+// the next save keeps the codes.
+TEST_P(ProductionStructureTest, ADatabaseMadeBeforeTheCodesIsUpgradedAndKeepsItsOrders)
+{
+    OpenDatabase();
+    const COrderDocument order = MakeSampleOrder("SN-OLD", 1, 2, 4);
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    for (const ProductionTableDef& table : m_db.Schema())
+        for (const ProductionColumnDef& column : table.Columns)
+            if (column.Added)
+                Exec(QString(R"(ALTER TABLE "%1" DROP COLUMN "%2")").arg(table.Name, column.Name));
+    // Another column a site added after the defined ones stays where it is.
+    Exec(R"(ALTER TABLE "osr_orders_result_values" ADD COLUMN "Remark" CHAR(10))");
+
+    COrderDocument loaded;
+    CopyFixedText(loaded.Header.SerialNo, "SN-OLD");
+    ASSERT_TRUE(m_db.CheckStructure()) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains("Adding column ErrorSubstance to osr_orders_result_values"));
+    EXPECT_FALSE(LogText().contains("FAILED")) << LogText().toStdString();
+    ASSERT_TRUE(m_db.LoadOrder(&loaded));
+    COrderDocument withoutCodes = order;
+    for (CalculationRecord& record : withoutCodes.Calculations) {
+        record.Results.ErrorCode = record.Results.WarningCode = 0;
+        for (std::vector<int>& errors : record.Results.PointErrors)
+            std::fill(errors.begin(), errors.end(), 0);
+    }
+    EXPECT_EQ(StoredOrderDifference(withoutCodes, loaded), "");
+
+    const qsizetype logged = LogText().size();
+    EXPECT_TRUE(m_db.CheckStructure());
+    EXPECT_TRUE(LogText().mid(logged).isEmpty()) << LogText().mid(logged).toStdString();
+    ASSERT_TRUE(m_db.SaveOrder(&order));
+    ASSERT_TRUE(m_db.LoadOrder(&loaded));
+    EXPECT_EQ(StoredOrderDifference(order, loaded), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductionStructureTest, testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL),

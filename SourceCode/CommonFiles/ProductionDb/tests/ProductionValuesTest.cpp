@@ -117,7 +117,16 @@ TEST(ProductionSchema, CreateStatementQuotesNamesAndFillsWidths)
         EXPECT_EQ(table.ColumnIndex("SerialNo"), table.Name == "osr_orders" ? 4 : 0);
     }
     EXPECT_EQ(schema[9].Name, "osr_orders_result_values");
-    EXPECT_EQ(schema[9].Columns.back().Name, "MA");
+    // The point's codes came after the first layout: they follow its last column.
+    const std::vector<ProductionColumnDef>& points = schema[9].Columns;
+    ASSERT_EQ(points.size(), 11u);
+    EXPECT_EQ(points[8].Name, "MA");
+    EXPECT_FALSE(points[8].Added);
+    EXPECT_EQ(points[9].Name, "ErrorSubstance");
+    EXPECT_EQ(points[10].Name, "ErrorReference");
+    EXPECT_TRUE(points[9].Added && points[10].Added);
+    EXPECT_EQ(schema[9].AddColumnStatement(points[9], SqlEngine::PostgreSQL),
+              R"(ALTER TABLE "osr_orders_result_values" ADD "ErrorSubstance" INT)");
 }
 
 } // namespace
