@@ -527,8 +527,8 @@ QStringList CScaleEditor::WithoutGraduation()
     for (int b = 0; b < 2; ++b)
         if (AwaitsCalculation(b))
             add(LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b))));
-    // Until the user types the first value read again; the entry keeps those of the other
-    // run, so that they return with it.
+    // Said until the user types the first value read again; the entry keeps those of the
+    // other run, so that they return with it.
     for (int b = 0; b < 2; ++b)
         if (SktValuesToReadAgain(b) && SktColumnEmpty(b))
             add(LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b))));
