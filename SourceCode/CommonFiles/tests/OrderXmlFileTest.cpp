@@ -482,7 +482,12 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
           "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" + QByteArray("<point/>").repeated(1000001) +
               "</scaledata></scale></scales></Calculation>",
           "<Calculation>" + kMedia + "<scales><scale><scalevariables>" + QByteArray("<variable/>").repeated(100001) +
-              "</scalevariables></scale></scales></Calculation>"}) {
+              "</scalevariables></scale></scales></Calculation>",
+          // Readings of other runs cost what scales and points do.
+          "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" + QByteArray("<sktrun/>").repeated(10001) +
+              "</scaledata></scale></scales></Calculation>",
+          "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\"><sktrun>" +
+              QByteArray("<support/>").repeated(1000001) + "</sktrun></scaledata></scale></scales></Calculation>"}) {
         const std::size_t boxes = m_notifier.boxes.size();
         EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
         EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
