@@ -81,8 +81,6 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
 HRESULT CPageResults::FollowDatabases(QString& deviceRevision, QString& substanceRevision)
 {
     const bool reopened = FollowInstalledDatabases();
-    if (reopened)
-        m_validity.DatabaseOpenedAnew();
     // With the standard data the order keeps the float data of the database it is calculated
     // with, as the device page shows them.
     DeviceSelection& device = g_orderDocument.Device;
@@ -531,7 +529,6 @@ void CPageResults::ClearPointMessages()
 
 void CPageResults::DropResultsOfOtherInputs()
 {
-    DropScalePointsOfOtherInputs(g_orderDocument, m_validity);
     m_validity.DropResultsOfOtherInputs(g_orderDocument);
 }
 
@@ -670,6 +667,8 @@ bool CPageResults::RecalculateValues()
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
     m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation);
+    // The revision the run read, also of a run that stopped after it followed the databases.
+    m_validity.DatabaseRevision(m_connection->DbVersionText().toStdString());
     if (complete)
         m_validity.Confirm(g_orderDocument, g_orderDocument.CurrentCalculation);
     // A run that stopped left the conversion as it was; show that again, when it belongs to

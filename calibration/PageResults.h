@@ -76,8 +76,8 @@ public:
     // manual points.
     void ClearPointMessages();
     // Results of other inputs than their conversion's own go as not calculated (see
-    // CResultsValidity); the page shows them as none already. So do the scale points read
-    // at their flows.
+    // CResultsValidity); the page shows them as none already. SKT values read against them
+    // stay with their run.
     void DropResultsOfOtherInputs();
     // Which results belong to their inputs: the one answer every reader of results asks.
     const CResultsValidity& Validity() const { return m_validity; }

@@ -7,9 +7,11 @@
 #include <iterator>
 
 #include "ConversionCalculation.h"
+#include "FixedText.h"
 #include "NumberText.h"
 #include "OrderDocument.h"
 #include "PointSeries.h"
+#include "ScaleRun.h"
 #include "Variant.h"
 
 namespace {
@@ -42,6 +44,12 @@ bool TypedOnly(const CalculationResults& results)
         if (std::any_of(errors.begin(), errors.end(), [](int code) { return code != 0; }))
             return false;
     return true;
+}
+
+// The device database revision the conversion's results were calculated with.
+std::string Revision(const COrderDocument& document, int conversion)
+{
+    return std::string(FixedTextBytes(document.Calculations[std::size_t(conversion)].DbVersion));
 }
 
 } // namespace
@@ -103,7 +111,7 @@ void CResultsValidity::Reset(const COrderDocument& document)
     for (int conversion = 0; conversion < document.CalculationCount(); ++conversion) {
         const CalculationResults& results = document.Calculations[conversion].Results;
         if (results.NumData > 0 && !TypedOnly(results))
-            m_confirmed.push_back(Fingerprint(document, conversion));
+            m_confirmed.push_back({Revision(document, conversion), Fingerprint(document, conversion)});
     }
 }
 
@@ -111,7 +119,7 @@ void CResultsValidity::Confirm(const COrderDocument& document, int conversion)
 {
     std::vector<double> fingerprint = Fingerprint(document, conversion);
     if (!fingerprint.empty() && !IsCurrent(document, conversion))
-        m_confirmed.push_back(std::move(fingerprint));
+        m_confirmed.push_back({Revision(document, conversion), std::move(fingerprint)});
 }
 
 bool CResultsValidity::IsCurrent(const COrderDocument& document, int conversion) const
@@ -121,7 +129,7 @@ bool CResultsValidity::IsCurrent(const COrderDocument& document, int conversion)
         return false;
     const std::vector<double> fingerprint = Fingerprint(document, conversion);
     return std::any_of(m_confirmed.begin(), m_confirmed.end(),
-                       [&fingerprint](const std::vector<double>& confirmed) { return Same(confirmed, fingerprint); });
+                       [&fingerprint](const Confirmed& confirmed) { return Same(confirmed.fingerprint, fingerprint); });
 }
 
 bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
@@ -142,38 +150,40 @@ bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
     return dropped;
 }
 
-std::vector<double> CResultsValidity::Run(const COrderDocument& document, int conversion) const
+ScaleRun CResultsValidity::Run(const COrderDocument& document, int conversion) const
 {
     if (!IsCurrent(document, conversion))
         return {};
-    std::vector<double> run = {static_cast<double>(conversion)};
-    const std::vector<double> inputs = Inputs(document, conversion);
-    run.insert(run.end(), inputs.begin(), inputs.end());
-    run.push_back(m_database);
-    return run;
+    return RunOfResults(document.Calculations[std::size_t(conversion)]);
 }
 
-void CResultsValidity::DatabaseOpenedAnew()
+void CResultsValidity::DatabaseRevision(const std::string& revision)
 {
-    ++m_database;
-    m_confirmed.clear();
+    // A revision that could not be read says nothing of the data.
+    if (revision.empty() || revision == "?")
+        return;
+    if (!m_revision.empty() && revision != m_revision)
+        m_confirmed.erase(
+            std::remove_if(m_confirmed.begin(), m_confirmed.end(),
+                           [&revision](const Confirmed& confirmed) { return confirmed.revision != revision; }),
+            m_confirmed.end());
+    m_revision = revision;
 }
 
-bool CResultsValidity::SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const
+bool CResultsValidity::SktValuesOfRun(const COrderDocument& document, int conversion, const ScaleData& block,
+                                      ScaleReading* reading) const
 {
-    if (block.Q.empty() && block.Skt.empty())
-        return true;
-    const std::vector<double> run = Run(document, conversion);
-    if (run.empty() || !Same(block.SktRun, run))
+    const ScaleRun run = Run(document, conversion);
+    if (run.Empty() || !ReadingOfRun(block, run, reading))
         return false;
     // Flows to the digits the point grid and the order file keep of them.
-    const CalculationResults& results = document.Calculations[conversion].Results;
+    const CalculationResults& results = document.Calculations[std::size_t(conversion)].Results;
     std::vector<std::string> flows;
     // A point the core refused is no support point: no scale is offered its flow.
     for (int point = 0; point < results.NumData && point < static_cast<int>(results.FlowSubstance.size()); ++point)
         if (results.HasResult(point))
             flows.push_back(FormatFixed(results.FlowSubstance[std::size_t(point)], 6));
-    return std::all_of(block.Q.begin(), block.Q.end(), [&flows](double flow) {
+    return std::all_of(reading->Q.begin(), reading->Q.end(), [&flows](double flow) {
         return std::find(flows.begin(), flows.end(), FormatFixed(flow, 6)) != flows.end();
     });
 }

@@ -1,14 +1,17 @@
 #pragma once
 // Which stored results belong to the inputs beside them. Results count as current when they
 // came with the order (loaded, read or new) or from a complete run here, and only while
-// neither the conversion's inputs nor the results themselves changed since; results of
+// neither the conversion's inputs nor the results themselves changed since, nor the revision
+// of the device database the program calculates with; results of
 // other inputs (a maximum flow changed after the run, another device) are then shown as
 // none instead of as the answer to what the pages show now.
 
+#include <string>
 #include <vector>
 
+#include "OrderRecords.h"
+
 class COrderDocument;
-struct ScaleData;
 
 class CResultsValidity
 {
@@ -37,21 +40,28 @@ public:
     // stays. True when a conversion lost its results.
     bool DropResultsOfOtherInputs(COrderDocument& document) const;
 
-    // The run SKT values read now at the conversion's support points are read against: the
-    // conversion, its inputs and the database, while its results are current; empty otherwise.
-    std::vector<double> Run(const COrderDocument& document, int conversion) const;
-    // The one answer whether a scale block's SKT values belong to the conversion's run as it
-    // is now: its results are current, they are of the run the values were read against (the
-    // same conversion on the same inputs), and every value was read at one of its support
-    // points with a result. A block without values has none of another run.
-    bool SktValuesCurrent(const COrderDocument& document, int conversion, const ScaleData& block) const;
+    // The run SKT values read now at the conversion's support points are read against: what
+    // its results are (ScaleRun.h), while they are current; empty otherwise.
+    ScaleRun Run(const COrderDocument& document, int conversion) const;
+    // The one answer which SKT values of a scale block belong to the conversion's run as it is
+    // now: its results are current, the block keeps values read against that run (its latest
+    // or another), and every one of them was read at one of its support points with a result.
+    // Their flows come in the conversion's unit now. False where the block keeps none of it.
+    bool SktValuesOfRun(const COrderDocument& document, int conversion, const ScaleData& block,
+                        ScaleReading* reading) const;
 
-    // The program opened its device database anew (an update installed another): results
-    // confirmed before are of the database before, and so are SKT values read against them.
-    void DatabaseOpenedAnew();
+    // The device database revision the program calculates with, as the run before the one now
+    // read it. When it changed, results confirmed of another revision are not current: they
+    // were calculated with other data (a byte-identical file installed again, or a server
+    // restarted with the same data, keeps its revision and changes nothing).
+    void DatabaseRevision(const std::string& revision);
 
 private:
-    std::vector<std::vector<double>> m_confirmed;
-    // How often the device database was opened anew; part of every run.
-    int m_database = 0;
+    struct Confirmed
+    {
+        std::string revision;
+        std::vector<double> fingerprint;
+    };
+    std::vector<Confirmed> m_confirmed;
+    std::string m_revision;
 };

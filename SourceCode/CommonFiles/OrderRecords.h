@@ -134,6 +134,30 @@ struct CalculationResults
     int PointError(int point, int medium) const;
 };
 
+// A run of a conversion as SKT values are read against it: what it is, whatever unit spelled
+// its inputs and however often a database was opened (ScaleRun.h compares them).
+struct ScaleRun
+{
+    // The device database revision the results were calculated with.
+    std::string Revision;
+    // Per support point with a result: the operating and the reference flow in kg/h, then
+    // the float position.
+    std::vector<double> Points;
+    // kg/h per unit of the operating flows the values were read at: the unit of the Q beside
+    // them. Not part of what the run is.
+    double FlowFactor = 0.0;
+
+    bool Empty() const { return Points.empty(); }
+};
+
+// SKT values read against one run, with the operating flows they were read at.
+struct ScaleReading
+{
+    ScaleRun Run;
+    std::vector<double> Q;
+    std::vector<double> Skt;
+};
+
 // One slot of a scale series entry (XML "scaledata"); Q and Skt pair by index.
 struct ScaleData
 {
@@ -141,9 +165,12 @@ struct ScaleData
     int Subdivisions = 0; // -1 none
     std::vector<double> Q;
     std::vector<double> Skt;
-    // The run the SKT values were read against, as the calibration program tells runs apart;
-    // not in the file: the values a file holds were read against the results it holds.
-    std::vector<double> SktRun;
+    // The run Q and Skt were read against; empty for the flows of a scale of its own, and for
+    // values whose run is not known (then read against the results the order holds).
+    ScaleRun SktRun;
+    // Values read against other runs of the conversion: kept with their flows, never shown
+    // beside another run's, and taken back when their run returns.
+    std::vector<ScaleReading> OtherRuns;
 };
 
 // One scale of a conversion's scale series (the scale subsystem gives it its meaning).
@@ -152,6 +179,9 @@ struct ScaleSeriesEntry
     char ScaleDefinitionFile[128] = {};
     // Name to value, Windows-1252 bytes.
     std::map<std::string, std::string> Variables;
+    // The variables are texts typed for the scale. Orders of the earlier layout stored the text
+    // of every field, also those the order fills (false): those are the order's, not typed.
+    bool VariablesTyped = true;
     ScaleData Data[2];
 
     // Empty file name and variables; both slots without conversion and subdivisions (-1).

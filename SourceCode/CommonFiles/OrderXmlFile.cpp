@@ -8,6 +8,7 @@
 #include "OrderDocument.h"
 #include "OrderFields.h"
 #include "ReferenceFlow.h"
+#include "ScaleRun.h"
 #include "TraceLog.h"
 #include "XmlFile.h"
 
@@ -161,13 +162,62 @@ void WriteResults(TiXmlElement* calculation, const CalculationResults& results)
     }
 }
 
-void WriteScales(TiXmlElement* calculation, const std::vector<ScaleSeriesEntry>& series)
+void WriteScalePoints(TiXmlElement* parent, const std::vector<double>& q, const std::vector<double>& skt,
+                      const ScaleRun& readAgainst = {}, const ScaleRun& run = {})
+{
+    for (std::size_t i = 0; i < q.size() && i < skt.size(); ++i) {
+        TiXmlElement* point = AddXmlElement(parent, "point");
+        SetXmlDouble(point, "q", FlowInUnitOf(q[i], readAgainst, run));
+        SetXmlDouble(point, "skt", skt[i]);
+    }
+}
+
+// SKT values of another run than the results the order holds, with that run: readers that
+// know no such element read the block as holding none.
+void WriteOtherRun(TiXmlElement* scaleData, const ScaleReading& reading)
+{
+    TiXmlElement* element = AddXmlElement(scaleData, "sktrun");
+    SetXmlText(element, "revision", reading.Run.Revision);
+    SetXmlDouble(element, "flowfactor", reading.Run.FlowFactor);
+    for (std::size_t i = 0; i + 2 < reading.Run.Points.size(); i += 3) {
+        TiXmlElement* support = AddXmlElement(element, "support");
+        SetXmlDouble(support, "flow", reading.Run.Points[i]);
+        SetXmlDouble(support, "referenceflow", reading.Run.Points[i + 1]);
+        SetXmlDouble(support, "position", reading.Run.Points[i + 2]);
+    }
+    WriteScalePoints(element, reading.Q, reading.Skt);
+}
+
+// A block's points are the values read against the results the order holds (or the flows of
+// a scale of its own), as ever; every other reading goes with its run.
+void WriteScaleData(TiXmlElement* scaleData, const ScaleData& data, const ScaleRun& results)
+{
+    std::vector<ScaleReading> readings = {{data.SktRun, data.Q, data.Skt}};
+    readings.insert(readings.end(), data.OtherRuns.begin(), data.OtherRuns.end());
+    std::size_t points = readings.size();
+    for (std::size_t i = 0; i < readings.size() && points == readings.size(); ++i)
+        if (SameRun(readings[i].Run, results))
+            points = i;
+    if (points == readings.size() && data.SktRun.Empty())
+        points = 0;
+    if (points < readings.size())
+        WriteScalePoints(scaleData, readings[points].Q, readings[points].Skt, readings[points].Run, results);
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        if (i != points && !readings[i].Skt.empty())
+            WriteOtherRun(scaleData, readings[i]);
+}
+
+void WriteScales(TiXmlElement* calculation, const COrderDocument& document, const CalculationRecord& owner)
 {
     TiXmlElement* element = AddXmlElement(calculation, "scales");
-    for (const ScaleSeriesEntry& entry : series) {
+    for (int index = 0; index < owner.ScaleCount(); ++index) {
+        const ScaleSeriesEntry& entry = owner.Scales[std::size_t(index)];
         TiXmlElement* scale = AddXmlElement(element, "scale");
         SetXmlField(scale, "scaledefinitionfile", entry.ScaleDefinitionFile);
         TiXmlElement* variables = AddXmlElement(scale, "scalevariables");
+        // Marks the texts as typed for the scale; without it they are of the earlier layout.
+        if (entry.VariablesTyped)
+            SetXmlInt(variables, "typed", 1);
         for (const auto& [name, value] : entry.Variables) {
             TiXmlElement* variable = AddXmlElement(variables, "variable");
             SetXmlText(variable, "name", name);
@@ -179,11 +229,12 @@ void WriteScales(TiXmlElement* calculation, const std::vector<ScaleSeriesEntry>&
             SetXmlInt(scaleData, "idx", slot);
             SetXmlInt(scaleData, "calculation", data.Calculation);
             SetXmlInt(scaleData, "subdivisions", data.Subdivisions);
-            for (std::size_t i = 0; i < data.Q.size() && i < data.Skt.size(); ++i) {
-                TiXmlElement* point = AddXmlElement(scaleData, "point");
-                SetXmlDouble(point, "q", data.Q[i]);
-                SetXmlDouble(point, "skt", data.Skt[i]);
-            }
+            // A scale of its own has typed flows, none of a conversion.
+            const int conversion = ScaleBlockConversion(document, owner, index, 0) < 0
+                                       ? -1
+                                       : ScaleBlockConversion(document, owner, index, slot);
+            WriteScaleData(scaleData, data,
+                           conversion >= 0 ? RunOfResults(document.Calculations[std::size_t(conversion)]) : ScaleRun{});
         }
     }
 }
@@ -215,8 +266,14 @@ bool WithinDocumentBounds(const TiXmlElement* root)
              scale = scale->NextSiblingElement("scale")) {
             variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable");
             for (const TiXmlElement* data = scale->FirstChildElement("scaledata"); data;
-                 data = data->NextSiblingElement("scaledata"))
+                 data = data->NextSiblingElement("scaledata")) {
                 scalePoints += CountChildElements(data, "point");
+                // A reading of another run costs about what a scale does.
+                scales += CountChildElements(data, "sktrun");
+                for (const TiXmlElement* run = data->FirstChildElement("sktrun"); run;
+                     run = run->NextSiblingElement("sktrun"))
+                    scalePoints += CountChildElements(run, "point") + CountChildElements(run, "support");
+            }
         }
         if (scales > kMaxDocumentScales || scalePoints > kMaxDocumentScalePoints ||
             variables > kMaxDocumentScaleVariables)
@@ -262,14 +319,25 @@ void ReadResults(const TiXmlElement* element, CalculationResults& results)
     }
 }
 
+void ReadScalePoints(const TiXmlElement* parent, std::vector<double>& q, std::vector<double>& skt)
+{
+    for (const TiXmlElement* point = parent->FirstChildElement("point"); point;
+         point = point->NextSiblingElement("point")) {
+        q.push_back(XmlDouble(point, "q"));
+        skt.push_back(XmlDouble(point, "skt"));
+    }
+}
+
 void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)
 {
     ScaleSeriesEntry::Init(&entry);
     ReadXmlField(element, "scaledefinitionfile", entry.ScaleDefinitionFile);
-    if (const TiXmlElement* variables = element->FirstChildElement("scalevariables"))
+    if (const TiXmlElement* variables = element->FirstChildElement("scalevariables")) {
+        entry.VariablesTyped = XmlInt(variables, "typed") != 0;
         for (const TiXmlElement* variable = variables->FirstChildElement("variable"); variable;
              variable = variable->NextSiblingElement("variable"))
             entry.Variables[XmlText(variable, "name")] = XmlText(variable, "value");
+    }
     for (const TiXmlElement* scaleData = element->FirstChildElement("scaledata"); scaleData;
          scaleData = scaleData->NextSiblingElement("scaledata")) {
         const int slot = XmlInt(scaleData, "idx");
@@ -278,10 +346,19 @@ void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)
         ScaleData& data = entry.Data[slot];
         data.Calculation = XmlInt(scaleData, "calculation");
         data.Subdivisions = XmlInt(scaleData, "subdivisions");
-        for (const TiXmlElement* point = scaleData->FirstChildElement("point"); point;
-             point = point->NextSiblingElement("point")) {
-            data.Q.push_back(XmlDouble(point, "q"));
-            data.Skt.push_back(XmlDouble(point, "skt"));
+        // Its points were read against the results the file holds.
+        ReadScalePoints(scaleData, data.Q, data.Skt);
+        for (const TiXmlElement* run = scaleData->FirstChildElement("sktrun"); run;
+             run = run->NextSiblingElement("sktrun")) {
+            ScaleReading reading;
+            reading.Run.Revision = XmlText(run, "revision");
+            reading.Run.FlowFactor = XmlDouble(run, "flowfactor");
+            for (const TiXmlElement* support = run->FirstChildElement("support"); support;
+                 support = support->NextSiblingElement("support"))
+                for (const char* figure : {"flow", "referenceflow", "position"})
+                    reading.Run.Points.push_back(XmlDouble(support, figure));
+            ReadScalePoints(run, reading.Q, reading.Skt);
+            data.OtherRuns.push_back(std::move(reading));
         }
     }
 }
@@ -342,7 +419,7 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
         WriteMedium(calculation, record, 0);
         WriteMedium(calculation, record, 1);
         WriteResults(calculation, record.Results);
-        WriteScales(calculation, record.Scales);
+        WriteScales(calculation, *this, record);
     }
 
     WriteFields(AddXmlElement(root, "Device"), Device, kDeviceSelectionFields);

@@ -20,6 +20,7 @@
 #include "ResourceStrings.h"
 #include "ResultsValidity.h"
 #include "ScaleRendererGdi.h"
+#include "ScaleRun.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -289,8 +290,8 @@ void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringLis
         points.SetText(row, 2 * block, flows ? flows->value(row) : QString());
         points.SetText(row, 2 * block + 1, QString());
     }
-    const std::size_t count = std::min(data.Q.size(), data.Skt.size());
     if (!flows) {
+        const std::size_t count = std::min(data.Q.size(), data.Skt.size());
         // A scale of its own: the flows typed with their SKT values.
         for (std::size_t k = 0; k < count && k < std::size_t(kPointRows); ++k) {
             points.SetText(int(k), 2 * block, FormatDouble(data.Q[k]));
@@ -299,24 +300,25 @@ void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringLis
         return;
     }
     // An SKT value goes only beside the flow it was read at, of the run it was read against.
-    if (!SktValuesCurrent(block, data))
+    ScaleReading reading;
+    if (!SktValuesOfRun(block, data, &reading))
         return;
     std::vector<bool> taken(std::size_t(kPointRows), false);
-    for (std::size_t k = 0; k < count; ++k) {
-        const QString flow = FormatDouble(data.Q[k]);
+    for (std::size_t k = 0; k < reading.Q.size() && k < reading.Skt.size(); ++k) {
+        const QString flow = FormatDouble(reading.Q[k]);
         for (int row = 0; row < flows->size() && row < kPointRows; ++row) {
             if (!taken[std::size_t(row)] && (*flows)[row] == flow) {
                 taken[std::size_t(row)] = true;
-                points.SetText(row, 2 * block + 1, FormatDouble(data.Skt[k]));
+                points.SetText(row, 2 * block + 1, FormatDouble(reading.Skt[k]));
                 break;
             }
         }
     }
 }
 
-bool CScaleEditor::SktValuesCurrent(int block, const ScaleData& data) const
+bool CScaleEditor::SktValuesOfRun(int block, const ScaleData& data, ScaleReading* reading) const
 {
-    return m_validity && m_validity->SktValuesCurrent(g_orderDocument, BlockConversion(block), data);
+    return m_validity && m_validity->SktValuesOfRun(g_orderDocument, BlockConversion(block), data, reading);
 }
 
 bool CScaleEditor::SktValuesToReadAgain(int block)
@@ -325,7 +327,8 @@ bool CScaleEditor::SktValuesToReadAgain(int block)
     if (!entry || !FillsFromConversions() || (block == 1 && !m_scale.HasSecondBlock()) || AwaitsCalculation(block))
         return false;
     const ScaleData& data = entry->Data[block];
-    return !data.Skt.empty() && !SktValuesCurrent(block, data);
+    ScaleReading reading;
+    return HoldsSktValues(data) && !SktValuesOfRun(block, data, &reading);
 }
 
 bool CScaleEditor::SktColumnEmpty(int block) const
@@ -403,6 +406,7 @@ void CScaleEditor::LoadSeriesEntry()
 
     if (!isFirst && entry.Variables.empty()) {
         entry.Variables = first.Variables;
+        entry.VariablesTyped = first.VariablesTyped;
         for (auto& [name, value] : entry.Variables) {
             if ((name.size() > 7 && name.compare(0, 3, "_RP") == 0) ||
                 (name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0))
@@ -456,6 +460,7 @@ void CScaleEditor::StoreSeriesEntry()
             continue;
         entry.Variables[name] = value;
     }
+    entry.VariablesTyped = true;
 }
 
 void CScaleEditor::RegenerateScale(bool rebuildFields)
@@ -522,8 +527,8 @@ QStringList CScaleEditor::WithoutGraduation()
     for (int b = 0; b < 2; ++b)
         if (AwaitsCalculation(b))
             add(LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b))));
-    // Until the user types the first value read again, the entry keeps those of the other
-    // run, so that they return with it.
+    // Said until the user types the first value read again; the entry keeps those of the
+    // other run, so that they return with it.
     for (int b = 0; b < 2; ++b)
         if (SktValuesToReadAgain(b) && SktColumnEmpty(b))
             add(LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b))));

@@ -22,6 +22,7 @@ class CResultsValidity;
 struct CalculationRecord;
 struct ScaleSeriesEntry;
 struct ScaleData;
+struct ScaleReading;
 class QPrinter;
 
 // A drop-down list: texts with item data, one selection, enabled or not.
@@ -242,9 +243,9 @@ private:
     // value goes beside the flow it was read at, only while it belongs to the conversion's
     // run as it is now; without, the flows typed with them.
     void ShowPoints(const ScaleData& data, int block, const QStringList* flows);
-    // The block's SKT values belong to the run of the conversion it shows (the results
-    // page's answer).
-    bool SktValuesCurrent(int block, const ScaleData& data) const;
+    // The block's SKT values of the run of the conversion it shows, their flows in its unit
+    // now (the results page's answer); false where it keeps none of that run.
+    bool SktValuesOfRun(int block, const ScaleData& data, ScaleReading* reading) const;
     // The entry holds SKT values of the block that were read against another run than the
     // one its conversion has now: none is shown, they must be read again.
     bool SktValuesToReadAgain(int block);

@@ -10,6 +10,7 @@
 #include "ResourceStrings.h"
 #include "ResultsValidity.h"
 #include "ScaleEditor.h"
+#include "ScaleRun.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
 
@@ -107,15 +108,11 @@ void CScaleEditor::StorePoints()
         return;
     // A block whose conversion awaits its calculation shows no flows, and one whose SKT values
     // must be read again none of them until the first is typed: its entry keeps the points it
-    // has, which return with their run, until the order leaves the program.
+    // has as they are.
     bool keep[2];
-    for (int b = 0; b < 2; ++b) {
+    ScaleReading typed[2];
+    for (int b = 0; b < 2; ++b)
         keep[b] = AwaitsCalculation(b) || (SktValuesToReadAgain(b) && SktColumnEmpty(b));
-        if (keep[b])
-            continue;
-        entry->Data[b].Q.clear();
-        entry->Data[b].Skt.clear();
-    }
     for (int row = 0; row < kPointRows; ++row) {
         for (int b = 0; b < 2; ++b) {
             if (keep[b])
@@ -124,18 +121,18 @@ void CScaleEditor::StorePoints()
             const QString skt = points.Text(row, 2 * b + 1);
             if (flow.isEmpty() || skt.isEmpty())
                 continue;
-            entry->Data[b].Q.push_back(ScreenNumber(flow));
-            entry->Data[b].Skt.push_back(ScreenNumber(skt));
+            typed[b].Q.push_back(ScreenNumber(flow));
+            typed[b].Skt.push_back(ScreenNumber(skt));
         }
     }
-    // Values typed beside a conversion's flows were read against its run as it is now.
+    // Values typed beside a conversion's flows were read against its run as it is now; those
+    // of its other runs stay with theirs.
     for (int b = 0; b < 2; ++b) {
         if (keep[b])
             continue;
-        ScaleData& data = entry->Data[b];
-        data.SktRun.clear();
-        if (!data.Q.empty() && FillsFromConversions() && m_validity)
-            data.SktRun = m_validity->Run(g_orderDocument, BlockConversion(b));
+        if (FillsFromConversions() && m_validity)
+            typed[b].Run = m_validity->Run(g_orderDocument, BlockConversion(b));
+        StoreReading(entry->Data[b], std::move(typed[b]));
     }
 }
 

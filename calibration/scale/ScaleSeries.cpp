@@ -24,6 +24,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
                   target[i].ScaleDefinitionFile);
         for (const auto& [name, value] : source[i].Variables)
             target[i].Variables[name] = value;
+        target[i].VariablesTyped = source[i].VariablesTyped;
         for (int b = 0; b < 2; ++b) {
             target[i].Data[b].Calculation = source[i].Data[b].Calculation;
             target[i].Data[b].Subdivisions = source[i].Data[b].Subdivisions;
@@ -32,6 +33,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
             target[i].Data[b].Skt.insert(target[i].Data[b].Skt.end(), source[i].Data[b].Skt.begin(),
                                          source[i].Data[b].Skt.end());
             target[i].Data[b].SktRun = source[i].Data[b].SktRun;
+            target[i].Data[b].OtherRuns = source[i].Data[b].OtherRuns;
         }
     }
 }
@@ -60,25 +62,8 @@ bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newC
     return true;
 }
 
-int ScaleBlockConversion(const COrderDocument& document, const CalculationRecord& owner, int entry, int block)
+void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity)
 {
-    if (entry < 0 || entry >= owner.ScaleCount() || block < 0 || block > 1)
-        return -1;
-    const auto named = [&](int index) {
-        const int conversion = owner.Scales[std::size_t(index)].Data[block].Calculation;
-        return conversion >= 0 && conversion < document.CalculationCount() ? conversion : -1;
-    };
-    int conversion = named(entry);
-    if (conversion < 0 && entry > 0)
-        conversion = named(0);
-    if (block == 1 && conversion < 0)
-        return 0;
-    return conversion;
-}
-
-bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidity& validity)
-{
-    bool dropped = false;
     for (CalculationRecord& owner : document.Calculations) {
         for (int entry = 0; entry < owner.ScaleCount(); ++entry) {
             // A scale of its own has typed flows, none of a conversion.
@@ -86,28 +71,8 @@ bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidi
                 continue;
             for (int block = 0; block < 2; ++block) {
                 ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
-                if (data.Q.empty() ||
-                    validity.SktValuesCurrent(document, ScaleBlockConversion(document, owner, entry, block), data))
-                    continue;
-                data.Q.clear();
-                data.Skt.clear();
-                data.SktRun.clear();
-                dropped = true;
-            }
-        }
-    }
-    return dropped;
-}
-
-void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity)
-{
-    for (CalculationRecord& owner : document.Calculations) {
-        for (int entry = 0; entry < owner.ScaleCount(); ++entry) {
-            for (int block = 0; block < 2; ++block) {
-                ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
-                data.SktRun = data.Q.empty()
-                                  ? std::vector<double>()
-                                  : validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
+                if (!data.Q.empty() && data.SktRun.Empty())
+                    data.SktRun = validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
             }
         }
     }

@@ -2,6 +2,8 @@
 // The size of a conversion's scale series: entries keep their places when it grows or
 // shrinks, and copies are independent of their source.
 
+#include "ScaleRun.h"
+
 class COrderDocument;
 class CResultsValidity;
 struct CalculationRecord;
@@ -19,16 +21,6 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
 // the dialog may close.
 bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newCount);
 
-// The conversion whose flows a block of an entry of the owner's series shows: the entry's
-// own, for a later entry the first entry's when it names none; -1 for a scale of its own
-// ("nur Skala" on block 1), conversion 0 for a second block that names none.
-int ScaleBlockConversion(const COrderDocument& document, const CalculationRecord& owner, int entry, int block);
-
-// Before the order leaves the program: every block whose SKT values do not belong to its
-// conversion's run as it is now (results not current, another run, flows the run has not)
-// loses its points. True when a block lost its points.
-bool DropScalePointsOfOtherInputs(COrderDocument& document, const CResultsValidity& validity);
-
-// A loaded or new order: the SKT values it holds were read against the results it came with
-// (before it left, those of other runs were dropped).
+// A loaded or new order: the SKT values it holds beside its blocks' flows were read against
+// the results it came with; those of other runs came with their own.
 void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity);

@@ -91,13 +91,15 @@ bool CScaleEditor::FillFromConversions()
     const auto expand = [&report](const char* text, const CalculationRecord& conversion) {
         return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
     };
-    // A text typed for the scale stays the scale's; a field nobody typed shows the order.
+    // A text typed for the scale stays the scale's; a field nobody typed shows the order. The
+    // earlier layout stored the text of every field: where the order gives one, its copy was
+    // none typed.
     const ScaleSeriesEntry* entry = CurrentEntry();
     m_orderValues.clear();
     const auto set = [this, entry](const char* name, const std::string& value) {
         m_orderValues[name] = value;
         std::string shown = value;
-        if (entry) {
+        if (entry && (entry->VariablesTyped || value.empty())) {
             const auto own = entry->Variables.find(name);
             if (own != entry->Variables.end() && !own->second.empty())
                 shown = own->second;

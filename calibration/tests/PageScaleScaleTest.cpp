@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <cstdio>
 #include <functional>
 
 #include "FixedText.h"
@@ -144,6 +145,7 @@ protected:
 
     static constexpr int kOrderPage = 0x3F01;
     static constexpr int kOperatingMediumPage = 0x3F03;
+    static constexpr int kReferenceMediumPage = 0x3F04;
     static constexpr int kResultsPage = 0x3F06;
     static constexpr int kScalePage = 0x3F07;
 
@@ -591,7 +593,10 @@ TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
 // shows has results of other inputs, or the points are not among its support points: a later
 // scale's block that names none goes by the first scale's, and a scale of its own keeps its
 // typed flows.
-TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsAreDroppedBeforeTheOrderLeaves)
+// SKT values read against results of other inputs than their conversion's own are not
+// dropped when the order leaves: the file keeps them with the run they were read against, and
+// the values of the results it holds beside their flows; a scale of its own keeps its flows.
+TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsLeaveWithTheirRun)
 {
     COrderDocument order = TestOrder();
     const auto entry = [](int block1, int block2, std::vector<double> flows = {400, 2000}) {
@@ -611,26 +616,37 @@ TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsAreDroppedBeforeTheOrde
     CResultsValidity validity;
     validity.Reset(order);
     TakeScalePointsAsReadAgainstTheirResults(order, validity);
-    // Air's results now belong to another maximum flow; water's are current.
+    const ScaleRun airRun = validity.Run(order, 1);
+    // Air's results now belong to another maximum flow and leave as not calculated; water's
+    // are current.
     order.Calculations[1].Flows[0].MaxFlow.Value *= 2.0;
-    EXPECT_TRUE(DropScalePointsOfOtherInputs(order, validity));
+    EXPECT_TRUE(validity.DropResultsOfOtherInputs(order));
+    ASSERT_TRUE(order.SaveXml(ProgramFolder() + "other-runs.xml", false));
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(ProgramFolder() + "other-runs.xml"));
     const struct
     {
         int owner;
         int scale;
         int block;
-        bool kept;
+        bool beside; // beside the flows of the results the order holds (or its own), else with its run
     } expected[] = {
-        {0, 0, 0, true}, {0, 0, 1, false}, {0, 1, 0, true},  {0, 1, 1, false}, {0, 2, 0, false},
-        {0, 2, 1, true}, {0, 3, 0, false}, {0, 3, 1, false}, {1, 0, 0, true},  {1, 0, 1, true},
+        {0, 0, 0, true}, {0, 0, 1, false}, {0, 1, 0, true}, {0, 1, 1, false}, {0, 2, 0, false},
+        {0, 2, 1, true}, {0, 3, 0, true},  {0, 3, 1, true}, {1, 0, 0, true},  {1, 0, 1, true},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(testing::Message() << e.owner << "/" << e.scale << "/" << e.block);
-        const ScaleData& block = order.Calculations[std::size_t(e.owner)].Scales[std::size_t(e.scale)].Data[e.block];
-        EXPECT_EQ(block.Q.empty(), !e.kept);
-        EXPECT_EQ(block.Skt.empty(), !e.kept);
+        const ScaleData& block = saved.Calculations[std::size_t(e.owner)].Scales[std::size_t(e.scale)].Data[e.block];
+        const std::vector<double> flows =
+            e.owner == 0 && e.scale == 3 ? std::vector<double>{500, 2000} : std::vector<double>{400, 2000};
+        EXPECT_EQ(block.Skt, e.beside ? (std::vector<double>{0, 100}) : std::vector<double>());
+        ASSERT_EQ(block.OtherRuns.size(), e.beside ? 0u : 1u);
+        if (!e.beside) {
+            EXPECT_TRUE(SameRun(block.OtherRuns[0].Run, airRun));
+            EXPECT_EQ(block.OtherRuns[0].Q, flows);
+            EXPECT_EQ(block.OtherRuns[0].Skt, (std::vector<double>{0, 100}));
+        }
     }
-    EXPECT_FALSE(DropScalePointsOfOtherInputs(order, validity)) << "nothing left to drop";
 }
 
 TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
@@ -1371,20 +1387,29 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
         EXPECT_EQ(saved.Calculations[0].Flows[0].MaxFlow.Value, 1500.0);
         EXPECT_EQ(saved.Calculations[0].Results.NumData, 0);
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
-        EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[c.block].Q.empty());
-        EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[c.block].Skt.empty());
+        const ScaleData& block = saved.Calculations[0].Scales[0].Data[c.block];
+        EXPECT_TRUE(block.Q.empty());
+        EXPECT_TRUE(block.Skt.empty());
+        // The values read at 2000 l/h stay with that run.
+        ASSERT_EQ(block.OtherRuns.size(), c.madeBefore ? 1u : 0u);
+        if (c.madeBefore) {
+            EXPECT_EQ(block.OtherRuns[0].Q, (std::vector<double>{2000, 1800, 1600, 1400, 1200}));
+            EXPECT_EQ(block.OtherRuns[0].Skt, (std::vector<double>{100, 80, 60, 40, 20}));
+        }
         if (c.block == 1) {
             EXPECT_EQ(saved.Calculations[1].Results.NumData, 5);
         }
 
-        // Calculated for 1500 l/h: the run's flows, and nothing left to say.
+        // Calculated for 1500 l/h: the run's flows; the values read at 2000 l/h are to be read
+        // again.
         CalculateTenPercentSteps();
         ASSERT_EQ(Water().Results.NumData, 10);
         ClickCommand(kScalePage);
         EXPECT_EQ(Page().PointGrid()->GetItemText(0, flowColumn), QStringLiteral("1500,0"));
         EXPECT_EQ(Page().PointGrid()->GetItemText(9, flowColumn), QStringLiteral("150,0"));
         EXPECT_TRUE(Page().PointGrid()->item(0, sktColumn)->flags() & Qt::ItemIsEditable);
-        EXPECT_FALSE(label->isVisible());
+        EXPECT_EQ(Page().PointGrid()->GetItemText(0, sktColumn), QString());
+        EXPECT_EQ(label->isVisible(), c.madeBefore);
     }
 }
 
@@ -1478,49 +1503,90 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
         ClickCommand(kOperatingMediumPage);
         TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), control), text);
     };
+    const auto toMaxFlow1900AndBack = [&](bool reopened) {
+        typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("1900"));
+        CalculateTenPercentSteps();
+        ClickCommand(kScalePage);
+        ASSERT_EQ(PointColumn(1), Rows({}));
+        if (reopened) {
+            // Saved and opened again meanwhile: the values read at 2000 l/h came along.
+            const QString path = ProgramFolder() + "skt-1900.xml";
+            m_notifier.fileAnswers.push_back(path);
+            TriggerMenu(ID_FILE_SAVE);
+            ASSERT_TRUE(App().LoadOrderFile(path));
+            ProcessEvents();
+        }
+        typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2000"));
+        CalculateTenPercentSteps();
+    };
     const struct
     {
         const char* name;
         std::function<void()> change;
         bool kept;
+        bool sameInputs;
         const char* conversion; // the block's conversion afterwards
         QStringList flows;
     } cases[] = {
-        {"calculated again on the same inputs", [&] { CalculateTenPercentSteps(); }, true, "Wasser 20 C", readAt},
+        {"calculated again on the same inputs", [&] { CalculateTenPercentSteps(); }, true, true, "Wasser 20 C", readAt},
         {"q max 1900 l/h",
          [&] {
              typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("1900"));
              CalculateTenPercentSteps();
          },
-         false, "Wasser 20 C", atMaxFlow1900},
-        {"40 °C",
+         false, false, "Wasser 20 C", atMaxFlow1900},
+        // Typed alone, the temperature moves neither a flow nor a float position of the
+        // liquid, whose density and viscosity are typed: the same run.
+        {"40 °C typed alone",
          [&] {
              typeOnMedium(CPageSubstance::IDC_TEMPERATURE, QStringLiteral("40"));
              CalculateTenPercentSteps();
          },
-         false, "Wasser 20 C", readAt},
+         true, false, "Wasser 20 C", readAt},
+        {"40 °C with the density of water there, 0,9922",
+         [&] {
+             typeOnMedium(CPageSubstance::IDC_TEMPERATURE, QStringLiteral("40"));
+             typeOnMedium(CPageSubstance::IDC_DENSITY, QStringLiteral("0,9922"));
+             CalculateTenPercentSteps();
+         },
+         false, false, "Wasser 20 C", readAt},
         {"density 0,8",
          [&] {
              typeOnMedium(CPageSubstance::IDC_DENSITY, QStringLiteral("0,8"));
              CalculateTenPercentSteps();
          },
-         false, "Wasser 20 C", readAt},
-        {"q max 1900 l/h and back to 2000 l/h",
-         [&] {
-             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("1900"));
-             CalculateTenPercentSteps();
-             ClickCommand(kScalePage);
-             ASSERT_EQ(PointColumn(1), Rows({}));
-             typeOnMedium(CPageSubstance::IDC_MAX_FLOW, QStringLiteral("2000"));
-             CalculateTenPercentSteps();
-         },
-         true, "Wasser 20 C", readAt},
+         false, false, "Wasser 20 C", readAt},
+        {"q max 1900 l/h and back to 2000 l/h", [&] { toMaxFlow1900AndBack(false); }, true, true, "Wasser 20 C",
+         readAt},
+        {"q max 1900 l/h, saved and opened again, back to 2000 l/h", [&] { toMaxFlow1900AndBack(true); }, true, true,
+         "Wasser 20 C", readAt},
         {"the scale's conversion switched",
          [&] {
              ClickCommand(kScalePage);
              PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
          },
-         false, "Luft", Rows({"10,0", "20,0", "30,0", "40,0", "50,0"})},
+         false, true, "Luft", Rows({"10,0", "20,0", "30,0", "40,0", "50,0"})},
+        // The same flows spelled in another unit are the same run.
+        {"the reference's flow unit l/h -> m³/h, calculated again",
+         [&] {
+             ClickCommand(kReferenceMediumPage);
+             PickInList(Child<QComboBox>(&Dialog().PageSubstance(), CPageSubstance::IDC_FLOW_UNIT),
+                        QString::fromUtf8("m³/h"));
+             CalculateTenPercentSteps();
+         },
+         true, false, "Wasser 20 C", readAt},
+        // An update that installs the same database again, as the update program does: a copy
+        // renamed over the installed file. The program opens it anew; its data are the same.
+        {"the same device database installed again byte for byte, calculated again",
+         [&] {
+             const QString installed = ProgramFolder() + "OSR32DB.mdb";
+             const QString copy = ProgramFolder() + "OSR32DB.mdb.neu";
+             QFile::remove(copy);
+             ASSERT_TRUE(QFile::copy(installed, copy));
+             ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+             CalculateTenPercentSteps();
+         },
+         true, true, "Wasser 20 C", readAt},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -1543,7 +1609,7 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
         ClickCommand(kScalePage);
         const bool sameConversion = QString::fromUtf8(c.conversion) == QStringLiteral("Wasser 20 C");
         if (sameConversion) {
-            EXPECT_EQ(CResultsValidity::Same(inputs, CResultsValidity::Inputs(g_orderDocument, 0)), c.kept);
+            EXPECT_EQ(CResultsValidity::Same(inputs, CResultsValidity::Inputs(g_orderDocument, 0)), c.sameInputs);
         }
         EXPECT_EQ(PointColumn(0), c.flows);
         EXPECT_EQ(PointColumn(1), c.kept ? skt : Rows({}));
@@ -1593,11 +1659,20 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
         }
         ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
         const ScaleData& block = saved.Calculations[0].Scales[0].Data[0];
-        EXPECT_EQ(block.Skt,
-                  c.kept ? (std::vector<double>{100, 90, 80, 70, 60, 50, 40, 30, 20, 10}) : std::vector<double>());
+        const std::vector<double> typed = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+        const std::vector<double> typedAt = {2000, 1800, 1600, 1400, 1200, 1000, 800, 600, 400, 200};
+        EXPECT_EQ(block.Skt, c.kept ? typed : std::vector<double>());
         EXPECT_EQ(block.Q.size(), block.Skt.size());
+        // Values of another run are saved with it and the flows they were read at, never
+        // beside the flows of the results the order holds.
+        ASSERT_EQ(block.OtherRuns.size(), c.kept ? 0u : 1u);
+        if (!c.kept) {
+            EXPECT_EQ(block.OtherRuns[0].Q, typedAt);
+            EXPECT_EQ(block.OtherRuns[0].Skt, typed);
+        }
 
-        // Read again: the notice goes, and the value is saved beside the flow it was read at.
+        // Read again: the notice goes, and the value is saved beside the flow it was read at;
+        // those read against the other run stay with theirs.
         if (!c.kept) {
             TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("100"));
             EXPECT_FALSE(label->isVisible());
@@ -1605,6 +1680,8 @@ TEST_F(PageScaleScaleTest, SktValuesStayWithTheRunTheyWereReadAgainst)
             const ScaleData& read = again.Calculations[0].Scales[0].Data[0];
             EXPECT_EQ(read.Q, (std::vector<double>{c.flows[0].chopped(2).toDouble()}));
             EXPECT_EQ(read.Skt, (std::vector<double>{100}));
+            ASSERT_EQ(read.OtherRuns.size(), 1u);
+            EXPECT_EQ(read.OtherRuns[0].Skt, typed);
         }
     }
 }
@@ -1666,6 +1743,59 @@ TEST_F(PageScaleScaleTest, ATextTypedForAFieldTheOrderFillsStaysTheScales)
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "MEDIUM"), "Wasser VE");
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "MEDIUM"), "Wasser VE");
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "DENSITY"), "") << "the order's, not the scale's";
+}
+
+// An order of the earlier layout stored the text of every field of a scale, also of those the
+// order fills (its program filled them anew at every showing): opened, its medium changed and
+// calculated, the plate on paper and to the laser shows the medium and density of the order,
+// not the copies of the time. Saved, the order keeps only texts typed for the scale.
+TEST_F(PageScaleScaleTest, AnOrderOfTheEarlierLayoutShowsTheMediumOfTheOrderNow)
+{
+    COrderDocument order = TestOrder();
+    ScaleSeriesEntry scale;
+    ScaleSeriesEntry::Init(&scale);
+    CopyFixedText(scale.ScaleDefinitionFile, "Vertical");
+    scale.Data[0].Calculation = 0;
+    scale.Data[0].Subdivisions = 1;
+    scale.Variables = {{"TYPE", "RA 99"}, {"FLOW_DIM", "l/h"}, {"DENSITY", "0,9982 kg/l"}, {"MEDIUM", "Wasser"}};
+    order.Calculations[0].Scales = {scale};
+    const QString path = ProgramFolder() + "earlier-layout.xml";
+    ASSERT_TRUE(order.SaveXml(path, false));
+    QByteArray text = m_programFolder.Read(QStringLiteral("earlier-layout.xml"));
+    ASSERT_TRUE(text.contains("<scalevariables typed=\"1\">"));
+    text.replace("<scalevariables typed=\"1\">", "<scalevariables>");
+    m_programFolder.Write(QStringLiteral("earlier-layout.xml"), text);
+
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    ProcessEvents();
+    ClickCommand(kOperatingMediumPage);
+    CPageSubstance& medium = Dialog().PageSubstance();
+    TypeInto(Child<QLineEdit>(&medium, CPageSubstance::IDC_NAME), QStringLiteral("Spiritus"));
+    TypeInto(Child<QLineEdit>(&medium, CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+    CalculateTenPercentSteps();
+    ASSERT_EQ(GetFixedText(Water().Media[0].Name), QStringLiteral("Spiritus"));
+    ClickCommand(kScalePage);
+    ASSERT_EQ(Editor().ActScaleSeries(), 0);
+    EXPECT_EQ(Variable("MEDIUM"), "Spiritus");
+    const QString density = FromCp1252(Variable("DENSITY"));
+    EXPECT_TRUE(density.startsWith(QStringLiteral("0,8"))) << density.toStdString();
+    EXPECT_NE(Variable("TYPE"), "RA 99");
+
+    const Output output = PutOut(QStringLiteral("earlier-layout"));
+    for (const QString& shown : {QStringLiteral("Spiritus"), density}) {
+        EXPECT_TRUE(output.paper.contains(shown)) << shown.toStdString() << "\n" << output.paper.toStdString();
+        EXPECT_TRUE(output.laser.contains(shown)) << shown.toStdString();
+    }
+    for (const QString& copy : {QStringLiteral("Wasser"), QStringLiteral("0,9982"), QStringLiteral("RA 99")}) {
+        EXPECT_FALSE(output.paper.contains(copy)) << copy.toStdString();
+        EXPECT_FALSE(output.laser.join(QLatin1Char('\n')).contains(copy)) << copy.toStdString();
+    }
+    const COrderDocument saved = SaveAndReload(QStringLiteral("earlier-layout-saved.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+    EXPECT_TRUE(saved.Calculations[0].Scales[0].VariablesTyped);
+    for (const char* name : {"TYPE", "FLOW_DIM", "DENSITY", "MEDIUM"})
+        EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], name), "") << name << ": the order's, not the scale's";
 }
 
 namespace {

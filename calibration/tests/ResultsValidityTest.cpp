@@ -4,7 +4,9 @@
 #include "FixedText.h"
 #include "OrderDocument.h"
 #include "ProductionDbTestSupport.h"
+#include "ReferenceFlow.h"
 #include "ResultsValidity.h"
+#include "ScaleRun.h"
 
 namespace {
 
@@ -142,33 +144,124 @@ TEST(ResultsValidity, ManualPointsAreInputsNotResults)
     EXPECT_FALSE(validity.IsCurrent(order, 0));
 }
 
-// An update installed another device database and the program opened it before a run:
-// results confirmed before, and SKT values read against them, are of the database before;
-// a run on the new one belongs again.
-TEST(ResultsValidity, ResultsOfTheDatabaseBeforeAreNoLongerCurrent)
+// The device database the program calculates with: installed again byte for byte, or its
+// server restarted with the same data, it keeps its revision, and with it every result and
+// the SKT values read against them; another revision ends the results of the one before, and
+// SKT values read against them are not of a run on the new one.
+TEST(ResultsValidity, ResultsAndSktValuesAreOfTheDatabaseRevisionTheyWereCalculatedWith)
 {
     COrderDocument order = CalculatedOrder();
+    CopyFixedText(order.Calculations[0].DbVersion, "2027.1");
     CResultsValidity validity;
     validity.Reset(order);
     ScaleData block;
-    block.Q = {100.0, 50.0};
-    block.Skt = {90.0, 40.0};
-    block.SktRun = validity.Run(order, 0);
-    ASSERT_TRUE(validity.SktValuesCurrent(order, 0, block));
+    StoreReading(block, {validity.Run(order, 0), {100.0, 50.0}, {90.0, 40.0}});
+    ScaleReading reading;
+    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
 
-    validity.DatabaseOpenedAnew();
+    for (int reinstalled = 0; reinstalled < 3; ++reinstalled) {
+        validity.DatabaseRevision("2027.1");
+        validity.DatabaseRevision("?"); // a revision that could not be read says nothing
+        EXPECT_TRUE(validity.IsCurrent(order, 0));
+        EXPECT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
+        COrderDocument leaving = order;
+        EXPECT_FALSE(validity.DropResultsOfOtherInputs(leaving));
+    }
+
+    validity.DatabaseRevision("2027.2");
     EXPECT_FALSE(validity.IsCurrent(order, 0));
-    EXPECT_FALSE(validity.SktValuesCurrent(order, 0, block));
+    EXPECT_FALSE(validity.SktValuesOfRun(order, 0, block, &reading));
     COrderDocument leaving = order;
     EXPECT_TRUE(validity.DropResultsOfOtherInputs(leaving));
     EXPECT_EQ(leaving.Calculations[0].Results.NumData, 0);
 
-    // The run on the new database: the same inputs, and yet the SKT values must be read again.
+    // The run on the new database: the same inputs and flows, and yet the SKT values must be
+    // read again; the order keeps them, and they are the run's once read against it.
+    CopyFixedText(order.Calculations[0].DbVersion, "2027.2");
     validity.Confirm(order, 0);
     EXPECT_TRUE(validity.IsCurrent(order, 0));
-    EXPECT_FALSE(validity.SktValuesCurrent(order, 0, block));
-    block.SktRun = validity.Run(order, 0);
-    EXPECT_TRUE(validity.SktValuesCurrent(order, 0, block));
+    EXPECT_FALSE(validity.SktValuesOfRun(order, 0, block, &reading));
+    EXPECT_TRUE(HoldsSktValues(block));
+    StoreReading(block, {validity.Run(order, 0), {100.0}, {91.0}});
+    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
+    EXPECT_EQ(reading.Skt, std::vector<double>{91.0});
+    ASSERT_EQ(block.OtherRuns.size(), 1u) << "the values of the revision before stay";
+    EXPECT_EQ(block.OtherRuns[0].Run.Revision, "2027.1");
+    EXPECT_EQ(block.OtherRuns[0].Skt, (std::vector<double>{90.0, 40.0}));
+}
+
+// A run is its flows in one unit, its float positions and its revision: a unit that spells
+// the same flows otherwise keeps the SKT values read against it, with their flows in the unit
+// now; any other change of a flow, a position or the revision makes another run.
+TEST(ResultsValidity, ARunIsItsFlowsPositionsAndRevisionNotTheUnitsThatSpellThem)
+{
+    COrderDocument order = CalculatedOrder();
+    order.Calculations[0].Results.Delta = {40.0, 25.0, 8.0};
+    CResultsValidity validity;
+    validity.Reset(order);
+    ScaleData block;
+    StoreReading(block, {validity.Run(order, 0), {100.0, 10.0}, {90.0, 10.0}});
+
+    const auto unit = [](FlowData& flow, std::vector<double>& flows, double times) {
+        flow.MaxFlow.ConversionFactor *= times;
+        flow.MaxFlow.Value /= times;
+        for (double& value : flows)
+            value /= times;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(CalculationRecord&)> change;
+        bool sameRun;
+        std::vector<double> flowsNow;
+    } cases[] = {
+        {"calculated again", [](CalculationRecord&) {}, true, {100.0, 10.0}},
+        {"the reference's flows in a unit 1000 times larger",
+         [&](CalculationRecord& c) { unit(c.Flows[1], c.Results.FlowReference, 1000.0); },
+         true,
+         {100.0, 10.0}},
+        {"the operating flows in a unit 1000 times larger",
+         [&](CalculationRecord& c) {
+             unit(c.Flows[0], c.Results.FlowSubstance, 1000.0);
+             UpdateReferenceFlow(c);
+         },
+         true,
+         {0.1, 0.01}},
+        {"the figures as the order file keeps them",
+         [](CalculationRecord& c) {
+             for (double& value : c.Results.Delta)
+                 value += 4e-7;
+             c.Results.FlowReference[0] += 4e-7;
+         },
+         true,
+         {100.0, 10.0}},
+        {"a position moved", [](CalculationRecord& c) { c.Results.Delta[1] += 0.05; }, false, {}},
+        {"a reference flow changed", [](CalculationRecord& c) { c.Results.FlowReference[2] *= 1.01; }, false, {}},
+        {"another support point", [](CalculationRecord& c) { c.Results.FlowSubstance[1] = 60.0; }, false, {}},
+        {"another revision", [](CalculationRecord& c) { CopyFixedText(c.DbVersion, "other"); }, false, {}},
+        {"a point refused now",
+         [](CalculationRecord& c) {
+             c.Results.PointErrors[0] = {0, 15, 0};
+         },
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COrderDocument changed = order;
+        c.change(changed.Calculations[0]);
+        CResultsValidity now;
+        now.Reset(changed);
+        ScaleReading reading;
+        ASSERT_EQ(now.SktValuesOfRun(changed, 0, block, &reading), c.sameRun);
+        EXPECT_EQ(SameRun(RunOfResults(changed.Calculations[0]), block.SktRun), c.sameRun);
+        if (!c.sameRun)
+            continue;
+        ASSERT_EQ(reading.Q.size(), c.flowsNow.size());
+        for (std::size_t k = 0; k < reading.Q.size(); ++k)
+            EXPECT_NEAR(reading.Q[k], c.flowsNow[k], 1e-12 * c.flowsNow[k]);
+        EXPECT_EQ(reading.Skt, (std::vector<double>{90.0, 10.0}));
+    }
 }
 
 // SKT values an order holds at a point the core refused (read before the refusal was kept)
@@ -185,6 +278,7 @@ TEST(ResultsValidity, SktValuesAtAPointTheCoreRefusedAreOfNoRun)
          {std::pair{std::vector<double>{50.0, 10.0}, true}, std::pair{std::vector<double>{100.0, 50.0}, false}}) {
         block.Q = flows;
         block.Skt = {90.0, 40.0};
-        EXPECT_EQ(validity.SktValuesCurrent(order, 0, block), current) << flows[0];
+        ScaleReading reading;
+        EXPECT_EQ(validity.SktValuesOfRun(order, 0, block, &reading), current) << flows[0];
     }
 }

@@ -64,6 +64,7 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
         const std::string sat = at + ".Scales[" + std::to_string(i) + "]";
         d.Text(sat + ".ScaleDefinitionFile", e.ScaleDefinitionFile, a.ScaleDefinitionFile);
         d.Same(sat + ".Variables size", e.Variables.size(), a.Variables.size());
+        d.Same(sat + ".VariablesTyped", e.VariablesTyped, a.VariablesTyped);
         for (const auto& [name, value] : e.Variables) {
             const auto found = a.Variables.find(name);
             d.Same(sat + ".Variables[" + name + "]", value,
@@ -75,6 +76,16 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
             d.Same(dat + ".Subdivisions", e.Data[slot].Subdivisions, a.Data[slot].Subdivisions);
             d.Same(dat + ".Q", e.Data[slot].Q, a.Data[slot].Q);
             d.Same(dat + ".Skt", e.Data[slot].Skt, a.Data[slot].Skt);
+            const std::vector<ScaleReading>& eo = e.Data[slot].OtherRuns;
+            const std::vector<ScaleReading>& ao = a.Data[slot].OtherRuns;
+            d.Same(dat + ".OtherRuns size", eo.size(), ao.size());
+            for (std::size_t r = 0; r < eo.size() && r < ao.size(); ++r) {
+                const std::string rat = dat + ".OtherRuns[" + std::to_string(r) + "]";
+                d.Same(rat + ".Revision", eo[r].Run.Revision, ao[r].Run.Revision);
+                d.Same(rat + ".Points", eo[r].Run.Points, ao[r].Run.Points);
+                d.Same(rat + ".Q", eo[r].Q, ao[r].Q);
+                d.Same(rat + ".Skt", eo[r].Skt, ao[r].Skt);
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "FixedText.h"
 #include "OrderDocument.h"
 #include "RecordingNotifier.h"
+#include "ScaleRun.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 #include "UserUnits.h"
@@ -78,6 +79,73 @@ TEST_F(OrderXmlFile, FullOrderRoundTrip)
     // Writing what was read gives the same bytes.
     ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
     EXPECT_EQ(m_folder.Read("again.xml"), m_folder.Read("full.xml"));
+}
+
+// SKT values read against the results the order holds are the block's points, as ever, so
+// that any reader finds them beside those flows; values read against another run go with that
+// run, where a reader of the earlier layout sees none, and come back as the block's other runs.
+TEST_F(OrderXmlFile, SktValuesOfAnotherRunTravelWithTheirRun)
+{
+    COrderDocument original = MakeSampleOrder();
+    CalculationRecord& record = original.Calculations[0];
+    ScaleData& block = record.Scales[0].Data[0];
+    const ScaleRun results = RunOfResults(record);
+    ASSERT_FALSE(results.Empty());
+    ASSERT_FALSE(block.Q.empty());
+    const std::vector<double> readAt = block.Q;
+    const std::vector<double> skt = block.Skt;
+    ScaleRun before = results;
+    before.Revision = "2025.9";
+    before.Points[2] += 1.5; // another float position
+    // The latest values were read against a run before; those of the results are kept besides.
+    std::vector<double> latest;
+    for (std::size_t k = 0; k < block.Q.size(); ++k)
+        latest.push_back(11.0 + double(k));
+    block.SktRun = before;
+    block.Skt = latest;
+    block.OtherRuns = {{results, readAt, skt}};
+    ASSERT_TRUE(original.SaveXml(m_folder.File("runs.xml"), false));
+
+    TiXmlDocument file;
+    ASSERT_TRUE(file.LoadFile(QFile::encodeName(m_folder.File("runs.xml")).constData()));
+    const TiXmlElement* data = file.RootElement()
+                                   ->FirstChildElement("Calculation")
+                                   ->FirstChildElement("scales")
+                                   ->FirstChildElement("scale")
+                                   ->FirstChildElement("scaledata");
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->FirstChildElement("point"), nullptr);
+    EXPECT_EQ(XmlDouble(data->FirstChildElement("point"), "skt"), skt[0]) << "the results' reading";
+    ASSERT_NE(data->FirstChildElement("sktrun"), nullptr);
+    EXPECT_STREQ(data->FirstChildElement("sktrun")->Attribute("revision"), "2025.9");
+
+    ASSERT_TRUE(m_document.LoadXml(m_folder.File("runs.xml")));
+    const ScaleData& read = m_document.Calculations[0].Scales[0].Data[0];
+    EXPECT_EQ(read.Q, readAt);
+    EXPECT_EQ(read.Skt, skt);
+    EXPECT_TRUE(read.SktRun.Empty()) << "read against the results the order holds";
+    ASSERT_EQ(read.OtherRuns.size(), 1u);
+    EXPECT_TRUE(SameRun(read.OtherRuns[0].Run, before));
+    EXPECT_FALSE(SameRun(read.OtherRuns[0].Run, RunOfResults(m_document.Calculations[0])));
+    EXPECT_EQ(read.OtherRuns[0].Q, readAt);
+    EXPECT_EQ(read.OtherRuns[0].Skt, latest);
+    EXPECT_TRUE(m_document.Calculations[0].Scales[0].VariablesTyped);
+
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
+    EXPECT_EQ(m_folder.Read("again.xml"), m_folder.Read("runs.xml"));
+
+    // Results that left as not calculated: every reading goes with its run.
+    CalculationResults::Free(&m_document.Calculations[0].Results);
+    m_document.Calculations[0].Scales[0].Data[0].SktRun = RunOfResults(record);
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("uncalculated.xml"), false));
+    COrderDocument uncalculated;
+    ASSERT_TRUE(uncalculated.LoadXml(m_folder.File("uncalculated.xml")));
+    const ScaleData& kept = uncalculated.Calculations[0].Scales[0].Data[0];
+    EXPECT_TRUE(kept.Skt.empty());
+    ASSERT_EQ(kept.OtherRuns.size(), 2u);
+    EXPECT_TRUE(SameRun(kept.OtherRuns[0].Run, results));
+    EXPECT_EQ(kept.OtherRuns[0].Skt, skt);
+    EXPECT_EQ(kept.OtherRuns[1].Skt, latest);
 }
 
 TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
@@ -320,7 +388,8 @@ TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
     EXPECT_DOUBLE_EQ(record.Results.FlowReference[1], 0.0022);
     EXPECT_EQ(record.Results.NumData, 2);
     EXPECT_EQ(record.Results.Delta, (std::vector<double>{0.5, 1.25}));
-    EXPECT_EQ(record.ScaleCount(), 1);
+    ASSERT_EQ(record.ScaleCount(), 1);
+    EXPECT_FALSE(record.Scales[0].VariablesTyped) << "the earlier layout stored the text of every field";
     EXPECT_EQ(m_document.Device.FloatDensity, 8.02);
     ASSERT_EQ(m_document.RevisionCount(), 2);
     EXPECT_EQ(FormatSystemTime(m_document.Revisions[0].Date), "2004-05-17 14:03:22");
@@ -413,7 +482,12 @@ TEST_F(OrderXmlFile, HostileFilesAreBounded)
           "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" + QByteArray("<point/>").repeated(1000001) +
               "</scaledata></scale></scales></Calculation>",
           "<Calculation>" + kMedia + "<scales><scale><scalevariables>" + QByteArray("<variable/>").repeated(100001) +
-              "</scalevariables></scale></scales></Calculation>"}) {
+              "</scalevariables></scale></scales></Calculation>",
+          // Readings of other runs cost what scales and points do.
+          "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\">" + QByteArray("<sktrun/>").repeated(10001) +
+              "</scaledata></scale></scales></Calculation>",
+          "<Calculation>" + kMedia + "<scales><scale><scaledata idx=\"0\"><sktrun>" +
+              QByteArray("<support/>").repeated(1000001) + "</sktrun></scaledata></scale></scales></Calculation>"}) {
         const std::size_t boxes = m_notifier.boxes.size();
         EXPECT_FALSE(Load(OrderFile(" Version=\"0.1\"", tooMuch)));
         EXPECT_EQ(m_notifier.boxes.size(), boxes + 1);
