@@ -1,5 +1,7 @@
 #include "UnitComboSet.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +97,12 @@ bool HasText(const QLineEdit* edit)
     return edit && !edit->text().isEmpty();
 }
 
-// The leading number of an edit, 0 for an empty or non-numeric text.
+// The leading number of an edit, 0 for an empty or non-numeric text. NaN and infinity
+// ("nan", "inf" or "1e999" pasted in) are no number of a medium either.
 double ReadNumber(const QLineEdit* edit)
 {
-    return edit ? ReadScreenNumber(edit->text()) : 0.0;
+    const double number = edit ? ReadScreenNumber(edit->text()) : 0.0;
+    return std::isfinite(number) ? number : 0.0;
 }
 
 bool CarriesUnit(const QComboBox* combo, int index)
