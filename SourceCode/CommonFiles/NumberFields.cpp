@@ -5,6 +5,7 @@
 
 #include "CommonFilesStringIds.h"
 #include "Notifier.h"
+#include "NumberFormatting.h"
 #include "NumberText.h"
 #include "ResourceStrings.h"
 
@@ -40,4 +41,10 @@ bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fiel
         *value = *number;
     }
     return true;
+}
+
+double ReadFieldNumber(const QString& text)
+{
+    const double number = ReadScreenNumber(text);
+    return std::isfinite(number) ? number : 0.0;
 }

@@ -1,7 +1,5 @@
 #include "UnitComboSet.h"
 
-#include <cmath>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,12 +95,11 @@ bool HasText(const QLineEdit* edit)
     return edit && !edit->text().isEmpty();
 }
 
-// The leading number of an edit, 0 for an empty or non-numeric text. NaN and infinity
-// ("nan", "inf" or "1e999" pasted in) are no number of a medium either.
+// The leading number of an edit, 0 for an empty or non-numeric text (also "nan" or "inf"
+// pasted in).
 double ReadNumber(const QLineEdit* edit)
 {
-    const double number = edit ? ReadScreenNumber(edit->text()) : 0.0;
-    return std::isfinite(number) ? number : 0.0;
+    return edit ? ReadFieldNumber(edit->text()) : 0.0;
 }
 
 bool CarriesUnit(const QComboBox* combo, int index)
