@@ -5,6 +5,7 @@
 #include "CalibrationStringIds.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
+#include "NumberFields.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "ResourceStrings.h"
@@ -59,7 +60,7 @@ void CSettingsRows::ToUserUnits(const QList<QStringList>& rows, CUserUnits& unit
         if (kind < 1)
             continue;
         units.AddUnit(CutToWidth(Cell(row, UNIT_NAME), kUnitNameLength), QuantityKind(kind),
-                      ReadScreenNumber(Cell(row, UNIT_FACTOR)), ReadScreenNumber(Cell(row, UNIT_OFFSET)),
+                      ReadFieldNumber(Cell(row, UNIT_FACTOR)), ReadFieldNumber(Cell(row, UNIT_OFFSET)),
                       ReadInteger(Cell(row, UNIT_FLAGS)));
     }
 }

@@ -1,7 +1,11 @@
 #include "Process.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
+#include <algorithm>
 
 bool StartDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingFolder,
                           qint64* processId, QString* error)
@@ -42,24 +46,97 @@ ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, 
     return outcome;
 }
 
-ProcessOutcome RunProcessWhilePainting(const QString& program, const QStringList& arguments)
+namespace {
+
+// A program this one does not end: its process object deletes itself once the program has
+// ended or could not start, and ending this program leaves the program running (a QProcess
+// that is destroyed kills its program).
+QProcess* NewUnownedProcess()
+{
+    auto* process = new QProcess;
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return process;
+}
+
+// While it lives, the user's clicks, keys and window closes are dropped before any window
+// sees them. Excluding input from the event loop instead would only hold it back and carry
+// it out afterwards.
+class CUserInputDrop : public QObject
+{
+public:
+    CUserInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CUserInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CUserInputDrop(const CUserInputDrop&) = delete;
+    CUserInputDrop& operator=(const CUserInputDrop&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        case QEvent::Close:
+            // The window's close button; the program's own closes (an end request) go through.
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+ProcessOutcome HandOverToProgram(const QString& program, const QStringList& arguments, int waitMs,
+                                 std::function<void(int exitCode)> onLateFailure)
 {
     ProcessOutcome outcome;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcess* process = NewUnownedProcess();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    process.start();
-    outcome.started = process.waitForStarted(-1);
+    QObject::connect(process, &QProcess::finished, &loop, [&](int exitCode, QProcess::ExitStatus status) {
+        outcome.finished = true;
+        outcome.exitCode = status == QProcess::NormalExit ? exitCode : -1;
+        loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const CUserInputDrop drop;
+    deadline.start(std::max(waitMs, 0));
+    process->start();
+    // Only the start itself (fork and exec) is waited for without the event loop.
+    outcome.started = process->waitForStarted(-1);
     if (!outcome.started)
-        return outcome;
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    outcome.finished = true;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return outcome; // the process object goes with the start failure it reported
+    if (!outcome.finished)
+        loop.exec();
+    if (!outcome.finished && onLateFailure)
+        QObject::connect(process, &QProcess::finished, process,
+                         [onLateFailure](int exitCode, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || exitCode != 0)
+                                 onLateFailure(status == QProcess::NormalExit ? exitCode : -1);
+                         });
     return outcome;
 }
 
@@ -79,17 +156,11 @@ bool OpenWithDesktop(const QString& target)
 
 void OpenWithDesktop(const QString& target, const QObject* context, std::function<void()> onFailure)
 {
-    // Without a parent: ending the program must not kill an opener that still runs (some
-    // wait for the browser they started).
-    auto* opener = new QProcess;
-    opener->setStandardInputFile(QProcess::nullDevice());
+    // Ending the program must not kill an opener that still runs (some wait for the browser
+    // they started).
+    QProcess* opener = NewUnownedProcess();
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            opener->deleteLater();
-    });
-    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
     // The opener may end after the one who asked is gone; then nobody is told.
     const QObject* receiver = context ? context : opener;
     QObject::connect(opener, &QProcess::errorOccurred, receiver, [onFailure](QProcess::ProcessError error) {

@@ -23,10 +23,16 @@ struct ProcessOutcome
 ProcessOutcome RunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
                           const QString& workingFolder = {});
 
-// Runs a program and waits for it to end however long that takes, with the event loop running
-// meanwhile: windows keep painting but take no input. Its output goes where this program's
-// goes (output stays empty); exitCode is -1 when it ended by a signal.
-ProcessOutcome RunProcessWhilePainting(const QString& program, const QStringList& arguments);
+// Hands something to a program that may stay running (a mail program whose window is open,
+// or a desktop opener that waits for it): waits until the program ends or waitMs have passed,
+// with the event loop running meanwhile. The windows keep painting; what the user clicks or
+// types meanwhile is dropped, never carried out afterwards. A program that ended gives its
+// exit status (finished, exitCode -1 when it ended by a signal); one still running is left to
+// run on by itself (finished false) and is not ended with this program; when it later ends
+// with a failure, onLateFailure gets its exitCode (as long as this program's event loop runs).
+// Its output goes where this program's goes (output stays empty).
+ProcessOutcome HandOverToProgram(const QString& program, const QStringList& arguments, int waitMs,
+                                 std::function<void(int exitCode)> onLateFailure = {});
 
 // Opens a document or address with the desktop's handler (xdg-open).
 bool OpenWithDesktop(const QString& target);

@@ -19,12 +19,22 @@ namespace {
 // place of the X.
 const QString kAttachmentFolderPrefix = QStringLiteral("dunmere-mail-");
 
+// How long the hand-off command is waited for: an opener that hands the message to a running
+// mail program, or fails to find one, has ended by then even on a busy machine.
+constexpr int kHandOffWaitMs = 5000;
+int g_handOffWaitMs = kHandOffWaitMs;
+
 } // namespace
 
 // The program's own per-user key.
 QString CDesktopMailBackend::SettingsKey()
 {
     return QStringLiteral("Software\\Dunmere\\Dunmere");
+}
+
+void CDesktopMailBackend::SetHandOffWaitForTesting(int waitMs)
+{
+    g_handOffWaitMs = waitMs > 0 ? waitMs : kHandOffWaitMs;
 }
 
 CDesktopMailBackend::CDesktopMailBackend()
@@ -146,15 +156,19 @@ std::uint32_t CDesktopMailBackend::SendMail(std::uint64_t, const CMailDraft& mes
         attachments << QFileInfo(copy).canonicalFilePath();
     }
     MailtoLink(message, attachments, &link); // its recipients passed above
-    // Like the mail program's own send window, the hand-off is waited for: only its exit
-    // status tells whether a mail program took the message.
-    const ProcessOutcome outcome = RunProcessWhilePainting(command, {link});
+    // A hand-off that ends tells by its exit status whether a mail program took the message.
+    // One still running after a short while is the mail program itself, or an opener that
+    // waits for it: its window has the message, and the program goes on meanwhile.
+    const ProcessOutcome outcome = HandOverToProgram(command, {link}, g_handOffWaitMs, [command](int exitCode) {
+        OSR_ERROR("mail hand-off %s failed after its window had shown: %s %d", qUtf8Printable(command),
+                  exitCode < 0 ? "ended by signal" : "exit status", exitCode);
+    });
     if (!outcome.started) {
         removeFolders();
         OSR_ERROR("mail hand-off %s could not be started", qUtf8Printable(command));
         return MAIL_FAILURE;
     }
-    if (outcome.exitCode != 0) {
+    if (outcome.finished && outcome.exitCode != 0) {
         OSR_ERROR("mail hand-off %s failed: %s %d", qUtf8Printable(command),
                   outcome.exitCode < 0 ? "ended by signal" : "exit status", outcome.exitCode);
         return MAIL_FAILURE;

@@ -7,7 +7,9 @@
 // xdg-email nor the script, desktop opener or mail program behind it (which decode
 // backslashes, quotes, blanks, commas and "&" again) can read a recipient, an attachment or
 // an option into it. Only plain "local@domain" recipients are handed over. The command's
-// exit status tells whether the mail program took the message. An attachment with a title
+// exit status tells whether the mail program took the message; a command still running after
+// a few seconds is the mail program with its window open, and the program goes on meanwhile
+// (input made while it waited is dropped). An attachment with a title
 // is handed over as a copy of that name in a private folder of its own, written once and
 // kept when the program ends: the mail program runs on its own and reads the file when its
 // compose window sends, which may be long after. Those folders go at a later start once they
@@ -23,6 +25,9 @@ class CDesktopMailBackend : public IMailBackend
 public:
     static QString SettingsKey();
     static QString DefaultCommand() { return QStringLiteral("xdg-email"); }
+    // Tests whose stand-ins end: a longer wait for the hand-off command, so that a busy
+    // machine cannot make it look like a mail program that stays (0: the program's own).
+    static void SetHandOffWaitForTesting(int waitMs);
 
     CDesktopMailBackend();
     ~CDesktopMailBackend() override;

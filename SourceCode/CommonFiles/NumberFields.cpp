@@ -1,9 +1,11 @@
 #include "NumberFields.h"
 
 #include <QLineEdit>
+#include <cmath>
 
 #include "CommonFilesStringIds.h"
 #include "Notifier.h"
+#include "NumberFormatting.h"
 #include "NumberText.h"
 #include "ResourceStrings.h"
 
@@ -30,7 +32,8 @@ bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fiel
 {
     for (const auto& [edit, value] : fields) {
         const std::optional<double> number = ParseDouble(edit->text().toStdString());
-        if (!number) {
+        // "nan", "inf" or "1e999" are read as numbers but are none a field may hold.
+        if (!number || !std::isfinite(*number)) {
             GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), NumberWarningCaption(), MB_OK | MB_ICONWARNING);
             edit->setFocus();
             return false;
@@ -38,4 +41,10 @@ bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fiel
         *value = *number;
     }
     return true;
+}
+
+double ReadFieldNumber(const QString& text)
+{
+    const double number = ReadScreenNumber(text);
+    return std::isfinite(number) ? number : 0.0;
 }

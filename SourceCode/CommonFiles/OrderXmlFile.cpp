@@ -2,6 +2,7 @@
 // selection programs and read by the calibration program.
 
 #include <algorithm>
+#include <cmath>
 #include <tinyxml.h>
 
 #include "FixedText.h"
@@ -49,6 +50,30 @@ constexpr PointColumn kPointColumns[] = {
 // order without refusals is written as before and a reader that knows no such attribute
 // reads the file as ever.
 constexpr const char* kPointErrorAttributes[] = {"ErrorSubstance", "ErrorReference"};
+
+// The numbers the reader takes from the file. NaN and infinity (in any spelling the number
+// reader takes: "nan", "inf", "-Infinity", "1e999") are no figure of an order: one of them
+// refuses the file, as an unreadable one.
+class CFileNumbers
+{
+public:
+    double Read(const TiXmlElement* element, const char* name)
+    {
+        const double value = XmlDouble(element, name);
+        Check(value);
+        return value;
+    }
+    void Check(double value) { m_allFinite = m_allFinite && std::isfinite(value); }
+    void Check(const PhysicalValue& value)
+    {
+        for (const double number : {value.Value, value.NormValue, value.ConversionFactor, value.ConversionOffset})
+            Check(number);
+    }
+    bool AllFinite() const { return m_allFinite; }
+
+private:
+    bool m_allFinite = true;
+};
 
 int AsBoolean(int value)
 {
@@ -102,7 +127,8 @@ void WriteFields(TiXmlElement* element, const Record& record, const OrderField<R
 
 // In list order; false at the first missing value element, with the fields before it read.
 template <typename Record, std::size_t N>
-bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Record> (&fields)[N])
+bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Record> (&fields)[N],
+                CFileNumbers& numbers)
 {
     for (const OrderField<Record>& field : fields) {
         if (!field.InFile())
@@ -122,11 +148,12 @@ bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Re
             record.*field.integer = AsBoolean(XmlInt(source, field.attribute));
             break;
         case OrderFieldKind::Double:
-            record.*field.number = XmlDouble(source, field.attribute);
+            record.*field.number = numbers.Read(source, field.attribute);
             break;
         case OrderFieldKind::Value:
             if (!COrderDocument::ReadValueXml(element->FirstChildElement(field.attribute), &(record.*field.value)))
                 return false;
+            numbers.Check(record.*field.value);
             break;
         }
     }
@@ -283,18 +310,18 @@ bool WithinDocumentBounds(const TiXmlElement* root)
 }
 
 // False at the first missing medium or value element; what was read before stays.
-bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium)
+bool ReadMedium(const TiXmlElement* calculation, CalculationRecord& record, int medium, CFileNumbers& numbers)
 {
     const TiXmlElement* element = calculation->FirstChildElement(kMediumElements[medium]);
-    if (!element || !ReadFields(element, record.Media[medium], kSubstanceFields) ||
-        !ReadFields(element, record.Flows[medium], kFlowFields))
+    if (!element || !ReadFields(element, record.Media[medium], kSubstanceFields, numbers) ||
+        !ReadFields(element, record.Flows[medium], kFlowFields, numbers))
         return false;
-    record.Results.Ruppel[medium] = XmlDouble(element, "Ruppel");
-    record.Results.AlphaM[medium] = XmlDouble(element, "AlphaM");
+    record.Results.Ruppel[medium] = numbers.Read(element, "Ruppel");
+    record.Results.AlphaM[medium] = numbers.Read(element, "AlphaM");
     return true;
 }
 
-void ReadResults(const TiXmlElement* element, CalculationResults& results)
+void ReadResults(const TiXmlElement* element, CalculationResults& results, CFileNumbers& numbers)
 {
     if (!element)
         return;
@@ -313,22 +340,23 @@ void ReadResults(const TiXmlElement* element, CalculationResults& results)
     for (const TiXmlElement* data = element->FirstChildElement("ResultData"); data && point < results.NumData;
          data = data->NextSiblingElement("ResultData"), ++point) {
         for (const PointColumn& column : kPointColumns)
-            (results.*column.array)[static_cast<std::size_t>(point)] = XmlDouble(data, column.attribute);
+            (results.*column.array)[static_cast<std::size_t>(point)] = numbers.Read(data, column.attribute);
         for (int medium = 0; medium < 2; ++medium)
             results.PointErrors[medium][static_cast<std::size_t>(point)] = XmlInt(data, kPointErrorAttributes[medium]);
     }
 }
 
-void ReadScalePoints(const TiXmlElement* parent, std::vector<double>& q, std::vector<double>& skt)
+void ReadScalePoints(const TiXmlElement* parent, std::vector<double>& q, std::vector<double>& skt,
+                     CFileNumbers& numbers)
 {
     for (const TiXmlElement* point = parent->FirstChildElement("point"); point;
          point = point->NextSiblingElement("point")) {
-        q.push_back(XmlDouble(point, "q"));
-        skt.push_back(XmlDouble(point, "skt"));
+        q.push_back(numbers.Read(point, "q"));
+        skt.push_back(numbers.Read(point, "skt"));
     }
 }
 
-void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)
+void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumbers& numbers)
 {
     ScaleSeriesEntry::Init(&entry);
     ReadXmlField(element, "scaledefinitionfile", entry.ScaleDefinitionFile);
@@ -347,23 +375,23 @@ void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry)
         data.Calculation = XmlInt(scaleData, "calculation");
         data.Subdivisions = XmlInt(scaleData, "subdivisions");
         // Its points were read against the results the file holds.
-        ReadScalePoints(scaleData, data.Q, data.Skt);
+        ReadScalePoints(scaleData, data.Q, data.Skt, numbers);
         for (const TiXmlElement* run = scaleData->FirstChildElement("sktrun"); run;
              run = run->NextSiblingElement("sktrun")) {
             ScaleReading reading;
             reading.Run.Revision = XmlText(run, "revision");
-            reading.Run.FlowFactor = XmlDouble(run, "flowfactor");
+            reading.Run.FlowFactor = numbers.Read(run, "flowfactor");
             for (const TiXmlElement* support = run->FirstChildElement("support"); support;
                  support = support->NextSiblingElement("support"))
                 for (const char* figure : {"flow", "referenceflow", "position"})
-                    reading.Run.Points.push_back(XmlDouble(support, figure));
-            ReadScalePoints(run, reading.Q, reading.Skt);
+                    reading.Run.Points.push_back(numbers.Read(support, figure));
+            ReadScalePoints(run, reading.Q, reading.Skt, numbers);
             data.OtherRuns.push_back(std::move(reading));
         }
     }
 }
 
-void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& series)
+void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& series, CFileNumbers& numbers)
 {
     if (!element)
         return;
@@ -375,7 +403,7 @@ void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& seri
     std::size_t index = 0;
     for (const TiXmlElement* scale = element->FirstChildElement("scale"); scale;
          scale = scale->NextSiblingElement("scale"))
-        ReadScale(scale, series[index++]);
+        ReadScale(scale, series[index++], numbers);
 }
 
 } // namespace
@@ -462,6 +490,66 @@ bool COrderDocument::LoadXmlBuffer(const std::string& content)
     return ReadOrder(document);
 }
 
+namespace {
+
+// Fills the order from the file's elements; false for a file that is no order file.
+bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNumbers& numbers)
+{
+    // From here on the previous order is gone.
+    order.Reset(false);
+    if (!root)
+        return false;
+
+    const TiXmlElement* comission = root->FirstChildElement("Comission");
+    if (!comission)
+        return false;
+    ReadFields(comission, order.Header, kOrderHeaderFields, numbers);
+
+    for (const TiXmlElement* element = root->FirstChildElement("Calculation"); element;
+         element = element->NextSiblingElement("Calculation")) {
+        const int index = order.AddCalculation();
+        if (index < 0)
+            break;
+        CalculationRecord& record = order.Calculations[static_cast<std::size_t>(index)];
+        ReadFields(element, record, kCalculationHeadFields, numbers);
+        // A broken conversion ends the list; it stays as far as it was read.
+        if (!ReadMedium(element, record, 0, numbers) || !ReadMedium(element, record, 1, numbers))
+            break;
+        ReadResults(element->FirstChildElement("Results"), record.Results, numbers);
+        ReadScales(element->FirstChildElement("scales"), record.Scales, numbers);
+    }
+    order.ComputeNormValues();
+    if (order.CalculationCount() > 0)
+        order.CurrentCalculation = 0;
+
+    const TiXmlElement* device = root->FirstChildElement("Device");
+    if (!device)
+        return false;
+    ReadFields(device, order.Device, kDeviceSelectionFields, numbers);
+    // A float of 0 mm, 0 g and 0 kg/l cannot be calculated: older files that say so meant
+    // the device's standard data.
+    if (order.Device.UseStandardData == 0 && order.Device.FloatDiameter == 0.0 && order.Device.FloatMass == 0.0 &&
+        order.Device.FloatDensity == 0.0)
+        order.Device.UseStandardData = 1;
+
+    const TiXmlElement* security = root->FirstChildElement("Security");
+    if (!security)
+        return false;
+    ReadFields(security, order.Security, kSecurityOverrideFields, numbers);
+    for (const TiXmlElement* element = security->FirstChildElement("Revision"); element;
+         element = element->NextSiblingElement("Revision")) {
+        RevisionEntry entry;
+        ReadXmlField(element, "User", entry.User);
+        ParseSystemTime(XmlText(element, "Date"), &entry.Date);
+        ReadXmlField(element, "Version", entry.Version);
+        if (order.AddRevision(&entry) < 0)
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool COrderDocument::ReadOrder(const TiXmlDocument& document)
 {
     const TiXmlElement* root = VersionedRoot(document, kOrderRoot);
@@ -470,57 +558,17 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
         ShowInvalidFileFormatBox();
         return false;
     }
-    // From here on the previous order is gone.
-    Reset(false);
-    if (!root)
+    // Kept until the file's numbers are known: a file refused for them leaves the order as it was.
+    COrderDocument previous = *this;
+    CFileNumbers numbers;
+    const bool read = ReadOrderElements(*this, root, numbers);
+    if (!numbers.AllFinite()) {
+        *this = previous;
+        OSR_WARNING("COrderDocument::LoadXml the file holds a number that is not finite");
+        ShowInvalidFileFormatBox();
         return false;
-
-    const TiXmlElement* comission = root->FirstChildElement("Comission");
-    if (!comission)
-        return false;
-    ReadFields(comission, Header, kOrderHeaderFields);
-
-    for (const TiXmlElement* element = root->FirstChildElement("Calculation"); element;
-         element = element->NextSiblingElement("Calculation")) {
-        const int index = AddCalculation();
-        if (index < 0)
-            break;
-        CalculationRecord& record = Calculations[static_cast<std::size_t>(index)];
-        ReadFields(element, record, kCalculationHeadFields);
-        // A broken conversion ends the list; it stays as far as it was read.
-        if (!ReadMedium(element, record, 0) || !ReadMedium(element, record, 1))
-            break;
-        ReadResults(element->FirstChildElement("Results"), record.Results);
-        ReadScales(element->FirstChildElement("scales"), record.Scales);
     }
-    ComputeNormValues();
-    if (CalculationCount() > 0)
-        CurrentCalculation = 0;
-
-    const TiXmlElement* device = root->FirstChildElement("Device");
-    if (!device)
-        return false;
-    ReadFields(device, Device, kDeviceSelectionFields);
-    // A float of 0 mm, 0 g and 0 kg/l cannot be calculated: older files that say so meant
-    // the device's standard data.
-    if (Device.UseStandardData == 0 && Device.FloatDiameter == 0.0 && Device.FloatMass == 0.0 &&
-        Device.FloatDensity == 0.0)
-        Device.UseStandardData = 1;
-
-    const TiXmlElement* security = root->FirstChildElement("Security");
-    if (!security)
-        return false;
-    ReadFields(security, Security, kSecurityOverrideFields);
-    for (const TiXmlElement* element = security->FirstChildElement("Revision"); element;
-         element = element->NextSiblingElement("Revision")) {
-        RevisionEntry entry;
-        ReadXmlField(element, "User", entry.User);
-        ParseSystemTime(XmlText(element, "Date"), &entry.Date);
-        ReadXmlField(element, "Version", entry.Version);
-        if (AddRevision(&entry) < 0)
-            break;
-    }
-
-    RegisterUserUnits();
-    return true;
+    if (read)
+        RegisterUserUnits();
+    return read;
 }

@@ -95,10 +95,11 @@ bool HasText(const QLineEdit* edit)
     return edit && !edit->text().isEmpty();
 }
 
-// The leading number of an edit, 0 for an empty or non-numeric text.
+// The leading number of an edit, 0 for an empty or non-numeric text (also "nan" or "inf"
+// pasted in).
 double ReadNumber(const QLineEdit* edit)
 {
-    return edit ? ReadScreenNumber(edit->text()) : 0.0;
+    return edit ? ReadFieldNumber(edit->text()) : 0.0;
 }
 
 bool CarriesUnit(const QComboBox* combo, int index)

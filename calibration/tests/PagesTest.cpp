@@ -297,6 +297,23 @@ TEST_F(PagesTest, AnExpertChoosesTheDeviceThroughTheWholeCascade)
     ClickCommand(DEVICE);
     EXPECT_EQ(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS)->text(), "30,5");
     EXPECT_EQ(Child<QComboBox>(&page, CPageDevice::IDC_INDICATOR)->currentText(), "Digitalanzeige LCD");
+    // What reads as no finite number is refused with a box, and the mass before stays.
+    for (const char* typed : {"nan", "inf", "-Infinity", "1e999"}) {
+        SCOPED_TRACE(typed);
+        m_notifier.boxes.clear();
+        TypeInto(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS), typed);
+        ClickCommand(ORDER);
+        ASSERT_FALSE(m_notifier.boxes.empty());
+        for (const auto& box : m_notifier.boxes)
+            EXPECT_EQ(box.text, "Geben Sie eine Zahl ein.");
+        EXPECT_EQ(device.FloatMass, 30.5);
+        ClickCommand(DEVICE);
+    }
+    m_notifier.boxes.clear();
+    TypeInto(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS), "30,5");
+    ClickCommand(ORDER);
+    ClickCommand(DEVICE);
+    EXPECT_TRUE(m_notifier.boxes.empty());
 
     // Another cone empties the lists below it.
     PickInList(Child<QComboBox>(&page, CPageDevice::IDC_CONE), "Messkonus K25-2");

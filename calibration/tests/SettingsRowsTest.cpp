@@ -35,6 +35,10 @@ TEST_F(SettingsRowsTest, UserUnitRowsKeepOnlyWhatTheUnitsCanHold)
         {"kind cleared", {"kg/s", "", "3600", "0", "0"}, nullptr, 0, 0, 0},
         {"kind of another text", {"kg/s", "Masse", "3600", "0", "0"}, nullptr, 0, 0, 0},
         {"factor and offset both 0", {"nix", "Dichte", "0", "0,0", "0"}, nullptr, 0, 0, 0},
+        // NaN and infinity are no number: 0, as in any cell that holds none.
+        {"factor NaN", {"nan", "Dichte", "nan", "0", "0"}, nullptr, 0, 0, 0},
+        {"offset infinite", {"K", "Temperatur", "1", "-inf", "0"}, "* K", 1.0, 0.0, 0},
+        {"factor beyond a double", {"x", "Druck", "1e999", "1", "0"}, "* x", 0.0, 1.0, 0},
         {"name of one blank", {" ", "Druck", "1", "0", "0"}, nullptr, 0, 0, 0},
         {"cells missing", {"t"}, nullptr, 0, 0, 0},
     };

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -31,7 +33,10 @@ TEST(Process, TimeoutKillsAndReports)
     EXPECT_FALSE(outcome.finished);
 }
 
-TEST(Process, WaitingWhilePaintingGivesTheExitStatus)
+// Far beyond what any of these programs takes to end.
+constexpr int kGenerousWaitMs = 60000;
+
+TEST(Process, AHandOverGivesTheExitStatusOfAProgramThatEnds)
 {
     const struct
     {
@@ -40,16 +45,16 @@ TEST(Process, WaitingWhilePaintingGivesTheExitStatus)
     } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
-        const ProcessOutcome outcome = RunProcessWhilePainting("sh", {"-c", c.script});
+        const ProcessOutcome outcome = HandOverToProgram("sh", {"-c", c.script}, kGenerousWaitMs);
         EXPECT_TRUE(outcome.started);
         EXPECT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
     }
-    EXPECT_FALSE(RunProcessWhilePainting("/no/such/program", {}).started);
+    EXPECT_FALSE(HandOverToProgram("/no/such/program", {}, kGenerousWaitMs).started);
 }
 
 // The program waits for a file that only this program's event loop writes.
-TEST(Process, TheEventLoopRunsWhileTheProgramRuns)
+TEST(Process, TheEventLoopRunsWhileAHandOverWaits)
 {
     QTemporaryDir folder;
     const QString signal = folder.filePath("written");
@@ -57,10 +62,64 @@ TEST(Process, TheEventLoopRunsWhileTheProgramRuns)
         QFile file(signal);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     });
-    const ProcessOutcome outcome = RunProcessWhilePainting(
-        "sh", {"-c", "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; [ -e \"$1\" ]",
-               "sh", signal});
+    const ProcessOutcome outcome = HandOverToProgram(
+        "sh",
+        {"-c", "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; [ -e \"$1\" ]", "sh",
+         signal},
+        kGenerousWaitMs);
     EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// Clicks and keys made while a hand-over waits are not carried out, neither then nor afterwards.
+TEST(Process, InputMadeWhileAHandOverWaitsIsDropped)
+{
+    QTemporaryDir folder;
+    const QString clicked = folder.filePath("clicked");
+    QPushButton button(QStringLiteral("Weiter"));
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    // The program ends once the clicks are made.
+    QTimer::singleShot(0, &button, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        EXPECT_TRUE(QFile(clicked).open(QIODevice::WriteOnly));
+    });
+    const ProcessOutcome outcome = HandOverToProgram(
+        "sh", {"-c", "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done", "sh", clicked},
+        kGenerousWaitMs);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_TRUE(QFile::exists(clicked));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A program that stays (a mail program with its window open): the hand-over ends after the time
+// given and leaves it running; its failing end later is told.
+TEST(Process, AProgramThatStaysRunsOnAfterTheHandOver)
+{
+    QTemporaryDir folder;
+    const QString quit = folder.filePath("quit");
+    const QString ended = folder.filePath("ended");
+    int lateExitCode = 0;
+    const ProcessOutcome outcome = HandOverToProgram(
+        "sh",
+        {"-c", "i=0; while [ ! -e \"$1\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done; touch \"$2\"; exit 4",
+         "sh", quit, ended},
+        100, [&](int exitCode) { lateExitCode = exitCode; });
+    EXPECT_TRUE(outcome.started);
+    EXPECT_FALSE(outcome.finished);
+
+    // Still running: it ends only when told to.
+    ASSERT_TRUE(QFile(quit).open(QIODevice::WriteOnly));
+    for (QDeadlineTimer deadline(kGenerousWaitMs); lateExitCode == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(QFile::exists(ended));
+    EXPECT_EQ(lateExitCode, 4);
 }
 
 TEST(Process, AFailedOpenerIsReportedOnlyWhileTheAskerLives)

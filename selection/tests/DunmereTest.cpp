@@ -101,6 +101,9 @@ protected:
 
     void SetUp() override
     {
+        // The stand-ins of the mail program end after taking the mail, however long a busy
+        // machine takes.
+        CDesktopMailBackend::SetHandOffWaitForTesting(120000);
         m_core = std::make_unique<CCoreOnPrivateBus>(m_corePlaced);
         ASSERT_TRUE(m_core->IsReady());
         m_folder = m_core->ProgramFolder();
@@ -113,6 +116,7 @@ protected:
     }
     void TearDown() override
     {
+        CDesktopMailBackend::SetHandOffWaitForTesting(0);
         g_traceLog.SetLevel(LOGLEVEL_OFF);
         OverrideExecutablePathForTesting(QString());
         g_orderDocument.Reset(true);
@@ -1173,6 +1177,59 @@ TEST_F(DunmereTest, MailFailuresAreTold)
             ASSERT_EQ(m_notifier.boxes.size(), 1u);
             EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
         }
+    });
+}
+
+// A mail program that stays open once it has the mail (or a desktop opener that waits for it):
+// the wizard goes on while its window is open, and a click made while the hand-off waited is
+// not carried out afterwards.
+TEST_F(DunmereTest, AMailProgramThatStaysOpenDoesNotHoldTheWizard)
+{
+    // The program's own wait for the hand-off.
+    CDesktopMailBackend::SetHandOffWaitForTesting(0);
+    // Records the mail it got, then stays until told to go (at most a minute).
+    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$1\" > \"$out/mail.tmp\"\n"
+                           "mv \"$out/mail.tmp\" \"$out/mail\"\n"
+                           "i=0; while [ ! -e \"$out/quit\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                           "touch \"$out/ended\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
+    const auto waitFor = [&](const char* name) {
+        for (QDeadlineTimer deadline(60000); !QFile::exists(m_work.File(name)) && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return QFile::exists(m_work.File(name));
+    };
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        // "Zurück" clicked while the hand-off waits.
+        bool clickedWhileWaiting = false;
+        QTimer::singleShot(0, &wizard, [&] {
+            clickedWhileWaiting = true;
+            Click(wizard.BackButton());
+        });
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        EXPECT_TRUE(clickedWhileWaiting);
+        EXPECT_FALSE(QFile::exists(m_work.File("ended"))) << "the wizard waited until the mail program ended";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageResults()) << "the click made while waiting was carried out";
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+        // The mail program's window is still open: the wizard answers at once.
+        Click(wizard.BackButton());
+        EXPECT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+
+        ASSERT_TRUE(waitFor("mail"));
+        const ReceivedMail mail = MailFromLink(QString::fromUtf8(m_work.Read("mail")).trimmed());
+        ASSERT_EQ(mail.Attachments.size(), 1);
+        EXPECT_EQ(QFileInfo(mail.Attachments[0]).fileName(), "DUNMERE.XML");
+        COrderDocument attached;
+        ASSERT_TRUE(attached.LoadXml(mail.Attachments[0]));
+        EXPECT_EQ(attached.Calculations.at(0).Flows[0].MaxFlow.Value, 1200.0);
+
+        m_work.Write("quit", "");
+        EXPECT_TRUE(waitFor("ended"));
     });
 }
 

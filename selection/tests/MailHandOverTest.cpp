@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DesktopMailBackend.h"
 #include "FixedText.h"
 #include "MapiMailer.h"
 #include "Notifier.h"
@@ -34,6 +35,7 @@
 namespace {
 
 const char* const kXdgEmail = "/usr/bin/xdg-email";
+constexpr int kHandOffEndsWithinMs = 120000;
 
 // What the stand-in of a mail program receives.
 enum class Form {
@@ -337,9 +339,12 @@ protected:
         m_shippedBody = g_dnmDb.LookupMessage("Email_Body", "de");
         m_document.New();
         ASSERT_NE(m_document.GetCurrentCalculation(), nullptr);
+        // Every way ends after handing the mail on, however long a busy machine takes.
+        CDesktopMailBackend::SetHandOffWaitForTesting(kHandOffEndsWithinMs);
     }
     void TearDown() override
     {
+        CDesktopMailBackend::SetHandOffWaitForTesting(0);
         g_dnmDb.Close();
         OverrideExecutablePathForTesting(QString());
     }

@@ -188,6 +188,9 @@ protected:
         return arguments;
     }
 
+    void SetUp() override { CDesktopMailBackend::SetHandOffWaitForTesting(120000); }
+    void TearDown() override { CDesktopMailBackend::SetHandOffWaitForTesting(0); }
+
     CScopedTestRegistry m_registry;
     CTestFolder m_folder;
     CScopedTempPath m_temp{m_folder.File("tmp")};

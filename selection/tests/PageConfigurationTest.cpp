@@ -1,8 +1,10 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -170,11 +172,21 @@ TEST_F(PageConfigurationTest, AnEntryThatIsNoNumberKeepsThePreviousValue)
         const char* typed;
         double stored;
         size_t boxes;
-    } entries[] = {{"-", 30.0, 1}, {",", 30.0, 1}, {"-5", -5.0, 0}, {"", -5.0, 1}, {"0,25", 0.25, 0}};
+        bool pasted = false; // the field lets no letter be typed, but takes what is pasted
+    } entries[] = {{"-", 30.0, 1},         {",", 30.0, 1},          {"-5", -5.0, 0},          {"", -5.0, 1},
+                   {"nan", -5.0, 1, true}, {"-inf", -5.0, 1, true}, {"1e999", -5.0, 1, true}, {"0,25", 0.25, 0}};
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.typed);
         m_notifier.boxes.clear();
-        TypeInto(edit, entry.typed);
+        if (entry.pasted) {
+            QGuiApplication::clipboard()->setText(entry.typed);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(edit->text(), entry.typed);
+        } else {
+            TypeInto(edit, entry.typed);
+        }
         TypeInto(Control<QLineEdit>(CPageConfiguration::IDC_OSR_PATH),
                  QStringLiteral("/opt/%1/ostrel").arg(entry.typed));
         EXPECT_EQ(Leave(), 0); // leaving is never refused

@@ -7,6 +7,7 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
+#include "OrderComparison.h"
 #include "OrderDocument.h"
 #include "RecordingNotifier.h"
 #include "ScaleRun.h"
@@ -146,6 +147,83 @@ TEST_F(OrderXmlFile, SktValuesOfAnotherRunTravelWithTheirRun)
     EXPECT_TRUE(SameRun(kept.OtherRuns[0].Run, results));
     EXPECT_EQ(kept.OtherRuns[0].Skt, skt);
     EXPECT_EQ(kept.OtherRuns[1].Skt, latest);
+}
+
+// A number the file spells as NaN or infinity, in any spelling the number reader takes and in
+// any place the reader takes a number from: the format box, and the order before stays, its
+// user units too. Texts that read so are texts.
+TEST_F(OrderXmlFile, NonFiniteNumbersRefuseTheFileWithTheFormatBox)
+{
+    COrderDocument sample = MakeSampleOrder();
+    ASSERT_TRUE(sample.SaveXml(m_folder.File("sample.xml"), false));
+    const QByteArray file = m_folder.Read("sample.xml");
+    // The file with the first attribute of that name after the element's start set to number
+    // (TinyXML quotes a value that holds a double quote with single quotes).
+    const auto withNumber = [&](const char* element, const char* attribute, const QByteArray& number) {
+        const qsizetype start = file.indexOf("<" + QByteArray(element) + " ");
+        const QByteArray key = " " + QByteArray(attribute) + "=";
+        const qsizetype value = file.indexOf(key, start);
+        EXPECT_GE(start, 0) << element;
+        EXPECT_GE(value, 0) << attribute;
+        const qsizetype from = value + key.size() + 1;
+        return QByteArray(file).replace(from, file.indexOf(file.at(from - 1), from) - from, number);
+    };
+    CUserUnits units;
+    const COrderDocument before = MakeSampleOrder("4711-1", 2, 1, 2);
+    const struct
+    {
+        const char* element;
+        const char* attribute;
+        const char* number;
+    } cases[] = {
+        {"Temperature", "Value", "nan"},
+        {"Temperature", "Value", "NaN"},
+        {"Temperature", "Value", "-nan"},
+        {"Temperature", "Value", " nan(0x7)"},
+        {"Temperature", "Value", "inf"},
+        {"Temperature", "Value", "-inf"},
+        {"Temperature", "Value", "Infinity"},
+        {"Temperature", "Value", "-INFINITY"},
+        {"Temperature", "Value", "infinite"},
+        {"Temperature", "Value", "1e999"},
+        {"Temperature", "Value", "0x1p99999"},
+        {"Density", "NormValue", "nan"},
+        {"MaxFlow", "ConversionFactor", "inf"},
+        {"Pressure", "ConversionOffset", "nan"},
+        {"Substance", "Concentration", "nan"},
+        {"Reference", "CompressibilityFactor", "inf"},
+        {"Reference", "Ruppel", "nan"},
+        {"Substance", "AlphaM", "-inf"},
+        {"ResultData", "FlowSubstance", "nan"},
+        {"ResultData", "OutputMa", "inf"},
+        {"point", "q", "nan"},
+        {"point", "skt", "inf"},
+        {"Device", "FloatDiameter", "nan"},
+        {"Device", "FloatDensity", "inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.attribute + "=" + c.number);
+        m_document = before;
+        m_document.UserUnits = &units;
+        m_notifier.boxes.clear();
+        EXPECT_FALSE(Load(withNumber(c.element, c.attribute, c.number)));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text,
+                  QString::fromUtf8("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist."));
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(OrderDifference(before, m_document, OrderStore::Memory), "");
+        EXPECT_EQ(units.GetCount(), 0);
+    }
+
+    // The same file with finite numbers loads, and so do names that read like those numbers.
+    m_notifier.boxes.clear();
+    ASSERT_TRUE(Load(file));
+    ExpectSameStoredOrder(sample, m_document);
+    ASSERT_TRUE(Load(withNumber("Substance", "Name", "NaN-Lauge")));
+    EXPECT_EQ(FixedTextBytes(m_document.Calculations[0].Media[0].Name), "NaN-Lauge");
+    ASSERT_TRUE(Load(withNumber("Substance", "Formula", "Inf")));
+    EXPECT_EQ(FixedTextBytes(m_document.Calculations[0].Media[0].Formula), "Inf");
+    EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
 TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -197,6 +198,26 @@ TEST_F(UnitComboSetTest, LiquidValuesAreStandardised)
     EXPECT_DOUBLE_EQ(page.Flow.MaxFlow.NormValue, 1200.0); // 1.5 m³/h of 0.8 kg/l in kg/h
     EXPECT_EQ(page.FlowNormText->text(), "1200,0");
     EXPECT_EQ(GetFixedText(page.Flow.MaxFlow.UnitName), QString::fromUtf8("m³/h"));
+}
+
+// A value field that holds NaN or infinity (pasted: the program's fields let no letter be
+// typed) holds no number of a medium: it reads as 0, as any text that is no number.
+TEST_F(UnitComboSetTest, NaNOrInfinityInAValueFieldReadsAsNoNumber)
+{
+    CMediumPage& page = *m_page;
+    Type(page.DensityEdit, "0,8");
+    for (const char* text : {"nan", "-inf", "Infinity", "1e999", "abc"}) {
+        SCOPED_TRACE(text);
+        Type(page.TemperatureEdit, "20");
+        Type(page.MaxFlowEdit, "1,5");
+        ASSERT_EQ(page.Medium.Temperature.Value, 20.0);
+        Type(page.TemperatureEdit, text);
+        Type(page.MaxFlowEdit, text);
+        EXPECT_EQ(page.Medium.Temperature.Value, 0.0);
+        EXPECT_EQ(page.Flow.MaxFlow.Value, 0.0);
+        EXPECT_TRUE(std::isfinite(page.Medium.Temperature.NormValue));
+        EXPECT_TRUE(std::isfinite(page.Flow.MaxFlow.NormValue));
+    }
 }
 
 TEST_F(UnitComboSetTest, GasDensitiesAtNormalAndOperatingConditions)
