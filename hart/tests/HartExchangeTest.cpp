@@ -267,6 +267,9 @@ TEST_F(HartExchangeTest, AnAnswerThatNeverEndsIsCutOff)
     dripping.dripMs = 50;
     dripping.dripBytes = 1000000; // bytes for some 14 hours: an exchange that waited for the end would not return
     line.simulator.SetFaults(dripping);
+    // A silence of rwTimeout would end the reception as a short answer; on a busy machine the
+    // simulator can pause longer than the fixture's 150 ms between two drips.
+    line.port.rwTimeout = 1000;
     line.sink.Clear();
     CHartCommand command = Command(3);
     // Returns after rwTimeout and some 2.6 s for the longest frame at 1200 baud.
