@@ -105,7 +105,7 @@ QString DescriptionByIdQuery(const DescriptionTables& t)
 template <typename Stop, typename Visit>
 bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
 {
-    if (!query.exec())
+    if (!ExecutePrepared(query))
         return false;
     int rows = 0;
     while (query.next()) {
@@ -152,7 +152,8 @@ AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
         return AruLoad::NotOpened;
     }
     QSqlQuery query(database);
-    if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) || !query.exec()) {
+    if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) ||
+        !ExecutePrepared(query)) {
         OSR_WARNING("alpha-Ru table '%s' cannot be opened: 0x%08X", ToCp1252(name).c_str(),
                     static_cast<unsigned>(FailureOf(query)));
         return AruLoad::NotOpened;

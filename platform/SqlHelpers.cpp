@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "DataLink.h"
+#include "SqlCallBound.h"
 #include "SqlText.h"
 
 namespace {
@@ -131,12 +132,13 @@ bool BeginReadSnapshot(const QSqlDatabase& database)
         return handle.transaction();
     }
     QSqlQuery query(database);
-    return query.exec(statement);
+    return ExecuteBound(query, statement);
 }
 
 void EndReadSnapshot(const QSqlDatabase& database)
 {
     QSqlDatabase handle = database;
+    const CSqlCallBound bound(handle.driver());
     handle.rollback();
 }
 
@@ -216,6 +218,8 @@ bool PrepareStatement(QSqlQuery& query, const QString& statement)
 {
     const SqlEngine engine = EngineOf(query.driver());
     query.setForwardOnly(ReadsForwardOnly(engine));
+    // A server prepares the statement in a round trip of its own.
+    const CSqlCallBound bound(query.driver());
     return query.prepare(TranslateStatement(engine, statement));
 }
 
@@ -224,12 +228,19 @@ bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList
     if (values.isEmpty()) {
         const SqlEngine engine = EngineOf(query.driver());
         query.setForwardOnly(ReadsForwardOnly(engine));
+        const CSqlCallBound bound(query.driver());
         return query.exec(TranslateStatement(engine, statement));
     }
     if (!PrepareStatement(query, statement))
         return false;
     for (const QVariant& value : values)
         query.addBindValue(value);
+    return ExecutePrepared(query);
+}
+
+bool ExecutePrepared(QSqlQuery& query)
+{
+    const CSqlCallBound bound(query.driver());
     return query.exec();
 }
 

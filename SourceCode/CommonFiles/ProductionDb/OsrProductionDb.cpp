@@ -371,7 +371,7 @@ bool OsrProductionDb::EndTransaction(bool commit)
     if (commit) {
         // A failed commit may leave the transaction open (SQLite when readers hold it up).
         QSqlQuery rollback(db);
-        rollback.exec("ROLLBACK");
+        ExecuteBound(rollback, "ROLLBACK");
     }
     return false;
 }

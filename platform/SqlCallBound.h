@@ -1,0 +1,38 @@
+#pragma once
+// A bound on our own side for one call to a database server. A server whose processes are
+// stopped, or a link that went half-open, still has its machine acknowledge what is sent, so
+// neither keepalives nor the server's own timeouts end the wait. While the object lives, a
+// call on a PostgreSQL connection still waiting when the bound has passed has the
+// connection's socket shut down: the call returns with an error, and the connection counts as
+// lost, so the next use opens it anew (CDatabaseOrigin). Every statement of the helpers in
+// SqlHelpers.h runs under one; other engines are not cut (an SQLite file answers or fails on
+// its own, and its lock waits end with the driver's busy timeout).
+
+#include <cstdint>
+
+class QSqlDriver;
+
+class CSqlCallBound
+{
+public:
+    // For a call on the connection of the driver (a query's or a database's), with the
+    // connection's own bound (BoundOf).
+    explicit CSqlCallBound(const QSqlDriver* driver);
+    // A bound of its own (the shorter one counts where two are armed).
+    CSqlCallBound(const QSqlDriver* driver, int milliseconds);
+    ~CSqlCallBound();
+    CSqlCallBound(const CSqlCallBound&) = delete;
+    CSqlCallBound& operator=(const CSqlCallBound&) = delete;
+
+    // Whether the bound passed and the connection was cut.
+    bool RanOut() const;
+
+    // The bound of every call on a connection, given when it was opened; the default below
+    // for a connection that was given none.
+    static void SetBoundOf(QSqlDriver* driver, int milliseconds);
+    static int BoundOf(const QSqlDriver* driver);
+    static constexpr int kDefaultBoundMilliseconds = 15000;
+
+private:
+    std::uint64_t m_id = 0; // 0: nothing armed (no server connection)
+};
