@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <thread>
 
+#include "DataLink.h"
 #include "SqlHelpers.h"
 
 namespace {
@@ -140,5 +141,5 @@ void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)
 int CSqlCallBound::BoundOf(const QSqlDriver* driver)
 {
     const int bound = driver ? driver->property(kBoundProperty).toInt() : 0;
-    return bound > 0 ? bound : kDefaultBoundMilliseconds;
+    return bound > 0 ? bound : CDataLink::kDefaultConnectTimeoutSeconds * 1000;
 }

@@ -27,11 +27,10 @@ public:
     // Whether the bound passed and the connection was cut.
     bool RanOut() const;
 
-    // The bound of every call on a connection, given when it was opened; the default below
-    // for a connection that was given none.
+    // The bound of every call on a connection, given when it was opened (CDataLink gives its
+    // connect timeout); a connection given none waits as long as a link without one.
     static void SetBoundOf(QSqlDriver* driver, int milliseconds);
     static int BoundOf(const QSqlDriver* driver);
-    static constexpr int kDefaultBoundMilliseconds = 15000;
 
 private:
     std::uint64_t m_id = 0; // 0: nothing armed (no server connection)
