@@ -10,6 +10,7 @@
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
+#include "SqlCallBound.h"
 #include "SqlDeadline.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
@@ -151,6 +152,8 @@ AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
         OSR_WARNING("alpha-Ru table '%s' not found", ToCp1252(name).c_str());
         return AruLoad::NotOpened;
     }
+    // The prepared statement goes with the query, one more round trip.
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
     if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) ||
         !ExecutePrepared(query)) {
@@ -326,11 +329,15 @@ void CCoreDatabase::Close()
 
 void CCoreDatabase::CloseConnection()
 {
-    // Queries go before the connection they run on.
-    m_deviceQuery.reset();
-    m_tableListQuery.reset();
-    m_familyQuery.reset();
-    m_curveQuery.reset();
+    // Queries go before the connection they run on, each freeing its prepared statement on a
+    // server that may no longer answer.
+    {
+        const CSqlCallBound bound(m_connection.Database().driver());
+        m_deviceQuery.reset();
+        m_tableListQuery.reset();
+        m_familyQuery.reset();
+        m_curveQuery.reset();
+    }
     m_connection.Close();
     ClearLookupCache();
 }

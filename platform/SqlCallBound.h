@@ -6,7 +6,9 @@
 // connection's socket shut down: the call returns with an error, and the connection counts as
 // lost, so the next use opens it anew (CDatabaseOrigin). Every statement of the helpers in
 // SqlHelpers.h runs under one; other engines are not cut (an SQLite file answers or fails on
-// its own, and its lock waits end with the driver's busy timeout).
+// its own, and its lock waits end with the driver's busy timeout). A query prepared on a
+// server frees its statement there when it goes: one that lives on after its call is only
+// bounded where a bound is armed around its whole life (FirstRow does).
 
 #include <cstdint>
 

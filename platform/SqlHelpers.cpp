@@ -29,6 +29,8 @@ QString BestMatch(const QStringList& candidates, const QString& name)
 QStringList FirstColumnOfAll(const QSqlDatabase& database, const QString& statement, const QVariantList& values)
 {
     QStringList names;
+    // The query's end is a round trip of its own on a server (its prepared statement goes).
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
     if (ExecuteBound(query, statement, values)) {
         while (query.next())
@@ -254,6 +256,7 @@ std::optional<QSqlRecord> FirstRow(const QSqlDatabase& database, const QString& 
 {
     if (!database.isOpen())
         return std::nullopt;
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, values) || !query.next())
         return std::nullopt;
