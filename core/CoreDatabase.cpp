@@ -332,7 +332,8 @@ void CCoreDatabase::CloseConnection()
     // Queries go before the connection they run on, each freeing its prepared statement on a
     // server that may no longer answer.
     {
-        const CSqlCallBound bound(m_connection.Database().driver());
+        // No connection held: nothing of Qt SQL is asked (this runs at the process's end too).
+        const CSqlCallBound bound(m_connection.IsOpen() ? m_connection.Database().driver() : nullptr);
         m_deviceQuery.reset();
         m_tableListQuery.reset();
         m_familyQuery.reset();
