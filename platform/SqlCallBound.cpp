@@ -49,13 +49,6 @@ public:
         m_calls.erase(id);
     }
 
-    bool WasCut(std::uint64_t id)
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        const auto found = m_calls.find(id);
-        return found != m_calls.end() && found->second.cut;
-    }
-
 private:
     struct Call
     {
@@ -125,11 +118,6 @@ CSqlCallBound::~CSqlCallBound()
 {
     if (m_id != 0)
         CCallWatchdog::Instance().Disarm(m_id);
-}
-
-bool CSqlCallBound::RanOut() const
-{
-    return m_id != 0 && CCallWatchdog::Instance().WasCut(m_id);
 }
 
 void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)

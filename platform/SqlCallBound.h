@@ -26,9 +26,6 @@ public:
     CSqlCallBound(const CSqlCallBound&) = delete;
     CSqlCallBound& operator=(const CSqlCallBound&) = delete;
 
-    // Whether the bound passed and the connection was cut.
-    bool RanOut() const;
-
     // The bound of every call on a connection, given when it was opened (CDataLink gives its
     // connect timeout); a connection given none waits as long as a link without one.
     static void SetBoundOf(QSqlDriver* driver, int milliseconds);
