@@ -10,6 +10,7 @@
 #include "DataLink.h"
 #include "DeviceDatabaseSettings.h"
 #include "ProgramFolder.h"
+#include "SqlCallBound.h"
 #include "SqlDeadline.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
@@ -105,7 +106,7 @@ QString DescriptionByIdQuery(const DescriptionTables& t)
 template <typename Stop, typename Visit>
 bool ForEachRow(QSqlQuery& query, Stop stop, Visit visit)
 {
-    if (!query.exec())
+    if (!ExecutePrepared(query))
         return false;
     int rows = 0;
     while (query.next()) {
@@ -151,8 +152,11 @@ AruLoad LoadAruTable(const QSqlDatabase& database, AruTableRecord& record)
         OSR_WARNING("alpha-Ru table '%s' not found", ToCp1252(name).c_str());
         return AruLoad::NotOpened;
     }
+    // The prepared statement goes with the query, one more round trip.
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
-    if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) || !query.exec()) {
+    if (!PrepareStatement(query, QStringLiteral("SELECT * FROM %1 ORDER BY Delta").arg(table)) ||
+        !ExecutePrepared(query)) {
         OSR_WARNING("alpha-Ru table '%s' cannot be opened: 0x%08X", ToCp1252(name).c_str(),
                     static_cast<unsigned>(FailureOf(query)));
         return AruLoad::NotOpened;
@@ -325,11 +329,16 @@ void CCoreDatabase::Close()
 
 void CCoreDatabase::CloseConnection()
 {
-    // Queries go before the connection they run on.
-    m_deviceQuery.reset();
-    m_tableListQuery.reset();
-    m_familyQuery.reset();
-    m_curveQuery.reset();
+    // Queries go before the connection they run on, each freeing its prepared statement on a
+    // server that may no longer answer.
+    {
+        // No connection held: nothing of Qt SQL is asked (this runs at the process's end too).
+        const CSqlCallBound bound(m_connection.IsOpen() ? m_connection.Database().driver() : nullptr);
+        m_deviceQuery.reset();
+        m_tableListQuery.reset();
+        m_familyQuery.reset();
+        m_curveQuery.reset();
+    }
     m_connection.Close();
     ClearLookupCache();
 }

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +14,15 @@
 
 #include "AtomicFile.h"
 #include "ConnectionString.h"
+#include "SqlCallBound.h"
 #include "TextCodec.h"
 
 namespace {
 
 int s_defaultConnectTimeout = CDataLink::kDefaultConnectTimeoutSeconds;
+
+// A data link holds one line of a few hundred bytes; a larger file is no data link.
+constexpr qint64 kMaxDataLinkBytes = 64 * 1024;
 
 // "Read", "ReadWrite", "Read|Share Deny Write" or the numeric form (1 read, 2 write, 3 both).
 bool ModeIsReadOnly(const QString& mode)
@@ -205,11 +210,16 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
             database.setPort(number);
         }
         // Without a limit a server that takes the connection and never answers would hold
-        // the caller for good.
-        const int timeout = settings.Value(QStringLiteral("Connect Timeout")).toInt();
-        connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout > 0 ? timeout : s_defaultConnectTimeout);
+        // the caller for good. Each later call gets as long as the connect.
+        const int timeout = CDataLink::ConnectTimeoutSeconds(settings.Value(QStringLiteral("Connect Timeout")));
+        connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout);
+        // A lock another session holds ends the statement with an error before our own bound
+        // cuts the connection.
+        QString serverOptions = QStringLiteral("-c lock_timeout=%1").arg(timeout * 1000 / 2);
         if (readOnly)
-            connectOptions << QStringLiteral("options='-c default_transaction_read_only=on'");
+            serverOptions += QStringLiteral(" -c default_transaction_read_only=on");
+        connectOptions << QStringLiteral("options='%1'").arg(serverOptions);
+        CSqlCallBound::SetBoundOf(database.driver(), timeout * 1000);
     } else {
         const QString extended = settings.Value(QStringLiteral("Extended Properties"));
         const QString odbc = extended.isEmpty() ? settings.Value(QStringLiteral("Data Source")) : extended;
@@ -228,7 +238,8 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
     return S_OK;
 }
 
-// The bytes of a regular file; a pipe or device is refused without waiting for a writer.
+// The bytes of a regular file; a pipe or device is refused without waiting for a writer, and
+// a file larger than a data link can be without being read.
 HRESULT ReadRegularFile(const QString& path, QByteArray& bytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -242,12 +253,14 @@ HRESULT ReadRegularFile(const QString& path, QByteArray& bytes)
         ::close(fd);
         return STG_E_FILENOTFOUND;
     }
-    if (!S_ISREG(status.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!S_ISREG(status.st_mode) || status.st_size > kMaxDataLinkBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return E_ACCESSDENIED;
     }
-    bytes = file.readAll();
-    return S_OK;
+    // The file may grow after the look at its size.
+    bytes = file.read(kMaxDataLinkBytes + 1);
+    return bytes.size() > kMaxDataLinkBytes ? E_ACCESSDENIED : S_OK;
 }
 
 } // namespace
@@ -330,7 +343,22 @@ HRESULT CDataLink::Open(const QString& connectionString, CDatabaseConnection& co
 
 void CDataLink::SetDefaultConnectTimeout(int seconds)
 {
-    s_defaultConnectTimeout = seconds > 0 ? seconds : kDefaultConnectTimeoutSeconds;
+    s_defaultConnectTimeout =
+        seconds > 0 ? std::min(seconds, kMaxConnectTimeoutSeconds) : kDefaultConnectTimeoutSeconds;
+}
+
+int CDataLink::ConnectTimeoutSeconds(const QString& value)
+{
+    const QString text = value.trimmed();
+    bool valid = false;
+    const qint64 seconds = text.toLongLong(&valid);
+    if (valid)
+        return seconds > 0 ? static_cast<int>(std::min<qint64>(seconds, kMaxConnectTimeoutSeconds))
+                           : s_defaultConnectTimeout;
+    // Digits too many for a number are a huge wait all the same.
+    const bool digits =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return digits ? kMaxConnectTimeoutSeconds : s_defaultConnectTimeout;
 }
 
 QString CDataLink::JetConnectionString(const QString& databasePath, const QString& mode, const QString& password)

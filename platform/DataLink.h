@@ -6,15 +6,18 @@
 //     database under exactly that name (no other name is tried); the Jet password and
 //     "Persist Security Info" are accepted and not used;
 //   "PostgreSQL": "Data Source" host, "Port", "Initial Catalog" database, "User ID",
-//     "Password", optional "Connect Timeout" in seconds (without one the open gives up after
-//     the default below);
+//     "Password", optional "Connect Timeout" in seconds (without a valid one the open gives
+//     up after the default below, and never waits longer than the ceiling); each later call
+//     on the connection is cut after as long (CSqlCallBound), and waits for a lock another
+//     session holds half as long;
 //   "MSDASQL" or "ODBC": "Extended Properties" (an ODBC connection string) or else
 //     "Data Source" (a DSN), "User ID", "Password"; a "DRIVER" must be a name registered
 //     with the system's driver manager (never a path), and "FILEDSN"/"SAVEFILE" are refused
 //     (E_ACCESSDENIED).
 // "Mode" decides read-only ("Read" without "Write"); callers can force read-only. A
 // read-only SQLite open never creates a file. A data link or database file that is no regular
-// file (a pipe, a device) is refused with E_ACCESSDENIED: reading it could wait for good. Relative file names count from the data link
+// file (a pipe, a device) is refused with E_ACCESSDENIED: reading it could wait for good; so
+// is a data link file larger than 64 KiB. Relative file names count from the data link
 // file's folder. Connection strings hold passwords: never log or show them.
 
 #include <QSqlError>
@@ -42,8 +45,14 @@ public:
     // How long an open waits for a server whose link names no "Connect Timeout": below the
     // time a client of the core waits for its answer.
     static constexpr int kDefaultConnectTimeoutSeconds = 15;
+    // The longest a link may ask for: a call to the core opens a connection after a probe of
+    // the one before (CDatabaseOrigin), and both together stay below the client's wait.
+    static constexpr int kMaxConnectTimeoutSeconds = 18;
     // Another default, for tests (0 or less: the one above).
     static void SetDefaultConnectTimeout(int seconds);
+    // The seconds a "Connect Timeout" value stands for: the default when it is no number
+    // above 0, at most the ceiling.
+    static int ConnectTimeoutSeconds(const QString& value);
 
     // The engine of a "Provider" value (an empty one is SQLite).
     static DataLinkEngine EngineOfProvider(const QString& provider);

@@ -3,15 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "DataLink.h"
+#include "SqlCallBound.h"
 #include "SqlHelpers.h"
 
 namespace {
 
 // Whether a server's session still answers.
 const QString kSessionProbe = QStringLiteral("SELECT 1");
+// A server that is there answers the probe at once. A short bound leaves the open that
+// follows a silent probe its own time within a call that a client of the core waits for.
+constexpr int kSessionProbeBoundMilliseconds = 5000;
 
 } // namespace
 
@@ -43,6 +48,8 @@ bool CDatabaseOrigin::StillReaches(const CDatabaseConnection& connection, const 
     if (EngineOf(database) == SqlEngine::SQLite)
         return m_file && FileIdentityOf(database.databaseName()) == m_file;
     QSqlQuery probe(database);
+    const CSqlCallBound bound(database.driver(),
+                              std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(database.driver())));
     return ExecuteBound(probe, kSessionProbe);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "DataLink.h"
+#include "SqlCallBound.h"
 #include "SqlText.h"
 
 namespace {
@@ -28,6 +29,8 @@ QString BestMatch(const QStringList& candidates, const QString& name)
 QStringList FirstColumnOfAll(const QSqlDatabase& database, const QString& statement, const QVariantList& values)
 {
     QStringList names;
+    // The query's end is a round trip of its own on a server (its prepared statement goes).
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
     if (ExecuteBound(query, statement, values)) {
         while (query.next())
@@ -131,12 +134,13 @@ bool BeginReadSnapshot(const QSqlDatabase& database)
         return handle.transaction();
     }
     QSqlQuery query(database);
-    return query.exec(statement);
+    return ExecuteBound(query, statement);
 }
 
 void EndReadSnapshot(const QSqlDatabase& database)
 {
     QSqlDatabase handle = database;
+    const CSqlCallBound bound(handle.driver());
     handle.rollback();
 }
 
@@ -216,6 +220,8 @@ bool PrepareStatement(QSqlQuery& query, const QString& statement)
 {
     const SqlEngine engine = EngineOf(query.driver());
     query.setForwardOnly(ReadsForwardOnly(engine));
+    // A server prepares the statement in a round trip of its own.
+    const CSqlCallBound bound(query.driver());
     return query.prepare(TranslateStatement(engine, statement));
 }
 
@@ -224,12 +230,19 @@ bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList
     if (values.isEmpty()) {
         const SqlEngine engine = EngineOf(query.driver());
         query.setForwardOnly(ReadsForwardOnly(engine));
+        const CSqlCallBound bound(query.driver());
         return query.exec(TranslateStatement(engine, statement));
     }
     if (!PrepareStatement(query, statement))
         return false;
     for (const QVariant& value : values)
         query.addBindValue(value);
+    return ExecutePrepared(query);
+}
+
+bool ExecutePrepared(QSqlQuery& query)
+{
+    const CSqlCallBound bound(query.driver());
     return query.exec();
 }
 
@@ -243,6 +256,7 @@ std::optional<QSqlRecord> FirstRow(const QSqlDatabase& database, const QString& 
 {
     if (!database.isOpen())
         return std::nullopt;
+    const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
     if (!ExecuteBound(query, statement, values) || !query.next())
         return std::nullopt;

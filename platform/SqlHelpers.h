@@ -50,6 +50,9 @@ bool PrepareStatement(QSqlQuery& query, const QString& statement);
 // without values runs directly (PostgreSQL prepares no table definitions or transaction
 // control). false on failure (the query's error tells why).
 bool ExecuteBound(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
+// Runs a prepared statement with the values bound to it. Every call of these helpers on a
+// server is bounded on our side (CSqlCallBound).
+bool ExecutePrepared(QSqlQuery& query);
 // The statement that starts a transaction whose reads all see one state of the database:
 // "BEGIN" on SQLite, a repeatable read on PostgreSQL; empty for other engines, where the
 // driver's own transaction (QSqlDatabase::transaction) serves.

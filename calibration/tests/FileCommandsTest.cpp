@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,10 +17,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "ConnectionString.h"
 #include "DataLink.h"
+#include "EndRequests.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "LoadDataDlg.h"
@@ -32,6 +37,7 @@
 #include "PageSubstance.h"
 #include "ProductionDbTestSupport.h"
 #include "SerialNumber.h"
+#include "SqlHelpers.h"
 #include "UserUnits.h"
 
 namespace {
@@ -650,6 +656,119 @@ TEST_F(FileCommandsTest, TheProductionDatabaseIsSavedAndReadAgainAfterItsServerR
     ReadFromDatabase(serialNo);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
     EXPECT_EQ(g_productionDbConnected, 1);
+}
+
+// The connection string of a server database whose link waits the given seconds.
+QString WithConnectTimeout(const QString& connectionString, const char* seconds)
+{
+    CConnectionString settings(connectionString);
+    settings.Set("Connect Timeout", seconds);
+    return settings.ToString();
+}
+
+// Far above the bounds of these tests: only keeps a wait without end from holding the run.
+constexpr qint64 kHangingMs = 60000;
+
+// Every process of the production database's server stopped (the machine still takes the
+// data, so nothing but our own bound ends a wait): the save and the read each end with their
+// box within the link's time, the order on screen stays, the program goes on, and once the
+// server goes on the next read reaches it and finds the order saved before.
+TEST_F(FileCommandsTest, AProductionDatabaseWhoseServerStopsFailsWithinTheBoundAndIsReachedAgain)
+{
+    CTestPostgresCluster cluster;
+    if (cluster.IsServerMissing())
+        GTEST_SKIP() << cluster.Error().toStdString();
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
+    CTestServerDatabase server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    CreateProductionDatabase(WithConnectTimeout(server.ConnectionString(), "3"));
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-0817", 3, 2, 4);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    COrderDocument changed = order;
+    CopyFixedText(changed.Header.TagNo, "FI-changed");
+    UseOrder(changed);
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            QElapsedTimer timer;
+            timer.start();
+            TriggerMenu(ID_SAVE_TO_DATABASE);
+            EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+            EXPECT_LT(timer.elapsed(), kHangingMs);
+            EXPECT_EQ(OrderDifference(changed, g_orderDocument, OrderStore::Memory), "");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ReadFromDatabase(serialNo);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+        EXPECT_LT(timer.elapsed(), kHangingMs);
+        EXPECT_EQ(OrderDifference(changed, g_orderDocument, OrderStore::Memory), "");
+    }
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
+    EXPECT_EQ(g_productionDbConnected, 1);
+
+    // An end requested while a save waits ends the program once the save has given up.
+    const std::unique_ptr<CEndRequests> watch = App().WatchEndRequests();
+    CPausedCluster paused(cluster);
+    ASSERT_TRUE(paused.IsPaused());
+    ::kill(::getpid(), SIGTERM);
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+    for (QDeadlineTimer deadline(kHangingMs); Dialog().isVisible() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_TRUE(App().EndRequested());
+    EXPECT_FALSE(Dialog().isVisible());
+    App().DestroyMainWindow(std::move(m_dialog));
+}
+
+// Another session holds the production tables locked: the save ends with its box once the
+// server's lock timeout passes, and the order saved before stays whole.
+TEST_F(FileCommandsTest, ASaveWaitingForALockAnotherSessionHoldsFailsAndKeepsTheSavedOrder)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << "no PostgreSQL server for the tests";
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    CreateProductionDatabase(WithConnectTimeout(server.ConnectionString(), "4"));
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-0818", 2, 2, 3);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+
+    CDatabaseConnection other;
+    ASSERT_EQ(CDataLink::Open(server.ConnectionString(), other), S_OK);
+    QStringList tables;
+    {
+        QSqlQuery query(other.Database());
+        ASSERT_TRUE(ExecuteBound(query, "SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = 'public'"));
+        while (query.next())
+            tables << QuoteIdentifier(other.Database(), query.value(0).toString());
+    }
+    ASSERT_FALSE(tables.isEmpty());
+    QSqlQuery hold(other.Database());
+    ASSERT_TRUE(ExecuteBound(hold, "BEGIN"));
+    ASSERT_TRUE(ExecuteBound(hold, "LOCK TABLE " + tables.join(", ") + " IN ACCESS EXCLUSIVE MODE"));
+    COrderDocument changed = order;
+    CopyFixedText(changed.Header.TagNo, "FI-changed");
+    UseOrder(changed);
+    QElapsedTimer timer;
+    timer.start();
+    TriggerMenu(ID_SAVE_TO_DATABASE);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+    EXPECT_LT(timer.elapsed(), kHangingMs);
+    ASSERT_TRUE(ExecuteBound(hold, "ROLLBACK"));
+
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
 }
 
 TEST_F(FileCommandsTest, NoProductionDatabaseInEitherLanguageGivesNoMessage)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -321,5 +322,52 @@ TEST(CoreOnARestartedServerTest, TheNextUpdateConnectsAgain)
     EXPECT_EQ(side.Calculate(true, 295.0, 201), rows);
     QString language;
     EXPECT_EQ(side.database.LookupFloatMaterialDbId("PTFE", language), 2);
+    SetDatabaseLoaded(false);
+}
+
+// Every process of the server stopped while the core holds its session (the machine still
+// takes the data, so only our own bound ends a wait): an update and a look-up fail within the
+// link's time, and once the server goes on the next update connects again and loads.
+TEST(CoreOnAStoppedServerTest, AnUpdateFailsWithinTheBoundAndTheNextOneLoads)
+{
+    CTestPostgresCluster cluster;
+    if (cluster.IsServerMissing())
+        GTEST_SKIP() << cluster.Error().toStdString();
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
+    CTestServerDatabase server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    Side side;
+    const QString link = side.folder.File("OSR32DB.udl");
+    const QString error = server.LoadSampleDatabases(link);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=3;"));
+    ASSERT_NO_FATAL_FAILURE(side.Open());
+    SetDatabaseLoaded(true);
+    const QStringList rows = side.Calculate(true, 295.0, 201);
+    ASSERT_EQ(rows.size(), 1);
+
+    {
+        // Far above the bound: only keeps a wait without end from holding the run.
+        constexpr qint64 kHangingMs = 60000;
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        QElapsedTimer timer;
+        timer.start();
+        QString language;
+        EXPECT_EQ(side.database.LookupFloatMaterialDbId("PTFE", language), -1);
+        EXPECT_LT(timer.elapsed(), kHangingMs);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            timer.restart();
+            EXPECT_EQ(side.Update(), CORE_E_DATABASE_INCOMPLETE);
+            EXPECT_LT(timer.elapsed(), kHangingMs);
+            EXPECT_EQ(side.state.DatabaseStatus(), 0);
+        }
+    }
+    EXPECT_EQ(side.Update(), S_OK);
+    EXPECT_EQ(side.state.DatabaseStatus(), 1);
+    EXPECT_EQ(side.Calculate(true, 295.0, 201), rows);
     SetDatabaseLoaded(false);
 }

@@ -135,6 +135,34 @@ TEST(DataLinkTest, FailuresMapToProviderCodes)
     EXPECT_EQ(CDataLink::OpenFile(folder.File("nostring.udl"), connection), E_FAIL);
 }
 
+// A data link is a line of text: a file larger than any link is refused as unreadable without
+// being read, also behind a symbolic link, and a link with long comments is still read.
+TEST(DataLinkTest, AFileTooLargeForADataLinkIsRefusedUnread)
+{
+    CTestFolder folder;
+    MakeDatabase(folder.File("items.db"));
+    const QByteArray line = "Provider=SQLite;Data Source=" + QFile::encodeName(folder.File("items.db")) + "\n";
+    const QByteArray comments = "; " + QByteArray(1000, 'x') + "\n";
+    folder.Write("commented.udl", "[oledb]\n" + comments.repeated(60) + line);
+    folder.Write("padded.udl", "[oledb]\n" + comments.repeated(70) + line);
+    {
+        QFile sparse(folder.File("sparse.udl"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.write(line) == line.size() && sparse.resize(qint64(512) << 20));
+    }
+    ASSERT_TRUE(QFile::link(folder.File("sparse.udl"), folder.File("linked.udl")));
+
+    CDatabaseConnection connection;
+    EXPECT_EQ(CDataLink::OpenFile(folder.File("commented.udl"), connection), S_OK);
+    EXPECT_EQ(CountItems(connection), 1);
+    for (const char* name : {"padded.udl", "sparse.udl", "linked.udl"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CDataLink::ReadFile(folder.File(name), nullptr), E_ACCESSDENIED);
+        EXPECT_EQ(CDataLink::OpenFile(folder.File(name), connection), E_ACCESSDENIED);
+        EXPECT_FALSE(connection.IsOpen());
+    }
+}
+
 TEST(DataLinkTest, SqlErrorsMapToProviderCodes)
 {
     CTestFolder folder;

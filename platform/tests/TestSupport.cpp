@@ -318,6 +318,7 @@ CTestPostgresCluster::CTestPostgresCluster()
 
 CTestPostgresCluster::~CTestPostgresCluster()
 {
+    Resume();
     for (const auto& [name, value] : m_savedVariables) {
         if (value.isNull())
             qunsetenv(name.constData());
@@ -346,6 +347,42 @@ bool CTestPostgresCluster::Start()
                              .arg(m_folder.Path()),
                          "start"});
     return m_running;
+}
+
+bool CTestPostgresCluster::Pause()
+{
+    Resume();
+    // The postmaster's number is the first line of its lock file; its children name it as
+    // their parent.
+    QFile lock(m_folder.File("data/postmaster.pid"));
+    if (!m_running || !lock.open(QIODevice::ReadOnly))
+        return false;
+    const int postmaster = lock.readLine().trimmed().toInt();
+    if (postmaster <= 0)
+        return false;
+    QList<int> processes{postmaster};
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == postmaster)
+            processes.append(entry.toInt());
+    }
+    for (const int process : processes) {
+        if (::kill(process, SIGSTOP) == 0)
+            m_paused.append(process);
+    }
+    return m_paused.contains(postmaster);
+}
+
+void CTestPostgresCluster::Resume()
+{
+    for (const int process : std::as_const(m_paused))
+        ::kill(process, SIGCONT);
+    m_paused.clear();
 }
 
 bool CTestPostgresCluster::Stop()

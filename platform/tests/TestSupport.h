@@ -95,6 +95,11 @@ public:
     const QString& Error() const { return m_error; }
     bool Stop();
     bool Start();
+    // Stops every process of the server with SIGSTOP, as a hung server or a half-open link
+    // behaves: its machine still takes connections and data, and nothing answers. Resume (or
+    // the end of the object) lets them go on.
+    bool Pause();
+    void Resume();
 
 private:
     bool Control(const QStringList& arguments);
@@ -106,6 +111,22 @@ private:
     bool m_running = false;
     QString m_error;
     QList<QPair<QByteArray, QByteArray>> m_savedVariables;
+    QList<int> m_paused;
+};
+
+// The server paused while the object lives (the databases of a test are dropped after it).
+class CPausedCluster
+{
+public:
+    explicit CPausedCluster(CTestPostgresCluster& cluster) : m_cluster(cluster), m_paused(cluster.Pause()) {}
+    ~CPausedCluster() { m_cluster.Resume(); }
+    CPausedCluster(const CPausedCluster&) = delete;
+    CPausedCluster& operator=(const CPausedCluster&) = delete;
+    bool IsPaused() const { return m_paused; }
+
+private:
+    CTestPostgresCluster& m_cluster;
+    bool m_paused;
 };
 
 // A server that takes every connection and never answers (a hung server, a half-open link):

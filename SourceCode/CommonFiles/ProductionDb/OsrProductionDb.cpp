@@ -14,6 +14,7 @@
 #include "ReferenceFlow.h"
 #include "ResourceStrings.h"
 #include "SerialNumber.h"
+#include "SqlCallBound.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
@@ -416,7 +417,7 @@ bool OsrProductionDb::EndTransaction(bool commit)
     if (commit) {
         // A failed commit may leave the transaction open (SQLite when readers hold it up).
         QSqlQuery rollback(db);
-        rollback.exec("ROLLBACK");
+        ExecuteBound(rollback, "ROLLBACK");
     }
     return false;
 }
@@ -468,6 +469,8 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
             break;
         }
     }
+    // The prepared statement goes with the query, one more round trip.
+    const CSqlCallBound callBound(Database().driver());
     QSqlQuery query(Database());
     return Execute(query,
                    QString("INSERT INTO %1 (%2) VALUES (%3)")
@@ -493,6 +496,7 @@ bool OsrProductionDb::ReadRows(int table, const std::vector<ColumnValue>& keys, 
     if (orderBy)
         statement += " ORDER BY " + QuoteIdentifier(Database(), orderBy);
 
+    const CSqlCallBound callBound(Database().driver());
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!Execute(query, statement, bound))
@@ -556,6 +560,7 @@ bool OsrProductionDb::GetPhysicalValue(const char* serialNo, int valueId, Physic
 bool OsrProductionDb::DeleteRows(const QString& serialNo)
 {
     for (const ProductionTableDef& table : m_schema) {
+        const CSqlCallBound callBound(Database().driver());
         QSqlQuery query(Database());
         const QString statement =
             QString("DELETE FROM %1 WHERE %2 = ?")

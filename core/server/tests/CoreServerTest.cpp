@@ -13,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "CoreBusContract.h"
 #include "CoreClient.h"
@@ -617,6 +618,55 @@ TEST_F(CoreServerTest, ADataLinkToASilentServerAnswersAndTheCoreServesAgain)
     EXPECT_EQ(var.i4(), 0);
 
     ASSERT_TRUE(QFile::remove(installation.File("OSR32DB.udl")));
+    EXPECT_EQ(second.UpdateDatabase(var), S_OK);
+    const DeviceFigures figures = CalculateDevice201(second);
+    EXPECT_EQ(figures.revision, "2026.2");
+    EXPECT_GT(figures.maxMaxFlow, 0.0);
+}
+
+// Every process of the device database's server stopped while the core holds its session
+// (the machine still takes the data, so only the core's own bound ends the wait): the update
+// answers 0x800A0141 within the link's time, a client on a bus connection of its own that
+// calls meanwhile gets its answer within its usual wait, and once the server goes on the next
+// update loads again.
+TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsOtherClients)
+{
+    CTestPostgresCluster cluster;
+    if (cluster.IsServerMissing())
+        GTEST_SKIP() << cluster.Error().toStdString();
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
+    CTestServerDatabase server;
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    CTestFolder installation;
+    const QString core = installation.File("Ostrel32_Core");
+    ASSERT_TRUE(CopyProgram(kProgram, core));
+    const QString link = installation.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=3;"));
+    ASSERT_EQ(RunCore({"-RegServer"}, core).exitCode, 0);
+    CoreClient first(m_bus.Connect());
+    CoreClient second(m_bus.Connect());
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    Variant var;
+    ASSERT_EQ(first.UpdateDatabase(var), S_OK);
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        HRESULT update = S_OK;
+        std::thread waiting([&first, &update] {
+            Variant unused;
+            update = first.UpdateDatabase(unused);
+        });
+        Variant status;
+        EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);
+        waiting.join();
+        EXPECT_EQ(update, CORE_E_DATABASE_INCOMPLETE);
+        EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);
+        EXPECT_EQ(status.i4(), 0);
+    }
     EXPECT_EQ(second.UpdateDatabase(var), S_OK);
     const DeviceFigures figures = CalculateDevice201(second);
     EXPECT_EQ(figures.revision, "2026.2");
