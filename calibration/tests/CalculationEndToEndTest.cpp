@@ -266,6 +266,16 @@ protected:
         return *m_creator;
     }
 
+    // Berechnen in the 1:10 division, which goes through without a box.
+    void CalculateTheDivision()
+    {
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        EXPECT_EQ(Results().NumData, 10);
+    }
+
     // The device database files that descriptors of this process hold.
     static QStringList HeldDeviceDatabases()
     {
@@ -291,13 +301,6 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
     ClickCommand(kResultsPage);
-    const auto calculate = [&] {
-        m_notifier.boxes.clear();
-        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
-                                                                          : CPageResults::IDC_DIVISION);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-        EXPECT_EQ(Results().NumData, 10);
-    };
     const auto saved = [&](const QString& name) {
         m_notifier.fileAnswers.push_back(m_programFolder.File(name));
         Click(CPageResults::IDC_SAVE);
@@ -305,7 +308,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     };
     const CalculationRecord& calculation = g_orderDocument.Calculations[0];
 
-    calculate();
+    CalculateTheDivision();
     const QString maxFlowBefore = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
     EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
@@ -319,7 +322,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
     ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
-    calculate();
+    CalculateTheDivision();
     // What the core gives on the new file: a heavier float, a larger q max.
     EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlowBefore);
     EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().toStdString(), "2453,9 l/h");
@@ -361,9 +364,7 @@ TEST_F(InstalledDatabaseEndToEndTest, AReprintTakesTheFloatDataOfTheOrdersResult
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
     ClickCommand(kResultsPage);
-    Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
-                                                                      : CPageResults::IDC_DIVISION);
-    ASSERT_EQ(Results().NumData, 10);
+    CalculateTheDivision();
     EXPECT_EQ(g_orderDocument.Device.FloatMass, 31.0);
     const QString saved = m_programFolder.File("berechnet.xml");
     m_notifier.fileAnswers.push_back(saved);
@@ -419,15 +420,8 @@ TEST_F(InstalledDatabaseEndToEndTest, ADeviceDatabaseOnAServerChangedInPlace)
     EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 205);
 
     ClickCommand(kResultsPage);
-    const auto calculate = [&] {
-        m_notifier.boxes.clear();
-        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
-                                                                          : CPageResults::IDC_DIVISION);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-        EXPECT_EQ(Results().NumData, 10);
-    };
     const CalculationRecord& calculation = g_orderDocument.Calculations[0];
-    calculate();
+    CalculateTheDivision();
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
     EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
     EXPECT_EQ(g_orderDocument.Device.FloatMass, 31.0);
@@ -444,7 +438,7 @@ TEST_F(InstalledDatabaseEndToEndTest, ADeviceDatabaseOnAServerChangedInPlace)
         ASSERT_TRUE(query.exec(QString::fromLatin1(statement))) << query.lastError().text().toStdString();
     }
 
-    calculate();
+    CalculateTheDivision();
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2027.1");
     EXPECT_EQ(App().DbVersionText, "2027.1");
     // The heavier float stands lower at the same flows, and reaches a larger q max.
