@@ -1,8 +1,10 @@
 #pragma once
 // Where the read-only device and substance databases are found, and their passwords: the
 // core's machine-wide installation key, shared by the core and every program that reads
-// these databases.
+// these databases. And what says which state of the device database a reader has: its
+// newest revision.
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace DeviceDatabaseSettings {
@@ -18,5 +20,10 @@ QString Password(const QString& valueName, const QString& deliveredPassword);
 // The device database's password setting and its delivered value.
 inline const QString kDevicePasswordValue = QStringLiteral("DatabasePassword");
 inline const QString kDeliveredDevicePassword = QStringLiteral("mtx46%galbreno");
+
+// The newest revision of a device database, read on the connection (within the transaction
+// that reads its tables, where one runs): at most 15 characters, "?" when the statement fails
+// or finds none. The core and the programs read it alike, so equal texts name one state.
+QString Revision(const QSqlDatabase& database);
 
 } // namespace DeviceDatabaseSettings

@@ -1,6 +1,5 @@
 #include "ConversionCalculation.h"
 
-#include <QSqlQuery>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,14 +18,11 @@
 #include "PointSeries.h"
 #include "ReferenceFlow.h"
 #include "ResourceStrings.h"
-#include "SqlHelpers.h"
 #include "TraceLog.h"
 
 namespace {
 
 const QString kTemperatureCorrection = QStringLiteral("TemperatureCorrection");
-const QString kOutputCurrentQuery =
-    QStringLiteral("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=?");
 
 // Reference flows are kept to the digits the core's correction table is good for.
 constexpr int kReferenceDigits = 4;
@@ -187,7 +183,14 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     }
     if (!series)
         return false;
-    if (m_followDatabases && Failed(m_followDatabases(m_versions[2], m_versions[3]), IDS_INIT_FAILED))
+    const DeviceSelection& device = m_document.Device;
+    const StateReader readState = [this, &device]() -> std::optional<QString> {
+        if (!m_deviceDatabase.ReadState(device.DeviceDataId, device.OutputSignalId, &m_state))
+            return std::nullopt;
+        return m_state.Revision;
+    };
+    if (m_followDatabases ? Failed(m_followDatabases(readState, m_versions[2], m_versions[3]), IDS_INIT_FAILED)
+                          : Failed(readState() ? S_OK : E_FAIL, IDS_INIT_FAILED))
         return false;
 
     m_results = m_document.GetCurrentCalculation()->Results;
@@ -209,6 +212,14 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     SetFixedText(calculation->CoreVersion, m_versions[1]);
     SetFixedText(calculation->DbVersion, m_versions[2]);
     SetFixedText(calculation->SubstDbVersion, m_versions[3]);
+    // With the standard data the order keeps the float data its results were calculated with.
+    DeviceSelection& calculatedDevice = m_document.Device;
+    if (calculatedDevice.UseStandardData != 0 && m_state.Standard) {
+        SetFixedText(calculatedDevice.AlphaRuTable, m_state.Standard->AlphaRuTable);
+        calculatedDevice.FloatDiameter = m_state.Standard->FloatDiameter;
+        calculatedDevice.FloatMass = m_state.Standard->FloatMass;
+        calculatedDevice.FloatDensity = m_state.Standard->FloatDensity;
+    }
     m_results.ScaleType = series->Type;
     calculation->Results = std::move(m_results);
     m_results = CalculationResults{};
@@ -467,22 +478,13 @@ bool CConversionCalculation::CalculateCurrentOutput()
     if (m_results.NumData == 0)
         return true;
     const double firstFlow = m_results.FlowSubstance[0];
-    const int outputSignal = m_document.Device.OutputSignalId;
-
-    QSqlQuery query(m_deviceDatabase.GetSession());
-    if (!ExecuteBound(query, kOutputCurrentQuery, {outputSignal})) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputCurrentQuery),
-                  static_cast<unsigned>(FailureOf(query)));
+    // The currents of the state the core calculated with, read with its revision.
+    if (!m_state.Currents) {
         ShowError(LoadResString(IDS_OUTPUT_CURRENT_FAILED));
         return false;
     }
-    if (!query.next()) {
-        OSR_ERROR("g_osrDb is empty");
-        ShowError(LoadResString(IDS_OUTPUT_CURRENT_FAILED));
-        return false;
-    }
-    const double minCurrent = query.value(0).toDouble();
-    const double maxCurrent = query.value(1).toDouble();
+    const double minCurrent = m_state.Currents->Min;
+    const double maxCurrent = m_state.Currents->Max;
     for (int k = 0; k < m_results.NumData; ++k) {
         if (firstFlow == 0.0 || minCurrent + (maxCurrent - minCurrent) * firstFlow == 0.0)
             m_results.OutputMa[k] = 0.0;

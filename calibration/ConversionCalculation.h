@@ -13,12 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+#include "DeviceDatabase.h"
 #include "HResult.h"
 #include "MediumCoreInputs.h"
 #include "OrderRecords.h"
 
-class CDeviceDatabase;
 class COrderDocument;
 class CPointSeries;
 class IOstrel32_CoreBase;
@@ -44,11 +45,16 @@ public:
     void SetVersionTexts(const QString& program, const QString& core, const QString& database,
                          const QString& substanceDatabase);
     // What a run does first once its inputs are checked: brings what it reads (the program's
-    // databases, the core's tables) to the databases installed now and gives the revisions of
-    // the device and substance databases it then calculates with, which the conversion
-    // stores. A failure ends the run with box 161. Without one a run keeps the databases and
-    // the revisions as they are.
-    using DatabaseFollower = std::function<HRESULT(QString& deviceRevision, QString& substanceRevision)>;
+    // databases, the core's tables) to one state of the databases installed now. readState
+    // reads what the run takes of the program's device database (DeviceDatabaseState) and
+    // answers its revision; the follower calls it after the program's databases followed the
+    // files, again when the core had to catch up, and gives the revisions of the device and
+    // substance databases the run then calculates with, which the conversion stores. A failure
+    // ends the run with box 161. Without a follower a run reads the state once and keeps the
+    // revisions as they are.
+    using StateReader = std::function<std::optional<QString>()>;
+    using DatabaseFollower =
+        std::function<HRESULT(const StateReader& readState, QString& deviceRevision, QString& substanceRevision)>;
     void SetDatabaseFollower(DatabaseFollower follow) { m_followDatabases = std::move(follow); }
     // The language of the core's error and warning texts.
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
@@ -93,8 +99,10 @@ private:
     QString m_language = QStringLiteral("de");
     QString m_versions[4];
 
-    // The run in progress.
+    // The run in progress, and what it reads of the device database besides the core's
+    // tables, of the state the core calculates with.
     CalculationResults m_results;
+    DeviceDatabaseState m_state;
     MediumTexts m_newTexts[2];
     bool m_coreLost = false;
     QStringList m_shownWarnings;

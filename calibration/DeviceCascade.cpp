@@ -185,11 +185,12 @@ bool CDeviceCascade::FillLevel(int level)
         Selected[below] = -1;
     }
     const QSqlDatabase database = m_database.GetSession();
-    const QString table = QuoteIdentifier(database, QLatin1String(kLevels[level].table));
+    // As the engine holds the tables: a server keeps the names of a script in lower case.
+    const QString table = QuotedSchemaTable(database, QLatin1String(kLevels[level].table));
     QString statement = QString(kFeatureQuery)
                             .replace(QLatin1String("[Table]"), table)
                             .replace(QLatin1String("[LangTable]"),
-                                     QuoteIdentifier(database, QLatin1String(kLevels[level].languageTable)));
+                                     QuotedSchemaTable(database, QLatin1String(kLevels[level].languageTable)));
     QVariantList values = {IsLiquid() ? kJetTrue : 0, LanguageCode()};
     for (int above = -1; above < level; ++above) {
         statement += QStringLiteral("AND OSR_DEVICE_VARIANTS.%1=? ").arg(QLatin1String(kVariantColumns[above + 1]));
@@ -397,8 +398,18 @@ void CDeviceCascade::SetData()
         OnUseStandardData();
         return;
     }
-    // The lookup loads the standard data when the order uses them, and only then.
+    // The lookup loads the standard data when the order uses them, and only then; but float
+    // data the order holds for its device stay: those of the database its results were
+    // calculated with, which may be older than the one installed now.
+    const DeviceSelection stored = device;
     FindDeviceVariant();
+    DeviceSelection& found = m_document.Device;
+    if (found.DeviceDataId == stored.DeviceDataId && stored.UseStandardData != 0 && stored.HoldsFloatData()) {
+        SetFixedText(found.AlphaRuTable, GetFixedText(stored.AlphaRuTable));
+        found.FloatDiameter = stored.FloatDiameter;
+        found.FloatMass = stored.FloatMass;
+        found.FloatDensity = stored.FloatDensity;
+    }
     TakeUserData();
 }
 

@@ -214,6 +214,8 @@ void CPageDevice::ShowState()
 void CPageDevice::LoadFromDocument()
 {
     m_typeJustChosen = -1;
+    // The lists of the database installed now: an update may have replaced it.
+    g_osrDb.FollowInstalledFile();
     m_cascade.SetData();
     ShowState();
 }

@@ -73,25 +73,18 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     ShowRuOptions(expert);
 
     m_connection = std::make_unique<CCoreConnection>(creator);
-    m_calculation.SetDatabaseFollower([this](QString& deviceRevision, QString& substanceRevision) {
-        return FollowDatabases(deviceRevision, substanceRevision);
-    });
+    m_calculation.SetDatabaseFollower(
+        [this](const CConversionCalculation::StateReader& readState, QString& deviceRevision,
+               QString& substanceRevision) { return FollowDatabases(readState, deviceRevision, substanceRevision); });
 }
 
-HRESULT CPageResults::FollowDatabases(QString& deviceRevision, QString& substanceRevision)
+HRESULT CPageResults::FollowDatabases(const CConversionCalculation::StateReader& readState, QString& deviceRevision,
+                                      QString& substanceRevision)
 {
-    const bool reopened = FollowInstalledDatabases();
-    // With the standard data the order keeps the float data of the database it is calculated
-    // with, as the device page shows them.
-    DeviceSelection& device = g_orderDocument.Device;
-    StandardDeviceData data;
-    if (reopened && device.UseStandardData != 0 && g_osrDb.GetStandardData(device.DeviceDataId, &data)) {
-        SetFixedText(device.AlphaRuTable, data.AlphaRuTable);
-        device.FloatDiameter = data.FloatDiameter;
-        device.FloatMass = data.FloatMass;
-        device.FloatDensity = data.FloatDensity;
-    }
-    const HRESULT hr = m_connection->FollowDatabase(reopened);
+    const HRESULT hr = m_connection->FollowDatabase([&readState] {
+        FollowInstalledDatabases();
+        return readState();
+    });
     deviceRevision = m_connection->DbVersionText();
     substanceRevision = g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?");
     if (theApp)

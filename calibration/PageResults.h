@@ -99,8 +99,10 @@ protected:
 private:
     void CreateControls();
     // Before a run: the program's databases follow the files installed now and the core's
-    // tables follow the device database; the revisions the run then calculates with.
-    HRESULT FollowDatabases(QString& deviceRevision, QString& substanceRevision);
+    // tables the state of the device database the run reads (readState); the revisions the
+    // run then calculates with.
+    HRESULT FollowDatabases(const CConversionCalculation::StateReader& readState, QString& deviceRevision,
+                            QString& substanceRevision);
     void SetupGridColumns();
     void FormatGridColumns();
     enum class Direction { ToGrid, FromGrid };

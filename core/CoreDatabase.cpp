@@ -19,7 +19,6 @@
 namespace {
 
 const QString kJetFileName = QStringLiteral("OSR32DB.mdb");
-constexpr int kRevisionWidth = 15;
 constexpr int kMaxRowsPerTable = 1000000;
 constexpr int kMaxAruColumns = 1000;
 // The tables the fixed statements read: they must hold their rows, never be views.
@@ -67,8 +66,6 @@ const QString kCurveQuery = QStringLiteral(
     " \tSELECT \t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta, "
     "\t\tOSR_TEMPERATURE_CORRECTION.CorrectionFactor \t\tFROM OSR_TEMPERATURE_CORRECTION \t\tWHERE 1 \t\tORDER BY "
     "\t\tOSR_TEMPERATURE_CORRECTION.TemperatureCorrectionTypeId, \t\tOSR_TEMPERATURE_CORRECTION.Delta");
-
-const QString kRevisionQuery = QStringLiteral("SELECT Revision FROM OSR_REVISIONS ORDER BY RevisionDate DESC");
 
 // The identifier is bound, not formatted into the text.
 const QString kDeviceTypeQuery = QStringLiteral(
@@ -356,12 +353,7 @@ bool CCoreDatabase::IsStillTheOneOpened() const
 
 void CCoreDatabase::ReadRevision()
 {
-    m_revision.clear();
-    QSqlQuery query(m_connection.Database());
-    if (ExecuteBound(query, kRevisionQuery) && query.next())
-        m_revision = query.value(0).toString().left(kRevisionWidth);
-    else
-        m_revision = QStringLiteral("?");
+    m_revision = DeviceDatabaseSettings::Revision(m_connection.Database());
 }
 
 bool CCoreDatabase::BeginLoadSnapshot()

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
+#include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "IOstrel32_CoreBase.h"
 #include "InstalledDatabase.h"
@@ -188,7 +190,13 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
     m_coreLost = false;
     // The rows, the order and its record come from the one device database the core
     // calculates with, and carry its revision.
-    if (!StepGoesOn(m_connection.FollowDatabase(FollowInstalledDatabases()), IDS_INIT_FAILED, StepFailure::EndsRun))
+    const auto programState = []() -> std::optional<QString> {
+        FollowInstalledDatabases();
+        if (!g_osrDb.IsOpen())
+            return std::nullopt;
+        return g_osrDb.Revision();
+    };
+    if (!StepGoesOn(m_connection.FollowDatabase(programState), IDS_INIT_FAILED, StepFailure::EndsRun))
         return false;
     QString mask;
     for (qsizetype family = 0; family < g_candidateMasks.size(); ++family) {

@@ -53,9 +53,10 @@ public:
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
 
     // One run over g_candidateMasks. The rows of the last run are replaced. First the
-    // program's databases follow the files installed now and the core's tables the device
-    // database (CCoreConnection::FollowDatabase). fillList is called when the run went
-    // through, before the message that no device was found. False when the run ended early
+    // program's databases follow the files installed now and the core's tables the state of
+    // the device database the program reads, named by its revision
+    // (CCoreConnection::FollowDatabase). fillList is called when the run went through, before
+    // the message that no device was found. False when the run ended early
     // (no core, incomplete medium, the core's tables not those of the device database, failed
     // calculation).
     bool RunSelectionCalculation(const std::function<void()>& fillList = {});

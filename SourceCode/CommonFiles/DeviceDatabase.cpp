@@ -68,6 +68,45 @@ bool CDeviceDatabase::GetStandardData(int deviceDataId, StandardDeviceData* data
     return true;
 }
 
+bool CDeviceDatabase::GetOutputCurrents(int outputSignalId, OutputCurrents* currents) const
+{
+    const QString statement =
+        QStringLiteral("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=?");
+    QSqlQuery query(GetSession());
+    if (!ExecuteBound(query, statement, {outputSignalId})) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
+                  static_cast<unsigned>(FailureOf(query)));
+        return false;
+    }
+    if (!query.next()) {
+        OSR_ERROR("g_osrDb has no currents of output signal %d", outputSignalId);
+        return false;
+    }
+    currents->Min = query.value(0).toDouble();
+    currents->Max = query.value(1).toDouble();
+    return true;
+}
+
+QString CDeviceDatabase::Revision() const
+{
+    return IsOpen() ? DeviceDatabaseSettings::Revision(GetSession()) : QStringLiteral("?");
+}
+
+bool CDeviceDatabase::ReadState(int deviceDataId, int outputSignalId, DeviceDatabaseState* state) const
+{
+    *state = DeviceDatabaseState{};
+    const QSqlDatabase session = GetSession();
+    if (!IsOpen() || !BeginReadSnapshot(session))
+        return false;
+    state->Revision = DeviceDatabaseSettings::Revision(session);
+    if (StandardDeviceData data; GetStandardData(deviceDataId, &data))
+        state->Standard = data;
+    if (OutputCurrents currents; outputSignalId > 0 && GetOutputCurrents(outputSignalId, &currents))
+        state->Currents = currents;
+    EndReadSnapshot(session);
+    return true;
+}
+
 namespace {
 
 const QString kDatabaseFileName = QStringLiteral("OSR32DB.mdb");

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 #include "HResult.h"
 #include "InstalledDatabase.h"
@@ -20,6 +21,23 @@ struct StandardDeviceData
     double FloatDiameter = 0.0;
     double FloatMass = 0.0;
     double FloatDensity = 0.0;
+};
+
+// The currents of an electric output signal at no flow and at full scale, in mA.
+struct OutputCurrents
+{
+    double Min = 0.0;
+    double Max = 0.0;
+};
+
+// What a run reads of the device database beside the core's tables, from one state of it: the
+// revision that names that state, the standard data of the run's device and the currents of
+// its output signal (none where the database has no such row or the statement failed).
+struct DeviceDatabaseState
+{
+    QString Revision = QStringLiteral("?");
+    std::optional<StandardDeviceData> Standard;
+    std::optional<OutputCurrents> Currents;
 };
 
 class CDeviceDatabase
@@ -57,6 +75,16 @@ public:
     // The standard data of the device row deviceDataId; false when there is none or the
     // statement fails (logged).
     bool GetStandardData(int deviceDataId, StandardDeviceData* data) const;
+    // The currents of the output signal; false when there is none or the statement fails
+    // (logged).
+    bool GetOutputCurrents(int outputSignalId, OutputCurrents* currents) const;
+    // The newest revision (DeviceDatabaseSettings::Revision); "?" while closed.
+    QString Revision() const;
+    // The revision, the device's standard data and the signal's currents (none asked for an
+    // output signal of 0 or below) in one transaction, so that they are of one state even on a
+    // server changed meanwhile. False when the database is closed or the transaction cannot
+    // start.
+    bool ReadState(int deviceDataId, int outputSignalId, DeviceDatabaseState* state) const;
 
     // The executable's folder without a trailing "debug" or "release" folder; ends in "/".
     static QString ProgramFolder();

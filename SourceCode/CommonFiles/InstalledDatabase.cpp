@@ -57,8 +57,8 @@ bool CInstalledDatabase::FollowInstalledFile()
     return true;
 }
 
-bool FollowInstalledDatabases()
+void FollowInstalledDatabases()
 {
     g_substanceDb.FollowInstalledFile();
-    return g_osrDb.FollowInstalledFile();
+    g_osrDb.FollowInstalledFile();
 }

@@ -6,8 +6,9 @@
 // with the share-deny mode. A missing file is an open failure, never a new empty database.
 //
 // An update program installs a new database file by a rename while the programs run. Before
-// a run a program asks FollowInstalledFile: the connection is opened anew when the name no
-// longer leads to the database opened, by the question the core asks of its own connection.
+// each use (a run, a dialog's calculation, a page's lists) a reader asks FollowInstalledFile:
+// the connection is opened anew when the name no longer leads to the database opened, by the
+// question the core asks of its own connection.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -51,6 +52,6 @@ private:
 };
 
 // The program's device database (g_osrDb) and substance database (g_substanceDb) follow the
-// files installed now; true when the device database was opened anew, which the core's
-// tables must then follow too.
-bool FollowInstalledDatabases();
+// files installed now. Whether the core's tables are of the same state is asked of the
+// revisions (CCoreConnection::FollowDatabase): a server changed in place is never opened anew.
+void FollowInstalledDatabases();

@@ -49,6 +49,13 @@ struct DeviceSelection
     double FloatMass = 0.0;
     double FloatDensity = 0.0;
     double PressureDrop = 0.0; // production database only, not in the order file
+
+    // Whether the order holds float data: with the standard data, those its last run was
+    // calculated with (or the device page showed); none in an order that never had them.
+    bool HoldsFloatData() const
+    {
+        return AlphaRuTable[0] != '\0' || FloatDiameter != 0.0 || FloatMass != 0.0 || FloatDensity != 0.0;
+    }
 };
 
 // One medium; index 0 the operating medium (XML "Substance"), 1 the reference (XML "Reference").

@@ -51,9 +51,6 @@ QString Translation(const VariableContext& c, const char* table, const char* lan
                                   c.report.GetLanguage());
 }
 
-// The float data and alpha-Ru table the order is calculated with: with the standard data
-// the device's own, as the core takes them (the order's fields hold what the device page last
-// showed, zeros in an order that never went there), else the order's.
 // The error the record names: the conversion's own, else the refusal of its first point the
 // core refused (the operating medium's before the reference's), which the record leaves out.
 int RecordErrorCode(const CalculationResults& results)
@@ -67,12 +64,19 @@ int RecordErrorCode(const CalculationResults& results)
     return 0;
 }
 
+// The float data and alpha-Ru table the conversion's results were calculated with, as the order
+// holds them: a run with the standard data stores the device's own. An order that never stored
+// them (of an earlier layout, never calculated here) takes the device's standard data only
+// from the very state of the device database its results name by their revision, never from
+// another one installed since.
 StandardDeviceData FloatData(const VariableContext& c)
 {
     const DeviceSelection& device = c.document.Device;
+    DeviceDatabaseState state;
+    if (!device.HoldsFloatData() && device.UseStandardData != 0 && g_osrDb.ReadState(device.DeviceDataId, 0, &state) &&
+        state.Standard && state.Revision == GetFixedText(c.calculation.DbVersion))
+        return *state.Standard;
     StandardDeviceData data;
-    if (device.UseStandardData != 0 && g_osrDb.GetStandardData(device.DeviceDataId, &data))
-        return data;
     data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
     data.FloatDiameter = device.FloatDiameter;
     data.FloatMass = device.FloatMass;

@@ -133,10 +133,9 @@ void CSubstanceDb::Close()
 
 bool CSubstanceDb::FollowInstalledFile()
 {
-    if (!m_database.FollowInstalledFile())
-        return false;
+    // A server's database changes in place: its revision is read again after every follow.
     m_revisionCache.clear();
-    return true;
+    return m_database.FollowInstalledFile();
 }
 
 QString CSubstanceDb::GetRevision()

@@ -69,11 +69,12 @@ public:
     void Close();
     bool IsOpen() const { return m_database.IsOpen(); }
     QSqlDatabase GetSession() const { return m_database.Session(); }
-    // Opened anew when the file at its name is no longer the one opened; true then.
+    // Opened anew when the file at its name is no longer the one opened; true then. The
+    // revision is read anew after it either way.
     bool FollowInstalledFile();
 
     // The newest revision (at most 15 characters) of the database opened, cached after the
-    // first success; "?" when the statement fails or finds none (the next call asks again).
+    // first success until the next follow; "?" when the statement fails or finds none (the next call asks again).
     QString GetRevision();
 
     // The rows of the kind's table flagged for this product, in table order, up to the

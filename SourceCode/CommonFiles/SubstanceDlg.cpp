@@ -200,6 +200,8 @@ void CSubstanceDlg::FillUnits(QComboBox* combo, QuantityKind kind, int selectId)
 
 void CSubstanceDlg::OnInitDialog()
 {
+    // The lists and values of the database installed now: an update may have replaced it.
+    g_substanceDb.FollowInstalledFile();
     FillUnits(m_temperatureUnit, QuantityKind::Temperature, m_selection.TemperatureUnitId);
     m_pressureReference->clear();
     m_pressureReference->addItem(LoadResString(GetProgramTextIds().gauge), 1);
@@ -271,6 +273,8 @@ void CSubstanceDlg::OnCalculate()
     }
     if (!ReadControls())
         return;
+    // The values of the database installed now, whose revision the next run stores beside them.
+    g_substanceDb.FollowInstalledFile();
     m_selection.TemperatureUnitId = m_temperatureUnit->currentData().toInt();
     m_selection.PressureUnitId = m_pressureUnit->currentData().toInt();
     m_selection.PressureReference = m_pressureReference->currentData().toInt();

@@ -13,11 +13,15 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <cstdio>
 
 #include "CoreClient.h"
 #include "CoreTexts.h"
+#include "DataLink.h"
+#include "DatabaseConnection.h"
 #include "DeviceFigures.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
@@ -37,6 +41,7 @@
 #include "ScaleSeriesDlgs.h"
 #include "SerialNumber.h"
 #include "SubstanceDlg.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -261,6 +266,16 @@ protected:
         return *m_creator;
     }
 
+    // Berechnen in the 1:10 division, which goes through without a box.
+    void CalculateTheDivision()
+    {
+        m_notifier.boxes.clear();
+        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
+                                                                          : CPageResults::IDC_DIVISION);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        EXPECT_EQ(Results().NumData, 10);
+    }
+
     // The device database files that descriptors of this process hold.
     static QStringList HeldDeviceDatabases()
     {
@@ -286,13 +301,6 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
     ClickCommand(kResultsPage);
-    const auto calculate = [&] {
-        m_notifier.boxes.clear();
-        Click(Control<QCheckBox>(CPageResults::IDC_DIVISION)->isChecked() ? CPageResults::IDC_CALCULATE
-                                                                          : CPageResults::IDC_DIVISION);
-        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
-        EXPECT_EQ(Results().NumData, 10);
-    };
     const auto saved = [&](const QString& name) {
         m_notifier.fileAnswers.push_back(m_programFolder.File(name));
         Click(CPageResults::IDC_SAVE);
@@ -300,7 +308,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     };
     const CalculationRecord& calculation = g_orderDocument.Calculations[0];
 
-    calculate();
+    CalculateTheDivision();
     const QString maxFlowBefore = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
     EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
     EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
@@ -314,7 +322,7 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
     ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
 
-    calculate();
+    CalculateTheDivision();
     // What the core gives on the new file: a heavier float, a larger q max.
     EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlowBefore);
     EXPECT_EQ(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text().toStdString(), "2453,9 l/h");
@@ -345,6 +353,107 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
     // build's).
     EXPECT_TRUE(HeldDeviceDatabases().contains(QFileInfo(installed).canonicalFilePath()))
         << HeldDeviceDatabases().join(' ').toStdString();
+}
+
+// A saved order opened again after a newer device database was installed (float 31 -> 45 g,
+// revision 2027.1), its results printed without a new run, also after a look at the device
+// page: the record holds the float and the revision its results were calculated with.
+TEST_F(InstalledDatabaseEndToEndTest, AReprintTakesTheFloatDataOfTheOrdersResults)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    EXPECT_EQ(g_orderDocument.Device.FloatMass, 31.0);
+    const QString saved = m_programFolder.File("berechnet.xml");
+    m_notifier.fileAnswers.push_back(saved);
+    Click(CPageResults::IDC_SAVE);
+    ASSERT_TRUE(QFile::exists(saved));
+
+    const QString installed = m_programFolder.File("OSR32DB.mdb");
+    const QString copy = m_programFolder.File("OSR32DB.mdb.neu");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+    ASSERT_TRUE(App().LoadOrderFile(saved));
+    ClickCommand(kDevicePage);
+    EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "31");
+    ShowResultsPageAgain();
+    m_notifier.boxes.clear();
+    const QString record = PrintedRecord(QStringLiteral("nachgedruckt"), true);
+    for (const char* text : {"31,0 g", "2026.2", "5,60"})
+        EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+    for (const char* text : {"45,0 g", "2027.1"})
+        EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+}
+
+// The device database on a PostgreSQL server, as README loads it: the device page lists the
+// devices; then an update changes the server in place, in one transaction (every float 1.5
+// times as heavy, the order's output signal 0...20 mA, revision 2027.1): the next run takes its
+// positions, currents, float and revision from the changed data.
+TEST_F(InstalledDatabaseEndToEndTest, ADeviceDatabaseOnAServerChangedInPlace)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString loaded = server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl"));
+    ASSERT_TRUE(loaded.isEmpty()) << loaded.toStdString();
+
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    ClickCommand(kDevicePage);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    CPageDevice& device = Dialog().PageDevice();
+    EXPECT_GE(Child<QListWidget>(&device, CPageDevice::IDC_TYPES)->count(), 2);
+    for (int list : {CPageDevice::IDC_CONE_SIZE, CPageDevice::IDC_CONE, CPageDevice::IDC_FLOAT,
+                     CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER}) {
+        auto* combo = Child<QComboBox>(&device, list);
+        EXPECT_GE(combo->count(), 1) << list;
+        EXPECT_FALSE(combo->currentText().isEmpty()) << list;
+    }
+    SaveScreenshot(QStringLiteral("device-page-on-a-server"));
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 205);
+
+    ClickCommand(kResultsPage);
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    CalculateTheDivision();
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
+    EXPECT_NEAR(Results().OutputMa[9], 5.6, 1e-9);
+    EXPECT_EQ(g_orderDocument.Device.FloatMass, 31.0);
+    const QString maxFlowBefore = Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text();
+    const std::vector<double> deltaBefore = Results().Delta;
+
+    CDatabaseConnection writer;
+    ASSERT_EQ(CDataLink::Open(server.ConnectionString(), writer), S_OK);
+    for (const char* statement :
+         {"BEGIN", "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 1.5",
+          "UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2",
+          "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15')", "COMMIT"}) {
+        QSqlQuery query(writer.Database());
+        ASSERT_TRUE(query.exec(QString::fromLatin1(statement))) << query.lastError().text().toStdString();
+    }
+
+    CalculateTheDivision();
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), "2027.1");
+    EXPECT_EQ(App().DbVersionText, "2027.1");
+    // The heavier float stands lower at the same flows, and reaches a larger q max.
+    EXPECT_NE(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text(), maxFlowBefore);
+    EXPECT_GT(FlowOf(Control<QLabel>(CPageResults::IDC_MAX_FLOW_OPERATING)->text()), FlowOf(maxFlowBefore));
+    EXPECT_LT(Results().Delta[0], deltaBefore[0]);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_NEAR(Results().OutputMa[k], 20.0 - 2.0 * k, 1e-9) << k;
+    EXPECT_EQ(g_orderDocument.Device.FloatMass, 46.5);
+
+    const QString record = PrintedRecord(QStringLiteral("server"), true);
+    for (const char* text : {"46,5 g", "2027.1", "2,00"})
+        EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+    for (const char* text : {"31,0 g", "2026.2", "5,60"})
+        EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
 }
 
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
@@ -1131,7 +1240,10 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
                                                                               : CPageResults::IDC_DIVISION);
             ASSERT_EQ(Results().NumData, 10);
         }
-        EXPECT_EQ(g_orderDocument.Device.FloatDiameter, 0.0) << "the device page was not shown";
+        // A run keeps the float it calculated with; the handed-over order, printed without one,
+        // holds none, and its print takes the device's from the database state its results name.
+        EXPECT_EQ(g_orderDocument.Device.FloatDiameter, g_orderDocument.Device.OutputSignalId > 0 ? 48.0 : 0.0)
+            << "the device page was not shown";
         const QString unseen = PrintedRecord(name + "-ohne-Geraeteseite");
         QDir().mkpath(QStringLiteral(OSR_ARTIFACT_DIR));
         const QString artifact = QStringLiteral(OSR_ARTIFACT_DIR "/%1-print-standard-data.pdf").arg(name);

@@ -75,24 +75,44 @@ bool CCoreConnection::Connect(const QString& programFolder)
     return true;
 }
 
-HRESULT CCoreConnection::FollowDatabase(bool programDatabaseReopened)
+bool CCoreConnection::ReadDbVersion()
+{
+    QString answer;
+    const bool read = ReadText(*m_core, QStringLiteral("DbVersion"), answer);
+    m_dbVersion = read ? answer : QStringLiteral("?");
+    return read;
+}
+
+HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<QString>()>& programState)
 {
     if (!m_core)
         return E_POINTER;
-    m_reloadPending = m_reloadPending || programDatabaseReopened;
-    if (m_reloadPending) {
-        Variant var;
-        const HRESULT hr = m_core->UpdateDatabase(var);
-        if (FAILED(hr)) {
-            OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X after the device database was replaced",
-                        static_cast<unsigned>(hr));
-            return hr;
+    // An update that lands while the core reloads is followed by the next attempt.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::optional<QString> revision = programState();
+        if (!revision) {
+            OSR_WARNING("CCoreConnection: the program cannot read its device database");
+            return E_FAIL;
         }
-        m_reloadPending = false;
+        if (m_reloadPending || !ReadDbVersion() || m_dbVersion != *revision) {
+            m_reloadPending = true;
+            Variant var;
+            const HRESULT hr = m_core->UpdateDatabase(var);
+            if (FAILED(hr)) {
+                OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X to follow revision %s", static_cast<unsigned>(hr),
+                            qUtf8Printable(*revision));
+                return hr;
+            }
+            m_reloadPending = false;
+            ReadDbVersion();
+        }
+        if (m_dbVersion == *revision)
+            return S_OK;
+        OSR_WARNING("CCoreConnection: the core's tables are of revision %s, the program's database of %s",
+                    qUtf8Printable(m_dbVersion), qUtf8Printable(*revision));
     }
-    QString answer;
-    m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
-    return S_OK;
+    return E_FAIL;
 }
 
 void CCoreConnection::Disconnect()

@@ -3,12 +3,14 @@
 // program keep it. Connect creates it (when the core is not registered, it registers the
 // core from the program folder and tries once more), reads the core's version, loads the
 // core's device tables and reads their version. Before each run FollowDatabase brings the
-// core's tables to the device database the program reads and reads their version again, so
-// that the revision of a run is the one of the tables it was calculated with. Disconnect lets
-// the object go and removes a registration this program made.
+// core's tables to the state of the device database the program reads, named by the revision
+// each reads with its tables, so that a run's figures and revision are of that one state.
+// Disconnect lets the object go and removes a registration this program made.
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "HResult.h"
 
@@ -36,13 +38,15 @@ public:
     // The revision of the core's device tables as last read.
     const QString& DbVersionText() const { return m_dbVersion; }
 
-    // Before a run. programDatabaseReopened: the program's own device database was opened
-    // anew, its file having been replaced; the core then reloads its tables (it asks the same
-    // question of its connection and opens the installed file as well), and so it does at
-    // every later call until a reload succeeds. Then the revision is read again. The reload's
-    // failure (another client calculating or updating, a database the core cannot load) means
-    // the core's tables are not those of the program's database: no run may go on.
-    HRESULT FollowDatabase(bool programDatabaseReopened);
+    // Before a run. programState brings the program's own device database to the one installed
+    // now, reads what the run takes of it and answers the revision it read with that (none
+    // when it could not read). When the core's tables are of another revision, or its last
+    // reload failed, the core reloads them (it opens the database named now as well) and their
+    // revision is read again. Two updates within one run can leave the two on different
+    // states: then the program reads again, a few times at most. Fails when the core refuses
+    // the reload (another client calculating or updating, a database it cannot load), when the
+    // program could not read, or when the two stay on different states: no run may go on.
+    HRESULT FollowDatabase(const std::function<std::optional<QString>()>& programState);
 
     // The four-part version of the core's answer "OSR(exe) 1.2.3.4; ".
     static QString TrimVersion(const QString& answer);
@@ -52,6 +56,9 @@ private:
     std::unique_ptr<IOstrel32_CoreBase> m_core;
     QString m_programFolder;
     bool m_registered = false;
+    // Reads the revision of the core's tables into m_dbVersion; false when that failed.
+    bool ReadDbVersion();
+
     bool m_reloadPending = false;
     QString m_coreVersion = QStringLiteral("0.0.0.0");
     QString m_dbVersion = QStringLiteral("0.0.0.0");

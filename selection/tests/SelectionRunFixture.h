@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <ostream>
 
+#include "DeviceDatabase.h"
 #include "RecordingNotifier.h"
 #include "SelectionRun.h"
 #include "SelectionSamples.h"
@@ -22,6 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(OpenShippedSelectionDatabase());
+        // The program's device database, whose revision a run asks of the core's tables.
+        ASSERT_EQ(g_osrDb.Open(), S_OK);
         m_document.New();
         SetWater(1000.0);
         g_candidateMasks.clear();
@@ -32,6 +35,7 @@ protected:
     {
         g_candidateMasks.clear();
         g_candidateFamilies.clear();
+        g_osrDb.Close();
         CloseShippedSelectionDatabase();
     }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 
+#include "DeviceDatabase.h"
 #include "FixedText.h"
 #include "NumberFormatting.h"
 #include "OsrReport.h"
@@ -290,6 +291,48 @@ TEST_F(ReportVariablesTest, LookupsThatFindNothing)
     EXPECT_EQ(Get("DEVICETYPE", "en"), "");
     // A language the database has no texts for.
     EXPECT_EQ(Get("CONE_TYPE", "fr"), "");
+}
+
+// With the standard data the record prints the float data the order's results were calculated
+// with: those the order holds, whatever database is installed now; an order that holds none
+// (an earlier layout) takes the device's own only from the state its results name.
+TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
+{
+    constexpr int kDevice = 205;
+    StandardDeviceData installed;
+    ASSERT_TRUE(g_osrDb.GetStandardData(kDevice, &installed));
+    const QString installedRevision = g_osrDb.Revision();
+    ASSERT_NE(installedRevision, "?");
+    DeviceSelection& device = m_document.Device;
+    device.DeviceDataId = kDevice;
+    device.UseStandardData = 1;
+    const struct
+    {
+        const char* what;
+        double mass; // the order's, 0 for none
+        QString revision;
+        QString printed;
+    } cases[] = {
+        {"the order's float", installed.FloatMass * 1.5, QStringLiteral("2025.1"),
+         FormatDouble(installed.FloatMass * 1.5, '.')},
+        {"the order's float, the same state installed", installed.FloatMass * 1.5, installedRevision,
+         FormatDouble(installed.FloatMass * 1.5, '.')},
+        {"none stored, the state installed", 0.0, installedRevision, FormatDouble(installed.FloatMass, '.')},
+        {"none stored, another state installed", 0.0, QStringLiteral("2025.1"), QStringLiteral("0.0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFixedText(device.AlphaRuTable, c.mass != 0.0 ? QStringLiteral("ARU-25-1") : QString());
+        device.FloatDiameter = c.mass != 0.0 ? 23.5 : 0.0;
+        device.FloatMass = c.mass;
+        device.FloatDensity = c.mass != 0.0 ? 8.0 : 0.0;
+        SetFixedText(Calculation().DbVersion, c.revision);
+        EXPECT_EQ(Get("FLOAT_MASS", "en"), c.printed);
+        const QString alphaRuTable = c.mass != 0.0                     ? QStringLiteral("ARU-25-1")
+                                     : c.revision == installedRevision ? installed.AlphaRuTable
+                                                                       : QString();
+        EXPECT_EQ(Get("ALPHA_RU_TABLE", "en"), alphaRuTable);
+    }
 }
 
 TEST_F(ReportVariablesTest, MissingLanguageModuleKeepsTheBuiltInStrings)

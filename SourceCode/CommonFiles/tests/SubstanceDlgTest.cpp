@@ -2,18 +2,22 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <memory>
 
 #include "DatabaseStrings.h"
 #include "DatabaseTestSupport.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
+#include "Process.h"
 #include "RecordingNotifier.h"
 #include "SubstanceDlg.h"
+#include "TestSupport.h"
 #include "WidgetInput.h"
 
 namespace {
@@ -127,6 +131,42 @@ TEST_F(SubstanceDlgTest, NitrogenCalculatesAtOnceAndAnotherGasByAClick)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(air[0]).center());
     EXPECT_EQ(m_dialog->Selection().Name, "Luft");
     EXPECT_NEAR(Number(Text(CSubstanceDlg::IDC_DENSITY)), 2.3781 + (5.9518 - 2.3781) * 0.013 / 3, 1e-6);
+}
+
+// An update program installs a substance database by a rename while the dialog is open (air
+// 10 % denser, revision MDB 2026.9): Berechnen reads the file installed now, whose revision
+// the next run stores beside the density.
+TEST_F(SubstanceDlgTest, CalculateReadsTheDatabaseInstalledMeanwhile)
+{
+    g_substanceDb.Close();
+    CTestFolder folder;
+    const QString installed = folder.File("Messstoffdatenbank.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Messstoffdatenbank.mdb"), installed));
+    OverrideExecutablePathForTesting(folder.File("ostrel"));
+    ASSERT_EQ(g_substanceDb.Open(), S_OK);
+    m_dialog->Prepare("Medium", "Luft", kGas, 20, kCelsius, 1, kBar, kAbsolute, 100);
+    m_dialog->show();
+    EXPECT_EQ(m_dialog->StatusText(), "Berechnung erfolgreich");
+    const double before = Number(Text(CSubstanceDlg::IDC_DENSITY));
+    ASSERT_GT(before, 0.0);
+
+    const QString copy = folder.File("Messstoffdatenbank.mdb.neu");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    const ProcessOutcome changed =
+        RunProcess(QStringLiteral("sqlite3"),
+                   {copy, QStringLiteral("UPDATE MDB_Luft SET dichte = dichte * 1.1; INSERT INTO MDB_REVISIONS "
+                                         "(Revision, RevisionDate) VALUES ('MDB 2026.9', '2026-12-01');")},
+                   30000);
+    ASSERT_EQ(changed.exitCode, 0) << changed.output.toStdString();
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+    Click(CSubstanceDlg::IDC_CALCULATE);
+    EXPECT_EQ(m_dialog->StatusText(), "Berechnung erfolgreich");
+    EXPECT_NEAR(Number(Text(CSubstanceDlg::IDC_DENSITY)), before * 1.1, 1e-5);
+    EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2026.9");
+    m_dialog->reject();
+    g_substanceDb.Close();
+    LiveInBinFolder();
 }
 
 TEST_F(SubstanceDlgTest, ARefusedCalculationKeepsTheDialogOpen)

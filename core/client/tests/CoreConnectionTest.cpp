@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "CoreConnection.h"
 #include "FakeCore.h"
@@ -93,36 +95,60 @@ TEST(CoreConnectionTest, VersionTexts)
     EXPECT_TRUE(notifier.boxes.empty());
 }
 
-// Before each run the revision of the core's tables is read again; when the program's device
-// database was opened anew the core reloads first. A reload the core refuses (another client
-// calculating) fails the run and is tried again before the next one, also when the program's
-// database was not opened anew meanwhile.
-TEST(CoreConnectionTest, TheCoreReloadsWhenTheProgramsDatabaseWasOpenedAnew)
+// Before each run the program reads its own device database and the revision of the core's
+// tables is read: the core reloads when its tables are of another revision than the one the
+// program read, however the program's database was reached (a server changed in place is
+// never opened anew). A reload the core refuses (another client calculating) fails the run and
+// is tried again before the next one, also when the revisions agree meanwhile. Two updates
+// within one run: the program reads again until both are of one state, a few times at most.
+TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
 {
     CFakeCore fake;
     CFakeCoreCreator creator(fake);
     CCoreConnection connection(creator);
     ASSERT_TRUE(connection.Connect(kFolder));
+    const QString core = connection.DbVersionText();
+    ASSERT_NE(core, "?");
+    const QString other = QStringLiteral("2099.9");
     const struct
     {
-        bool reopened;
+        QStringList programReads; // what the program's database says, one read each
         HRESULT refusal;
         HRESULT result;
         QStringList calls;
     } runs[] = {
-        {false, S_OK, S_OK, {"GetResultVariable"}},   {true, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
-        {true, E_ABORT, E_ABORT, {"UpdateDatabase"}}, {false, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
-        {false, S_OK, S_OK, {"GetResultVariable"}},
+        {{core}, S_OK, S_OK, {"GetResultVariable"}},
+        // The core's database is another state than the program's: it stays so.
+        {{other, other, other},
+         S_OK,
+         E_FAIL,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
+          "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable"}},
+        // The program read a state the core does not have yet, then the one the core loaded.
+        {{other, core}, S_OK, S_OK, {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
+        {{other}, E_ABORT, E_ABORT, {"GetResultVariable", "UpdateDatabase"}},
+        {{core}, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
+        {{core}, S_OK, S_OK, {"GetResultVariable"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(&run - runs);
         fake.ClearCalls();
         if (FAILED(run.refusal))
             fake.RefuseOperation("UpdateDatabase", run.refusal, CFakeCore::Times::Once);
-        EXPECT_EQ(connection.FollowDatabase(run.reopened), run.result);
+        int reads = 0;
+        EXPECT_EQ(connection.FollowDatabase([&]() -> std::optional<QString> {
+            return run.programReads.at(std::min<qsizetype>(reads++, run.programReads.size() - 1));
+        }),
+                  run.result);
+        EXPECT_EQ(reads, run.programReads.size());
         EXPECT_EQ(fake.CallNames(), run.calls);
-        EXPECT_NE(connection.DbVersionText(), "0.0.0.0");
+        EXPECT_EQ(connection.DbVersionText(), core);
     }
+
+    // A program that cannot read its database runs nothing.
+    fake.ClearCalls();
+    EXPECT_EQ(connection.FollowDatabase([] { return std::optional<QString>(); }), E_FAIL);
+    EXPECT_TRUE(fake.CallNames().isEmpty());
 }
 
 } // namespace
