@@ -181,6 +181,15 @@ protected:
         }
     }
 
+    // An order file handed to another program, kept by the program until its end.
+    QString HandOverOrderFile()
+    {
+        const QString path = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
+        EXPECT_TRUE(g_orderDocument.SaveXml(path, true));
+        App().TempOrderFiles.append(path);
+        return path;
+    }
+
     // The index of the first call noted that begins so, or -1.
     qsizetype CallIndex(const QString& begin) const
     {
@@ -337,9 +346,7 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
         static CHartPort* usedPort = nullptr;
         static QString orderFile;
         usedPort = &Protocol().Port();
-        orderFile = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
-        ASSERT_TRUE(g_orderDocument.SaveXml(orderFile, true));
-        App().TempOrderFiles.append(orderFile);
+        orderFile = HandOverOrderFile();
         if (!found->ended)
             std::at_quick_exit([] {
                 std::printf("%s%d %d %d %d %s\n", kLeftAtTheEnd, usedPort->IsOpen() ? 1 : 0,
@@ -462,9 +469,7 @@ TEST_F(PluginDropTest, APluginThatBlocksTheWindowThreadKeepsNothingFromEnding)
         static CHartPort* usedPort = nullptr;
         static QString orderFile;
         usedPort = &Protocol().Port();
-        orderFile = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
-        ASSERT_TRUE(g_orderDocument.SaveXml(orderFile, true));
-        App().TempOrderFiles.append(orderFile);
+        orderFile = HandOverOrderFile();
         std::at_quick_exit([] {
             std::printf("%s%d %d\n", kLeftAtTheEnd, usedPort->IsOpen() ? 1 : 0, QFileInfo::exists(orderFile) ? 1 : 0);
             std::fflush(stdout);
