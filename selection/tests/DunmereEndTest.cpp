@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "FakeCoreCreator.h"
 #include "Notifier.h"
 #include "OrderDocument.h"
+#include "PageConfiguration.h"
 #include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "ScopedTempPath.h"
@@ -78,8 +80,22 @@ protected:
         CWidgetNotifier widgets;
         const CScopedNotifier scoped(onTheDisplay ? static_cast<INotifier*>(&widgets) : &m_notifier);
         CSelectionApp app(m_creator);
-        app.WizardShown = [&app, this](CSelectionWizardDlg& wizard) {
+        const QString typedPath = m_work.File("bin/ostrel");
+        app.WizardShown = [&app, this, onTheDisplay, typedPath](CSelectionWizardDlg& wizard) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+            if (!onTheDisplay) {
+                // A path typed on the settings page, which is shown when the end comes.
+                wizard.OnCommand(CSelectionWizardDlg::ID_PAGE_SETTINGS);
+                // The page is filled once it is entered.
+                QCoreApplication::processEvents();
+                ASSERT_EQ(wizard.CurrentPage(), wizard.PageConfiguration());
+                auto* path =
+                    qobject_cast<QLineEdit*>(wizard.PageConfiguration()->Control(CPageConfiguration::IDC_OSR_PATH));
+                ASSERT_NE(path, nullptr);
+                path->setFocus();
+                path->selectAll();
+                QTest::keyClicks(path, typedPath);
+            }
             const QString handed = m_work.File("OSR_Auftrag.xml");
             ASSERT_TRUE(g_orderDocument.SaveXml(handed, true));
             app.TempOrderFiles.append(handed);
@@ -92,6 +108,10 @@ protected:
         EXPECT_TRUE(app.EndRequested());
         EXPECT_TRUE(m_notifier.boxes.empty()) << "nobody is asked";
         EXPECT_EQ(app.ExitInstance(), 0);
+        // The settings page kept what was typed on it.
+        CSelectionSettings stored;
+        ASSERT_TRUE(stored.Load(m_work.File("Dunmere.cfg")));
+        EXPECT_EQ(stored.osrpath, typedPath) << stored.osrpath.toStdString();
     }
 
     // This test run again as a child, ended as asked; what it wrote.
@@ -140,8 +160,9 @@ protected:
     int m_exitCode = -1;
 };
 
-// SIGTERM while the wizard shows: the wizard closes without a question, the databases close, the
-// order file handed to the calibration program goes, and the exit status is 0.
+// SIGTERM while the wizard shows its settings page: the wizard closes without a question, the page
+// keeps what was typed on it, the databases close, the order file handed to the calibration
+// program goes, and the exit status is 0.
 TEST_F(DunmereEndTest, ASignalEndsTheProgramInOrder)
 {
     if (qEnvironmentVariableIsSet(kEndChild)) {
