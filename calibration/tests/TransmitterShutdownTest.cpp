@@ -126,6 +126,25 @@ TEST_F(TransmitterShutdownTest, ASignalWhileTheWindowIsBuiltEndsItBeforeItsLoopR
               QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist.")});
 }
 
+// A signal while the start-up shows a box (its production database cannot be opened): the
+// start-up ends there without asking for the login, and the exit follows.
+TEST_F(TransmitterShutdownTest, ASignalAtAStartUpBoxEndsTheStartUp)
+{
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    bool loginAsked = false;
+    m_app->LoginPrompt = [&loginAsked](QString& user, QString&) {
+        loginAsked = true;
+        user = QStringLiteral("Prüfer");
+        return true;
+    };
+    CSignalWhileShownNotifier notifier;
+    const CScopedNotifier scoped(&notifier);
+    EXPECT_FALSE(m_app->StartUp());
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_FALSE(loginAsked);
+    EXPECT_EQ(notifier.Texts(), QStringList{LoadResString(IDS_PRODUCTION_DB_FAILED)});
+}
+
 // Set in a child run of a test below, which runs the program as it runs.
 constexpr const char* kChildRun = "OSR_SHUTDOWN_CHILD";
 constexpr const char* kChildReady = "ready: ";
@@ -298,16 +317,17 @@ TEST_F(TransmitterShutdownTest, TheXServerGoneAtAStartUpWindowClosesTheDatabases
         });
         CWidgetNotifier widgets;
         const CScopedNotifier scoped(&widgets);
-        QString expected;
+        // The box's text in the language the start-up has then; none for the login dialog.
+        unsigned expected = 0;
         if (window == "production-db") {
             WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
-            expected = LoadResString(IDS_PRODUCTION_DB_FAILED);
+            expected = IDS_PRODUCTION_DB_FAILED;
         } else if (window == "user-name") {
             m_app->LoginPrompt = [](QString& user, QString&) {
                 user.clear();
                 return true;
             };
-            expected = LoadResString(IDS_ENTER_USER_NAME);
+            expected = IDS_ENTER_USER_NAME;
         }
         // The login dialog itself otherwise.
         QTimer shown;
@@ -318,7 +338,7 @@ TEST_F(TransmitterShutdownTest, TheXServerGoneAtAStartUpWindowClosesTheDatabases
                 return;
             shown.stop();
             const auto* box = qobject_cast<QMessageBox*>(modal);
-            EXPECT_EQ(box ? box->text() : QString(), expected);
+            EXPECT_EQ(box ? box->text() : QString(), expected ? LoadResString(expected) : QString());
             std::printf("%s%s\n", kChildReady, box ? "box" : "dialog");
             std::fflush(stdout);
         });
