@@ -1,11 +1,25 @@
 #include "WinAppEx.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <cstdlib>
 
 #include "ComboWheelGuard.h"
+#include "EndRequests.h"
+#include "Notifier.h"
 #include "SkinManager.h"
 #include "SplashScreen.h"
+#include "TraceLog.h"
+
+namespace {
+
+// The application object whose end is watched (WatchEnd); the exit hook asks it.
+std::atomic<CWinAppEx*> g_endWatched{nullptr};
+
+} // namespace
 
 CWinAppEx::CWinAppEx()
 {
@@ -15,6 +29,7 @@ CWinAppEx::CWinAppEx()
 
 CWinAppEx::~CWinAppEx()
 {
+    StopWatchingEnd();
     CWinAppEx::Cleanup();
     m_splash.reset();
 }
@@ -27,9 +42,84 @@ void CWinAppEx::Cleanup()
 
 void CWinAppEx::RemoveTempOrderFiles()
 {
+    const std::lock_guard<std::mutex> lock(m_tempOrderFilesLock);
     for (const QString& path : std::as_const(TempOrderFiles))
         QFile::remove(path);
     TempOrderFiles.clear();
+}
+
+void CWinAppEx::WatchEnd()
+{
+    if (!m_endRequests) {
+        CEndRequests::HeldUpEnd heldUp;
+        heldUp.onWindowThread = [this] { EndHeldUp(); };
+        heldUp.withoutWindowThread = [this] { EndWithoutWindowThread(); };
+        m_endRequests = std::make_unique<CEndRequests>([this](const QString& why) { EndInOrder(why); }, heldUp);
+    }
+    g_endWatched = this;
+    // Registered after what the process made so far (the database layer's registry among it):
+    // those go after the hook.
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(EndOfProcess); });
+}
+
+void CWinAppEx::StopWatchingEnd()
+{
+    CWinAppEx* watched = this;
+    g_endWatched.compare_exchange_strong(watched, nullptr);
+    if (m_endRequests) {
+        m_endRequests->CountUntilExit();
+        m_endRequests.reset();
+    }
+}
+
+void CWinAppEx::EndOfProcess()
+{
+    if (CWinAppEx* app = g_endWatched.exchange(nullptr))
+        app->EndAtExit();
+}
+
+void CWinAppEx::EndInOrder(const QString& why)
+{
+    OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
+    m_endRequested = true;
+}
+
+void CWinAppEx::EndAtExit()
+{
+}
+
+void CWinAppEx::EndHeldUp()
+{
+    OSR_WARNING("Programmende: Code über dem Hauptfenster kehrt nicht zurück; das Programm endet ohne ihn");
+    g_endWatched = nullptr;
+    EndAtExit();
+    // Nothing below returns: no static object may go under the code still on the stack.
+    std::quick_exit(0);
+}
+
+void CWinAppEx::EndWithoutWindowThread()
+{
+    OSR_WARNING("Programmende: das Programm antwortet nicht; es endet ohne sein Fenster");
+    RemoveTempOrderFiles();
+}
+
+void CWinAppEx::CloseModalWindows(const QWidget* except)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == except || !window->isVisible() || !window->isModal())
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            OSR_WARNING("Meldung ohne Antwort geschlossen: %s", qUtf8Printable(box->text()));
+            CConsoleNotifier().MessageBox(box->text(), box->windowTitle(), MB_OK);
+        }
+        if (auto* progress = qobject_cast<QProgressDialog*>(window))
+            progress->cancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
 }
 
 CSplashScreen* CWinAppEx::GetSplash()

@@ -8,10 +8,12 @@
 #include <QRgb>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
 #include "WinAppBase.h"
 
 class CComboWheelGuard;
+class CEndRequests;
 class CSplashScreen;
 class QWidget;
 
@@ -59,11 +61,42 @@ public:
     // they stay until the program ends.
     QStringList TempOrderFiles;
 
+    // From now on until StopWatchingEnd, for the program's application object: an end asked
+    // from outside (a signal, the desktop's log-out) calls EndInOrder on the window thread, and
+    // an end held up past the grace (CEndRequests) calls EndHeldUp on the window thread while it
+    // handles events, else EndWithoutWindowThread on a thread of its own. And once for the
+    // process: when it leaves by exit() (the toolkit does so when its X connection breaks),
+    // EndAtExit runs before the static objects made so far go. Call it once the first database
+    // is open, so that the database layer's own static objects go after the hook.
+    void WatchEnd();
+    // The end is under way: a request from now on is only counted until the process ends, and
+    // the exit hook does nothing.
+    void StopWatchingEnd();
+    // True once EndInOrder was asked for.
+    bool EndRequested() const { return m_endRequested; }
+    // Ends every modal window but the one given as cancelled; what a box among them says goes
+    // to the standard error stream and the trace log, since nobody answered it.
+    static void CloseModalWindows(const QWidget* except);
+
 protected:
-    // Deletes the temporary order files; for ExitInstance.
+    // Deletes the temporary order files; for ExitInstance and the ends of the program, from any
+    // thread.
     void RemoveTempOrderFiles();
+    // The ends of the program while WatchEnd holds. The default of EndInOrder notes the request
+    // (EndRequested); EndAtExit does nothing; EndHeldUp runs EndAtExit and ends the process with
+    // status 0 (quick_exit, no static object goes under the code still on the stack);
+    // EndWithoutWindowThread writes the trace log's line and removes the temporary order files.
+    virtual void EndInOrder(const QString& why);
+    virtual void EndAtExit();
+    [[noreturn]] virtual void EndHeldUp();
+    virtual void EndWithoutWindowThread();
+    bool m_endRequested = false;
 
 private:
+    static void EndOfProcess();
+
     std::unique_ptr<CSplashScreen> m_splash;
+    std::unique_ptr<CEndRequests> m_endRequests;
+    std::mutex m_tempOrderFilesLock;
     std::unique_ptr<CComboWheelGuard> m_comboWheelGuard;
 };

@@ -6,8 +6,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
-#include <cstdlib>
-#include <mutex>
 #include <optional>
 
 #include "AboutDlg.h"
@@ -70,6 +68,8 @@ CMainApp::CMainApp(IOstrel32_CoreCreator& coreCreator) : m_coreCreator(coreCreat
 
 CMainApp::~CMainApp()
 {
+    // The hook and the watch reach this object.
+    StopWatchingEnd();
     if (theApp == this)
         theApp = nullptr;
 }
@@ -106,6 +106,8 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
                                  MB_OK | MB_ICONSTOP);
         return false;
     }
+    // From here on every end closes what is open.
+    WatchEnd();
     if (FAILED(g_osrDb.Open())) {
         GetNotifier().MessageBox(LoadResString(IDS_PROGRAM_DB_FAILED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONSTOP);
@@ -114,6 +116,8 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     g_programConfig.Load();
     CConnectionFiles::RegisterNoConnectionTexts(*this);
     ConnectProductionDb(1);
+    if (EndRequested())
+        return false;
 
     const QString language = g_programConfig.Language;
     const int languageResult = SetLanguage(language);
@@ -140,7 +144,7 @@ bool CMainApp::StartUp(const std::optional<QStringList>& arguments)
     SetSplashStatusText(LoadResString(IDS_LOADING_EXTENSIONS), 1);
     g_extensionManager.LoadAll(QString());
     SetSplashStatusText(LoadResString(IDS_LOADING_DATA), 1);
-    return true;
+    return !EndRequested();
 }
 
 bool CMainApp::UpdateAtStart()
@@ -171,11 +175,13 @@ bool CMainApp::Login()
                 dialog.SetVersionColor(kVersionColor);
                 ok = dialog.Run(userName, password) == 1;
             }
-            if (!ok)
+            if (!ok || EndRequested())
                 return false;
             if (userName.isEmpty())
                 GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING),
                                          MB_OK | MB_ICONEXCLAMATION);
+            if (EndRequested())
+                return false;
         }
     }
     SetFixedText(g_orderDocument.UserName, userName);
@@ -191,12 +197,9 @@ void CMainApp::RunMainWindow()
     auto dialog = std::make_unique<CMainDlg>(m_coreCreator);
     MainDialog = dialog.get();
     SkinWindow(dialog.get(), kSkinName, true, true);
-    // Watched until the window and its modules have ended: a second request must not cut short
+    // Watched since the start-up until the program's end: a second request must not cut short
     // what the first began.
-    const std::unique_ptr<CEndRequests> endRequests = WatchEndRequests();
-    // What follows the window is the end: a request after it must not cut it short.
-    endRequests->CountUntilExit();
-    WatchExit();
+    WatchEnd();
     dialog->DoModal();
     // No loop runs any more, so no box could wait for an answer.
     if (dialog->LeftOtherLoops() && !m_unattended)
@@ -215,18 +218,16 @@ void CMainApp::DestroyMainWindow(std::unique_ptr<CMainDlg> dialog)
     m_unattended.reset();
 }
 
-std::unique_ptr<CEndRequests> CMainApp::WatchEndRequests()
-{
-    return std::make_unique<CEndRequests>([this](const QString& why) { EndInOrder(why); });
-}
-
 void CMainApp::EndInOrder(const QString& why)
 {
-    OSR_LOG(LOGLEVEL_INFO, "Programmende angefordert (%s)", qUtf8Printable(why));
-    m_endRequested = true;
-    // Before the window runs there is nothing to end in order.
-    if (!MainDialog)
+    CWinAppEx::EndInOrder(why);
+    // Before the window runs, the start-up ends at its next step; what shows now ends as
+    // cancelled, told on the standard error stream, and nothing holds the end any more.
+    if (!MainDialog) {
+        CloseModalWindows(nullptr);
+        CEndRequests::StopGrace();
         return;
+    }
     // From now until the window has ended, nobody is there to answer: what code still on the
     // way out would show goes to the standard error stream.
     if (!m_unattended)
@@ -234,32 +235,25 @@ void CMainApp::EndInOrder(const QString& why)
     // While the window ends, the end is under way; a box it shows (a loop test left on) waits
     // for nobody.
     if (m_destroyingMainWindow)
-        CMainDlg::CloseModalWindows(nullptr);
+        CloseModalWindows(nullptr);
     else
         MainDialog->EndWithoutQuestion();
 }
 
-void CMainApp::WatchExit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit(EndAtExit); });
-}
-
 void CMainApp::EndAtExit()
 {
-    CMainApp* app = theApp;
-    if (!app || !app->MainDialog || app->m_destroyingMainWindow)
+    if (m_destroyingMainWindow)
         return;
     OSR_WARNING("Programmende ohne geordnetes Ende: die Arbeit mit dem Gerät endet");
-    app->EndWhatExists();
+    EndWhatExists();
 }
 
-void CMainApp::EndHeldUp()
+void CMainApp::EndWithoutWindowThread()
 {
-    OSR_WARNING("Programmende: Code über dem Hauptfenster kehrt nicht zurück; das Programm endet ohne ihn");
-    EndWhatExists();
-    // Nothing below returns: no static object may go under the code still on the stack.
-    std::quick_exit(0);
+    CWinAppEx::EndWithoutWindowThread();
+    // The window thread is held: the port is reached as it stands.
+    if (CPageTransmitter* transmitter = MainDialog ? MainDialog->PageTransmitterIfMade() : nullptr)
+        transmitter->ProtocolPage()->Port().Close();
 }
 
 void CMainApp::EndWhatExists()
@@ -287,9 +281,11 @@ int CMainApp::ExitInstance()
     // the databases they were handed.
     g_extensionManager.UnloadAll();
     CloseDatabases();
-    Cleanup();
+    // What comes now is the end: a request is only counted until the process ends.
+    StopWatchingEnd();
     if (const int counted = CEndRequests::CountedAfterwards(); counted > 0)
         OSR_LOG(LOGLEVEL_INFO, "Programmende: %d weitere Anforderung(en) zum Ende gezählt", counted);
+    Cleanup();
     return 0;
 }
 

@@ -15,7 +15,6 @@
 #include "Notifier.h"
 #include "WinAppEx.h"
 
-class CEndRequests;
 class CHelpWindow;
 class CMainDlg;
 class IOstrel32_CoreCreator;
@@ -56,36 +55,16 @@ public:
     // stands in for the process's command line (tests).
     bool StartUp(const std::optional<QStringList>& arguments = std::nullopt);
     // Creates the main window and runs it modally until it closes, or until the program is
-    // asked from outside to end (WatchEndRequests); a request after the window's run is only
-    // counted until the process ends, so the end runs whole.
+    // asked from outside to end (WatchEnd, from the start-up's first database on).
     void RunMainWindow();
     // Destroys the main window once its run has ended, and with it its pages and modules.
     void DestroyMainWindow(std::unique_ptr<CMainDlg> dialog);
-    // While the object lives, a signal that ends programs or the desktop's log-out ends the
-    // program as the menu's "Beenden" does, without a question (EndInOrder).
-    std::unique_ptr<CEndRequests> WatchEndRequests();
-    // Ends the main window in order with nobody there to answer: open boxes and dialogs end
-    // as cancelled, and what the window's end still has to say goes to the standard error
-    // stream and the trace log. Nothing is saved.
-    void EndInOrder(const QString& why);
-    // True once EndInOrder was asked for.
-    bool EndRequested() const { return m_endRequested; }
-    // From now on, once for the process: when it leaves by exit() while the main window runs
-    // (the toolkit does so when the connection to the X server breaks), the transmitter module
-    // ends its work with the device (its loop test ended on the device, its poll stopped), the
-    // HART port closes, and the databases close, the temporary order files going with them.
-    // Nothing else: no page or widget is destroyed (the toolkit's objects made after the hook
-    // went before it), no window shows, and nothing is saved. A loop test whose end the module
-    // refuses because a read-all is running stays on; the standard error stream says so. The
-    // hook runs before the static objects made earlier go; the HART layer's locks, made at the
-    // port's first use, last to the process's end. What does not exist yet (a box shown while
-    // the window is being built) is left alone.
-    static void WatchExit();
-    // The main window's end is held up by code above its loop that does not return (a dropped
-    // plug-in's pump waiting for its own timer): the work with the device ends, the port and
-    // the databases close and the temporary order files go, as the exit hook does it; then the
-    // process ends with status 0 (quick_exit, so at_quick_exit handlers run). Never returns.
-    [[noreturn]] void EndHeldUp();
+    // A signal that ends programs or the desktop's log-out ends the program as the menu's
+    // "Beenden" does, without a question: the main window ends in order with nobody there to
+    // answer: open boxes and dialogs end as cancelled, and what the window's end still has to
+    // say goes to the standard error stream and the trace log. Nothing is saved. Before the main
+    // window, the start-up's boxes and dialogs end as cancelled and the start-up ends.
+    void EndInOrder(const QString& why) override;
 
     // (Re)connects the production database of the configuration; the new value of
     // g_productionDbConnected. report: a failure shows a warning.
@@ -140,8 +119,20 @@ private:
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);
     // The help in the program's own window, for a desktop that cannot open it.
     void ShowHelpWindow(const QString& path);
-    // What WatchExit does at the exit; nothing once the main window has ended.
-    static void EndAtExit();
+    // When the process leaves by exit() (the toolkit does so when the connection to the X
+    // server breaks) from the start-up's first database on: the transmitter module ends its work
+    // with the device (its loop test ended on the device, its poll stopped), the HART port
+    // closes, and the databases close, the temporary order files going with them. Nothing else:
+    // no page or widget is destroyed (the toolkit's objects made after the hook went before
+    // it), no window shows, and nothing is saved. A loop test whose end the module refuses
+    // because a read-all is running stays on; the standard error stream says so. What does not
+    // exist yet (a box shown while the window is being built) is left alone, and so is the main
+    // window's end once it began. Also the end held up past its grace (EndHeldUp).
+    void EndAtExit() override;
+    // The end held up past its grace while the window thread handles no events (a plug-in's code
+    // that blocks it): the trace log's line, the temporary order files removed and the port
+    // closed, from another thread.
+    void EndWithoutWindowThread() override;
     // Ends what exists of the main window's work in order, with nobody there to answer: the
     // transmitter module's work with the device, the port, the databases with the temporary
     // order files. No page or widget is destroyed and no window shows.
@@ -151,7 +142,6 @@ private:
     IOstrel32_CoreCreator& m_coreCreator;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<CHelpWindow> m_helpWindow;
-    bool m_endRequested = false;
     // In force from EndInOrder until the main window has ended.
     CConsoleNotifier m_console;
     std::optional<CScopedNotifier> m_unattended;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "CalibrationStringIds.h"
+#include "EndRequests.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "MainApp.h"
@@ -49,13 +50,6 @@ CMainDlg::CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent)
     setSizeGripEnabled(false);
     // The program's boxes belong to this window, whatever window is active.
     CWidgetNotifier::SetMainWindow(this);
-    m_endGrace = new QTimer(this);
-    m_endGrace->setSingleShot(true);
-    m_endGrace->setInterval(kEndGraceMs);
-    connect(m_endGrace, &QTimer::timeout, this, [] {
-        if (theApp)
-            theApp->EndHeldUp();
-    });
 }
 
 CMainDlg::~CMainDlg()
@@ -241,9 +235,12 @@ BOOL CMainDlg::OnInitDialog()
 int CMainDlg::DoModal()
 {
     OnInitDialog();
-    // Asked to end while it was being set up (a box let the request through): no loop then.
-    if (m_endedWithoutQuestion)
+    // Asked to end while it was being set up (a box let the request through): no loop then,
+    // and nothing holds the end.
+    if (m_endedWithoutQuestion) {
+        CEndRequests::StopGrace();
         return result();
+    }
     return exec();
 }
 
@@ -251,20 +248,21 @@ int CMainDlg::exec()
 {
     m_loopLevel = QThread::currentThread()->loopLevel() + 1;
     const int answer = QDialog::exec();
-    m_endGrace->stop();
+    CEndRequests::StopGrace();
     m_loopLevel = 0;
     return answer;
 }
 
 void CMainDlg::LeaveLoopsAbove()
 {
-    if (m_loopLevel == 0)
+    if (m_loopLevel == 0) {
+        CEndRequests::StopGrace();
         return;
+    }
     // Code that pumps events in a loop of its own making raises no event loop to leave: when it
     // waits for what never comes (a dropped plug-in's own timer), the window's loop never
     // returns. A further request does not put the grace off.
-    if (!m_endGrace->isActive())
-        m_endGrace->start();
+    CEndRequests::StartGrace();
     const int above = QThread::currentThread()->loopLevel() - m_loopLevel;
     if (above <= 0)
         return;
@@ -477,29 +475,11 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 
 void CMainDlg::EndWithoutQuestion()
 {
-    CloseModalWindows(this);
+    CWinAppEx::CloseModalWindows(this);
     m_endedWithoutQuestion = true;
     ShowPage(nullptr);
     done(QDialog::Accepted);
     LeaveLoopsAbove();
-}
-
-void CMainDlg::CloseModalWindows(const QWidget* except)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == except || !window->isVisible() || !window->isModal())
-            continue;
-        if (auto* box = qobject_cast<QMessageBox*>(window)) {
-            OSR_WARNING("Meldung ohne Antwort geschlossen: %s", qUtf8Printable(box->text()));
-            CConsoleNotifier().MessageBox(box->text(), box->windowTitle(), MB_OK);
-        }
-        if (auto* progress = qobject_cast<QProgressDialog*>(window))
-            progress->cancel();
-        else if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();
-        else
-            window->close();
-    }
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event)

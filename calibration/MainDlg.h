@@ -61,10 +61,6 @@ public:
     static constexpr int IDC_STATUSBAR = 0x3F00;
     // Icon of the program, its windows and the About box.
     static constexpr int IDR_MAINFRAME = 128;
-    // How long the window's end waits for code above its loop that raises no loop of its own
-    // and never returns (a dropped plug-in's pump that waits for its own timer); then the
-    // program ends without it (CMainApp::EndHeldUp).
-    static constexpr int kEndGraceMs = 5000;
 
     // The results page reaches the core through the creator.
     explicit CMainDlg(IOstrel32_CoreCreator& coreCreator, QWidget* parent = nullptr);
@@ -82,9 +78,6 @@ public:
     // dialogs open above it end as cancelled, a read or write that shows its progress is
     // cancelled, and the page shown is left.
     void EndWithoutQuestion();
-    // Ends every modal window but the one given as cancelled; what a box among them says goes
-    // to the standard error stream and the trace log, since nobody answered it.
-    static void CloseModalWindows(const QWidget* except);
     // True once the window's end had to leave loops above its own that were not the program's
     // (a plug-in's menu or loop that nothing closes): none runs any more, and nobody is there
     // to answer what the end still has to say.
@@ -142,8 +135,8 @@ private:
     void CheckPageButton(CDialogPage* page);
     void RunCommandLine();
     // Once the window's run is ended: the window's loop returns only after every loop above it
-    // has, so these are all left too; code above it that holds it longer than the grace is
-    // left behind.
+    // has, so these are all left too; code above it that holds it longer than the end's grace
+    // (CEndRequests) is left behind.
     void LeaveLoopsAbove();
 
     std::vector<PageCommand> m_commands;
@@ -170,6 +163,4 @@ private:
     // The loop level of the window's own loop while it runs, else 0.
     int m_loopLevel = 0;
     bool m_leftOtherLoops = false;
-    // Runs from the window's end until its loop has returned.
-    QTimer* m_endGrace = nullptr;
 };

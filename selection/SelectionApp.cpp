@@ -4,6 +4,7 @@
 #include <QStorageInfo>
 
 #include "DeviceDatabase.h"
+#include "EndRequests.h"
 #include "FixedText.h"
 #include "IOstrel32_CoreCreator.h"
 #include "MessageCaption.h"
@@ -39,7 +40,11 @@ CSelectionApp::CSelectionApp(IOstrel32_CoreCreator& creator, std::unique_ptr<CMa
     RegisterSelectionStrings();
 }
 
-CSelectionApp::~CSelectionApp() = default;
+CSelectionApp::~CSelectionApp()
+{
+    // The hook and the watch reach this object.
+    StopWatchingEnd();
+}
 
 BOOL CSelectionApp::InitInstance()
 {
@@ -70,7 +75,7 @@ bool CSelectionApp::StartUp()
     const int languageResult = SetLanguage(g_selectionSettings.language);
     if (!AskAboutLanguage(languageResult, g_selectionSettings.language))
         return false;
-    if (!OpenDatabases())
+    if (!OpenDatabases() || EndRequested())
         return false;
 
     g_candidateMasks.clear();
@@ -128,6 +133,8 @@ bool CSelectionApp::OpenDatabases()
         ShowSelectionError(IDS_SUBSTANCE_DB_FAILED);
         return false;
     }
+    // From here on every end closes what is open.
+    WatchEnd();
     hr = g_osrDb.Open();
     if (FAILED(hr)) {
         OSR_ERROR("OSR-DB Fehler beim öffnen: 0x%08x", static_cast<unsigned>(hr));
@@ -155,7 +162,11 @@ void CSelectionApp::RunWizard()
         QMetaObject::invokeMethod(
             shown, [this, shown] { WizardShown(*shown); }, Qt::QueuedConnection);
     }
-    wizard->exec();
+    // Asked to end while it was being set up: no loop then.
+    if (!EndRequested())
+        wizard->exec();
+    // The wizard's loop has returned: nothing holds the end any more.
+    CEndRequests::StopGrace();
     wizard.reset();
     MainWindow = nullptr;
 }
@@ -163,12 +174,37 @@ void CSelectionApp::RunWizard()
 int CSelectionApp::ExitInstance()
 {
     HideSplash();
+    CloseDatabases();
+    // What comes now is the end: a request is only counted until the process ends.
+    StopWatchingEnd();
+    Cleanup();
+    return 0;
+}
+
+void CSelectionApp::CloseDatabases()
+{
     g_substanceDb.Close();
     g_osrDb.Close();
     g_dnmDb.Close();
     RemoveTempOrderFiles();
-    Cleanup();
-    return 0;
+}
+
+void CSelectionApp::EndInOrder(const QString& why)
+{
+    CWinAppEx::EndInOrder(why);
+    const CScopedNotifier unattended(&m_console);
+    CloseModalWindows(MainWindow);
+    // Before the wizard runs, the start-up ends at its next step.
+    if (MainWindow)
+        MainWindow->EndWithoutQuestion();
+    else
+        CEndRequests::StopGrace();
+}
+
+void CSelectionApp::EndAtExit()
+{
+    OSR_WARNING("Programmende ohne geordnetes Ende: die Datenbanken werden geschlossen");
+    CloseDatabases();
 }
 
 void CSelectionApp::OnAppAbout()

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "MapiMailer.h"
+#include "Notifier.h"
 #include "WinAppEx.h"
 
 class CSelectionWizardDlg;
@@ -39,6 +40,12 @@ public:
     // Called with the wizard once its modal run has begun (tests drive it).
     std::function<void(CSelectionWizardDlg&)> WizardShown;
 
+    // A signal that ends programs or the desktop's log-out: boxes and dialogs end as cancelled
+    // and the wizard closes without a question (its settings page stores what it shows, what it
+    // would say goes to the standard error stream); before the wizard, the start-up ends. The
+    // exit follows as on every end.
+    void EndInOrder(const QString& why) override;
+
     CSelectionWizardDlg* MainWindow = nullptr;
     CMapiMailer& Mailer() { return *m_mailer; }
     bool RunsFromCd = false;
@@ -50,7 +57,14 @@ private:
     bool UpdateAtStart();
     bool AskAboutLanguage(int result, const QString& language);
     bool OpenDatabases();
+    void CloseDatabases();
+    // When the process leaves by exit() (the toolkit does so when the connection to the X
+    // server breaks) from the start-up's first database on, and when the end is held up past its
+    // grace: the databases close and the temporary order files go. No window is touched.
+    void EndAtExit() override;
 
     IOstrel32_CoreCreator& m_creator;
     std::unique_ptr<CMapiMailer> m_mailer;
+    // Nobody is there to answer while the end asked for from outside runs.
+    CConsoleNotifier m_console;
 };

@@ -377,6 +377,13 @@ void CSelectionWizardDlg::closeEvent(QCloseEvent* event)
     done(QDialog::Accepted);
 }
 
+void CSelectionWizardDlg::EndWithoutQuestion()
+{
+    if (CurrentPage() == m_pageConfiguration)
+        m_pages.StoreCurrentPage();
+    done(QDialog::Accepted);
+}
+
 void CSelectionWizardDlg::keyPressEvent(QKeyEvent* event)
 {
     if (!HandleDialogNavigationKey(event, [this] { focusNextChild(); }))

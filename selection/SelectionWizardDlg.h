@@ -56,6 +56,9 @@ public:
 
     // Shows the device page; the caller then runs the window (exec).
     void OnInitDialog();
+    // Closes the window without a question and takes no refusal: the settings page, when it is
+    // shown, stores what it shows first.
+    void EndWithoutQuestion();
 
     // 0 when the page is current afterwards; else the answer of the page that stayed.
     int ShowPage(CDialogPage* page);

@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include "DeviceDatabase.h"
-#include "EndRequests.h"
 #include "FixedText.h"
 #include "HartDriver.h"
 #include "HartPort.h"
@@ -182,6 +181,15 @@ protected:
         }
     }
 
+    // An order file handed to another program, kept by the program until its end.
+    QString HandOverOrderFile()
+    {
+        const QString path = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
+        EXPECT_TRUE(g_orderDocument.SaveXml(path, true));
+        App().TempOrderFiles.append(path);
+        return path;
+    }
+
     // The index of the first call noted that begins so, or -1.
     qsizetype CallIndex(const QString& begin) const
     {
@@ -338,9 +346,7 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
         static CHartPort* usedPort = nullptr;
         static QString orderFile;
         usedPort = &Protocol().Port();
-        orderFile = ProgramFolder() + QStringLiteral("OSR_Auftrag.xml");
-        ASSERT_TRUE(g_orderDocument.SaveXml(orderFile, true));
-        App().TempOrderFiles.append(orderFile);
+        orderFile = HandOverOrderFile();
         if (!found->ended)
             std::at_quick_exit([] {
                 std::printf("%s%d %d %d %d %s\n", kLeftAtTheEnd, usedPort->IsOpen() ? 1 : 0,
@@ -380,12 +386,9 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             }
         });
         watch.start();
-        {
-            // Watched until the window and its modules have ended, as the program does.
-            const std::unique_ptr<CEndRequests> requests = m_app->WatchEndRequests();
-            m_dialog->exec();
-            m_app->DestroyMainWindow(std::move(m_dialog));
-        }
+        // Watched since the start-up, as the program does.
+        m_dialog->exec();
+        m_app->DestroyMainWindow(std::move(m_dialog));
         ASSERT_NE(found->ended, nullptr) << "the window's loop returned under the plug-in's pump";
         EXPECT_TRUE(endAsked);
         EXPECT_EQ(m_app->EndRequested(), end == End::Signal);
@@ -444,6 +447,72 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
                 EXPECT_NE(output.find(nothingLeft.toStdString()), std::string::npos) << output;
             }
         }
+    }
+}
+
+// Set in a child run of the test below: the fault of the plug-in it runs.
+constexpr const char* kBlockedChildCase = "OSR_TEST_BLOCKED_CASE";
+constexpr const char* kBlocked = "TRANSMITTER-HART-TEST page blocked";
+
+// The plug-in's code blocks the window thread for good without handling any event (a read that
+// never gets anything, a busy loop): no window repaints and no event of the program runs. A
+// SIGTERM still ends the program, in a process of its own, within the end's grace: the
+// temporary order file handed to another program is gone and the port closed, and the exit
+// status is 0.
+TEST_F(PluginDropTest, APluginThatBlocksTheWindowThreadKeepsNothingFromEnding)
+{
+    const QByteArray child = qgetenv(kBlockedChildCase);
+    if (!child.isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(StartWithFault(child.constData()));
+        // The end that leaves the plug-in's code behind goes by quick_exit: what it left is told
+        // then.
+        static CHartPort* usedPort = nullptr;
+        static QString orderFile;
+        usedPort = &Protocol().Port();
+        orderFile = HandOverOrderFile();
+        std::at_quick_exit([] {
+            std::printf("%s%d %d\n", kLeftAtTheEnd, usedPort->IsOpen() ? 1 : 0, QFileInfo::exists(orderFile) ? 1 : 0);
+            std::fflush(stdout);
+        });
+        // In the window's own loop, as in the program: HART is picked and the page shown.
+        QTimer::singleShot(0, &Dialog(), [this] {
+            PickHart();
+            ASSERT_NE(Protocol().Module(), nullptr);
+            Page().ToolBar()->GetButton(41001)->trigger();
+        });
+        m_dialog->exec();
+        ADD_FAILURE() << "the window's loop returned under the plug-in's block";
+        return;
+    }
+
+    for (const char* fault : {"block-read", "block-busy"}) {
+        SCOPED_TRACE(fault);
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kBlockedChildCase), QString::fromLatin1(fault));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=PluginDropTest.APluginThatBlocksTheWindowThreadKeepsNothingFromEnding")});
+        QByteArray output;
+        while (!output.contains(kBlocked) && run.waitForReadyRead(300000))
+            output += run.readAll();
+        ASSERT_TRUE(output.contains(kBlocked)) << output.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
+        // A safety net only, well beyond the grace: a program that does not end fails here.
+        if (!run.waitForFinished(60000)) {
+            ADD_FAILURE() << "the program did not end: " << (output + run.readAll()).toStdString();
+            run.kill();
+            run.waitForFinished(60000);
+            continue;
+        }
+        output += run.readAll();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();
+        // The port closed and the order file gone.
+        EXPECT_NE(output.indexOf(QByteArray(kLeftAtTheEnd) + "0 0\n"), -1) << output.toStdString();
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
@@ -13,13 +12,18 @@
 #include <unistd.h>
 
 #include "AboutDlg.h"
+#include "CalibrationStringIds.h"
+#include "DeviceDatabase.h"
 #include "EndRequests.h"
 #include "ExternalProgramList.h"
 #include "FixedText.h"
 #include "Notifier.h"
+#include "OsrProductionDb.h"
 #include "RecordingNotifier.h"
+#include "SubstanceDb.h"
 #include "TransmitterPageFixture.h"
 #include "WidgetNotifier.h"
+#include "XServer.h"
 
 namespace {
 
@@ -89,8 +93,8 @@ TEST_F(TransmitterShutdownTest, ClosingWhileTheModulePollsEndsCleanly)
 
 TEST_F(TransmitterShutdownTest, ASignalEndsTheProgramWithoutAQuestionWhateverIsOpen)
 {
+    // Watched since the start-up.
     ASSERT_TRUE(StartMainWindow());
-    const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
     // The signal comes while the About box runs a loop of its own: the box ends as cancelled,
     // and the main window after it.
     bool aboutShown = false;
@@ -120,6 +124,25 @@ TEST_F(TransmitterShutdownTest, ASignalWhileTheWindowIsBuiltEndsItBeforeItsLoopR
     // The box that follows the first (the order's load failed) is shown to nobody.
     EXPECT_EQ(notifier.Texts(),
               QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist.")});
+}
+
+// A signal while the start-up shows a box (its production database cannot be opened): the
+// start-up ends there without asking for the login, and the exit follows.
+TEST_F(TransmitterShutdownTest, ASignalAtAStartUpBoxEndsTheStartUp)
+{
+    WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+    bool loginAsked = false;
+    m_app->LoginPrompt = [&loginAsked](QString& user, QString&) {
+        loginAsked = true;
+        user = QStringLiteral("Prüfer");
+        return true;
+    };
+    CSignalWhileShownNotifier notifier;
+    const CScopedNotifier scoped(&notifier);
+    EXPECT_FALSE(m_app->StartUp());
+    EXPECT_TRUE(m_app->EndRequested());
+    EXPECT_FALSE(loginAsked);
+    EXPECT_EQ(notifier.Texts(), QStringList{LoadResString(IDS_PRODUCTION_DB_FAILED)});
 }
 
 // Set in a child run of a test below, which runs the program as it runs.
@@ -255,28 +278,101 @@ TEST_F(TransmitterShutdownTest, TheXServerGoneWhileTheWindowIsBuiltEndsWithoutAC
         return;
     }
 
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    if (!CXServer::IsInstalled())
         GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    const QByteArray display = ReadUpTo(server, QByteArray()).trimmed();
-    ASSERT_FALSE(display.isEmpty()) << server.readAllStandardError().toStdString();
+    CXServer server;
+    ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
 
-    QProcessEnvironment added;
-    added.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
-    added.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess child;
-    StartChild(child, "TheXServerGoneWhileTheWindowIsBuiltEndsWithoutACrash", added);
+    StartChild(child, "TheXServerGoneWhileTheWindowIsBuiltEndsWithoutACrash", server.Environment());
     QByteArray output = ReadUpTo(child, kChildReady);
     ASSERT_EQ(LineAfter(output, kChildReady), QStringLiteral("LoadDriverData FAILED")) << output.toStdString();
 
-    server.kill();
-    ASSERT_TRUE(server.waitForFinished(60000));
+    ASSERT_TRUE(server.Kill());
     ASSERT_TRUE(child.waitForFinished(120000));
     output += child.readAll();
     // The toolkit ends the program with its exit; nothing crashes on the way out.
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();
+}
+
+// Set in the child run of the test below: the start-up's window the X server goes under.
+constexpr const char* kStartWindow = "OSR_SHUTDOWN_START_WINDOW";
+constexpr const char* kOpenAtTheEnd = "databases open at the end: ";
+
+// The X server goes while the start-up shows its login dialog, its box about the production
+// database, or its box asking for a user name: the toolkit ends the process from inside the
+// window's loop with the device and substance databases open. They are closed before the
+// static objects go, and the program ends without a crash.
+TEST_F(TransmitterShutdownTest, TheXServerGoneAtAStartUpWindowClosesTheDatabasesWithoutACrash)
+{
+    const QByteArray window = qgetenv(kStartWindow);
+    if (!window.isEmpty()) {
+        // The child. Registered before the program's exit hook, so it runs after it, when the
+        // database layer's own objects have gone.
+        std::atexit([] {
+            std::printf("%s%d\n", kOpenAtTheEnd,
+                        g_osrDb.IsOpen() || g_substanceDb.IsOpen() || g_productionDb.IsOpen() ? 1 : 0);
+            std::fflush(stdout);
+        });
+        CWidgetNotifier widgets;
+        const CScopedNotifier scoped(&widgets);
+        // The box's text in the language the start-up has then; none for the login dialog.
+        unsigned expected = 0;
+        if (window == "production-db") {
+            WriteConfig(QStringLiteral("de"), QStringLiteral("Produktion"));
+            expected = IDS_PRODUCTION_DB_FAILED;
+        } else if (window == "user-name") {
+            m_app->LoginPrompt = [](QString& user, QString&) {
+                user.clear();
+                return true;
+            };
+            expected = IDS_ENTER_USER_NAME;
+        }
+        // The login dialog itself otherwise.
+        QTimer shown;
+        shown.setInterval(10);
+        QObject::connect(&shown, &QTimer::timeout, [&shown, expected] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            shown.stop();
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            EXPECT_EQ(box ? box->text() : QString(), expected ? LoadResString(expected) : QString());
+            std::printf("%s%s\n", kChildReady, box ? "box" : "dialog");
+            std::fflush(stdout);
+        });
+        shown.start();
+        m_app->StartUp();
+        ADD_FAILURE() << "the program outlived its X server";
+        return;
+    }
+
+    if (!CXServer::IsInstalled())
+        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    const struct
+    {
+        const char* window;
+        const char* shown;
+    } cases[] = {{"login", "dialog"}, {"production-db", "box"}, {"user-name", "box"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        CXServer server;
+        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
+        QProcessEnvironment added = server.Environment();
+        added.insert(QString::fromLatin1(kStartWindow), QString::fromLatin1(c.window));
+        QProcess child;
+        StartChild(child, "TheXServerGoneAtAStartUpWindowClosesTheDatabasesWithoutACrash", added);
+        QByteArray output = ReadUpTo(child, kChildReady);
+        ASSERT_EQ(LineAfter(output, kChildReady), QString::fromLatin1(c.shown)) << output.toStdString();
+
+        ASSERT_TRUE(server.Kill());
+        ASSERT_TRUE(child.waitForFinished(120000));
+        output += child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();
+        EXPECT_NE(output.indexOf(QByteArray(kOpenAtTheEnd) + "0\n"), -1) << output.toStdString();
+    }
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "EndRequests.h"
 #include "HartControl.h"
 #include "N6PageFixture.h"
 #include "N6PageTest.h"
@@ -365,8 +364,7 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
             m_app->DestroyMainWindow(std::move(m_dialog));
             break;
         case End::Signal: {
-            // The program's own watch, as while its main window runs; the signal is real.
-            const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
+            // The program's own watch, since its start-up; the signal is real.
             ASSERT_EQ(::kill(::getpid(), c.signal), 0);
             while (m_dialog->isVisible())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -379,7 +377,6 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWithTheModule)
             PickHart();
             break;
         case End::SignalAtTheBox: {
-            const std::unique_ptr<CEndRequests> watch = m_app->WatchEndRequests();
             CSignalAtTheLoopTestBoxNotifier notifier(m_notifier);
             const CScopedNotifier scoped(&notifier);
             CloseMainWindow();
@@ -452,9 +449,8 @@ TEST_F(N6PageTestTest, TheLoopTestEndsWhenTheXServerGoes)
             std::printf("%s%d\n", kXChildPortOpen, port && port->IsOpen() ? 1 : 0);
             std::fflush(stdout);
         });
-        // The exit hook comes first, as the program registers it before its window runs, and the
-        // port is first used after it.
-        CMainApp::WatchExit();
+        // The program's exit hook comes with its start-up, after this one, and the port is first
+        // used after it.
         MapCom(1, QString::fromLocal8Bit(device));
         StartWithN6(0);
         port = &Protocol().Port();

@@ -21,8 +21,10 @@
 // just before it throws, so that the pump never ends once the plug-in is dropped; or it opens a
 // menu of its own from such a timer (menu-single-shot) or from a timer of its own
 // (menu-page-timer), and its timer throws while the menu is open; with menu-kept the menu opens
-// from the page's timer and nothing throws. With OSR_TEST_HART_NULL_WHAT
-// set, what is thrown gives no text.
+// from the page's timer and nothing throws. From such a timer the page blocks the window thread
+// for good without handling any event, in a read that never gets anything (block-read) or in a
+// busy loop (block-busy); it says so on the standard output too, as nothing of the program can
+// tell it then. With OSR_TEST_HART_NULL_WHAT set, what is thrown gives no text.
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -44,6 +46,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "DialogPage.h"
@@ -172,6 +175,8 @@ public:
             QTimer::singleShot(1, this, [this] { RunPumpForOwnTimer(); });
         else if (IsAsked("menu-single-shot"))
             QTimer::singleShot(1, this, [this] { RunMenu(); });
+        else if (IsAsked("block-read") || IsAsked("block-busy"))
+            QTimer::singleShot(1, this, [] { Block(); });
         else if (IsAsked("dialog-page-timer") || IsAsked("dialog-own-timer") || IsAsked("message-box") ||
                  IsAsked("dialog-twice") || IsAsked("menu-page-timer") || IsAsked("menu-kept"))
             m_open->start();
@@ -292,6 +297,26 @@ private:
         while (m_waiting)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Note(QStringLiteral("page pump ended"));
+    }
+
+    // Code that waits for what never comes without letting any event through.
+    static void Block()
+    {
+        Note(QStringLiteral("page blocked"));
+        std::printf("TRANSMITTER-HART-TEST page blocked\n");
+        std::fflush(stdout);
+        if (IsAsked("block-read")) {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                char byte = 0;
+                [[maybe_unused]] const ssize_t read = ::read(ends[0], &byte, 1);
+            }
+        } else {
+            volatile bool waiting = true;
+            while (waiting) {
+            }
+        }
+        Note(QStringLiteral("page block ended"));
     }
 
     // A context menu of the page's own; while it is open, the page's timer throws (with

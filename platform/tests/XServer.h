@@ -1,0 +1,52 @@
+#pragma once
+// An X server of the test's own (Xvfb) for what only a real display shows, such as a program's
+// end when its display goes. The server ends with the object, or earlier by Kill.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+class CXServer
+{
+public:
+    CXServer() = default;
+    ~CXServer()
+    {
+        if (m_server.state() != QProcess::NotRunning)
+            Kill();
+    }
+    CXServer(const CXServer&) = delete;
+    CXServer& operator=(const CXServer&) = delete;
+
+    static bool IsInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    // The server picks a free display and names it; empty when it did not start.
+    QString Start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(60000))
+            number += m_server.readAllStandardOutput();
+        m_display = number.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(number.trimmed()) : QString();
+        return m_display;
+    }
+    // What a program started on this server adds to its environment.
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return environment;
+    }
+    QString Errors() { return QString::fromLocal8Bit(m_server.readAllStandardError()); }
+    // The server dies, as when the session ends or it fails.
+    bool Kill()
+    {
+        m_server.kill();
+        return m_server.waitForFinished(60000);
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
