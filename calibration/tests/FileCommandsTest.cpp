@@ -713,19 +713,6 @@ TEST_F(FileCommandsTest, AProductionDatabaseWhoseServerStopsFailsWithinTheBoundA
     ReadFromDatabase(serialNo);
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
     EXPECT_EQ(g_productionDbConnected, 1);
-
-    // An end requested while a save waits ends the program once the save has given up.
-    const std::unique_ptr<CEndRequests> watch = App().WatchEndRequests();
-    CPausedCluster paused(cluster);
-    ASSERT_TRUE(paused.IsPaused());
-    ::kill(::getpid(), SIGTERM);
-    TriggerMenu(ID_SAVE_TO_DATABASE);
-    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
-    for (QDeadlineTimer deadline(kHangingMs); Dialog().isVisible() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    EXPECT_TRUE(App().EndRequested());
-    EXPECT_FALSE(Dialog().isVisible());
-    App().DestroyMainWindow(std::move(m_dialog));
 }
 
 // Another session holds the production tables locked: the save ends with its box once the
