@@ -628,12 +628,7 @@ TEST_F(FileCommandsTest, AProductionDatabaseOnASilentServerWarnsAndTheProgramSta
 // it is back succeed.
 TEST_F(FileCommandsTest, TheProductionDatabaseIsSavedAndReadAgainAfterItsServerRestarted)
 {
-    CTestPostgresCluster cluster;
-    if (cluster.IsServerMissing())
-        GTEST_SKIP() << cluster.Error().toStdString();
-    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
-    CTestServerDatabase server;
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    OSR_OWN_SERVER_DATABASE(cluster, server);
     CreateProductionDatabase(server.ConnectionString());
     ASSERT_TRUE(StartMainWindow());
     ASSERT_EQ(g_productionDbConnected, 1);
@@ -675,12 +670,7 @@ constexpr qint64 kHangingMs = 60000;
 // server goes on the next read reaches it and finds the order saved before.
 TEST_F(FileCommandsTest, AProductionDatabaseWhoseServerStopsFailsWithinTheBoundAndIsReachedAgain)
 {
-    CTestPostgresCluster cluster;
-    if (cluster.IsServerMissing())
-        GTEST_SKIP() << cluster.Error().toStdString();
-    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
-    CTestServerDatabase server;
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    OSR_OWN_SERVER_DATABASE(cluster, server);
     CreateProductionDatabase(WithConnectTimeout(server.ConnectionString(), "3"));
     ASSERT_TRUE(StartMainWindow());
     ASSERT_EQ(g_productionDbConnected, 1);

@@ -295,12 +295,7 @@ TEST_F(CoreOnBothEnginesTest, ARevisionLoadedInOneTransactionComesWithItsTables)
 // the server is away each update fails as it did, with one attempt to connect.
 TEST(CoreOnARestartedServerTest, TheNextUpdateConnectsAgain)
 {
-    CTestPostgresCluster cluster;
-    if (cluster.IsServerMissing())
-        GTEST_SKIP() << cluster.Error().toStdString();
-    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
-    CTestServerDatabase server;
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    OSR_OWN_SERVER_DATABASE(cluster, server);
     Side side;
     const QString error = server.LoadSampleDatabases(side.folder.File("OSR32DB.udl"));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -330,12 +325,7 @@ TEST(CoreOnARestartedServerTest, TheNextUpdateConnectsAgain)
 // link's time, and once the server goes on the next update connects again and loads.
 TEST(CoreOnAStoppedServerTest, AnUpdateFailsWithinTheBoundAndTheNextOneLoads)
 {
-    CTestPostgresCluster cluster;
-    if (cluster.IsServerMissing())
-        GTEST_SKIP() << cluster.Error().toStdString();
-    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
-    CTestServerDatabase server;
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    OSR_OWN_SERVER_DATABASE(cluster, server);
     Side side;
     const QString link = side.folder.File("OSR32DB.udl");
     const QString error = server.LoadSampleDatabases(link);

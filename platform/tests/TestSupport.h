@@ -182,3 +182,13 @@ private:
     QString m_error;
     QString m_name;
 };
+
+// In a test's body: a PostgreSQL server of the test's own (it may be stopped or paused) with a
+// database on it, or the test skipped where PostgreSQL is not installed.
+#define OSR_OWN_SERVER_DATABASE(cluster, server)                             \
+    CTestPostgresCluster cluster;                                            \
+    if (cluster.IsServerMissing())                                           \
+        GTEST_SKIP() << cluster.Error().toStdString();                       \
+    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString(); \
+    CTestServerDatabase server;                                              \
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString()

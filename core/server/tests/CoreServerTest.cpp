@@ -631,12 +631,7 @@ TEST_F(CoreServerTest, ADataLinkToASilentServerAnswersAndTheCoreServesAgain)
 // update loads again.
 TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsOtherClients)
 {
-    CTestPostgresCluster cluster;
-    if (cluster.IsServerMissing())
-        GTEST_SKIP() << cluster.Error().toStdString();
-    ASSERT_TRUE(cluster.Error().isEmpty()) << cluster.Error().toStdString();
-    CTestServerDatabase server;
-    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    OSR_OWN_SERVER_DATABASE(cluster, server);
     CTestFolder installation;
     const QString core = installation.File("Ostrel32_Core");
     ASSERT_TRUE(CopyProgram(kProgram, core));
