@@ -40,10 +40,10 @@ struct BoxSeen
 
 // The program's own boxes, each running its loop until the user clicks its button, as the
 // program shows them; noted as the recording notifier notes them.
-class CAnsweredNotifier final : public INotifier
+class CAnsweredNotifier final : public CBoxActingNotifier
 {
 public:
-    explicit CAnsweredNotifier(CRecordingNotifier& record) : m_record(record) {}
+    explicit CAnsweredNotifier(CRecordingNotifier& record) : CBoxActingNotifier(record) {}
 
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override
     {
@@ -53,15 +53,6 @@ public:
             QCoreApplication::instance(), [this, text] { Answer(text); }, Qt::QueuedConnection);
         return m_widgets.MessageBox(text, caption, flags);
     }
-    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
-    {
-        return m_record.GetOpenFileName(title, folder, filter);
-    }
-    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
-    {
-        return m_record.GetSaveFileName(title, path, filter);
-    }
-
     BoxSeen seen;
     // The picture of the first box.
     QString shotName = QStringLiteral("ostrel-transmitter-drop-box");
@@ -103,7 +94,6 @@ private:
         }
     }
 
-    CRecordingNotifier& m_record;
     CWidgetNotifier m_widgets;
 };
 

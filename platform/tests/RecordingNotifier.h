@@ -30,3 +30,22 @@ public:
     std::deque<int> answers;
     std::deque<QString> fileAnswers;
 };
+
+// A notifier of a test that acts on the boxes itself (looks under them, shows real ones, sends a
+// signal) and leaves the file dialogs to the recording notifier.
+class CBoxActingNotifier : public INotifier
+{
+public:
+    explicit CBoxActingNotifier(CRecordingNotifier& record) : m_record(record) {}
+    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
+    {
+        return m_record.GetOpenFileName(title, folder, filter);
+    }
+    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
+    {
+        return m_record.GetSaveFileName(title, path, filter);
+    }
+
+protected:
+    CRecordingNotifier& m_record;
+};

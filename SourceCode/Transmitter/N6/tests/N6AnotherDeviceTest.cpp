@@ -28,11 +28,11 @@ struct Swap
 constexpr Swap kSwaps[] = {{"another device of the type", CN6Transmitter::kDeviceType}, {"a device not served", 99}};
 
 // The boxes are recorded, and the pages are looked at while each one is open.
-class CLookUnderBoxNotifier final : public INotifier
+class CLookUnderBoxNotifier final : public CBoxActingNotifier
 {
 public:
     CLookUnderBoxNotifier(CRecordingNotifier& record, std::function<void()> look)
-        : m_record(record), m_look(std::move(look))
+        : CBoxActingNotifier(record), m_look(std::move(look))
     {
     }
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override
@@ -40,17 +40,8 @@ public:
         m_look();
         return m_record.MessageBox(text, caption, flags);
     }
-    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
-    {
-        return m_record.GetOpenFileName(title, folder, filter);
-    }
-    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
-    {
-        return m_record.GetSaveFileName(title, path, filter);
-    }
 
 private:
-    CRecordingNotifier& m_record;
     std::function<void()> m_look;
 };
 

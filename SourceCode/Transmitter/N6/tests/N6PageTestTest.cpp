@@ -29,10 +29,10 @@ namespace {
 
 // The boxes are recorded; the one about a loop test left on is a real one that waits for a click,
 // and the signal comes while it is open. A box nobody closes fails the test after a while.
-class CSignalAtTheLoopTestBoxNotifier final : public INotifier
+class CSignalAtTheLoopTestBoxNotifier final : public CBoxActingNotifier
 {
 public:
-    explicit CSignalAtTheLoopTestBoxNotifier(CRecordingNotifier& record) : m_record(record) {}
+    explicit CSignalAtTheLoopTestBoxNotifier(CRecordingNotifier& record) : CBoxActingNotifier(record) {}
 
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override
     {
@@ -50,17 +50,8 @@ public:
         safety.start(60000);
         return m_widgets.MessageBox(text, caption, flags);
     }
-    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
-    {
-        return m_record.GetOpenFileName(title, folder, filter);
-    }
-    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
-    {
-        return m_record.GetSaveFileName(title, path, filter);
-    }
 
 private:
-    CRecordingNotifier& m_record;
     CWidgetNotifier m_widgets;
 };
 

@@ -23,11 +23,11 @@ constexpr int kLoopOn = 1398, kLoopOff = 1397;
 constexpr const char* kNotServed = "gerät wird vom aktuellen modul nicht unterstützt!";
 
 // Records every box; while the first box that begins with the text is open, the action runs.
-class CAtTheBoxNotifier final : public INotifier
+class CAtTheBoxNotifier final : public CBoxActingNotifier
 {
 public:
     CAtTheBoxNotifier(CRecordingNotifier& record, QString begins, std::function<void()> action)
-        : m_record(record), m_begins(std::move(begins)), m_action(std::move(action))
+        : CBoxActingNotifier(record), m_begins(std::move(begins)), m_action(std::move(action))
     {
     }
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override
@@ -37,18 +37,9 @@ public:
             std::exchange(m_action, nullptr)();
         return answer;
     }
-    QString GetOpenFileName(const QString& title, const QString& folder, const QString& filter) override
-    {
-        return m_record.GetOpenFileName(title, folder, filter);
-    }
-    QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) override
-    {
-        return m_record.GetSaveFileName(title, path, filter);
-    }
     bool Done() const { return !m_action; }
 
 private:
-    CRecordingNotifier& m_record;
     QString m_begins;
     std::function<void()> m_action;
 };
