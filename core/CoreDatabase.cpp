@@ -14,6 +14,7 @@
 #include "SqlDeadline.h"
 #include "SqlHelpers.h"
 #include "TextCodec.h"
+#include "ThreadCall.h"
 #include "TraceLog.h"
 
 namespace {
@@ -253,19 +254,29 @@ const QString& CCoreDatabase::SqliteSettingsText()
     return kSortInMemory;
 }
 
+template <typename Work>
+auto CCoreDatabase::InConnectionThread(Work work) const
+{
+    return CallInThread(m_connectionThread.load(), work);
+}
+
 HRESULT CCoreDatabase::Open()
 {
-    Close();
-    m_openedBy = OpenedBy::DataLinkOrder;
-    return Reopen();
+    return InConnectionThread([this] {
+        Close();
+        m_openedBy = OpenedBy::DataLinkOrder;
+        return Reopen();
+    });
 }
 
 HRESULT CCoreDatabase::Open(const QString& connectionString)
 {
-    Close();
-    m_openedBy = OpenedBy::ConnectionString;
-    m_openedConnectionString = connectionString;
-    return Reopen();
+    return InConnectionThread([this, &connectionString] {
+        Close();
+        m_openedBy = OpenedBy::ConnectionString;
+        m_openedConnectionString = connectionString;
+        return Reopen();
+    });
 }
 
 HRESULT CCoreDatabase::Reopen()
@@ -318,10 +329,12 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
 
 void CCoreDatabase::Close()
 {
-    CloseConnection();
-    m_openedBy = OpenedBy::Nothing;
-    m_openedConnectionString.clear();
-    m_origin.Forget();
+    InConnectionThread([this] {
+        CloseConnection();
+        m_openedBy = OpenedBy::Nothing;
+        m_openedConnectionString.clear();
+        m_origin.Forget();
+    });
 }
 
 void CCoreDatabase::CloseConnection()
@@ -342,18 +355,28 @@ void CCoreDatabase::CloseConnection()
 
 bool CCoreDatabase::IsOpen() const
 {
-    return m_connection.IsOpen() && m_curveQuery;
+    return InConnectionThread([this] { return m_connection.IsOpen() && m_curveQuery != nullptr; });
 }
 
 bool CCoreDatabase::IsStillTheOneOpened() const
 {
-    return IsOpen() &&
-           m_origin.StillReaches(m_connection, m_openedBy == OpenedBy::DataLinkOrder ? DataLinkPath() : QString());
+    return InConnectionThread([this] {
+        return IsOpen() &&
+               m_origin.StillReaches(m_connection, m_openedBy == OpenedBy::DataLinkOrder ? DataLinkPath() : QString());
+    });
+}
+
+QString CCoreDatabase::Revision() const
+{
+    const std::lock_guard guard(m_revisionLock);
+    return m_revision;
 }
 
 void CCoreDatabase::ReadRevision()
 {
-    m_revision = DeviceDatabaseSettings::Revision(m_connection.Database());
+    const QString revision = DeviceDatabaseSettings::Revision(m_connection.Database());
+    const std::lock_guard guard(m_revisionLock);
+    m_revision = revision;
 }
 
 bool CCoreDatabase::BeginLoadSnapshot()
@@ -415,6 +438,11 @@ HRESULT CCoreDatabase::UpdateDatabase()
 }
 
 HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& state)
+{
+    return InConnectionThread([&] { return UpdateTables(tables, state); });
+}
+
+HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state)
 {
     if (!state.BeginUpdate())
         return E_ABORT;
@@ -543,12 +571,14 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
 
 std::int32_t CCoreDatabase::LookupFloatDbId(const QString& description) const
 {
-    return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kFloatTables), {description + '%'});
+    return InConnectionThread(
+        [&] { return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kFloatTables), {description + '%'}); });
 }
 
 std::int32_t CCoreDatabase::LookupConeDbId(const QString& description) const
 {
-    return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kConeTables), {description + '%'});
+    return InConnectionThread(
+        [&] { return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kConeTables), {description + '%'}); });
 }
 
 std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, QString& language) const
@@ -557,7 +587,7 @@ std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, 
         "SELECT OSR_FloatMaterial.OSR_ID, Mas_Language.Description FROM Mas_FloatMaterial, OSR_FloatMaterial, "
         "Mas_Language WHERE Mas_FloatMaterial.ID = OSR_FloatMaterial.FK_Description AND "
         "OSR_FloatMaterial.FK_Language = Mas_Language.ID AND Mas_FloatMaterial.Description LIKE ?");
-    const auto row = FirstRow(m_connection.Database(), sql, {description + '%'});
+    const auto row = InConnectionThread([&] { return FirstRow(m_connection.Database(), sql, {description + '%'}); });
     if (!row)
         return -1;
     const QString found = row->value(1).toString().toLower();
@@ -582,7 +612,7 @@ Value CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, 
         if (found != cache.cend())
             return *found;
     }
-    const Value value = lookup();
+    const Value value = InConnectionThread(lookup);
     const std::lock_guard<std::mutex> guard(m_cacheLock);
     cache.insert(key, value);
     return value;

@@ -8,10 +8,13 @@
 // database named, or a lost server session is opened anew (CDatabaseOrigin, the rule the
 // production database follows too). The description look-ups of the input and result names
 // run on the connection the tables were loaded from. One object per process (GetCoreDatabase());
-// tests may make their own.
+// tests may make their own. A connection may only be used in the thread that made it: where
+// calls come from several threads (the server's objects each serve their client in a thread
+// of their own), UseConnectionThread names the one thread they all run in, one after another.
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +26,7 @@
 #include "HResult.h"
 
 class QSqlQuery;
+class QThread;
 
 class CCoreDatabase
 {
@@ -31,6 +35,10 @@ public:
     ~CCoreDatabase();
     CCoreDatabase(const CCoreDatabase&) = delete;
     CCoreDatabase& operator=(const CCoreDatabase&) = delete;
+
+    // The thread (with an event loop) where every call that uses the connection runs from now
+    // on; nullptr: where the call is made. Set while nothing is open.
+    void UseConnectionThread(QThread* thread) { m_connectionThread = thread; }
 
     // Opens the database as described above; on failure everything is closed again and
     // the code is the one OpenFailureText turns into the start-up message.
@@ -49,7 +57,7 @@ public:
 
     // The revision read at Open and with the tables of the last update (in the same snapshot of
     // the database), at most 15 characters; "?" when the revision query failed or gave no row.
-    QString Revision() const { return m_revision; }
+    QString Revision() const;
 
     // Reloads the tables: S_OK; E_ABORT while a calculation counts itself active or another
     // update runs (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
@@ -102,6 +110,10 @@ public:
 private:
     static inline int s_loadDeadlineMs = 60000;
 
+    // Runs the work in the connection thread (here when none is named) and waits for it.
+    template <typename Work>
+    auto InConnectionThread(Work work) const;
+
     // Opens the database the way the last Open did (the data link order or its connection
     // string), as it is named now.
     HRESULT Reopen();
@@ -113,6 +125,8 @@ private:
     // rows without end.
     HRESULT RefuseViews() const;
     HRESULT ExecuteFixedQueries();
+    // UpdateDatabase in the connection thread.
+    HRESULT UpdateTables(CCoreTables& tables, CCoreModuleState& state);
     void ReadRevision();
     // The tables of one update and their revision from one state of the database: a change
     // committed meanwhile is in all of them or in none.
@@ -148,7 +162,10 @@ private:
     // The data link file (the data link order only) and file it was opened on.
     CDatabaseOrigin m_origin;
 
+    std::atomic<QThread*> m_connectionThread{nullptr};
     CDatabaseConnection m_connection;
+    // Read by every object's thread while an update in the connection thread may write it.
+    mutable std::mutex m_revisionLock;
     QString m_revision = QStringLiteral("?");
     std::unique_ptr<QSqlQuery> m_deviceQuery;
     std::unique_ptr<QSqlQuery> m_tableListQuery;

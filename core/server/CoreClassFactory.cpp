@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include "CallThread.h"
 #include "CoreBusContract.h"
 #include "CoreInterfaceDescription.h"
 #include "CoreObjectAdaptor.h"
@@ -15,8 +16,8 @@
 // so registering and unregistering objects waits for the event loop.
 //
 // The class object lives in the module's thread; each calculation object in the thread that
-// receives its calls, which is also the one thread that uses the database. An object is
-// therefore deleted in its own thread, after the call it may be serving there.
+// receives its calls from the bus, and hands them to its call thread. An object is therefore
+// deleted in the bus library's thread, after the message it may be handing over there.
 
 void CCoreClassFactory::ObjectDeleter::operator()(CCoreObjectAdaptor* object) const
 {
@@ -41,9 +42,9 @@ CCoreClassFactory::CCoreClassFactory(CCoreServerModule& module, const QDBusConne
 CCoreClassFactory::~CCoreClassFactory()
 {
     Revoke();
-    // A call that an object is serving in its own thread right now may still turn to the
-    // factory (a release); it ends before the factory does.
-    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_bus), [] {});
+    // A call that an object is serving right now may still turn to the factory (a release);
+    // it ends before the factory does.
+    m_endingCallThreads.clear();
 }
 
 bool CCoreClassFactory::Register()
@@ -57,9 +58,18 @@ void CCoreClassFactory::Revoke()
     if (m_registered)
         m_bus.unregisterObject(CoreBus::FactoryPath);
     m_registered = false;
-    for (const auto& [path, object] : m_objects)
+    for (auto& [path, object] : m_objects) {
         m_bus.unregisterObject(path);
+        FinishCalls(object);
+    }
     m_objects.clear();
+}
+
+void CCoreClassFactory::FinishCalls(Object& object)
+{
+    std::erase_if(m_endingCallThreads, [](const auto& thread) { return thread->IsFinished(); });
+    object.callThread->Finish();
+    m_endingCallThreads.push_back(std::move(object.callThread));
 }
 
 QString CCoreClassFactory::introspect(const QString&) const
@@ -95,9 +105,11 @@ void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
 {
     const QString creator = message.service();
     const QString path = CoreBus::FactoryPath + '/' + QString::number(m_nextObjectNumber++);
-    ObjectPointer object(new CCoreObjectAdaptor(*this, path, creator));
-    object->moveToThread(CCoreServerModule::BusThread(m_bus));
-    if (!m_bus.registerVirtualObject(path, object.get())) {
+    Object object;
+    object.callThread = std::make_unique<CCallThread>();
+    object.adaptor.reset(new CCoreObjectAdaptor(*this, path, creator, *object.callThread));
+    object.adaptor->moveToThread(CCoreServerModule::BusThread(m_bus));
+    if (!m_bus.registerVirtualObject(path, object.adaptor.get())) {
         m_bus.send(message.createErrorReply(QDBusError::Failed, QStringLiteral("the object path is taken")));
         m_module.Unlock();
         return;
@@ -125,8 +137,9 @@ void CCoreClassFactory::DestroyObject(const QString& path)
     const auto found = m_objects.find(path);
     if (found == m_objects.end())
         return;
-    const QString creator = found->second->Creator();
+    const QString creator = found->second.adaptor->Creator();
     m_bus.unregisterObject(path);
+    FinishCalls(found->second);
     m_objects.erase(found);
     if (!HasObjectsOf(creator))
         m_clients.removeWatchedService(creator);
@@ -137,7 +150,7 @@ void CCoreClassFactory::ClientVanished(const QString& client)
 {
     QStringList paths;
     for (const auto& [path, object] : m_objects)
-        if (object->Creator() == client)
+        if (object.adaptor->Creator() == client)
             paths.append(path);
     for (const QString& path : paths)
         DestroyObject(path);
@@ -146,7 +159,7 @@ void CCoreClassFactory::ClientVanished(const QString& client)
 bool CCoreClassFactory::HasObjectsOf(const QString& client) const
 {
     for (const auto& [path, object] : m_objects)
-        if (object->Creator() == client)
+        if (object.adaptor->Creator() == client)
             return true;
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The class object of the core on the bus: CreateInstance makes one calculation object per
 // call, registers it under its own path and locks the module for it; releasing the object,
-// or its creator leaving the bus, unregisters it and unlocks the module again.
+// or its creator leaving the bus, unregisters it and unlocks the module again. Each object
+// serves its calls in a thread of its own, so one client's wait holds no other client.
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -9,7 +10,9 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
+class CCallThread;
 class CCoreObjectAdaptor;
 class CCoreServerModule;
 
@@ -45,8 +48,17 @@ private:
         void operator()(CCoreObjectAdaptor* object) const;
     };
     using ObjectPointer = std::unique_ptr<CCoreObjectAdaptor, ObjectDeleter>;
+    struct Object
+    {
+        std::unique_ptr<CCallThread> callThread;
+        ObjectPointer adaptor;
+    };
+    // The thread ends after the calls the object has taken; the factory waits for it at its
+    // own end at the latest.
+    void FinishCalls(Object& object);
 
-    std::map<QString, ObjectPointer> m_objects;
+    std::map<QString, Object> m_objects;
+    std::vector<std::unique_ptr<CCallThread>> m_endingCallThreads;
     quint64 m_nextObjectNumber = 1;
     bool m_registered = false;
 };

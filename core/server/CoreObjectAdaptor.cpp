@@ -3,12 +3,15 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include "CallThread.h"
 #include "CoreBusContract.h"
 #include "CoreClassFactory.h"
 #include "CoreInterfaceDescription.h"
 
-CCoreObjectAdaptor::CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator)
-    : m_factory(factory), m_path(path), m_creator(creator), m_core(m_object)
+CCoreObjectAdaptor::CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator,
+                                       CCallThread& callThread)
+    : m_factory(factory), m_path(path), m_creator(creator), m_callThread(callThread),
+      m_calculation(std::make_shared<Calculation>())
 {
 }
 
@@ -35,8 +38,11 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
             connection.send(message.createReply(QVariant(E_ACCESSDENIED)));
             return true;
         }
-        connection.send(message.createReply(QVariant(S_OK)));
-        m_factory.ReleaseObject(m_path);
+        // After the calls taken before, which answer first.
+        m_callThread.Post([&factory = m_factory, path = m_path, message, connection] {
+            connection.send(message.createReply(QVariant(S_OK)));
+            factory.ReleaseObject(path);
+        });
         return true;
     }
     if (!CoreBus::FindOperation(message.member())) {
@@ -47,11 +53,14 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
             QStringLiteral("%1 has no method %2").arg(CoreBus::ObjectInterface, message.member())));
         return true;
     }
-    CallOperation(message, connection);
+    m_callThread.Post([calculation = m_calculation, creator = m_creator, message, connection] {
+        CallOperation(*calculation, creator, message, connection);
+    });
     return true;
 }
 
-void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusConnection& connection)
+void CCoreObjectAdaptor::CallOperation(Calculation& calculation, const QString& creator, const QDBusMessage& message,
+                                       const QDBusConnection& connection)
 {
     const CoreBus::Operation& operation = *CoreBus::FindOperation(message.member());
     if (message.signature() != operation.CallSignature()) {
@@ -68,6 +77,7 @@ void CCoreObjectAdaptor::CallOperation(const QDBusMessage& message, const QDBusC
                                                                 "or a value that does not fit its tag")));
         return;
     }
-    const HRESULT hr = message.service() == m_creator ? operation.invoke(m_core, arguments, var) : E_ACCESSDENIED;
+    const HRESULT hr =
+        message.service() == creator ? operation.invoke(calculation.core, arguments, var) : E_ACCESSDENIED;
     connection.send(message.createReply(QVariantList{hr, CoreBus::VariantToBus(var)}));
 }

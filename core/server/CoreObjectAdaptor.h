@@ -1,19 +1,24 @@
 #pragma once
 // One calculation object on the bus: answers the operations of the core interface for the
-// client that created it, and only for that client.
+// client that created it, and only for that client. The bus library hands the calls over in
+// its own thread; they are served in the object's call thread, which sends the answers.
 
 #include <QDBusVirtualObject>
 #include <QString>
+#include <memory>
 
 #include "Ostrel32_CoreBase.h"
 #include "Ostrel32_CoreInProcess.h"
 
+class CCallThread;
 class CCoreClassFactory;
 
 class CCoreObjectAdaptor : public QDBusVirtualObject
 {
 public:
-    CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator);
+    // The calls are served in callThread, which outlives the object's last call.
+    CCoreObjectAdaptor(CCoreClassFactory& factory, const QString& path, const QString& creator,
+                       CCallThread& callThread);
 
     const QString& Path() const { return m_path; }
     // The unique bus name of the creating client.
@@ -23,11 +28,18 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
-    void CallOperation(const QDBusMessage& message, const QDBusConnection& connection);
+    // The calculation object; its calls may still be served after the adaptor is off the bus.
+    struct Calculation
+    {
+        COstrel32_CoreBase object;
+        COstrel32_CoreInProcess core{object};
+    };
+    static void CallOperation(Calculation& calculation, const QString& creator, const QDBusMessage& message,
+                              const QDBusConnection& connection);
 
     CCoreClassFactory& m_factory;
     QString m_path;
     QString m_creator;
-    COstrel32_CoreBase m_object;
-    COstrel32_CoreInProcess m_core;
+    CCallThread& m_callThread;
+    std::shared_ptr<Calculation> m_calculation;
 };

@@ -184,18 +184,6 @@ QThread* CCoreServerModule::BusThread(const QDBusConnection& bus)
     return busObject ? busObject->thread() : QThread::currentThread();
 }
 
-void CCoreServerModule::RunInThread(QThread* thread, const std::function<void()>& work)
-{
-    if (thread == QThread::currentThread()) {
-        work();
-        return;
-    }
-    // Only a call to the context happens there; it is gone by the time the context is.
-    QObject context;
-    context.moveToThread(thread);
-    QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
-}
-
 void CCoreServerModule::BusDisconnected()
 {
     m_loop.quit();

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
-#include <functional>
 #include <mutex>
 
 class QThread;
@@ -51,12 +50,9 @@ public:
     void Stop();
 
     // The thread where the bus library dispatches the calls that arrive on the connection
-    // (this thread when it is not connected). The calculation objects live there, so that a
-    // call is served where it arrives, without a hand-over to another thread; the database
-    // connection they use is opened, used and closed there too, by that one thread.
+    // (this thread when it is not connected). The calculation objects live there and hand
+    // their calls over to their own call threads.
     static QThread* BusThread(const QDBusConnection& bus);
-    // Runs work in a thread that runs an event loop, and waits for it.
-    static void RunInThread(QThread* thread, const std::function<void()>& work);
 
 private Q_SLOTS:
     void BusDisconnected();

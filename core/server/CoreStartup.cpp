@@ -1,11 +1,11 @@
 #include "CoreStartup.h"
 
 #include <QDBusConnection>
-#include <QThread>
 #include <syslog.h>
 
 #include "CoreCommandLine.h"
 #include "CoreDatabase.h"
+#include "CoreDatabaseThread.h"
 #include "CoreRegistration.h"
 #include "CoreServerModule.h"
 #include "Notifier.h"
@@ -44,13 +44,11 @@ int StartServer(CCoreServerModule& module)
     module.SetService(
         CRegistry::ReadString(RegistryRoot::ClassesRoot, appIdKey, QStringLiteral("LocalService")).has_value());
 
-    // The database is opened, used and closed in the thread that serves the calls (also
-    // when the bus has gone away by the end).
+    // The objects serve their calls in threads of their own; the database connection lives in
+    // one thread, where it is opened, used and closed.
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    QThread* const callThread = CCoreServerModule::BusThread(bus);
-    CCoreDatabase& database = GetCoreDatabase();
-    HRESULT hr = S_OK;
-    CCoreServerModule::RunInThread(callThread, [&] { hr = database.Open(); });
+    const CCoreDatabaseThread databaseThread(GetCoreDatabase());
+    const HRESULT hr = GetCoreDatabase().Open();
     if (FAILED(hr)) {
         ReportDatabaseFailure(hr);
         return -1;
@@ -58,7 +56,7 @@ int StartServer(CCoreServerModule& module)
     if (module.IsService() && !StartedByServiceManager())
         module.SetService(false);
     const int exitCode = module.IsService() ? module.RunService(bus) : module.RunLoop(bus);
-    CCoreServerModule::RunInThread(callThread, [&] { database.Close(); });
+    GetCoreDatabase().Close();
     return exitCode;
 }
 

@@ -8,6 +8,7 @@
 #include "CoreBusContract.h"
 #include "CoreClassFactory.h"
 #include "CoreDatabase.h"
+#include "CoreDatabaseThread.h"
 #include "CoreModuleState.h"
 #include "CoreServerModule.h"
 #include "PrivateBus.h"
@@ -87,16 +88,14 @@ TEST_F(CoreClassFactoryTest, EachObjectHoldsOneLockUntilReleasedOrItsClientLeave
 TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACalculation)
 {
     OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"));
-    // Where the objects serve their calls, as in the core program.
-    HRESULT opened = E_FAIL;
-    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_server), [&] { opened = GetCoreDatabase().Open(); });
-    ASSERT_EQ(opened, S_OK);
+    // The connection lives in a thread of its own, as in the core program.
+    const CCoreDatabaseThread databaseThread(GetCoreDatabase());
+    ASSERT_EQ(GetCoreDatabase().Open(), S_OK);
     QDBusConnection client = m_bus.Connect();
     const QString path = Create(client);
 
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
-    // Over the bus the calls of all clients run one after another, so another object's
-    // calculation is never running while this call is served; its counting is what refuses.
+    // Another object's calculation counts itself while it runs; that counting is what refuses.
     CCoreModuleState& state = CCoreModuleState::Instance();
     ASSERT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted);
     const auto [count, active] = Operation(client, path, "GetActiveCalculationsCount");
@@ -107,5 +106,5 @@ TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACal
     EXPECT_EQ(Operation(client, path, "GetDatabaseStatus").second.i4(), 1) << "a refused update changes nothing";
     state.EndCalculation();
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
-    CCoreServerModule::RunInThread(CCoreServerModule::BusThread(m_server), [] { GetCoreDatabase().Close(); });
+    GetCoreDatabase().Close();
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -639,7 +640,9 @@ TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsO
     ASSERT_EQ(server.LoadSampleDatabases(link), QString());
     QString connectionString;
     ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
-    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=3;"));
+    // Long enough that the second client's calls are answered before the wait gives up
+    // on any machine.
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=8;"));
     ASSERT_EQ(RunCore({"-RegServer"}, core).exitCode, 0);
     CoreClient first(m_bus.Connect());
     CoreClient second(m_bus.Connect());
@@ -647,16 +650,31 @@ TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsO
     ASSERT_TRUE(second.Create());
     Variant var;
     ASSERT_EQ(first.UpdateDatabase(var), S_OK);
+    Variant wantErrors = Variant::FromBool(1);
+    ASSERT_EQ(second.SetInputVariable("WantErrors", wantErrors), S_OK);
     {
         CPausedCluster paused(cluster);
         ASSERT_TRUE(paused.IsPaused());
         HRESULT update = S_OK;
-        std::thread waiting([&first, &update] {
+        std::atomic<bool> updateAnswered = false;
+        std::thread waiting([&first, &update, &updateAnswered] {
             Variant unused;
             update = first.UpdateDatabase(unused);
+            updateAnswered = true;
         });
+        // The update has begun once the tables count as not loaded.
         Variant status;
-        EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);
+        do {
+            ASSERT_EQ(second.GetDatabaseStatus(status), S_OK);
+        } while (status.i4() != 0 && !updateAnswered);
+        // The other client is answered while the update still waits for the server: a
+        // calculation is refused with the code of a running update.
+        EXPECT_EQ(second.InitCalculation(var), S_OK);
+        EXPECT_EQ(second.CalculateSingleDevice(201, 0, var), S_OK);
+        EXPECT_EQ(second.GetResultVariable(0, "ErrorCode", var), S_OK);
+        EXPECT_EQ(var.i4(), 2);
+        EXPECT_EQ(second.GetActiveCalculationsCount(var), S_OK);
+        EXPECT_FALSE(updateAnswered) << "the other client waited for the update";
         waiting.join();
         EXPECT_EQ(update, CORE_E_DATABASE_INCOMPLETE);
         EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);

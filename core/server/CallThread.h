@@ -1,0 +1,28 @@
+#pragma once
+// The thread that serves one calculation object's calls, in the order they arrive: a call
+// that waits (for a database that does not answer) holds only the client that made it.
+
+#include <QThread>
+#include <functional>
+
+class CCallThread
+{
+public:
+    CCallThread();
+    // Ends after the work already posted, and waits for that.
+    ~CCallThread();
+    CCallThread(const CCallThread&) = delete;
+    CCallThread& operator=(const CCallThread&) = delete;
+
+    // Runs the work there after everything posted before. Not after Finish.
+    void Post(std::function<void()> work);
+    // Ends after the work already posted, without waiting for it.
+    void Finish();
+    bool IsFinished() const { return m_thread.isFinished(); }
+
+private:
+    QThread m_thread;
+    // Lives in the thread and goes with it.
+    QObject* m_receiver;
+    bool m_finishing = false;
+};
