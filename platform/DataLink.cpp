@@ -236,13 +236,9 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
     database.setUserName(settings.Value(QStringLiteral("User ID")));
     database.setPassword(settings.Value(QStringLiteral("Password")));
     database.setConnectOptions(connectOptions.join(';'));
-    bool opened = false;
-    bool cut = false;
-    {
-        const CSqlCallBound bound(database.driver(), CSqlCallBound::Opening{});
-        opened = database.open();
-        cut = bound.HasCut();
-    }
+    CSqlCallBound bound(database.driver(), CSqlCallBound::Opening{});
+    const bool opened = database.open();
+    const bool cut = bound.Disarm();
     if (!opened)
         return CDataLink::HResultFromSqlError(database.lastError());
     // The driver carries on past a failed statement of its own: a cut one leaves it open on a

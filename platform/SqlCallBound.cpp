@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 
 #include "DataLink.h"
 #include "SqlHelpers.h"
@@ -21,8 +22,9 @@ const char* const kBoundProperty = "osrCallBoundMilliseconds";
 using Clock = std::chrono::steady_clock;
 
 // The socket of a PostgreSQL driver's connection, -1 for any other or while it has none. For
-// an open, the watchdog asks while the opening thread waits: the driver keeps the connection
-// it made from the end of connecting until its statements after it have ended.
+// an open, the watchdog asks while the opening thread waits inside it: the driver keeps the
+// connection it made from the end of connecting until its statements after it have ended, and
+// frees it there only when connecting failed (its socket then already closed, -1).
 int ConnectionSocket(const QSqlDriver* driver)
 {
     if (!driver || EngineOf(driver) != SqlEngine::PostgreSQL)
@@ -67,17 +69,16 @@ public:
         return id;
     }
 
-    void Disarm(std::uint64_t id)
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_calls.erase(id);
-    }
-
-    bool HasCut(std::uint64_t id)
+    // Whether the call's connection was cut.
+    bool Disarm(std::uint64_t id)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         const auto call = m_calls.find(id);
-        return call != m_calls.end() && call->second.cut;
+        if (call == m_calls.end())
+            return false;
+        const bool cut = call->second.cut;
+        m_calls.erase(call);
+        return cut;
     }
 
 private:
@@ -149,13 +150,13 @@ CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, Opening)
 
 CSqlCallBound::~CSqlCallBound()
 {
-    if (m_id != 0)
-        CCallWatchdog::Instance().Disarm(m_id);
+    Disarm();
 }
 
-bool CSqlCallBound::HasCut() const
+bool CSqlCallBound::Disarm()
 {
-    return m_id != 0 && CCallWatchdog::Instance().HasCut(m_id);
+    const std::uint64_t id = std::exchange(m_id, 0);
+    return id != 0 && CCallWatchdog::Instance().Disarm(id);
 }
 
 void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)

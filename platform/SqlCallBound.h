@@ -40,9 +40,9 @@ public:
     static void SetBoundOf(QSqlDriver* driver, int milliseconds);
     static int BoundOf(const QSqlDriver* driver);
 
-    // Whether the call outlasted the bound and its connection was cut (an open that still
-    // reports success then holds a lost connection).
-    bool HasCut() const;
+    // Ends the bound before the object goes; whether the call had outlasted it and its
+    // connection was cut (an open that still reports success then holds a lost connection).
+    bool Disarm();
 
 private:
     std::uint64_t m_id = 0; // 0: nothing armed (no server connection)
