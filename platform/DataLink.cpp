@@ -198,6 +198,9 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
     PendingConnection pending(driver);
     QSqlDatabase database = pending.Database();
     QStringList connectOptions;
+    // Without a limit a server that takes the connection and never answers would hold the
+    // caller for good.
+    const int timeout = CDataLink::ConnectTimeoutSeconds(settings.Value(QStringLiteral("Connect Timeout")));
     if (driver == QLatin1String("QPSQL")) {
         database.setHostName(settings.Value(QStringLiteral("Data Source")));
         database.setDatabaseName(settings.Value(QStringLiteral("Initial Catalog")));
@@ -209,9 +212,7 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
                 return E_INVALIDARG;
             database.setPort(number);
         }
-        // Without a limit a server that takes the connection and never answers would hold
-        // the caller for good. Each later call gets as long as the connect.
-        const int timeout = CDataLink::ConnectTimeoutSeconds(settings.Value(QStringLiteral("Connect Timeout")));
+        // Each later call gets as long as the connect.
         connectOptions << QStringLiteral("connect_timeout=%1").arg(timeout);
         // A lock another session holds ends the statement with an error before our own bound
         // cuts the connection.
@@ -226,14 +227,24 @@ HRESULT OpenServer(const QString& driver, const CConnectionString& settings, boo
         if (!IsAllowedOdbcConnection(odbc))
             return E_ACCESSDENIED;
         database.setDatabaseName(odbc);
+        // The driver's own limits, where it keeps them: the login, and each request after it.
+        connectOptions << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout)
+                       << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeout);
         if (readOnly)
             connectOptions << QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
     }
     database.setUserName(settings.Value(QStringLiteral("User ID")));
     database.setPassword(settings.Value(QStringLiteral("Password")));
     database.setConnectOptions(connectOptions.join(';'));
-    if (!database.open())
+    CSqlCallBound bound(database.driver(), CSqlCallBound::Opening{});
+    const bool opened = database.open();
+    const bool cut = bound.Disarm();
+    if (!opened)
         return CDataLink::HResultFromSqlError(database.lastError());
+    // The driver carries on past a failed statement of its own: a cut one leaves it open on a
+    // lost connection.
+    if (cut)
+        return E_FAIL;
     pending.HandTo(connection, readOnly);
     return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <libpq-fe.h>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 
 #include "DataLink.h"
 #include "SqlHelpers.h"
@@ -18,6 +20,28 @@ namespace {
 const char* const kBoundProperty = "osrCallBoundMilliseconds";
 
 using Clock = std::chrono::steady_clock;
+
+// The socket of a PostgreSQL driver's connection, -1 for any other or while it has none. For
+// an open, the watchdog asks while the opening thread waits inside it: the driver keeps the
+// connection it made from the end of connecting until its statements after it have ended, and
+// frees it there only when connecting failed (its socket then already closed, -1).
+int ConnectionSocket(const QSqlDriver* driver)
+{
+    if (!driver || EngineOf(driver) != SqlEngine::PostgreSQL)
+        return -1;
+    const QVariant handle = driver->handle();
+    // The driver names the client library's connection by its structure's tag.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.data());
+    return connection ? PQsocket(connection) : -1;
+}
+
+// The socket of an open PostgreSQL connection, -1 for any other.
+int ServerSocket(const QSqlDriver* driver)
+{
+    return driver && driver->isOpen() ? ConnectionSocket(driver) : -1;
+}
 
 // One thread for the process that cuts the connections whose calls outlast their bounds.
 // Arming, disarming and cutting share one lock, so a socket is only ever shut down while the
@@ -32,27 +56,39 @@ public:
         return *watchdog;
     }
 
-    std::uint64_t Arm(int socket, int milliseconds)
+    // A call on a connection's socket, or (socket -1) the open of the driver's connection,
+    // whose socket is there only once connecting has ended.
+    std::uint64_t Arm(int socket, const QSqlDriver* opening, int milliseconds)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
         const std::uint64_t id = ++m_lastId;
-        m_calls.emplace(id, Call{socket, Clock::now() + std::chrono::milliseconds(milliseconds), false});
+        m_calls.emplace(id, Call{socket, opening, Clock::now() + std::chrono::milliseconds(milliseconds), false});
         m_wake.notify_one();
         return id;
     }
 
-    void Disarm(std::uint64_t id)
+    // Whether the call's connection was cut.
+    bool Disarm(std::uint64_t id)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        m_calls.erase(id);
+        const auto call = m_calls.find(id);
+        if (call == m_calls.end())
+            return false;
+        const bool cut = call->second.cut;
+        m_calls.erase(call);
+        return cut;
     }
 
 private:
+    // How often an open past its bound is looked at again while it is still connecting.
+    static constexpr std::chrono::milliseconds kConnectingRecheck{100};
+
     struct Call
     {
         int socket;
+        const QSqlDriver* opening;
         Clock::time_point deadline;
         bool cut;
     };
@@ -66,12 +102,17 @@ private:
             for (auto& [id, call] : m_calls) {
                 if (call.cut)
                     continue;
-                if (call.deadline <= now) {
+                if (call.deadline <= now && call.socket < 0)
+                    call.socket = ConnectionSocket(call.opening);
+                if (call.deadline <= now && call.socket >= 0) {
                     // The blocked call sees the connection end and returns with an error.
                     ::shutdown(call.socket, SHUT_RDWR);
                     call.cut = true;
-                } else if (call.deadline < next) {
-                    next = call.deadline;
+                } else {
+                    // An open still connecting ends with the client library's own timeout;
+                    // the driver's statements after it are cut as soon as they start.
+                    const Clock::time_point due = call.deadline <= now ? now + kConnectingRecheck : call.deadline;
+                    next = std::min(next, due);
                 }
             }
             if (next == Clock::time_point::max())
@@ -88,19 +129,6 @@ private:
     std::map<std::uint64_t, Call> m_calls;
 };
 
-// The socket of a PostgreSQL connection, -1 for any other.
-int ServerSocket(const QSqlDriver* driver)
-{
-    if (!driver || !driver->isOpen() || EngineOf(driver) != SqlEngine::PostgreSQL)
-        return -1;
-    const QVariant handle = driver->handle();
-    // The driver names the client library's connection by its structure's tag.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return -1;
-    PGconn* connection = *static_cast<PGconn* const*>(handle.data());
-    return connection ? PQsocket(connection) : -1;
-}
-
 } // namespace
 
 CSqlCallBound::CSqlCallBound(const QSqlDriver* driver) : CSqlCallBound(driver, BoundOf(driver))
@@ -111,13 +139,24 @@ CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, int milliseconds)
 {
     const int socket = ServerSocket(driver);
     if (socket >= 0)
-        m_id = CCallWatchdog::Instance().Arm(socket, milliseconds);
+        m_id = CCallWatchdog::Instance().Arm(socket, nullptr, milliseconds);
+}
+
+CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, Opening)
+{
+    if (driver && !driver->isOpen() && EngineOf(driver) == SqlEngine::PostgreSQL)
+        m_id = CCallWatchdog::Instance().Arm(-1, driver, BoundOf(driver));
 }
 
 CSqlCallBound::~CSqlCallBound()
 {
-    if (m_id != 0)
-        CCallWatchdog::Instance().Disarm(m_id);
+    Disarm();
+}
+
+bool CSqlCallBound::Disarm()
+{
+    const std::uint64_t id = std::exchange(m_id, 0);
+    return id != 0 && CCallWatchdog::Instance().Disarm(id);
 }
 
 void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)

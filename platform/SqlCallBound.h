@@ -8,7 +8,8 @@
 // SqlHelpers.h runs under one; other engines are not cut (an SQLite file answers or fails on
 // its own, and its lock waits end with the driver's busy timeout). A query prepared on a
 // server frees its statement there when it goes: one that lives on after its call is only
-// bounded where a bound is armed around its whole life (FirstRow does).
+// bounded where a bound is armed around its whole life (FirstRow does). Opening a connection
+// is bounded too: the driver's own statements once it is connected are cut the same way.
 
 #include <cstdint>
 
@@ -22,6 +23,14 @@ public:
     explicit CSqlCallBound(const QSqlDriver* driver);
     // A bound of its own (the shorter one counts where two are armed).
     CSqlCallBound(const QSqlDriver* driver, int milliseconds);
+    // For the open of the driver's connection (QSqlDatabase::open), with the driver's bound:
+    // connecting ends with the client library's own timeout, and the statements the driver
+    // runs once connected (date style, encoding, the server's version) are cut when the bound
+    // has passed.
+    struct Opening
+    {
+    };
+    CSqlCallBound(const QSqlDriver* driver, Opening);
     ~CSqlCallBound();
     CSqlCallBound(const CSqlCallBound&) = delete;
     CSqlCallBound& operator=(const CSqlCallBound&) = delete;
@@ -30,6 +39,10 @@ public:
     // connect timeout); a connection given none waits as long as a link without one.
     static void SetBoundOf(QSqlDriver* driver, int milliseconds);
     static int BoundOf(const QSqlDriver* driver);
+
+    // Ends the bound before the object goes; whether the call had outlasted it and its
+    // connection was cut (an open that still reports success then holds a lost connection).
+    bool Disarm();
 
 private:
     std::uint64_t m_id = 0; // 0: nothing armed (no server connection)

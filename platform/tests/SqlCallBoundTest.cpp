@@ -1,14 +1,17 @@
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "ConnectionString.h"
 #include "DataLink.h"
 #include "DatabaseOrigin.h"
 #include "SqlCallBound.h"
 #include "SqlHelpers.h"
+#include "StallingRelay.h"
 #include "TestSupport.h"
 
 namespace {
@@ -38,6 +41,17 @@ protected:
     CTestPostgresCluster m_cluster;
     CTestServerDatabase m_server;
 };
+
+// The test script's server, reached through a relay that stalls after the given number of the
+// server's ready messages, by a link that waits the given seconds.
+QString ThroughRelay(const QString& connectionString, const CStallingRelay& relay, const QString& connectTimeout)
+{
+    CConnectionString settings(connectionString);
+    settings.Set("Data Source", "127.0.0.1");
+    settings.Set("Port", QString::number(relay.Port()));
+    settings.Set("Connect Timeout", connectTimeout);
+    return settings.ToString();
+}
 
 } // namespace
 
@@ -136,4 +150,77 @@ TEST_F(SqlCallBoundTest, TheConnectTimeoutFallsBackToTheDefaultAndIsHeldToTheCei
         EXPECT_EQ(CSqlCallBound::BoundOf(connection.Database().driver()), seconds * 1000);
         EXPECT_TRUE(connection.Database().connectOptions().contains(QString("connect_timeout=%1;").arg(seconds)));
     }
+}
+
+// A server that goes silent once it has taken the connection: the statements the driver runs
+// inside the open (the server's version, the encoding, the date style) wait for no answer. The
+// open fails after the link's time, also where the driver carries on past its later statements
+// failing (the fourth ready message answers the encoding; the date style then waits).
+TEST(SqlCallBoundOpenTest, AServerSilentRightAfterConnectingFailsTheOpenWithinTheBound)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString host = qEnvironmentVariable("OSR_TEST_PG_HOST");
+    const int port = qEnvironmentVariableIntValue("OSR_TEST_PG_PORT");
+
+    // The relay itself: a server that answers opens through it.
+    {
+        CStallingRelay relay(host, port, std::numeric_limits<int>::max(), kHangingMs);
+        ASSERT_NE(relay.Port(), 0);
+        CDatabaseConnection connection;
+        ASSERT_EQ(CDataLink::Open(ThroughRelay(server.ConnectionString(), relay, "2"), connection), S_OK);
+        EXPECT_EQ(FirstInteger(connection.Database(), "SELECT 7"), 7);
+    }
+    for (const int readyBeforeStall : {1, 4}) {
+        SCOPED_TRACE(readyBeforeStall);
+        CStallingRelay relay(host, port, readyBeforeStall, kHangingMs);
+        ASSERT_NE(relay.Port(), 0);
+        CDatabaseConnection connection;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_NE(CDataLink::Open(ThroughRelay(server.ConnectionString(), relay, "2"), connection), S_OK);
+        EXPECT_GE(timer.elapsed(), 1900);
+        EXPECT_LT(timer.elapsed(), kHangingMs);
+        EXPECT_EQ(relay.StalledConnections(), 1);
+        EXPECT_FALSE(connection.IsOpen());
+    }
+}
+
+// An ODBC link to a server that never answers the login (the server's ODBC driver, where it is
+// installed): the driver's login timeout, given the link's time, ends the wait.
+TEST(SqlCallBoundOpenTest, AnOdbcLinkToAServerThatNeverAnswersFailsWithinTheBound)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    QFile drivers("/etc/odbcinst.ini");
+    if (!QSqlDatabase::isDriverAvailable("QODBC") || !drivers.open(QIODevice::ReadOnly) ||
+        !drivers.readAll().contains("[PostgreSQL Unicode]"))
+        GTEST_SKIP() << "no ODBC driver for PostgreSQL";
+    const CConnectionString settings(server.ConnectionString());
+    const auto odbcLink = [&](const CStallingRelay& relay) {
+        return QString("Provider=MSDASQL;Extended Properties=\"DRIVER={PostgreSQL Unicode};Server=127.0.0.1;"
+                       "Port=%1;Database=%2;UID=%3;PWD=%4\";Connect Timeout=2")
+            .arg(relay.Port())
+            .arg(server.Name(), settings.Value("User ID"), settings.Value("Password"));
+    };
+    const QString host = qEnvironmentVariable("OSR_TEST_PG_HOST");
+    const int port = qEnvironmentVariableIntValue("OSR_TEST_PG_PORT");
+    {
+        CStallingRelay relay(host, port, std::numeric_limits<int>::max(), kHangingMs);
+        CDatabaseConnection connection;
+        ASSERT_EQ(CDataLink::Open(odbcLink(relay), connection), S_OK);
+        EXPECT_EQ(FirstInteger(connection.Database(), "SELECT 7"), 7);
+    }
+    CStallingRelay relay(host, port, 0, kHangingMs);
+    CDatabaseConnection connection;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NE(CDataLink::Open(odbcLink(relay), connection), S_OK);
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), kHangingMs);
+    EXPECT_EQ(relay.StalledConnections(), 1);
 }
