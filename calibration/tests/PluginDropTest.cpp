@@ -412,12 +412,9 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             const QByteArray name = QByteArray(c.fault) + (end == End::Quit ? ":quit" : ":signal");
             SCOPED_TRACE(name.constData());
             QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
-            run.setProcessEnvironment(environment);
-            run.setProcessChannelMode(QProcess::MergedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding")});
+            QProcessEnvironment added;
+            added.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
+            StartTestChild(run, QStringLiteral("PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding"), added);
             // A safety net only: a program that does not end fails here.
             if (!run.waitForFinished(300000)) {
                 ADD_FAILURE() << "the program did not end: " << run.readAll().toStdString();
@@ -478,16 +475,11 @@ TEST_F(PluginDropTest, APluginThatBlocksTheWindowThreadKeepsNothingFromEnding)
     for (const char* fault : {"block-read", "block-busy"}) {
         SCOPED_TRACE(fault);
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kBlockedChildCase), QString::fromLatin1(fault));
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=PluginDropTest.APluginThatBlocksTheWindowThreadKeepsNothingFromEnding")});
-        QByteArray output;
-        while (!output.contains(kBlocked) && run.waitForReadyRead(300000))
-            output += run.readAll();
+        QProcessEnvironment added;
+        added.insert(QString::fromLatin1(kBlockedChildCase), QString::fromLatin1(fault));
+        StartTestChild(run, QStringLiteral("PluginDropTest.APluginThatBlocksTheWindowThreadKeepsNothingFromEnding"),
+                       added);
+        QByteArray output = ReadUpTo(run, kBlocked);
         ASSERT_TRUE(output.contains(kBlocked)) << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
         // A safety net only, well beyond the grace: a program that does not end fails here.
