@@ -416,13 +416,12 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             added.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
             StartTestChild(run, QStringLiteral("PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding"), added);
             // A safety net only: a program that does not end fails here.
-            if (!run.waitForFinished(300000)) {
-                ADD_FAILURE() << "the program did not end: " << run.readAll().toStdString();
-                run.kill();
-                run.waitForFinished(60000);
+            QByteArray written;
+            if (!WaitForTheEnd(run, written, 300000)) {
+                ADD_FAILURE() << "the program did not end: " << written.toStdString();
                 continue;
             }
-            const std::string output = run.readAll().toStdString();
+            const std::string output = written.toStdString();
             EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
             EXPECT_EQ(run.exitCode(), 0) << output;
             // Left behind by quick_exit, nothing of the test reports: no check failed before,
@@ -483,13 +482,10 @@ TEST_F(PluginDropTest, APluginThatBlocksTheWindowThreadKeepsNothingFromEnding)
         ASSERT_TRUE(output.contains(kBlocked)) << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
         // A safety net only, well beyond the grace: a program that does not end fails here.
-        if (!run.waitForFinished(60000)) {
-            ADD_FAILURE() << "the program did not end: " << (output + run.readAll()).toStdString();
-            run.kill();
-            run.waitForFinished(60000);
+        if (!WaitForTheEnd(run, output, 60000)) {
+            ADD_FAILURE() << "the program did not end: " << output.toStdString();
             continue;
         }
-        output += run.readAll();
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
         EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();

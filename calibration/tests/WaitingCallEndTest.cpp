@@ -183,14 +183,12 @@ TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKee
             ASSERT_GT(pid, 0) << (output + child.readAll()).toStdString();
             ASSERT_TRUE(cluster.HoldsAnUnreadRequest()) << (output + child.readAll()).toStdString();
             ASSERT_EQ(::kill(pid, SIGTERM), 0);
-            if (!child.waitForFinished(120000)) {
-                ADD_FAILURE() << "the program did not end: " << (output + child.readAll()).toStdString();
-                child.kill();
-                child.waitForFinished(60000);
+            // A safety net only, far beyond the grace: a program that does not end fails here.
+            if (!WaitForTheEnd(child, output, 120000)) {
+                ADD_FAILURE() << "the program did not end: " << output.toStdString();
                 continue;
             }
         }
-        output += child.readAll();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();

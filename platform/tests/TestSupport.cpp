@@ -307,6 +307,17 @@ QString LineAfter(const QByteArray& output, const QByteArray& start)
     return QString::fromLocal8Bit(output.mid(from, output.indexOf('\n', from) - from));
 }
 
+bool WaitForTheEnd(QProcess& process, QByteArray& output, int guardMs)
+{
+    const bool ended = process.waitForFinished(guardMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(60000);
+    }
+    output += process.readAll();
+    return ended;
+}
+
 CTestPostgresCluster::CTestPostgresCluster()
 {
     const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);

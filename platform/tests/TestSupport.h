@@ -88,6 +88,9 @@ void StartTestChild(QProcess& child, const QString& test, const QProcessEnvironm
 QByteArray ReadUpTo(QProcess& process, const QByteArray& start);
 // The rest of the line that begins with start; empty when there is none.
 QString LineAfter(const QByteArray& output, const QByteArray& start);
+// Waits until a process has ended, what it wrote added to output. A safety net only: one still
+// running after guardMs is killed, and the answer is false.
+bool WaitForTheEnd(QProcess& process, QByteArray& output, int guardMs);
 
 // A PostgreSQL cluster of the test's own (127.0.0.1, a free port), which the test can stop
 // and start again as a server restarts. While it lives the OSR_TEST_PG_* variables name it,

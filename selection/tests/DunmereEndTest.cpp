@@ -134,12 +134,8 @@ protected:
         else
             EXPECT_TRUE(m_server.Kill());
         // A safety net only: a program that does not end fails here.
-        if (!child.waitForFinished(120000)) {
+        if (!WaitForTheEnd(child, output, 120000))
             ADD_FAILURE() << "the program did not end";
-            child.kill();
-            child.waitForFinished(60000);
-        }
-        output += child.readAll();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         m_exitCode = child.exitCode();
         return output;
