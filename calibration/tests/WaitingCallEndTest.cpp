@@ -1,7 +1,8 @@
 // A signal while a database call waits on a server whose every process stopped (a hung server, a
 // half-open link): the program, run as it runs in a process of its own, ends within its grace
-// while the call still waits, long before the call's own bound, with exit status 0 and its
-// temporary order files gone; the order saved before stays whole on the server and on disk.
+// while the call still waits, long before the call's own bound, or in order once a call with a
+// short bound has given up with its box; either way with exit status 0 and its temporary order
+// files gone, and the order saved before stays whole on the server and on disk.
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,27 +14,31 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
+#include "ConnectionString.h"
 #include "DataLink.h"
 #include "FixedText.h"
 #include "OsrProductionDb.h"
 #include "ProductionDbTestSupport.h"
 #include "ResultsPageFixture.h"
 #include "SerialNumber.h"
+#include "WidgetNotifier.h"
 
 namespace {
 
-// Set in a child run: what the program does when the server has stopped ("save", "read" or
-// "run"), the data link it reaches the server by, and the order file it opens.
+// Set in a child run: what the program does when the server has stopped ("save", "read", "run",
+// or "save-runs-out" with a bound shorter than the grace), the data link it reaches the server
+// by, and the order file it opens.
 constexpr const char* kCase = "OSR_WAITING_CALL_CASE";
 constexpr const char* kLink = "OSR_WAITING_CALL_LINK";
 constexpr const char* kOrder = "OSR_WAITING_CALL_ORDER";
 // The child has set up and waits for the word that the server stopped; the line names the order
 // file it handed to another program.
 constexpr const char* kReady = "ready: ";
-// What the child tells as it ends without its window thread: the order file handed over still
-// there, the boxes shown.
+// What the child tells at its end: the order file handed over still there, the boxes the
+// recording notifier was shown.
 constexpr const char* kLeftAtTheEnd = "left at the end: ";
 
 class WaitingCallEndTest : public CResultsPageFixture
@@ -41,9 +46,11 @@ class WaitingCallEndTest : public CResultsPageFixture
 protected:
     // The program as it runs, with the server reached through the data link handed in: set up,
     // then in the window's own loop the command of the case once the server has stopped. The
-    // signal comes while its call waits, and the held-up end ends the process.
+    // signal comes while its call waits, and the held-up end ends the process; or, when the
+    // call's bound runs out first, its box shows as a real one and the end closes it.
     void RunAsTheProgram(const QByteArray& which)
     {
+        const bool runsOut = which == "save-runs-out";
         const QString link = qEnvironmentVariable(kLink);
         if (which == "run") {
             ASSERT_TRUE(QFile::copy(link, ProgramFolder() + QStringLiteral("OSR32DB.udl")));
@@ -63,7 +70,7 @@ protected:
         } else {
             ASSERT_EQ(g_productionDbConnected, 1);
         }
-        if (which == "save")
+        if (which.startsWith("save"))
             CopyFixedText(g_orderDocument.Header.TagNo, "FI-changed");
 
         static QString handed;
@@ -79,12 +86,16 @@ protected:
         });
         std::printf("%s%s\n", kReady, qPrintable(handed));
         std::fflush(stdout);
+        CWidgetNotifier widgets;
+        std::unique_ptr<CScopedNotifier> realBoxes;
+        if (runsOut)
+            realBoxes = std::make_unique<CScopedNotifier>(&widgets);
 
         QTimer::singleShot(0, &Dialog(), [this, which] {
             // The test's word that the server has stopped.
             char word[16] = {};
             ASSERT_NE(std::fgets(word, sizeof word, stdin), nullptr);
-            if (which == "save") {
+            if (which.startsWith("save")) {
                 Dialog().MenuAction(ID_SAVE_TO_DATABASE)->trigger();
             } else if (which == "read") {
                 ReadFromDatabase(GetFixedText(g_orderDocument.Header.SerialNo));
@@ -94,16 +105,29 @@ protected:
         });
         // Watched since the start-up, as the program does.
         m_dialog->exec();
-        ADD_FAILURE() << "the window's loop returned: the call ended before the end did; boxes: "
-                      << m_notifier.Texts().join(" | ").toStdString();
+        if (!runsOut) {
+            ADD_FAILURE() << "the window's loop returned: the call ended before the end did; boxes: "
+                          << m_notifier.Texts().join(" | ").toStdString();
+            return;
+        }
+        // The save gave up with its box, and the end asked for meanwhile closed it and went on
+        // in order.
+        EXPECT_TRUE(App().EndRequested());
+        App().DestroyMainWindow(std::move(m_dialog));
+        EXPECT_EQ(App().ExitInstance(), 0);
+        std::printf("%s%d %d\n", kLeftAtTheEnd, QFileInfo::exists(handed) ? 1 : 0,
+                    static_cast<int>(m_notifier.boxes.size()));
+        std::fflush(stdout);
     }
 };
 
 // Every process of the server stopped, SIGTERM comes while Datei > In Datenbank speichern, Datei >
 // Aus Datenbank lesen or Berechnen (the device database on that server) waits for it; the calls'
 // bound (the link's 18 s) is far off. The program ends within its grace: exit status 0, no box, the
-// order file handed to another program gone. Once the server goes on it holds the order saved
-// before as it was, and the order file the program had open is unchanged.
+// order file handed to another program gone. A save on a link whose bound (1 s) runs out well
+// within the grace, with the signal there before it began, shows its box, which the end closes,
+// and the program ends in order as well. Once the server goes on it holds the order saved before
+// as it was, and the order file the program had open is unchanged.
 TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKeepsThePreviousOrder)
 {
     const QByteArray which = qgetenv(kCase);
@@ -116,9 +140,14 @@ TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKee
     CTestServerDatabase devices;
     ASSERT_TRUE(devices.Error().isEmpty()) << devices.Error().toStdString();
     CTestFolder work;
-    // The links wait the longest a link may name: every call's bound lies far beyond the grace.
+    // The links the test support writes wait the longest a link may name (18 s): every call's
+    // bound lies far beyond the grace. The short one waits 1 s.
     const QString productionLink = work.File("Produktion.udl");
     ASSERT_TRUE(CDataLink::WriteFile(productionLink, production.ConnectionString()));
+    const QString shortLink = work.File("Produktion-1s.udl");
+    CConnectionString shortBound(production.ConnectionString());
+    shortBound.Set(QStringLiteral("Connect Timeout"), QStringLiteral("1"));
+    ASSERT_TRUE(CDataLink::WriteFile(shortLink, shortBound.ToString()));
     const QString deviceLink = work.File("OSR32DB.udl");
     ASSERT_EQ(devices.LoadSampleDatabases(deviceLink), QString());
 
@@ -144,10 +173,15 @@ TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKee
         const char* which;
         QString link;
         QString order;
+        // The signal comes before the call begins, else once its request lies at the server.
+        bool signalFirst;
+        // The box the end closed, its text on the standard error stream.
+        const char* closedBox;
     } cases[] = {
-        {"save", productionLink, savedOrder},
-        {"read", productionLink, savedOrder},
-        {"run", deviceLink, sampleOrder},
+        {"save", productionLink, savedOrder, false, nullptr},
+        {"read", productionLink, savedOrder, false, nullptr},
+        {"run", deviceLink, sampleOrder, false, nullptr},
+        {"save-runs-out", shortLink, savedOrder, true, "Die Daten konnten nicht gespeichert werden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.which);
@@ -173,16 +207,21 @@ TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKee
         {
             CPausedCluster paused(cluster);
             ASSERT_TRUE(paused.IsPaused());
-            child.write("stopped\n");
-            ASSERT_TRUE(child.waitForBytesWritten(60000));
-            // The call is on its way once its request lies unread at the server; failure guards
-            // only, far beyond what the steps take.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return cluster.HoldsAnUnreadRequest() || child.state() != QProcess::Running; }, 120000));
             const auto pid = static_cast<pid_t>(child.processId());
             ASSERT_GT(pid, 0) << (output + child.readAll()).toStdString();
-            ASSERT_TRUE(cluster.HoldsAnUnreadRequest()) << (output + child.readAll()).toStdString();
-            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            if (c.signalFirst) {
+                ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            }
+            child.write("stopped\n");
+            ASSERT_TRUE(child.waitForBytesWritten(60000));
+            if (!c.signalFirst) {
+                // The call is on its way once its request lies unread at the server; a failure
+                // guard only, far beyond what the steps take.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return cluster.HoldsAnUnreadRequest() || child.state() != QProcess::Running; }, 120000));
+                ASSERT_TRUE(cluster.HoldsAnUnreadRequest()) << (output + child.readAll()).toStdString();
+                ASSERT_EQ(::kill(pid, SIGTERM), 0);
+            }
             // A safety net only, far beyond the grace: a program that does not end fails here.
             if (!WaitForTheEnd(child, output, 120000)) {
                 ADD_FAILURE() << "the program did not end: " << output.toStdString();
@@ -192,9 +231,12 @@ TEST_F(WaitingCallEndTest, ASignalWhileASaveAReadOrARunWaitsEndsTheProgramAndKee
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();
-        // Ended by the held-up end while the call waited: no box came, and the order file
-        // handed over is gone.
+        // Ended by the held-up end while the call waited, or in order after the box the end
+        // closed: no box came otherwise, and the order file handed over is gone.
         EXPECT_NE(output.indexOf(QByteArray(kLeftAtTheEnd) + "0 0\n"), -1) << output.toStdString();
+        if (c.closedBox) {
+            EXPECT_NE(output.indexOf(c.closedBox), -1) << output.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(handed)) << handed.toStdString();
 
         OsrProductionDb database;
