@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "ConnectionString.h"
 #include "CoreClient.h"
 #include "CoreTexts.h"
 #include "DataLink.h"
@@ -454,6 +456,49 @@ TEST_F(InstalledDatabaseEndToEndTest, ADeviceDatabaseOnAServerChangedInPlace)
         EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
     for (const char* text : {"31,0 g", "2026.2", "5,60"})
         EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+}
+
+// Every process of the server holding the device database stopped (the machine still takes the
+// data, so only the program's own bound ends a wait): Berechnen ends with its box within the
+// link's time and the results shown stay; the program goes on, and once the server goes on the
+// next run reaches it and calculates with the core again.
+TEST_F(InstalledDatabaseEndToEndTest, ARunOnAServerThatStopsFailsWithinTheBoundAndTheNextOneCalculates)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    const QString link = m_programFolder.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    CConnectionString settings(connectionString);
+    settings.Set(QStringLiteral("Connect Timeout"), QStringLiteral("3"));
+    ASSERT_TRUE(CDataLink::WriteFile(link, settings.ToString()));
+
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    const std::vector<QString> shown = Column(0);
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        // Far above the bounds: only keeps a wait without end from holding the run.
+        constexpr qint64 kHangingMs = 60000;
+        QElapsedTimer timer;
+        timer.start();
+        Click(CPageResults::IDC_CALCULATE);
+        EXPECT_LT(timer.elapsed(), kHangingMs);
+        EXPECT_EQ(
+            m_notifier.Texts(),
+            QStringList{QStringLiteral("Beim Initialisieren der Umrechnung ist im Kernmodul ein Fehler aufgetreten.")});
+        EXPECT_EQ(Column(0), shown);
+        // The program answers: another page, and back.
+        ClickCommand(kOrderPage);
+        EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageOrder());
+        ClickCommand(kResultsPage);
+        EXPECT_EQ(Dialog().GetVisiblePage(), &Dialog().PageResults());
+    }
+    CalculateTheDivision();
+    EXPECT_EQ(Column(0), shown);
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].DbVersion), "2026.2");
 }
 
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)

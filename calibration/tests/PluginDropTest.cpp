@@ -412,20 +412,16 @@ TEST_F(PluginDropTest, APluginsOwnPumpOrMenuKeepsNothingFromEnding)
             const QByteArray name = QByteArray(c.fault) + (end == End::Quit ? ":quit" : ":signal");
             SCOPED_TRACE(name.constData());
             QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
-            run.setProcessEnvironment(environment);
-            run.setProcessChannelMode(QProcess::MergedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding")});
+            QProcessEnvironment added;
+            added.insert(QString::fromLatin1(kEndChildCase), QString::fromLatin1(name));
+            StartTestChild(run, QStringLiteral("PluginDropTest.APluginsOwnPumpOrMenuKeepsNothingFromEnding"), added);
             // A safety net only: a program that does not end fails here.
-            if (!run.waitForFinished(300000)) {
-                ADD_FAILURE() << "the program did not end: " << run.readAll().toStdString();
-                run.kill();
-                run.waitForFinished(60000);
+            QByteArray written;
+            if (!WaitForTheEnd(run, written, 300000)) {
+                ADD_FAILURE() << "the program did not end: " << written.toStdString();
                 continue;
             }
-            const std::string output = run.readAll().toStdString();
+            const std::string output = written.toStdString();
             EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output;
             EXPECT_EQ(run.exitCode(), 0) << output;
             // Left behind by quick_exit, nothing of the test reports: no check failed before,
@@ -478,26 +474,18 @@ TEST_F(PluginDropTest, APluginThatBlocksTheWindowThreadKeepsNothingFromEnding)
     for (const char* fault : {"block-read", "block-busy"}) {
         SCOPED_TRACE(fault);
         QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kBlockedChildCase), QString::fromLatin1(fault));
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=PluginDropTest.APluginThatBlocksTheWindowThreadKeepsNothingFromEnding")});
-        QByteArray output;
-        while (!output.contains(kBlocked) && run.waitForReadyRead(300000))
-            output += run.readAll();
+        QProcessEnvironment added;
+        added.insert(QString::fromLatin1(kBlockedChildCase), QString::fromLatin1(fault));
+        StartTestChild(run, QStringLiteral("PluginDropTest.APluginThatBlocksTheWindowThreadKeepsNothingFromEnding"),
+                       added);
+        QByteArray output = ReadUpTo(run, kBlocked);
         ASSERT_TRUE(output.contains(kBlocked)) << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
         // A safety net only, well beyond the grace: a program that does not end fails here.
-        if (!run.waitForFinished(60000)) {
-            ADD_FAILURE() << "the program did not end: " << (output + run.readAll()).toStdString();
-            run.kill();
-            run.waitForFinished(60000);
+        if (!WaitForTheEnd(run, output, 60000)) {
+            ADD_FAILURE() << "the program did not end: " << output.toStdString();
             continue;
         }
-        output += run.readAll();
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
         EXPECT_EQ(output.indexOf("Failure"), -1) << output.toStdString();

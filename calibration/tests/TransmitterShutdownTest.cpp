@@ -150,40 +150,10 @@ constexpr const char* kChildRun = "OSR_SHUTDOWN_CHILD";
 constexpr const char* kChildReady = "ready: ";
 
 // Starts this test binary with the test named, as a child run; the environment given is added.
-void StartChild(QProcess& child, const char* test, const QProcessEnvironment& added = {})
+void StartChild(QProcess& child, const char* test, QProcessEnvironment added = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
-    for (const QString& name : added.keys())
-        environment.insert(name, added.value(name));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TransmitterShutdownTest.") + QString::fromLatin1(test)});
-}
-
-// What a process wrote up to the line that begins with start, that line whole included; what it
-// wrote when it ended first.
-QByteArray ReadUpTo(QProcess& process, const QByteArray& start)
-{
-    QByteArray output;
-    const auto whole = [&] {
-        const qsizetype at = output.indexOf(start);
-        return at >= 0 && output.indexOf('\n', at) >= 0;
-    };
-    while (!whole() && process.waitForReadyRead(300000))
-        output += process.readAll();
-    return output;
-}
-
-// The rest of the line that begins with start.
-QString LineAfter(const QByteArray& output, const QByteArray& start)
-{
-    const qsizetype at = output.indexOf(start);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + start.size();
-    return QString::fromLocal8Bit(output.mid(from, output.indexOf('\n', from) - from));
+    added.insert(QString::fromLatin1(kChildRun), QStringLiteral("1"));
+    StartTestChild(child, QStringLiteral("TransmitterShutdownTest.") + QString::fromLatin1(test), added);
 }
 
 // Signals that end programs come in a storm from the moment the main window runs until the

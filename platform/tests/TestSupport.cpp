@@ -275,6 +275,49 @@ QString CSilentServer::PostgresConnectionString() const
     return settings.ToString();
 }
 
+void StartTestChild(QProcess& child, const QString& test, const QProcessEnvironment& added)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : added.keys())
+        environment.insert(name, added.value(name));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+}
+
+QByteArray ReadUpTo(QProcess& process, const QByteArray& start)
+{
+    QByteArray output;
+    const auto whole = [&] {
+        const qsizetype at = output.indexOf(start);
+        return at >= 0 && output.indexOf('\n', at) >= 0;
+    };
+    // A safety net only: the wait ends with the line or with the process.
+    while (!whole() && process.waitForReadyRead(300000))
+        output += process.readAll();
+    return output;
+}
+
+QString LineAfter(const QByteArray& output, const QByteArray& start)
+{
+    const qsizetype at = output.indexOf(start);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + start.size();
+    return QString::fromLocal8Bit(output.mid(from, output.indexOf('\n', from) - from));
+}
+
+bool WaitForTheEnd(QProcess& process, QByteArray& output, int guardMs)
+{
+    const bool ended = process.waitForFinished(guardMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(60000);
+    }
+    output += process.readAll();
+    return ended;
+}
+
 CTestPostgresCluster::CTestPostgresCluster()
 {
     const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -383,6 +426,29 @@ void CTestPostgresCluster::Resume()
     for (const int process : std::as_const(m_paused))
         ::kill(process, SIGCONT);
     m_paused.clear();
+}
+
+bool CTestPostgresCluster::HoldsAnUnreadRequest() const
+{
+    // "sl local rem st tx_queue:rx_queue ...", addresses and numbers in hexadecimal: the server's
+    // end of a connection has its port as the local one, and what it has not read yet counts
+    // in its receive queue (also on a connection the paused server has not accepted yet).
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() < 5)
+            continue;
+        bool valid = false;
+        const int port = fields[1].mid(fields[1].indexOf(':') + 1).toInt(&valid, 16);
+        if (!valid || port != m_port)
+            continue;
+        if (fields[4].mid(fields[4].indexOf(':') + 1).toLongLong(&valid, 16) > 0 && valid)
+            return true;
+    }
+    return false;
 }
 
 bool CTestPostgresCluster::Stop()

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -78,6 +79,19 @@ QString ArtifactPath(const QString& name);
 // libraries of the build's bin folder beside it (those already there stay).
 bool CopyProgram(const QString& program, const QString& target);
 
+// This test program run again in a process of its own with only the test named ("Suite.Name"),
+// the environment given added to the test's own: the child run of a test that ends the program
+// from outside or watches how it ends. Its standard output and error come merged.
+void StartTestChild(QProcess& child, const QString& test, const QProcessEnvironment& added = {});
+// What a process wrote up to the line that begins with start, that line whole included; what it
+// wrote when it ended first.
+QByteArray ReadUpTo(QProcess& process, const QByteArray& start);
+// The rest of the line that begins with start; empty when there is none.
+QString LineAfter(const QByteArray& output, const QByteArray& start);
+// Waits until a process has ended, what it wrote added to output. A safety net only: one still
+// running after guardMs is killed, and the answer is false.
+bool WaitForTheEnd(QProcess& process, QByteArray& output, int guardMs);
+
 // A PostgreSQL cluster of the test's own (127.0.0.1, a free port), which the test can stop
 // and start again as a server restarts. While it lives the OSR_TEST_PG_* variables name it,
 // so a CTestServerDatabase made meanwhile lives there. IsServerMissing() when no server is
@@ -100,6 +114,9 @@ public:
     // the end of the object) lets them go on.
     bool Pause();
     void Resume();
+    // A client's request lies unread on a connection to the server (a connect among them): while
+    // the server is paused, a call of that client waits for its answer.
+    bool HoldsAnUnreadRequest() const;
 
 private:
     bool Control(const QStringList& arguments);

@@ -118,18 +118,13 @@ protected:
     QByteArray RunChildEnded(const char* end, const QProcessEnvironment& added = {})
     {
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = added;
         environment.insert(QString::fromLatin1(kEndChild), QString::fromLatin1(end));
-        for (const QString& name : added.keys())
-            environment.insert(name, added.value(name));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DunmereEndTest.") +
-                     QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name())});
-        QByteArray output;
-        while (!output.contains(kReady) && child.waitForReadyRead(300000))
-            output += child.readAll();
+        StartTestChild(child,
+                       QStringLiteral("DunmereEndTest.") +
+                           QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()),
+                       environment);
+        QByteArray output = ReadUpTo(child, kReady);
         if (!output.contains(kReady)) {
             ADD_FAILURE() << "the wizard was not shown: " << output.toStdString();
             return output;
@@ -139,12 +134,8 @@ protected:
         else
             EXPECT_TRUE(m_server.Kill());
         // A safety net only: a program that does not end fails here.
-        if (!child.waitForFinished(120000)) {
+        if (!WaitForTheEnd(child, output, 120000))
             ADD_FAILURE() << "the program did not end";
-            child.kill();
-            child.waitForFinished(60000);
-        }
-        output += child.readAll();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
         m_exitCode = child.exitCode();
         return output;
