@@ -78,6 +78,11 @@ QString ArtifactPath(const QString& name);
 // libraries of the build's bin folder beside it (those already there stay).
 bool CopyProgram(const QString& program, const QString& target);
 
+// Installs an SQLite database as the update program does while the programs run: a copy of
+// the file at installed, changed by the statements (sqlite3), renamed over it. Empty when
+// that went well, else what failed.
+QString InstallChangedCopy(const QString& installed, const QString& statements);
+
 // A PostgreSQL cluster of the test's own (127.0.0.1, a free port), which the test can stop
 // and start again as a server restarts. While it lives the OSR_TEST_PG_* variables name it,
 // so a CTestServerDatabase made meanwhile lives there. IsServerMissing() when no server is
