@@ -31,6 +31,13 @@ AboutBoxLook Look()
     return look;
 }
 
+// The revision of the substance database installed now: an update may have replaced it.
+QString InstalledSubstanceRevision()
+{
+    g_substanceDb.FollowInstalledFile();
+    return g_substanceDb.GetRevision();
+}
+
 } // namespace
 
 QString CAboutDlg::SettingsKey()
@@ -41,7 +48,7 @@ QString CAboutDlg::SettingsKey()
 CAboutDlg::CAboutDlg(QWidget* parent)
     : CAboutBox(Look(),
                 {ProgramFileVersionText(), theApp ? theApp->CoreVersionText : QString(),
-                 theApp ? theApp->DbVersionText : QString(), g_substanceDb.GetRevision()},
+                 theApp ? theApp->DbVersionText : QString(), InstalledSubstanceRevision()},
                 parent)
 {
 }

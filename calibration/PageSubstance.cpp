@@ -112,6 +112,7 @@ void CPageSubstance::OnAggregateSelected()
 
 void CPageSubstance::LoadFromDocument()
 {
+    FollowInstalledUnits();
     ClearValues();
     AddUserUnitItems();
     const int conversion = g_orderDocument.CurrentCalculation;

@@ -210,6 +210,8 @@ void CSelectionApp::EndAtExit()
 void CSelectionApp::OnAppAbout()
 {
     const CSelectionRun* run = MainWindow ? &MainWindow->PageResults()->Run() : nullptr;
+    // The substance database installed now: an update may have replaced it.
+    g_substanceDb.FollowInstalledFile();
     CAboutDlg about(GetFileVersion(), run ? run->CoreVersionText() : QStringLiteral("0.0.0.0"),
                     run ? run->DbVersionText() : QStringLiteral("0.0.0.0"), g_substanceDb.GetRevision(), MainWindow);
     about.exec();

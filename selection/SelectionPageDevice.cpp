@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "DeviceDatabase.h"
 #include "FamilyFilter.h"
@@ -134,6 +135,8 @@ void CPageDevice::LoadFamilies()
 
 void CPageDevice::FillFloatMaterials()
 {
+    const int chosen = SelectedMaterialKey();
+    m_materialsRevision = g_osrDb.Revision();
     m_floatMaterial->clear();
     m_floatMaterial->addItem(LoadResString(IDS_ALL), 0);
     std::vector<FloatMaterialEntry> materials;
@@ -142,7 +145,16 @@ void CPageDevice::FillFloatMaterials()
         for (const FloatMaterialEntry& material : materials)
             m_floatMaterial->addItem(material.Name, material.Key);
     }
-    m_floatMaterial->setCurrentIndex(0);
+    // A material the database installed now no longer offers leaves "Alle" chosen.
+    m_floatMaterial->setCurrentIndex(std::max(0, m_floatMaterial->findData(chosen)));
+}
+
+void CPageDevice::FollowInstalledDatabase()
+{
+    g_osrDb.FollowInstalledFile();
+    // A database that could not be opened anew keeps the list shown; the run reports it.
+    if (g_osrDb.IsOpen() && g_osrDb.Revision() != m_materialsRevision)
+        FillFloatMaterials();
 }
 
 int CPageDevice::SelectedMaterialKey() const
@@ -210,14 +222,18 @@ void CPageDevice::OnRightClick(const QPoint& position)
 
 LRESULT CPageDevice::setData()
 {
+    FollowInstalledDatabase();
     return 0;
 }
 
 LRESULT CPageDevice::getData()
 {
+    // The material chosen is checked against the database installed now, also when that no
+    // longer lists it.
+    const int material = SelectedMaterialKey();
+    FollowInstalledDatabase();
     g_candidateMasks.clear();
     g_candidateFamilies.clear();
-    const int material = SelectedMaterialKey();
     g_orderDocument.Device.FloatMaterialId = material;
     g_candidateFloatMaterial = material;
     const QString language = DisplayLanguage();

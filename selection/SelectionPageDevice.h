@@ -6,6 +6,8 @@
 // families and the material to the selection run, once each chosen family has a device of
 // that material (CFamilyFilter decides).
 
+#include <QString>
+
 #include "DialogPage.h"
 
 class CHtmlTipListCtrl;
@@ -45,7 +47,12 @@ protected:
 
 private:
     void LoadFamilies();
+    // The materials of the device database's state now; the chosen one stays chosen while
+    // it is listed.
     void FillFloatMaterials();
+    // Before the list is offered or the choice checked: the device database installed now (an
+    // update may have replaced it), the list filled anew when its revision is another.
+    void FollowInstalledDatabase();
     void OnFloatMaterialSelected();
     void OnAllDevices();
     void OnElectricalOutput();
@@ -57,4 +64,6 @@ private:
     QComboBox* m_floatMaterial = nullptr;
     QPushButton* m_allDevices = nullptr;
     QPushButton* m_electricalOutput = nullptr;
+    // The device database's revision the material list was filled from.
+    QString m_materialsRevision;
 };

@@ -54,6 +54,7 @@ LRESULT CPageSubstance::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CPageSubstance::setData()
 {
+    FollowInstalledUnits();
     ClearValues();
     EnableControls(true);
     for (QWidget* control : {static_cast<QWidget*>(MaxFlowEdit), static_cast<QWidget*>(m_controls->FlowNormGroup()),

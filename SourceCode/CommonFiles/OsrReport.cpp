@@ -12,6 +12,7 @@
 
 #include "AtomicFile.h"
 #include "CommonFilesStringIds.h"
+#include "InstalledDatabase.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -287,6 +288,8 @@ bool COsrReport::Print(int calcIdx)
         CloseReport();
         return false;
     }
+    // The texts of the databases installed now: an update may have replaced them.
+    FollowInstalledDatabases();
     m_lines.clear();
     m_texts.clear();
     m_columns.clear();

@@ -8,6 +8,7 @@
 
 #include "CommonFilesStringIds.h"
 #include "FixedText.h"
+#include "InstalledDatabase.h"
 #include "MediumNormValues.h"
 #include "MessageCaption.h"
 #include "ModuleText.h"
@@ -345,6 +346,7 @@ void CUnitComboSet::RemoveRecordUnitItems()
 
 void CUnitComboSet::FillLists()
 {
+    m_listedRevision = ListedRevision();
     FillAggregateCombo();
     FillTemperatureUnits();
     FillPressureUnits();
@@ -359,6 +361,27 @@ void CUnitComboSet::FillLists()
     SelectFlowType(kVolumeFlow);
     SelectVolumeReference(kNormal);
     SelectAggregate(AGGREGATE_LIQUID);
+}
+
+QString CUnitComboSet::ListedRevision()
+{
+    return g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QString();
+}
+
+void CUnitComboSet::FollowInstalledUnits()
+{
+    FollowInstalledDatabases();
+    const QString revision = ListedRevision();
+    // A database that could not be opened anew keeps the lists shown; the run reports it.
+    if (revision.isEmpty() || revision == m_listedRevision)
+        return;
+    m_listedRevision = revision;
+    FillTemperatureUnits();
+    FillPressureUnits();
+    FillViscosityUnits();
+    FillDensityUnits();
+    FillFlowUnits();
+    AddUserUnitItems();
 }
 
 void CUnitComboSet::AddUserUnitItems()

@@ -95,6 +95,10 @@ public:
     // Every list in the order a medium page fills them, then gauge pressure, volume flow,
     // normal volume and a liquid selected (not applied: the page runs its aggregate step).
     void FillLists();
+    // Before a page shows a record: the databases installed now (an update may have replaced
+    // them), and the unit lists filled anew, with the user-defined units, when the substance
+    // database's revision is no longer the one they were filled from.
+    void FollowInstalledUnits();
     // Replaces the user-defined units in the five unit lists by those of g_userUnits
     // (volume-flow units only for volume flows, mass-flow units only for mass flows).
     void AddUserUnitItems();
@@ -145,4 +149,9 @@ private:
     void WriteValue(QLineEdit* edit, double value);
     void SetNormText(QLabel* text, const QLineEdit* edit, double value);
     std::vector<QWidget*> Controls() const;
+    // The substance database's revision now; empty while it is closed.
+    static QString ListedRevision();
+
+    // The substance database's revision the unit lists were filled from.
+    QString m_listedRevision;
 };

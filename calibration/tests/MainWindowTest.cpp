@@ -278,6 +278,19 @@ TEST_F(MainWindowTest, AboutBoxShowsTheVersions)
     EXPECT_TRUE(about.grab().save(QStringLiteral(OSR_ARTIFACT_DIR "/ostrel-about.png")));
 }
 
+// A substance database installed by a rename while the program runs: the About box shows
+// its revision.
+TEST_F(MainWindowTest, AboutBoxShowsTheSubstanceDatabaseInstalledMeanwhile)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(
+        InstallChangedCopy(ProgramFolder() + "Messstoffdatenbank.mdb",
+                           "INSERT INTO MDB_REVISIONS (Revision, RevisionDate) VALUES ('MDB 2026.9', '2026-12-01');"),
+        QString());
+    CAboutDlg about(&Dialog());
+    EXPECT_EQ(about.ControlText(CAboutDlg::IDC_SUBSTANCE_DB_VERSION), QStringLiteral("Version MDB 2026.9"));
+}
+
 } // namespace
 
 namespace {

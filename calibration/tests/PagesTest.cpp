@@ -495,6 +495,50 @@ TEST_F(PagesTest, TheSubstanceDialogShowsItsOwnTexts)
     EXPECT_EQ(ForeignSubstanceDialogTexts(BuiltinStringTable(), english).join("\n").toStdString(), "");
 }
 
+// An update program installs a substance database by a rename while the program runs (Rankine
+// offered, revision MDB 2026.9). The substance dialog opened meanwhile follows the file first;
+// the medium page shown again lists the new file's units, keeps the medium as typed, and a
+// unit chosen from the new list is stored with the new file's factor.
+TEST_F(PagesTest, TheUnitListsFollowTheSubstanceDatabaseInstalledMeanwhile)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    auto* units = Child<QComboBox>(&page, CPageSubstance::IDC_TEMPERATURE_UNIT);
+    const auto listed = [units] {
+        QStringList texts;
+        for (int index = 0; index < units->count(); ++index)
+            texts << units->itemText(index);
+        return texts;
+    };
+    const QStringList before = listed();
+    ASSERT_TRUE(before.contains("K"));
+    ASSERT_FALSE(before.contains("R"));
+    PickInList(units, "K");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE), "300");
+
+    ASSERT_EQ(InstallChangedCopy(ProgramFolder() + "Messstoffdatenbank.mdb",
+                                 "UPDATE Key_MDB_Factor_UTemperature SET Ostrel = TRUE WHERE ID = 4; INSERT INTO "
+                                 "MDB_REVISIONS (Revision, RevisionDate) VALUES ('MDB 2026.9', '2026-12-01');"),
+              QString());
+    WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) { dialog->reject(); });
+    QTest::mouseClick(Child<QPushButton>(&page, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
+    ProcessEvents();
+    ClickCommand(REFERENCE);
+    ClickCommand(SUBSTANCE);
+    QStringList after = before;
+    after.insert(before.indexOf("K") + 2, "R");
+    EXPECT_EQ(listed(), after);
+    EXPECT_EQ(units->currentText(), "K");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE)->text(), "300,0");
+
+    PickInList(units, "R");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(Current().Media[0].Temperature.UnitIndex, 4);
+    EXPECT_DOUBLE_EQ(Current().Media[0].Temperature.ConversionFactor, 0.5555556);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
 // A wheel turned over the state list while the user types in another field changes nothing:
 // the medium stays as typed, and so does the device chosen for it.
 TEST_F(PagesTest, AWheelOverTheStateListWhileTypingKeepsTheMediumAndTheDevice)

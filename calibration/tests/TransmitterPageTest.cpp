@@ -158,6 +158,28 @@ TEST_F(TransmitterPageTest, PollValuesAndTheLossOfTheDeviceReachTheStatusLine)
     EXPECT_TRUE(Status().startsWith(QStringLiteral("HART-Gerät Typ [230] an COM1")));
 }
 
+// An update program installs a device database by a rename while the plug-in's page is shown
+// (revision 2027.1): the page, shown again, reads the file installed now through the database
+// the program handed to the plug-in.
+TEST_F(TransmitterPageTest, APluginPageReadsTheDeviceDatabaseInstalledMeanwhile)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    ASSERT_NE(ShowPollingPage(), nullptr);
+    const auto read = [this] { return ModuleCalls().filter(QStringLiteral("page data ")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read().isEmpty(); }, 30000));
+    EXPECT_FALSE(read().contains(QStringLiteral("page data 2027.1"))) << read().join('\n').toStdString();
+
+    ASSERT_EQ(InstallChangedCopy(ProgramFolder() + "OSR32DB.mdb", "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
+                                                                  "VALUES ('2027.1', '2027-01-15');"),
+              QString());
+    ClickCommand(0x3F01); // the order page
+    ClickCommand(kShowTransmitter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read().last() == QStringLiteral("page data 2027.1"); }, 30000))
+        << read().join('\n').toStdString();
+}
+
 TEST_F(TransmitterPageTest, APageThatRefusesToBeLeftKeepsItsButtonAndWritesNothing)
 {
     Install({"hart"});

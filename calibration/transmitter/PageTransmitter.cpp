@@ -6,6 +6,7 @@
 #include "CalibrationStringIds.h"
 #include "HartDriver.h"
 #include "HartMessages.h"
+#include "InstalledDatabase.h"
 #include "MainApp.h"
 #include "MainDlg.h"
 #include "MainToolBar.h"
@@ -144,6 +145,8 @@ void CPageTransmitter::CheckPageButton(CDialogPage* page)
 
 void CPageTransmitter::ShowPage(CDialogPage* page)
 {
+    // A plug-in's page reads the databases handed to it: those installed now.
+    FollowInstalledDatabases();
     if (page)
         m_pages.ShowPage(page);
     else
@@ -183,6 +186,7 @@ BOOL CPageTransmitter::OnCommand(int commandId)
 
 LRESULT CPageTransmitter::setData()
 {
+    FollowInstalledDatabases();
     m_pages.ReloadCurrentPage(m_protocolPage);
     return 0;
 }

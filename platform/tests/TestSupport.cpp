@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/mount.h>
@@ -96,6 +97,21 @@ void CSmallFileSystem::Fill(qint64 room)
     QFile filler(m_folder.File(".filler"));
     if (free > room && filler.open(QIODevice::WriteOnly | QIODevice::Append))
         filler.write(QByteArray(free - room, 'x'));
+}
+
+QString InstallChangedCopy(const QString& installed, const QString& statements)
+{
+    const QString copy = installed + QStringLiteral(".neu");
+    QFile::remove(copy);
+    if (!QFile::copy(installed, copy))
+        return QStringLiteral("cannot copy ") + installed;
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    const ProcessOutcome changed = RunProcess(QStringLiteral("sqlite3"), {copy, statements}, 30000);
+    if (changed.exitCode != 0)
+        return QString::fromLocal8Bit(changed.output) + QStringLiteral(" (sqlite3 exit code %1)").arg(changed.exitCode);
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()) != 0)
+        return QStringLiteral("cannot rename ") + copy;
+    return {};
 }
 
 bool CopyProgram(const QString& program, const QString& target)

@@ -91,6 +91,10 @@ QString LineAfter(const QByteArray& output, const QByteArray& start);
 // Waits until a process has ended, what it wrote added to output. A safety net only: one still
 // running after guardMs is killed, and the answer is false.
 bool WaitForTheEnd(QProcess& process, QByteArray& output, int guardMs);
+// Installs an SQLite database as the update program does while the programs run: a copy of
+// the file at installed, changed by the statements (sqlite3), renamed over it. Empty when
+// that went well, else what failed.
+QString InstallChangedCopy(const QString& installed, const QString& statements);
 
 // A PostgreSQL cluster of the test's own (127.0.0.1, a free port), which the test can stop
 // and start again as a server restarts. While it lives the OSR_TEST_PG_* variables name it,

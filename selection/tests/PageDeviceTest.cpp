@@ -126,6 +126,35 @@ TEST_F(PageDeviceTest, APictureThatIsNoBitmapGivesOneBoxAndAnEmptyPlace)
     EXPECT_TRUE(Family(6)->data(Qt::UserRole + 1).toBool());
 }
 
+// An update program installs a device database by a rename while the program runs (a material
+// renamed, revision 2027.1): the page shown again lists the new file's materials, keeps the
+// one chosen, and checks the choice against the new file.
+TEST_F(PageDeviceTest, TheMaterialsFollowTheDeviceDatabaseInstalledMeanwhile)
+{
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), folder.File("OSR32DB.mdb")));
+    g_osrDb.Close();
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    ASSERT_EQ(g_osrDb.Open(), S_OK);
+    Show();
+    ChooseMaterial("PTFE");
+
+    ASSERT_EQ(InstallChangedCopy(folder.File("OSR32DB.mdb"),
+                                 "UPDATE Mas_FloatMaterial SET Description = 'PTFE (Teflon)' WHERE ID = 3; INSERT INTO "
+                                 "OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');"),
+              QString());
+    SendWindowMessage(m_page, WM_PAGE_SETDATA);
+    auto* combo = qobject_cast<QComboBox*>(m_page->Control(CPageDevice::IDC_FLOAT_MATERIAL));
+    QStringList materials;
+    for (int index = 0; index < combo->count(); ++index)
+        materials << combo->itemText(index);
+    EXPECT_EQ(materials, (QStringList{"Alle", "Edelstahl 1.4404", "PTFE (Teflon)", "Aluminium", "Hastelloy C22"}));
+    EXPECT_EQ(combo->currentText(), "PTFE (Teflon)");
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(g_candidateFloatMaterial, 2);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
 TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)
 {
     Show();

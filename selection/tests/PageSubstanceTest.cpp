@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "StringModule.h"
 #include "SubstanceDialogDriver.h"
 #include "SubstanceDlg.h"
+#include "TestSupport.h"
 #include "UnitComboBox.h"
 #include "WidgetInput.h"
 
@@ -114,6 +116,47 @@ TEST_F(PageSubstanceTest, OpensForALiquidWithTheProgramsOwnListTexts)
     EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_FLOW_TYPE)->currentText(), "Volumendurchfluss");
     EXPECT_FALSE(Control<QWidget>(CPageSubstance::IDC_COMPRESSIBILITY)->isVisible());
     EXPECT_TRUE(Control<QWidget>(CPageSubstance::IDC_MAX_FLOW)->isVisible());
+}
+
+// An update program installs a substance database by a rename while the program runs (Rankine
+// offered, mbar no longer, revision MDB 2026.9): the page shown again, as after Zurück, lists
+// the new file's units and keeps the medium typed.
+TEST_F(PageSubstanceTest, TheUnitListsFollowTheSubstanceDatabaseInstalledMeanwhile)
+{
+    CTestFolder folder;
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(OSR_BIN_DIR "/Messstoffdatenbank.mdb"), folder.File("Messstoffdatenbank.mdb")));
+    g_substanceDb.Close();
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    ASSERT_EQ(g_substanceDb.Open(), S_OK);
+    Show();
+    const auto items = [this](int id) {
+        const QComboBox* combo = Control<QComboBox>(id);
+        QStringList texts;
+        for (int index = 0; index < combo->count(); ++index)
+            texts << combo->itemText(index);
+        return texts;
+    };
+    ASSERT_FALSE(items(CPageSubstance::IDC_TEMPERATURE_UNIT).contains("R"));
+    ASSERT_TRUE(items(CPageSubstance::IDC_PRESSURE_UNIT).contains("mbar"));
+    TypeWater();
+    EXPECT_EQ(Leave(), 0);
+
+    ASSERT_EQ(InstallChangedCopy(folder.File("Messstoffdatenbank.mdb"),
+                                 "UPDATE Key_MDB_Factor_UTemperature SET Ostrel = TRUE WHERE ID = 4; UPDATE "
+                                 "Key_MDB_Factor_UPressure SET Ostrel = FALSE WHERE ID = 1; INSERT INTO MDB_REVISIONS "
+                                 "(Revision, RevisionDate) VALUES ('MDB 2026.9', '2026-12-01');"),
+              QString());
+    EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
+    EXPECT_TRUE(items(CPageSubstance::IDC_TEMPERATURE_UNIT).contains("R"));
+    EXPECT_FALSE(items(CPageSubstance::IDC_PRESSURE_UNIT).contains("mbar"));
+    EXPECT_EQ(Text(CPageSubstance::IDC_NAME), "Wasser");
+    EXPECT_EQ(Number(Text(CPageSubstance::IDC_PRESSURE)), 1.0);
+    EXPECT_EQ(Control<QComboBox>(CPageSubstance::IDC_PRESSURE_UNIT)->currentData().toInt(), kBar);
+    EXPECT_EQ(Number(Text(CPageSubstance::IDC_MAX_FLOW)), 1000.0);
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 1000.0);
+    EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
 TEST_F(PageSubstanceTest, WaterByNameAndCarbonDioxideByFormula)

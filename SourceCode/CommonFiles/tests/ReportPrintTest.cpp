@@ -11,6 +11,7 @@
 
 #include "AtomicFile.h"
 #include "CommonFilesStringIds.h"
+#include "DeviceDatabase.h"
 #include "DibSection.h"
 #include "OsrReport.h"
 #include "PrintTarget.h"
@@ -553,6 +554,30 @@ TEST_F(ReportPrintTest, TheRecordLeavesOutThePointsTheCoreRefused)
     for (const char* zero : {"0,0 ...", "0,0000", "0,00\n", "0,0 /"})
         EXPECT_FALSE(text.contains(QString::fromLatin1(zero))) << zero << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(rowPattern("234 0,0 0,0000 0,00"))) << text.toStdString();
+}
+
+// An update program installs a device database by a rename while the program runs (the float
+// material renamed): the next print names the device as the file installed now does.
+TEST_F(ReportPrintTest, APrintNamesTheDeviceAsTheDatabaseInstalledMeanwhile)
+{
+    g_osrDb.Close();
+    const QString installed = m_folder.Path() + "OSR32DB.mdb";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), installed));
+    ASSERT_EQ(g_osrDb.Open(), S_OK);
+    const QString pdf = m_folder.Path() + "record.pdf";
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
+    EXPECT_TRUE(PdfText(pdf).contains("Edelstahl 1.4404")) << PdfText(pdf).toStdString();
+
+    ASSERT_EQ(InstallChangedCopy(installed, "UPDATE Mas_FloatMaterial SET Description = 'Edelstahl 1.4571' WHERE ID = "
+                                            "1; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', "
+                                            "'2027-01-15');"),
+              QString());
+    ASSERT_TRUE(CReportPrinter::PrintToPdf(pdf, m_document, 0, "de"));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Edelstahl 1.4571")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Edelstahl 1.4404")) << text.toStdString();
+    // The other tests print with the shipped database.
+    g_osrDb.Close();
 }
 
 // Printing to a PDF file on a full disk fails and leaves the earlier file as it was.

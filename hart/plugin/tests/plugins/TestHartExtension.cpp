@@ -24,7 +24,8 @@
 // from the page's timer and nothing throws. From such a timer the page blocks the window thread
 // for good without handling any event, in a read that never gets anything (block-read) or in a
 // busy loop (block-busy); it says so on the standard output too, as nothing of the program can
-// tell it then. With OSR_TEST_HART_NULL_WHAT set, what is thrown gives no text.
+// tell it then. With OSR_TEST_HART_NULL_WHAT set, what is thrown gives no text. Each time the
+// page is given the order's data it notes the revision of the device database it was handed.
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -49,6 +50,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "DeviceDatabase.h"
 #include "DialogPage.h"
 #include "HartCommand.h"
 #include "HartDriver.h"
@@ -106,7 +108,8 @@ QString HartBasePath()
 class CTestPollPage final : public CDialogPage
 {
 public:
-    explicit CTestPollPage(CHartDriver*& driver, QWidget* parent) : CDialogPage(0, parent), m_driver(driver)
+    CTestPollPage(CHartDriver*& driver, const CDeviceDatabase* database, QWidget* parent)
+        : CDialogPage(0, parent), m_driver(driver), m_database(database)
     {
         m_pageInfo.commandId = 41001;
         m_pageInfo.text = QStringLiteral("Messwerte");
@@ -196,6 +199,7 @@ public:
     LRESULT setData() override
     {
         ThrowIfAsked("set-data");
+        Note(QStringLiteral("page data ") + (m_database ? m_database->Revision() : QStringLiteral("-")));
         return 0;
     }
     LRESULT getData() override
@@ -366,6 +370,7 @@ private:
     }
 
     CHartDriver*& m_driver;
+    const CDeviceDatabase* m_database;
     CHartCommand m_record;
     QLabel* m_value = nullptr;
     QTimer* m_tick = nullptr;
@@ -393,7 +398,7 @@ public:
         Note(QStringLiteral("CreatePages %1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom));
         ThrowIfAsked("CreatePages");
         parentWindow = parent;
-        m_page = new CTestPollPage(driver, parent);
+        m_page = new CTestPollPage(driver, deviceDatabase, parent);
         m_page->setGeometry(left, top, right - left, bottom - top);
         m_page->hide();
         return 0;
