@@ -91,6 +91,8 @@ CPageDevice::CPageDevice(CWinAppEx* app, QWidget* parent) : CDialogPage(IDD, par
     connect(m_electricalOutput, &QPushButton::clicked, this, &CPageDevice::OnElectricalOutput);
     connect(m_floatMaterial, &QComboBox::activated, this, &CPageDevice::OnFloatMaterialSelected);
 
+    // A wizard made anew lists the families of the file installed now.
+    g_dnmDb.FollowInstalledFile();
     LoadFamilies();
     FillFloatMaterials();
     OnFloatMaterialSelected();

@@ -183,6 +183,7 @@ TEST_F(PageDeviceTest, TheFamiliesFollowTheSelectionDatabaseInstalledMeanwhile)
     EXPECT_EQ(Family(8)->text(), "GA16 Glasmessrohr");
     EXPECT_EQ(Selected(), (std::set<int>{3, 5}));
     EXPECT_TRUE(m_notifier.boxes.empty());
+    SaveScreenshot("dunmere-families-installed-meanwhile");
 
     // The electrical output of the new file's family 5 is switched off: the button reads it.
     ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"), "UPDATE DeviceFamilies SET EL_output = 0 WHERE Id = 5;"),
@@ -205,6 +206,11 @@ TEST_F(PageDeviceTest, TheFamiliesFollowTheSelectionDatabaseInstalledMeanwhile)
     ASSERT_EQ(g_candidateFamilies.size(), 1u);
     EXPECT_EQ(g_candidateFamilies[0].Names, "MG50 für Gase 2027");
     EXPECT_TRUE(m_notifier.boxes.empty());
+
+    // A wizard made anew after the next update lists that file's families.
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"), "DELETE FROM DeviceFamilies WHERE Id = 8;"), QString());
+    Show();
+    EXPECT_EQ(m_list->count(), 6);
 }
 
 TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)
