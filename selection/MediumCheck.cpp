@@ -26,6 +26,8 @@ bool CMediumCheck::IsComplete(const SubstanceData& medium, const FlowData& flow)
 QString CMediumCheck::RangeProblems(const SubstanceData& medium, const QString& language)
 {
     QString text;
+    // The texts of the file installed now: an update may have replaced it.
+    g_dnmDb.FollowInstalledFile();
     const double temperature = medium.Temperature.NormValue;
     if (temperature < kMinTemperature || temperature > kMaxTemperature)
         text += g_dnmDb.LookupMessage(QStringLiteral("Temperature_out_of_range"), language) + QStringLiteral("\n\n");

@@ -152,6 +152,8 @@ int COrderOutput::SendDocumentByMail(const QString& language, const QString& fol
         return 0;
     }
     const QString block = OrderDataBlock(m_document, language);
+    // The texts of the file installed now: an update may have replaced it.
+    g_dnmDb.FollowInstalledFile();
     CMailDraft draft;
     draft.AddRecipients(g_dnmDb.LookupMessage(QStringLiteral("Email_Recipient"), language), CMailDraft::To);
     draft.Subject = g_dnmDb.LookupMessage(QStringLiteral("Email_Subject"), language);

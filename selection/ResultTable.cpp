@@ -98,6 +98,8 @@ QString CResultTable::TipText(const SelectionRow& row, const QString& language)
     if (row.WarningCode != 0)
         tip += LoadResString(IDS_ACHTUNG) + QStringLiteral(":\n") + GetCoreWarningTexts(row.WarningCode, language) +
                QStringLiteral("\n\n");
+    // The texts of the file installed now: an update may have replaced it.
+    g_dnmDb.FollowInstalledFile();
     if (row.FlowRangeText.isEmpty()) {
         const double ratio = row.MaxFlow / row.MinFlow;
         if (!(std::fabs(ratio) >= 9.99 && std::fabs(ratio) <= 10.01))

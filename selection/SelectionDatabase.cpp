@@ -187,29 +187,10 @@ QString CSelectionDatabase::DatabasePath()
 HRESULT CSelectionDatabase::Open(const QString& initialisationText)
 {
     Close();
-    HRESULT hr = E_FAIL;
-    if (!initialisationText.isEmpty()) {
-        DataLinkOptions readOnly;
-        readOnly.readOnly = true;
-        hr = CDataLink::Open(initialisationText, m_connection, readOnly);
-    }
-    if (FAILED(hr))
-        hr = CDataLink::OpenJetReadOnly(DatabasePath(), Password(), m_connection);
-    // Views in a crafted file could compute rows or pictures without end.
-    if (SUCCEEDED(hr)) {
-        for (const QString& table : {QStringLiteral("DeviceFamilies"), QStringLiteral("Messages")}) {
-            if (FindStoredTable(GetSession(), table).isEmpty()) {
-                OSR_ERROR("g_dnmDb table %s is missing or no table", ToCp1252(table).c_str());
-                hr = DB_E_NOTABLE;
-            }
-        }
-    }
-    if (SUCCEEDED(hr)) {
-        hr = m_families.Open(GetSession());
-        if (FAILED(hr))
-            OSR_ERROR("g_dnmDb OpenSql=%s result=0x%08X", ToCp1252(CDeviceFamiliesAccessor::CommandText()).c_str(),
-                      static_cast<unsigned>(hr));
-    }
+    HRESULT hr =
+        m_database.OpenWithoutDataLink(initialisationText, kDatabaseFileName, kPasswordValue, kDeliveredPassword);
+    if (SUCCEEDED(hr))
+        hr = OpenFamilies();
     if (FAILED(hr)) {
         OSR_ERROR("CSelectionDatabase::Open failed 0x%08X", static_cast<unsigned>(hr));
         Close();
@@ -222,11 +203,42 @@ HRESULT CSelectionDatabase::Open(const QString& initialisationText)
     return hr;
 }
 
+HRESULT CSelectionDatabase::OpenFamilies()
+{
+    // Views in a crafted file could compute rows or pictures without end.
+    HRESULT hr = S_OK;
+    for (const QString& table : {QStringLiteral("DeviceFamilies"), QStringLiteral("Messages")}) {
+        if (FindStoredTable(GetSession(), table).isEmpty()) {
+            OSR_ERROR("g_dnmDb table %s is missing or no table", ToCp1252(table).c_str());
+            hr = DB_E_NOTABLE;
+        }
+    }
+    if (FAILED(hr))
+        return hr;
+    hr = m_families.Open(GetSession());
+    if (FAILED(hr))
+        OSR_ERROR("g_dnmDb OpenSql=%s result=0x%08X", ToCp1252(CDeviceFamiliesAccessor::CommandText()).c_str(),
+                  static_cast<unsigned>(hr));
+    return hr;
+}
+
+bool CSelectionDatabase::FollowInstalledFile()
+{
+    // The rowset goes before its connection does.
+    if (!m_database.FollowInstalledFile([this] { m_families.Close(); }))
+        return false;
+    // A new file without its tables leaves the rowset closed: the family list says so, and the
+    // next file installed is opened again.
+    if (m_database.IsOpen())
+        OpenFamilies();
+    return true;
+}
+
 void CSelectionDatabase::Close()
 {
     // The rowset goes before its connection does.
     m_families.Close();
-    m_connection.Close();
+    m_database.Close();
 }
 
 QString CSelectionDatabase::LookupMessage(const QString& key, const QString& language) const

@@ -2,7 +2,9 @@
 // The selection program's own read-only database "Dunmere.mdb" in the program folder: the
 // device families the user chooses from (masks, pictures, names and information pages in
 // German and English) and the language-dependent message texts. One object per program,
-// g_dnmDb; its family rowset stays open from Open to Close. Nothing is ever written.
+// g_dnmDb; its family rowset stays open from Open to Close. Nothing is ever written. The update
+// program may replace the file by a rename while the program runs: it is followed as every
+// installed database is (InstalledDatabase.h), asked by each reader before it reads.
 //
 // The application object's operations LookupMessage and GetFloatMaterialName are the member
 // CSelectionDatabase::LookupMessage (called on g_dnmDb) and the free function
@@ -20,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "DatabaseConnection.h"
 #include "HResult.h"
+#include "InstalledDatabase.h"
 #include "WinTypes.h"
 
 class CDeviceDatabase;
@@ -97,10 +99,13 @@ public:
     HRESULT Open(const QString& initialisationText);
     // Safe on a closed object.
     void Close();
-    bool IsOpen() const { return m_connection.IsOpen(); }
+    bool IsOpen() const { return m_database.IsOpen(); }
+    // Opened anew, the family rowset with it, when the name no longer leads to the file
+    // opened; true then.
+    bool FollowInstalledFile();
 
     // The connection the selection database's statements run on (invalid while closed).
-    QSqlDatabase GetSession() const { return m_connection.Database(); }
+    QSqlDatabase GetSession() const { return m_database.Session(); }
     // The family rowset opened with the connection.
     CDeviceFamiliesAccessor& Families() { return m_families; }
 
@@ -116,7 +121,10 @@ public:
     static QString DatabasePath();
 
 private:
-    CDatabaseConnection m_connection;
+    // Its two tables checked, the family rowset opened on the connection.
+    HRESULT OpenFamilies();
+
+    CInstalledDatabase m_database;
     CDeviceFamiliesAccessor m_families;
 };
 

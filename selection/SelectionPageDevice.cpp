@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 
 #include "DeviceDatabase.h"
 #include "FamilyFilter.h"
@@ -90,6 +91,8 @@ CPageDevice::CPageDevice(CWinAppEx* app, QWidget* parent) : CDialogPage(IDD, par
     connect(m_electricalOutput, &QPushButton::clicked, this, &CPageDevice::OnElectricalOutput);
     connect(m_floatMaterial, &QComboBox::activated, this, &CPageDevice::OnFloatMaterialSelected);
 
+    // A wizard made anew lists the families of the file installed now.
+    g_dnmDb.FollowInstalledFile();
     LoadFamilies();
     FillFloatMaterials();
     OnFloatMaterialSelected();
@@ -133,6 +136,28 @@ void CPageDevice::LoadFamilies()
     m_families->setUpdatesEnabled(true);
 }
 
+bool CPageDevice::FollowSelectionDatabase()
+{
+    if (!g_dnmDb.FollowInstalledFile())
+        return true;
+    std::map<int, QString> chosen;
+    for (const QListWidgetItem* item : m_families->selectedItems())
+        chosen[FamilyIdOf(item)] = item->text();
+    LoadFamilies();
+    for (int row = 0; row < m_families->count(); ++row) {
+        QListWidgetItem* item = m_families->item(row);
+        item->setSelected(chosen.erase(FamilyIdOf(item)) > 0);
+    }
+    if (chosen.empty())
+        return true;
+    QStringList gone;
+    for (const auto& [id, name] : chosen)
+        gone << name;
+    GetNotifier().MessageBox(LoadResString(IDS_NO_FAMILIES) + QLatin1Char('\n') + gone.join(QLatin1Char('\n')),
+                             LoadResString(IDS_ACHTUNG), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void CPageDevice::FillFloatMaterials()
 {
     const int chosen = SelectedMaterialKey();
@@ -169,6 +194,7 @@ void CPageDevice::OnFloatMaterialSelected()
         OnAllDevices();
         return;
     }
+    FollowSelectionDatabase();
     const CFamilyFilter filter(g_osrDb, DisplayLanguage());
     CDeviceFamiliesAccessor family;
     for (int row = 0; row < m_families->count(); ++row) {
@@ -187,6 +213,7 @@ void CPageDevice::OnAllDevices()
 
 void CPageDevice::OnElectricalOutput()
 {
+    FollowSelectionDatabase();
     CDeviceFamiliesAccessor family;
     for (int row = 0; row < m_families->count(); ++row) {
         QListWidgetItem* item = m_families->item(row);
@@ -212,9 +239,11 @@ void CPageDevice::OnRightClick(const QPoint& position)
     const QListWidgetItem* item = m_families->itemAt(position);
     if (!item)
         return;
+    const int familyId = FamilyIdOf(item);
+    FollowSelectionDatabase();
     CDeviceFamiliesAccessor family;
     const QString language = DisplayLanguage();
-    const QString description = ReadFamily(FamilyIdOf(item), family) ? family.Description(language) : QString();
+    const QString description = ReadFamily(familyId, family) ? family.Description(language) : QString();
     const QString path = FamilyInformationPath(description, CDeviceDatabase::ProgramFolder());
     OSR_LOG(LOGLEVEL_DEBUG, "ShowFile: %s", qUtf8Printable(path));
     ShowFileInViewer(this, path);
@@ -222,6 +251,7 @@ void CPageDevice::OnRightClick(const QPoint& position)
 
 LRESULT CPageDevice::setData()
 {
+    FollowSelectionDatabase();
     FollowInstalledDatabase();
     return 0;
 }
@@ -231,6 +261,9 @@ LRESULT CPageDevice::getData()
     // The material chosen is checked against the database installed now, also when that no
     // longer lists it.
     const int material = SelectedMaterialKey();
+    // The person sees the new list, and what of their choice it no longer holds, before going on.
+    if (!FollowSelectionDatabase())
+        return 1;
     FollowInstalledDatabase();
     g_candidateMasks.clear();
     g_candidateFamilies.clear();

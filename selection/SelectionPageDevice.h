@@ -47,6 +47,10 @@ protected:
 
 private:
     void LoadFamilies();
+    // Before the families are read: the selection database installed now, the list filled
+    // anew from it when an update replaced it, with the families chosen before chosen again.
+    // False (after a box) when a chosen family is gone from the new file.
+    bool FollowSelectionDatabase();
     // The materials of the device database's state now; the chosen one stays chosen while
     // it is listed.
     void FillFloatMaterials();

@@ -180,6 +180,7 @@ void CPageResults::OnRightClick(const QPoint& position)
         return;
     CDeviceFamiliesAccessor family;
     QString path;
+    g_dnmDb.FollowInstalledFile();
     if (SUCCEEDED(family.OpenFamily(g_dnmDb.GetSession(), row->FamilyId)) && family.MoveFirst() == S_OK)
         path = FamilyInformationPath(family.Description(DisplayLanguage()), CDeviceDatabase::ProgramFolder());
     OSR_LOG(LOGLEVEL_DEBUG, "ShowFile: %s", qUtf8Printable(path));

@@ -211,8 +211,10 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
 
     if (fillList)
         fillList();
-    if (m_rows.empty())
+    if (m_rows.empty()) {
+        g_dnmDb.FollowInstalledFile();
         ShowWarning(g_dnmDb.LookupMessage(QStringLiteral("No_Device_found"), m_language), LoadResString(IDS_ACHTUNG));
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 // that follows the file installed now. Open order: the data link file "OSR32DB.udl" (in the
 // folder of the machine-wide registry value "Path" of the core's key when set, else in the
 // program folder), else the database file of the program folder read-only, then once more
-// with the share-deny mode. A missing file is an open failure, never a new empty database.
+// with the share-deny mode. A database no data link names (the selection program's own) tries
+// a connection string of the caller's first, if any, then its file. A missing file is an open
+// failure, never a new empty database.
 //
 // An update program installs a new database file by a rename while the programs run. Before
 // each use (a run, a dialog's calculation, a page's lists) a reader asks FollowInstalledFile:
@@ -12,6 +14,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 #include "DatabaseConnection.h"
 #include "DatabaseOrigin.h"
@@ -25,6 +28,10 @@ public:
     // default, and only ever goes into the connection string. Negative on failure (logged,
     // closed again).
     HRESULT Open(const QString& fileName, const QString& passwordValueName, const QString& defaultPassword);
+    // The same for a database the data link file does not name: connectionString (read-only)
+    // when it is given and opens, else the file.
+    HRESULT OpenWithoutDataLink(const QString& connectionString, const QString& fileName,
+                                const QString& passwordValueName, const QString& defaultPassword);
     // Closed, and no longer followed.
     void Close();
     bool IsOpen() const { return m_connection.IsOpen(); }
@@ -37,15 +44,19 @@ public:
     // Once opened by Open, and until Close: when the name now leads to another database (a
     // file replaced, moved or deleted, another data link, a lost server session), the
     // database is opened anew; true then, also when that open failed (closed until the next
-    // call tries again).
-    bool FollowInstalledFile();
+    // call tries again). beforeClosing lets go of what still runs on the connection.
+    bool FollowInstalledFile(const std::function<void()>& beforeClosing = {});
 
 private:
     HRESULT OpenAsNamedNow();
+    // The data link file that names the database now; empty for one no data link names.
+    QString DataLinkPathNow() const;
 
     QString m_fileName;
     QString m_passwordValueName;
     QString m_defaultPassword;
+    bool m_throughDataLink = true;
+    QString m_connectionString;
     bool m_followed = false;
     CDatabaseConnection m_connection;
     CDatabaseOrigin m_origin;

@@ -737,6 +737,10 @@ void CScaleEditor::OnLoad()
 
 void CScaleEditor::OnOutput()
 {
+    // The order's texts as the databases installed now name them, as the printed report has
+    // them: an update may have replaced them while the scale was shown.
+    if (FillsFromConversions())
+        FillScaleVariables();
     // A plate marked without graduation is lost.
     if (RefusedWithoutGraduation())
         return;

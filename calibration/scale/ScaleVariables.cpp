@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include "FixedText.h"
+#include "InstalledDatabase.h"
 #include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
@@ -81,6 +82,9 @@ bool CScaleEditor::FillFromConversions()
 {
     if (!FillsFromConversions())
         return false;
+    // The device texts of the databases installed now, as the printed report reads them: an
+    // update may have replaced them.
+    FollowInstalledDatabases();
     const bool second = m_scale.HasSecondBlock();
 
     COsrReport report;

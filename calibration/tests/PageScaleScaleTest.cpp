@@ -1274,6 +1274,37 @@ TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
     EXPECT_EQ(Variable("TAG_NO"), "FI 9");
 }
 
+// An update program installs a device database by a rename while the scale page is open (the
+// device types renamed): the page shown again reads the device texts of the new file.
+TEST_F(PageScaleScaleTest, TheScaleReadsTheDeviceTextsOfTheDatabaseInstalledMeanwhile)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    const std::string type = Variable("TYPE");
+    ASSERT_FALSE(type.empty());
+    ASSERT_EQ(InstallChangedCopy(ProgramFolder() + "OSR32DB.mdb",
+                                 "UPDATE Mas_Type SET Description = Description || ' 2027';"),
+              QString());
+    ClickCommand(0x3F01);
+    ClickCommand(0x3F07);
+    EXPECT_EQ(Variable("TYPE"), type + " 2027");
+
+    // Another while the page stays shown: the printer and the laser put out the new file's text.
+    const QString skt[] = {"0", "25", "50", "75", "100"};
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, skt[row]);
+    ASSERT_EQ(InstallChangedCopy(ProgramFolder() + "OSR32DB.mdb",
+                                 "UPDATE Mas_Type SET Description = Description || '/2028';"),
+              QString());
+    const Output output = PutOut(QStringLiteral("scale-2028"));
+    const QString expected = FromCp1252(type) + QStringLiteral(" 2027/2028");
+    EXPECT_TRUE(output.paper.contains(expected)) << output.paper.toStdString();
+    EXPECT_TRUE(output.laser.contains(expected)) << output.laser.join('|').toStdString();
+    EXPECT_EQ(Variable("TYPE"), type + " 2027/2028");
+    EXPECT_EQ(PointColumn(1), Rows({"0,0", "25,0", "50,0", "75,0", "100,0"}));
+}
+
 TEST_F(PageScaleScaleTest, MinimisingTheWindowKeepsThePageAtWork)
 {
     StartManualSeries(QStringLiteral("2"));

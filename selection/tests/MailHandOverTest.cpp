@@ -560,3 +560,22 @@ TEST_F(MailHandOverTest, EachHostileTextStaysText)
 }
 
 } // namespace
+
+// An update program installs the selection database by a rename while the program runs: the
+// next mail carries the texts of the new file.
+TEST_F(MailHandOverTest, TheMailTextsFollowTheSelectionDatabaseInstalledMeanwhile)
+{
+    ASSERT_EQ(
+        InstallChangedCopy(m_program.File("Dunmere.mdb"),
+                           "UPDATE Messages SET Message = 'Anfrage 2027' WHERE Key = 'Email_Subject' AND "
+                           "Language = 'de'; UPDATE Messages SET Message = 'Bitte um Angebot 2027:\\n\\n<DNM_DATA>' "
+                           "WHERE Key = 'Email_Body' AND Language = 'de';"),
+        QString());
+    MailAlong(RouteNamed("generic: xdg-open and the mailto handler"), {"a newer file",
+                                                                       {},
+                                                                       {},
+                                                                       U("Wasser"),
+                                                                       U("Anfrage 2027"),
+                                                                       U("Bitte um Angebot 2027:\n\n<DNM_DATA>"),
+                                                                       U("Wasser")});
+}

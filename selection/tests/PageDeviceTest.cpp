@@ -155,6 +155,64 @@ TEST_F(PageDeviceTest, TheMaterialsFollowTheDeviceDatabaseInstalledMeanwhile)
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
+// An update program installs the selection database by a rename while the wizard is open (a
+// family renamed, one added): the page shown again, and each button, reads the new file's
+// families, and the families chosen stay chosen. A chosen family the next file no longer holds
+// is named in a box, never dropped unseen.
+TEST_F(PageDeviceTest, TheFamiliesFollowTheSelectionDatabaseInstalledMeanwhile)
+{
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Dunmere.mdb"), folder.File("Dunmere.mdb")));
+    g_dnmDb.Close();
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    ASSERT_TRUE(SUCCEEDED(g_dnmDb.Open(QString())));
+    Show();
+    Click(3);
+    Click(5, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (std::set<int>{3, 5}));
+
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"),
+                                 "UPDATE DeviceFamilies SET de_name = 'MG50 für Gase 2027' WHERE Id = 3; INSERT INTO "
+                                 "DeviceFamilies (Id, VNumberMask, Picture, EL_output, en_name, en_desc, de_name, "
+                                 "de_desc) SELECT 8, 'GA16*', Picture, 0, 'GA16 glass tube', en_desc, 'GA16 "
+                                 "Glasmessrohr', de_desc FROM DeviceFamilies WHERE Id = 1;"),
+              QString());
+    SendWindowMessage(m_page, WM_PAGE_SETDATA);
+    ASSERT_EQ(m_list->count(), 8);
+    EXPECT_EQ(Family(3)->text(), "MG50 für Gase 2027");
+    EXPECT_EQ(Family(8)->text(), "GA16 Glasmessrohr");
+    EXPECT_EQ(Selected(), (std::set<int>{3, 5}));
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    SaveScreenshot("dunmere-families-installed-meanwhile");
+
+    // The electrical output of the new file's family 5 is switched off: the button reads it.
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"), "UPDATE DeviceFamilies SET EL_output = 0 WHERE Id = 5;"),
+              QString());
+    ClickButton(CPageDevice::IDC_ELECTRICAL_OUTPUT);
+    EXPECT_EQ(Selected(), (std::set<int>{2, 3, 4, 6}));
+    Click(3);
+    Click(5, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (std::set<int>{3, 5}));
+
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"), "DELETE FROM DeviceFamilies WHERE Id = 5;"), QString());
+    EXPECT_EQ(Leave(), 1);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(m_notifier.boxes[0].text, "Die Datenbank enthält keine Informationen!\nSB80 Bypass");
+    EXPECT_EQ(m_notifier.boxes[0].caption, "Achtung");
+    EXPECT_EQ(m_list->count(), 7);
+    EXPECT_EQ(Selected(), std::set<int>{3});
+    m_notifier.boxes.clear();
+    EXPECT_EQ(Leave(), 0);
+    ASSERT_EQ(g_candidateFamilies.size(), 1u);
+    EXPECT_EQ(g_candidateFamilies[0].Names, "MG50 für Gase 2027");
+    EXPECT_TRUE(m_notifier.boxes.empty());
+
+    // A wizard made anew after the next update lists that file's families.
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"), "DELETE FROM DeviceFamilies WHERE Id = 8;"), QString());
+    Show();
+    EXPECT_EQ(m_list->count(), 6);
+}
+
 TEST_F(PageDeviceTest, ButtonsAndMaterialsSelectTheirFamilies)
 {
     Show();

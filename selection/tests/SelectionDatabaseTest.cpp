@@ -6,10 +6,13 @@
 #include <QSqlQuery>
 
 #include "DeviceDatabase.h"
+#include "MediumCheck.h"
+#include "OrderDocument.h"
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
+#include "ResultTable.h"
 #include "SelectionDatabase.h"
 #include "TestSupport.h"
 #include "TraceLog.h"
@@ -274,6 +277,39 @@ TEST(SelectionDatabaseOpenTest, AMissingFileFailsAndCreatesNothing)
     EXPECT_FALSE(database.Families().IsOpen());
     EXPECT_FALSE(QFile::exists(folder.File("Dunmere.mdb")));
     EXPECT_FALSE(QFile::exists(folder.File("release/Dunmere.mdb")));
+}
+
+// An update program installs the selection database by a rename while the program runs: the
+// next range message and result tip are the new file's, and the family rowset is the new one.
+TEST(SelectionDatabaseOpenTest, TheMessagesAndFamiliesFollowTheFileInstalledMeanwhile)
+{
+    CTestFolder folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Dunmere.mdb"), folder.File("Dunmere.mdb")));
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    ASSERT_EQ(g_dnmDb.Open(QString()), S_OK);
+    SubstanceData hot;
+    hot.Temperature.NormValue = 900.0;
+    SelectionRow narrow;
+    narrow.MinFlow = 100.0;
+    narrow.MaxFlow = 500.0;
+    ASSERT_TRUE(CMediumCheck::RangeProblems(hot, "de").startsWith("Die Betriebstemperatur liegt außerhalb"));
+    ASSERT_TRUE(CResultTable::TipText(narrow, "de").contains("kleiner als 1:10"));
+
+    ASSERT_EQ(InstallChangedCopy(folder.File("Dunmere.mdb"),
+                                 "UPDATE Messages SET Message = 'Temperatur 2027' WHERE Key = "
+                                 "'Temperature_out_of_range' AND Language = 'de'; UPDATE Messages SET Message = "
+                                 "'Messbereich 2027' WHERE Key = 'No_1-10_Flowrange' AND Language = 'de'; UPDATE "
+                                 "DeviceFamilies SET de_name = 'GA15 2027' WHERE Id = 1;"),
+              QString());
+    EXPECT_TRUE(CMediumCheck::RangeProblems(hot, "de").startsWith("Temperatur 2027\n\n"));
+    EXPECT_TRUE(CResultTable::TipText(narrow, "de").endsWith("Messbereich 2027"));
+    ASSERT_TRUE(g_dnmDb.Families().IsOpen());
+    ASSERT_EQ(g_dnmDb.Families().MoveFirst(), S_OK);
+    EXPECT_EQ(g_dnmDb.Families().de_name, "GA15 2027");
+    // Followed once: the same file is not opened again.
+    EXPECT_FALSE(g_dnmDb.FollowInstalledFile());
+    g_dnmDb.Close();
+    OverrideExecutablePathForTesting(QString());
 }
 
 TEST(SelectionDatabaseOpenTest, AConnectionStringIsTriedFirstAndADatabaseWithoutFamiliesFails)
