@@ -29,6 +29,9 @@ inline const QString ReleaseMethod = QStringLiteral("Release");
 // The answer to a CreateInstance that reached a core after its last object had gone and it
 // gave up its name: the client creates again (the bus then starts a fresh core).
 inline const QString CoreEndingError = QStringLiteral("Ostrel32_Core.Error.CoreEnding");
+// The answer to a CreateInstance the core cannot serve: the client holds as many objects as
+// one client may, the core serves as many as it may, or no thread could be started for it.
+inline const QString CannotServeError = QStringLiteral("Ostrel32_Core.Error.CannotServe");
 // The D-Bus signature of a var.
 inline constexpr char VarSignature[] = "(qv)";
 

@@ -3,9 +3,15 @@
 CCallThread::CCallThread() : m_receiver(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("core calls"));
+    m_thread.start();
+    m_started = m_thread.isRunning();
+    if (!m_started) {
+        delete m_receiver;
+        m_receiver = nullptr;
+        return;
+    }
     m_receiver->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_receiver, &QObject::deleteLater);
-    m_thread.start();
 }
 
 CCallThread::~CCallThread()
@@ -16,6 +22,8 @@ CCallThread::~CCallThread()
 
 void CCallThread::Post(std::function<void()> work)
 {
+    if (!m_started)
+        return;
     QMetaObject::invokeMethod(m_receiver, std::move(work), Qt::QueuedConnection);
 }
 

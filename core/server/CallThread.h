@@ -8,6 +8,7 @@
 class CCallThread
 {
 public:
+    // Check Started: a thread the system refuses (too many threads or processes) serves nothing.
     CCallThread();
     // Ends after the work already posted, and waits for that.
     ~CCallThread();
@@ -18,11 +19,13 @@ public:
     void Post(std::function<void()> work);
     // Ends after the work already posted, without waiting for it.
     void Finish();
-    bool IsFinished() const { return m_thread.isFinished(); }
+    bool IsFinished() const { return !m_started || m_thread.isFinished(); }
+    bool Started() const { return m_started; }
 
 private:
     QThread m_thread;
     // Lives in the thread and goes with it.
     QObject* m_receiver;
+    bool m_started = false;
     bool m_finishing = false;
 };

@@ -5,12 +5,14 @@
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 
 #include "CallThread.h"
 #include "CoreBusContract.h"
 #include "CoreInterfaceDescription.h"
 #include "CoreObjectAdaptor.h"
 #include "CoreServerModule.h"
+#include "TraceLog.h"
 
 // The bus library holds a lock on its object tree while it hands a message to an object,
 // so registering and unregistering objects waits for the event loop.
@@ -18,6 +20,15 @@
 // The class object lives in the module's thread; each calculation object in the thread that
 // receives its calls from the bus, and hands them to its call thread. An object is therefore
 // deleted in the bus library's thread, after the message it may be handing over there.
+
+namespace {
+
+// Each object takes a thread of the machine: a client that makes objects and releases none
+// must neither take the machine's threads nor keep other clients from creating theirs.
+constexpr int kMaxObjectsPerClient = 32;
+constexpr int kMaxObjects = 256;
+
+} // namespace
 
 void CCoreClassFactory::ObjectDeleter::operator()(CCoreObjectAdaptor* object) const
 {
@@ -101,12 +112,33 @@ bool CCoreClassFactory::handleMessage(const QDBusMessage& message, const QDBusCo
     return true;
 }
 
+void CCoreClassFactory::Refuse(const QDBusMessage& message, const QString& text)
+{
+    m_bus.send(message.createErrorReply(CoreBus::CannotServeError, text));
+    m_module.Unlock();
+}
+
 void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
 {
     const QString creator = message.service();
-    const QString path = CoreBus::FactoryPath + '/' + QString::number(m_nextObjectNumber++);
+    const int objectsOfCreator = ObjectCountOf(creator);
+    if (objectsOfCreator >= kMaxObjectsPerClient) {
+        Refuse(message, QStringLiteral("The client holds %1 objects of the core already; release one first.")
+                            .arg(objectsOfCreator));
+        return;
+    }
+    if (ObjectCount() >= kMaxObjects) {
+        Refuse(message, QStringLiteral("The core serves %1 objects already.").arg(ObjectCount()));
+        return;
+    }
     Object object;
     object.callThread = std::make_unique<CCallThread>();
+    if (!object.callThread->Started()) {
+        OSR_ERROR("core: no thread could be started for a new object (%d objects)", ObjectCount());
+        Refuse(message, QStringLiteral("The core could not start a thread for the object."));
+        return;
+    }
+    const QString path = CoreBus::FactoryPath + '/' + QString::number(m_nextObjectNumber++);
     object.adaptor.reset(new CCoreObjectAdaptor(*this, path, creator, *object.callThread));
     object.adaptor->moveToThread(CCoreServerModule::BusThread(m_bus));
     if (!m_bus.registerVirtualObject(path, object.adaptor.get())) {
@@ -114,7 +146,7 @@ void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
         m_module.Unlock();
         return;
     }
-    const bool watched = HasObjectsOf(creator);
+    const bool watched = objectsOfCreator > 0;
     m_objects.emplace(path, std::move(object));
     m_bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
 
@@ -141,7 +173,7 @@ void CCoreClassFactory::DestroyObject(const QString& path)
     m_bus.unregisterObject(path);
     FinishCalls(found->second);
     m_objects.erase(found);
-    if (!HasObjectsOf(creator))
+    if (ObjectCountOf(creator) == 0)
         m_clients.removeWatchedService(creator);
     m_module.Unlock();
 }
@@ -156,10 +188,9 @@ void CCoreClassFactory::ClientVanished(const QString& client)
         DestroyObject(path);
 }
 
-bool CCoreClassFactory::HasObjectsOf(const QString& client) const
+int CCoreClassFactory::ObjectCountOf(const QString& client) const
 {
-    for (const auto& [path, object] : m_objects)
-        if (object.adaptor->Creator() == client)
-            return true;
-    return false;
+    return static_cast<int>(std::count_if(m_objects.begin(), m_objects.end(), [&client](const auto& entry) {
+        return entry.second.adaptor->Creator() == client;
+    }));
 }

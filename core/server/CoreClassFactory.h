@@ -2,7 +2,9 @@
 // The class object of the core on the bus: CreateInstance makes one calculation object per
 // call, registers it under its own path and locks the module for it; releasing the object,
 // or its creator leaving the bus, unregisters it and unlocks the module again. Each object
-// serves its calls in a thread of its own, so one client's wait holds no other client.
+// serves its calls in a thread of its own, so one client's wait holds no other client; a
+// client's objects and all objects are bounded, and a creation that cannot be served is
+// refused with CannotServeError.
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -38,7 +40,9 @@ private:
     void CreateInstance(const QDBusMessage& message);
     void DestroyObject(const QString& path);
     void ClientVanished(const QString& client);
-    bool HasObjectsOf(const QString& client) const;
+    int ObjectCountOf(const QString& client) const;
+    // Answers the creation with an error the client shows, and gives its lock back.
+    void Refuse(const QDBusMessage& message, const QString& text);
 
     CCoreServerModule& m_module;
     QDBusConnection m_bus;

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 #include "CoreBusContract.h"
 #include "CoreClient.h"
@@ -78,6 +80,50 @@ protected:
 bool SameVariant(const Variant& a, const Variant& b)
 {
     return a == b && a.vt() == b.vt();
+}
+
+int ThreadCount(qint64 pid)
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The size of a process's address space, in bytes.
+rlim_t AddressSpaceOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return static_cast<rlim_t>(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// A creation by hand, as a client of any bus library makes it: the new object's path, or
+// empty when refused (the error then in error).
+QString CreateObject(QDBusConnection& connection, const QString& core, QDBusMessage* error = nullptr)
+{
+    const QDBusMessage created =
+        connection.call(QDBusMessage::createMethodCall(core, CoreBus::FactoryPath, CoreBus::FactoryInterface,
+                                                       CoreBus::CreateInstanceMethod),
+                        QDBus::Block, 30000);
+    if (created.type() != QDBusMessage::ReplyMessage) {
+        if (error)
+            *error = created;
+        return {};
+    }
+    return created.arguments().value(0).value<QDBusObjectPath>().path();
+}
+
+// ClearResults on an object made by hand; its HRESULT, or a failure when it does not answer
+// within the bound.
+HRESULT ClearObject(QDBusConnection& connection, const QString& core, const QString& path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(core, path, CoreBus::ObjectInterface, "ClearResults");
+    call.setArguments({CoreBus::VariantToBus(Variant())});
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : RPC_S_SERVER_UNAVAILABLE;
 }
 
 } // namespace
@@ -329,6 +375,86 @@ TEST_F(CoreServerTest, CreateCallReleaseCyclesThroughTheWellKnownNameAlwaysReach
         ASSERT_EQ(released.type(), QDBusMessage::ReplyMessage) << cycle << ": " << released.errorName().toStdString();
     }
     RecordProperty("refused_creations", refused);
+}
+
+// A client that makes objects and releases none gets as many as one client may, each of
+// which answers; the rest are refused with an error it can show. The core's threads stay
+// bounded, and other clients' objects, old and new, answer meanwhile.
+TEST_F(CoreServerTest, OneClientsObjectsAreBoundedAndOtherClientsAreServedMeanwhile)
+{
+    Register();
+    CoreClient other(m_bus.Connect());
+    ASSERT_TRUE(other.Create());
+    const QString core = other.CoreBusName();
+    const qint64 pid = CorePid();
+    ASSERT_GT(pid, 0);
+
+    QDBusConnection leaking = m_bus.Connect();
+    constexpr int kCreations = 300;
+    QStringList objects;
+    int refused = 0;
+    for (int creation = 0; creation < kCreations; ++creation) {
+        QDBusMessage error;
+        const QString path = CreateObject(leaking, core, &error);
+        if (!path.isEmpty()) {
+            objects << path;
+            continue;
+        }
+        EXPECT_EQ(error.errorName(), CoreBus::CannotServeError) << creation;
+        EXPECT_FALSE(error.errorMessage().isEmpty());
+        ++refused;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(objects.size(), 1);
+    EXPECT_LT(ThreadCount(pid), kCreations / 2);
+    for (const QString& path : objects)
+        EXPECT_EQ(ClearObject(leaking, core, path), S_OK) << path.toStdString();
+
+    Variant var;
+    EXPECT_EQ(other.ClearResults(var), S_OK);
+    CoreClient newcomer(m_bus.Connect());
+    ASSERT_TRUE(newcomer.Create()) << newcomer.LastTransportError().toStdString();
+    EXPECT_EQ(newcomer.ClearResults(var), S_OK);
+}
+
+// The system starts no more threads for the core (its address space holds no further thread
+// stack): a creation is refused with an error the client shows, never answered with an object
+// that does not answer, and the objects there are keep answering.
+TEST_F(CoreServerTest, ACreationForWhichNoThreadStartsIsRefused)
+{
+    Register();
+    CoreClient first(m_bus.Connect());
+    ASSERT_TRUE(first.Create());
+    const qint64 pid = CorePid();
+    ASSERT_GT(pid, 0);
+    rlimit before{};
+    ASSERT_EQ(prlimit(static_cast<pid_t>(pid), RLIMIT_AS, nullptr, &before), 0);
+    const rlim_t used = AddressSpaceOf(pid);
+    ASSERT_GT(used, 0u);
+    // Room for the memory a call needs, not for the stack of one more thread.
+    const rlimit tight{used + 2 * 1024 * 1024, before.rlim_max};
+    ASSERT_EQ(prlimit(static_cast<pid_t>(pid), RLIMIT_AS, &tight, nullptr), 0);
+
+    QDBusConnection second = m_bus.Connect();
+    bool refused = false;
+    for (int attempt = 0; attempt < 16 && !refused; ++attempt) {
+        QDBusMessage error;
+        const QString path = CreateObject(second, first.CoreBusName(), &error);
+        if (path.isEmpty()) {
+            EXPECT_EQ(error.errorName(), CoreBus::CannotServeError) << error.errorMessage().toStdString();
+            refused = true;
+        } else {
+            EXPECT_EQ(ClearObject(second, first.CoreBusName(), path), S_OK) << "an object that was answered answers";
+        }
+    }
+    EXPECT_TRUE(refused);
+    Variant var;
+    EXPECT_EQ(first.ClearResults(var), S_OK);
+
+    ASSERT_EQ(prlimit(static_cast<pid_t>(pid), RLIMIT_AS, &before, nullptr), 0);
+    CoreClient third(m_bus.Connect());
+    ASSERT_TRUE(third.Create()) << third.LastTransportError().toStdString();
+    EXPECT_EQ(third.ClearResults(var), S_OK);
 }
 
 TEST_F(CoreServerTest, AVarComesBackAsSentWithItsTag)
