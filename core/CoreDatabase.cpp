@@ -439,12 +439,15 @@ HRESULT CCoreDatabase::UpdateDatabase()
 
 HRESULT CCoreDatabase::UpdateDatabase(CCoreTables& tables, CCoreModuleState& state)
 {
+    // The caller's own calculation would never end while its update waits.
+    if (CCoreModuleState::CountsOwnCalculation())
+        return E_ABORT;
     return InConnectionThread([&] { return UpdateTables(tables, state); });
 }
 
 HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state)
 {
-    if (!state.BeginUpdate())
+    if (!state.BeginUpdate(std::chrono::milliseconds(s_calculationWaitMs)))
         return E_ABORT;
     tables.Clear();
     ClearLookupCache();

@@ -106,9 +106,13 @@ public:
     // How long one reload may take: a database file whose statements run on and on fails the
     // update instead of holding the core. A minute unless a test says otherwise.
     static void SetLoadDeadline(int milliseconds) { s_loadDeadlineMs = milliseconds; }
+    // How long an update waits for the calculations of other clients that run when it comes.
+    static constexpr int DefaultCalculationWaitMs = 10000;
+    static void SetCalculationWait(int milliseconds) { s_calculationWaitMs = milliseconds; }
 
 private:
     static inline int s_loadDeadlineMs = 60000;
+    static inline int s_calculationWaitMs = DefaultCalculationWaitMs;
 
     // Runs the work in the connection thread (here when none is named) and waits for it.
     template <typename Work>

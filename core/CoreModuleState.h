@@ -4,6 +4,8 @@
 // The counters change only under the lock; the two getters read them without it.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 class CCoreModuleState
@@ -25,9 +27,13 @@ public:
     CalculationStart BeginCalculation();
     void EndCalculation();
 
-    // Under the lock: false while a calculation is active or an update runs; otherwise the
-    // update counts itself running and the status becomes 0.
-    bool BeginUpdate();
+    // Under the lock: false while this thread counts a calculation of its own or an update
+    // runs. Calculations of other threads (other clients) that run now are waited for, up to
+    // waitForOthers; no calculation starts meanwhile. false when they still run then;
+    // otherwise the update counts itself running and the status becomes 0.
+    bool BeginUpdate(std::chrono::milliseconds waitForOthers = std::chrono::milliseconds(0));
+    // Whether the calling thread counts a calculation now.
+    static bool CountsOwnCalculation();
     // Under the lock: the update no longer runs; the status becomes 1 when it was complete,
     // else stays 0.
     void EndUpdate(bool complete);
@@ -39,11 +45,13 @@ public:
     // The process-wide lock itself, for callers that need more than the above.
     std::mutex& Lock() { return m_lock; }
 
-    // Back to the state at start: no calculation, no update, status 0.
+    // Back to the state at start: no calculation, no update, status 0 (and none counted by
+    // the calling thread).
     void ResetForTesting();
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_calculationsEnded;
     std::atomic<int> m_activeCalculations{0};
     std::atomic<int> m_updateRunning{0};
     std::atomic<int> m_databaseStatus{0};

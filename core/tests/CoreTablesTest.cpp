@@ -1,4 +1,8 @@
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
@@ -103,4 +107,40 @@ TEST(CoreTablesTest, TheFirstFamilyWhoseMaskMatchesAVNumber)
             EXPECT_EQ(tables.FindFamilyPositionForVNumber(QString::fromLatin1(vNumber)), position)
                 << vNumber << (indexed ? " indexed" : " searched");
     }
+}
+
+// Calls of different clients run at the same time: an update waits for the calculations that
+// run in other threads when it comes (none starts meanwhile) and is refused only when they
+// outlast the wait.
+TEST(CoreModuleStateTest, AnUpdateWaitsForTheCalculationsOfOtherThreads)
+{
+    CCoreModuleState state;
+    ASSERT_TRUE(state.BeginUpdate());
+    state.EndUpdate(true);
+    std::promise<void> counted;
+    std::promise<void> ending;
+    std::thread calculation([&] {
+        EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted);
+        counted.set_value();
+        ending.get_future().wait();
+        state.EndCalculation();
+    });
+    counted.get_future().wait();
+    EXPECT_FALSE(CCoreModuleState::CountsOwnCalculation()) << "counted by the other thread";
+    EXPECT_FALSE(state.BeginUpdate(std::chrono::milliseconds(1))) << "the calculation outlasts the wait";
+    EXPECT_EQ(state.UpdateRunningCount(), 0);
+    EXPECT_EQ(state.DatabaseStatus(), 1);
+
+    std::atomic<bool> began = false;
+    std::thread update([&] { began = state.BeginUpdate(std::chrono::minutes(5)); });
+    while (state.UpdateRunningCount() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::DatabaseUpdateInProgress) << "none starts meanwhile";
+    EXPECT_EQ(state.DatabaseStatus(), 1);
+    ending.set_value();
+    calculation.join();
+    update.join();
+    EXPECT_TRUE(began);
+    EXPECT_EQ(state.DatabaseStatus(), 0);
+    state.EndUpdate(true);
 }

@@ -3,6 +3,7 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <gtest/gtest.h>
 
 #include "CoreBusContract.h"
@@ -85,7 +86,10 @@ TEST_F(CoreClassFactoryTest, EachObjectHoldsOneLockUntilReleasedOrItsClientLeave
     EXPECT_EQ(Operation(second, c, "ClearResults").first, S_OK);
 }
 
-TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACalculation)
+// Calls of different clients run at the same time: an update waits for another client's
+// calculation that runs when it comes, instead of being refused for it; only a calculation
+// that outlasts the wait refuses it.
+TEST_F(CoreClassFactoryTest, UpdateDatabaseWaitsForAnotherObjectsCalculation)
 {
     OverrideExecutablePathForTesting(QStringLiteral(OSR_BIN_DIR "/Ostrel32_Core"));
     // The connection lives in a thread of its own, as in the core program.
@@ -93,18 +97,32 @@ TEST_F(CoreClassFactoryTest, UpdateDatabaseIsRefusedWhileAnotherObjectCountsACal
     ASSERT_EQ(GetCoreDatabase().Open(), S_OK);
     QDBusConnection client = m_bus.Connect();
     const QString path = Create(client);
-
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
-    // Another object's calculation counts itself while it runs; that counting is what refuses.
+
+    // Another object's calculation counts itself while it runs (here in the test's thread).
     CCoreModuleState& state = CCoreModuleState::Instance();
     ASSERT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted);
     const auto [count, active] = Operation(client, path, "GetActiveCalculationsCount");
     EXPECT_EQ(count, S_OK);
     EXPECT_EQ(active.vt(), VT_INT);
     EXPECT_EQ(active.i4(), 1);
-    EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, E_ABORT);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_server.baseService(), path, CoreBus::ObjectInterface, "UpdateDatabase");
+    call.setArguments({CoreBus::VariantToBus(Variant())});
+    const QDBusPendingCall update = client.asyncCall(call, 120000);
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return state.UpdateRunningCount() == 1 || update.isFinished(); }));
+    EXPECT_FALSE(update.isFinished()) << "the update waits for the calculation";
+    state.EndCalculation();
+    ASSERT_TRUE(CPrivateBus::WaitFor([&] { return update.isFinished(); }, 120000));
+    EXPECT_EQ(update.reply().arguments().value(0).toInt(), S_OK);
+    EXPECT_EQ(Operation(client, path, "GetDatabaseStatus").second.i4(), 1);
+
+    CCoreDatabase::SetCalculationWait(1);
+    ASSERT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted);
+    EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, E_ABORT) << "the calculation outlasts the wait";
     EXPECT_EQ(Operation(client, path, "GetDatabaseStatus").second.i4(), 1) << "a refused update changes nothing";
     state.EndCalculation();
+    CCoreDatabase::SetCalculationWait(CCoreDatabase::DefaultCalculationWaitMs);
     EXPECT_EQ(Operation(client, path, "UpdateDatabase").first, S_OK);
     GetCoreDatabase().Close();
 }

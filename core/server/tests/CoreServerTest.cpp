@@ -457,6 +457,53 @@ TEST_F(CoreServerTest, ACreationForWhichNoThreadStartsIsRefused)
     EXPECT_EQ(third.ClearResults(var), S_OK);
 }
 
+// Updates of one client while others calculate, over and over: the other clients'
+// calculations never refuse an update.
+TEST_F(CoreServerTest, UpdatesWhileOtherClientsCalculateAreNeverRefused)
+{
+    Register();
+    CoreClient updating(m_bus.Connect());
+    ASSERT_TRUE(updating.Create());
+    Variant var;
+    ASSERT_EQ(updating.UpdateDatabase(var), S_OK);
+    std::vector<std::unique_ptr<CoreClient>> calculating;
+    for (int client = 0; client < 3; ++client) {
+        calculating.push_back(std::make_unique<CoreClient>(m_bus.Connect()));
+        ASSERT_TRUE(calculating.back()->Create());
+    }
+    std::atomic<bool> done = false;
+    std::atomic<int> calculations = 0;
+    std::vector<std::thread> threads;
+    for (auto& client : calculating) {
+        threads.emplace_back([&client = *client, &done, &calculations] {
+            while (!done) {
+                Variant unused;
+                client.ClearResults(unused);
+                for (const auto& [name, value] :
+                     {std::pair("IsLiquid", Variant::FromBool(1)), std::pair("rho", Variant::FromDouble(0.9982)),
+                      std::pair("eta", Variant::FromDouble(1.002)), std::pair("p", Variant::FromDouble(1.013)),
+                      std::pair("T", Variant::FromDouble(293.15)), std::pair("Qmax", Variant::FromDouble(800.0)),
+                      std::pair("DeviceId", Variant::FromString("MA25-*"))}) {
+                    Variant in = value;
+                    client.SetInputVariable(name, in);
+                }
+                client.InitCalculation(unused);
+                client.CalculateRaw(unused);
+                ++calculations;
+            }
+        });
+    }
+    int refused = 0;
+    for (int update = 0; update < 150; ++update)
+        if (updating.UpdateDatabase(var) == E_ABORT)
+            ++refused;
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_GT(calculations.load(), 0);
+}
+
 TEST_F(CoreServerTest, AVarComesBackAsSentWithItsTag)
 {
     Register();
