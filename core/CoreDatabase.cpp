@@ -98,6 +98,39 @@ QString DescriptionByIdQuery(const DescriptionTables& t)
         .arg(QLatin1String(t.entries), QLatin1String(t.texts));
 }
 
+// The first row of a statement with bound values, an empty record when it gives none; nullopt
+// when it fails.
+std::optional<QSqlRecord> ReadFirstRow(const QSqlDatabase& database, const QString& statement,
+                                       const QVariantList& values)
+{
+    if (!database.isOpen())
+        return std::nullopt;
+    const CSqlCallBound bound(database.driver());
+    QSqlQuery query(database);
+    if (!ExecuteBound(query, statement, values))
+        return std::nullopt;
+    if (query.next())
+        return query.record();
+    if (query.lastError().isValid())
+        return std::nullopt;
+    return QSqlRecord();
+}
+
+// A look-up's answer from its row: the first column, -1 or empty when there is no row.
+std::optional<std::int32_t> IntegerOf(const std::optional<QSqlRecord>& row)
+{
+    if (!row)
+        return std::nullopt;
+    return row->isEmpty() ? -1 : row->value(0).toInt();
+}
+
+std::optional<QString> TextOf(const std::optional<QSqlRecord>& row)
+{
+    if (!row)
+        return std::nullopt;
+    return row->isEmpty() ? QString() : row->value(0).toString();
+}
+
 // Runs the query from its first row and hands each row to visit until stop says the row
 // ends the table (the end of the result counts as such a row) or visit returns false.
 // false when the query cannot run.
@@ -265,7 +298,7 @@ HRESULT CCoreDatabase::Open()
     return InConnectionThread([this] {
         Close();
         m_openedBy = OpenedBy::DataLinkOrder;
-        return Reopen();
+        return Reopen(RevisionRead::Read);
     });
 }
 
@@ -275,11 +308,11 @@ HRESULT CCoreDatabase::Open(const QString& connectionString)
         Close();
         m_openedBy = OpenedBy::ConnectionString;
         m_openedConnectionString = connectionString;
-        return Reopen();
+        return Reopen(RevisionRead::Read);
     });
 }
 
-HRESULT CCoreDatabase::Reopen()
+HRESULT CCoreDatabase::Reopen(RevisionRead revision)
 {
     CloseConnection();
     switch (m_openedBy) {
@@ -289,19 +322,20 @@ HRESULT CCoreDatabase::Reopen()
         m_origin.BeforeOpen(DataLinkPath());
         const QString jetFile = ProgramFolder() + kJetFileName;
         return PrepareOpened(
-            CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection));
+            CDataLink::OpenReadOnlyWithJetFallback(DataLinkPath(), jetFile, DatabasePassword(), m_connection),
+            revision);
     }
     case OpenedBy::ConnectionString: {
         m_origin.BeforeOpen({});
         DataLinkOptions options;
         options.readOnly = true;
-        return PrepareOpened(CDataLink::Open(m_openedConnectionString, m_connection, options));
+        return PrepareOpened(CDataLink::Open(m_openedConnectionString, m_connection, options), revision);
     }
     }
     return E_FAIL;
 }
 
-HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
+HRESULT CCoreDatabase::PrepareOpened(HRESULT hr, RevisionRead revision)
 {
     if (FAILED(hr)) {
         OSR_ERROR("device database cannot be opened: 0x%08X", static_cast<unsigned>(hr));
@@ -316,7 +350,9 @@ HRESULT CCoreDatabase::PrepareOpened(HRESULT hr)
     }
     hr = RefuseViews();
     if (SUCCEEDED(hr)) {
-        ReadRevision();
+        // A look-up that opens a lost connection anew leaves the revision of the tables loaded.
+        if (revision == RevisionRead::Read)
+            ReadRevision();
         hr = ExecuteFixedQueries();
     }
     if (FAILED(hr)) {
@@ -454,7 +490,7 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
     // An update program may have replaced the file, or the server restarted since.
     if (m_openedBy != OpenedBy::Nothing && !IsStillTheOneOpened()) {
         OSR_TRACE("device database is opened anew");
-        Reopen();
+        Reopen(RevisionRead::Read);
     }
     bool complete = false;
     if (IsOpen()) {
@@ -572,26 +608,49 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
     });
 }
 
-std::int32_t CCoreDatabase::LookupFloatDbId(const QString& description) const
+std::optional<QSqlRecord> CCoreDatabase::AskFirstRow(const QString& statement, const QVariantList& values)
 {
-    return InConnectionThread(
-        [&] { return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kFloatTables), {description + '%'}); });
+    // Without a database (tables given by a test, or after Close) nothing is found.
+    if (m_openedBy == OpenedBy::Nothing)
+        return QSqlRecord();
+    std::optional<QSqlRecord> row = ReadFirstRow(m_connection.Database(), statement, values);
+    if (row)
+        return row;
+    // A statement that fails on the database as it still answers finds nothing (a look-up
+    // table it does not hold); a lost connection is opened anew and asked again.
+    if (IsStillTheOneOpened())
+        return QSqlRecord();
+    OSR_TRACE("device database is opened anew for a look-up");
+    if (FAILED(Reopen(RevisionRead::Kept)))
+        return std::nullopt;
+    row = ReadFirstRow(m_connection.Database(), statement, values);
+    if (!row && IsStillTheOneOpened())
+        return QSqlRecord();
+    return row;
 }
 
-std::int32_t CCoreDatabase::LookupConeDbId(const QString& description) const
+std::optional<std::int32_t> CCoreDatabase::LookupFloatDbId(const QString& description)
 {
     return InConnectionThread(
-        [&] { return FirstInteger(m_connection.Database(), IdByDescriptionQuery(kConeTables), {description + '%'}); });
+        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kFloatTables), {description + '%'})); });
 }
 
-std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, QString& language) const
+std::optional<std::int32_t> CCoreDatabase::LookupConeDbId(const QString& description)
+{
+    return InConnectionThread(
+        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kConeTables), {description + '%'})); });
+}
+
+std::optional<std::int32_t> CCoreDatabase::LookupFloatMaterialDbId(const QString& description, QString& language)
 {
     const QString sql = QStringLiteral(
         "SELECT OSR_FloatMaterial.OSR_ID, Mas_Language.Description FROM Mas_FloatMaterial, OSR_FloatMaterial, "
         "Mas_Language WHERE Mas_FloatMaterial.ID = OSR_FloatMaterial.FK_Description AND "
         "OSR_FloatMaterial.FK_Language = Mas_Language.ID AND Mas_FloatMaterial.Description LIKE ?");
-    const auto row = InConnectionThread([&] { return FirstRow(m_connection.Database(), sql, {description + '%'}); });
+    const auto row = InConnectionThread([&] { return AskFirstRow(sql, {description + '%'}); });
     if (!row)
+        return std::nullopt;
+    if (row->isEmpty())
         return -1;
     const QString found = row->value(1).toString().toLower();
     if (found != language && language.size() < 2)
@@ -602,59 +661,68 @@ std::int32_t CCoreDatabase::LookupFloatMaterialDbId(const QString& description, 
 void CCoreDatabase::ClearLookupCache()
 {
     const std::lock_guard<std::mutex> guard(m_cacheLock);
+    ++m_cacheGeneration;
     m_integerCache.clear();
     m_textCache.clear();
 }
 
 template <typename Value, typename Lookup>
-Value CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup) const
+std::optional<Value> CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup)
 {
+    quint64 generation = 0;
     {
         const std::lock_guard<std::mutex> guard(m_cacheLock);
         const auto found = cache.constFind(key);
         if (found != cache.cend())
             return *found;
+        generation = m_cacheGeneration;
     }
-    const Value value = InConnectionThread(lookup);
+    const std::optional<Value> value = InConnectionThread(lookup);
+    if (s_beforeLookupKept)
+        s_beforeLookupKept();
+    if (!value)
+        return value;
+    // An update or a new connection since the read: the answer belongs to the state before.
     const std::lock_guard<std::mutex> guard(m_cacheLock);
-    cache.insert(key, value);
+    if (generation == m_cacheGeneration)
+        cache.insert(key, *value);
     return value;
 }
 
-std::int32_t CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId) const
+std::optional<std::int32_t> CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId)
 {
     return Cached(m_integerCache, {1, deviceDbId, {}},
-                  [&] { return FirstInteger(m_connection.Database(), kDeviceTypeQuery, {deviceDbId}); });
+                  [&] { return IntegerOf(AskFirstRow(kDeviceTypeQuery, {deviceDbId})); });
 }
 
-std::int32_t CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId) const
+std::optional<std::int32_t> CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId)
 {
     return Cached(m_integerCache, {2, floatDbId, {}},
-                  [&] { return FirstInteger(m_connection.Database(), kConeSizeQuery, {floatDbId}); });
+                  [&] { return IntegerOf(AskFirstRow(kConeSizeQuery, {floatDbId})); });
 }
 
-QString CCoreDatabase::LookupFloatDescription(std::int32_t floatDbId, const QString& language) const
+std::optional<QString> CCoreDatabase::LookupFloatDescription(std::int32_t floatDbId, const QString& language)
 {
     const QString upper = language.toUpper();
     return Cached(m_textCache, {3, floatDbId, upper}, [&] {
-        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatTables), {floatDbId, upper});
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatTables), {floatDbId, upper}));
     });
 }
 
-QString CCoreDatabase::LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language) const
+std::optional<QString> CCoreDatabase::LookupFloatMaterialDescription(std::int32_t floatMaterialDbId,
+                                                                     const QString& language)
 {
     const QString upper = language.toUpper();
     return Cached(m_textCache, {4, floatMaterialDbId, upper}, [&] {
-        return FirstText(m_connection.Database(), DescriptionByIdQuery(kFloatMaterialTables),
-                         {floatMaterialDbId, upper});
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatMaterialTables), {floatMaterialDbId, upper}));
     });
 }
 
-QString CCoreDatabase::LookupConeDescription(std::int32_t coneDbId, const QString& language) const
+std::optional<QString> CCoreDatabase::LookupConeDescription(std::int32_t coneDbId, const QString& language)
 {
     const QString upper = language.toUpper();
     return Cached(m_textCache, {5, coneDbId, upper}, [&] {
-        return FirstText(m_connection.Database(), DescriptionByIdQuery(kConeTables), {coneDbId, upper});
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kConeTables), {coneDbId, upper}));
     });
 }
 

@@ -7,17 +7,22 @@
 // the data link names at that moment: a file replaced or moved since it was opened, another
 // database named, or a lost server session is opened anew (CDatabaseOrigin, the rule the
 // production database follows too). The description look-ups of the input and result names
-// run on the connection the tables were loaded from. One object per process (GetCoreDatabase());
-// tests may make their own. A connection may only be used in the thread that made it: where
-// calls come from several threads (the server's objects each serve their client in a thread
-// of their own), UseConnectionThread names the one thread they all run in, one after another.
+// run on the connection the tables were loaded from, opened anew when it is lost. One object
+// per process (GetCoreDatabase()); tests may make their own. A connection may only be used in
+// the thread that made it: where calls come from several threads (the server's objects each
+// serve their client in a thread of their own), UseConnectionThread names the one thread they
+// all run in, one after another.
 
 #include <QHash>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariantList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "CoreModuleState.h"
 #include "CoreTables.h"
@@ -59,8 +64,9 @@ public:
     // the database), at most 15 characters; "?" when the revision query failed or gave no row.
     QString Revision() const;
 
-    // Reloads the tables: S_OK; E_ABORT while a calculation counts itself active or another
-    // update runs (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
+    // Reloads the tables: S_OK; E_ABORT while the caller's own calculation counts itself
+    // active, another update runs or other clients' calculations outlast the calculation wait
+    // (nothing changes); CORE_E_DATABASE_INCOMPLETE when the tables could not
     // be loaded completely (status stays 0; what was loaded stays until the next update), also
     // when a device table is no stored table, has more rows than any device table or the
     // load outlasts its deadline. A database that is no longer the one opened is opened
@@ -70,20 +76,26 @@ public:
     // The same on the process's tables and state.
     HRESULT UpdateDatabase();
 
+    // The look-ups answer nullopt when the database cannot be asked: a connection that is
+    // lost (a server restarted) is opened anew and asked once more first, and a failure is
+    // never kept. A statement that fails on the database as it still answers finds nothing (a
+    // look-up table the database does not hold). The answers by identifier are kept until the
+    // next load, and only when read from the state of the database that load read.
+    //
     // Identifier of the first float, cone or float material whose description (in any
-    // language) begins with the text; -1 when none or the query fails.
-    std::int32_t LookupFloatDbId(const QString& description) const;
-    std::int32_t LookupConeDbId(const QString& description) const;
+    // language) begins with the text; -1 when none.
+    std::optional<std::int32_t> LookupFloatDbId(const QString& description);
+    std::optional<std::int32_t> LookupConeDbId(const QString& description);
     // language is the object's "Language" input: when the language of the material found,
     // in lower case, differs from it and it holds fewer than two characters, it is replaced.
-    std::int32_t LookupFloatMaterialDbId(const QString& description, QString& language) const;
+    std::optional<std::int32_t> LookupFloatMaterialDbId(const QString& description, QString& language);
     // Type identifier of a device (OSR_DEVICE_VARIANTS) and pipe size of a float; -1 when none.
-    std::int32_t LookupDeviceTypeDbId(std::int32_t deviceDbId) const;
-    std::int32_t LookupConeSizeDbId(std::int32_t floatDbId) const;
+    std::optional<std::int32_t> LookupDeviceTypeDbId(std::int32_t deviceDbId);
+    std::optional<std::int32_t> LookupConeSizeDbId(std::int32_t floatDbId);
     // Description of an identifier in a language (compared in upper case); empty when none.
-    QString LookupFloatDescription(std::int32_t floatDbId, const QString& language) const;
-    QString LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language) const;
-    QString LookupConeDescription(std::int32_t coneDbId, const QString& language) const;
+    std::optional<QString> LookupFloatDescription(std::int32_t floatDbId, const QString& language);
+    std::optional<QString> LookupFloatMaterialDescription(std::int32_t floatMaterialDbId, const QString& language);
+    std::optional<QString> LookupConeDescription(std::int32_t coneDbId, const QString& language);
 
     // The executable's folder without a trailing build folder ("debug", "release",
     // "releas~1", "releasemindependency", compared without case); ends in "/".
@@ -109,10 +121,13 @@ public:
     // How long an update waits for the calculations of other clients that run when it comes.
     static constexpr int DefaultCalculationWaitMs = 10000;
     static void SetCalculationWait(int milliseconds) { s_calculationWaitMs = milliseconds; }
+    // Runs between a look-up's read and the keeping of its answer (tests put an update there).
+    static void SetBeforeLookupKeptForTesting(std::function<void()> hook) { s_beforeLookupKept = std::move(hook); }
 
 private:
     static inline int s_loadDeadlineMs = 60000;
     static inline int s_calculationWaitMs = DefaultCalculationWaitMs;
+    static inline std::function<void()> s_beforeLookupKept;
 
     // Runs the work in the connection thread (here when none is named) and waits for it.
     template <typename Work>
@@ -120,11 +135,12 @@ private:
 
     // Opens the database the way the last Open did (the data link order or its connection
     // string), as it is named now.
-    HRESULT Reopen();
+    enum class RevisionRead { Read, Kept };
+    HRESULT Reopen(RevisionRead revision);
     // The connection and its queries go; how it was opened stays for Reopen.
     void CloseConnection();
     // The rest of Open once the connection is made (hr is how that went).
-    HRESULT PrepareOpened(HRESULT hr);
+    HRESULT PrepareOpened(HRESULT hr, RevisionRead revision);
     // DB_E_NOTABLE when a table the core reads is a view: a crafted file's view may compute
     // rows without end.
     HRESULT RefuseViews() const;
@@ -156,7 +172,10 @@ private:
     };
     void ClearLookupCache();
     template <typename Value, typename Lookup>
-    Value Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup) const;
+    std::optional<Value> Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup);
+    // In the connection thread: the first row of a look-up's statement, an empty record when it
+    // gives none; nullopt when the database cannot be asked (see the look-ups).
+    std::optional<QSqlRecord> AskFirstRow(const QString& statement, const QVariantList& values);
 
     // How the database was opened: by the data link order (no connection string) or by a
     // connection string; nothing before the first Open and after Close.
@@ -175,9 +194,11 @@ private:
     std::unique_ptr<QSqlQuery> m_tableListQuery;
     std::unique_ptr<QSqlQuery> m_familyQuery;
     std::unique_ptr<QSqlQuery> m_curveQuery;
-    mutable std::mutex m_cacheLock;
-    mutable QHash<CacheKey, std::int32_t> m_integerCache;
-    mutable QHash<CacheKey, QString> m_textCache;
+    std::mutex m_cacheLock;
+    // Counts the clearings: an answer read before one is not kept after it.
+    quint64 m_cacheGeneration = 0;
+    QHash<CacheKey, std::int32_t> m_integerCache;
+    QHash<CacheKey, QString> m_textCache;
 };
 
 // The connection of this process.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "AlphaRuArithmetic.h"
 #include "CoreModuleState.h"
@@ -45,6 +46,16 @@ constexpr int kMaxBranchDepth = 8;
 bool Within(double value, double low, double high)
 {
     return low <= value && value <= high;
+}
+
+std::optional<Variant> IntegerVariant(const std::optional<std::int32_t>& value)
+{
+    return value ? std::optional(Variant::FromI4(*value)) : std::nullopt;
+}
+
+std::optional<Variant> TextVariant(const std::optional<QString>& text)
+{
+    return text ? std::optional(Variant::FromString(*text)) : std::nullopt;
 }
 
 QString ServerVersionText()
@@ -199,15 +210,22 @@ HRESULT COstrel32_CoreBase::SetInputVariable(const QString& szVar, Variant* var)
         m_inputs.*found->stringMember = var->bstr();
         break;
     case InputKind::FloatLookup:
-        m_inputs.*found->intMember = m_database.LookupFloatDbId(var->bstr());
-        break;
     case InputKind::ConeLookup:
-        m_inputs.*found->intMember = m_database.LookupConeDbId(var->bstr());
+    case InputKind::FloatMaterialLookup: {
+        const QString& description = var->bstr();
+        // The material's look-up fills an empty "Language" with the language of the material found.
+        const std::optional<std::int32_t> id =
+            found->kind == InputKind::FloatLookup  ? m_database.LookupFloatDbId(description)
+            : found->kind == InputKind::ConeLookup ? m_database.LookupConeDbId(description)
+                                                   : m_database.LookupFloatMaterialDbId(description, m_inputs.Language);
+        // Never "any" for a description the database could not be asked about.
+        if (!id) {
+            OSR_ERROR("COstrel32_CoreBase::SetInputVariable '%s': the device database does not answer", found->name);
+            return E_FAIL;
+        }
+        m_inputs.*found->intMember = *id;
         break;
-    case InputKind::FloatMaterialLookup:
-        // Fills an empty "Language" with the language of the material found.
-        m_inputs.*found->intMember = m_database.LookupFloatMaterialDbId(var->bstr(), m_inputs.Language);
-        break;
+    }
     }
     return S_OK;
 }
@@ -950,11 +968,14 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
 {
     using Self = COstrel32_CoreBase;
     using Getter = Variant (*)(const Self&, const CalculationResult&);
+    // Asks the database; nullopt when it cannot be asked.
+    using Lookup = std::optional<Variant> (*)(const Self&, const CalculationResult&);
     struct ResultVariable
     {
         const char* name;
         bool readsRow;
         Getter get;
+        Lookup lookup = nullptr;
     };
     static const CalculationResult kNoRow;
     static const ResultVariable kResultVariables[] = {
@@ -965,42 +986,40 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"DeviceId", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
         {"DeviceName", true, [](const Self&, const CalculationResult& r) { return Variant::FromString(r.VNumber); }},
         {"DeviceDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.DeviceDbId); }},
-        {"DeviceTypeDbId", true,
+        {"DeviceTypeDbId", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromI4(s.m_database.LookupDeviceTypeDbId(r.DeviceDbId));
+             return IntegerVariant(s.m_database.LookupDeviceTypeDbId(r.DeviceDbId));
          }},
-        {"FloatId", true,
+        {"FloatId", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
          }},
-        {"FloatName", true,
+        {"FloatName", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupFloatDescription(r.FloatDbId, s.m_inputs.Language));
          }},
         {"FloatDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatDbId); }},
-        {"FloatMaterialId", true,
+        {"FloatMaterialId", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(
-                 s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
-        {"FloatMaterialName", true,
+        {"FloatMaterialName", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(
-                 s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupFloatMaterialDescription(r.FloatMaterialDbId, s.m_inputs.Language));
          }},
         {"FloatMaterialDbId", true,
          [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.FloatMaterialDbId); }},
-        {"ConeSizeDbId", true,
+        {"ConeSizeDbId", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromI4(s.m_database.LookupConeSizeDbId(r.FloatDbId));
+             return IntegerVariant(s.m_database.LookupConeSizeDbId(r.FloatDbId));
          }},
-        {"ConeId", true,
+        {"ConeId", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
          }},
-        {"ConeName", true,
+        {"ConeName", true, nullptr,
          [](const Self& s, const CalculationResult& r) {
-             return Variant::FromString(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
+             return TextVariant(s.m_database.LookupConeDescription(r.ConeDbId, s.m_inputs.Language));
          }},
         {"ConeDbId", true, [](const Self&, const CalculationResult& r) { return Variant::FromI4(r.ConeDbId); }},
         {"MaxMaxFlow", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMaxFlow); }},
@@ -1065,7 +1084,17 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
                   static_cast<int>(m_results.size()));
         return E_INVALIDARG;
     }
-    *var = found->get(*this, inRange ? m_results[iIdx] : kNoRow);
+    const CalculationResult& row = inRange ? m_results[iIdx] : kNoRow;
+    if (found->lookup == nullptr) {
+        *var = found->get(*this, row);
+        return S_OK;
+    }
+    const std::optional<Variant> answer = found->lookup(*this, row);
+    if (!answer) {
+        OSR_ERROR("COstrel32_CoreBase::GetResultVariable '%s': the device database does not answer", found->name);
+        return E_FAIL;
+    }
+    *var = *answer;
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 #include "CoreDatabase.h"
 #include "DataLink.h"
@@ -407,6 +408,31 @@ TEST_F(CoreDatabaseTest, UpdateIsRefusedWhileCalculatingOrUpdating)
     EXPECT_EQ(m_tables.DeviceCount(), 3);
     m_state.EndUpdate(true);
     EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), S_OK);
+}
+
+// An update that comes between a look-up's read and the keeping of its answer (a client's
+// update queued right behind another's look-up): the text read before it is not kept, so the
+// next look-up reads the database as the update loaded it.
+TEST_F(CoreDatabaseTest, ALookUpReadBeforeAnUpdateIsNotKeptAfterIt)
+{
+    MakeFixture();
+    ASSERT_EQ(OpenAndUpdate(), S_OK);
+    bool updated = false;
+    CCoreDatabase::SetBeforeLookupKeptForTesting([&] {
+        if (std::exchange(updated, true))
+            return;
+        const ProcessOutcome written =
+            RunProcess("sqlite3",
+                       {m_folder.File("OSR32DB.mdb"),
+                        "UPDATE Mas_Float SET Description = 'Schwimmer B' WHERE Description = 'Schwimmer A'"},
+                       30000);
+        EXPECT_EQ(written.exitCode, 0) << written.output.constData();
+        EXPECT_EQ(m_database.UpdateDatabase(m_tables, m_state), S_OK);
+    });
+    EXPECT_EQ(m_database.LookupFloatDescription(7, "de"), "Schwimmer A") << "read before the update";
+    CCoreDatabase::SetBeforeLookupKeptForTesting({});
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(m_database.LookupFloatDescription(7, "de"), "Schwimmer B");
 }
 
 TEST_F(CoreDatabaseTest, UpdateWithoutAnOpenDatabaseIsIncomplete)

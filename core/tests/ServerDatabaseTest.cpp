@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include "CoreCalculationFixture.h"
 #include "CoreDatabase.h"
@@ -174,20 +176,25 @@ struct Side
 
     QStringList LookUps()
     {
+        // A look-up that could not ask the database shows as such.
+        const auto text = [](const auto& answer) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, std::optional<QString>>)
+                return answer.value_or(QStringLiteral("(failed)"));
+            else
+                return answer ? QString::number(*answer) : QStringLiteral("(failed)");
+        };
         QStringList found;
         QString language;
-        found << QString::number(database.LookupFloatMaterialDbId("ptfe", language)) << language;
-        found << QString::number(database.LookupFloatDbId("float s25 L"))
-              << QString::number(database.LookupConeDbId("Messkonus K50"))
-              << QString::number(database.LookupConeDbId("METERING%"))
-              << QString::number(database.LookupConeDbId("none"));
+        found << text(database.LookupFloatMaterialDbId("ptfe", language)) << language;
+        found << text(database.LookupFloatDbId("float s25 L")) << text(database.LookupConeDbId("Messkonus K50"))
+              << text(database.LookupConeDbId("METERING%")) << text(database.LookupConeDbId("none"));
         for (const CoreDeviceRecord& device : tables.Devices) {
-            found << QString::number(database.LookupDeviceTypeDbId(device.Id))
-                  << QString::number(database.LookupConeSizeDbId(device.FloatId));
+            found << text(database.LookupDeviceTypeDbId(device.Id))
+                  << text(database.LookupConeSizeDbId(device.FloatId));
             for (const char* code : {"de", "EN", "fr"}) {
-                found << database.LookupFloatDescription(device.FloatId, code)
-                      << database.LookupFloatMaterialDescription(device.FloatMaterialId, code)
-                      << database.LookupConeDescription(device.ConeId, code);
+                found << text(database.LookupFloatDescription(device.FloatId, code))
+                      << text(database.LookupFloatMaterialDescription(device.FloatMaterialId, code))
+                      << text(database.LookupConeDescription(device.ConeId, code));
             }
         }
         return found;
@@ -320,6 +327,67 @@ TEST(CoreOnARestartedServerTest, TheNextUpdateConnectsAgain)
     SetDatabaseLoaded(false);
 }
 
+// A restart of the server ends the session the look-ups use: while the server is away a
+// look-up fails the call (never "any", an empty text or -1) and nothing is kept; once it is
+// back the look-up connects again and finds what it found before.
+TEST(CoreOnARestartedServerTest, TheLookUpsConnectAgainAndNeverAnswerAnyMeanwhile)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    Side side;
+    const QString error = server.LoadSampleDatabases(side.folder.File("OSR32DB.udl"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(side.Open());
+    SetDatabaseLoaded(true);
+    // A look-up opens the connection anew from the data link of the program folder.
+    OverrideExecutablePathForTesting(side.folder.File("Ostrel32_Core"));
+    const QString heavyFloat = QString::fromUtf8("Schwebek\xC3\xB6rper S25 schwer");
+    // Every row of a liquid calculation for the float named, with the name's HRESULT.
+    const auto calculateFor = [&side](const QString& floatName) {
+        side.Calculate(true, 295.0, 0);
+        Variant name = Variant::FromString(floatName);
+        const HRESULT hr = side.core.SetInputVariable("FloatName", &name);
+        side.Set("Language", Variant::FromString("de"));
+        EXPECT_EQ(side.core.InitCalculation(nullptr), S_OK);
+        EXPECT_GE(side.core.CalculateRaw(nullptr), 0);
+        return hr;
+    };
+    ASSERT_EQ(calculateFor(heavyFloat), S_OK);
+    ASSERT_EQ(side.core.Inputs().FloatDbId, 21);
+    const std::size_t rowCount = side.core.Results().size();
+    ASSERT_GT(rowCount, 0u);
+
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error().toStdString();
+    Variant name = Variant::FromString(heavyFloat);
+    EXPECT_EQ(side.core.SetInputVariable("FloatName", &name), E_FAIL);
+    EXPECT_EQ(side.core.Inputs().FloatDbId, 21) << "a failed look-up changes no input";
+    for (const char* result : {"FloatName", "ConeName", "FloatMaterialName", "DeviceTypeDbId", "ConeSizeDbId"}) {
+        Variant var = Variant::FromString("kept");
+        EXPECT_EQ(side.core.GetResultVariable(0, result, &var), E_FAIL) << result;
+        EXPECT_EQ(var, Variant::FromString("kept")) << result;
+    }
+
+    ASSERT_TRUE(cluster.Start()) << cluster.Error().toStdString();
+    EXPECT_EQ(calculateFor(heavyFloat), S_OK);
+    EXPECT_EQ(side.core.Inputs().FloatDbId, 21);
+    EXPECT_EQ(side.core.Results().size(), rowCount);
+    for (const CalculationResult& row : side.core.Results())
+        EXPECT_EQ(row.FloatDbId, 21) << row.VNumber.toStdString();
+    Variant var;
+    EXPECT_EQ(side.core.GetResultVariable(0, "FloatName", &var), S_OK);
+    EXPECT_EQ(var, Variant::FromString(heavyFloat));
+    for (const char* result : {"ConeName", "FloatMaterialName"}) {
+        EXPECT_EQ(side.core.GetResultVariable(0, result, &var), S_OK) << result;
+        EXPECT_FALSE(var.bstr().isEmpty()) << result;
+    }
+    for (const char* result : {"DeviceTypeDbId", "ConeSizeDbId"}) {
+        EXPECT_EQ(side.core.GetResultVariable(0, result, &var), S_OK) << result;
+        EXPECT_GT(var.i4(), 0) << result;
+    }
+    EXPECT_EQ(side.database.Revision(), "2026.2");
+    OverrideExecutablePathForTesting({});
+    SetDatabaseLoaded(false);
+}
+
 // Every process of the server stopped while the core holds its session (the machine still
 // takes the data, so only our own bound ends a wait): an update and a look-up fail within the
 // link's time, and once the server goes on the next update connects again and loads.
@@ -346,7 +414,8 @@ TEST(CoreOnAStoppedServerTest, AnUpdateFailsWithinTheBoundAndTheNextOneLoads)
         QElapsedTimer timer;
         timer.start();
         QString language;
-        EXPECT_EQ(side.database.LookupFloatMaterialDbId("PTFE", language), -1);
+        // A look-up that cannot ask fails; it never finds "nothing".
+        EXPECT_EQ(side.database.LookupFloatMaterialDbId("PTFE", language), std::nullopt);
         EXPECT_LT(timer.elapsed(), kHangingMs);
         for (int attempt = 0; attempt < 2; ++attempt) {
             SCOPED_TRACE(attempt);
