@@ -243,10 +243,10 @@ bool CSelectionRun::RunMask(const QString& mask, std::size_t family, int positio
 
     const double wantedFlow = calculation.Flows[0].MaxFlow.Value;
     for (int row = 0; row < rowCount; ++row) {
-        SelectionRow selectionRow = ReadRow(row, family, position, wantedFlow);
-        if (m_coreLost)
+        std::optional<SelectionRow> selectionRow = ReadRow(row, family, position, wantedFlow);
+        if (m_coreLost || !selectionRow)
             return false;
-        m_rows.push_back(std::move(selectionRow));
+        m_rows.push_back(std::move(*selectionRow));
     }
     return true;
 }
@@ -313,26 +313,24 @@ double CSelectionRun::ReadDouble(int row, const char* name)
     return ReadResult(row, QString::fromLatin1(name), value) ? value.r8() : 0.0;
 }
 
-QString CSelectionRun::ReadText(int row, const char* name)
+std::optional<SelectionRow> CSelectionRun::ReadRow(int row, std::size_t family, int position, double wantedFlow)
 {
-    Variant value;
-    return ReadResult(row, QString::fromLatin1(name), value) ? value.bstr() : QString();
-}
-
-SelectionRow CSelectionRun::ReadRow(int row, std::size_t family, int position, double wantedFlow)
-{
+    // Whether the field was read; a field not read is 0 or empty.
     const auto readField = [&](SelectionRow& target, const ResultField& field) {
+        Variant value;
+        const bool read = ReadResult(row, QString::fromLatin1(field.name), value);
         std::visit(
             [&](auto member) {
                 using Member = decltype(member);
                 if constexpr (std::is_same_v<Member, QString SelectionRow::*>)
-                    target.*member = ReadText(row, field.name);
+                    target.*member = read ? value.bstr() : QString();
                 else if constexpr (std::is_same_v<Member, int SelectionRow::*>)
-                    target.*member = ReadInteger(row, field.name);
+                    target.*member = read ? value.i4() : 0;
                 else
-                    target.*member = ReadDouble(row, field.name);
+                    target.*member = read ? value.r8() : 0.0;
             },
             field.member);
+        return read;
     };
 
     SelectionRow result;
@@ -343,8 +341,10 @@ SelectionRow CSelectionRun::ReadRow(int row, std::size_t family, int position, d
             result.FamilyName.clear();
         result.FamilyId = candidate.FamilyId;
     }
-    for (const ResultField& field : kDeviceFields)
-        readField(result, field);
+    for (const ResultField& field : kDeviceFields) {
+        if (!readField(result, field))
+            return std::nullopt;
+    }
 
     const double maxFlow = ReadDouble(row, "Qmax");
     if (MeetsWantedFlow(maxFlow, wantedFlow)) {

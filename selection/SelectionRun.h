@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CoreConnection.h"
@@ -82,11 +83,12 @@ private:
     // when the whole run ends.
     bool RunMask(const QString& mask, std::size_t family, int position, const CalculationRecord& calculation);
     bool SetInputs(const QString& mask, const CalculationRecord& calculation);
-    SelectionRow ReadRow(int row, std::size_t family, int position, double wantedFlow);
+    // nullopt when a field naming the device, its cone or float cannot be read: the run ends
+    // with that read's box, since a chosen row would write ids the device database never held.
+    std::optional<SelectionRow> ReadRow(int row, std::size_t family, int position, double wantedFlow);
     bool ReadResult(int row, const QString& name, Variant& value);
     int ReadInteger(int row, const char* name, bool* read = nullptr);
     double ReadDouble(int row, const char* name);
-    QString ReadText(int row, const char* name);
 
     // A step whose failure is told and either passed over or the end of the run; false when
     // the run ends.

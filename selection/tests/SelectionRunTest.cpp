@@ -358,6 +358,30 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
     }
 }
 
+// A field that names a row's device, cone or float cannot be read (the core could not ask
+// its database): the run ends with that read's one box and no row, so no order gets ids the
+// device database never held.
+TEST_F(SelectionRunTest, ARowWhoseDeviceCannotBeNamedEndsTheRun)
+{
+    SetWater(2000.0);
+    TickFamily("MA25*", "Metall", 2);
+    for (const char* field : {"DeviceTypeDbId", "ConeName", "ConeSizeDbId", "FloatName", "FloatMaterialName"}) {
+        SCOPED_TRACE(field);
+        m_core.ClearSwitches();
+        m_core.RefuseVariable("GetResultVariable", field, E_FAIL);
+        m_notifier.boxes.clear();
+        m_fills = 0;
+        EXPECT_FALSE(Run());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text, WithName(IDS_RESULT_NOT_READ, field));
+        EXPECT_TRUE(m_run.Rows().empty());
+        EXPECT_EQ(m_fills, 0);
+    }
+    m_core.ClearSwitches();
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(m_run.Rows().empty());
+}
+
 TEST_F(SelectionRunTest, RowsWhoseCodesCannotBeReadAreNotUsable)
 {
     SetWater(2000.0);
