@@ -70,7 +70,8 @@ int RecordErrorCode(const CalculationResults& results)
 // data those of the order are the run's inputs; with the standard data they are taken only from
 // the very state of the device database its results name by their revision, never from the
 // order's device (which the device page fills from the database installed now). None when they
-// are no longer known: the record then leaves the figures blank.
+// are no longer known: the record then leaves the figures blank. Without results the record
+// prints the order's device as it stands.
 std::optional<StandardDeviceData> FloatData(const VariableContext& c)
 {
     const CalculatedFloat& calculated = c.calculation.Float;
@@ -83,7 +84,7 @@ std::optional<StandardDeviceData> FloatData(const VariableContext& c)
         data.FloatDensity = calculated.FloatDensity;
         return data;
     }
-    if (device.UseStandardData == 0) {
+    if (device.UseStandardData == 0 || c.calculation.Results.NumData <= 0) {
         data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
         data.FloatDiameter = device.FloatDiameter;
         data.FloatMass = device.FloatMass;

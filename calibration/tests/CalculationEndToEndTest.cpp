@@ -14,11 +14,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
-#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 
@@ -520,8 +520,9 @@ TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedOnAServerWithoutANewRevisionI
         if (CDataLink::Open(server.ConnectionString(), writer) != S_OK)
             return QStringLiteral("no connection to the server");
         QSqlQuery query(writer.Database());
-        return query.exec(QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2")) ? QString()
-                                                                                                 : query.lastError().text();
+        return query.exec(QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2"))
+                   ? QString()
+                   : query.lastError().text();
     });
 }
 

@@ -298,6 +298,7 @@ TEST_F(ReportVariablesTest, LookupsThatFindNothing)
 // conversion of the earlier layout keeps none: with its own float data the order's are the
 // run's inputs; with the standard data only the state its results name gives them, and the
 // device's (which the device page fills from the database installed now) never do: else blank.
+// A conversion without results prints the order's device.
 TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
 {
     constexpr int kDevice = 205;
@@ -326,7 +327,7 @@ TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
         {"none kept, the state installed", false, 1, installedRevision, FormatDouble(installed.FloatMass, '.'),
          installed.AlphaRuTable},
         {"none kept, another state installed", false, 1, other, QString(), QString()},
-        {"none kept, not calculated", false, 1, QString(), QString(), QString()},
+        {"none kept, no revision", false, 1, QString(), QString(), QString()},
         {"none kept, own float data", false, 0, other, FormatDouble(devices, '.'), QStringLiteral("ARU-DEVICE")},
     };
     for (const auto& c : cases) {
@@ -352,6 +353,14 @@ TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
         EXPECT_EQ(Get("FLOAT_DIAMETER", "en").isEmpty(), c.mass.isEmpty());
         EXPECT_EQ(Get("FLOAT_DENS", "en").isEmpty(), c.mass.isEmpty());
     }
+
+    // Without results: the order's device as it stands.
+    device.UseStandardData = 1;
+    Calculation().Float = CalculatedFloat{};
+    SetFixedText(Calculation().DbVersion, other);
+    CalculationResults::Free(&Calculation().Results);
+    EXPECT_EQ(Get("FLOAT_MASS", "en"), FormatDouble(devices, '.'));
+    EXPECT_EQ(Get("ALPHA_RU_TABLE", "en"), "ARU-DEVICE");
 }
 
 TEST_F(ReportVariablesTest, MissingLanguageModuleKeepsTheBuiltInStrings)
