@@ -27,20 +27,23 @@ constexpr char kDeviceDataRows[] =
 // What the tables the core loads hold, as sums the database computes: a changed figure of a
 // device, a float or a temperature correction, or a changed list of alpha-Ru tables changes
 // them, with or without a new revision. The sums of a key times a figure tell rows that swapped
-// figures. Twelve digits: a server may add in another order each time.
+// figures; products in floating point, where no integer type overflows. Twelve digits: a server
+// may add in another order each time.
 const char* const kContentStatements[] = {
     "SELECT COUNT(*), SUM(Float), SUM(FloatMaterial), SUM(FloatDiameter), SUM(FloatMass), SUM(FloatDensity), "
-    "SUM((Float * 1000 + FloatMaterial) * FloatDiameter), SUM((Float * 1000 + FloatMaterial) * FloatMass), "
-    "SUM((Float * 1000 + FloatMaterial) * FloatDensity) FROM OSR_FLOAT_DATA",
+    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDiameter), "
+    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatMass), "
+    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDensity) FROM OSR_FLOAT_DATA",
     "SELECT COUNT(*), SUM(Id), SUM(Standard), SUM(Liquid), SUM(DeviceFamily), SUM(ConeId), SUM(FloatId), "
     "SUM(FloatMaterialId), SUM(StandardVF), SUM(PressureDrop), SUM(D_Max_Max_Percent), SUM(D_Max_Max), "
     "SUM(D_Max_Min_Percent), SUM(D_Max_Min), SUM(D_Min_Percent), SUM(D_Min), SUM(Ru_Min), SUM(Ru_Max), "
-    "SUM(Prefer), SUM(LENGTH(ARU_Table)), SUM(LENGTH(V_Number)), SUM(Id * DeviceFamily), SUM(Id * ConeId), "
-    "SUM(Id * FloatId), SUM(Id * FloatMaterialId), SUM(Id * StandardVF), SUM(Id * LENGTH(ARU_Table)), "
-    "SUM(Id * D_Max_Max), SUM(Id * D_Min), SUM(Id * Ru_Min), SUM(Id * Ru_Max) FROM OSR_DEVICE_DATA",
+    "SUM(Prefer), SUM(LENGTH(ARU_Table)), SUM(LENGTH(V_Number)), SUM(1.0 * Id * DeviceFamily), "
+    "SUM(1.0 * Id * ConeId), SUM(1.0 * Id * FloatId), SUM(1.0 * Id * FloatMaterialId), "
+    "SUM(1.0 * Id * StandardVF), SUM(1.0 * Id * LENGTH(ARU_Table)), SUM(1.0 * Id * D_Max_Max), "
+    "SUM(1.0 * Id * D_Min), SUM(1.0 * Id * Ru_Min), SUM(1.0 * Id * Ru_Max) FROM OSR_DEVICE_DATA",
     "SELECT COUNT(*), SUM(TemperatureCorrectionTypeId), SUM(Delta), SUM(CorrectionFactor), "
-    "SUM(TemperatureCorrectionTypeId * CorrectionFactor), SUM(Delta * CorrectionFactor) FROM "
-    "OSR_TEMPERATURE_CORRECTION",
+    "SUM(1.0 * TemperatureCorrectionTypeId * CorrectionFactor), SUM(Delta * CorrectionFactor) "
+    "FROM OSR_TEMPERATURE_CORRECTION",
     "SELECT COUNT(*), SUM(LENGTH(TableName)) FROM OSR_ARU_TABLES",
 };
 
