@@ -184,10 +184,10 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     if (!series)
         return false;
     const DeviceSelection& device = m_document.Device;
-    const StateReader readState = [this, &device]() -> std::optional<QString> {
-        if (!m_deviceDatabase.ReadState(device.DeviceDataId, device.OutputSignalId, &m_state))
+    const StateReader readState = [this, &device]() -> std::optional<DatabaseStateName> {
+        if (!m_deviceDatabase.ReadState(device.DeviceDataId, device.OutputSignalId, &m_state, true))
             return std::nullopt;
-        return m_state.Revision;
+        return DatabaseStateName{m_state.Revision, m_state.Content};
     };
     if (m_followDatabases ? Failed(m_followDatabases(readState, m_versions[2], m_versions[3]), IDS_INIT_FAILED)
                           : Failed(readState() ? S_OK : E_FAIL, IDS_INIT_FAILED))
@@ -212,13 +212,24 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     SetFixedText(calculation->CoreVersion, m_versions[1]);
     SetFixedText(calculation->DbVersion, m_versions[2]);
     SetFixedText(calculation->SubstDbVersion, m_versions[3]);
-    // With the standard data the order keeps the float data its results were calculated with.
+    // The conversion keeps the float data its results were calculated with: the device's
+    // standard data of the state the core calculated with, or the order's own. With the
+    // standard data the device page shows them as well.
     DeviceSelection& calculatedDevice = m_document.Device;
+    CalculatedFloat& calculatedFloat = calculation->Float;
+    calculatedFloat = CalculatedFloat{};
     if (calculatedDevice.UseStandardData != 0 && m_state.Standard) {
         SetFixedText(calculatedDevice.AlphaRuTable, m_state.Standard->AlphaRuTable);
         calculatedDevice.FloatDiameter = m_state.Standard->FloatDiameter;
         calculatedDevice.FloatMass = m_state.Standard->FloatMass;
         calculatedDevice.FloatDensity = m_state.Standard->FloatDensity;
+    }
+    if (calculatedDevice.UseStandardData == 0 || m_state.Standard) {
+        calculatedFloat.Known = true;
+        SetFixedText(calculatedFloat.AlphaRuTable, GetFixedText(calculatedDevice.AlphaRuTable));
+        calculatedFloat.FloatDiameter = calculatedDevice.FloatDiameter;
+        calculatedFloat.FloatMass = calculatedDevice.FloatMass;
+        calculatedFloat.FloatDensity = calculatedDevice.FloatDensity;
     }
     m_results.ScaleType = series->Type;
     calculation->Results = std::move(m_results);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "CoreConnection.h"
 #include "DeviceDatabase.h"
 #include "HResult.h"
 #include "MediumCoreInputs.h"
@@ -47,12 +48,12 @@ public:
     // What a run does first once its inputs are checked: brings what it reads (the program's
     // databases, the core's tables) to one state of the databases installed now. readState
     // reads what the run takes of the program's device database (DeviceDatabaseState) and
-    // answers its revision; the follower calls it after the program's databases followed the
+    // answers its revision and fingerprint; the follower calls it after the program's databases followed the
     // files, again when the core had to catch up, and gives the revisions of the device and
     // substance databases the run then calculates with, which the conversion stores. A failure
     // ends the run with box 161. Without a follower a run reads the state once and keeps the
     // revisions as they are.
-    using StateReader = std::function<std::optional<QString>()>;
+    using StateReader = std::function<std::optional<DatabaseStateName>()>;
     using DatabaseFollower =
         std::function<HRESULT(const StateReader& readState, QString& deviceRevision, QString& substanceRevision)>;
     void SetDatabaseFollower(DatabaseFollower follow) { m_followDatabases = std::move(follow); }

@@ -660,8 +660,6 @@ bool CPageResults::RecalculateValues()
                                   g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
     m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation);
-    // The revision the run read, also of a run that stopped after it followed the databases.
-    m_validity.DatabaseRevision(m_connection->DbVersionText().toStdString());
     if (complete)
         m_validity.Confirm(g_orderDocument, g_orderDocument.CurrentCalculation);
     // A run that stopped left the conversion as it was; show that again, when it belongs to

@@ -46,12 +46,6 @@ bool TypedOnly(const CalculationResults& results)
     return true;
 }
 
-// The device database revision the conversion's results were calculated with.
-std::string Revision(const COrderDocument& document, int conversion)
-{
-    return std::string(FixedTextBytes(document.Calculations[std::size_t(conversion)].DbVersion));
-}
-
 } // namespace
 
 std::vector<double> CResultsValidity::Inputs(const COrderDocument& document, int conversion)
@@ -111,7 +105,7 @@ void CResultsValidity::Reset(const COrderDocument& document)
     for (int conversion = 0; conversion < document.CalculationCount(); ++conversion) {
         const CalculationResults& results = document.Calculations[conversion].Results;
         if (results.NumData > 0 && !TypedOnly(results))
-            m_confirmed.push_back({Revision(document, conversion), Fingerprint(document, conversion)});
+            m_confirmed.push_back(Fingerprint(document, conversion));
     }
 }
 
@@ -119,7 +113,7 @@ void CResultsValidity::Confirm(const COrderDocument& document, int conversion)
 {
     std::vector<double> fingerprint = Fingerprint(document, conversion);
     if (!fingerprint.empty() && !IsCurrent(document, conversion))
-        m_confirmed.push_back({Revision(document, conversion), std::move(fingerprint)});
+        m_confirmed.push_back(std::move(fingerprint));
 }
 
 bool CResultsValidity::IsCurrent(const COrderDocument& document, int conversion) const
@@ -129,7 +123,7 @@ bool CResultsValidity::IsCurrent(const COrderDocument& document, int conversion)
         return false;
     const std::vector<double> fingerprint = Fingerprint(document, conversion);
     return std::any_of(m_confirmed.begin(), m_confirmed.end(),
-                       [&fingerprint](const Confirmed& confirmed) { return Same(confirmed.fingerprint, fingerprint); });
+                       [&fingerprint](const std::vector<double>& confirmed) { return Same(confirmed, fingerprint); });
 }
 
 bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
@@ -145,6 +139,7 @@ bool CResultsValidity::DropResultsOfOtherInputs(COrderDocument& document) const
             std::copy_if(results.FlowSubstance.begin(), results.FlowSubstance.end(), std::back_inserter(typed),
                          [](double flow) { return flow > 0.0; });
         results.SetUncalculatedFlows(typed);
+        document.Calculations[conversion].Float = CalculatedFloat{};
         dropped = true;
     }
     return dropped;
@@ -155,19 +150,6 @@ ScaleRun CResultsValidity::Run(const COrderDocument& document, int conversion) c
     if (!IsCurrent(document, conversion))
         return {};
     return RunOfResults(document.Calculations[std::size_t(conversion)]);
-}
-
-void CResultsValidity::DatabaseRevision(const std::string& revision)
-{
-    // A revision that could not be read says nothing of the data.
-    if (revision.empty() || revision == "?")
-        return;
-    if (!m_revision.empty() && revision != m_revision)
-        m_confirmed.erase(
-            std::remove_if(m_confirmed.begin(), m_confirmed.end(),
-                           [&revision](const Confirmed& confirmed) { return confirmed.revision != revision; }),
-            m_confirmed.end());
-    m_revision = revision;
 }
 
 bool CResultsValidity::SktValuesOfRun(const COrderDocument& document, int conversion, const ScaleData& block,

@@ -1,10 +1,11 @@
 #pragma once
 // Which stored results belong to the inputs beside them. Results count as current when they
 // came with the order (loaded, read or new) or from a complete run here, and only while
-// neither the conversion's inputs nor the results themselves changed since, nor the revision
-// of the device database the program calculates with; results of
-// other inputs (a maximum flow changed after the run, another device) are then shown as
-// none instead of as the answer to what the pages show now.
+// neither the conversion's inputs nor the results themselves changed since; results of other
+// inputs (a maximum flow changed after the run, another device) are then shown as none instead
+// of as the answer to what the pages show now. Results of another state of the device database
+// than the one installed now are no results of other inputs: they keep their revision and the
+// float data they were calculated with, in this session as after reopening the order.
 
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     // conversion whose results belong to other inputs than its own loses them and goes as
     // not calculated, as a new conversion does (no points, Ruppel and Alpha/M 0, no codes);
     // but manual points keep their typed flows, to be calculated. Its choice of series
-    // stays. True when a conversion lost its results.
+    // stays, the float data of the lost results go. True when a conversion lost its results.
     bool DropResultsOfOtherInputs(COrderDocument& document) const;
 
     // The run SKT values read now at the conversion's support points are read against: what
@@ -50,18 +51,7 @@ public:
     bool SktValuesOfRun(const COrderDocument& document, int conversion, const ScaleData& block,
                         ScaleReading* reading) const;
 
-    // The device database revision the program calculates with, as the run before the one now
-    // read it. When it changed, results confirmed of another revision are not current: they
-    // were calculated with other data (a byte-identical file installed again, or a server
-    // restarted with the same data, keeps its revision and changes nothing).
-    void DatabaseRevision(const std::string& revision);
-
 private:
-    struct Confirmed
-    {
-        std::string revision;
-        std::vector<double> fingerprint;
-    };
-    std::vector<Confirmed> m_confirmed;
-    std::string m_revision;
+    // The fingerprints of the results confirmed.
+    std::vector<std::vector<double>> m_confirmed;
 };

@@ -190,11 +190,12 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
     m_coreLost = false;
     // The rows, the order and its record come from the one device database the core
     // calculates with, and carry its revision.
-    const auto programState = []() -> std::optional<QString> {
+    const auto programState = []() -> std::optional<DatabaseStateName> {
         FollowInstalledDatabases();
-        if (!g_osrDb.IsOpen())
+        DeviceDatabaseState state;
+        if (!g_osrDb.ReadState(0, 0, &state, true))
             return std::nullopt;
-        return g_osrDb.Revision();
+        return DatabaseStateName{state.Revision, state.Content};
     };
     if (!StepGoesOn(m_connection.FollowDatabase(programState), IDS_INIT_FAILED, StepFailure::EndsRun))
         return false;

@@ -55,7 +55,7 @@ public:
 
     // One run over g_candidateMasks. The rows of the last run are replaced. First the
     // program's databases follow the files installed now and the core's tables the state of
-    // the device database the program reads, named by its revision
+    // the device database the program reads, known by its revision and what its tables hold
     // (CCoreConnection::FollowDatabase). fillList is called when the run went through, before
     // the message that no device was found. False when the run ended early
     // (no core, incomplete medium, the core's tables not those of the device database, failed

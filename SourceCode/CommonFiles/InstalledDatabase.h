@@ -64,5 +64,6 @@ private:
 
 // The program's device database (g_osrDb) and substance database (g_substanceDb) follow the
 // files installed now. Whether the core's tables are of the same state is asked of the
-// revisions (CCoreConnection::FollowDatabase): a server changed in place is never opened anew.
+// revisions and of what the tables hold (CCoreConnection::FollowDatabase): a server changed in
+// place is never opened anew.
 void FollowInstalledDatabases();

@@ -145,6 +145,15 @@ inline const OrderField<CalculationRecord> kCalculationHeadFields[] = {
     ORDER_TEXT_FIELD(CalculationRecord, SubstDbVersion, "SubstDbVersion", "SubstDbVersion"),
 };
 
+// The float data of a conversion's results: "Float" in the file only; the production database
+// keeps none.
+inline const OrderField<CalculatedFloat> kCalculatedFloatFields[] = {
+    ORDER_TEXT_FIELD(CalculatedFloat, AlphaRuTable, "AlphaRuTable", nullptr),
+    order_fields::Double(&CalculatedFloat::FloatDiameter, "FloatDiameter", nullptr),
+    order_fields::Double(&CalculatedFloat::FloatMass, "FloatMass", nullptr),
+    order_fields::Double(&CalculatedFloat::FloatDensity, "FloatDensity", nullptr),
+};
+
 // A medium: "Substance" or "Reference" in the file, the physical-data table in the database.
 // The file reads in this order and stops at the first missing value element.
 inline const OrderField<SubstanceData> kSubstanceFields[] = {

@@ -199,6 +199,17 @@ struct ScaleSeriesEntry
     static void FreeArray(std::vector<ScaleSeriesEntry>* series);
 };
 
+// The float data and alpha-Ru table a conversion's results were calculated with (XML "Float"
+// of "Calculation"). Not known for results of the earlier layout, nor without results.
+struct CalculatedFloat
+{
+    bool Known = false;
+    char AlphaRuTable[64] = {};
+    double FloatDiameter = 0.0;
+    double FloatMass = 0.0;
+    double FloatDensity = 0.0;
+};
+
 // One conversion calculation.
 struct CalculationRecord
 {
@@ -210,6 +221,8 @@ struct CalculationRecord
     SubstanceData Media[2];
     FlowData Flows[2];
     CalculationResults Results;
+    // What the results were calculated with, whatever the order's device holds now.
+    CalculatedFloat Float;
     std::vector<ScaleSeriesEntry> Scales;
 
     int ScaleCount() const { return static_cast<int>(Scales.size()); }

@@ -447,6 +447,9 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
         WriteMedium(calculation, record, 0);
         WriteMedium(calculation, record, 1);
         WriteResults(calculation, record.Results);
+        // Readers that know no such element take the device's float data, as ever.
+        if (record.Float.Known)
+            WriteFields(AddXmlElement(calculation, "Float"), record.Float, kCalculatedFloatFields);
         WriteScales(calculation, *this, record);
     }
 
@@ -516,6 +519,10 @@ bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNum
         if (!ReadMedium(element, record, 0, numbers) || !ReadMedium(element, record, 1, numbers))
             break;
         ReadResults(element->FirstChildElement("Results"), record.Results, numbers);
+        if (const TiXmlElement* calculated = element->FirstChildElement("Float")) {
+            ReadFields(calculated, record.Float, kCalculatedFloatFields, numbers);
+            record.Float.Known = true;
+        }
         ReadScales(element->FirstChildElement("scales"), record.Scales, numbers);
     }
     order.ComputeNormValues();

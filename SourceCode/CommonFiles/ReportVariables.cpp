@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <functional>
+#include <optional>
 
 #include "CommonFilesStringIds.h"
 #include "CoreTexts.h"
@@ -64,24 +65,38 @@ int RecordErrorCode(const CalculationResults& results)
     return 0;
 }
 
-// The float data and alpha-Ru table the conversion's results were calculated with, as the order
-// holds them: a run with the standard data stores the device's own. An order that never stored
-// them (of an earlier layout, never calculated here) takes the device's standard data only
-// from the very state of the device database its results name by their revision, never from
-// another one installed since.
-StandardDeviceData FloatData(const VariableContext& c)
+// The float data and alpha-Ru table the conversion's results were calculated with: those the
+// conversion keeps of its run. A conversion of the earlier layout keeps none: with its own float
+// data those of the order are the run's inputs; with the standard data they are taken only from
+// the very state of the device database its results name by their revision, never from the
+// order's device (which the device page fills from the database installed now). None when they
+// are no longer known: the record then leaves the figures blank. Without results the record
+// prints the order's device as it stands.
+std::optional<StandardDeviceData> FloatData(const VariableContext& c)
 {
+    const CalculatedFloat& calculated = c.calculation.Float;
     const DeviceSelection& device = c.document.Device;
-    DeviceDatabaseState state;
-    if (!device.HoldsFloatData() && device.UseStandardData != 0 && g_osrDb.ReadState(device.DeviceDataId, 0, &state) &&
-        state.Standard && state.Revision == GetFixedText(c.calculation.DbVersion))
-        return *state.Standard;
     StandardDeviceData data;
-    data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
-    data.FloatDiameter = device.FloatDiameter;
-    data.FloatMass = device.FloatMass;
-    data.FloatDensity = device.FloatDensity;
-    return data;
+    if (calculated.Known) {
+        data.AlphaRuTable = GetFixedText(calculated.AlphaRuTable);
+        data.FloatDiameter = calculated.FloatDiameter;
+        data.FloatMass = calculated.FloatMass;
+        data.FloatDensity = calculated.FloatDensity;
+        return data;
+    }
+    if (device.UseStandardData == 0 || c.calculation.Results.NumData <= 0) {
+        data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
+        data.FloatDiameter = device.FloatDiameter;
+        data.FloatMass = device.FloatMass;
+        data.FloatDensity = device.FloatDensity;
+        return data;
+    }
+    const QString revision = GetFixedText(c.calculation.DbVersion);
+    DeviceDatabaseState state;
+    if (!revision.isEmpty() && g_osrDb.ReadState(device.DeviceDataId, 0, &state) && state.Standard &&
+        state.Revision == revision)
+        return state.Standard;
+    return std::nullopt;
 }
 
 QString ApplicationName()
@@ -221,10 +236,27 @@ QString COsrReport::GetVariable(const QString& name, const CalculationRecord& ca
              const double value = c.calculation.Results.AlphaM[c.medium];
              return value == 0.0 ? QString() : c.report.FormatNumber(value);
          }},
-        {"FLOAT_DENS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDensity); }},
-        {"FLOAT_DIAMETER", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatDiameter); }},
-        {"FLOAT_MASS", [](const VariableContext& c) { return c.report.FormatNumber(FloatData(c).FloatMass); }},
-        {"ALPHA_RU_TABLE", [](const VariableContext& c) { return FloatData(c).AlphaRuTable; }},
+        // Blank where the float data of the results are not known.
+        {"FLOAT_DENS",
+         [](const VariableContext& c) {
+             const std::optional<StandardDeviceData> data = FloatData(c);
+             return data ? c.report.FormatNumber(data->FloatDensity) : QString();
+         }},
+        {"FLOAT_DIAMETER",
+         [](const VariableContext& c) {
+             const std::optional<StandardDeviceData> data = FloatData(c);
+             return data ? c.report.FormatNumber(data->FloatDiameter) : QString();
+         }},
+        {"FLOAT_MASS",
+         [](const VariableContext& c) {
+             const std::optional<StandardDeviceData> data = FloatData(c);
+             return data ? c.report.FormatNumber(data->FloatMass) : QString();
+         }},
+        {"ALPHA_RU_TABLE",
+         [](const VariableContext& c) {
+             const std::optional<StandardDeviceData> data = FloatData(c);
+             return data ? data->AlphaRuTable : QString();
+         }},
         {"FLOW_MAX", [](const VariableContext& c) { return c.report.FormatNumber(Flow(c).MaxFlow.Value); }},
         {"FLOW_RANGE",
          [](const VariableContext& c) {

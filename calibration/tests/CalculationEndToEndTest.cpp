@@ -14,10 +14,13 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 
 #include "ConnectionString.h"
 #include "CoreClient.h"
@@ -34,6 +37,7 @@
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "OsrReport.h"
+#include "PageCalculation.h"
 #include "PageDevice.h"
 #include "PageScale.h"
 #include "PageScaleScale.h"
@@ -278,6 +282,36 @@ protected:
         EXPECT_EQ(Results().NumData, 10);
     }
 
+    // The sample order calculated, then the device database's floats made twice as heavy by
+    // doubleTheFloats (what went wrong, else empty), without a new revision, and calculated
+    // again: the run, its record and the order saved are of the heavier float.
+    void ExpectTheRunTakesTheFloatsDoubled(const std::function<QString()>& doubleTheFloats)
+    {
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ClickCommand(kResultsPage);
+        const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+        CalculateTheDivision();
+        EXPECT_EQ(calculation.Float.FloatMass, 31.0);
+        const std::vector<double> positionsBefore = Results().Delta;
+
+        ASSERT_EQ(doubleTheFloats(), QString());
+        CalculateTheDivision();
+        EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
+        EXPECT_EQ(calculation.Float.FloatMass, 62.0);
+        // The heavier float stands lower at the same flows.
+        EXPECT_LT(Results().Delta[0], positionsBefore[0] - 1.0);
+        const QString record = PrintedRecord(QStringLiteral("ohne-revision"), true);
+        EXPECT_TRUE(record.contains(QStringLiteral("62,0 g"))) << record.toStdString();
+        EXPECT_FALSE(record.contains(QStringLiteral("31,0 g"))) << record.toStdString();
+
+        m_notifier.fileAnswers.push_back(m_programFolder.File("ohne-revision.xml"));
+        Click(CPageResults::IDC_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_programFolder.File("ohne-revision.xml")));
+        EXPECT_EQ(saved.Calculations.at(0).Float.FloatMass, 62.0);
+        EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), Results().Delta[0], 1e-4);
+    }
+
     // The device database files that descriptors of this process hold.
     static QStringList HeldDeviceDatabases()
     {
@@ -456,6 +490,175 @@ TEST_F(InstalledDatabaseEndToEndTest, ADeviceDatabaseOnAServerChangedInPlace)
         EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
     for (const char* text : {"31,0 g", "2026.2", "5,60"})
         EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+}
+
+// A device database changed without a new revision (every float twice as heavy): as a copy
+// renamed over the installed file, and on a server in place without a revision row. The next
+// run has the core reload: the float the record prints and saves is the one whose positions it
+// lists, of the one state the database holds now.
+TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedInAFileWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheRunTakesTheFloatsDoubled([this] {
+        return InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                  QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;"));
+    });
+}
+
+TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedOnAServerWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ExpectTheRunTakesTheFloatsDoubled([&server] {
+        CDatabaseConnection writer;
+        if (CDataLink::Open(server.ConnectionString(), writer) != S_OK)
+            return QStringLiteral("no connection to the server");
+        QSqlQuery query(writer.Database());
+        return query.exec(QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2"))
+                   ? QString()
+                   : query.lastError().text();
+    });
+}
+
+// An order of the earlier layout (standard data, no float data of its own, as the shipped
+// sample orders) with results of a revision installed no longer: its record prints no float
+// figures beside them, neither zeros nor the float of the database installed now, also after a
+// look at the device page, and the order saved then keeps none for them.
+TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatOfAnotherState)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    const QString calculated = m_programFolder.File("berechnet.xml");
+    m_notifier.fileAnswers.push_back(calculated);
+    Click(CPageResults::IDC_SAVE);
+    // The earlier layout: the results alone, the device without float data.
+    QString text = QString::fromLatin1(m_programFolder.Read("berechnet.xml"));
+    text.remove(QRegularExpression(QStringLiteral("<Float [^>]*/>")));
+    text.replace(QRegularExpression(QStringLiteral("AlphaRuTable=\"[^\"]*\"")), QStringLiteral("AlphaRuTable=\"\""));
+    for (const char* figure : {"FloatDiameter", "FloatMass", "FloatDensity"})
+        text.replace(QRegularExpression(QString::fromLatin1(figure) + QStringLiteral("=\"[^\"]*\"")),
+                     QString::fromLatin1(figure) + QStringLiteral("=\"0.000000\""));
+    const QString earlier = m_programFolder.File("frueher.xml");
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toLatin1());
+    }
+    ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                 QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND "
+                                                "FloatMaterial = 4; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
+                                                "VALUES ('2027.1', '2027-01-15');")),
+              QString());
+
+    ASSERT_TRUE(App().LoadOrderFile(earlier));
+    ClickCommand(kResultsPage);
+    const auto expectNoFloat = [](const QString& record) {
+        for (const char* text : {"2026.2", "5,60"})
+            EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+        for (const char* text : {"0,0 g", "0,0 mm", "0,0 kg/l", "45,0 g", "31,0 g", "2027.1"})
+            EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+    };
+    expectNoFloat(PrintedRecord(QStringLiteral("frueher"), true));
+    ClickCommand(kDevicePage);
+    EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "45");
+    ShowResultsPageAgain();
+    expectNoFloat(PrintedRecord(QStringLiteral("frueher-geraet"), true));
+
+    m_notifier.fileAnswers.push_back(m_programFolder.File("frueher-gespeichert.xml"));
+    Click(CPageResults::IDC_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_programFolder.File("frueher-gespeichert.xml")));
+    EXPECT_EQ(saved.Calculations.at(0).Results.NumData, 10);
+    EXPECT_FALSE(saved.Calculations.at(0).Float.Known);
+    ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File("frueher-gespeichert.xml")));
+    expectNoFloat(PrintedRecord(QStringLiteral("frueher-wieder"), true));
+}
+
+// Two conversions calculated on revision 2026.2 (float 31 g); then an update to 2027.1 (45 g)
+// installed while the program runs, and the first calculated again: Speichern keeps the
+// second's ten points under 2026.2 with its float, and each conversion's record prints its own
+// float and revision. The same after opening the order saved before the update anew.
+TEST_F(InstalledDatabaseEndToEndTest, TwoConversionsOnTwoRevisionsKeepTheirResultsAndFloats)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    const auto showConversion = [this](int conversion) {
+        ClickCommand(kConversionsPage);
+        QTreeWidget* list = Dialog().PageCalculation().List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(conversion)).center());
+        ProcessEvents();
+        ASSERT_EQ(g_orderDocument.CurrentCalculation, conversion);
+        ClickCommand(kResultsPage);
+    };
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    ClickCommand(kConversionsPage);
+    QTest::mouseClick(Dialog().PageCalculation().NewButton(), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_EQ(g_orderDocument.CurrentCalculation, 1);
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    const std::vector<double> secondsPositions = Results().Delta;
+    const QString both = m_programFolder.File("beide.xml");
+    m_notifier.fileAnswers.push_back(both);
+    Click(CPageResults::IDC_SAVE);
+
+    const QString installed = m_programFolder.File("OSR32DB.mdb");
+    const QString copy = m_programFolder.File("OSR32DB.mdb.neu");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    ASSERT_EQ(MakeTheSampleOrdersDeviceNew(copy), QString());
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+
+    const auto expectBothKept = [&](const QString& name) {
+        showConversion(0);
+        CalculateTheDivision();
+        EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].DbVersion), "2027.1");
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(m_programFolder.File(name + ".xml"));
+        Click(CPageResults::IDC_SAVE);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_programFolder.File(name + ".xml")));
+        const CalculationRecord& first = saved.Calculations.at(0);
+        const CalculationRecord& second = saved.Calculations.at(1);
+        EXPECT_EQ(GetFixedText(first.DbVersion), "2027.1");
+        EXPECT_EQ(first.Float.FloatMass, 45.0);
+        EXPECT_EQ(GetFixedText(second.DbVersion), "2026.2");
+        ASSERT_EQ(second.Results.NumData, 10);
+        EXPECT_EQ(second.Float.FloatMass, 31.0);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_NEAR(second.Results.Delta[k], secondsPositions[k], 1e-4) << k;
+
+        const QString firstRecord = PrintedRecord(name + "-0", true);
+        for (const char* text : {"45,0 g", "2027.1"})
+            EXPECT_TRUE(firstRecord.contains(QString::fromUtf8(text))) << text << "\n" << firstRecord.toStdString();
+        showConversion(1);
+        const QString secondRecord = PrintedRecord(name + "-1", true);
+        for (const char* text : {"31,0 g", "2026.2", "5,60"})
+            EXPECT_TRUE(secondRecord.contains(QString::fromUtf8(text))) << text << "\n" << secondRecord.toStdString();
+        for (const char* text : {"45,0 g", "2027.1"})
+            EXPECT_FALSE(secondRecord.contains(QString::fromUtf8(text))) << text << "\n" << secondRecord.toStdString();
+    };
+    {
+        SCOPED_TRACE("the update installed in the session");
+        expectBothKept(QStringLiteral("in-der-sitzung"));
+    }
+    {
+        SCOPED_TRACE("the order opened anew after the update");
+        ASSERT_TRUE(App().LoadOrderFile(both));
+        expectBothKept(QStringLiteral("neu-geoeffnet"));
+    }
 }
 
 // Every process of the server holding the device database stopped (the machine still takes the

@@ -144,50 +144,51 @@ TEST(ResultsValidity, ManualPointsAreInputsNotResults)
     EXPECT_FALSE(validity.IsCurrent(order, 0));
 }
 
-// The device database the program calculates with: installed again byte for byte, or its
-// server restarted with the same data, it keeps its revision, and with it every result and
-// the SKT values read against them; another revision ends the results of the one before, and
-// SKT values read against them are not of a run on the new one.
-TEST(ResultsValidity, ResultsAndSktValuesAreOfTheDatabaseRevisionTheyWereCalculatedWith)
+// Results of an earlier state of the device database are no results of other inputs: another
+// conversion calculated on a newer one leaves them, their float data and the SKT values read
+// against them as they are, also when the order leaves the program. Results of other inputs
+// go, with the float data they were calculated with.
+TEST(ResultsValidity, ResultsOfAnEarlierDatabaseStateStayWithTheirRevisionAndFloatData)
 {
     COrderDocument order = CalculatedOrder();
-    CopyFixedText(order.Calculations[0].DbVersion, "2027.1");
+    CalculationRecord& earlier = order.Calculations[0];
+    CopyFixedText(earlier.DbVersion, "2026.2");
+    ASSERT_TRUE(earlier.Float.Known);
+    const CalculatedFloat earlierFloat = earlier.Float;
     CResultsValidity validity;
     validity.Reset(order);
     ScaleData block;
     StoreReading(block, {validity.Run(order, 0), {100.0, 50.0}, {90.0, 40.0}});
+
+    // The other conversion calculated on the database installed since.
+    CalculationRecord& newer = order.Calculations[1];
+    ASSERT_TRUE(newer.Results.Allocate(2));
+    newer.Results.ScaleType = 1;
+    newer.Results.FlowSubstance = {80.0, 40.0};
+    newer.Results.Delta = {30.0, 12.0};
+    CopyFixedText(newer.DbVersion, "2027.1");
+    newer.Float.Known = true;
+    newer.Float.FloatMass = 45.0;
+    validity.Confirm(order, 1);
+
+    for (int conversion : {0, 1})
+        EXPECT_TRUE(validity.IsCurrent(order, conversion)) << conversion;
     ScaleReading reading;
-    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
-
-    for (int reinstalled = 0; reinstalled < 3; ++reinstalled) {
-        validity.DatabaseRevision("2027.1");
-        validity.DatabaseRevision("?"); // a revision that could not be read says nothing
-        EXPECT_TRUE(validity.IsCurrent(order, 0));
-        EXPECT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
-        COrderDocument leaving = order;
-        EXPECT_FALSE(validity.DropResultsOfOtherInputs(leaving));
-    }
-
-    validity.DatabaseRevision("2027.2");
-    EXPECT_FALSE(validity.IsCurrent(order, 0));
-    EXPECT_FALSE(validity.SktValuesOfRun(order, 0, block, &reading));
+    EXPECT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
     COrderDocument leaving = order;
+    EXPECT_FALSE(validity.DropResultsOfOtherInputs(leaving));
+    EXPECT_EQ(leaving.Calculations[0].Results.NumData, 3);
+    EXPECT_EQ(GetFixedText(leaving.Calculations[0].DbVersion), "2026.2");
+    EXPECT_EQ(leaving.Calculations[0].Float.FloatMass, earlierFloat.FloatMass);
+    EXPECT_EQ(leaving.Calculations[1].Float.FloatMass, 45.0);
+
+    // Another maximum flow: the results and their float data go.
+    leaving.Calculations[0].Flows[0].MaxFlow.Value += 1.0;
     EXPECT_TRUE(validity.DropResultsOfOtherInputs(leaving));
     EXPECT_EQ(leaving.Calculations[0].Results.NumData, 0);
-
-    // The run on the new database: the same inputs and flows, and yet the SKT values must be
-    // read again; the order keeps them, and they are the run's once read against it.
-    CopyFixedText(order.Calculations[0].DbVersion, "2027.2");
-    validity.Confirm(order, 0);
-    EXPECT_TRUE(validity.IsCurrent(order, 0));
-    EXPECT_FALSE(validity.SktValuesOfRun(order, 0, block, &reading));
-    EXPECT_TRUE(HoldsSktValues(block));
-    StoreReading(block, {validity.Run(order, 0), {100.0}, {91.0}});
-    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
-    EXPECT_EQ(reading.Skt, std::vector<double>{91.0});
-    ASSERT_EQ(block.OtherRuns.size(), 1u) << "the values of the revision before stay";
-    EXPECT_EQ(block.OtherRuns[0].Run.Revision, "2027.1");
-    EXPECT_EQ(block.OtherRuns[0].Skt, (std::vector<double>{90.0, 40.0}));
+    EXPECT_FALSE(leaving.Calculations[0].Float.Known);
+    EXPECT_EQ(leaving.Calculations[1].Results.NumData, 2);
+    EXPECT_TRUE(leaving.Calculations[1].Float.Known);
 }
 
 // A run is its flows in one unit, its float positions and its revision: a unit that spells

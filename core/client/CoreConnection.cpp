@@ -83,35 +83,46 @@ bool CCoreConnection::ReadDbVersion()
     return read;
 }
 
-HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<QString>()>& programState)
+HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState)
 {
     if (!m_core)
         return E_POINTER;
     // An update that lands while the core reloads is followed by the next attempt.
-    constexpr int kAttempts = 3;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::optional<QString> revision = programState();
-        if (!revision) {
+    constexpr int kReloads = 3;
+    for (int reloads = 0;;) {
+        const std::optional<DatabaseStateName> state = programState();
+        if (!state) {
             OSR_WARNING("CCoreConnection: the program cannot read its device database");
             return E_FAIL;
         }
-        if (m_reloadPending || !ReadDbVersion() || m_dbVersion != *revision) {
-            m_reloadPending = true;
-            Variant var;
-            const HRESULT hr = m_core->UpdateDatabase(var);
-            if (FAILED(hr)) {
-                OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X to follow revision %s", static_cast<unsigned>(hr),
-                            qUtf8Printable(*revision));
-                return hr;
-            }
-            m_reloadPending = false;
-            ReadDbVersion();
-        }
-        if (m_dbVersion == *revision)
+        if (!m_reloadPending && ReadDbVersion() && m_dbVersion == state->Revision && state->Content == m_coreContent)
             return S_OK;
-        OSR_WARNING("CCoreConnection: the core's tables are of revision %s, the program's database of %s",
-                    qUtf8Printable(m_dbVersion), qUtf8Printable(*revision));
+        if (reloads == kReloads)
+            break;
+        ++reloads;
+        m_reloadPending = true;
+        Variant var;
+        const HRESULT hr = m_core->UpdateDatabase(var);
+        if (FAILED(hr)) {
+            OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X to follow revision %s", static_cast<unsigned>(hr),
+                        qUtf8Printable(state->Revision));
+            return hr;
+        }
+        m_reloadPending = false;
+        // What the database held while the core loaded, unless it changed meanwhile: the next
+        // read tells. Without a fingerprint the revision the core read decides.
+        m_coreContent = state->Content;
+        ReadDbVersion();
+        if (state->Content.isEmpty()) {
+            if (m_dbVersion == state->Revision)
+                return S_OK;
+            if (reloads == kReloads)
+                break;
+        }
     }
+    OSR_WARNING("CCoreConnection: the core's tables stay of another state than the program's database (revision "
+                "%s)",
+                qUtf8Printable(m_dbVersion));
     return E_FAIL;
 }
 
@@ -119,6 +130,7 @@ void CCoreConnection::Disconnect()
 {
     m_core.reset();
     m_reloadPending = false;
+    m_coreContent.clear();
     if (m_registered) {
         m_creator.UnregisterCore(m_programFolder);
         m_registered = false;

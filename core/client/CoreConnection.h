@@ -3,8 +3,8 @@
 // program keep it. Connect creates it (when the core is not registered, it registers the
 // core from the program folder and tries once more), reads the core's version, loads the
 // core's device tables and reads their version. Before each run FollowDatabase brings the
-// core's tables to the state of the device database the program reads, named by the revision
-// each reads with its tables, so that a run's figures and revision are of that one state.
+// core's tables to the state of the device database the program reads, known by its revision
+// and by what its tables hold, so that a run's figures and revision are of that one state.
 // Disconnect lets the object go and removes a registration this program made.
 
 #include <QString>
@@ -16,6 +16,16 @@
 
 class IOstrel32_CoreBase;
 class IOstrel32_CoreCreator;
+
+// One state of the device database as a program read it: the revision it states, and a
+// fingerprint of what the tables the core loads hold (empty where it could not be read: then
+// the revision alone names the state). A database changed without a new revision keeps the
+// one and changes the other.
+struct DatabaseStateName
+{
+    QString Revision;
+    QString Content;
+};
 
 class CCoreConnection
 {
@@ -39,14 +49,17 @@ public:
     const QString& DbVersionText() const { return m_dbVersion; }
 
     // Before a run. programState brings the program's own device database to the one installed
-    // now, reads what the run takes of it and answers the revision it read with that (none
-    // when it could not read). When the core's tables are of another revision, or its last
+    // now, reads what the run takes of it and answers the state it read with that (none when it
+    // could not read). When the core's tables are of another revision, or were not loaded by
+    // this connection from a database that held what the program reads now, or the core's last
     // reload failed, the core reloads them (it opens the database named now as well) and their
-    // revision is read again. Two updates within one run can leave the two on different
-    // states: then the program reads again, a few times at most. Fails when the core refuses
-    // the reload (another client calculating or updating, a database it cannot load), when the
-    // program could not read, or when the two stay on different states: no run may go on.
-    HRESULT FollowDatabase(const std::function<std::optional<QString>()>& programState);
+    // revision is read again; with a fingerprint the program reads once more, so that the core
+    // loaded between two reads of one state. Two updates within one run can leave the two on
+    // different states: then the program reads again, a few times at most. Fails when the core
+    // refuses the reload (another client calculating or updating, a database it cannot load),
+    // when the program could not read, or when the two stay on different states: no run may go
+    // on.
+    HRESULT FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState);
 
     // The four-part version of the core's answer "OSR(exe) 1.2.3.4; ".
     static QString TrimVersion(const QString& answer);
@@ -60,6 +73,9 @@ private:
     bool ReadDbVersion();
 
     bool m_reloadPending = false;
+    // The fingerprint of the state the core last loaded at this connection's asking; empty
+    // before its first reload.
+    QString m_coreContent;
     QString m_coreVersion = QStringLiteral("0.0.0.0");
     QString m_dbVersion = QStringLiteral("0.0.0.0");
 };

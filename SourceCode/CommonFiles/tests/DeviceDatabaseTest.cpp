@@ -203,6 +203,52 @@ TEST(DeviceDatabaseOpenTest, TheDataLinkOfTheCoreFolderServesBothDatabases)
     CRegistry::DeleteValue(RegistryRoot::LocalMachine, kCoreKey, "Path");
 }
 
+// The state a run reads names what the tables the core loads hold: a copy byte for byte has
+// the fingerprint of its original; every change of a figure the core calculates with changes
+// it, also under the same revision, and one of another table leaves it.
+TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
+{
+    CTestFolder folder;
+    OverrideExecutablePathForTesting(folder.File("ostrel"));
+    const QString installed = folder.File("OSR32DB.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), installed));
+    const auto stateNow = [] {
+        CDeviceDatabase database;
+        DeviceDatabaseState state;
+        EXPECT_EQ(database.Open(), S_OK);
+        EXPECT_TRUE(database.ReadState(205, 2, &state, true));
+        return state;
+    };
+    const DeviceDatabaseState original = stateNow();
+    ASSERT_FALSE(original.Content.isEmpty());
+    EXPECT_EQ(stateNow().Content, original.Content) << "read again";
+    const struct
+    {
+        const char* change;
+        bool sameContent;
+    } cases[] = {
+        {"UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;", false},
+        // Two floats swap their masses: the sums alone stay.
+        {"UPDATE OSR_FLOAT_DATA SET FloatMass = 4.5 WHERE Float = 21 AND FloatMaterial = 4; "
+         "UPDATE OSR_FLOAT_DATA SET FloatMass = 31.0 WHERE Float = 11 AND FloatMaterial = 1;",
+         false},
+        {"UPDATE OSR_DEVICE_DATA SET Ru_Max = Ru_Max + 1 WHERE Id = 205;", false},
+        {"UPDATE OSR_DEVICE_DATA SET ARU_Table = ARU_Table || 'X' WHERE Id = 205;", false},
+        {"UPDATE OSR_TEMPERATURE_CORRECTION SET CorrectionFactor = CorrectionFactor * 1.01;", false},
+        {"DELETE FROM OSR_ARU_TABLES WHERE rowid = (SELECT MAX(rowid) FROM OSR_ARU_TABLES);", false},
+        {"UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2;", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(QFile::remove(installed));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), installed));
+        ASSERT_EQ(InstallChangedCopy(installed, QString::fromLatin1(c.change)), QString());
+        const DeviceDatabaseState changed = stateNow();
+        EXPECT_EQ(changed.Revision, original.Revision);
+        EXPECT_EQ(changed.Content == original.Content, c.sameContent);
+    }
+}
+
 TEST(SharedUnitIdsTest, EveryUnitTheOutputSignalsNameIsAUnitOfTheSubstanceDatabase)
 {
     LiveInBinFolder();

@@ -70,6 +70,12 @@ COrderDocument MakeSampleReportOrder()
     SetFixedText(calculation.CoreVersion, QStringLiteral("2.3.1.7"));
     SetFixedText(calculation.DbVersion, QStringLiteral("2026.11"));
     SetFixedText(calculation.SubstDbVersion, QStringLiteral("4.2"));
+    // The float its results were calculated with, as a run keeps it.
+    calculation.Float.Known = true;
+    SetFixedText(calculation.Float.AlphaRuTable, GetFixedText(device.AlphaRuTable));
+    calculation.Float.FloatDiameter = device.FloatDiameter;
+    calculation.Float.FloatMass = device.FloatMass;
+    calculation.Float.FloatDensity = device.FloatDensity;
     SetMedium(calculation.Media[0], "Ethanol", "C2H5OH", 96.0, 40.0, 6.5, 1, 0.7893, 2, 1.2);
     SetMedium(calculation.Media[1], "Wasser", "H2O", 100.0, 20.0, 1.01325, 2, 0.9982, 1, 1.0);
     SetFlow(calculation.Flows[0], 1600.0);

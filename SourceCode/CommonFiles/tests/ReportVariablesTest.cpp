@@ -293,9 +293,12 @@ TEST_F(ReportVariablesTest, LookupsThatFindNothing)
     EXPECT_EQ(Get("CONE_TYPE", "fr"), "");
 }
 
-// With the standard data the record prints the float data the order's results were calculated
-// with: those the order holds, whatever database is installed now; an order that holds none
-// (an earlier layout) takes the device's own only from the state its results name.
+// The record prints the float data the conversion's results were calculated with: those it
+// keeps of its run, whatever the order's device or the database installed now hold. A
+// conversion of the earlier layout keeps none: with its own float data the order's are the
+// run's inputs; with the standard data only the state its results name gives them, and the
+// device's (which the device page fills from the database installed now) never do: else blank.
+// A conversion without results prints the order's device.
 TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
 {
     constexpr int kDevice = 205;
@@ -303,36 +306,61 @@ TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
     ASSERT_TRUE(g_osrDb.GetStandardData(kDevice, &installed));
     const QString installedRevision = g_osrDb.Revision();
     ASSERT_NE(installedRevision, "?");
+    const QString other = QStringLiteral("2025.1");
     DeviceSelection& device = m_document.Device;
     device.DeviceDataId = kDevice;
-    device.UseStandardData = 1;
+    const double kept = 31.0;
+    const double devices = installed.FloatMass * 1.5;
     const struct
     {
         const char* what;
-        double mass; // the order's, 0 for none
+        bool keptByTheConversion;
+        int useStandardData;
         QString revision;
-        QString printed;
+        QString mass;
+        QString alphaRuTable;
     } cases[] = {
-        {"the order's float", installed.FloatMass * 1.5, QStringLiteral("2025.1"),
-         FormatDouble(installed.FloatMass * 1.5, '.')},
-        {"the order's float, the same state installed", installed.FloatMass * 1.5, installedRevision,
-         FormatDouble(installed.FloatMass * 1.5, '.')},
-        {"none stored, the state installed", 0.0, installedRevision, FormatDouble(installed.FloatMass, '.')},
-        {"none stored, another state installed", 0.0, QStringLiteral("2025.1"), QStringLiteral("0.0")},
+        {"kept, another state installed", true, 1, other, QStringLiteral("31.0"), QStringLiteral("ARU-KEPT")},
+        {"kept, the same state installed", true, 1, installedRevision, QStringLiteral("31.0"),
+         QStringLiteral("ARU-KEPT")},
+        {"kept, own float data", true, 0, other, QStringLiteral("31.0"), QStringLiteral("ARU-KEPT")},
+        {"none kept, the state installed", false, 1, installedRevision, FormatDouble(installed.FloatMass, '.'),
+         installed.AlphaRuTable},
+        {"none kept, another state installed", false, 1, other, QString(), QString()},
+        {"none kept, no revision", false, 1, QString(), QString(), QString()},
+        {"none kept, own float data", false, 0, other, FormatDouble(devices, '.'), QStringLiteral("ARU-DEVICE")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFixedText(device.AlphaRuTable, c.mass != 0.0 ? QStringLiteral("ARU-25-1") : QString());
-        device.FloatDiameter = c.mass != 0.0 ? 23.5 : 0.0;
-        device.FloatMass = c.mass;
-        device.FloatDensity = c.mass != 0.0 ? 8.0 : 0.0;
+        // What the device page leaves in the order: the float data of some state or its own.
+        device.UseStandardData = c.useStandardData;
+        SetFixedText(device.AlphaRuTable, QStringLiteral("ARU-DEVICE"));
+        device.FloatDiameter = 23.5;
+        device.FloatMass = devices;
+        device.FloatDensity = 8.0;
+        CalculatedFloat& calculated = Calculation().Float;
+        calculated = CalculatedFloat{};
+        if (c.keptByTheConversion) {
+            calculated.Known = true;
+            CopyFixedText(calculated.AlphaRuTable, "ARU-KEPT");
+            calculated.FloatDiameter = 20.0;
+            calculated.FloatMass = kept;
+            calculated.FloatDensity = 7.9;
+        }
         SetFixedText(Calculation().DbVersion, c.revision);
-        EXPECT_EQ(Get("FLOAT_MASS", "en"), c.printed);
-        const QString alphaRuTable = c.mass != 0.0                     ? QStringLiteral("ARU-25-1")
-                                     : c.revision == installedRevision ? installed.AlphaRuTable
-                                                                       : QString();
-        EXPECT_EQ(Get("ALPHA_RU_TABLE", "en"), alphaRuTable);
+        EXPECT_EQ(Get("FLOAT_MASS", "en"), c.mass);
+        EXPECT_EQ(Get("ALPHA_RU_TABLE", "en"), c.alphaRuTable);
+        EXPECT_EQ(Get("FLOAT_DIAMETER", "en").isEmpty(), c.mass.isEmpty());
+        EXPECT_EQ(Get("FLOAT_DENS", "en").isEmpty(), c.mass.isEmpty());
     }
+
+    // Without results: the order's device as it stands.
+    device.UseStandardData = 1;
+    Calculation().Float = CalculatedFloat{};
+    SetFixedText(Calculation().DbVersion, other);
+    CalculationResults::Free(&Calculation().Results);
+    EXPECT_EQ(Get("FLOAT_MASS", "en"), FormatDouble(devices, '.'));
+    EXPECT_EQ(Get("ALPHA_RU_TABLE", "en"), "ARU-DEVICE");
 }
 
 TEST_F(ReportVariablesTest, MissingLanguageModuleKeepsTheBuiltInStrings)

@@ -81,6 +81,14 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
         CopyFixedText(record.CoreVersion, "2.1." + n);
         CopyFixedText(record.DbVersion, "3.2." + n);
         CopyFixedText(record.SubstDbVersion, "4.3." + n);
+        // Every conversion but the second keeps the float data of its results.
+        if (c != 1) {
+            record.Float.Known = true;
+            CopyFixedText(record.Float.AlphaRuTable, "ARU_" + n);
+            record.Float.FloatDiameter = R(20.5 + c + variant);
+            record.Float.FloatMass = R(31.25 + c * 2 + variant);
+            record.Float.FloatDensity = R(7.9 + c);
+        }
         for (int m = 0; m < 2; ++m) {
             const int seed = variant * 100 + c * 10 + m * 5;
             // The first conversion's operating medium uses user-defined units.

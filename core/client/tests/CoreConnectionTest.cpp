@@ -136,8 +136,9 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
         if (FAILED(run.refusal))
             fake.RefuseOperation("UpdateDatabase", run.refusal, CFakeCore::Times::Once);
         int reads = 0;
-        EXPECT_EQ(connection.FollowDatabase([&]() -> std::optional<QString> {
-            return run.programReads.at(std::min<qsizetype>(reads++, run.programReads.size() - 1));
+        EXPECT_EQ(connection.FollowDatabase([&]() -> std::optional<DatabaseStateName> {
+            return DatabaseStateName{run.programReads.at(std::min<qsizetype>(reads++, run.programReads.size() - 1)),
+                                     {}};
         }),
                   run.result);
         EXPECT_EQ(reads, run.programReads.size());
@@ -147,8 +148,69 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
 
     // A program that cannot read its database runs nothing.
     fake.ClearCalls();
-    EXPECT_EQ(connection.FollowDatabase([] { return std::optional<QString>(); }), E_FAIL);
+    EXPECT_EQ(connection.FollowDatabase([] { return std::optional<DatabaseStateName>(); }), E_FAIL);
     EXPECT_TRUE(fake.CallNames().isEmpty());
+}
+
+// A database changed without a new revision keeps its revision and changes what its tables
+// hold: the core reloads whenever the program read other contents than those the core last
+// loaded at this connection's asking (before its first reload they are not known), and the
+// program reads again after each reload, so that the core loaded between two reads of one
+// state. A change during the reload has the core reload once more.
+TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesHoldOtherFiguresUnderTheSameRevision)
+{
+    CFakeCore fake;
+    CFakeCoreCreator creator(fake);
+    CCoreConnection connection(creator);
+    ASSERT_TRUE(connection.Connect(kFolder));
+    const QString revision = connection.DbVersionText();
+    const struct
+    {
+        const char* what;
+        QStringList programReads; // the fingerprint the program reads, one read each
+        HRESULT result;
+        QStringList calls;
+    } runs[] = {
+        {"the first run: what the core loaded at the start is not known",
+         {"A", "A"},
+         S_OK,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
+        {"the same figures", {"A"}, S_OK, {"GetResultVariable"}},
+        {"figures changed, the revision kept",
+         {"B", "B"},
+         S_OK,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
+        {"changed again while the core reloaded",
+         {"C", "D", "D"},
+         S_OK,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
+          "GetResultVariable", "GetResultVariable"}},
+        {"changing with every read",
+         {"E", "F", "G", "H"},
+         E_FAIL,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
+          "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
+        {"the state the core loaded last", {"G"}, S_OK, {"GetResultVariable"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        fake.ClearCalls();
+        int reads = 0;
+        EXPECT_EQ(connection.FollowDatabase([&]() -> std::optional<DatabaseStateName> {
+            return DatabaseStateName{revision, run.programReads.at(reads++)};
+        }),
+                  run.result);
+        EXPECT_EQ(reads, run.programReads.size());
+        EXPECT_EQ(fake.CallNames(), run.calls);
+    }
+
+    // A new connection knows nothing of what the core loaded.
+    connection.Disconnect();
+    ASSERT_TRUE(connection.Connect(kFolder));
+    fake.ClearCalls();
+    EXPECT_EQ(connection.FollowDatabase([&] { return std::optional(DatabaseStateName{revision, "G"}); }), S_OK);
+    EXPECT_EQ(fake.CallNames(),
+              (QStringList{"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}));
 }
 
 } // namespace
