@@ -64,13 +64,14 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     m_loopTest.SetButtons({m_loopOn, m_loopOff});
     m_level = Named(new QComboBox, 1163);
     SetTypedEditable(m_level);
+    DeviceInput(m_level);
     m_level->setInsertPolicy(QComboBox::NoInsert);
     for (int step = 0; step <= 11; ++step)
         m_level->addItem(FormatFixedForScreen(4.0 + 1.6 * step, 1));
     m_level->addItem(FormatFixedForScreen(22.0, 1));
     m_level->setCurrentIndex(0);
-    m_zeroCurrent = Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104);
-    m_spanCurrent = Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100);
+    m_zeroCurrent = DeviceInput(Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104));
+    m_spanCurrent = DeviceInput(Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100));
     QPushButton* zeroTrim = Button(1105, PageText(IDS_RUN));
     QPushButton* spanTrim = Button(1101, PageText(IDS_RUN));
     QPushButton* restart = Button(1353, PageText(IDS_RESTART));
