@@ -40,20 +40,22 @@ protected:
 
 TEST_F(N6DeviceSearchInputTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevice)
 {
-    enum Input { kClick, kSpace };
+    constexpr int kClick = 0;
     const struct
     {
         const char* name;
         N6PageRole page;
         int control; // 0: the tool bar's "Daten schreiben"
-        Input input;
+        int key;     // the key pressed on the control, or a click
         int command;
+        int clickedOnA = 0; // a button the user clicked on A before
     } cases[] = {
         {"Test: Ein", N6_PAGE_TEST, 1398, kClick, 40},
         {"Test: zero trim", N6_PAGE_TEST, 1105, kClick, 45},
         {"Test: span trim", N6_PAGE_TEST, 1101, kClick, 46},
         {"Test: Neustart", N6_PAGE_TEST, 1353, kClick, 42},
-        {"Test: Neustart by its key", N6_PAGE_TEST, 1353, kSpace, 42},
+        {"Test: Neustart by its key", N6_PAGE_TEST, 1353, Qt::Key_Space, 42},
+        {"Test: the fixed output value by a key, the loop test on", N6_PAGE_TEST, 1163, Qt::Key_Down, 40, 1398},
         {"Test: Standardwerte", N6_PAGE_TEST, 1360, kClick, 138},
         {"Test: Selbsttest", N6_PAGE_TEST, 1356, kClick, 41},
         {"Test: Fehlermeldungen quittieren", N6_PAGE_TEST, 1110, kClick, 167},
@@ -73,6 +75,8 @@ TEST_F(N6DeviceSearchInputTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevic
         CN6Page* page = ShowPage<CN6Page>(c.page);
         if (c.control == 0)
             TypeInto(Child<QLineEdit>(page, kTag), QStringLiteral("FOR-A"));
+        if (c.clickedOnA != 0)
+            Click(Child<QAbstractButton>(page, c.clickedOnA));
         QWidget* target =
             c.control == 0 ? ToolBarButton(CPageTransmitter::ID_WRITE_ALL) : Child<QWidget>(page, c.control);
         ASSERT_NE(target, nullptr);
@@ -82,11 +86,11 @@ TEST_F(N6DeviceSearchInputTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevic
         Identify(0x0B);
         simulator.ClearReceived();
         WhileTheSearchRuns([&] {
-            if (c.input == kClick) {
+            if (c.key == kClick) {
                 QTest::mouseClick(target, Qt::LeftButton);
             } else {
                 target->setFocus();
-                QTest::keyClick(target, Qt::Key_Space);
+                QTest::keyClick(target, static_cast<Qt::Key>(c.key));
             }
         });
         ClickToolBar(CPageTransmitter::ID_HART_INIT);
