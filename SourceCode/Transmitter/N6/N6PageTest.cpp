@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "HartDriver.h"
@@ -267,8 +268,17 @@ void CPageTest::OnLevelChosen()
 
 void CPageTest::RunAndReadStatus(int command)
 {
+    // The status read is of the device the command was given for: another one found while a box
+    // of the command was open shows its own when it is read.
+    const auto device = [this] {
+        std::array<std::uint8_t, 5> address{};
+        if (CN6Transmitter* module = Module(); module && module->port)
+            std::copy(std::begin(module->port->longAddress), std::end(module->port->longAddress), address.begin());
+        return address;
+    };
+    const std::array<std::uint8_t, 5> givenFor = device();
     RunPageCommand(command);
-    if (Driver())
+    if (Driver() && device() == givenFor)
         ReadPageNow();
 }
 

@@ -169,3 +169,48 @@ TEST_F(N6DeviceSearchInputTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheDev
 }
 
 } // namespace
+
+namespace {
+
+// Under the box of a failed "Selbsttest" another device is found: the status read that follows
+// the command was for the device before, and the new one gets none of it.
+TEST_F(N6DeviceSearchInputTest, TheStatusReadAfterACommandIsOfTheDeviceItWasGivenFor)
+{
+    class CSwapUnderBox final : public CBoxActingNotifier
+    {
+    public:
+        CSwapUnderBox(CRecordingNotifier& record, std::function<void()> swap)
+            : CBoxActingNotifier(record), m_swap(std::move(swap))
+        {
+        }
+        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+        {
+            if (const std::function<void()> swap = std::exchange(m_swap, nullptr))
+                swap();
+            return m_record.MessageBox(text, caption, flags);
+        }
+
+    private:
+        std::function<void()> m_swap;
+    };
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
+    TakeBoxTexts();
+    simulator.SetResponseCodeOf(41, 9);
+    CSwapUnderBox notifier(m_notifier, [this] {
+        Identify(0x0B);
+        simulator.ClearReceived();
+        Page().ToolBar()->GetButton(CPageTransmitter::ID_HART_INIT)->trigger();
+    });
+    {
+        const CScopedNotifier scoped(&notifier);
+        Click(Child<QPushButton>(page, 1356));
+    }
+    EXPECT_FALSE(TakeBoxTexts().empty());
+    EXPECT_EQ(simulator.ReceivedCommands({0, 166}), (std::vector<int>{0, 166}));
+    EXPECT_EQ(simulator.ReceivedCommands({41, 48}), std::vector<int>())
+        << testing::PrintToString(simulator.ReceivedCommands());
+}
+
+} // namespace
