@@ -194,6 +194,12 @@ void CPageTest::EndDeviceWork()
     m_untoldLoopTest = PageText(IDS_ANOTHER_DEVICE_CONNECTED);
 }
 
+void CPageTest::DeviceMoved(const std::array<std::uint8_t, 5>& from, const std::array<std::uint8_t, 5>& to)
+{
+    if (m_loopTest.IsConfirmed(m_loopOn) && m_loopTestDevice == from)
+        m_loopTestDevice = to;
+}
+
 void CPageTest::TellEndedWork()
 {
     if (!m_untoldLoopTest.isEmpty())

@@ -381,6 +381,8 @@ void CN6Transmitter::TakeWrittenIdentity(const CHartCommand& record)
         return;
     const std::array<std::uint8_t, 5> address{maker, type, id[0], id[1], id[2]};
     std::copy(address.begin(), address.end(), std::begin(port->longAddress));
+    if (auto* test = dynamic_cast<n6::CPageTest*>(m_pages[N6_PAGE_TEST]))
+        test->DeviceMoved(m_deviceAddress, address);
     m_deviceAddress = address;
     driver->SetDevice(port->longAddress);
     Log(QStringLiteral("Eindeutige Kennung geschrieben: das Gerät antwortet unter %1")

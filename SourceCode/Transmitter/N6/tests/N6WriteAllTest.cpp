@@ -699,6 +699,10 @@ TEST_F(N6WriteAllTest, TheUniqueIdWrittenWithOtherValuesKeepsTheDevice)
     simulator.SetStoredValue(QStringLiteral("Device ID"), QByteArray(3, 0x0A));
     ASSERT_NO_FATAL_FAILURE(StartWithPage(2, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
     ReadAll();
+    // The loop test is left on.
+    ShowPage<CN6Page>(N6_PAGE_TEST);
+    Click(dynamic_cast<QAbstractButton*>(On(N6_PAGE_TEST, 1398)));
+    ShowPage<CN6Page>(N6_PAGE_PROCESS_CONDITIONS);
     ASSERT_TRUE(TakeBoxTexts().empty());
     TypeInto(On(N6_PAGE_PROCESS_CONDITIONS, kTag), QStringLiteral("NEUTAG"));
     TypeInto(On(N6_PAGE_PROCESS_CONDITIONS, kTemperature), QStringLiteral("21,5"));
@@ -736,6 +740,11 @@ TEST_F(N6WriteAllTest, TheUniqueIdWrittenWithOtherValuesKeepsTheDevice)
     EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_PROCESS_CONDITIONS, kTag))->text(), QStringLiteral("NEUTAG"));
     EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_FACTORY, 1357))->text(), QStringLiteral("723723"));
     WaitForPolls(2);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
+    // The loop test ends on the device at its new address when the module ends.
+    simulator.ClearReceived();
+    Module()->EndDeviceWork();
+    EXPECT_EQ(simulator.ReceivedCommands({40}), std::vector<int>{40});
     EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
 }
 
