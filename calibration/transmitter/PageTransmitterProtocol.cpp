@@ -1,5 +1,6 @@
 #include "PageTransmitterProtocol.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -91,14 +93,81 @@ public:
     QPointer<QObject> window;
 };
 
+// A click or key given while a device search runs was given for the device before it, whose
+// page it was made on: it is dropped, not carried out on the device found. A box of the search
+// (and the progress of its login) takes its own.
+class CPageTransmitterProtocol::CInputDrop final : public QObject
+{
+public:
+    CInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+    CInputDrop(const CInputDrop&) = delete;
+    CInputDrop& operator=(const CInputDrop&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override { return IsInput(event->type()) && !Passes(receiver); }
+
+private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // A window hands its input on to its widgets, which are asked then; a widget takes it only
+    // in the modal window shown now (a box of the search).
+    static bool Passes(QObject* receiver)
+    {
+        if (qobject_cast<QWindow*>(receiver))
+            return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        for (auto* widget = qobject_cast<QWidget*>(receiver); widget && modal; widget = widget->parentWidget()) {
+            if (widget == modal)
+                return true;
+        }
+        return false;
+    }
+};
+
 // While one lives, a device search asked for waits; the last one to end asks for it again.
 class CPageTransmitterProtocol::CSearch
 {
 public:
-    explicit CSearch(CPageTransmitterProtocol& page) : m_page(&page) { ++page.m_searching; }
+    explicit CSearch(CPageTransmitterProtocol& page) : m_page(&page)
+    {
+        if (page.m_searching++ == 0)
+            page.m_inputDrop = std::make_unique<CInputDrop>();
+    }
     ~CSearch()
     {
-        if (!m_page || --m_page->m_searching > 0 || !std::exchange(m_page->m_searchAgain, false))
+        if (!m_page)
+            return;
+        if (m_page->m_searching == 1) {
+            // What was clicked or typed while the window thread searched waits in the queue:
+            // it goes now, dropped, before anything can take it for input about the device found.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (!m_page)
+                return;
+            m_page->m_inputDrop.reset();
+        }
+        if (--m_page->m_searching > 0 || !std::exchange(m_page->m_searchAgain, false))
             return;
         PostWindowMessage(m_page.data(), HartMessages().initHartComm, 0, 0);
     }

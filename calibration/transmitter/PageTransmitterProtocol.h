@@ -145,5 +145,8 @@ private:
     // runs once this one is over, so a device change is decided once, for one device.
     class CSearch;
     int m_searching = 0;
+    // Drops the input given while a search runs.
+    class CInputDrop;
+    std::unique_ptr<CInputDrop> m_inputDrop;
     bool m_searchAgain = false;
 };

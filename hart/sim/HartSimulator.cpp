@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "HartFrame.h"
 
@@ -692,8 +693,22 @@ bool CHartSimulator::Apply(const Request& request, std::map<QString, QByteArray>
         m_protection = protection;
         return true;
     }
-    default:
+    default: {
+        const auto field = [&requestFields](const char* name) {
+            const auto found = requestFields.find(QString::fromLatin1(name));
+            return found == requestFields.end() ? QByteArray() : found->second;
+        };
+        const QByteArray maker = field("Manufacturer ID");
+        const QByteArray type = field("Device Type");
+        const QByteArray id = field("Device ID");
+        if (maker.size() == 1 && type.size() == 1 && id.size() == 3) {
+            m_identityWritten = true;
+            m_writtenIdentity[0] = static_cast<std::uint8_t>(maker.at(0));
+            m_writtenIdentity[1] = static_cast<std::uint8_t>(type.at(0));
+            std::memcpy(m_writtenIdentity + 2, id.constData(), 3);
+        }
         return true;
+    }
     }
 }
 
@@ -891,5 +906,10 @@ QByteArray CHartSimulator::BuildAnswer(const Request& request, std::uint8_t& res
     if (m_faults.badChecksum)
         checksum ^= 0xFF;
     frame.push_back(checksum);
+    if (std::exchange(m_identityWritten, false)) {
+        m_manufacturerId = m_writtenIdentity[0];
+        m_deviceType = m_writtenIdentity[1];
+        std::memcpy(m_deviceId, m_writtenIdentity + 2, 3);
+    }
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
 }

@@ -14,7 +14,9 @@
 // the names the descriptions of commands 1 to 3 use, and a unit written by command 44 or 53
 // is the one they report; without descriptions those three are answered as the standard
 // lays them out. Command 6 moves the device to a new polling
-// address, command 166 checks the access code of its protection level, and every accepted
+// address, a write whose request carries "Manufacturer ID", "Device Type" and "Device ID" gives
+// the device that identity (its long address) once it answered it from the old one, command 166
+// checks the access code of its protection level, and every accepted
 // write sets the "configuration changed" bit (0x40) of the device status until command 38
 // resets it. Commands it does not know get response code 64. Faults can be switched on for
 // the tests.
@@ -162,6 +164,9 @@ private:
     std::uint8_t m_manufacturerId = 0x26;
     std::uint8_t m_deviceType = 230;
     std::uint8_t m_deviceId[3] = {0x01, 0x02, 0x03};
+    // The identity a write gave the device, taken once its answer is built.
+    bool m_identityWritten = false;
+    std::uint8_t m_writtenIdentity[5] = {};
     std::uint8_t m_pollingAddress = 0;
     float m_current = 4.0f;
     float m_value = 0.0f;

@@ -588,5 +588,10 @@ BOOL CHartPageData::RunPageCommand(int command, const HartRequestFields& fields,
         ShowCommandError(InsertHartArgument(theN6App.LoadString(IDS_COMMAND_FAILED), record.errorText));
         return FALSE;
     }
+    // What was typed for the device went to it.
+    for (const HartRequestField& field : fields) {
+        if (field.source)
+            field.source->setProperty(kTypedNotSent, false);
+    }
     return TRUE;
 }

@@ -56,6 +56,10 @@ struct HartRequestField
 };
 using HartRequestFields = std::vector<HartRequestField>;
 
+// The property of a plain page field that holds a value the user typed or chose there and no
+// command sent yet.
+inline constexpr const char* kTypedNotSent = "n6TypedNotSent";
+
 // The box that names the values not sent and what the user can do about each.
 void ShowHeldBackBox(const std::vector<HartHeldBackField>& heldBack);
 // Why a field cannot take a text: no number in the screen's format (with an example), no

@@ -1,12 +1,15 @@
 #include "N6Page.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "HartControl.h"
 #include "HartDriver.h"
 #include "HartMessages.h"
 #include "N6App.h"
+#include "N6DialogItems.h"
 #include "N6PageIcons.h"
 #include "N6StringIds.h"
 #include "N6Transmitter.h"
@@ -16,6 +19,8 @@ namespace {
 
 // The property that marks a list the page fills from the device.
 constexpr const char* kDeviceList = "n6DeviceList";
+// The property that marks a plain field typed into for the device shown.
+constexpr const char* kDeviceInput = "n6DeviceInput";
 
 } // namespace
 
@@ -123,10 +128,34 @@ QPlainTextEdit* CN6Page::DeviceList(QPlainTextEdit* list)
     return list;
 }
 
+void CN6Page::MarkDeviceInput(QWidget* field)
+{
+    field->setProperty(kDeviceInput, true);
+    const auto typed = [field] { field->setProperty(kTypedNotSent, true); };
+    auto* combo = qobject_cast<QComboBox*>(field);
+    if (combo)
+        connect(combo, &QComboBox::activated, field, typed);
+    if (QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(field))
+        connect(edit, &QLineEdit::textEdited, field, typed);
+}
+
+QString CN6Page::ForgetDeviceInput(QWidget* field)
+{
+    const bool typed = field->property(kTypedNotSent).toBool();
+    field->setProperty(kTypedNotSent, false);
+    if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        combo->setCurrentIndex(-1);
+        combo->clearEditText();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        edit->clear();
+    }
+    return typed ? n6::FieldLabel(field) : QString();
+}
+
 QStringList CN6Page::ForgetDevice()
 {
     // The changes dropped are named as the user left them, before anything ends.
-    const QStringList dropped = CHartPageData::ForgetDevice();
+    QStringList dropped = CHartPageData::ForgetDevice();
     StopCyclic(Driver());
     EndDeviceWork();
     for (QWidget* widget : findChildren<QWidget*>()) {
@@ -134,6 +163,10 @@ QStringList CN6Page::ForgetDevice()
             control->ForgetDevice();
         else if (auto* list = qobject_cast<QPlainTextEdit*>(widget); list && list->property(kDeviceList).toBool())
             list->clear();
+        else if (widget->property(kDeviceInput).toBool())
+            dropped << ForgetDeviceInput(widget);
     }
+    dropped.removeAll(QString());
+    dropped.removeDuplicates();
     return dropped;
 }

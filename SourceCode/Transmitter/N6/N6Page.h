@@ -69,6 +69,15 @@ protected:
     virtual void EndDeviceWork() {}
     // A list the page fills from the device itself, bound to no field: emptied with the device.
     static QPlainTextEdit* DeviceList(QPlainTextEdit* list);
+    // A plain field (a line edit or an editable combo box) whose value a button of the page sends
+    // to the device shown, bound to no field: emptied with the device, and named among the changes
+    // dropped when a value typed or chosen there was not sent.
+    template <typename Field>
+    static Field* DeviceInput(Field* field)
+    {
+        MarkDeviceInput(field);
+        return field;
+    }
     CTransmitterModule* CommandModule() const override;
     // A polled answer has come into the cyclic record.
     virtual void OnCyclicData() {}
@@ -92,6 +101,9 @@ protected:
     bool m_pollOnEnter = true;
 
 private:
+    static void MarkDeviceInput(QWidget* field);
+    // Empties a field of DeviceInput; its label when it held a value typed and not sent.
+    static QString ForgetDeviceInput(QWidget* field);
     void LockCyclicRecord(bool lock);
 
     CN6Transmitter* m_module;

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "HartDriver.h"
@@ -64,13 +65,14 @@ CPageTest::CPageTest(CN6Transmitter* module, QWidget* parent)
     m_loopTest.SetButtons({m_loopOn, m_loopOff});
     m_level = Named(new QComboBox, 1163);
     SetTypedEditable(m_level);
+    DeviceInput(m_level);
     m_level->setInsertPolicy(QComboBox::NoInsert);
     for (int step = 0; step <= 11; ++step)
         m_level->addItem(FormatFixedForScreen(4.0 + 1.6 * step, 1));
     m_level->addItem(FormatFixedForScreen(22.0, 1));
     m_level->setCurrentIndex(0);
-    m_zeroCurrent = Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104);
-    m_spanCurrent = Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100);
+    m_zeroCurrent = DeviceInput(Named(new QLineEdit(FormatFixedForScreen(4.0, 1)), 1104));
+    m_spanCurrent = DeviceInput(Named(new QLineEdit(FormatFixedForScreen(20.0, 1)), 1100));
     QPushButton* zeroTrim = Button(1105, PageText(IDS_RUN));
     QPushButton* spanTrim = Button(1101, PageText(IDS_RUN));
     QPushButton* restart = Button(1353, PageText(IDS_RESTART));
@@ -192,6 +194,12 @@ void CPageTest::EndDeviceWork()
     m_untoldLoopTest = PageText(IDS_ANOTHER_DEVICE_CONNECTED);
 }
 
+void CPageTest::DeviceMoved(const std::array<std::uint8_t, 5>& from, const std::array<std::uint8_t, 5>& to)
+{
+    if (m_loopTest.IsConfirmed(m_loopOn) && m_loopTestDevice == from)
+        m_loopTestDevice = to;
+}
+
 void CPageTest::TellEndedWork()
 {
     if (!m_untoldLoopTest.isEmpty())
@@ -266,8 +274,17 @@ void CPageTest::OnLevelChosen()
 
 void CPageTest::RunAndReadStatus(int command)
 {
+    // The status read is of the device the command was given for: another one found while a box
+    // of the command was open shows its own when it is read.
+    const auto device = [this] {
+        std::array<std::uint8_t, 5> address{};
+        if (CN6Transmitter* module = Module(); module && module->port)
+            std::copy(std::begin(module->port->longAddress), std::end(module->port->longAddress), address.begin());
+        return address;
+    };
+    const std::array<std::uint8_t, 5> givenFor = device();
     RunPageCommand(command);
-    if (Driver())
+    if (Driver() && device() == givenFor)
         ReadPageNow();
 }
 

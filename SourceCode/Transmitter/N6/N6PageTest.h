@@ -39,6 +39,8 @@ public:
     // The module ends: a loop test still on is ended on its device (command 40 with 0), which
     // would otherwise go on driving a fixed current into the loop. The trace log says how it went.
     void EndLoopTest();
+    // The device took the identity written: a loop test it holds is still its own.
+    void DeviceMoved(const std::array<std::uint8_t, 5>& from, const std::array<std::uint8_t, 5>& to);
 
     // The box of a loop test left on at the device before, once every page is done with it.
     void TellEndedWork() override;

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTextEdit>
+#include <limits>
 #include <utility>
 
 #include "HartCommand.h"
@@ -333,10 +334,23 @@ void CN6Transmitter::WriteAll(QWidget* current)
             ShowHeldBackBox(heldBack);
         return;
     }
+    // The device answers at its new address once it took its identity: that goes last, after
+    // everything else meant for it.
+    for (CHartCommand* record : commandQueue) {
+        if (record->number == kIdentityCommand)
+            record->executionPriority = std::numeric_limits<int>::min();
+    }
     const int queued = static_cast<int>(commandQueue.size());
+    // No poll between the run and the new address.
+    driver->LockCyclic(TRUE);
     const int failed = RunCommandQueue(TRUE);
     const int notSent = NotRunCount();
     const std::vector<CHartCommand*> sent = std::exchange(commandQueue, {});
+    for (const CHartCommand* record : sent) {
+        if (record->number == kIdentityCommand && !record->errorFlag)
+            TakeWrittenIdentity(*record);
+    }
+    driver->LockCyclic(FALSE);
     for (N6PageRole role : kWritePages) {
         if (CN6Page* page = m_pages[role]) {
             page->WriteDone();
@@ -353,6 +367,26 @@ void CN6Transmitter::WriteAll(QWidget* current)
     ReadAll(current);
     if (!heldBack.empty())
         ShowHeldBackBox(heldBack);
+}
+
+void CN6Transmitter::TakeWrittenIdentity(const CHartCommand& record)
+{
+    std::uint8_t maker = 0, type = 0;
+    const std::uint8_t* id = nullptr;
+    int size = 0;
+    CHartCommand written = record;
+    if (!port || !written.GetInt8(QStringLiteral("Manufacturer ID"), maker) ||
+        !written.GetInt8(QStringLiteral("Device Type"), type) ||
+        !written.GetFieldData(QStringLiteral("Device ID"), id, size) || !id || size != 3)
+        return;
+    const std::array<std::uint8_t, 5> address{maker, type, id[0], id[1], id[2]};
+    std::copy(address.begin(), address.end(), std::begin(port->longAddress));
+    if (auto* test = dynamic_cast<n6::CPageTest*>(m_pages[N6_PAGE_TEST]))
+        test->DeviceMoved(m_deviceAddress, address);
+    m_deviceAddress = address;
+    driver->SetDevice(port->longAddress);
+    Log(QStringLiteral("Eindeutige Kennung geschrieben: das Gerät antwortet unter %1")
+            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(address.data()), 5).toHex(' '))));
 }
 
 BOOL CN6Transmitter::GetSupportedDeviceTypes(const std::uint8_t** types, int* count)

@@ -34,6 +34,8 @@ public:
     static constexpr std::uint8_t kDeviceType = 230;
     static constexpr std::uint8_t kLoginCommand = 166;
     static constexpr std::uint8_t kLogoutProtection = 0x7B;
+    // Writes the device's identity, its unique id with it.
+    static constexpr std::uint8_t kIdentityCommand = 155;
 
     CN6Transmitter();
     // Deletes the driver (and its poll thread); the host destroyed the pages before.
@@ -74,6 +76,8 @@ private:
     // what became of them: not read, or not sent), and a run cut short by a hung-up line says
     // so first.
     void ShowFailureBox(int queued, int failed, int notRun, unsigned notRunText) const;
+    // The device took the identity written: it is the same device at the address that makes up.
+    void TakeWrittenIdentity(const CHartCommand& record);
     // Names the changes the pages dropped with the device, not sent.
     void ShowDroppedBox(QStringList dropped) const;
     // Every page forgets the device and ends its work of it, showing nothing; the labels of the

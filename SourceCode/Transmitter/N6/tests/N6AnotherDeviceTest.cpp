@@ -10,6 +10,7 @@
 
 #include "HartEdit.h"
 #include "HartMultiLineEdit.h"
+#include "N6DialogItems.h"
 #include "N6PageFixture.h"
 #include "N6PageLinearization.h"
 #include "RecordingNotifier.h"
@@ -64,8 +65,10 @@ protected:
         const std::uint8_t other[3] = {0x0B, 0x0B, 0x0B};
         simulator.SetIdentity(0x26, type, other);
         ClickToolBar(CPageTransmitter::ID_HART_INIT);
-        TakeBoxTexts();
+        m_lastBoxes = TakeBoxTexts();
     }
+    // The boxes of the last IdentifyB.
+    std::vector<std::string> m_lastBoxes;
 };
 
 TEST_F(N6AnotherDeviceTest, NothingAPageShowedOfTheDeviceBeforeStays)
@@ -344,3 +347,84 @@ TEST_F(N6AnotherDeviceTest, ADeviceChangeWithNothingTypedNamesNoChange)
 }
 
 } // namespace
+
+// The Test page's fixed output value and its external readings were typed for the device before:
+// another device found empties them, the change names those typed and not sent, and a click
+// sends none of them to the new device.
+TEST_F(N6AnotherDeviceTest, TheTestPagesTypedValuesGoWithTheDevice)
+{
+    constexpr int kLevel = 1163, kZeroReading = 1104, kSpanReading = 1100, kLoopOn = 1398, kZeroTrim = 1105,
+                  kSpanTrim = 1101;
+    const QString droppedBox =
+        QStringLiteral("Die Änderungen für das vorige Gerät wurden nicht geschickt und sind verworfen:\n");
+    const struct
+    {
+        const char* name;
+        std::uint8_t type;
+        bool typeLevel, typeZero, typeSpan;
+        bool sendZero; // the zero trim clicked on A, which took it
+    } cases[] = {
+        {"nothing typed", CN6Transmitter::kDeviceType, false, false, false, false},
+        {"all typed", CN6Transmitter::kDeviceType, true, true, true, false},
+        {"the zero reading typed and sent, the span typed", CN6Transmitter::kDeviceType, false, true, true, true},
+        {"all typed, B not served", 99, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        const std::uint8_t a[3] = {0x0A, 0x0A, 0x0A};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(1));
+        CN6Page* test = ShowPage<CN6Page>(N6_PAGE_TEST);
+        auto* level = Child<QComboBox>(test, kLevel);
+        auto* zero = Child<QLineEdit>(test, kZeroReading);
+        auto* span = Child<QLineEdit>(test, kSpanReading);
+        QStringList expected;
+        if (c.typeLevel) {
+            TypeInto(level, QStringLiteral("14,0"));
+            expected << n6::FieldLabel(level);
+        }
+        if (c.typeZero)
+            TypeInto(zero, QStringLiteral("4,07"));
+        if (c.sendZero) {
+            Click(Child<QPushButton>(test, kZeroTrim));
+            ASSERT_EQ(simulator.ReceivedCommands({45}), std::vector<int>{45});
+        } else if (c.typeZero) {
+            expected << n6::FieldLabel(zero);
+        }
+        if (c.typeSpan) {
+            TypeInto(span, QStringLiteral("19,93"));
+            expected << n6::FieldLabel(span);
+        }
+        ASSERT_TRUE(TakeBoxTexts().empty());
+
+        IdentifyB(c.type);
+        const std::vector<std::string> boxes = m_lastBoxes;
+        std::vector<std::string> dropped;
+        for (const std::string& box : boxes) {
+            if (QString::fromStdString(box).startsWith(droppedBox))
+                dropped.push_back(box);
+        }
+        EXPECT_EQ(dropped,
+                  expected.isEmpty()
+                      ? std::vector<std::string>()
+                      : std::vector<std::string>{(droppedBox + expected.join(QLatin1Char('\n'))).toStdString()})
+            << testing::PrintToString(boxes);
+        EXPECT_EQ(level->currentText(), QString());
+        EXPECT_EQ(zero->text(), QString());
+        EXPECT_EQ(span->text(), QString());
+
+        // Nothing typed for A goes to B.
+        simulator.ClearReceived();
+        for (int button : {kLoopOn, kZeroTrim, kSpanTrim})
+            Click(Child<QPushButton>(test, button));
+        TakeBoxTexts();
+        EXPECT_EQ(simulator.ReceivedCommands({40, 45, 46}), std::vector<int>());
+        // A change with nothing typed since names nothing.
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        for (const std::string& box : TakeBoxTexts())
+            EXPECT_FALSE(QString::fromStdString(box).startsWith(droppedBox)) << box;
+    }
+}

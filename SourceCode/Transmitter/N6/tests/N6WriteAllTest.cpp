@@ -682,3 +682,70 @@ TEST_F(N6WriteAllTest, TheLoginInTheLogShowsNoByteOfTheCode)
 }
 
 } // namespace
+
+namespace {
+
+// The unique id written on the Factory page with the tag and a temperature in one write-all:
+// every value reaches the device, the identity last, the read-back is answered at the new
+// address, and the device stays the one the pages show.
+TEST_F(N6WriteAllTest, TheUniqueIdWrittenWithOtherValuesKeepsTheDevice)
+{
+    constexpr int kTemperature = 1393;
+    const std::uint8_t a[3] = {0x0A, 0x0A, 0x0A};
+    simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, a);
+    simulator.SetStoredValue(QStringLiteral("Manufacturer ID"), QByteArray(1, 0x26));
+    simulator.SetStoredValue(QStringLiteral("Device Type"),
+                             QByteArray(1, static_cast<char>(CN6Transmitter::kDeviceType)));
+    simulator.SetStoredValue(QStringLiteral("Device ID"), QByteArray(3, 0x0A));
+    ASSERT_NO_FATAL_FAILURE(StartWithPage(2, N6_PAGE_PROCESS_CONDITIONS, kProcessConditionsButton));
+    ReadAll();
+    // The loop test is left on.
+    ShowPage<CN6Page>(N6_PAGE_TEST);
+    Click(dynamic_cast<QAbstractButton*>(On(N6_PAGE_TEST, 1398)));
+    ShowPage<CN6Page>(N6_PAGE_PROCESS_CONDITIONS);
+    ASSERT_TRUE(TakeBoxTexts().empty());
+    TypeInto(On(N6_PAGE_PROCESS_CONDITIONS, kTag), QStringLiteral("NEUTAG"));
+    TypeInto(On(N6_PAGE_PROCESS_CONDITIONS, kTemperature), QStringLiteral("21,5"));
+    ShowPage<CN6Page>(N6_PAGE_FACTORY);
+    // 0x0B0B0B
+    TypeInto(On(N6_PAGE_FACTORY, 1357), QStringLiteral("723723"));
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
+    const std::vector<CHartSimulator::Received> requests = simulator.ReceivedRequests();
+    std::vector<int> writes;
+    bool allAnswered = true;
+    std::size_t identityAt = requests.size();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        allAnswered = allAnswered && requests[i].responseCode == 0;
+        if (std::find(kChangingCommands.begin(), kChangingCommands.end(), requests[i].command) !=
+            kChangingCommands.end())
+            writes.push_back(requests[i].command);
+        if (requests[i].command == 155)
+            identityAt = i;
+    }
+    EXPECT_EQ(writes, (std::vector<int>{152, 18, 155}));
+    EXPECT_TRUE(allAnswered) << testing::PrintToString(simulator.ReceivedCommands());
+    // The read-back came after the identity, from the device at its new address.
+    ASSERT_LT(identityAt, requests.size());
+    EXPECT_GT(requests.size() - identityAt, 5u) << testing::PrintToString(simulator.ReceivedCommands());
+    EXPECT_EQ(Hart(N6_PAGE_FACTORY, 1357)->GetState(), HART_STATE_NORMAL);
+    EXPECT_EQ(StoredFloat(QStringLiteral("Temperature Value")), 21.5f);
+
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_PROCESS_CONDITIONS, kTag))->text(), QStringLiteral("NEUTAG"));
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_FACTORY, 1357))->text(), QStringLiteral("723723"));
+    // A search finds the same device: nothing the pages show goes.
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_PROCESS_CONDITIONS, kTag))->text(), QStringLiteral("NEUTAG"));
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(On(N6_PAGE_FACTORY, 1357))->text(), QStringLiteral("723723"));
+    WaitForPolls(2);
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
+    // The loop test ends on the device at its new address when the module ends.
+    simulator.ClearReceived();
+    Module()->EndDeviceWork();
+    EXPECT_EQ(simulator.ReceivedCommands({40}), std::vector<int>{40});
+    EXPECT_EQ(TakeBoxTexts(), std::vector<std::string>());
+}
+
+} // namespace

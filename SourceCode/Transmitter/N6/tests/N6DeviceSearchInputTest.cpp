@@ -1,0 +1,216 @@
+// A click or key given on a page while the window thread searches the device waits in the queue
+// until the search is over: it was given for the device before, and nothing of it reaches the
+// device found, against hartsim on COM 1 with its record of requests read back.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include "N6PageFixture.h"
+#include "RecordingNotifier.h"
+
+namespace {
+
+class N6DeviceSearchInputTest : public CN6PageFixture
+{
+protected:
+    // A and B answer on the same line, one after the other: same maker and type, ids of their own.
+    void Identify(std::uint8_t id)
+    {
+        const std::uint8_t deviceId[3] = {id, id, id};
+        simulator.SetIdentity(0x26, CN6Transmitter::kDeviceType, deviceId);
+    }
+    // The action runs once the window thread takes its queue again: in the search that runs now,
+    // a click or key the user gave meanwhile.
+    void WhileTheSearchRuns(std::function<void()> action)
+    {
+        m_acted = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, action = std::move(action)] {
+                m_acted = true;
+                action();
+            },
+            Qt::QueuedConnection);
+    }
+    QWidget* ToolBarButton(int id) { return Page().ToolBar()->widgetForAction(Page().ToolBar()->GetButton(id)); }
+
+    bool m_acted = false;
+};
+
+TEST_F(N6DeviceSearchInputTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevice)
+{
+    constexpr int kClick = 0;
+    const struct
+    {
+        const char* name;
+        N6PageRole page;
+        int control; // 0: the tool bar's "Daten schreiben"
+        int key;     // the key pressed on the control, or a click
+        int command;
+        int clickedOnA = 0; // a button the user clicked on A before
+    } cases[] = {
+        {"Test: Ein", N6_PAGE_TEST, 1398, kClick, 40},
+        {"Test: zero trim", N6_PAGE_TEST, 1105, kClick, 45},
+        {"Test: span trim", N6_PAGE_TEST, 1101, kClick, 46},
+        {"Test: Neustart", N6_PAGE_TEST, 1353, kClick, 42},
+        {"Test: Neustart by its key", N6_PAGE_TEST, 1353, Qt::Key_Space, 42},
+        {"Test: the fixed output value by a key, the loop test on", N6_PAGE_TEST, 1163, Qt::Key_Down, 40, 1398},
+        {"Test: Standardwerte", N6_PAGE_TEST, 1360, kClick, 138},
+        {"Test: Selbsttest", N6_PAGE_TEST, 1356, kClick, 41},
+        {"Test: Fehlermeldungen quittieren", N6_PAGE_TEST, 1110, kClick, 167},
+        {"Werk: Werkseinstellungen", N6_PAGE_FACTORY, 1359, kClick, 139},
+        {"Ausgangsgrößen: counter Reset", N6_PAGE_OUTPUT_VALUES, 1137, kClick, 137},
+        {"Ausgangsgrößen: counter Stop", N6_PAGE_OUTPUT_VALUES, 1139, kClick, 136},
+        {"Linearisierung: Beginn", N6_PAGE_LINEARIZATION, 1375, kClick, 143},
+        {"Prozessbedingungen: Daten schreiben", N6_PAGE_PROCESS_CONDITIONS, 0, kClick, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        Identify(0x0A);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+        ReadAll();
+        CN6Page* page = ShowPage<CN6Page>(c.page);
+        if (c.control == 0)
+            TypeInto(Child<QLineEdit>(page, kTag), QStringLiteral("FOR-A"));
+        if (c.clickedOnA != 0)
+            Click(Child<QAbstractButton>(page, c.clickedOnA));
+        QWidget* target =
+            c.control == 0 ? ToolBarButton(CPageTransmitter::ID_WRITE_ALL) : Child<QWidget>(page, c.control);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isEnabled());
+        TakeBoxTexts();
+
+        Identify(0x0B);
+        simulator.ClearReceived();
+        WhileTheSearchRuns([&] {
+            if (c.key == kClick) {
+                QTest::mouseClick(target, Qt::LeftButton);
+            } else {
+                target->setFocus();
+                QTest::keyClick(target, static_cast<Qt::Key>(c.key));
+            }
+        });
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        ProcessEvents();
+        ASSERT_TRUE(m_acted);
+        EXPECT_EQ(simulator.ReceivedCommands({c.command}), std::vector<int>())
+            << testing::PrintToString(simulator.ReceivedCommands());
+        EXPECT_EQ(simulator.ReceivedCommands({0, 166}), (std::vector<int>{0, 166}));
+    }
+}
+
+// The search over, the page takes clicks again, for the device it shows now.
+TEST_F(N6DeviceSearchInputTest, AClickAfterTheSearchGoesToTheDeviceFound)
+{
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
+    Identify(0x0B);
+    simulator.ClearReceived();
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    TakeBoxTexts();
+    Click(Child<QPushButton>(page, 1353));
+    EXPECT_EQ(simulator.ReceivedCommands({42}), std::vector<int>{42});
+    EXPECT_TRUE(TakeBoxTexts().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A recording of A on the Factory page, and its button clicked while B is searched: the file
+// keeps A's rows, gets none of B, and no recording runs for B.
+TEST_F(N6DeviceSearchInputTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheDeviceBefore)
+{
+    const struct
+    {
+        const char* name;
+        bool stopBefore; // the user stopped A's recording before the change
+    } cases[] = {{"Stop clicked in the search", false}, {"Start clicked in the search", true}};
+    const QString file = QStringLiteral("recA.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        Identify(0x0A);
+        simulator.SetPrimaryVariable(12.0f, 50.0f);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+        CN6Page* factory = ShowPage<CN6Page>(N6_PAGE_FACTORY);
+        auto* record = Child<QPushButton>(factory, 1377);
+        TypeInto(Child<QLineEdit>(factory, 1161), file);
+        Click(record);
+        ASSERT_TRUE(record->isChecked());
+        WaitForLines(file, 3);
+        if (c.stopBefore)
+            Click(record);
+        const QStringList rowsOfA = FileLines(file);
+        ASSERT_GE(rowsOfA.size(), 3);
+        TakeBoxTexts();
+
+        Identify(0x0B);
+        simulator.SetPrimaryVariable(7.5f, 33.0f);
+        WhileTheSearchRuns([&] { QTest::mouseClick(record, Qt::LeftButton); });
+        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        ProcessEvents();
+        ASSERT_TRUE(m_acted);
+        EXPECT_FALSE(record->isChecked());
+        EXPECT_EQ(record->text(), QStringLiteral("Start"));
+        // B is polled for the page shown, into no file.
+        WaitForPolls(2);
+        const QStringList rows = FileLines(file);
+        EXPECT_EQ(rows.mid(0, rowsOfA.size()), rowsOfA);
+        for (const QString& row : rows.mid(1))
+            EXPECT_EQ(row.split(QLatin1Char(',')).mid(1, 2), rowsOfA.value(1).split(QLatin1Char(',')).mid(1, 2))
+                << row.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Under the box of a failed "Selbsttest" another device is found: the status read that follows
+// the command was for the device before, and the new one gets none of it.
+TEST_F(N6DeviceSearchInputTest, TheStatusReadAfterACommandIsOfTheDeviceItWasGivenFor)
+{
+    class CSwapUnderBox final : public CBoxActingNotifier
+    {
+    public:
+        CSwapUnderBox(CRecordingNotifier& record, std::function<void()> swap)
+            : CBoxActingNotifier(record), m_swap(std::move(swap))
+        {
+        }
+        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+        {
+            if (const std::function<void()> swap = std::exchange(m_swap, nullptr))
+                swap();
+            return m_record.MessageBox(text, caption, flags);
+        }
+
+    private:
+        std::function<void()> m_swap;
+    };
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
+    TakeBoxTexts();
+    simulator.SetResponseCodeOf(41, 9);
+    CSwapUnderBox notifier(m_notifier, [this] {
+        Identify(0x0B);
+        simulator.ClearReceived();
+        Page().ToolBar()->GetButton(CPageTransmitter::ID_HART_INIT)->trigger();
+    });
+    {
+        const CScopedNotifier scoped(&notifier);
+        Click(Child<QPushButton>(page, 1356));
+    }
+    EXPECT_FALSE(TakeBoxTexts().empty());
+    EXPECT_EQ(simulator.ReceivedCommands({0, 166}), (std::vector<int>{0, 166}));
+    EXPECT_EQ(simulator.ReceivedCommands({41, 48}), std::vector<int>())
+        << testing::PrintToString(simulator.ReceivedCommands());
+}
+
+} // namespace
