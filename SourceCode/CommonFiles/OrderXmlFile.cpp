@@ -275,9 +275,6 @@ void WriteScales(TiXmlElement* calculation, const COrderDocument& document, cons
         if (!entry.Year.empty())
             typed["YEAR"] = entry.Year;
         WriteVariables(variables, typed);
-        // Always there: a file without it is of a layout that kept a scale's own texts with the
-        // typed ones.
-        WriteVariables(AddXmlElement(scale, "ownvariables"), entry.OwnVariables);
         const bool ownScale = ScaleBlockConversion(document, owner, index, 0) < 0;
         for (int slot = 0; slot < 2; ++slot) {
             const ScaleData& data = entry.Data[slot];
@@ -289,6 +286,9 @@ void WriteScales(TiXmlElement* calculation, const COrderDocument& document, cons
             WriteScaleData(scaleData, data, ownScale,
                            conversion >= 0 ? RunOfResults(document.Calculations[std::size_t(conversion)]) : ScaleRun{});
         }
+        // Always there: a file without it is of a layout that kept a scale's own texts with the
+        // typed ones.
+        WriteVariables(AddXmlElement(scale, "ownvariables"), entry.OwnVariables);
     }
 }
 
@@ -317,10 +317,12 @@ bool WithinDocumentBounds(const TiXmlElement* root)
         scales += CountChildElements(scaleList, "scale");
         for (const TiXmlElement* scale = scaleList ? scaleList->FirstChildElement("scale") : nullptr; scale;
              scale = scale->NextSiblingElement("scale")) {
-            variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable");
+            variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable") +
+                         CountChildElements(scale->FirstChildElement("ownvariables"), "variable");
             for (const TiXmlElement* data = scale->FirstChildElement("scaledata"); data;
                  data = data->NextSiblingElement("scaledata")) {
-                scalePoints += CountChildElements(data, "point");
+                scalePoints += CountChildElements(data, "point") +
+                               CountChildElements(data->FirstChildElement("ownpoints"), "point");
                 // A reading of another run costs about what a scale does.
                 scales += CountChildElements(data, "sktrun");
                 for (const TiXmlElement* run = data->FirstChildElement("sktrun"); run;

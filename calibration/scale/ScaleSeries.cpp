@@ -75,11 +75,11 @@ void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CR
                 if (data.Skt.empty() || !data.SktRun.Empty())
                     continue;
                 // A scale of its own has typed flows, none of a conversion.
-                if (ownScale) {
-                    if (data.Own.Skt.empty())
-                        data.Own = {{}, data.Q, data.Skt};
+                if (ownScale && data.Own.Skt.empty()) {
+                    data.Own = {{}, data.Q, data.Skt};
                 } else {
-                    data.SktRun = validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
+                    if (!ownScale)
+                        data.SktRun = validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
                     // Results not current now tell nothing of what the values were read against.
                     if (!data.SktRun.Empty())
                         continue;

@@ -2083,6 +2083,29 @@ TEST_F(PageScaleScaleTest, EveryReadingKeepsItsOriginThroughEverySwitch)
          {},
          {},
          {}},
+        // Read at 0,9982 kg/l, a detour through "nur Skala" while the density becomes 0,8 and the
+        // tenths are calculated: the values stay with the run they were read against.
+        {"a detour through a scale of its own while the density changes",
+         [&] {
+             startOne("Wasser 20 C");
+             typeColumn(1, waterSkt);
+             conversion1("nur Skala");
+             ClickCommand(kOperatingMediumPage);
+             TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+             CalculateTenPercentSteps();
+             ClickCommand(kScalePage);
+             conversion1("Wasser 20 C");
+             EXPECT_EQ(PointColumn(1), Rows({}));
+         },
+         0,
+         tenths,
+         Rows({}),
+         {},
+         Numbers({10, 20, 30, 40, 50}),
+         {},
+         {},
+         {},
+         {}},
         {"an order of the earlier layout calculated anew",
          startEarlierLayout,
          0,
