@@ -145,7 +145,8 @@ struct CalculationResults
 // its inputs and however often a database was opened (ScaleRun.h compares them).
 struct ScaleRun
 {
-    // The device database revision the results were calculated with.
+    // The device database revision the results were calculated with: told, not part of what
+    // the run is (an update that leaves the device as it was gives the same run).
     std::string Revision;
     // Per support point with a result: the operating and the reference flow in kg/h, then
     // the float position.
@@ -172,12 +173,15 @@ struct ScaleData
     int Subdivisions = 0; // -1 none
     std::vector<double> Q;
     std::vector<double> Skt;
-    // The run Q and Skt were read against; empty for the flows of a scale of its own, and for
-    // values whose run is not known (then read against the results the order holds).
+    // The run Q and Skt were read against; empty for values whose run is not known: the plain
+    // points of a file of the earlier layout until it is opened, never shown beside flows.
     ScaleRun SktRun;
     // Values read against other runs of the conversion: kept with their flows, never shown
-    // beside another run's, and taken back when their run returns.
+    // beside another run's, and taken back when their run returns. An empty run is none known.
     std::vector<ScaleReading> OtherRuns;
+    // The flows and SKT values typed for a scale of its own ("nur Skala"), no run's: shown
+    // only while the scale is its own, kept while it shows a conversion.
+    ScaleReading Own;
 };
 
 // One scale of a conversion's scale series (the scale subsystem gives it its meaning).
@@ -189,6 +193,11 @@ struct ScaleSeriesEntry
     // The variables are texts typed for the scale. Orders of the earlier layout stored the text
     // of every field, also those the order fills (false): those are the order's, not typed.
     bool VariablesTyped = true;
+    // The texts of the scale while it is its own ("nur Skala"): every field it shows then. They
+    // stay the scale's and never show beside a conversion's flows.
+    std::map<std::string, std::string> OwnVariables;
+    // "YEAR": when the scale was made; empty for a scale not shown yet.
+    std::string Year;
     ScaleData Data[2];
 
     // Empty file name and variables; both slots without conversion and subdivisions (-1).

@@ -200,7 +200,8 @@ void WriteScalePoints(TiXmlElement* parent, const std::vector<double>& q, const 
 }
 
 // SKT values of another run than the results the order holds, with that run: readers that
-// know no such element read the block as holding none.
+// know no such element read the block as holding none. A reading of no known run goes without
+// support points, and no run matches it.
 void WriteOtherRun(TiXmlElement* scaleData, const ScaleReading& reading)
 {
     TiXmlElement* element = AddXmlElement(scaleData, "sktrun");
@@ -215,23 +216,47 @@ void WriteOtherRun(TiXmlElement* scaleData, const ScaleReading& reading)
     WriteScalePoints(element, reading.Q, reading.Skt);
 }
 
-// A block's points are the values read against the results the order holds (or the flows of
-// a scale of its own), as ever; every other reading goes with its run.
-void WriteScaleData(TiXmlElement* scaleData, const ScaleData& data, const ScaleRun& results)
+// A block's points are, as ever, the flows of a scale of its own ("points" own) or the values
+// read against the results the order holds ("points" run); "points" says which, so that no
+// reading is taken for the other. Every other reading goes with its origin: a scale's own
+// pairs while it shows a conversion in "ownpoints", values of other runs with their run.
+void WriteScaleData(TiXmlElement* scaleData, const ScaleData& data, bool ownScale, const ScaleRun& results)
 {
     std::vector<ScaleReading> readings = {{data.SktRun, data.Q, data.Skt}};
     readings.insert(readings.end(), data.OtherRuns.begin(), data.OtherRuns.end());
     std::size_t points = readings.size();
-    for (std::size_t i = 0; i < readings.size() && points == readings.size(); ++i)
-        if (SameRun(readings[i].Run, results))
-            points = i;
-    if (points == readings.size() && data.SktRun.Empty())
-        points = 0;
-    if (points < readings.size())
-        WriteScalePoints(scaleData, readings[points].Q, readings[points].Skt, readings[points].Run, results);
+    if (ownScale) {
+        if (!data.Own.Skt.empty()) {
+            SetXmlText(scaleData, "points", "own");
+            WriteScalePoints(scaleData, data.Own.Q, data.Own.Skt);
+        }
+    } else {
+        for (std::size_t i = 0; i < readings.size() && points == readings.size(); ++i)
+            if (!readings[i].Skt.empty() && SameRun(readings[i].Run, results))
+                points = i;
+        if (points < readings.size()) {
+            SetXmlText(scaleData, "points", "run");
+            WriteScalePoints(scaleData, readings[points].Q, readings[points].Skt, readings[points].Run, results);
+        } else if (data.SktRun.Empty() && !data.Skt.empty()) {
+            // Points of the earlier layout not taken as of any run yet stay as they came.
+            points = 0;
+            WriteScalePoints(scaleData, data.Q, data.Skt);
+        }
+        if (!data.Own.Skt.empty())
+            WriteScalePoints(AddXmlElement(scaleData, "ownpoints"), data.Own.Q, data.Own.Skt);
+    }
     for (std::size_t i = 0; i < readings.size(); ++i)
         if (i != points && !readings[i].Skt.empty())
             WriteOtherRun(scaleData, readings[i]);
+}
+
+void WriteVariables(TiXmlElement* parent, const std::map<std::string, std::string>& variables)
+{
+    for (const auto& [name, value] : variables) {
+        TiXmlElement* variable = AddXmlElement(parent, "variable");
+        SetXmlText(variable, "name", name);
+        SetXmlText(variable, "value", value);
+    }
 }
 
 void WriteScales(TiXmlElement* calculation, const COrderDocument& document, const CalculationRecord& owner)
@@ -245,24 +270,25 @@ void WriteScales(TiXmlElement* calculation, const COrderDocument& document, cons
         // Marks the texts as typed for the scale; without it they are of the earlier layout.
         if (entry.VariablesTyped)
             SetXmlInt(variables, "typed", 1);
-        for (const auto& [name, value] : entry.Variables) {
-            TiXmlElement* variable = AddXmlElement(variables, "variable");
-            SetXmlText(variable, "name", name);
-            SetXmlText(variable, "value", value);
-        }
+        std::map<std::string, std::string> typed = entry.Variables;
+        // The year the scale was made is the scale's; every reader finds it among its texts.
+        if (!entry.Year.empty())
+            typed["YEAR"] = entry.Year;
+        WriteVariables(variables, typed);
+        const bool ownScale = ScaleBlockConversion(document, owner, index, 0) < 0;
         for (int slot = 0; slot < 2; ++slot) {
             const ScaleData& data = entry.Data[slot];
             TiXmlElement* scaleData = AddXmlElement(scale, "scaledata");
             SetXmlInt(scaleData, "idx", slot);
             SetXmlInt(scaleData, "calculation", data.Calculation);
             SetXmlInt(scaleData, "subdivisions", data.Subdivisions);
-            // A scale of its own has typed flows, none of a conversion.
-            const int conversion = ScaleBlockConversion(document, owner, index, 0) < 0
-                                       ? -1
-                                       : ScaleBlockConversion(document, owner, index, slot);
-            WriteScaleData(scaleData, data,
+            const int conversion = ownScale ? -1 : ScaleBlockConversion(document, owner, index, slot);
+            WriteScaleData(scaleData, data, ownScale,
                            conversion >= 0 ? RunOfResults(document.Calculations[std::size_t(conversion)]) : ScaleRun{});
         }
+        // Always there: a file without it is of a layout that kept a scale's own texts with the
+        // typed ones.
+        WriteVariables(AddXmlElement(scale, "ownvariables"), entry.OwnVariables);
     }
 }
 
@@ -291,10 +317,12 @@ bool WithinDocumentBounds(const TiXmlElement* root)
         scales += CountChildElements(scaleList, "scale");
         for (const TiXmlElement* scale = scaleList ? scaleList->FirstChildElement("scale") : nullptr; scale;
              scale = scale->NextSiblingElement("scale")) {
-            variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable");
+            variables += CountChildElements(scale->FirstChildElement("scalevariables"), "variable") +
+                         CountChildElements(scale->FirstChildElement("ownvariables"), "variable");
             for (const TiXmlElement* data = scale->FirstChildElement("scaledata"); data;
                  data = data->NextSiblingElement("scaledata")) {
-                scalePoints += CountChildElements(data, "point");
+                scalePoints += CountChildElements(data, "point") +
+                               CountChildElements(data->FirstChildElement("ownpoints"), "point");
                 // A reading of another run costs about what a scale does.
                 scales += CountChildElements(data, "sktrun");
                 for (const TiXmlElement* run = data->FirstChildElement("sktrun"); run;
@@ -356,16 +384,49 @@ void ReadScalePoints(const TiXmlElement* parent, std::vector<double>& q, std::ve
     }
 }
 
-void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumbers& numbers)
+// The plain points of a block whose origin the order's conversions tell: read against the
+// results the file holds ("points" run), or of the earlier layout, which said nothing.
+struct PlainPoints
+{
+    int calculation = 0;
+    int entry = 0;
+    int block = 0;
+    bool ofResults = false;
+};
+
+// What the conversions tell once every one is read: the plain points' origin, and whose the
+// texts of a scale are that a layout before own texts stored with the typed ones.
+struct ScaleOrigins
+{
+    std::vector<PlainPoints> points;
+    std::vector<PlainPoints> texts;
+};
+
+void ReadVariables(const TiXmlElement* parent, std::map<std::string, std::string>& variables)
+{
+    for (const TiXmlElement* variable = parent ? parent->FirstChildElement("variable") : nullptr; variable;
+         variable = variable->NextSiblingElement("variable"))
+        variables[XmlText(variable, "name")] = XmlText(variable, "value");
+}
+
+void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumbers& numbers, ScaleOrigins& origins,
+               PlainPoints at)
 {
     ScaleSeriesEntry::Init(&entry);
     ReadXmlField(element, "scaledefinitionfile", entry.ScaleDefinitionFile);
     if (const TiXmlElement* variables = element->FirstChildElement("scalevariables")) {
         entry.VariablesTyped = XmlInt(variables, "typed") != 0;
-        for (const TiXmlElement* variable = variables->FirstChildElement("variable"); variable;
-             variable = variable->NextSiblingElement("variable"))
-            entry.Variables[XmlText(variable, "name")] = XmlText(variable, "value");
+        ReadVariables(variables, entry.Variables);
     }
+    // The year the scale was made, also the one an earlier layout stored with every text.
+    if (const auto year = entry.Variables.find("YEAR"); year != entry.Variables.end()) {
+        entry.Year = year->second;
+        entry.Variables.erase(year);
+    }
+    if (const TiXmlElement* own = element->FirstChildElement("ownvariables"))
+        ReadVariables(own, entry.OwnVariables);
+    else
+        origins.texts.push_back(at);
     for (const TiXmlElement* scaleData = element->FirstChildElement("scaledata"); scaleData;
          scaleData = scaleData->NextSiblingElement("scaledata")) {
         const int slot = XmlInt(scaleData, "idx");
@@ -374,8 +435,19 @@ void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumber
         ScaleData& data = entry.Data[slot];
         data.Calculation = XmlInt(scaleData, "calculation");
         data.Subdivisions = XmlInt(scaleData, "subdivisions");
-        // Its points were read against the results the file holds.
-        ReadScalePoints(scaleData, data.Q, data.Skt, numbers);
+        const std::string origin = XmlText(scaleData, "points");
+        if (origin == "own") {
+            ReadScalePoints(scaleData, data.Own.Q, data.Own.Skt, numbers);
+        } else {
+            ReadScalePoints(scaleData, data.Q, data.Skt, numbers);
+            if (!data.Skt.empty()) {
+                at.block = slot;
+                at.ofResults = origin == "run";
+                origins.points.push_back(at);
+            }
+        }
+        if (const TiXmlElement* own = scaleData->FirstChildElement("ownpoints"))
+            ReadScalePoints(own, data.Own.Q, data.Own.Skt, numbers);
         for (const TiXmlElement* run = scaleData->FirstChildElement("sktrun"); run;
              run = run->NextSiblingElement("sktrun")) {
             ScaleReading reading;
@@ -391,7 +463,8 @@ void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumber
     }
 }
 
-void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& series, CFileNumbers& numbers)
+void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& series, CFileNumbers& numbers,
+                ScaleOrigins& origins, int calculation)
 {
     if (!element)
         return;
@@ -402,8 +475,46 @@ void ReadScales(const TiXmlElement* element, std::vector<ScaleSeriesEntry>& seri
     series.resize(count);
     std::size_t index = 0;
     for (const TiXmlElement* scale = element->FirstChildElement("scale"); scale;
-         scale = scale->NextSiblingElement("scale"))
-        ReadScale(scale, series[index++], numbers);
+         scale = scale->NextSiblingElement("scale")) {
+        ReadScale(scale, series[index], numbers, origins, {calculation, static_cast<int>(index), 0, false});
+        ++index;
+    }
+}
+
+// Once every conversion is read: points read against the file's results are of their run; the
+// points of the earlier layout are a scale's own where it is its own, else they wait for the
+// program to tell whether the results they were read against are current.
+void PlaceScaleOrigins(COrderDocument& order, const ScaleOrigins& origins)
+{
+    // A scale of its own stored its texts among the typed ones: they are its own.
+    for (const PlainPoints& at : origins.texts) {
+        CalculationRecord& owner = order.Calculations[std::size_t(at.calculation)];
+        ScaleSeriesEntry& entry = owner.Scales[std::size_t(at.entry)];
+        if (ScaleBlockConversion(order, owner, at.entry, 0) < 0)
+            entry.OwnVariables.swap(entry.Variables);
+    }
+    for (const PlainPoints& at : origins.points) {
+        CalculationRecord& owner = order.Calculations[std::size_t(at.calculation)];
+        ScaleData& data = owner.Scales[std::size_t(at.entry)].Data[at.block];
+        const bool ownScale = ScaleBlockConversion(order, owner, at.entry, 0) < 0;
+        if (!at.ofResults) {
+            if (ownScale) {
+                data.Own = {{}, std::move(data.Q), std::move(data.Skt)};
+                data.Q.clear();
+                data.Skt.clear();
+            }
+            continue;
+        }
+        const int conversion = ownScale ? -1 : ScaleBlockConversion(order, owner, at.entry, at.block);
+        if (conversion >= 0)
+            data.SktRun = RunOfResults(order.Calculations[std::size_t(conversion)]);
+        if (data.SktRun.Empty()) {
+            // Read against results the file no longer holds: of no run known.
+            data.OtherRuns.insert(data.OtherRuns.begin(), ScaleReading{{}, std::move(data.Q), std::move(data.Skt)});
+            data.Q.clear();
+            data.Skt.clear();
+        }
+    }
 }
 
 } // namespace
@@ -508,6 +619,7 @@ bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNum
         return false;
     ReadFields(comission, order.Header, kOrderHeaderFields, numbers);
 
+    ScaleOrigins origins;
     for (const TiXmlElement* element = root->FirstChildElement("Calculation"); element;
          element = element->NextSiblingElement("Calculation")) {
         const int index = order.AddCalculation();
@@ -523,8 +635,9 @@ bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNum
             ReadFields(calculated, record.Float, kCalculatedFloatFields, numbers);
             record.Float.Known = true;
         }
-        ReadScales(element->FirstChildElement("scales"), record.Scales, numbers);
+        ReadScales(element->FirstChildElement("scales"), record.Scales, numbers, origins, index);
     }
+    PlaceScaleOrigins(order, origins);
     order.ComputeNormValues();
     if (order.CalculationCount() > 0)
         order.CurrentCalculation = 0;

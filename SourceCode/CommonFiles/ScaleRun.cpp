@@ -61,7 +61,9 @@ ScaleRun RunOfResults(const CalculationRecord& record)
 
 bool SameRun(const ScaleRun& a, const ScaleRun& b)
 {
-    if (a.Empty() || b.Empty() || a.Revision != b.Revision || a.Points.size() != b.Points.size())
+    // The revision is not compared: an update that leaves every flow and position as it was
+    // leaves the device as it was.
+    if (a.Empty() || b.Empty() || a.Points.size() != b.Points.size())
         return false;
     for (std::size_t i = 0; i < a.Points.size(); ++i)
         if (!SameFigure(a.Points[i], b.Points[i]))
@@ -111,9 +113,7 @@ void StoreReading(ScaleData& block, ScaleReading reading)
         others.erase(std::remove_if(others.begin(), others.end(),
                                     [&reading](const ScaleReading& kept) { return SameRun(kept.Run, reading.Run); }),
                      others.end());
-    // Typed flows of a scale of its own are replaced by the grid; values of a run are kept.
-    const bool bothOwnFlows = block.SktRun.Empty() && reading.Run.Empty();
-    if (!block.Skt.empty() && !bothOwnFlows && !SameRun(block.SktRun, reading.Run))
+    if (!block.Skt.empty() && !SameRun(block.SktRun, reading.Run))
         others.push_back({std::move(block.SktRun), std::move(block.Q), std::move(block.Skt)});
     block.SktRun = std::move(reading.Run);
     block.Q = std::move(reading.Q);

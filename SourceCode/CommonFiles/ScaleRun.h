@@ -1,8 +1,8 @@
 #pragma once
 // Which run SKT values were read against, asked alike by the calibration program's pages and
 // by the order file. A run is what its results are: the flows of both media at its support
-// points in one unit (kg/h), the float positions there and the device database revision they
-// were calculated with; not the unit that spelled the inputs, nor how often a file was opened.
+// points in one unit (kg/h) and the float positions there; not the unit that spelled the
+// inputs, nor the revision of a database that gave the same, nor how often a file was opened.
 
 #include "OrderRecords.h"
 
@@ -14,7 +14,7 @@ bool SameRun(const ScaleRun& a, const ScaleRun& b);
 // A flow read against one run, in the unit of the operating flows of another, the same run.
 double FlowInUnitOf(double flow, const ScaleRun& readAgainst, const ScaleRun& run);
 
-// The block holds SKT values, of whichever run.
+// The block holds SKT values, of whichever run (a scale's own are none of a run).
 bool HoldsSktValues(const ScaleData& block);
 // The values the block keeps of the run (the latest or another), their flows in the unit of
 // the run given (its FlowFactor); false where it keeps none.

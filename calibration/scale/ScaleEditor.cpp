@@ -93,6 +93,11 @@ int ScaleGrid::FindRow(int column, const QString& text) const
     return -1;
 }
 
+bool IsFlowMark(const std::string& name)
+{
+    return name.size() >= 4 && name[0] == 'Q' && name[2] == '_' && name.back() >= '0' && name.back() <= '9';
+}
+
 std::string ScaleKomNo(int position)
 {
     char number[16];
@@ -291,11 +296,17 @@ void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringLis
         points.SetText(row, 2 * block + 1, QString());
     }
     if (!flows) {
-        const std::size_t count = std::min(data.Q.size(), data.Skt.size());
-        // A scale of its own: the flows typed with their SKT values.
-        for (std::size_t k = 0; k < count && k < std::size_t(kPointRows); ++k) {
-            points.SetText(int(k), 2 * block, FormatDouble(data.Q[k]));
-            points.SetText(int(k), 2 * block + 1, FormatDouble(data.Skt[k]));
+        // A scale of its own: the flows typed with their SKT values. A later scale that has
+        // none shows the first scale's flows, to be read anew.
+        const ScaleReading* own = &data.Own;
+        const CalculationRecord* conversion = BoundConversion();
+        if (own->Q.empty() && m_actScaleSeries > 0 && conversion && conversion->ScaleCount() > 0)
+            own = &conversion->Scales[0].Data[block].Own;
+        const bool ofThisScale = own == &data.Own;
+        for (std::size_t k = 0; k < own->Q.size() && k < std::size_t(kPointRows); ++k) {
+            points.SetText(int(k), 2 * block, FormatDouble(own->Q[k]));
+            if (ofThisScale && k < own->Skt.size())
+                points.SetText(int(k), 2 * block + 1, FormatDouble(own->Skt[k]));
         }
         return;
     }
@@ -314,6 +325,52 @@ void CScaleEditor::ShowPoints(const ScaleData& data, int block, const QStringLis
             }
         }
     }
+}
+
+void CScaleEditor::ShowEntryPoints()
+{
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    const bool fromConversions = FillsFromConversions();
+    for (int b = 0; b < 2; ++b) {
+        const QStringList flows = ConversionFlowTexts(BlockConversion(b));
+        ShowPoints(entry ? entry->Data[b] : ScaleData{}, b, fromConversions ? &flows : nullptr);
+    }
+    Changed(PART_POINTS);
+}
+
+void CScaleEditor::ShowEntryTexts()
+{
+    // Nothing another scale or mode showed stays; the rest-point labels say what generation
+    // gives them until the entry names its own.
+    m_orderValues.clear();
+    std::vector<std::string> names;
+    for (const ScaleVariable& variable : m_scale.Variables())
+        if (!variable.name.empty() && !IsFlowMark(variable.name))
+            names.push_back(variable.name);
+    for (const std::string& name : names)
+        m_scale.SetVariable(name, name == "RP1" || name == "RP2" ? std::string("RP") : std::string());
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    if (entry) {
+        const auto show = [this](const std::map<std::string, std::string>& texts) {
+            for (const auto& [name, value] : texts)
+                m_scale.SetVariable(name, value);
+        };
+        if (OwnScale()) {
+            show(entry->OwnVariables);
+        } else {
+            // The scale's own texts of fields the order does not fill; the order's follow.
+            show(entry->OwnVariables);
+            show(entry->Variables);
+        }
+    }
+    // The year the scale was made; a scale not stored yet is made now.
+    m_scale.SetVariable("YEAR", entry && !entry->Year.empty() ? entry->Year : std::to_string(Today().year()));
+    Changed(PART_FIELDS | PART_VIEW);
+}
+
+bool CScaleEditor::HasBlock(int block) const
+{
+    return block == 0 ? m_scale.DynamicData(1).baseType != SCALE_BASE_UNDEFINED : m_scale.HasSecondBlock();
 }
 
 bool CScaleEditor::SktValuesOfRun(int block, const ScaleData& data, ScaleReading* reading) const
@@ -347,13 +404,6 @@ void CScaleEditor::LoadSeriesEntry()
     ScaleSeriesEntry& entry = *current;
     ScaleSeriesEntry& first = BoundConversion()->Scales[0];
     const bool isFirst = m_actScaleSeries == 0;
-
-    // Nothing the previous scale showed stays; a definition loaded below starts as it comes.
-    m_orderValues.clear();
-    for (int row = 0; row < fields.RowCount(); ++row) {
-        fields.SetText(row, 2, QString());
-        m_scale.SetVariable(ToCp1252(fields.Text(row, 0)), std::string());
-    }
 
     // The first scale names the series' definition. A later scale shown without one (the
     // page was left on it) loads it too, so that the series can be walked from there.
@@ -391,33 +441,28 @@ void CScaleEditor::LoadSeriesEntry()
     TakeConversions(entry);
     Changed(PART_CHOICES);
 
-    if (!isFirst) {
-        for (int b = 0; b < 2; ++b)
-            if (entry.Data[b].Q.empty())
-                entry.Data[b].Q = first.Data[b].Q;
-    }
+    ShowEntryPoints();
 
-    const bool fromConversions = FillsFromConversions();
-    for (int b = 0; b < 2; ++b) {
-        const QStringList flows = ConversionFlowTexts(b == 0 ? m_conversion1 : m_conversion2);
-        ShowPoints(entry.Data[b], b, fromConversions ? &flows : nullptr);
-    }
-    Changed(PART_POINTS);
-
-    if (!isFirst && entry.Variables.empty()) {
-        entry.Variables = first.Variables;
-        entry.VariablesTyped = first.VariablesTyped;
-        for (auto& [name, value] : entry.Variables) {
+    // A later scale takes the first one's texts, those of a scale of its own too.
+    const auto takeFirsts = [this](std::map<std::string, std::string>& texts,
+                                   const std::map<std::string, std::string>& firsts) {
+        texts = firsts;
+        for (auto& [name, value] : texts) {
             if ((name.size() > 7 && name.compare(0, 3, "_RP") == 0) ||
                 (name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0))
                 value.clear();
         }
-        entry.Variables["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
+        texts["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
+    };
+    if (!isFirst && entry.Variables.empty()) {
+        takeFirsts(entry.Variables, first.Variables);
+        entry.VariablesTyped = first.VariablesTyped;
     }
+    if (!isFirst && entry.OwnVariables.empty() && !first.OwnVariables.empty())
+        takeFirsts(entry.OwnVariables, first.OwnVariables);
     // The entry keeps what the user typed; what the order and the conversions give is
     // taken from them as they are now.
-    for (const auto& [name, value] : entry.Variables)
-        m_scale.SetVariable(name, value);
+    ShowEntryTexts();
     FillFromConversions();
     RebuildFieldsGrid();
     m_showsEntry = true;
@@ -450,17 +495,24 @@ void CScaleEditor::StoreSeriesEntry()
     StorePoints();
 
     // The entry keeps the texts typed for the scale. A field showing what the order gives
-    // stays the order's: a changed order shows next time.
-    entry.Variables.clear();
+    // stays the order's: a changed order shows next time. A scale of its own keeps every text
+    // it shows as its own, apart from those typed while it showed a conversion.
+    const bool own = OwnScale();
+    std::map<std::string, std::string>& texts = own ? entry.OwnVariables : entry.Variables;
+    texts.clear();
     for (int row = 0; row < fields.RowCount(); ++row) {
         const std::string name = ToCp1252(fields.Text(row, 0));
         const std::string value = ToCp1252(fields.Text(row, 2));
         const auto given = m_orderValues.find(name);
-        if (name.empty() || value.empty() || (given != m_orderValues.end() && given->second == value))
+        if (name.empty() || value.empty() || (!own && given != m_orderValues.end() && given->second == value))
             continue;
-        entry.Variables[name] = value;
+        if (name == "YEAR")
+            entry.Year = value;
+        else
+            texts[name] = value;
     }
-    entry.VariablesTyped = true;
+    if (!own)
+        entry.VariablesTyped = true;
 }
 
 void CScaleEditor::RegenerateScale(bool rebuildFields)
@@ -524,13 +576,14 @@ QStringList CScaleEditor::WithoutGraduation()
         if (!lines.contains(line))
             lines << line;
     };
+    // A definition without the block has no graduation to lose.
     for (int b = 0; b < 2; ++b)
-        if (AwaitsCalculation(b))
+        if (HasBlock(b) && AwaitsCalculation(b))
             add(LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b))));
     // Said until the user types the first value read again; the entry keeps those of the
     // other run, so that they return with it.
     for (int b = 0; b < 2; ++b)
-        if (SktValuesToReadAgain(b) && SktColumnEmpty(b))
+        if (HasBlock(b) && SktValuesToReadAgain(b) && SktColumnEmpty(b))
             add(LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b))));
     return lines;
 }
@@ -557,6 +610,7 @@ void CScaleEditor::OnDefinitionFileSelected()
 
 void CScaleEditor::OnConversion1Selected()
 {
+    const bool wasOwn = OwnScale();
     const int data = conversion1.SelectedData(-1);
     if (IsConversionIndex(data)) {
         m_scaleOnly = 0;
@@ -565,8 +619,22 @@ void CScaleEditor::OnConversion1Selected()
         m_scaleOnly = 1;
         m_conversion1 = 0;
     }
-    if (ScaleSeriesEntry* entry = CurrentEntry())
+    ScaleSeriesEntry* entry = CurrentEntry();
+    if (entry && m_showsEntry) {
+        // A scale made its own keeps the texts it showed, as its own.
+        if (!wasOwn && OwnScale() && entry->OwnVariables.empty())
+            for (const ScaleVariable& variable : m_scale.Variables())
+                if (!variable.name.empty() && variable.name != "YEAR" && !variable.value.empty() &&
+                    !IsFlowMark(variable.name))
+                    entry->OwnVariables[variable.name] = variable.value;
+    }
+    if (entry)
         entry->Data[0].Calculation = m_scaleOnly ? -1 : m_conversion1;
+    if (entry && m_showsEntry) {
+        // Only what belongs to the mode, the scale and the definition shows now.
+        ShowEntryTexts();
+        ShowEntryPoints();
+    }
     UpdateControls();
     FillScaleVariables();
     OnSubdivision1Selected();

@@ -5,6 +5,7 @@
 // scale. The editor page shows the choices and grids held here and hands user input back;
 // tests drive this class directly.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -118,6 +119,9 @@ public:
     // The printer to print on; null when there is none or the user cancelled. owned keeps a
     // printer made for this job.
     std::function<QPrinter*(std::unique_ptr<QPrinter>* owned)> ChoosePrinter;
+
+    // The day a scale made now is made on ("YEAR").
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     // Whose answer says which conversions' results belong to their inputs as they are now
     // (the results page's); without one no conversion gives flows.
@@ -241,8 +245,20 @@ private:
     int BlockConversion(int block) const { return block == 0 ? m_conversion1 : m_conversion2; }
     // The entry's points of a block in the point grid. With the conversion's flows, an SKT
     // value goes beside the flow it was read at, only while it belongs to the conversion's
-    // run as it is now; without, the flows typed with them.
+    // run as it is now; without, the scale's own pairs (a later scale without any: the first
+    // scale's flows, SKT values empty).
     void ShowPoints(const ScaleData& data, int block, const QStringList* flows);
+    // The entry's points of every block as its mode shows them: the grid never keeps what it
+    // held for another mode, scale or definition.
+    void ShowEntryPoints();
+    // The entry's texts as its mode shows them: a scale of its own its own texts, one showing
+    // conversions the texts typed for it (those of fields the order does not fill also its
+    // own ones); the order's follow from FillFromConversions. YEAR is when the scale was made.
+    void ShowEntryTexts();
+    // The scale shows no conversion: its points and texts are its own.
+    bool OwnScale() const { return !FillsFromConversions(); }
+    // The definition has the block (0, 1) to graduate.
+    bool HasBlock(int block) const;
     // The block's SKT values of the run of the conversion it shows, their flows in its unit
     // now (the results page's answer); false where it keeps none of that run.
     bool SktValuesOfRun(int block, const ScaleData& data, ScaleReading* reading) const;
@@ -282,6 +298,9 @@ private:
     bool m_showsEntry = false;
     unsigned m_changes = PART_ALL;
 };
+
+// The flow marks generation makes: "Q<b>_<i>".
+bool IsFlowMark(const std::string& name);
 
 // The order's "<SubPositionNo>/<ComissionNo>.<position, three digits>" (Windows-1252).
 std::string ScaleKomNo(int position);

@@ -26,12 +26,6 @@ bool IsDynamicLayer(const std::string& name)
     return name == kDynamicLayers[0] || name == kDynamicLayers[1];
 }
 
-// The flow marks generation makes: "Q<b>_<i>".
-bool IsFlowMark(const std::string& name)
-{
-    return name.size() >= 4 && name[0] == 'Q' && name[2] == '_' && name.back() >= '0' && name.back() <= '9';
-}
-
 double ScreenNumber(const QString& text)
 {
     return ReadInterfaceNumber(ToCp1252(text));
@@ -108,11 +102,12 @@ void CScaleEditor::StorePoints()
         return;
     // A block whose conversion awaits its calculation shows no flows, and one whose SKT values
     // must be read again none of them until the first is typed: its entry keeps the points it
-    // has as they are.
+    // has as they are. So does a block the definition shows no column of.
     bool keep[2];
     ScaleReading typed[2];
     for (int b = 0; b < 2; ++b)
-        keep[b] = AwaitsCalculation(b) || (SktValuesToReadAgain(b) && SktColumnEmpty(b));
+        keep[b] = (b == 1 && !m_scale.HasSecondBlock()) || AwaitsCalculation(b) ||
+                  (SktValuesToReadAgain(b) && SktColumnEmpty(b));
     for (int row = 0; row < kPointRows; ++row) {
         for (int b = 0; b < 2; ++b) {
             if (keep[b])
@@ -126,11 +121,15 @@ void CScaleEditor::StorePoints()
         }
     }
     // Values typed beside a conversion's flows were read against its run as it is now; those
-    // of its other runs stay with theirs.
+    // of its other runs stay with theirs. A scale of its own has its own pairs, of no run.
     for (int b = 0; b < 2; ++b) {
         if (keep[b])
             continue;
-        if (FillsFromConversions() && m_validity)
+        if (OwnScale()) {
+            entry->Data[b].Own = std::move(typed[b]);
+            continue;
+        }
+        if (m_validity)
             typed[b].Run = m_validity->Run(g_orderDocument, BlockConversion(b));
         StoreReading(entry->Data[b], std::move(typed[b]));
     }
@@ -168,8 +167,13 @@ void CScaleEditor::OnFieldEdited(int row)
         m_scale.SetVariable(name, value);
         RegenerateScale(false);
     }
-    if (ScaleSeriesEntry* entry = CurrentEntry())
-        entry->Variables[name] = value;
+    ScaleSeriesEntry* entry = CurrentEntry();
+    if (!entry)
+        return;
+    if (name == "YEAR")
+        entry->Year = value;
+    else
+        (OwnScale() ? entry->OwnVariables : entry->Variables)[name] = value;
 }
 
 void CScaleEditor::FillLayerGrid()

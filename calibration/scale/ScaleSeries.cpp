@@ -25,6 +25,8 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
         for (const auto& [name, value] : source[i].Variables)
             target[i].Variables[name] = value;
         target[i].VariablesTyped = source[i].VariablesTyped;
+        target[i].OwnVariables = source[i].OwnVariables;
+        target[i].Year = source[i].Year;
         for (int b = 0; b < 2; ++b) {
             target[i].Data[b].Calculation = source[i].Data[b].Calculation;
             target[i].Data[b].Subdivisions = source[i].Data[b].Subdivisions;
@@ -34,6 +36,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
                                          source[i].Data[b].Skt.end());
             target[i].Data[b].SktRun = source[i].Data[b].SktRun;
             target[i].Data[b].OtherRuns = source[i].Data[b].OtherRuns;
+            target[i].Data[b].Own = source[i].Data[b].Own;
         }
     }
 }
@@ -66,13 +69,24 @@ void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CR
 {
     for (CalculationRecord& owner : document.Calculations) {
         for (int entry = 0; entry < owner.ScaleCount(); ++entry) {
-            // A scale of its own has typed flows, none of a conversion.
-            if (ScaleBlockConversion(document, owner, entry, 0) < 0)
-                continue;
+            const bool ownScale = ScaleBlockConversion(document, owner, entry, 0) < 0;
             for (int block = 0; block < 2; ++block) {
                 ScaleData& data = owner.Scales[std::size_t(entry)].Data[block];
-                if (!data.Q.empty() && data.SktRun.Empty())
-                    data.SktRun = validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
+                if (data.Skt.empty() || !data.SktRun.Empty())
+                    continue;
+                // A scale of its own has typed flows, none of a conversion.
+                if (ownScale && data.Own.Skt.empty()) {
+                    data.Own = {{}, data.Q, data.Skt};
+                } else {
+                    if (!ownScale)
+                        data.SktRun = validity.Run(document, ScaleBlockConversion(document, owner, entry, block));
+                    // Results not current now tell nothing of what the values were read against.
+                    if (!data.SktRun.Empty())
+                        continue;
+                    data.OtherRuns.insert(data.OtherRuns.begin(), ScaleReading{{}, data.Q, data.Skt});
+                }
+                data.Q.clear();
+                data.Skt.clear();
             }
         }
     }

@@ -21,6 +21,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
 // the dialog may close.
 bool ResizeScaleSeries(CalculationRecord* conversion, int currentCount, int newCount);
 
-// A loaded or new order: the SKT values it holds beside its blocks' flows were read against
-// the results it came with; those of other runs came with their own.
+// A loaded or new order: the SKT values it holds beside its blocks' flows without a run (the
+// earlier layout) were read against the results it came with where those are current, else
+// against no run known; those of a scale of its own are its own pairs.
 void TakeScalePointsAsReadAgainstTheirResults(COrderDocument& document, const CResultsValidity& validity);

@@ -1,8 +1,6 @@
 // The scale's text variables from the order and the conversions chosen for its blocks, so
 // that a scale shows the texts the printed report shows.
 
-#include <QDate>
-
 #include "FixedText.h"
 #include "InstalledDatabase.h"
 #include "MediumNormValues.h"
@@ -155,7 +153,6 @@ bool CScaleEditor::FillFromConversions()
     set("FLOW_DIM", flowUnit(c1));
     if (c2)
         set("FLOW_DIM2", flowUnit(*c2));
-    set("YEAR", std::to_string(QDate::currentDate().year()));
     set("RP", "RP");
 
     // The conversions' flows, each beside the SKT value read at it in their run as it is now.

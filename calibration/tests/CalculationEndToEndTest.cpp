@@ -391,6 +391,58 @@ TEST_F(InstalledDatabaseEndToEndTest, TheNextRunTakesEverythingFromTheDatabaseIn
         << HeldDeviceDatabases().join(' ').toStdString();
 }
 
+// An update that adds a revision and leaves the device as it was (the same flows and float
+// positions at every support point): the SKT values read before stay beside their flows, on
+// screen, on the plate and in the saved order.
+TEST_F(InstalledDatabaseEndToEndTest, ARevisionThatLeavesTheDeviceAsItWasKeepsTheSktValues)
+{
+    QDir().mkpath(ProgramFolder() + "Scales");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(OSR_BIN_DIR "/Scales/Vertical.ska"), ProgramFolder() + "Scales/Vertical.ska"));
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].DbVersion), "2026.2");
+    WhenModal<CNewScaleChoiceDlg>([](CNewScaleChoiceDlg* dialog) { dialog->OnOK(); });
+    ClickCommand(0x3F07);
+    CPageScaleScale& scale = Dialog().PageScale().EditorPage();
+    PickInList(Child<QComboBox>(&scale, CPageScaleScale::IDC_DEFINITION), QStringLiteral("Vertical"));
+    PickInList(Child<QComboBox>(&scale, CPageScaleScale::IDC_CONVERSION1),
+               GetFixedText(g_orderDocument.Calculations.at(0).Name));
+    const auto column = [&scale](int c) {
+        QStringList texts;
+        for (int row = 0; row < scale.PointGrid()->rowCount(); ++row)
+            texts << scale.PointGrid()->GetItemText(row, c);
+        return texts;
+    };
+    for (int row = 0; row < 10; ++row)
+        TypeIntoCell(scale.PointGrid(), row, 1, QString::number(100 - 10 * row));
+    const QStringList flows = column(0);
+    QStringList skt;
+    for (int row = 0; row < scale.PointGrid()->rowCount(); ++row)
+        skt << (row < 10 ? QString::number(100 - 10 * row) + QStringLiteral(",0") : QString());
+
+    ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                 "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');"),
+              QString());
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].DbVersion), "2027.1");
+    ClickCommand(0x3F07);
+    EXPECT_EQ(column(0), flows);
+    EXPECT_EQ(column(1), skt) << "the same run";
+    EXPECT_TRUE(Child<QLabel>(&scale, CPageScaleScale::IDC_POINTS_NOTICE)->text().isEmpty());
+
+    ClickCommand(kResultsPage);
+    m_notifier.fileAnswers.push_back(m_programFolder.File("revision.xml"));
+    Click(CPageResults::IDC_SAVE);
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_programFolder.File("revision.xml")));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Skt.size(), 10u);
+    EXPECT_TRUE(saved.Calculations[0].Scales[0].Data[0].OtherRuns.empty());
+}
+
 // A saved order opened again after a newer device database was installed (float 31 -> 45 g,
 // revision 2027.1), its results printed without a new run, also after a look at the device
 // page: the record holds the float and the revision its results were calculated with.

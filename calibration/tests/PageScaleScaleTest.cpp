@@ -2,6 +2,7 @@
 // it: series, definitions, conversions, the four grids, saving and the two outputs.
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -506,8 +507,7 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
     const ScaleSeriesEntry& second = Water().Scales[1];
     EXPECT_EQ(second.Data[0].Calculation, 0);
     EXPECT_EQ(second.Data[0].Subdivisions, 5);
-    EXPECT_EQ(second.Data[0].Q.size(), 2u);
-    EXPECT_TRUE(second.Data[0].Skt.empty());
+    EXPECT_TRUE(second.Data[0].Skt.empty()) << "the conversion's flows, nothing read at them yet";
     EXPECT_EQ(second.Variables.at("KOM_NO"), "6/4711.002");
     EXPECT_EQ(second.Variables.at("TAG_NO"), "FI 7");
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("Wasser 20 C"));
@@ -630,16 +630,22 @@ TEST_F(PageScaleScaleTest, PointsReadAtFlowsOfOtherInputsLeaveWithTheirRun)
         int scale;
         int block;
         bool beside; // beside the flows of the results the order holds (or its own), else with its run
+        bool own = false;
     } expected[] = {
-        {0, 0, 0, true}, {0, 0, 1, false}, {0, 1, 0, true}, {0, 1, 1, false}, {0, 2, 0, false},
-        {0, 2, 1, true}, {0, 3, 0, true},  {0, 3, 1, true}, {1, 0, 0, true},  {1, 0, 1, true},
+        {0, 0, 0, true}, {0, 0, 1, false}, {0, 1, 0, true}, {0, 1, 1, false},      {0, 2, 0, false},
+        {0, 2, 1, true}, {0, 3, 0, true},  {0, 3, 1, true}, {1, 0, 0, true, true}, {1, 0, 1, true, true},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(testing::Message() << e.owner << "/" << e.scale << "/" << e.block);
         const ScaleData& block = saved.Calculations[std::size_t(e.owner)].Scales[std::size_t(e.scale)].Data[e.block];
         const std::vector<double> flows =
             e.owner == 0 && e.scale == 3 ? std::vector<double>{500, 2000} : std::vector<double>{400, 2000};
-        EXPECT_EQ(block.Skt, e.beside ? (std::vector<double>{0, 100}) : std::vector<double>());
+        // A scale of its own keeps its pairs as its own, of no run.
+        EXPECT_EQ(e.own ? block.Own.Skt : block.Skt, e.beside ? (std::vector<double>{0, 100}) : std::vector<double>());
+        if (e.own) {
+            EXPECT_TRUE(block.Skt.empty());
+            EXPECT_EQ(block.Own.Q, flows);
+        }
         ASSERT_EQ(block.OtherRuns.size(), e.beside ? 0u : 1u);
         if (!e.beside) {
             EXPECT_TRUE(SameRun(block.OtherRuns[0].Run, airRun));
@@ -1216,8 +1222,8 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     EXPECT_EQ(Page().PointGrid()->GetItemText(0, 0), QStringLiteral("950"));
     ClickCommand(0x3F01);
     EXPECT_EQ(Water().Scales[0].Data[0].Calculation, -1);
-    EXPECT_EQ(Water().Scales[0].Data[0].Q, (std::vector<double>{950}));
-    EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{5}));
+    EXPECT_EQ(Water().Scales[0].Data[0].Own.Q, (std::vector<double>{950}));
+    EXPECT_EQ(Water().Scales[0].Data[0].Own.Skt, (std::vector<double>{5}));
 }
 
 TEST_F(PageScaleScaleTest, TheScaleShowsAndPrintsTheOrderAsItIsNow)
@@ -1866,3 +1872,463 @@ TEST_F(PageScaleScaleTest, APointTheCoreRefusedIsOfferedToNoScale)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<double> Numbers(std::initializer_list<double> values)
+{
+    return values;
+}
+
+} // namespace
+
+// Every reading keeps where it came from: typed for a scale of its own, or read against one
+// run of a conversion. Whatever the switches of the page, its definition and its series, each
+// comes back, after leaving the page, a save and a reopen, under its own origin and only where
+// it belongs; no plate (laser text, paper, the scale file) marks a flow it was not read at.
+TEST_F(PageScaleScaleTest, EveryReadingKeepsItsOriginThroughEverySwitch)
+{
+    const QStringList water = Rows({"400,0", "800,0", "1200,0", "1600,0", "2000,0"});
+    const QStringList waterSkt = Rows({"10,0", "20,0", "30,0", "40,0", "50,0"});
+    const QStringList own = Rows({"1000,0", "500,0", "100,0"});
+    const QStringList ownSkt = Rows({"100,0", "50,0", "10,0"});
+    const auto typeColumn = [this](int column, const QStringList& texts) {
+        for (int row = 0; row < texts.size(); ++row)
+            if (!texts[row].isEmpty())
+                TypeIntoCell(Page().PointGrid(), row, column, texts[row]);
+    };
+    const auto typeOwn = [&](int block = 0) {
+        typeColumn(2 * block, own);
+        typeColumn(2 * block + 1, ownSkt);
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromUtf8(name));
+    };
+    const auto definition = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QString::fromUtf8(name));
+    };
+    const auto startOne = [this](const char* conversion) {
+        Start();
+        ShowScalePage();
+        ChooseScale(QStringLiteral("Vertical"), QString::fromUtf8(conversion));
+    };
+    const auto startTwo = [this] {
+        StartManualSeries(QStringLiteral("2"));
+        ChooseScale(QStringLiteral("Vertical"), QStringLiteral("nur Skala"));
+    };
+    // An order of the earlier layout: SKT values beside flows, no results; the maximum flow's
+    // tenths are 200 ... 2000 l/h, among them the flows the values sit beside.
+    const auto startEarlierLayout = [this] {
+        COrderDocument order = TestOrder();
+        order.Calculations[0].Results.Allocate(0);
+        ScaleSeriesEntry scale;
+        ScaleSeriesEntry::Init(&scale);
+        CopyFixedText(scale.ScaleDefinitionFile, "Vertical");
+        scale.Data[0].Calculation = 0;
+        scale.Data[0].Subdivisions = 1;
+        scale.Data[0].Q = {400, 800};
+        scale.Data[0].Skt = {10, 20};
+        order.Calculations[0].Scales = {scale};
+        const QString path = ProgramFolder() + "earlier-points.xml";
+        ASSERT_TRUE(order.SaveXml(path, false));
+        QByteArray text = m_programFolder.Read(QStringLiteral("earlier-points.xml"));
+        text.replace("<scalevariables typed=\"1\">", "<scalevariables>");
+        text.replace("<scalevariables typed=\"1\" />", "<scalevariables />");
+        text.replace("<ownvariables />", "");
+        ASSERT_FALSE(text.contains("points=")) << text.toStdString();
+        ASSERT_FALSE(text.contains("sktrun")) << text.toStdString();
+        m_programFolder.Write(QStringLiteral("earlier-points.xml"), text);
+        ASSERT_TRUE(StartMainWindow());
+        ASSERT_TRUE(App().LoadOrderFile(path));
+        ProcessEvents();
+        ClickCommand(kOperatingMediumPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+        CalculateTenPercentSteps();
+        ClickCommand(kScalePage);
+    };
+    const QStringList tenths =
+        Rows({"2000,0", "1800,0", "1600,0", "1400,0", "1200,0", "1000,0", "800,0", "600,0", "400,0", "200,0"});
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> steps;
+        int scale; // the scale looked at after reopening
+        QStringList flows, skt;
+        std::vector<double> ownSkt;   // the file: the scale's own pairs of block 1
+        std::vector<double> runSkt;   // the file: values read against the conversion's run
+        std::vector<double> otherSkt; // the file: values of no run known
+        std::function<void()> back;   // after reopening: the mode switched back
+        QStringList flowsBack, sktBack;
+    } cases[] = {
+        {"own -> conversion -> own",
+         [&] {
+             startOne("nur Skala");
+             typeOwn();
+             conversion1("Wasser 20 C");
+             EXPECT_EQ(PointColumn(1), Rows({}));
+             conversion1("nur Skala");
+         },
+         0,
+         own,
+         ownSkt,
+         Numbers({100, 50, 10}),
+         {},
+         {},
+         [&] { conversion1("Wasser 20 C"); },
+         water,
+         Rows({})},
+        {"own -> conversion",
+         [&] {
+             startOne("nur Skala");
+             typeOwn();
+             conversion1("Wasser 20 C");
+         },
+         0,
+         water,
+         Rows({}),
+         Numbers({100, 50, 10}),
+         {},
+         {},
+         [&] { conversion1("nur Skala"); },
+         own,
+         ownSkt},
+        {"conversion -> own -> conversion, SKT read for the run",
+         [&] {
+             startOne("Wasser 20 C");
+             typeColumn(1, waterSkt);
+             conversion1("nur Skala");
+             EXPECT_EQ(PointColumn(0), Rows({}));
+             EXPECT_EQ(PointColumn(1), Rows({}));
+             conversion1("Wasser 20 C");
+             EXPECT_EQ(PointColumn(1), waterSkt);
+         },
+         0,
+         water,
+         waterSkt,
+         {},
+         Numbers({10, 20, 30, 40, 50}),
+         {},
+         [&] { conversion1("nur Skala"); },
+         Rows({}),
+         Rows({})},
+        {"own, SKT read for the run in between, own again",
+         [&] {
+             startOne("nur Skala");
+             typeOwn();
+             conversion1("Wasser 20 C");
+             typeColumn(1, waterSkt);
+             conversion1("nur Skala");
+         },
+         0,
+         own,
+         ownSkt,
+         Numbers({100, 50, 10}),
+         Numbers({10, 20, 30, 40, 50}),
+         {},
+         [&] { conversion1("Wasser 20 C"); },
+         water,
+         waterSkt},
+        {"own, definition Vertical -> Horizontal -> Vertical",
+         [&] {
+             startOne("nur Skala");
+             typeOwn();
+             definition("Horizontal");
+             EXPECT_EQ(PointColumn(1), ownSkt);
+             definition("Vertical");
+         },
+         0,
+         own,
+         ownSkt,
+         Numbers({100, 50, 10}),
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"a later scale of a series of its own",
+         [&] {
+             startTwo();
+             typeOwn();
+             Click(CPageScaleScale::IDC_NEXT_SCALE);
+             // The first scale's flows, to be read anew.
+             EXPECT_EQ(PointColumn(0), own);
+             EXPECT_EQ(PointColumn(1), Rows({}));
+             typeColumn(1, Rows({"90,0", "45,0", "9,0"}));
+         },
+         1,
+         own,
+         Rows({"90,0", "45,0", "9,0"}),
+         Numbers({90, 45, 9}),
+         {},
+         {},
+         {},
+         {},
+         {}},
+        {"scale 1 switched to a conversion, scale 2 untouched since",
+         [&] {
+             startTwo();
+             typeOwn();
+             Click(CPageScaleScale::IDC_NEXT_SCALE);
+             typeColumn(1, Rows({"90,0", "45,0", "9,0"}));
+             Click(CPageScaleScale::IDC_PREV_SCALE);
+             conversion1("Wasser 20 C");
+         },
+         1,
+         water,
+         Rows({}),
+         Numbers({90, 45, 9}),
+         {},
+         {},
+         {},
+         {},
+         {}},
+        // Read at 0,9982 kg/l, a detour through "nur Skala" while the density becomes 0,8 and the
+        // tenths are calculated: the values stay with the run they were read against.
+        {"a detour through a scale of its own while the density changes",
+         [&] {
+             startOne("Wasser 20 C");
+             typeColumn(1, waterSkt);
+             conversion1("nur Skala");
+             ClickCommand(kOperatingMediumPage);
+             TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+             CalculateTenPercentSteps();
+             ClickCommand(kScalePage);
+             conversion1("Wasser 20 C");
+             EXPECT_EQ(PointColumn(1), Rows({}));
+         },
+         0,
+         tenths,
+         Rows({}),
+         {},
+         Numbers({10, 20, 30, 40, 50}),
+         {},
+         {},
+         {},
+         {}},
+        {"an order of the earlier layout calculated anew",
+         startEarlierLayout,
+         0,
+         tenths,
+         Rows({}),
+         {},
+         {},
+         Numbers({10, 20}),
+         {},
+         {},
+         {}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        c.steps();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Left, saved and opened again.
+        ClickCommand(kOrderPage);
+        const QString path = ProgramFolder() + QStringLiteral("origin-%1.xml").arg(run);
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(path));
+        ASSERT_GT(saved.Calculations[0].ScaleCount(), c.scale);
+        const ScaleData& block = saved.Calculations[0].Scales[std::size_t(c.scale)].Data[0];
+        EXPECT_EQ(block.Own.Skt, c.ownSkt);
+        std::vector<double> ofRun, ofNone;
+        for (const ScaleReading& reading : block.OtherRuns) {
+            std::vector<double>& of = reading.Run.Empty() ? ofNone : ofRun;
+            of.insert(of.end(), reading.Skt.begin(), reading.Skt.end());
+        }
+        if (!block.Skt.empty()) {
+            EXPECT_FALSE(block.SktRun.Empty()) << "plain points are read against the file's results";
+            ofRun.insert(ofRun.end(), block.Skt.begin(), block.Skt.end());
+        }
+        EXPECT_EQ(ofRun, c.runSkt);
+        EXPECT_EQ(ofNone, c.otherSkt);
+
+        ASSERT_TRUE(App().LoadOrderFile(path));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+        if (c.scale > 0)
+            Click(CPageScaleScale::IDC_NEXT_SCALE);
+        ASSERT_EQ(Editor().ActScaleSeries(), c.scale);
+        EXPECT_EQ(PointColumn(0), c.flows);
+        EXPECT_EQ(PointColumn(1), c.skt);
+
+        // Marked only beside the flows the values were read at.
+        QStringList marked;
+        for (int row = 0; row < c.skt.size(); ++row)
+            if (!c.skt[row].isEmpty())
+                marked << c.flows[row].chopped(2);
+        QStringList everyFlow;
+        for (const QString& flow : own + water + tenths)
+            if (!flow.isEmpty() && !everyFlow.contains(flow.chopped(2)))
+                everyFlow << flow.chopped(2);
+        if (!marked.isEmpty()) {
+            const Output output = PutOut(QStringLiteral("origin-%1").arg(run));
+            Click(CPageScaleScale::IDC_SAVE);
+            CScale file;
+            EXPECT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+            for (const QString& mark : everyFlow) {
+                SCOPED_TRACE(mark.toStdString());
+                const bool shown = marked.contains(mark);
+                EXPECT_EQ(GeneratedTexts(Editor().Scale()).contains(mark), shown);
+                EXPECT_EQ(GeneratedTexts(file).contains(mark), shown);
+                EXPECT_EQ(output.laser.contains(mark), shown);
+                if (mark.size() > 2) {
+                    EXPECT_EQ(output.paper.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(mark))), shown)
+                        << output.paper.toStdString();
+                }
+            }
+        } else {
+            for (const QString& mark : everyFlow)
+                EXPECT_FALSE(GeneratedTexts(Editor().Scale()).contains(mark)) << mark.toStdString();
+        }
+        if (c.back) {
+            SCOPED_TRACE("switched back after reopening");
+            c.back();
+            EXPECT_EQ(PointColumn(0), c.flowsBack);
+            EXPECT_EQ(PointColumn(1), c.sktBack);
+        }
+        ClickCommand(kOrderPage);
+    }
+}
+
+// A two-block scale switched to a definition of one block and back keeps block 2's readings;
+// the file keeps them beside the flows they were read at, and so does the scale file.
+TEST_F(PageScaleScaleTest, TheSecondBlockKeepsItsReadingsThroughADefinitionOfOneBlock)
+{
+    Start();
+    ShowScalePage();
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Arc"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Wasser 20 C"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Luft"));
+    ASSERT_EQ(Page().PointGrid()->columnCount(), 4);
+    const QStringList skt1 = Rows({"10,0", "20,0", "30,0"});
+    const QStringList skt2 = Rows({"15,0", "25,0", "35,0"});
+    for (int row = 0; row < 3; ++row) {
+        TypeIntoCell(Page().PointGrid(), row, 1, skt1[row]);
+        TypeIntoCell(Page().PointGrid(), row, 3, skt2[row]);
+    }
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Vertical"));
+    ASSERT_EQ(Page().PointGrid()->columnCount(), 2);
+    ClickCommand(kOrderPage);
+    ClickCommand(kScalePage);
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Arc"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Luft"));
+    EXPECT_EQ(PointColumn(1), skt1);
+    EXPECT_EQ(PointColumn(3), skt2);
+
+    const COrderDocument saved = SaveAndReload(QStringLiteral("two-blocks.xml"));
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[1].Skt, Numbers({15, 25, 35}));
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Data[1].Q, Numbers({10, 20, 30}));
+    CScale file;
+    ASSERT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+    EXPECT_TRUE(GeneratedTexts(file).contains(QStringLiteral("50")) == false) << "no mark beside a flow not read";
+    EXPECT_TRUE(GeneratedTexts(file).contains(QStringLiteral("30")));
+}
+
+// A scale's texts keep where they came from: a scale made its own keeps the order's texts it
+// showed as its own, and the year it was made, through a save and a reopen a year later, on
+// paper and to the laser; texts typed for a scale of its own stay its own and never show
+// beside the flows of a conversion chosen afterwards, which shows the order's.
+TEST_F(PageScaleScaleTest, EveryTextKeepsItsOriginAndTheYearTheScaleWasMade)
+{
+    Start();
+    Editor().Today = [] { return QDate(2026, 11, 30); };
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Static"), QStringLiteral("Wasser 20 C"));
+    const char* const names[] = {"TYPE", "FLOW_DIM", "DENSITY", "MEDIUM"};
+    std::map<std::string, std::string> order;
+    for (const char* name : names) {
+        order[name] = Variable(name);
+        ASSERT_FALSE(order[name].empty()) << name;
+    }
+    EXPECT_EQ(Variable("YEAR"), "2026");
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    for (const char* name : names)
+        EXPECT_EQ(Variable(name), order[name]) << name << ": kept on screen";
+
+    const auto reopen = [this](const QString& name, int year) {
+        ClickCommand(kOrderPage);
+        const QString path = ProgramFolder() + name;
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_SAVE);
+        COrderDocument saved;
+        EXPECT_TRUE(saved.LoadXml(path));
+        EXPECT_TRUE(App().LoadOrderFile(path));
+        ProcessEvents();
+        Editor().Today = [year] { return QDate(year, 1, 2); };
+        ClickCommand(kScalePage);
+        return saved;
+    };
+    COrderDocument saved = reopen(QStringLiteral("own-texts.xml"), 2027);
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
+    const ScaleSeriesEntry& scale = saved.Calculations[0].Scales[0];
+    EXPECT_EQ(scale.Year, "2026");
+    for (const char* name : names) {
+        const auto kept = scale.OwnVariables.find(name);
+        EXPECT_TRUE(kept != scale.OwnVariables.end() && kept->second == order[name]) << name;
+        EXPECT_EQ(Variable(name), order[name]) << name;
+    }
+    EXPECT_EQ(Variable("YEAR"), "2026");
+    Output output = PutOut(QStringLiteral("own-texts"));
+    for (const char* name : names)
+        EXPECT_TRUE(output.laser.contains(FromCp1252(order[name]))) << name;
+    EXPECT_TRUE(output.laser.contains(QStringLiteral("2026")));
+    EXPECT_FALSE(output.laser.contains(QStringLiteral("2027")));
+    EXPECT_TRUE(output.paper.contains(QStringLiteral("2026"))) << output.paper.toStdString();
+
+    // Typed for the scale of its own, then a conversion chosen: the order's texts show.
+    CGridCtrl* fields = Page().FieldsGrid();
+    TypeIntoCell(fields, RowOf(fields, QStringLiteral("MEDIUM")), 2, QStringLiteral("Oel"));
+    TypeIntoCell(fields, RowOf(fields, QStringLiteral("DENSITY")), 2, QStringLiteral("0,85 kg/l"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(Variable("MEDIUM"), order["MEDIUM"]);
+    EXPECT_EQ(Variable("DENSITY"), order["DENSITY"]);
+    saved = reopen(QStringLiteral("own-texts-water.xml"), 2028);
+    EXPECT_EQ(Variable("MEDIUM"), order["MEDIUM"]);
+    EXPECT_EQ(Variable("DENSITY"), order["DENSITY"]);
+    EXPECT_EQ(Variable("YEAR"), "2026");
+    output = PutOut(QStringLiteral("own-texts-water"));
+    EXPECT_FALSE(output.laser.contains(QStringLiteral("Oel")));
+    EXPECT_FALSE(output.laser.contains(QStringLiteral("0,85 kg/l")));
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "MEDIUM"), "") << "the order's, not typed over it";
+    EXPECT_EQ(saved.Calculations[0].Scales[0].OwnVariables.at("MEDIUM"), "Oel");
+    // Its own again: its own texts come back.
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    EXPECT_EQ(Variable("MEDIUM"), "Oel");
+    EXPECT_EQ(Variable("DENSITY"), "0,85 kg/l");
+}
+
+// A definition without graduation ("Static") goes out whatever SKT values the scale keeps of
+// another run; a rest-point label typed for the scale stays through a change of definition.
+TEST_F(PageScaleScaleTest, AStaticPlateGoesOutAndATypedRestPointLabelStays)
+{
+    Start();
+    CalculateTenPercentSteps();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+    CGridCtrl* fields = Page().FieldsGrid();
+    TypeIntoCell(fields, RowOf(fields, QStringLiteral("RP1")), 2, QStringLiteral("Null"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Horizontal"));
+    EXPECT_EQ(Variable("RP1"), "Null");
+    EXPECT_TRUE(GeneratedTexts(Editor().Scale()).contains(QStringLiteral("Null")));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Vertical"));
+    EXPECT_EQ(Variable("RP1"), "Null");
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("100"));
+
+    ClickCommand(kOperatingMediumPage);
+    TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), QStringLiteral("0,8"));
+    CalculateTenPercentSteps();
+    ClickCommand(kScalePage);
+    ASSERT_FALSE(Control<QLabel>(CPageScaleScale::IDC_POINTS_NOTICE)->text().isEmpty()) << "to be read again";
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QStringLiteral("Static"));
+    EXPECT_TRUE(Control<QLabel>(CPageScaleScale::IDC_POINTS_NOTICE)->text().isEmpty());
+    const std::size_t boxes = m_notifier.boxes.size();
+    const Output output = PutOut(QStringLiteral("static"));
+    EXPECT_EQ(m_notifier.boxes.size(), boxes);
+    EXPECT_FALSE(output.laser.isEmpty());
+}

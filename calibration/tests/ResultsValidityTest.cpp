@@ -189,12 +189,26 @@ TEST(ResultsValidity, ResultsOfAnEarlierDatabaseStateStayWithTheirRevisionAndFlo
     EXPECT_FALSE(leaving.Calculations[0].Float.Known);
     EXPECT_EQ(leaving.Calculations[1].Results.NumData, 2);
     EXPECT_TRUE(leaving.Calculations[1].Float.Known);
+
+    // The run on the new database: a revision added and the device as it was, the same flows
+    // and positions: the same run, whose SKT values stay.
+    CopyFixedText(order.Calculations[0].DbVersion, "2027.2");
+    validity.Confirm(order, 0);
+    EXPECT_TRUE(validity.IsCurrent(order, 0));
+    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
+    EXPECT_EQ(reading.Skt, (std::vector<double>{90.0, 40.0}));
+    // Read again there, they take the place of those before.
+    StoreReading(block, {validity.Run(order, 0), {100.0}, {91.0}});
+    ASSERT_TRUE(validity.SktValuesOfRun(order, 0, block, &reading));
+    EXPECT_EQ(reading.Skt, std::vector<double>{91.0});
+    EXPECT_TRUE(block.OtherRuns.empty());
 }
 
-// A run is its flows in one unit, its float positions and its revision: a unit that spells
-// the same flows otherwise keeps the SKT values read against it, with their flows in the unit
-// now; any other change of a flow, a position or the revision makes another run.
-TEST(ResultsValidity, ARunIsItsFlowsPositionsAndRevisionNotTheUnitsThatSpellThem)
+// A run is its flows in one unit and its float positions: a unit that spells the same flows
+// otherwise, or a database revision that gives them again, keeps the SKT values read against
+// it, with their flows in the unit now; any other change of a flow or a position makes another
+// run.
+TEST(ResultsValidity, ARunIsItsFlowsAndPositionsNotTheUnitsOrTheRevisionThatGaveThem)
 {
     COrderDocument order = CalculatedOrder();
     order.Calculations[0].Results.Delta = {40.0, 25.0, 8.0};
@@ -239,7 +253,10 @@ TEST(ResultsValidity, ARunIsItsFlowsPositionsAndRevisionNotTheUnitsThatSpellThem
         {"a position moved", [](CalculationRecord& c) { c.Results.Delta[1] += 0.05; }, false, {}},
         {"a reference flow changed", [](CalculationRecord& c) { c.Results.FlowReference[2] *= 1.01; }, false, {}},
         {"another support point", [](CalculationRecord& c) { c.Results.FlowSubstance[1] = 60.0; }, false, {}},
-        {"another revision", [](CalculationRecord& c) { CopyFixedText(c.DbVersion, "other"); }, false, {}},
+        {"another revision, the device as it was",
+         [](CalculationRecord& c) { CopyFixedText(c.DbVersion, "other"); },
+         true,
+         {100.0, 10.0}},
         {"a point refused now",
          [](CalculationRecord& c) {
              c.Results.PointErrors[0] = {0, 15, 0};

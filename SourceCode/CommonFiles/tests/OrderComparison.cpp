@@ -70,12 +70,21 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
             d.Same(sat + ".Variables[" + name + "]", value,
                    found == a.Variables.end() ? std::string("(none)") : found->second);
         }
+        d.Same(sat + ".OwnVariables size", e.OwnVariables.size(), a.OwnVariables.size());
+        for (const auto& [name, value] : e.OwnVariables) {
+            const auto found = a.OwnVariables.find(name);
+            d.Same(sat + ".OwnVariables[" + name + "]", value,
+                   found == a.OwnVariables.end() ? std::string("(none)") : found->second);
+        }
+        d.Same(sat + ".Year", e.Year, a.Year);
         for (int slot = 0; slot < 2; ++slot) {
             const std::string dat = sat + ".Data[" + std::to_string(slot) + "]";
             d.Same(dat + ".Calculation", e.Data[slot].Calculation, a.Data[slot].Calculation);
             d.Same(dat + ".Subdivisions", e.Data[slot].Subdivisions, a.Data[slot].Subdivisions);
             d.Same(dat + ".Q", e.Data[slot].Q, a.Data[slot].Q);
             d.Same(dat + ".Skt", e.Data[slot].Skt, a.Data[slot].Skt);
+            d.Same(dat + ".Own.Q", e.Data[slot].Own.Q, a.Data[slot].Own.Q);
+            d.Same(dat + ".Own.Skt", e.Data[slot].Own.Skt, a.Data[slot].Own.Skt);
             const std::vector<ScaleReading>& eo = e.Data[slot].OtherRuns;
             const std::vector<ScaleReading>& ao = a.Data[slot].OtherRuns;
             d.Same(dat + ".OtherRuns size", eo.size(), ao.size());

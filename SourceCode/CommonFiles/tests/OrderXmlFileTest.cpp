@@ -124,7 +124,8 @@ TEST_F(OrderXmlFile, SktValuesOfAnotherRunTravelWithTheirRun)
     const ScaleData& read = m_document.Calculations[0].Scales[0].Data[0];
     EXPECT_EQ(read.Q, readAt);
     EXPECT_EQ(read.Skt, skt);
-    EXPECT_TRUE(read.SktRun.Empty()) << "read against the results the order holds";
+    EXPECT_TRUE(SameRun(read.SktRun, RunOfResults(m_document.Calculations[0])))
+        << "read against the results the order holds";
     ASSERT_EQ(read.OtherRuns.size(), 1u);
     EXPECT_TRUE(SameRun(read.OtherRuns[0].Run, before));
     EXPECT_FALSE(SameRun(read.OtherRuns[0].Run, RunOfResults(m_document.Calculations[0])));
@@ -147,6 +148,88 @@ TEST_F(OrderXmlFile, SktValuesOfAnotherRunTravelWithTheirRun)
     EXPECT_TRUE(SameRun(kept.OtherRuns[0].Run, results));
     EXPECT_EQ(kept.OtherRuns[0].Skt, skt);
     EXPECT_EQ(kept.OtherRuns[1].Skt, latest);
+}
+
+// Every reading and text of a scale is read back with its origin: a scale's own pairs and
+// texts, values read against the results the file holds, values of another run and of none
+// known, the year the scale was made. A file of the earlier layout said nothing of origins:
+// the plain points of a scale of its own, and its texts, are its own; those of a scale that
+// shows a conversion wait to be told whether the results they were read against are current.
+TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
+{
+    COrderDocument original = MakeSampleOrder();
+    CalculationRecord& record = original.Calculations[0];
+    const ScaleRun results = RunOfResults(record);
+    ScaleSeriesEntry& shows = record.Scales[0];
+    shows.Data[0].SktRun = results;
+    shows.Data[0].Own = {{}, {1000, 600}, {77, 44}};
+    shows.Data[0].OtherRuns = {{{}, {300}, {12}}};
+    shows.OwnVariables = {{"MEDIUM", "Oel"}};
+    shows.Year = "2026";
+    ScaleSeriesEntry& own = original.Calculations[1].Scales[0];
+    own.Data[0].Calculation = -1;
+    own.Data[0].Own = {{}, {900}, {90}};
+    own.Data[0].SktRun = results;
+    own.Data[1].Q.clear();
+    own.Data[1].Skt.clear();
+    own.Variables.clear();
+    own.OwnVariables = {{"DENSITY", "0,85 kg/l"}};
+    ASSERT_TRUE(original.SaveXml(m_folder.File("origins.xml"), false));
+    const QByteArray text = m_folder.Read("origins.xml");
+    EXPECT_TRUE(text.contains("points=\"run\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("points=\"own\""));
+    EXPECT_TRUE(text.contains("<ownpoints>"));
+    EXPECT_TRUE(text.contains("<ownvariables>"));
+
+    ASSERT_TRUE(m_document.LoadXml(m_folder.File("origins.xml")));
+    const ScaleSeriesEntry& readShows = m_document.Calculations[0].Scales[0];
+    EXPECT_EQ(readShows.Data[0].Skt, shows.Data[0].Skt);
+    EXPECT_TRUE(SameRun(readShows.Data[0].SktRun, results));
+    EXPECT_EQ(readShows.Data[0].Own.Q, (std::vector<double>{1000, 600}));
+    EXPECT_EQ(readShows.Data[0].Own.Skt, (std::vector<double>{77, 44}));
+    ASSERT_EQ(readShows.Data[0].OtherRuns.size(), 1u);
+    EXPECT_TRUE(readShows.Data[0].OtherRuns[0].Run.Empty()) << "of no run known";
+    EXPECT_EQ(readShows.Data[0].OtherRuns[0].Skt, std::vector<double>{12});
+    EXPECT_EQ(readShows.OwnVariables, shows.OwnVariables);
+    EXPECT_EQ(readShows.Variables, shows.Variables);
+    EXPECT_EQ(readShows.Year, "2026");
+    const ScaleSeriesEntry& readOwn = m_document.Calculations[1].Scales[0];
+    EXPECT_EQ(readOwn.Data[0].Own.Skt, std::vector<double>{90});
+    EXPECT_TRUE(readOwn.Data[0].Skt.empty());
+    ASSERT_EQ(readOwn.Data[0].OtherRuns.size(), 1u) << "the run's values of a scale made its own";
+    EXPECT_TRUE(SameRun(readOwn.Data[0].OtherRuns[0].Run, results));
+    EXPECT_EQ(readOwn.OwnVariables, own.OwnVariables);
+    EXPECT_TRUE(readOwn.Variables.empty());
+    ASSERT_TRUE(m_document.SaveXml(m_folder.File("origins-again.xml"), false));
+    EXPECT_EQ(m_folder.Read("origins-again.xml"), text);
+
+    // The earlier layout: plain points and texts, YEAR among them, no word of origins.
+    COrderDocument earlier = MakeSampleOrder();
+    ScaleSeriesEntry& earlierOwn = earlier.Calculations[1].Scales[0];
+    earlierOwn.Data[0].Calculation = -1;
+    earlierOwn.Data[0].Own = {{}, earlierOwn.Data[0].Q, earlierOwn.Data[0].Skt};
+    earlierOwn.Data[0].Q.clear();
+    earlierOwn.Data[0].Skt.clear();
+    earlierOwn.VariablesTyped = false;
+    earlierOwn.Variables = {{"MEDIUM", "Oel"}, {"YEAR", "2019"}};
+    ASSERT_TRUE(earlier.SaveXml(m_folder.File("earlier.xml"), false));
+    QByteArray earlierText = m_folder.Read("earlier.xml");
+    earlierText.replace(" points=\"run\"", "").replace(" points=\"own\"", "").replace("<ownvariables />", "");
+    ASSERT_FALSE(earlierText.contains("ownvariables")) << earlierText.toStdString();
+    m_folder.Write("earlier.xml", earlierText);
+    ASSERT_TRUE(m_document.LoadXml(m_folder.File("earlier.xml")));
+    const ScaleSeriesEntry& showsThen = m_document.Calculations[0].Scales[0];
+    EXPECT_EQ(showsThen.Data[0].Skt, earlier.Calculations[0].Scales[0].Data[0].Skt);
+    EXPECT_TRUE(showsThen.Data[0].SktRun.Empty()) << "told by the program that opens it";
+    EXPECT_TRUE(showsThen.Data[0].Own.Skt.empty());
+    const ScaleSeriesEntry& ownThen = m_document.Calculations[1].Scales[0];
+    EXPECT_TRUE(ownThen.Data[0].Skt.empty());
+    ASSERT_FALSE(earlierOwn.Data[0].Own.Skt.empty());
+    EXPECT_EQ(ownThen.Data[0].Own.Skt, earlierOwn.Data[0].Own.Skt);
+    EXPECT_EQ(ownThen.Data[0].Own.Q, earlierOwn.Data[0].Own.Q);
+    EXPECT_EQ(ownThen.OwnVariables, (std::map<std::string, std::string>{{"MEDIUM", "Oel"}}));
+    EXPECT_TRUE(ownThen.Variables.empty());
+    EXPECT_EQ(ownThen.Year, "2019");
 }
 
 // A number the file spells as NaN or infinity, in any spelling the number reader takes and in
@@ -400,13 +483,14 @@ TEST_F(OrderXmlFile, BrokenPartsOfConversions)
     EXPECT_EQ(first.Media[0].Concentration, 0.0); // missing attribute
     ASSERT_EQ(first.ScaleCount(), 1);
     const ScaleSeriesEntry& scale = first.Scales[0];
-    EXPECT_EQ(scale.Variables.at("n"), "2");
+    // Block 1 names no conversion: a scale of its own, whose texts and points are its own.
+    EXPECT_EQ(scale.OwnVariables.at("n"), "2");
     EXPECT_EQ(scale.Data[0].Calculation, -1); // untouched slot keeps Init's values
     EXPECT_TRUE(scale.Data[0].Q.empty());
     EXPECT_EQ(scale.Data[1].Calculation, 0);
     EXPECT_EQ(scale.Data[1].Subdivisions, 4);
-    EXPECT_EQ(scale.Data[1].Q, (std::vector<double>{1.0, 2.0}));
-    EXPECT_EQ(scale.Data[1].Skt, (std::vector<double>{10.0, 0.0}));
+    EXPECT_EQ(scale.Data[1].Own.Q, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(scale.Data[1].Own.Skt, (std::vector<double>{10.0, 0.0}));
 
     // The broken conversion stays as far as it was read; the one after it is ignored.
     const CalculationRecord& second = m_document.Calculations[1];
