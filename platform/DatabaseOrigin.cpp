@@ -40,17 +40,24 @@ void CDatabaseOrigin::Forget()
 
 bool CDatabaseOrigin::StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const
 {
+    return Check(connection, dataLinkPath) == Reach::Reaches;
+}
+
+CDatabaseOrigin::Reach CDatabaseOrigin::Check(const CDatabaseConnection& connection, const QString& dataLinkPath) const
+{
     if (!connection.IsOpen())
-        return false;
+        return Reach::Lost;
     if (!dataLinkPath.isEmpty() && !(DataLinkStateOf(dataLinkPath) == m_dataLink))
-        return false;
+        return Reach::Lost;
     const QSqlDatabase database = connection.Database();
     if (EngineOf(database) == SqlEngine::SQLite)
-        return m_file && FileIdentityOf(database.databaseName()) == m_file;
+        return m_file && FileIdentityOf(database.databaseName()) == m_file ? Reach::Reaches : Reach::Lost;
     QSqlQuery probe(database);
-    const CSqlCallBound bound(database.driver(),
-                              std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(database.driver())));
-    return ExecuteBound(probe, kSessionProbe);
+    CSqlCallBound bound(database.driver(),
+                        std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(database.driver())));
+    if (ExecuteBound(probe, kSessionProbe))
+        return Reach::Reaches;
+    return bound.Disarm() ? Reach::Silent : Reach::Lost;
 }
 
 CDatabaseOrigin::DataLinkState CDatabaseOrigin::DataLinkStateOf(const QString& dataLinkPath)

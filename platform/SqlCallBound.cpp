@@ -19,6 +19,8 @@ namespace {
 
 const char* const kBoundProperty = "osrCallBoundMilliseconds";
 
+thread_local int t_passedBounds = 0;
+
 using Clock = std::chrono::steady_clock;
 
 // The socket of a PostgreSQL driver's connection, -1 for any other or while it has none. For
@@ -144,8 +146,14 @@ CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, int milliseconds)
 
 CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, Opening)
 {
-    if (driver && !driver->isOpen() && EngineOf(driver) == SqlEngine::PostgreSQL)
-        m_id = CCallWatchdog::Instance().Arm(-1, driver, BoundOf(driver));
+    if (driver && !driver->isOpen() && EngineOf(driver) == SqlEngine::PostgreSQL) {
+        const int milliseconds = BoundOf(driver);
+        m_id = CCallWatchdog::Instance().Arm(-1, driver, milliseconds);
+        // The client library counts its timeout in whole seconds of the clock: it may end up to
+        // one second before the bound.
+        const auto passed = std::chrono::milliseconds(std::max(0, milliseconds - 1000));
+        m_openingDeadline = (Clock::now() + passed).time_since_epoch().count();
+    }
 }
 
 CSqlCallBound::~CSqlCallBound()
@@ -156,7 +164,17 @@ CSqlCallBound::~CSqlCallBound()
 bool CSqlCallBound::Disarm()
 {
     const std::uint64_t id = std::exchange(m_id, 0);
-    return id != 0 && CCallWatchdog::Instance().Disarm(id);
+    const bool cut = id != 0 && CCallWatchdog::Instance().Disarm(id);
+    const bool openPassed =
+        id != 0 && m_openingDeadline != 0 && Clock::now().time_since_epoch().count() >= m_openingDeadline;
+    if (cut || openPassed)
+        ++t_passedBounds;
+    return cut;
+}
+
+int CSqlCallBound::PassedOnThisThread()
+{
+    return t_passedBounds;
 }
 
 void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)

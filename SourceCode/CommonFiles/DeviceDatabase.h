@@ -56,6 +56,10 @@ public:
     QSqlDatabase GetSession() const { return m_database.Session(); }
     // Opened anew when the file at its name is no longer the one opened; true then.
     bool FollowInstalledFile() { return m_database.FollowInstalledFile(); }
+    // Reached through the data link file on a server; closed until the next use (one that
+    // has waited for that server already).
+    bool ReachesAServerThroughTheDataLink() const { return m_database.ReachesAServerThroughTheDataLink(); }
+    void LetGo() { m_database.LetGo(); }
 
     // The text of record id of table (an "OSR_..." table) in languageTable (its "Mas_..."
     // table) for a language code ("de" or "DE"). Empty when the record has no text; "?" when

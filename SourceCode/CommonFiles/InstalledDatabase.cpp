@@ -3,6 +3,7 @@
 #include "DataLink.h"
 #include "DeviceDatabase.h"
 #include "DeviceDatabaseSettings.h"
+#include "SqlCallBound.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
 
@@ -74,6 +75,17 @@ void CInstalledDatabase::Close()
     m_origin.Forget();
 }
 
+bool CInstalledDatabase::ReachesAServerThroughTheDataLink() const
+{
+    return m_followed && m_throughDataLink && m_origin.ThroughDataLinkToAServer();
+}
+
+void CInstalledDatabase::LetGo()
+{
+    OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
+    m_connection.Close();
+}
+
 bool CInstalledDatabase::IsStillTheOneOpened() const
 {
     return m_origin.StillReaches(m_connection, DataLinkPathNow());
@@ -81,17 +93,52 @@ bool CInstalledDatabase::IsStillTheOneOpened() const
 
 bool CInstalledDatabase::FollowInstalledFile(const std::function<void()>& beforeClosing)
 {
-    if (!m_followed || IsStillTheOneOpened())
+    if (!m_followed)
         return false;
-    OSR_TRACE("'%s' is opened anew", qUtf8Printable(m_fileName));
+    const CDatabaseOrigin::Reach reach = m_origin.Check(m_connection, DataLinkPathNow());
+    if (reach == CDatabaseOrigin::Reach::Reaches)
+        return false;
     if (beforeClosing)
         beforeClosing();
+    if (reach == CDatabaseOrigin::Reach::Silent) {
+        // This use has waited for the server once: a new connection would wait again. Closed,
+        // the next use opens it anew.
+        OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
+        m_connection.Close();
+        return true;
+    }
+    OSR_TRACE("'%s' is opened anew", qUtf8Printable(m_fileName));
     OpenAsNamedNow();
     return true;
 }
 
+bool CInstalledDatabase::Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened)
+{
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
+    bool opened = FollowInstalledFile();
+    bool ok = IsOpen() && read(Session());
+    // Asked again once on a connection opened anew, unless this read has already waited for
+    // a server that did not answer.
+    if (!ok && !opened && m_followed && CSqlCallBound::PassedOnThisThread() == passedBefore && !IsStillTheOneOpened()) {
+        OSR_TRACE("'%s' is opened anew for a read that failed", qUtf8Printable(m_fileName));
+        opened = true;
+        ok = SUCCEEDED(OpenAsNamedNow()) && read(Session());
+    }
+    if (reopened)
+        *reopened = opened;
+    return ok;
+}
+
 void FollowInstalledDatabases()
 {
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
     g_substanceDb.FollowInstalledFile();
+    // Both are reached through the one data link: a server that has just let its bound pass
+    // for the one is not waited for again for the other in the same use.
+    if (CSqlCallBound::PassedOnThisThread() != passedBefore && !g_substanceDb.IsOpen() &&
+        g_osrDb.ReachesAServerThroughTheDataLink() && g_substanceDb.ReachesAServerThroughTheDataLink()) {
+        g_osrDb.LetGo();
+        return;
+    }
     g_osrDb.FollowInstalledFile();
 }

@@ -38,6 +38,11 @@ public:
     // Invalid while closed.
     QSqlDatabase Session() const { return m_connection.Database(); }
 
+    // Whether it was opened through the data link file to a server (not the file beside the
+    // program).
+    bool ReachesAServerThroughTheDataLink() const;
+    // The connection closed while it stays followed: the next use opens it anew.
+    void LetGo();
     // Whether the connection still reaches the database the data link or the file name leads
     // to now.
     bool IsStillTheOneOpened() const;
@@ -46,6 +51,12 @@ public:
     // database is opened anew; true then, also when that open failed (closed until the next
     // call tries again). beforeClosing lets go of what still runs on the connection.
     bool FollowInstalledFile(const std::function<void()>& beforeClosing = {});
+    // One read of a reader that follows the database before each read: the database named
+    // now, then read on its session (false: the read failed). A read that fails on a
+    // connection that no longer reaches the database (a server restarted meanwhile) is asked
+    // once more on a connection opened anew. reopened, when given, is set when the database
+    // was opened anew on the way.
+    bool Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened = nullptr);
 
 private:
     HRESULT OpenAsNamedNow();
