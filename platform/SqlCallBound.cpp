@@ -66,19 +66,22 @@ public:
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
         const std::uint64_t id = ++m_lastId;
-        m_calls.emplace(id, Call{socket, opening, Clock::now() + std::chrono::milliseconds(milliseconds), false});
+        m_calls.emplace(id,
+                        Call{socket, opening, Clock::now() + std::chrono::milliseconds(milliseconds), false, false});
         m_wake.notify_one();
         return id;
     }
 
-    // Whether the call's connection was cut.
-    bool Disarm(std::uint64_t id)
+    // Whether the call's connection was cut; counted, whether this call's bound was the one
+    // that cut it (calls armed one inside the other on a connection wait for it once).
+    bool Disarm(std::uint64_t id, bool* counted)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         const auto call = m_calls.find(id);
         if (call == m_calls.end())
             return false;
         const bool cut = call->second.cut;
+        *counted = call->second.counted;
         m_calls.erase(call);
         return cut;
     }
@@ -93,6 +96,7 @@ private:
         const QSqlDriver* opening;
         Clock::time_point deadline;
         bool cut;
+        bool counted;
     };
 
     void Run()
@@ -108,7 +112,10 @@ private:
                     call.socket = ConnectionSocket(call.opening);
                 if (call.deadline <= now && call.socket >= 0) {
                     // The blocked call sees the connection end and returns with an error.
-                    ::shutdown(call.socket, SHUT_RDWR);
+                    // A call armed inside another on the connection waits for it once.
+                    call.counted = !IsCut(call.socket);
+                    if (call.counted)
+                        ::shutdown(call.socket, SHUT_RDWR);
                     call.cut = true;
                 } else {
                     // An open still connecting ends with the client library's own timeout;
@@ -122,6 +129,13 @@ private:
             else
                 m_wake.wait_until(guard, next);
         }
+    }
+
+    // Whether a call still armed on the socket has had it shut down.
+    bool IsCut(int socket) const
+    {
+        return std::any_of(m_calls.begin(), m_calls.end(),
+                           [socket](const auto& entry) { return entry.second.cut && entry.second.socket == socket; });
     }
 
     std::mutex m_lock;
@@ -164,10 +178,11 @@ CSqlCallBound::~CSqlCallBound()
 bool CSqlCallBound::Disarm()
 {
     const std::uint64_t id = std::exchange(m_id, 0);
-    const bool cut = id != 0 && CCallWatchdog::Instance().Disarm(id);
+    bool counted = false;
+    const bool cut = id != 0 && CCallWatchdog::Instance().Disarm(id, &counted);
     const bool openPassed =
         id != 0 && m_openingDeadline != 0 && Clock::now().time_since_epoch().count() >= m_openingDeadline;
-    if (cut || openPassed)
+    if ((cut && counted) || (!cut && openPassed))
         ++t_passedBounds;
     return cut;
 }

@@ -58,8 +58,8 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
     if (FAILED(hr)) {
         OSR_ERROR("CInstalledDatabase::Open('%s') failed 0x%08X", qUtf8Printable(m_fileName),
                   static_cast<unsigned>(hr));
+        // What it was opened through stays known: the server that a use found silent.
         m_connection.Close();
-        m_origin.Forget();
         return hr;
     }
     m_origin.Opened(m_connection);
