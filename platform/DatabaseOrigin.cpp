@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
 #include <sys/stat.h>
@@ -40,10 +41,20 @@ void CDatabaseOrigin::Forget()
 
 bool CDatabaseOrigin::StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const
 {
-    return Check(connection, dataLinkPath) == Reach::Reaches;
+    const QSqlDriver* driver = connection.IsOpen() ? connection.Database().driver() : nullptr;
+    return Probe(connection, dataLinkPath, std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(driver))) ==
+           Reach::Reaches;
 }
 
 CDatabaseOrigin::Reach CDatabaseOrigin::Check(const CDatabaseConnection& connection, const QString& dataLinkPath) const
+{
+    // The probe is the one wait of a use that finds its server silent: the link's own time.
+    const QSqlDriver* driver = connection.IsOpen() ? connection.Database().driver() : nullptr;
+    return Probe(connection, dataLinkPath, CSqlCallBound::BoundOf(driver));
+}
+
+CDatabaseOrigin::Reach CDatabaseOrigin::Probe(const CDatabaseConnection& connection, const QString& dataLinkPath,
+                                              int boundMilliseconds) const
 {
     if (!connection.IsOpen())
         return Reach::Lost;
@@ -53,8 +64,7 @@ CDatabaseOrigin::Reach CDatabaseOrigin::Check(const CDatabaseConnection& connect
     if (EngineOf(database) == SqlEngine::SQLite)
         return m_file && FileIdentityOf(database.databaseName()) == m_file ? Reach::Reaches : Reach::Lost;
     QSqlQuery probe(database);
-    CSqlCallBound bound(database.driver(),
-                        std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(database.driver())));
+    CSqlCallBound bound(database.driver(), boundMilliseconds);
     if (ExecuteBound(probe, kSessionProbe))
         return Reach::Reaches;
     return bound.Disarm() ? Reach::Silent : Reach::Lost;

@@ -30,12 +30,15 @@ public:
     // link file that names it now (empty when it was not opened through one).
     bool StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const;
     // The same, telling a connection lost or a database named otherwise (open anew) from a
-    // server whose session did not answer within the probe's bound (Silent): that use has
-    // waited for it once, and a new connection would wait again.
+    // server whose session did not answer within the link's time (Silent): that use has
+    // waited for it once, and a new connection would wait again. StillReaches probes a server
+    // for a shorter time, which leaves an open after it its own time within a client's wait.
     enum class Reach { Reaches, Lost, Silent };
     Reach Check(const CDatabaseConnection& connection, const QString& dataLinkPath) const;
 
 private:
+    Reach Probe(const CDatabaseConnection& connection, const QString& dataLinkPath, int boundMilliseconds) const;
+
     // What the data link file says now: how the read went and the connection string.
     struct DataLinkState
     {

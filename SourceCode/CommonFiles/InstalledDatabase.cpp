@@ -38,6 +38,7 @@ QString CInstalledDatabase::DataLinkPathNow() const
 
 HRESULT CInstalledDatabase::OpenAsNamedNow()
 {
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
     m_connection.Close();
     const QString dataLinkPath = DataLinkPathNow();
     m_origin.BeforeOpen(dataLinkPath);
@@ -60,8 +61,10 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
                   static_cast<unsigned>(hr));
         // What it was opened through stays known: the server that a use found silent.
         m_connection.Close();
+        m_silent = CSqlCallBound::PassedOnThisThread() != passedBefore;
         return hr;
     }
+    m_silent = false;
     m_origin.Opened(m_connection);
     return hr;
 }
@@ -69,6 +72,7 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
 void CInstalledDatabase::Close()
 {
     m_followed = false;
+    m_silent = false;
     m_throughDataLink = true;
     m_connectionString.clear();
     m_connection.Close();
@@ -84,6 +88,7 @@ void CInstalledDatabase::LetGo()
 {
     OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
     m_connection.Close();
+    m_silent = true;
 }
 
 bool CInstalledDatabase::IsStillTheOneOpened() const
@@ -103,8 +108,7 @@ bool CInstalledDatabase::FollowInstalledFile(const std::function<void()>& before
     if (reach == CDatabaseOrigin::Reach::Silent) {
         // This use has waited for the server once: a new connection would wait again. Closed,
         // the next use opens it anew.
-        OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
-        m_connection.Close();
+        LetGo();
         return true;
     }
     OSR_TRACE("'%s' is opened anew", qUtf8Printable(m_fileName));
@@ -114,9 +118,14 @@ bool CInstalledDatabase::FollowInstalledFile(const std::function<void()>& before
 
 bool CInstalledDatabase::Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened)
 {
+    // A server found silent is asked again by the next use (a page shown, a run), not by
+    // each read meanwhile.
+    if (m_silent && !IsOpen())
+        return read(Session());
     const int passedBefore = CSqlCallBound::PassedOnThisThread();
     bool opened = FollowInstalledFile();
-    bool ok = IsOpen() && read(Session());
+    // On a closed connection the read fails and says what it could not read.
+    bool ok = read(Session());
     // Asked again once on a connection opened anew, unless this read has already waited for
     // a server that did not answer.
     if (!ok && !opened && m_followed && CSqlCallBound::PassedOnThisThread() == passedBefore && !IsStillTheOneOpened()) {

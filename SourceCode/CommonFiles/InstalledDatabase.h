@@ -69,6 +69,8 @@ private:
     bool m_throughDataLink = true;
     QString m_connectionString;
     bool m_followed = false;
+    // Closed after its server let a bound pass: reads fail at once until the next follow.
+    bool m_silent = false;
     CDatabaseConnection m_connection;
     CDatabaseOrigin m_origin;
 };

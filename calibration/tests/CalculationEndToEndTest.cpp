@@ -568,6 +568,28 @@ TEST_F(InstalledDatabaseEndToEndTest, TheMediumPagesKeepEveryUnitAcrossAServerRe
     EXPECT_EQ(kept.ConversionFactor, operatingPressure.ConversionFactor);
 }
 
+// The device database on a PostgreSQL server that restarts while the device page shows: the
+// next picks read the lists from the server reached anew and keep the device, without a box.
+TEST_F(InstalledDatabaseEndToEndTest, TheDevicePageKeepsTheDeviceAcrossAServerRestart)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kDevicePage);
+    CPageDevice& device = Dialog().PageDevice();
+    const int deviceDataId = g_orderDocument.Device.DeviceDataId;
+    ASSERT_GT(deviceDataId, 0);
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    m_notifier.boxes.clear();
+    for (int list : {CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER}) {
+        SCOPED_TRACE(list);
+        auto* combo = Child<QComboBox>(&device, list);
+        PickInList(combo, combo->currentText());
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+        EXPECT_EQ(g_orderDocument.Device.DeviceDataId, deviceDataId);
+    }
+}
+
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
 {
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
