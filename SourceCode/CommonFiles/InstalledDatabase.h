@@ -7,10 +7,11 @@
 // a connection string of the caller's first, if any, then its file. A missing file is an open
 // failure, never a new empty database.
 //
-// An update program installs a new database file by a rename while the programs run. Before
-// each use (a run, a dialog's calculation, a page's lists) a reader asks FollowInstalledFile:
-// the connection is opened anew when the name no longer leads to the database opened, by the
-// question the core asks of its own connection.
+// An update program installs a new database file by a rename while the programs run, and a
+// server restarts. Before each use (a run, a dialog's calculation, a page's lists) a reader
+// asks FollowInstalledFile, and every read of the readers goes through Read: the connection
+// is opened anew when the name no longer leads to the database opened or its session is lost.
+// A server that does not answer is waited for once a use, within the link's time.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -54,8 +55,9 @@ public:
     // One read of a reader that follows the database before each read: the database named
     // now, then read on its session (false: the read failed). A read that fails on a
     // connection that no longer reaches the database (a server restarted meanwhile) is asked
-    // once more on a connection opened anew. reopened, when given, is set when the database
-    // was opened anew on the way.
+    // once more on a connection opened anew. A server that let a bound pass (silent) is not
+    // waited for again by the reads of the same use: they fail at once until the next follow.
+    // reopened, when given, is set when the database was opened anew on the way.
     bool Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened = nullptr);
 
 private:
