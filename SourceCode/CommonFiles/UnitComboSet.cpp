@@ -255,13 +255,14 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
 {
     if (!combo)
         return false;
-    combo->clear();
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
+        // The list stays as it was: a unit not read is no unit of the record.
         GetNotifier().MessageBox(LoadResFilled(IDS_TABLE_NOT_OPENED, {CSubstanceDb::UnitTableTitle(kind)}),
                                  MessageCaption(Texts.product, Texts.error), MB_OK | MB_ICONSTOP);
         return false;
     }
+    combo->clear();
     const bool liquid = SelectedAggregate() & AGGREGATE_LIQUID;
     const QString aggregateLetter = liquid ? QStringLiteral("L") : QStringLiteral("G");
     const QString flowLetter = SelectedData(FlowTypeCombo) == kVolumeFlow ? QStringLiteral("V") : QStringLiteral("M");
@@ -383,8 +384,9 @@ void CUnitComboSet::FollowInstalledUnits()
 {
     FollowInstalledDatabases();
     const QString revision = ListedRevision();
-    // A database that could not be opened anew keeps the lists shown; the run reports it.
-    if (revision.isEmpty() || revision == m_listedRevision)
+    // A database that could not be opened anew, or whose revision could not be read, keeps the
+    // lists shown; the run reports it.
+    if (revision.isEmpty() || revision == QLatin1String("?") || revision == m_listedRevision)
         return;
     m_listedRevision = revision;
     FillTemperatureUnits();

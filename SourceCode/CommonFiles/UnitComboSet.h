@@ -83,7 +83,7 @@ public:
     void FillDensityDisplay();
     void FillFlowType();
     void FillVolumeReference();
-    // The unit lists from the unit-factor tables; false (message box, list empty) when the
+    // The unit lists from the unit-factor tables; false (message box, list as it was) when the
     // table cannot be read.
     bool FillTemperatureUnits();
     bool FillPressureUnits();
