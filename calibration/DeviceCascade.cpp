@@ -159,17 +159,23 @@ bool CDeviceCascade::FillDeviceTypes()
     m_document.Device.DeviceDataId = 0;
     Types.clear();
     TypeMark = -1;
-    QSqlQuery query(m_database.GetSession());
-    if (!Open(query, kDeviceTypeQuery, {LanguageCode()})) {
+    const bool read = m_database.Read([this](const QSqlDatabase& database) {
+        Types.clear();
+        QSqlQuery query(database);
+        if (!Open(query, kDeviceTypeQuery, {LanguageCode()}))
+            return false;
+        while (query.next()) {
+            DeviceListItem item;
+            item.Id = query.value(0).toInt();
+            item.Description = query.value(1).toString().left(kDescriptionWidth);
+            item.Picture = DecodePicture(query.value(2).toByteArray());
+            Types.push_back(std::move(item));
+        }
+        return true;
+    });
+    if (!read) {
         ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("DeviceFamilies"));
         return false;
-    }
-    while (query.next()) {
-        DeviceListItem item;
-        item.Id = query.value(0).toInt();
-        item.Description = query.value(1).toString().left(kDescriptionWidth);
-        item.Picture = DecodePicture(query.value(2).toByteArray());
-        Types.push_back(std::move(item));
     }
     if (Types.empty()) {
         ShowTableError(IDS_TABLE_EMPTY, QStringLiteral("DeviceFamilies"));
@@ -184,37 +190,40 @@ bool CDeviceCascade::FillLevel(int level)
         Lists[below].clear();
         Selected[below] = -1;
     }
-    const QSqlDatabase database = m_database.GetSession();
-    // As the engine holds the tables: a server keeps the names of a script in lower case.
-    const QString table = QuotedSchemaTable(database, QLatin1String(kLevels[level].table));
-    QString statement = QString(kFeatureQuery)
-                            .replace(QLatin1String("[Table]"), table)
-                            .replace(QLatin1String("[LangTable]"),
-                                     QuotedSchemaTable(database, QLatin1String(kLevels[level].languageTable)));
-    QVariantList values = {IsLiquid() ? kJetTrue : 0, LanguageCode()};
-    for (int above = -1; above < level; ++above) {
-        statement += QStringLiteral("AND OSR_DEVICE_VARIANTS.%1=? ").arg(QLatin1String(kVariantColumns[above + 1]));
-        values.append(DocumentId(above));
-    }
-    statement +=
-        QStringLiteral("AND %1.OSR_ID=OSR_DEVICE_VARIANTS.%2 ").arg(table, QLatin1String(kLevels[level].variantColumn));
-    statement = Simplified(statement);
-    OSR_TRACE("%s", qUtf8Printable(statement));
+    const bool read = m_database.Read([this, level](const QSqlDatabase& database) {
+        Lists[level].clear();
+        // As the engine holds the tables: a server keeps the names of a script in lower case.
+        const QString table = QuotedSchemaTable(database, QLatin1String(kLevels[level].table));
+        QString statement = QString(kFeatureQuery)
+                                .replace(QLatin1String("[Table]"), table)
+                                .replace(QLatin1String("[LangTable]"),
+                                         QuotedSchemaTable(database, QLatin1String(kLevels[level].languageTable)));
+        QVariantList values = {IsLiquid() ? kJetTrue : 0, LanguageCode()};
+        for (int above = -1; above < level; ++above) {
+            statement += QStringLiteral("AND OSR_DEVICE_VARIANTS.%1=? ").arg(QLatin1String(kVariantColumns[above + 1]));
+            values.append(DocumentId(above));
+        }
+        statement += QStringLiteral("AND %1.OSR_ID=OSR_DEVICE_VARIANTS.%2 ")
+                         .arg(table, QLatin1String(kLevels[level].variantColumn));
+        statement = Simplified(statement);
+        OSR_TRACE("%s", qUtf8Printable(statement));
 
-    QSqlQuery query(database);
-    if (!Open(query, statement, values)) {
+        QSqlQuery query(database);
+        if (!Open(query, statement, values))
+            return false;
+        while (query.next()) {
+            DeviceListItem item;
+            item.Id = query.value(0).toInt();
+            if (item.Id <= 0)
+                break;
+            item.Description = query.value(1).toString().left(kDescriptionWidth);
+            Lists[level].push_back(std::move(item));
+        }
+        return true;
+    });
+    if (!read)
         ShowTableError(IDS_TABLE_NOT_OPENED, QLatin1String(kLevels[level].table));
-        return false;
-    }
-    while (query.next()) {
-        DeviceListItem item;
-        item.Id = query.value(0).toInt();
-        if (item.Id <= 0)
-            break;
-        item.Description = query.value(1).toString().left(kDescriptionWidth);
-        Lists[level].push_back(std::move(item));
-    }
-    return true;
+    return read;
 }
 
 void CDeviceCascade::ActivateType(int index)
@@ -255,7 +264,6 @@ void CDeviceCascade::ResetAfter(int level)
 bool CDeviceCascade::FindDeviceVariant()
 {
     DeviceSelection& device = m_document.Device;
-    device.DeviceDataId = 0;
     QString statement = kVariantQuery;
     QVariantList values = {IsLiquid() ? kJetTrue : 0};
     for (int level = -1; level < LevelCount; ++level) {
@@ -265,22 +273,34 @@ bool CDeviceCascade::FindDeviceVariant()
     }
     statement = Simplified(statement);
     OSR_TRACE("%s", qUtf8Printable(statement));
-    QSqlQuery query(m_database.GetSession());
-    if (!Open(query, statement, values)) {
+    int rows = 0;
+    int deviceDataId = 0;
+    int tenPercent = 0;
+    const bool read = m_database.Read([&](const QSqlDatabase& database) {
+        rows = 0;
+        QSqlQuery query(database);
+        if (!Open(query, statement, values))
+            return false;
+        while (query.next()) {
+            if (++rows == 1) {
+                deviceDataId = query.value(7).toInt();
+                // The order holds Booleans as 0 and 1.
+                tenPercent = query.value(8).toInt() != 0 ? 1 : 0;
+            }
+        }
+        return true;
+    });
+    // A variant that cannot be read leaves the order's device as it is.
+    if (!read) {
         ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_VARIANTS"));
         return false;
     }
-    int rows = 0;
-    while (query.next()) {
-        if (++rows == 1) {
-            device.DeviceDataId = query.value(7).toInt();
-            // The order holds Booleans as 0 and 1.
-            device.TenPercentScale = query.value(8).toInt() != 0 ? 1 : 0;
-        } else if (rows == 2) {
-            GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS), MessageCaption(IDS_PRODUCT, IDS_WARNING),
-                                     MB_OK | MB_ICONWARNING);
-        }
-    }
+    device.DeviceDataId = deviceDataId;
+    if (rows > 0)
+        device.TenPercentScale = tenPercent;
+    if (rows > 1)
+        GetNotifier().MessageBox(LoadResString(IDS_SEVERAL_VARIANTS), MessageCaption(IDS_PRODUCT, IDS_WARNING),
+                                 MB_OK | MB_ICONWARNING);
     OnUseStandardData();
     return true;
 }
@@ -306,8 +326,9 @@ QString CDeviceCascade::TransmitterUnitWarning() const
             {1, MediumFlow(*calculation, medium).MaxFlow.UnitIndex, IDS_UNIT_FLOW},
         };
         QStringList names;
+        // A check that could not be read is no refusal.
         for (const auto& check : checks) {
-            if (!m_database.IsUnitAllowed(outputSignal, check.kind, check.unit, false))
+            if (!m_database.UnitAllowed(outputSignal, check.kind, check.unit).value_or(true))
                 names << LoadResString(check.name);
         }
         return names.join(QStringLiteral(", "));
@@ -330,21 +351,25 @@ bool CDeviceCascade::FillAlphaRuTables()
     AlphaRuSelection = -1;
     // Only the one column of every device row, and each name looked up in a set: the start
     // stays short with hundreds of thousands of devices.
-    QSqlQuery query(m_database.GetSession());
-    if (!Open(query, Simplified(CDeviceDatabase::AlphaRuTableCommandText()), {})) {
-        ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_DATA"));
-        return false;
-    }
-    QSet<QString> seen;
-    while (query.next()) {
-        const QString name = query.value(0).toString().left(kDescriptionWidth);
-        // The same comparison as FindAlphaRuTable: case-insensitive.
-        if (!seen.contains(name.toCaseFolded())) {
-            seen.insert(name.toCaseFolded());
-            AlphaRuTables << name;
+    const bool read = m_database.Read([this](const QSqlDatabase& database) {
+        AlphaRuTables.clear();
+        QSqlQuery query(database);
+        if (!Open(query, Simplified(CDeviceDatabase::AlphaRuTableCommandText()), {}))
+            return false;
+        QSet<QString> seen;
+        while (query.next()) {
+            const QString name = query.value(0).toString().left(kDescriptionWidth);
+            // The same comparison as FindAlphaRuTable: case-insensitive.
+            if (!seen.contains(name.toCaseFolded())) {
+                seen.insert(name.toCaseFolded());
+                AlphaRuTables << name;
+            }
         }
-    }
-    return true;
+        return true;
+    });
+    if (!read)
+        ShowTableError(IDS_TABLE_NOT_OPENED, QStringLiteral("OSR_DEVICE_DATA"));
+    return read;
 }
 
 bool CDeviceCascade::LoadStandardData(int deviceDataId)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
 #include <sys/stat.h>
@@ -40,17 +41,33 @@ void CDatabaseOrigin::Forget()
 
 bool CDatabaseOrigin::StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const
 {
+    const QSqlDriver* driver = connection.IsOpen() ? connection.Database().driver() : nullptr;
+    return Probe(connection, dataLinkPath, std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(driver))) ==
+           Reach::Reaches;
+}
+
+CDatabaseOrigin::Reach CDatabaseOrigin::Check(const CDatabaseConnection& connection, const QString& dataLinkPath) const
+{
+    // The probe is the one wait of a use that finds its server silent: the link's own time.
+    const QSqlDriver* driver = connection.IsOpen() ? connection.Database().driver() : nullptr;
+    return Probe(connection, dataLinkPath, CSqlCallBound::BoundOf(driver));
+}
+
+CDatabaseOrigin::Reach CDatabaseOrigin::Probe(const CDatabaseConnection& connection, const QString& dataLinkPath,
+                                              int boundMilliseconds) const
+{
     if (!connection.IsOpen())
-        return false;
+        return Reach::Lost;
     if (!dataLinkPath.isEmpty() && !(DataLinkStateOf(dataLinkPath) == m_dataLink))
-        return false;
+        return Reach::Lost;
     const QSqlDatabase database = connection.Database();
     if (EngineOf(database) == SqlEngine::SQLite)
-        return m_file && FileIdentityOf(database.databaseName()) == m_file;
+        return m_file && FileIdentityOf(database.databaseName()) == m_file ? Reach::Reaches : Reach::Lost;
     QSqlQuery probe(database);
-    const CSqlCallBound bound(database.driver(),
-                              std::min(kSessionProbeBoundMilliseconds, CSqlCallBound::BoundOf(database.driver())));
-    return ExecuteBound(probe, kSessionProbe);
+    CSqlCallBound bound(database.driver(), boundMilliseconds);
+    if (ExecuteBound(probe, kSessionProbe))
+        return Reach::Reaches;
+    return bound.Disarm() ? Reach::Silent : Reach::Lost;
 }
 
 CDatabaseOrigin::DataLinkState CDatabaseOrigin::DataLinkStateOf(const QString& dataLinkPath)

@@ -22,12 +22,23 @@ public:
     // After a successful open: the file an SQLite connection holds.
     void Opened(const CDatabaseConnection& connection);
     void Forget();
+    // Whether the last open went through a data link file that could be read to a server (not
+    // to an SQLite file).
+    bool ThroughDataLinkToAServer() const { return SUCCEEDED(m_dataLink.read) && !m_file; }
 
     // Whether the connection still reaches the database named now; dataLinkPath is the data
     // link file that names it now (empty when it was not opened through one).
     bool StillReaches(const CDatabaseConnection& connection, const QString& dataLinkPath) const;
+    // The same, telling a connection lost or a database named otherwise (open anew) from a
+    // server whose session did not answer within the link's time (Silent): that use has
+    // waited for it once, and a new connection would wait again. StillReaches probes a server
+    // for a shorter time, which leaves an open after it its own time within a client's wait.
+    enum class Reach { Reaches, Lost, Silent };
+    Reach Check(const CDatabaseConnection& connection, const QString& dataLinkPath) const;
 
 private:
+    Reach Probe(const CDatabaseConnection& connection, const QString& dataLinkPath, int boundMilliseconds) const;
+
     // What the data link file says now: how the read went and the connection string.
     struct DataLinkState
     {

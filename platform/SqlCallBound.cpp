@@ -19,6 +19,8 @@ namespace {
 
 const char* const kBoundProperty = "osrCallBoundMilliseconds";
 
+thread_local int t_passedBounds = 0;
+
 using Clock = std::chrono::steady_clock;
 
 // The socket of a PostgreSQL driver's connection, -1 for any other or while it has none. For
@@ -64,19 +66,22 @@ public:
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
         const std::uint64_t id = ++m_lastId;
-        m_calls.emplace(id, Call{socket, opening, Clock::now() + std::chrono::milliseconds(milliseconds), false});
+        m_calls.emplace(id,
+                        Call{socket, opening, Clock::now() + std::chrono::milliseconds(milliseconds), false, false});
         m_wake.notify_one();
         return id;
     }
 
-    // Whether the call's connection was cut.
-    bool Disarm(std::uint64_t id)
+    // Whether the call's connection was cut; counted, whether this call's bound was the one
+    // that cut it (calls armed one inside the other on a connection wait for it once).
+    bool Disarm(std::uint64_t id, bool* counted)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         const auto call = m_calls.find(id);
         if (call == m_calls.end())
             return false;
         const bool cut = call->second.cut;
+        *counted = call->second.counted;
         m_calls.erase(call);
         return cut;
     }
@@ -91,6 +96,7 @@ private:
         const QSqlDriver* opening;
         Clock::time_point deadline;
         bool cut;
+        bool counted;
     };
 
     void Run()
@@ -106,7 +112,10 @@ private:
                     call.socket = ConnectionSocket(call.opening);
                 if (call.deadline <= now && call.socket >= 0) {
                     // The blocked call sees the connection end and returns with an error.
-                    ::shutdown(call.socket, SHUT_RDWR);
+                    // A call armed inside another on the connection waits for it once.
+                    call.counted = !IsCut(call.socket);
+                    if (call.counted)
+                        ::shutdown(call.socket, SHUT_RDWR);
                     call.cut = true;
                 } else {
                     // An open still connecting ends with the client library's own timeout;
@@ -120,6 +129,13 @@ private:
             else
                 m_wake.wait_until(guard, next);
         }
+    }
+
+    // Whether a call still armed on the socket has had it shut down.
+    bool IsCut(int socket) const
+    {
+        return std::any_of(m_calls.begin(), m_calls.end(),
+                           [socket](const auto& entry) { return entry.second.cut && entry.second.socket == socket; });
     }
 
     std::mutex m_lock;
@@ -144,8 +160,14 @@ CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, int milliseconds)
 
 CSqlCallBound::CSqlCallBound(const QSqlDriver* driver, Opening)
 {
-    if (driver && !driver->isOpen() && EngineOf(driver) == SqlEngine::PostgreSQL)
-        m_id = CCallWatchdog::Instance().Arm(-1, driver, BoundOf(driver));
+    if (driver && !driver->isOpen() && EngineOf(driver) == SqlEngine::PostgreSQL) {
+        const int milliseconds = BoundOf(driver);
+        m_id = CCallWatchdog::Instance().Arm(-1, driver, milliseconds);
+        // The client library counts its timeout in whole seconds of the clock: it may end up to
+        // one second before the bound.
+        const auto passed = std::chrono::milliseconds(std::max(0, milliseconds - 1000));
+        m_openingDeadline = (Clock::now() + passed).time_since_epoch().count();
+    }
 }
 
 CSqlCallBound::~CSqlCallBound()
@@ -156,7 +178,18 @@ CSqlCallBound::~CSqlCallBound()
 bool CSqlCallBound::Disarm()
 {
     const std::uint64_t id = std::exchange(m_id, 0);
-    return id != 0 && CCallWatchdog::Instance().Disarm(id);
+    bool counted = false;
+    const bool cut = id != 0 && CCallWatchdog::Instance().Disarm(id, &counted);
+    const bool openPassed =
+        id != 0 && m_openingDeadline != 0 && Clock::now().time_since_epoch().count() >= m_openingDeadline;
+    if ((cut && counted) || (!cut && openPassed))
+        ++t_passedBounds;
+    return cut;
+}
+
+int CSqlCallBound::PassedOnThisThread()
+{
+    return t_passedBounds;
 }
 
 void CSqlCallBound::SetBoundOf(QSqlDriver* driver, int milliseconds)

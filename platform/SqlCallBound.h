@@ -44,6 +44,14 @@ public:
     // connection was cut (an open that still reports success then holds a lost connection).
     bool Disarm();
 
+    // How many bounds armed on this thread have passed so far: calls cut, and opens that
+    // ended only with the client library's own timeout. A use that finds its server silent
+    // asks it, so that it waits for that server once.
+    static int PassedOnThisThread();
+
 private:
     std::uint64_t m_id = 0; // 0: nothing armed (no server connection)
+    // When an open's bound passes (an open still connecting then is not cut but waits for the
+    // client library's timeout, which is the same time).
+    std::int64_t m_openingDeadline = 0;
 };

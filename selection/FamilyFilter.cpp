@@ -51,53 +51,73 @@ QStringList CFamilyFilter::SplitMasks(const QString& masks)
 
 bool CFamilyFilter::FloatMaterials(std::vector<FloatMaterialEntry>* materials) const
 {
-    materials->clear();
-    QSqlQuery query(m_database.GetSession());
-    // The device database spells its language codes in capitals.
-    if (!Run(query, kMaterialsQuery, {m_language.toUpper()}))
-        return false;
-    while (query.next())
-        materials->push_back({query.value(0).toString(), query.value(1).toInt()});
-    return true;
+    return m_database.Read([&](const QSqlDatabase& database) {
+        materials->clear();
+        QSqlQuery query(database);
+        // The device database spells its language codes in capitals.
+        if (!Run(query, kMaterialsQuery, {m_language.toUpper()}))
+            return false;
+        while (query.next())
+            materials->push_back({query.value(0).toString(), query.value(1).toInt()});
+        return true;
+    });
 }
 
 int CFamilyFilter::FamilyNumberForMask(const QString& mask) const
 {
-    QSqlQuery query(m_database.GetSession());
-    if (!Run(query, kFamilyExact, {mask}))
-        return 0;
-    if (query.next())
-        return query.value(0).toInt();
+    int family = 0;
     QString pattern = mask;
     pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
-    QSqlQuery like(m_database.GetSession());
-    if (!Run(like, kFamilyLike, {pattern}))
-        return 0;
-    if (like.next())
-        return like.value(0).toInt();
-    OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFamilyLike, {pattern}).c_str());
-    return 0;
+    const bool read = m_database.Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!Run(query, kFamilyExact, {mask}))
+            return false;
+        if (query.next()) {
+            family = query.value(0).toInt();
+            return true;
+        }
+        QSqlQuery like(database);
+        if (!Run(like, kFamilyLike, {pattern}))
+            return false;
+        if (like.next())
+            family = like.value(0).toInt();
+        return true;
+    });
+    if (read && family == 0)
+        OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFamilyLike, {pattern}).c_str());
+    return family;
 }
 
 bool CFamilyFilter::HasDevice(int materialKey, int familyNumber) const
 {
-    QSqlQuery query(m_database.GetSession());
     const QString statement = DeviceDataWhere(
         QStringLiteral(" AND (OSR_DEVICE_DATA.FloatMaterialId=?) AND (OSR_DEVICE_DATA.DeviceFamily=?)"));
-    return Run(query, statement, {materialKey, familyNumber}) && query.next();
+    bool found = false;
+    m_database.Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!Run(query, statement, {materialKey, familyNumber}))
+            return false;
+        found = query.next();
+        return true;
+    });
+    return found;
 }
 
 std::vector<int> CFamilyFilter::MaterialsOfFamily(int familyNumber) const
 {
     std::vector<int> materials;
-    QSqlQuery query(m_database.GetSession());
-    if (!Run(query, DeviceDataWhere(QStringLiteral(" AND (OSR_DEVICE_DATA.DeviceFamily=?)")), {familyNumber}))
-        return materials;
-    while (query.next()) {
-        const int material = query.value(kFloatMaterialColumn).toInt();
-        if (std::find(materials.begin(), materials.end(), material) == materials.end())
-            materials.push_back(material);
-    }
+    m_database.Read([&](const QSqlDatabase& database) {
+        materials.clear();
+        QSqlQuery query(database);
+        if (!Run(query, DeviceDataWhere(QStringLiteral(" AND (OSR_DEVICE_DATA.DeviceFamily=?)")), {familyNumber}))
+            return false;
+        while (query.next()) {
+            const int material = query.value(kFloatMaterialColumn).toInt();
+            if (std::find(materials.begin(), materials.end(), material) == materials.end())
+                materials.push_back(material);
+        }
+        return true;
+    });
     return materials;
 }
 

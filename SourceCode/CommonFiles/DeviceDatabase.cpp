@@ -251,37 +251,56 @@ QString CDeviceDatabase::GetTranslation(const QString& table, const QString& lan
 
 bool CDeviceDatabase::IsUnitAllowed(int outputSignalId, int kind, int unitId, bool showErrors) const
 {
+    bool allowed = false;
+    if (ReadUnitAllowed(outputSignalId, kind, unitId, &allowed) != S_OK)
+        ShowUnitNotFound(showErrors);
+    return allowed;
+}
+
+std::optional<bool> CDeviceDatabase::UnitAllowed(int outputSignalId, int kind, int unitId) const
+{
+    bool allowed = false;
+    if (FAILED(ReadUnitAllowed(outputSignalId, kind, unitId, &allowed)))
+        return std::nullopt;
+    return allowed;
+}
+
+HRESULT CDeviceDatabase::ReadUnitAllowed(int outputSignalId, int kind, int unitId, bool* allowed) const
+{
+    *allowed = false;
     if (kind < 1 || kind > static_cast<int>(std::size(kUnitTables))) {
         OSR_ERROR("wrong unitType=%d", kind);
-        ShowUnitNotFound(showErrors);
-        return false;
+        return S_FALSE;
     }
-    const QSqlDatabase database = GetSession();
-
-    QSqlQuery typeQuery(database);
-    if (!ExecuteBound(typeQuery, kOutputTypeQuery, {outputSignalId})) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputTypeQuery),
-                  static_cast<unsigned>(FailureOf(typeQuery)));
-        ShowUnitNotFound(showErrors);
-        return false;
-    }
-    const int outputType = typeQuery.next() ? typeQuery.value(0).toInt() : -1;
-    if (outputType < 0) {
-        OSR_ERROR("wrong eosType=%d", outputType);
-        ShowUnitNotFound(showErrors);
-        return false;
-    }
-    if (outputType == 0)
-        return true; // this output accepts every unit
-
-    const QString unitStatement = QStringLiteral("SELECT * FROM [%1] WHERE [OSR_EOS_TYPE]=? AND [UnitId]=?")
-                                      .arg(QLatin1String(kUnitTables[kind - 1]));
-    QSqlQuery unitQuery(database);
-    if (!ExecuteBound(unitQuery, unitStatement, {outputType, unitId})) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement),
-                  static_cast<unsigned>(FailureOf(unitQuery)));
-        ShowUnitNotFound(showErrors);
-        return false;
-    }
-    return unitQuery.next();
+    HRESULT hr = E_FAIL;
+    Read([&](const QSqlDatabase& database) {
+        QSqlQuery typeQuery(database);
+        if (!ExecuteBound(typeQuery, kOutputTypeQuery, {outputSignalId})) {
+            hr = FailureOf(typeQuery);
+            OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(kOutputTypeQuery), static_cast<unsigned>(hr));
+            return false;
+        }
+        const int outputType = typeQuery.next() ? typeQuery.value(0).toInt() : -1;
+        if (outputType < 0) {
+            OSR_ERROR("wrong eosType=%d", outputType);
+            hr = S_FALSE;
+            return true;
+        }
+        hr = S_OK;
+        if (outputType == 0) {
+            *allowed = true; // this output accepts every unit
+            return true;
+        }
+        const QString unitStatement = QStringLiteral("SELECT * FROM [%1] WHERE [OSR_EOS_TYPE]=? AND [UnitId]=?")
+                                          .arg(QLatin1String(kUnitTables[kind - 1]));
+        QSqlQuery unitQuery(database);
+        if (!ExecuteBound(unitQuery, unitStatement, {outputType, unitId})) {
+            hr = FailureOf(unitQuery);
+            OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(unitStatement), static_cast<unsigned>(hr));
+            return false;
+        }
+        *allowed = unitQuery.next();
+        return true;
+    });
+    return hr;
 }

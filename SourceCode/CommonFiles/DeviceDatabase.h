@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "HResult.h"
@@ -59,6 +60,10 @@ public:
     QSqlDatabase GetSession() const { return m_database.Session(); }
     // Opened anew when the file at its name is no longer the one opened; true then.
     bool FollowInstalledFile() { return m_database.FollowInstalledFile(); }
+    // Reached through the data link file on a server; closed until the next use (one that
+    // has waited for that server already).
+    bool ReachesAServerThroughTheDataLink() const { return m_database.ReachesAServerThroughTheDataLink(); }
+    void LetGo() { m_database.LetGo(); }
 
     // The text of record id of table (an "OSR_..." table) in languageTable (its "Mas_..."
     // table) for a language code ("de" or "DE"). Empty when the record has no text; "?" when
@@ -69,6 +74,13 @@ public:
     // False for an unknown kind or output signal or a failed statement; with showErrors a
     // message box tells the user.
     bool IsUnitAllowed(int outputSignalId, int kind, int unitId, bool showErrors) const;
+    // The same answer for a check that must not take a failed read for a refusal: none when
+    // the statements could not be read.
+    std::optional<bool> UnitAllowed(int outputSignalId, int kind, int unitId) const;
+
+    // One read of a reader that follows the database before each read, asked once more on a
+    // connection opened anew when the one it had was lost (CInstalledDatabase::Read).
+    bool Read(const std::function<bool(const QSqlDatabase&)>& read) const { return m_database.Read(read); }
 
     // The device data with their float's data, one row per device; callers add conditions,
     // each as " AND (...)" with bound values.
@@ -95,7 +107,12 @@ public:
     static QString DataLinkPath();
 
 private:
-    CInstalledDatabase m_database;
+    // The answer of IsUnitAllowed: S_OK, S_FALSE for an unknown kind or output signal (no), or
+    // the failure code of a read that failed.
+    HRESULT ReadUnitAllowed(int outputSignalId, int kind, int unitId, bool* allowed) const;
+
+    // A read reopens the connection that no longer reaches the database named now.
+    mutable CInstalledDatabase m_database;
 };
 
 extern CDeviceDatabase g_osrDb;

@@ -3,6 +3,7 @@
 #include "DataLink.h"
 #include "DeviceDatabase.h"
 #include "DeviceDatabaseSettings.h"
+#include "SqlCallBound.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
 
@@ -37,6 +38,7 @@ QString CInstalledDatabase::DataLinkPathNow() const
 
 HRESULT CInstalledDatabase::OpenAsNamedNow()
 {
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
     m_connection.Close();
     const QString dataLinkPath = DataLinkPathNow();
     m_origin.BeforeOpen(dataLinkPath);
@@ -57,10 +59,12 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
     if (FAILED(hr)) {
         OSR_ERROR("CInstalledDatabase::Open('%s') failed 0x%08X", qUtf8Printable(m_fileName),
                   static_cast<unsigned>(hr));
+        // What it was opened through stays known: the server that a use found silent.
         m_connection.Close();
-        m_origin.Forget();
+        m_silent = CSqlCallBound::PassedOnThisThread() != passedBefore;
         return hr;
     }
+    m_silent = false;
     m_origin.Opened(m_connection);
     return hr;
 }
@@ -68,10 +72,23 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
 void CInstalledDatabase::Close()
 {
     m_followed = false;
+    m_silent = false;
     m_throughDataLink = true;
     m_connectionString.clear();
     m_connection.Close();
     m_origin.Forget();
+}
+
+bool CInstalledDatabase::ReachesAServerThroughTheDataLink() const
+{
+    return m_followed && m_throughDataLink && m_origin.ThroughDataLinkToAServer();
+}
+
+void CInstalledDatabase::LetGo()
+{
+    OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
+    m_connection.Close();
+    m_silent = true;
 }
 
 bool CInstalledDatabase::IsStillTheOneOpened() const
@@ -81,17 +98,56 @@ bool CInstalledDatabase::IsStillTheOneOpened() const
 
 bool CInstalledDatabase::FollowInstalledFile(const std::function<void()>& beforeClosing)
 {
-    if (!m_followed || IsStillTheOneOpened())
+    if (!m_followed)
         return false;
-    OSR_TRACE("'%s' is opened anew", qUtf8Printable(m_fileName));
+    const CDatabaseOrigin::Reach reach = m_origin.Check(m_connection, DataLinkPathNow());
+    if (reach == CDatabaseOrigin::Reach::Reaches)
+        return false;
     if (beforeClosing)
         beforeClosing();
+    if (reach == CDatabaseOrigin::Reach::Silent) {
+        // This use has waited for the server once: a new connection would wait again. Closed,
+        // the next use opens it anew.
+        LetGo();
+        return true;
+    }
+    OSR_TRACE("'%s' is opened anew", qUtf8Printable(m_fileName));
     OpenAsNamedNow();
     return true;
 }
 
+bool CInstalledDatabase::Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened)
+{
+    // A server found silent is asked again by the next use (a page shown, a run), not by
+    // each read meanwhile.
+    if (m_silent && !IsOpen())
+        return read(Session());
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
+    bool opened = FollowInstalledFile();
+    // On a closed connection the read fails and says what it could not read.
+    bool ok = read(Session());
+    // Asked again once on a connection opened anew, unless this read has already waited for
+    // a server that did not answer.
+    if (!ok && !opened && m_followed && CSqlCallBound::PassedOnThisThread() == passedBefore && !IsStillTheOneOpened()) {
+        OSR_TRACE("'%s' is opened anew for a read that failed", qUtf8Printable(m_fileName));
+        opened = true;
+        ok = SUCCEEDED(OpenAsNamedNow()) && read(Session());
+    }
+    if (reopened)
+        *reopened = opened;
+    return ok;
+}
+
 void FollowInstalledDatabases()
 {
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
     g_substanceDb.FollowInstalledFile();
+    // Both are reached through the one data link: a server that has just let its bound pass
+    // for the one is not waited for again for the other in the same use.
+    if (CSqlCallBound::PassedOnThisThread() != passedBefore && !g_substanceDb.IsOpen() &&
+        g_osrDb.ReachesAServerThroughTheDataLink() && g_substanceDb.ReachesAServerThroughTheDataLink()) {
+        g_osrDb.LetGo();
+        return;
+    }
     g_osrDb.FollowInstalledFile();
 }

@@ -7,10 +7,11 @@
 // a connection string of the caller's first, if any, then its file. A missing file is an open
 // failure, never a new empty database.
 //
-// An update program installs a new database file by a rename while the programs run. Before
-// each use (a run, a dialog's calculation, a page's lists) a reader asks FollowInstalledFile:
-// the connection is opened anew when the name no longer leads to the database opened, by the
-// question the core asks of its own connection.
+// An update program installs a new database file by a rename while the programs run, and a
+// server restarts. Before each use (a run, a dialog's calculation, a page's lists) a reader
+// asks FollowInstalledFile, and every read of the readers goes through Read: the connection
+// is opened anew when the name no longer leads to the database opened or its session is lost.
+// A server that does not answer is waited for once a use, within the link's time.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -38,6 +39,11 @@ public:
     // Invalid while closed.
     QSqlDatabase Session() const { return m_connection.Database(); }
 
+    // Whether it was opened through the data link file to a server (not the file beside the
+    // program).
+    bool ReachesAServerThroughTheDataLink() const;
+    // The connection closed while it stays followed: the next use opens it anew.
+    void LetGo();
     // Whether the connection still reaches the database the data link or the file name leads
     // to now.
     bool IsStillTheOneOpened() const;
@@ -46,6 +52,13 @@ public:
     // database is opened anew; true then, also when that open failed (closed until the next
     // call tries again). beforeClosing lets go of what still runs on the connection.
     bool FollowInstalledFile(const std::function<void()>& beforeClosing = {});
+    // One read of a reader that follows the database before each read: the database named
+    // now, then read on its session (false: the read failed). A read that fails on a
+    // connection that no longer reaches the database (a server restarted meanwhile) is asked
+    // once more on a connection opened anew. A server that let a bound pass (silent) is not
+    // waited for again by the reads of the same use: they fail at once until the next follow.
+    // reopened, when given, is set when the database was opened anew on the way.
+    bool Read(const std::function<bool(const QSqlDatabase&)>& read, bool* reopened = nullptr);
 
 private:
     HRESULT OpenAsNamedNow();
@@ -58,6 +71,8 @@ private:
     bool m_throughDataLink = true;
     QString m_connectionString;
     bool m_followed = false;
+    // Closed after its server let a bound pass: reads fail at once until the next follow.
+    bool m_silent = false;
     CDatabaseConnection m_connection;
     CDatabaseOrigin m_origin;
 };

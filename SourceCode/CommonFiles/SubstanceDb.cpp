@@ -138,19 +138,33 @@ bool CSubstanceDb::FollowInstalledFile()
     return m_database.FollowInstalledFile();
 }
 
+bool CSubstanceDb::Read(const std::function<bool(const QSqlDatabase&)>& read) const
+{
+    bool reopened = false;
+    const bool ok = m_database.Read(read, &reopened);
+    // A database opened anew may be another state: its revision is read again.
+    if (reopened)
+        m_revisionCache.clear();
+    return ok;
+}
+
 QString CSubstanceDb::GetRevision()
 {
     if (!m_revisionCache.isEmpty())
         return m_revisionCache;
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, kRevisionQuery)) {
-        LogFailure(kRevisionQuery, query);
-        return QStringLiteral("?");
-    }
-    if (!query.next())
-        return QStringLiteral("?");
-    const QString revision = query.value(0).toString().left(kTextWidth);
-    m_revisionCache = revision.left(kRevisionWidth);
+    QString revision = QStringLiteral("?");
+    Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, kRevisionQuery)) {
+            LogFailure(kRevisionQuery, query);
+            return false;
+        }
+        if (query.next())
+            revision = query.value(0).toString().left(kTextWidth);
+        return true;
+    });
+    if (revision != QLatin1String("?"))
+        m_revisionCache = revision.left(kRevisionWidth);
     return revision;
 }
 
@@ -160,53 +174,75 @@ HRESULT CSubstanceDb::ListUnits(QuantityKind kind, std::vector<UnitFactorRecord>
     const int index = KindIndex(kind);
     if (index < 0)
         return E_INVALIDARG;
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, kUnitQueries[index])) {
-        LogFailure(kUnitQueries[index], query);
-        return FailureOf(query);
-    }
-    while (query.next()) {
-        UnitFactorRecord unit = ReadUnitRow(query, kind);
-        if (unit.Id <= 0)
-            break;
-        units->push_back(std::move(unit));
-    }
-    return S_OK;
+    HRESULT hr = E_FAIL;
+    Read([&](const QSqlDatabase& database) {
+        units->clear();
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, kUnitQueries[index])) {
+            LogFailure(kUnitQueries[index], query);
+            hr = FailureOf(query);
+            return false;
+        }
+        while (query.next()) {
+            UnitFactorRecord unit = ReadUnitRow(query, kind);
+            if (unit.Id <= 0)
+                break;
+            units->push_back(std::move(unit));
+        }
+        hr = S_OK;
+        return true;
+    });
+    return hr;
+}
+
+HRESULT CSubstanceDb::FindUnit(QuantityKind kind, int unitId, UnitFactorRecord* unit) const
+{
+    const int index = KindIndex(kind);
+    if (index < 0)
+        return E_INVALIDARG;
+    const QString statement =
+        QString(kUnitQueries[index]).replace(QLatin1String("ORDER BY"), QLatin1String("AND ID=? ORDER BY"));
+    HRESULT hr = E_FAIL;
+    Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, statement, {unitId})) {
+            LogFailure(statement, query);
+            hr = FailureOf(query);
+            return false;
+        }
+        hr = S_FALSE;
+        if (query.next()) {
+            UnitFactorRecord row = ReadUnitRow(query, kind);
+            if (row.Id == unitId) {
+                *unit = std::move(row);
+                hr = S_OK;
+            }
+        }
+        return true;
+    });
+    return hr;
 }
 
 std::optional<UnitFactorRecord> CSubstanceDb::LookupUnit(QuantityKind kind, int unitId) const
 {
-    const int index = KindIndex(kind);
-    if (index < 0)
-        return std::nullopt;
-    const QString statement =
-        QString(kUnitQueries[index]).replace(QLatin1String("ORDER BY"), QLatin1String("AND ID=? ORDER BY"));
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, statement, {unitId})) {
-        LogFailure(statement, query);
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    UnitFactorRecord unit = ReadUnitRow(query, kind);
-    if (unit.Id != unitId)
+    UnitFactorRecord unit;
+    if (FindUnit(kind, unitId, &unit) != S_OK)
         return std::nullopt;
     return unit;
 }
 
-void CSubstanceDb::ApplyUnit(QuantityKind kind, int unitId, PhysicalValue* value) const
+HRESULT CSubstanceDb::ApplyUnit(QuantityKind kind, int unitId, PhysicalValue* value) const
 {
+    UnitFactorRecord unit;
+    const HRESULT hr = FindUnit(kind, unitId, &unit);
+    if (hr != S_OK)
+        return hr;
     value->UnitIndex = unitId;
-    value->ConversionFactor = 0.0;
-    value->ConversionOffset = 0.0;
-    value->ConversionFlags = 0;
-    CopyFixedText(value->UnitName, "");
-    if (const auto unit = LookupUnit(kind, unitId)) {
-        value->ConversionFactor = unit->Factor;
-        value->ConversionOffset = unit->Offset;
-        value->ConversionFlags = unit->ConversionFlags();
-        SetFixedText(value->UnitName, unit->Dimension);
-    }
+    value->ConversionFactor = unit.Factor;
+    value->ConversionOffset = unit.Offset;
+    value->ConversionFlags = unit.ConversionFlags();
+    SetFixedText(value->UnitName, unit.Dimension);
+    return S_OK;
 }
 
 QString CSubstanceDb::UnitTableTitle(QuantityKind kind)
@@ -237,70 +273,89 @@ HRESULT CSubstanceDb::ListSubstances(const QString& languageCode, const QString&
     else
         return E_INVALIDARG;
     const QString statement = kSubstanceListQuery + order;
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, statement, {languageCode.toUpper()})) {
-        LogFailure(statement, query);
-        return FailureOf(query);
-    }
-    const QSqlRecord record = query.record();
-    const int mediumColumn = record.indexOf(QStringLiteral("Medium"));
-    const int formulaColumn = record.indexOf(QStringLiteral("Chem_Formel"));
-    const int aggregateColumn = record.indexOf(QStringLiteral("FK_Aggregate"));
-    while (query.next()) {
-        SubstanceListEntry entry;
-        entry.Medium = query.value(mediumColumn).toString().left(kTextWidth);
-        entry.Formula = query.value(formulaColumn).toString().left(kTextWidth);
-        entry.AggregateId = query.value(aggregateColumn).toInt();
-        substances->push_back(std::move(entry));
-    }
-    return S_OK;
+    HRESULT hr = E_FAIL;
+    Read([&](const QSqlDatabase& database) {
+        substances->clear();
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, statement, {languageCode.toUpper()})) {
+            LogFailure(statement, query);
+            hr = FailureOf(query);
+            return false;
+        }
+        const QSqlRecord record = query.record();
+        const int mediumColumn = record.indexOf(QStringLiteral("Medium"));
+        const int formulaColumn = record.indexOf(QStringLiteral("Chem_Formel"));
+        const int aggregateColumn = record.indexOf(QStringLiteral("FK_Aggregate"));
+        while (query.next()) {
+            SubstanceListEntry entry;
+            entry.Medium = query.value(mediumColumn).toString().left(kTextWidth);
+            entry.Formula = query.value(formulaColumn).toString().left(kTextWidth);
+            entry.AggregateId = query.value(aggregateColumn).toInt();
+            substances->push_back(std::move(entry));
+        }
+        hr = S_OK;
+        return true;
+    });
+    return hr;
 }
 
 HRESULT CSubstanceDb::FindSubstanceLimits(const QString& name, SubstanceLimits* limits) const
 {
     *limits = SubstanceLimits();
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, kLimitsQuery, {name})) {
-        LogFailure(kLimitsQuery, query);
-        return FailureOf(query);
-    }
-    if (!query.next())
-        return S_FALSE;
-    const QSqlRecord record = query.record();
-    const auto number = [&](const char* column) {
-        return query.value(record.indexOf(QLatin1String(column))).toDouble();
-    };
-    limits->AggregateId = query.value(record.indexOf(QStringLiteral("FK_Aggregate"))).toInt();
-    limits->MinPress = number("MinPress");
-    limits->MaxPress = number("MaxPress");
-    limits->MinCon = number("MinCon");
-    limits->MaxCon = number("MaxCon");
-    limits->MinTemp = number("MinTemp");
-    limits->MaxTemp = number("MaxTemp");
-    limits->TableName = query.value(record.indexOf(QStringLiteral("Table_Name"))).toString().left(kTextWidth);
-    return S_OK;
+    HRESULT hr = E_FAIL;
+    Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, kLimitsQuery, {name})) {
+            LogFailure(kLimitsQuery, query);
+            hr = FailureOf(query);
+            return false;
+        }
+        hr = S_FALSE;
+        if (!query.next())
+            return true;
+        const QSqlRecord record = query.record();
+        const auto number = [&](const char* column) {
+            return query.value(record.indexOf(QLatin1String(column))).toDouble();
+        };
+        limits->AggregateId = query.value(record.indexOf(QStringLiteral("FK_Aggregate"))).toInt();
+        limits->MinPress = number("MinPress");
+        limits->MaxPress = number("MaxPress");
+        limits->MinCon = number("MinCon");
+        limits->MaxCon = number("MaxCon");
+        limits->MinTemp = number("MinTemp");
+        limits->MaxTemp = number("MaxTemp");
+        limits->TableName = query.value(record.indexOf(QStringLiteral("Table_Name"))).toString().left(kTextWidth);
+        hr = S_OK;
+        return true;
+    });
+    return hr;
 }
 
 std::optional<double> CSubstanceDb::FindKey(const QString& table, const QString& column, double value, bool lower) const
 {
-    const QSqlDatabase database = GetSession();
-    const QString schemaTable = FindSchemaTable(database, table);
-    const QString quotedColumn = IsKeyColumn(column) ? QuotedSchemaColumn(database, schemaTable, column) : QString();
-    if (quotedColumn.isEmpty()) {
-        OSR_ERROR("g_substanceDb unknown table or key column: %s.%s", qUtf8Printable(table), qUtf8Printable(column));
-        return std::nullopt;
-    }
-    const QString statement = QString(lower ? QStringLiteral("SELECT * FROM %1 WHERE (%2<=?) ORDER BY %2 DESC")
-                                            : QStringLiteral("SELECT * FROM %1 WHERE (%2>=?) ORDER BY %2 ASC"))
-                                  .arg(QuoteIdentifier(database, schemaTable), quotedColumn);
-    QSqlQuery query(database);
-    if (!ExecuteBound(query, statement, {value})) {
-        LogFailure(statement, query);
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return query.value(column).toDouble();
+    std::optional<double> key;
+    Read([&](const QSqlDatabase& database) {
+        const QString schemaTable = FindSchemaTable(database, table);
+        const QString quotedColumn =
+            IsKeyColumn(column) ? QuotedSchemaColumn(database, schemaTable, column) : QString();
+        if (quotedColumn.isEmpty()) {
+            OSR_ERROR("g_substanceDb unknown table or key column: %s.%s", qUtf8Printable(table),
+                      qUtf8Printable(column));
+            return false;
+        }
+        const QString statement = QString(lower ? QStringLiteral("SELECT * FROM %1 WHERE (%2<=?) ORDER BY %2 DESC")
+                                                : QStringLiteral("SELECT * FROM %1 WHERE (%2>=?) ORDER BY %2 ASC"))
+                                      .arg(QuoteIdentifier(database, schemaTable), quotedColumn);
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, statement, {value})) {
+            LogFailure(statement, query);
+            return false;
+        }
+        if (query.next())
+            key = query.value(column).toDouble();
+        return true;
+    });
+    return key;
 }
 
 std::optional<double> CSubstanceDb::FindLowerKey(const QString& table, const QString& column, double value) const
@@ -316,26 +371,30 @@ std::optional<double> CSubstanceDb::FindUpperKey(const QString& table, const QSt
 std::optional<SubstanceProperties> CSubstanceDb::ReadGridPoint(const QString& table, const QString& xColumn, double x,
                                                                const QString& yColumn, double y) const
 {
-    const QSqlDatabase database = GetSession();
-    const QString schemaTable = FindSchemaTable(database, table);
-    const QString quotedX = IsKeyColumn(xColumn) ? QuotedSchemaColumn(database, schemaTable, xColumn) : QString();
-    const QString quotedY = IsKeyColumn(yColumn) ? QuotedSchemaColumn(database, schemaTable, yColumn) : QString();
-    if (quotedX.isEmpty() || quotedY.isEmpty()) {
-        OSR_ERROR("g_substanceDb unknown table or key column: %s", qUtf8Printable(table));
-        return std::nullopt;
-    }
-    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE (%2=?) AND (%3=?)")
-                                  .arg(QuoteIdentifier(database, schemaTable), quotedX, quotedY);
-    QSqlQuery query(database);
-    if (!ExecuteBound(query, statement, {x, y})) {
-        LogFailure(statement, query);
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    SubstanceProperties properties;
-    properties.Density = query.value(QStringLiteral("dichte")).toDouble();
-    properties.Viscosity = query.value(QStringLiteral("viscos")).toDouble();
-    properties.Compressibility = query.value(QStringLiteral("kom_faktor")).toDouble();
-    return properties;
+    std::optional<SubstanceProperties> point;
+    Read([&](const QSqlDatabase& database) {
+        const QString schemaTable = FindSchemaTable(database, table);
+        const QString quotedX = IsKeyColumn(xColumn) ? QuotedSchemaColumn(database, schemaTable, xColumn) : QString();
+        const QString quotedY = IsKeyColumn(yColumn) ? QuotedSchemaColumn(database, schemaTable, yColumn) : QString();
+        if (quotedX.isEmpty() || quotedY.isEmpty()) {
+            OSR_ERROR("g_substanceDb unknown table or key column: %s", qUtf8Printable(table));
+            return false;
+        }
+        const QString statement = QStringLiteral("SELECT * FROM %1 WHERE (%2=?) AND (%3=?)")
+                                      .arg(QuoteIdentifier(database, schemaTable), quotedX, quotedY);
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, statement, {x, y})) {
+            LogFailure(statement, query);
+            return false;
+        }
+        if (query.next()) {
+            SubstanceProperties properties;
+            properties.Density = query.value(QStringLiteral("dichte")).toDouble();
+            properties.Viscosity = query.value(QStringLiteral("viscos")).toDouble();
+            properties.Compressibility = query.value(QStringLiteral("kom_faktor")).toDouble();
+            point = properties;
+        }
+        return true;
+    });
+    return point;
 }

@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
     // Opened anew when the file at its name is no longer the one opened; true then. The
     // revision is read anew after it either way.
     bool FollowInstalledFile();
+    // Reached through the data link file on a server; closed until the next use (one that
+    // has waited for that server already).
+    bool ReachesAServerThroughTheDataLink() const { return m_database.ReachesAServerThroughTheDataLink(); }
+    void LetGo() { m_database.LetGo(); }
 
     // The newest revision (at most 15 characters) of the database opened, cached after the
     // first success until the next follow; "?" when the statement fails or finds none (the next call asks again).
@@ -81,11 +86,14 @@ public:
     // first id of 0 or below. Both flow kinds read the flow table. A failure code when the
     // table cannot be read.
     HRESULT ListUnits(QuantityKind kind, std::vector<UnitFactorRecord>* units) const;
-    // The row of a unit id; nullopt when the table does not hold it for this product.
+    // The row of a unit id: S_OK, S_FALSE when the table does not hold it for this product,
+    // or the failure code of a read that failed.
+    HRESULT FindUnit(QuantityKind kind, int unitId, UnitFactorRecord* unit) const;
+    // The row of a unit id; nullopt when the table does not hold it or the read failed.
     std::optional<UnitFactorRecord> LookupUnit(QuantityKind kind, int unitId) const;
-    // Factor, offset, flags and name of the value from its unit id; all zero and an empty
-    // name when the id is not found. UnitIndex becomes the id.
-    void ApplyUnit(QuantityKind kind, int unitId, PhysicalValue* value) const;
+    // UnitIndex, factor, offset, flags and name of the value from the row of its unit id
+    // (FindUnit's answer); a value whose unit is not found, or not read, stays as it was.
+    HRESULT ApplyUnit(QuantityKind kind, int unitId, PhysicalValue* value) const;
     // "Temperature", "Pressure", "Density", "Viscosity" or "Flow": the name a failure
     // message shows.
     static QString UnitTableTitle(QuantityKind kind);
@@ -108,10 +116,14 @@ public:
                                                      const QString& yColumn, double y) const;
 
 private:
+    // Every read follows the database named now and is asked once more on a connection
+    // opened anew when it failed on one that was lost (CInstalledDatabase::Read).
+    bool Read(const std::function<bool(const QSqlDatabase&)>& read) const;
     std::optional<double> FindKey(const QString& table, const QString& column, double value, bool lower) const;
 
-    CInstalledDatabase m_database;
-    QString m_revisionCache;
+    // A read reopens the connection that no longer reaches the database named now.
+    mutable CInstalledDatabase m_database;
+    mutable QString m_revisionCache;
 };
 
 extern CSubstanceDb g_substanceDb;

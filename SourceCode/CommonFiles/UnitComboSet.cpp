@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <functional>
 #include <optional>
 
@@ -135,6 +136,16 @@ bool HasUnit(const PhysicalValue& value)
            value.ConversionOffset != 0.0;
 }
 
+// The unit of a value (id, conversion and name), its figures left as they are.
+void CopyUnit(const PhysicalValue& unit, PhysicalValue* value)
+{
+    value->UnitIndex = unit.UnitIndex;
+    value->ConversionFactor = unit.ConversionFactor;
+    value->ConversionOffset = unit.ConversionOffset;
+    value->ConversionFlags = unit.ConversionFlags;
+    CopyFixedText(value->UnitName, FixedTextBytes(unit.UnitName));
+}
+
 // The same user-defined unit: name (with or without its prefix), factor, offset and flags.
 bool SameUserUnit(const PhysicalValue& left, const PhysicalValue& right)
 {
@@ -244,13 +255,14 @@ bool CUnitComboSet::FillUnits(CUnitComboBox* combo, QuantityKind kind)
 {
     if (!combo)
         return false;
-    combo->clear();
     std::vector<UnitFactorRecord> units;
     if (FAILED(g_substanceDb.ListUnits(kind, &units))) {
+        // The list stays as it was: a unit not read is no unit of the record.
         GetNotifier().MessageBox(LoadResFilled(IDS_TABLE_NOT_OPENED, {CSubstanceDb::UnitTableTitle(kind)}),
                                  MessageCaption(Texts.product, Texts.error), MB_OK | MB_ICONSTOP);
         return false;
     }
+    combo->clear();
     const bool liquid = SelectedAggregate() & AGGREGATE_LIQUID;
     const QString aggregateLetter = liquid ? QStringLiteral("L") : QStringLiteral("G");
     const QString flowLetter = SelectedData(FlowTypeCombo) == kVolumeFlow ? QStringLiteral("V") : QStringLiteral("M");
@@ -372,8 +384,9 @@ void CUnitComboSet::FollowInstalledUnits()
 {
     FollowInstalledDatabases();
     const QString revision = ListedRevision();
-    // A database that could not be opened anew keeps the lists shown; the run reports it.
-    if (revision.isEmpty() || revision == m_listedRevision)
+    // A database that could not be opened anew, or whose revision could not be read, keeps the
+    // lists shown; the run reports it.
+    if (revision.isEmpty() || revision == QLatin1String("?") || revision == m_listedRevision)
         return;
     m_listedRevision = revision;
     FillTemperatureUnits();
@@ -614,27 +627,36 @@ void CUnitComboSet::OnFlowTypeChanged(bool recompute)
     }
 }
 
-void CUnitComboSet::ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const
+HRESULT CUnitComboSet::ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const
 {
     if (!combo || combo->currentIndex() < 0)
-        return;
+        return S_OK;
     const int index = combo->currentIndex();
-    if (!CarriesUnit(combo, index)) {
-        g_substanceDb.ApplyUnit(kind, combo->ItemData(index), value);
-        return;
-    }
+    if (!CarriesUnit(combo, index))
+        return g_substanceDb.ApplyUnit(kind, combo->ItemData(index), value);
     // The unit as the item carries it: a user-defined unit as it was listed, or the record's
     // own unit as the record came.
     const PhysicalValue unit = CarriedUnit(combo, index);
-    value->UnitIndex = unit.UnitIndex;
-    value->ConversionFactor = unit.ConversionFactor;
-    value->ConversionOffset = unit.ConversionOffset;
-    value->ConversionFlags = unit.ConversionFlags;
-    CopyFixedText(value->UnitName, FixedTextBytes(unit.UnitName));
+    CopyUnit(unit, value);
+    return S_OK;
+}
+
+void CUnitComboSet::KeepUnit(CUnitComboBox* combo, const PhysicalValue& kept, PhysicalValue* value)
+{
+    CopyUnit(kept, value);
+    // The list shows the unit the record keeps; choosing it again is no change of the user's.
+    const QSignalBlocker blocker(combo);
+    if (HasUnit(kept))
+        WriteUnit(combo, kept);
+    else
+        combo->setCurrentIndex(-1);
 }
 
 void CUnitComboSet::ReadControls()
 {
+    // What the record holds before: a unit that cannot be read now stays as it was.
+    const SubstanceData before = Medium;
+    const FlowData flowBefore = Flow;
     const double concentration = Medium.Concentration;
     Medium = SubstanceData();
     Medium.Concentration = concentration;
@@ -657,11 +679,38 @@ void CUnitComboSet::ReadControls()
     Flow.FlowType = SelectedData(FlowTypeCombo);
     Flow.VolumeReference = SelectedData(VolumeReferenceCombo);
 
-    ReadUnit(TemperatureUnitCombo, QuantityKind::Temperature, &Medium.Temperature);
-    ReadUnit(PressureUnitCombo, QuantityKind::Pressure, &Medium.Pressure);
-    ReadUnit(DensityUnitCombo, QuantityKind::Density, &Medium.Density);
-    ReadUnit(ViscosityUnitCombo, QuantityKind::Viscosity, &Medium.Viscosity);
-    ReadUnit(FlowUnitCombo, Flow.MaxFlowKind(), &Flow.MaxFlow);
+    const struct
+    {
+        CUnitComboBox* combo;
+        QuantityKind kind;
+        PhysicalValue* value;
+        const PhysicalValue& kept;
+    } units[] = {
+        {TemperatureUnitCombo, QuantityKind::Temperature, &Medium.Temperature, before.Temperature},
+        {PressureUnitCombo, QuantityKind::Pressure, &Medium.Pressure, before.Pressure},
+        {DensityUnitCombo, QuantityKind::Density, &Medium.Density, before.Density},
+        {ViscosityUnitCombo, QuantityKind::Viscosity, &Medium.Viscosity, before.Viscosity},
+        {FlowUnitCombo, Flow.MaxFlowKind(), &Flow.MaxFlow, flowBefore.MaxFlow},
+    };
+    HRESULT unread = S_OK;
+    QuantityKind unreadKind = QuantityKind::Temperature;
+    for (const auto& unit : units) {
+        const HRESULT hr = ReadUnit(unit.combo, unit.kind, unit.value);
+        if (hr == S_OK)
+            continue;
+        KeepUnit(unit.combo, unit.kept, unit.value);
+        if (unread == S_OK) {
+            unread = hr;
+            unreadKind = unit.kind;
+        }
+    }
+    // Told once the whole record is read.
+    if (unread == S_FALSE)
+        GetNotifier().MessageBox(LoadResString(IDS_UNIT_NOT_FOUND), MessageCaption(Texts.product, Texts.error),
+                                 MB_OK | MB_ICONSTOP);
+    else if (unread != S_OK)
+        GetNotifier().MessageBox(LoadResFilled(IDS_TABLE_NOT_OPENED, {CSubstanceDb::UnitTableTitle(unreadKind)}),
+                                 MessageCaption(Texts.product, Texts.error), MB_OK | MB_ICONSTOP);
 }
 
 void CUnitComboSet::WriteValue(QLineEdit* edit, double value)

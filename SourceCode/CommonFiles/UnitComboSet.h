@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "HResult.h"
 #include "MediumNormValues.h"
 #include "OrderRecords.h"
 #include "ProgramTextIds.h"
@@ -82,7 +83,7 @@ public:
     void FillDensityDisplay();
     void FillFlowType();
     void FillVolumeReference();
-    // The unit lists from the unit-factor tables; false (message box, list empty) when the
+    // The unit lists from the unit-factor tables; false (message box, list as it was) when the
     // table cannot be read.
     bool FillTemperatureUnits();
     bool FillPressureUnits();
@@ -140,7 +141,12 @@ public:
 private:
     bool FillUnits(CUnitComboBox* combo, QuantityKind kind);
     bool FillUnitsSelectFirst(CUnitComboBox* combo, QuantityKind kind);
-    void ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
+    // The unit chosen in the list into the value: S_OK, S_FALSE when the database no longer
+    // holds it, or the failure code of a read that failed (the value then as it was).
+    HRESULT ReadUnit(CUnitComboBox* combo, QuantityKind kind, PhysicalValue* value) const;
+    // The unit the record held before a read that could not read the one chosen: kept, and
+    // shown in the list again.
+    void KeepUnit(CUnitComboBox* combo, const PhysicalValue& kept, PhysicalValue* value);
     void WriteUnit(CUnitComboBox* combo, const PhysicalValue& value);
     // The unit of the shown record that its list does not offer leaves with the record.
     void RemoveRecordUnitItems();

@@ -756,6 +756,94 @@ TEST_F(InstalledDatabaseEndToEndTest, ARunOnAServerThatStopsFailsWithinTheBoundA
     EXPECT_EQ(GetFixedText(g_orderDocument.Calculations[0].DbVersion), "2026.2");
 }
 
+// The substance database on a PostgreSQL server whose server restarts while a medium page
+// shows: a value typed and a unit picked then read their units from the server again, and
+// every unit of both media stays what it was (none written with an empty name and factor 0).
+// A unit withdrawn on the server while the page shows, then picked, keeps the unit the order
+// holds and says so.
+TEST_F(InstalledDatabaseEndToEndTest, TheMediumPagesKeepEveryUnitAcrossAServerRestart)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    CPageSubstance& substance = Dialog().PageSubstance();
+    const auto units = [](const CalculationRecord& record) {
+        QStringList texts;
+        for (int m = 0; m < 2; ++m) {
+            const SubstanceData& medium = record.Media[m];
+            for (const PhysicalValue* value :
+                 {&medium.Temperature, &medium.Pressure, &medium.Density, &medium.Viscosity, &record.Flows[m].MaxFlow})
+                texts << QString("%1 %2 %3 %4")
+                             .arg(value->UnitIndex)
+                             .arg(GetFixedText(value->UnitName))
+                             .arg(value->ConversionFactor)
+                             .arg(value->ConversionOffset);
+        }
+        return texts;
+    };
+    const QStringList before = units(g_orderDocument.Calculations[0]);
+    ASSERT_FALSE(before.filter(QRegularExpression(" 0 0$")).size() > 0) << before.join('|').toStdString();
+    const double referenceMaxFlow = g_orderDocument.Calculations[0].Flows[1].MaxFlow.Value;
+
+    ClickCommand(kOperatingMediumPage);
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    m_notifier.boxes.clear();
+    TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_TEMPERATURE), "25");
+    ClickCommand(kReferenceMediumPage);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    EXPECT_EQ(g_orderDocument.Calculations[0].Media[0].Temperature.Value, 25.0);
+    EXPECT_EQ(units(g_orderDocument.Calculations[0]), before);
+    EXPECT_EQ(g_orderDocument.Calculations[0].Flows[1].MaxFlow.Value, referenceMaxFlow);
+
+    // A unit picked on the reference page after the next restart.
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_PRESSURE_UNIT), "mbar");
+    ClickCommand(kOperatingMediumPage);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.boxes.front().text.toStdString();
+    const PhysicalValue& referencePressure = g_orderDocument.Calculations[0].Media[1].Pressure;
+    EXPECT_EQ(GetFixedText(referencePressure.UnitName), "mbar");
+    EXPECT_EQ(referencePressure.ConversionFactor, 0.001);
+
+    // Withdrawn on the server while the page shows, then picked.
+    const PhysicalValue operatingPressure = g_orderDocument.Calculations[0].Media[0].Pressure;
+    ASSERT_NE(GetFixedText(operatingPressure.UnitName), "kPa");
+    CDatabaseConnection writer;
+    ASSERT_EQ(CDataLink::Open(server.ConnectionString(), writer), S_OK);
+    QSqlQuery withdraw(writer.Database());
+    ASSERT_TRUE(withdraw.exec("UPDATE messstoffdatenbank.Key_MDB_Factor_UPressure SET Ostrel = FALSE WHERE ID = 3"))
+        << withdraw.lastError().text().toStdString();
+    PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_PRESSURE_UNIT), "kPa");
+    ClickCommand(kReferenceMediumPage);
+    EXPECT_EQ(m_notifier.Texts(),
+              QStringList{QStringLiteral("Die Einheit konnte in der Datenbank nicht gefunden werden.")});
+    const PhysicalValue& kept = g_orderDocument.Calculations[0].Media[0].Pressure;
+    EXPECT_EQ(kept.UnitIndex, operatingPressure.UnitIndex);
+    EXPECT_EQ(GetFixedText(kept.UnitName), GetFixedText(operatingPressure.UnitName));
+    EXPECT_EQ(kept.ConversionFactor, operatingPressure.ConversionFactor);
+}
+
+// The device database on a PostgreSQL server that restarts while the device page shows: the
+// next picks read the lists from the server reached anew and keep the device, without a box.
+TEST_F(InstalledDatabaseEndToEndTest, TheDevicePageKeepsTheDeviceAcrossAServerRestart)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kDevicePage);
+    CPageDevice& device = Dialog().PageDevice();
+    const int deviceDataId = g_orderDocument.Device.DeviceDataId;
+    ASSERT_GT(deviceDataId, 0);
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    m_notifier.boxes.clear();
+    for (int list : {CPageDevice::IDC_FLOAT_MATERIAL, CPageDevice::IDC_INDICATOR, CPageDevice::IDC_TRANSMITTER}) {
+        SCOPED_TRACE(list);
+        auto* combo = Child<QComboBox>(&device, list);
+        PickInList(combo, combo->currentText());
+        EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+        EXPECT_EQ(g_orderDocument.Device.DeviceDataId, deviceDataId);
+    }
+}
+
 TEST_F(CalculationEndToEndTest, WaterThroughTheSampleDeviceSavedAndReloaded)
 {
     ASSERT_TRUE(StartMainWindow({m_orderPath}));

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <set>
 
+#include "DeviceDatabase.h"
 #include "FamilyFilter.h"
 #include "SelectionPageDevice.h"
 #include "SelectionPageFixture.h"
@@ -305,3 +307,40 @@ TEST(FamilyInformationPathTest, PlaceholderBecomesTheDataFolder)
 }
 
 } // namespace
+
+// The device database on a PostgreSQL server that restarts while the selection program runs:
+// the float-material filter reads from the server reached anew and answers as before (a family
+// of the material, its devices), never no family for a read that failed.
+TEST(FamilyFilterServerTest, TheFloatMaterialFilterAnswersAlikeAfterAServerRestart)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    CTestFolder folder;
+    ASSERT_EQ(server.LoadSampleDatabases(folder.File("OSR32DB.udl")), QString());
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    CDeviceDatabase database;
+    const auto closed = qScopeGuard([&] {
+        database.Close();
+        OverrideExecutablePathForTesting(QString());
+    });
+    ASSERT_EQ(database.Open(), S_OK);
+    const CFamilyFilter filter(database, QStringLiteral("de"));
+    const auto answers = [&] {
+        QStringList found;
+        std::vector<FloatMaterialEntry> materials;
+        found << QString::number(filter.FloatMaterials(&materials));
+        for (const FloatMaterialEntry& material : materials)
+            found << material.Name + '|' + QString::number(material.Key) + '|' +
+                         QString::number(filter.FamilyHasMaterial(QStringLiteral("GA15*;MA25*/MT2*"), material.Key));
+        for (const char* mask : {"GA15*", "MA25*", "MT2*"}) {
+            const int family = filter.FamilyNumberForMask(QString::fromLatin1(mask));
+            found << QString::number(family);
+            for (int material : filter.MaterialsOfFamily(family))
+                found << QString::number(material);
+        }
+        return found;
+    };
+    const QStringList before = answers();
+    ASSERT_GT(before.size(), 4) << before.join(' ').toStdString();
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    EXPECT_EQ(answers(), before);
+}

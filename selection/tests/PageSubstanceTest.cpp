@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
@@ -157,6 +158,44 @@ TEST_F(PageSubstanceTest, TheUnitListsFollowTheSubstanceDatabaseInstalledMeanwhi
     EXPECT_EQ(Leave(), 0);
     EXPECT_EQ(Current().Flows[0].MaxFlow.Value, 1000.0);
     EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+// The substance database on a PostgreSQL server that restarts while the page shows: a value
+// typed then reads its units from the server reached anew, and the medium leaves complete,
+// every unit as it was.
+TEST_F(PageSubstanceTest, AValueTypedAfterAServerRestartKeepsEveryUnit)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    CTestFolder folder;
+    ASSERT_EQ(server.LoadSampleDatabases(folder.File("OSR32DB.udl")), QString());
+    g_substanceDb.Close();
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    const auto moved = qScopeGuard([] { OverrideExecutablePathForTesting(QString()); });
+    ASSERT_EQ(g_substanceDb.Open(), S_OK);
+    Show();
+    TypeWater();
+    ASSERT_EQ(Leave(), 0);
+    const CalculationRecord before = Current();
+    ASSERT_EQ(GetFixedText(before.Media[0].Pressure.UnitName), "bar");
+
+    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    Type(CPageSubstance::IDC_TEMPERATURE, "25");
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+    const CalculationRecord& after = Current();
+    EXPECT_EQ(after.Media[0].Temperature.Value, 25.0);
+    for (const auto& [was, is] : {std::pair{&before.Media[0].Temperature, &after.Media[0].Temperature},
+                                  std::pair{&before.Media[0].Pressure, &after.Media[0].Pressure},
+                                  std::pair{&before.Media[0].Density, &after.Media[0].Density},
+                                  std::pair{&before.Media[0].Viscosity, &after.Media[0].Viscosity},
+                                  std::pair{&before.Flows[0].MaxFlow, &after.Flows[0].MaxFlow}}) {
+        SCOPED_TRACE(GetFixedText(was->UnitName).toStdString());
+        EXPECT_EQ(is->UnitIndex, was->UnitIndex);
+        EXPECT_EQ(GetFixedText(is->UnitName), GetFixedText(was->UnitName));
+        EXPECT_EQ(is->ConversionFactor, was->ConversionFactor);
+        EXPECT_NE(is->ConversionFactor, 0.0);
+    }
+    g_substanceDb.Close();
 }
 
 TEST_F(PageSubstanceTest, WaterByNameAndCarbonDioxideByFormula)

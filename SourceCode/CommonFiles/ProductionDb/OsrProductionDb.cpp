@@ -52,7 +52,9 @@ QVariant Text(const char (&field)[N])
 
 int IntColumn(const QSqlQuery& row, const char* name)
 {
-    return LoadedInt(row.value(name));
+    // A column the database lacks (OsrProductionDb::IsAbsent) reads as nothing kept.
+    const int index = row.record().indexOf(QLatin1String(name));
+    return index < 0 ? 0 : LoadedInt(row.value(index));
 }
 double DoubleColumn(const QSqlQuery& row, const char* name)
 {
@@ -286,9 +288,15 @@ bool ColumnFits(const ProductionTableDef& table, const ProductionColumnDef& defi
 
 } // namespace
 
+bool OsrProductionDb::IsAbsent(const ProductionTableDef& table, const QString& column) const
+{
+    return m_absentColumns.contains(table.Name + '.' + column);
+}
+
 bool OsrProductionDb::CheckStructure()
 {
     const QSqlDatabase db = Database();
+    m_absentColumns.clear();
     for (const ProductionTableDef& table : m_schema) {
         std::vector<CatalogColumn> found;
         HRESULT hr = ReadTableColumns(db, table.Name, found);
@@ -324,7 +332,11 @@ bool OsrProductionDb::CheckStructure()
                 continue;
             QSqlQuery query(db);
             OSR_WARNING("Adding column %s to %s", Bytes(table.Columns[i].Name).c_str(), Bytes(table.Name).c_str());
-            Execute(query, table.AddColumnStatement(table.Columns[i], EngineOf(db)));
+            // A user with the rights on the data only may not alter the table: the database
+            // stays usable without the column (below).
+            if (!ExecuteBound(query, table.AddColumnStatement(table.Columns[i], EngineOf(db))))
+                OSR_WARNING("Column %s cannot be added to %s: %s", Bytes(table.Columns[i].Name).c_str(),
+                            Bytes(table.Name).c_str(), Bytes(query.lastError().text()).c_str());
             added = true;
         }
         if (added && FAILED(hr = ReadTableColumns(db, table.Name, found))) {
@@ -334,6 +346,13 @@ bool OsrProductionDb::CheckStructure()
         for (std::size_t i = first; i < table.Columns.size(); ++i) {
             const ProductionColumnDef& defined = table.Columns[i];
             const CatalogColumn* column = findAdded(defined.Name);
+            if (!column && defined.Added) {
+                // As in an order stored before the column was defined: nothing kept there.
+                OSR_WARNING("Column %s missing in %s: its values are not kept", Bytes(defined.Name).c_str(),
+                            Bytes(table.Name).c_str());
+                m_absentColumns.insert(table.Name + '.' + defined.Name);
+                continue;
+            }
             if (!column) {
                 OSR_ERROR("Missing column %s Table:%s", Bytes(defined.Name).c_str(), Bytes(table.Name).c_str());
                 return false;
@@ -446,6 +465,8 @@ bool OsrProductionDb::InsertRow(int table, const std::vector<ColumnValue>& value
             return false;
         }
         const ProductionColumnDef& column = def.Columns[index];
+        if (IsAbsent(def, column.Name))
+            continue;
         names << QuoteIdentifier(Database(), column.Name);
         marks << "?";
         switch (column.DbType) {
@@ -484,7 +505,8 @@ bool OsrProductionDb::ReadRows(int table, const std::vector<ColumnValue>& keys, 
     const ProductionTableDef& def = m_schema[table];
     QStringList columns;
     for (const ProductionColumnDef& column : def.Columns)
-        columns << QuoteIdentifier(Database(), column.Name);
+        if (!IsAbsent(def, column.Name))
+            columns << QuoteIdentifier(Database(), column.Name);
     QStringList conditions;
     std::vector<QVariant> bound;
     for (const auto& [name, value] : keys) {

@@ -12,6 +12,7 @@
 // restart, or with another file or database named, it opens the database anew and checks its
 // tables; when that fails, so does the call, and the next one tries again.
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -45,7 +46,9 @@ public:
     bool IsOpen() const;
 
     // True when every table of the schema exists with the defined columns, in order. Columns
-    // added to the schema later are added to a database made without them.
+    // added to the schema later are added to a database made without them; where the
+    // database's user may not alter its tables, the database is used without them (their
+    // values then not kept, as in orders stored before), and the trace log says so.
     bool CheckStructure();
     // Creates the ten tables: all of them or, on a failure, none.
     bool CreateTables();
@@ -90,6 +93,8 @@ private:
     bool ReadRows(int table, const std::vector<ColumnValue>& keys, const char* orderBy, bool expectRow,
                   const RowReader& reader);
     bool DeleteRows(const QString& serialNo);
+    // Whether a column added to the schema later is missing from the database opened.
+    bool IsAbsent(const ProductionTableDef& table, const QString& column) const;
     bool WriteOrder(const COrderDocument& document);
     bool ReadOrder(COrderDocument& document, const QString& serialNo);
 
@@ -98,6 +103,8 @@ private:
     QString m_dataLinkPath;
     CDatabaseOrigin m_origin;
     std::vector<ProductionTableDef> m_schema;
+    // "table.column" of the added columns the database opened lacks.
+    QSet<QString> m_absentColumns;
 };
 
 extern OsrProductionDb g_productionDb;

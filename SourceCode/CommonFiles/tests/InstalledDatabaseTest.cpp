@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <cstdio>
 
+#include "ConnectionString.h"
+#include "DataLink.h"
 #include "DatabaseTestSupport.h"
+#include "InstalledDatabase.h"
+#include "SqlCallBound.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
@@ -93,4 +98,48 @@ TEST_F(InstalledDatabaseTest, EachDatabaseFollowsTheFileInstalledNow)
     Install(QStringLiteral("OSR32DB.mdb"), QStringLiteral("OSR_REVISIONS"), QStringLiteral("2028.1"));
     EXPECT_FALSE(devices.FollowInstalledFile());
     EXPECT_FALSE(devices.IsOpen());
+}
+
+// Both databases on one server reached through the data link (no files beside the program),
+// with a bound of two seconds, and every process of the server stopped: a use that finds the
+// server silent waits for it once, not once a database nor a probe and then a new connection;
+// the next use waits once again, and once the server goes on the next one reads from it.
+TEST(InstalledDatabaseServerTest, AUseThatFindsItsServerSilentWaitsForItOnce)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    CTestFolder folder;
+    const QString link = folder.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    CConnectionString settings(connectionString);
+    settings.Set(QStringLiteral("Connect Timeout"), QStringLiteral("2"));
+    ASSERT_TRUE(CDataLink::WriteFile(link, settings.ToString()));
+    OverrideExecutablePathForTesting(folder.File("ostrel"));
+    const auto closed = qScopeGuard([] {
+        g_substanceDb.Close();
+        g_osrDb.Close();
+        OverrideExecutablePathForTesting(QString());
+    });
+    ASSERT_EQ(g_osrDb.Open(), S_OK);
+    ASSERT_EQ(g_substanceDb.Open(), S_OK);
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        for (const char* use : {"first use", "next use"}) {
+            SCOPED_TRACE(use);
+            const int passed = CSqlCallBound::PassedOnThisThread();
+            FollowInstalledDatabases();
+            EXPECT_EQ(CSqlCallBound::PassedOnThisThread() - passed, 1);
+            EXPECT_FALSE(g_substanceDb.IsOpen());
+            EXPECT_FALSE(g_osrDb.IsOpen());
+        }
+    }
+    const int passed = CSqlCallBound::PassedOnThisThread();
+    FollowInstalledDatabases();
+    ASSERT_TRUE(g_substanceDb.IsOpen());
+    ASSERT_TRUE(g_osrDb.IsOpen());
+    EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2026.3");
+    EXPECT_EQ(g_osrDb.Revision(), "2026.2");
+    EXPECT_EQ(CSqlCallBound::PassedOnThisThread(), passed);
 }

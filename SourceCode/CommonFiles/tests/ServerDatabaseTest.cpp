@@ -23,24 +23,34 @@ QString Optional(const std::optional<double>& value)
     return value ? Number(*value) : QStringLiteral("none");
 }
 
-// Both databases of one program folder.
+// The program living in a folder while the object lives.
+class CProgramIn
+{
+public:
+    explicit CProgramIn(const QString& programFolder) { OverrideExecutablePathForTesting(programFolder + "ostrel"); }
+    ~CProgramIn() { OverrideExecutablePathForTesting({}); }
+    CProgramIn(const CProgramIn&) = delete;
+    CProgramIn& operator=(const CProgramIn&) = delete;
+};
+
+// Both databases of one program folder; each read follows the database its folder names.
 struct Databases
 {
     CDeviceDatabase device;
     CSubstanceDb substance;
+    QString folder;
 
     void Open(const QString& programFolder)
     {
-        OverrideExecutablePathForTesting(programFolder + "ostrel");
-        const HRESULT deviceOpened = device.Open();
-        const HRESULT substanceOpened = substance.Open();
-        OverrideExecutablePathForTesting({});
-        ASSERT_EQ(deviceOpened, S_OK);
-        ASSERT_EQ(substanceOpened, S_OK);
+        folder = programFolder;
+        const CProgramIn program(folder);
+        ASSERT_EQ(device.Open(), S_OK);
+        ASSERT_EQ(substance.Open(), S_OK);
     }
 
     QStringList DeviceLookUps() const
     {
+        const CProgramIn program(folder);
         const char* const tables[] = {
             "Type", "Pipesize", "Cone", "Float", "FloatMaterial", "Indicator", "ElectricOutputSignal"};
         QStringList found;
@@ -68,6 +78,7 @@ struct Databases
 
     QStringList SubstanceLookUps()
     {
+        const CProgramIn program(folder);
         QStringList found{substance.GetRevision()};
         for (int kind = 1; kind <= 6; ++kind) {
             std::vector<UnitFactorRecord> units;

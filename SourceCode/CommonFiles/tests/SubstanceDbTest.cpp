@@ -59,7 +59,9 @@ TEST_F(SubstanceDbTest, UnitFactorLookupsForEachKind)
     EXPECT_EQ(FixedTextBytes(density.UnitName), std::string_view("kg/m\xB3"));
 }
 
-TEST_F(SubstanceDbTest, UnitsNotHeldForThisProductLeaveTheValueEmpty)
+// A unit the table does not hold (any more) is no unit of factor 0: the value keeps the unit
+// it had, and the answer says it was not found.
+TEST_F(SubstanceDbTest, UnitsNotHeldForThisProductLeaveTheValueAsItWas)
 {
     for (const auto& [kind, id] : {std::pair{QuantityKind::Temperature, 4}, std::pair{QuantityKind::Pressure, 9},
                                    std::pair{QuantityKind::Density, 32}, std::pair{QuantityKind::Density, 1000},
@@ -69,11 +71,13 @@ TEST_F(SubstanceDbTest, UnitsNotHeldForThisProductLeaveTheValueEmpty)
         value.ConversionOffset = 3.0;
         value.ConversionFlags = 1;
         CopyFixedText(value.UnitName, "old");
-        m_database.ApplyUnit(kind, id, &value);
-        EXPECT_EQ(value.ConversionFactor, 0.0) << id;
-        EXPECT_EQ(value.ConversionOffset, 0.0) << id;
-        EXPECT_EQ(value.ConversionFlags, 0) << id;
-        EXPECT_STREQ(value.UnitName, "") << id;
+        value.UnitIndex = 2;
+        EXPECT_EQ(m_database.ApplyUnit(kind, id, &value), S_FALSE) << id;
+        EXPECT_EQ(value.UnitIndex, 2) << id;
+        EXPECT_EQ(value.ConversionFactor, 5.0) << id;
+        EXPECT_EQ(value.ConversionOffset, 3.0) << id;
+        EXPECT_EQ(value.ConversionFlags, 1) << id;
+        EXPECT_STREQ(value.UnitName, "old") << id;
     }
 }
 

@@ -568,13 +568,19 @@ TEST_F(UnitComboSetTest, UnitsTheOutputSignalRefusesAreRed)
     EXPECT_FALSE(pressure->grab().isNull());
 }
 
+// A unit table that cannot be read is reported, and the list keeps what it showed: a unit not
+// read is no empty unit of the record.
 TEST_F(UnitComboSetTest, AnUnreadableUnitTableIsReported)
 {
     CRecordingNotifier notifier;
     CScopedNotifier scoped(&notifier);
+    const int listed = m_page->TemperatureUnitCombo->count();
+    ASSERT_GT(listed, 0);
+    const QString chosen = m_page->TemperatureUnitCombo->currentText();
     g_substanceDb.Close();
     EXPECT_FALSE(m_page->FillTemperatureUnits());
-    EXPECT_EQ(m_page->TemperatureUnitCombo->count(), 0);
+    EXPECT_EQ(m_page->TemperatureUnitCombo->count(), listed);
+    EXPECT_EQ(m_page->TemperatureUnitCombo->currentText(), chosen);
     ASSERT_EQ(notifier.boxes.size(), 1u);
     EXPECT_EQ(notifier.boxes[0].text, "Die Tabelle \"Temperature\" konnte nicht geöffnet werden.");
     EXPECT_EQ(notifier.boxes[0].caption, "OSTREL: Fehler");

@@ -1,6 +1,10 @@
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
+#include "ConnectionString.h"
 #include "DataLink.h"
 #include "FixedText.h"
 #include "ProductionDbFixture.h"
@@ -196,6 +200,60 @@ TEST_P(ProductionStructureTest, ADatabaseMadeBeforeTheCodesIsUpgradedAndKeepsIts
     ASSERT_TRUE(m_db.SaveOrder(&order));
     ASSERT_TRUE(m_db.LoadOrder(&loaded));
     EXPECT_EQ(StoredOrderDifference(order, loaded), "");
+}
+
+// A site whose database user has the rights on the data only (no ALTER TABLE) and a database
+// made before the codes: the database stays in use without the code columns, the trace log
+// says so, and orders are saved and read (their codes not kept, as in orders stored before).
+TEST_P(ProductionStructureTest, AUserWhoMayNotAlterTheTablesSavesAndReadsWithoutTheCodes)
+{
+    if (GetParam() != TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the rights of a server's user";
+    OpenDatabase();
+    for (const ProductionTableDef& table : m_db.Schema())
+        for (const ProductionColumnDef& column : table.Columns)
+            if (column.Added)
+                Exec(QString(R"(ALTER TABLE "%1" DROP COLUMN "%2")").arg(table.Name, column.Name));
+    m_db.Close();
+    const QString role = "osr_data_only_" + QString::number(QCoreApplication::applicationPid());
+    const QString password = "Daten1";
+    Exec(QString("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+    Exec(QString("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    const auto dropRole = qScopeGuard([&] {
+        QSqlQuery(m_direct.Database()).exec(QString("DROP OWNED BY %1").arg(role));
+        QSqlQuery(m_direct.Database()).exec(QString("DROP ROLE %1").arg(role));
+    });
+    CConnectionString settings(m_database->ConnectionString());
+    settings.Set("User ID", role);
+    settings.Set("Password", password);
+    const QString link = m_folder.File("DataOnly.udl");
+    ASSERT_TRUE(CDataLink::WriteFile(link, settings.ToString()));
+
+    OsrProductionDb dataOnly;
+    ASSERT_EQ(dataOnly.Open(link), S_OK);
+    ASSERT_TRUE(dataOnly.CheckStructure()) << LogText().toStdString();
+    for (const char* line : {"Column ErrorCode missing in osr_orders_result_data: its values are not kept",
+                             "Column ErrorSubstance missing in osr_orders_result_values: its values are not kept"})
+        EXPECT_TRUE(LogText().contains(line)) << line << "\n" << LogText().toStdString();
+
+    const COrderDocument order = MakeSampleOrder("SN-DATA", 1, 2, 4);
+    ASSERT_TRUE(dataOnly.SaveOrder(&order)) << LogText().toStdString();
+    COrderDocument loaded;
+    CopyFixedText(loaded.Header.SerialNo, "SN-DATA");
+    ASSERT_TRUE(dataOnly.LoadOrder(&loaded)) << LogText().toStdString();
+    COrderDocument withoutCodes = order;
+    for (CalculationRecord& record : withoutCodes.Calculations) {
+        record.Results.ErrorCode = record.Results.WarningCode = 0;
+        for (std::vector<int>& errors : record.Results.PointErrors)
+            std::fill(errors.begin(), errors.end(), 0);
+    }
+    EXPECT_EQ(StoredOrderDifference(withoutCodes, loaded), "");
+    // Saved again over itself, and deleted.
+    ASSERT_TRUE(dataOnly.SaveOrder(&order));
+    EXPECT_EQ(CountRows("osr_orders", "SN-DATA"), 1);
+    ASSERT_TRUE(dataOnly.DeleteOrder(&order));
+    EXPECT_EQ(CountRows("osr_orders", "SN-DATA"), 0);
+    dataOnly.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductionStructureTest, testing::Values(TestEngine::SQLite, TestEngine::PostgreSQL),
