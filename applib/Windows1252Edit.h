@@ -10,7 +10,7 @@ class QLineEdit;
 
 // A change of the edit's text to one with a character outside Windows-1252 is undone (the
 // edit keeps its text before) and a box names the field: the text boxText gives with "%1" for
-// the field's name, or else text 60005 of the program's strings; caption likewise, or text 138.
+// the field's name, or else text 60040 of the program's strings; caption likewise, or text 138.
 // Both are asked when the box shows, in the language of that moment.
 void RefuseTextsOutsideWindows1252(QLineEdit* edit, std::function<QString()> fieldName,
                                    std::function<QString()> boxText = {}, std::function<QString()> caption = {});

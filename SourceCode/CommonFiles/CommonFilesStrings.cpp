@@ -18,7 +18,7 @@ void RegisterCommonFilesStrings()
         {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
         {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
         // A settings text with a character its file cannot hold.
-        {60005, "\"%1\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) aufnehmen.\n"
+        {60040, "\"%1\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) aufnehmen.\n"
                 "Das Zeichen, das gerade eingegeben wurde, gehört nicht dazu."},
         // A unit list shows an order's unit that it does not offer otherwise.
         {60014, "Einheit dieses Auftrags, sonst nicht in der Liste"},
