@@ -4,3 +4,4 @@
 
 constexpr unsigned IDS_ERROR = 138;
 constexpr unsigned IDS_INVALID_FILE_FORMAT = 176;
+constexpr unsigned IDS_TEXT_OUTSIDE_WINDOWS_1252 = 60040; // a settings text the file cannot hold

@@ -229,6 +229,7 @@ constexpr unsigned IDS_REPLACE_CONNECTION = 61190;
 constexpr unsigned IDS_NOT_SAVED = 61191;
 constexpr unsigned IDS_STOP_BITS_UNSUPPORTED = 61300;
 constexpr unsigned IDS_HART_CONFIG_NOT_SAVED = 61301;
+constexpr unsigned IDS_HART_TIME_OUTSIDE = 61302; // a HART time the settings file does not keep
 // Texts of our own: one message each for a core that stopped answering, for result
 // units that could not be converted and for an output current that could not be read.
 constexpr unsigned IDS_CORE_LOST = 61601;
@@ -262,7 +263,8 @@ constexpr unsigned IDS_NOT_READ = 61922;
 constexpr unsigned IDS_PDF_TITLE = 61951; // the PDF file dialog's title when no printer is installed
 constexpr unsigned IDS_HELP_NOT_SHOWN = 61952;
 constexpr unsigned IDS_SCALE_PDF_TITLE = 61953;
-constexpr unsigned IDS_PRINT_FAILED = 61954; // a report print that started and failed
+constexpr unsigned IDS_PRINT_FAILED = 61954;            // a report print that started and failed
+constexpr unsigned IDS_REMARKS_CUT_IN_DATABASE = 61970; // remarks longer than the database keeps
 constexpr unsigned IDS_CHOICE_CAPTION = 62000;
 constexpr unsigned IDS_CHOICE_TEXT = 62001;
 constexpr unsigned IDS_CHOICE_SINGLE = 62002;

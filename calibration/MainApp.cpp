@@ -472,6 +472,14 @@ void CMainApp::OnSaveToDatabase()
     if (g_productionDbConnected != 1)
         return;
     StoreOrderToSend(true);
+    // The order keeps longer remarks than the database: the person decides before any is cut.
+    const std::size_t remarks = FixedTextBytes(g_orderDocument.Header.Remarks).size();
+    const int width = g_productionDb.StoredRemarksWidth();
+    if (remarks > static_cast<std::size_t>(width) &&
+        GetNotifier().MessageBox(LoadResString(IDS_REMARKS_CUT_IN_DATABASE)
+                                     .arg(LoadResString(IDS_REMARKS), QString::number(remarks), QString::number(width)),
+                                 MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     if (g_productionDb.SaveOrder(&g_orderDocument))
         GetNotifier().MessageBox(LoadResString(IDS_DATA_SAVED), MessageCaption(IDS_PRODUCT, IDS_INFORMATION),
                                  MB_OK | MB_ICONINFORMATION);

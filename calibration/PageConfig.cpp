@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 #include "UserUnits.h"
+#include "Windows1252Edit.h"
 
 namespace {
 
@@ -175,6 +177,14 @@ CPageConfig::CPageConfig(QWidget* parent) : CDocumentPage(IDD, DataScope::Settin
     connect(addProgram, &QPushButton::clicked, this, &CPageConfig::OnAddProgram);
     connect(removeProgram, &QPushButton::clicked, this, [this] { RemoveRow(m_programGrid, IDS_REMOVE_PROGRAM); });
     connect(configure, &QPushButton::clicked, this, &CPageConfig::OnConfigureConnection);
+    // The texts of both lists go into files of their own; the column's title names the field.
+    for (CGridCtrl* grid : {m_unitGrid, m_programGrid})
+        connect(grid, &CGridCtrl::TextEditorCreated, this, [grid](QLineEdit* editor, int, int column) {
+            RefuseTextsOutsideWindows1252(editor, [grid, column] {
+                const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
+                return title ? title->text() : QString();
+            });
+        });
     connect(newConnection, &QPushButton::clicked, this, &CPageConfig::OnNewConnection);
     connect(m_createTables, &QPushButton::clicked, this, &CPageConfig::OnCreateTables);
 

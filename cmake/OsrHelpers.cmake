@@ -152,14 +152,15 @@ function(osr_add_builtin_strings target source)
 endfunction()
 
 # osr_add_fuzz_target(<reader> SOURCES <entry.cpp> [reader sources...] LIBS ...
-#                     [ITERATIONS n] [SECONDS s] [MAX_SIZE bytes])
+#                     [ITERATIONS n] [SECONDS s] [MAX_SIZE bytes] [SEEDS n...])
 # Fuzzing of one file reader through its entry point LLVMFuzzerTestOneInput (FuzzTarget.h).
 # Seeds, and every input that once failed, live in tests/data/fuzz/<reader>/; the tokens of the
 # format in tests/data/fuzz/<reader>.dict (libFuzzer's dictionary form), if present.
 # - fuzz_<reader>: the shared mutation driver around the entry, SOURCES compiled with the
 #   address and undefined-behaviour sanitizers; CTest runs it for a short bounded while (test
 #   fuzz_<reader>, label fuzz). Run longer by hand with --seconds N; a failing input lands in
-#   fuzz-crashes/<reader> of the build folder.
+#   fuzz-crashes/<reader> of the build folder. Each of SEEDS adds a run of its own that mutates
+#   from that random seed (test fuzz_<reader>_seed<n>, half the seconds).
 # - libfuzzer_<reader> (clang and OSR_BUILD_FUZZERS): the same entry under libFuzzer. It writes new
 #   inputs into the first folder it is given: run it as
 #   libfuzzer_<reader> -dict=<reader>.dict <scratch folder> tests/data/fuzz/<reader>
@@ -167,7 +168,7 @@ function(osr_add_fuzz_target reader)
   if(NOT OSR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "ITERATIONS;SECONDS;MAX_SIZE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ITERATIONS;SECONDS;MAX_SIZE" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT ARG_ITERATIONS)
     set(ARG_ITERATIONS 4000)
   endif()
@@ -203,8 +204,15 @@ function(osr_add_fuzz_target reader)
   target_link_options(fuzz_${reader} PRIVATE ${sanitizers})
   target_link_libraries(fuzz_${reader} PRIVATE ${ARG_LIBS} osr_fuzz_driver)
   add_test(NAME fuzz_${reader} COMMAND fuzz_${reader} ${driver_arguments} ${corpus})
+  set(fuzz_tests fuzz_${reader})
+  math(EXPR seed_seconds "(${ARG_SECONDS} + 1) / 2")
+  foreach(seed IN LISTS ARG_SEEDS)
+    add_test(NAME fuzz_${reader}_seed${seed}
+      COMMAND fuzz_${reader} ${driver_arguments} --seconds ${seed_seconds} --seed ${seed} ${corpus})
+    list(APPEND fuzz_tests fuzz_${reader}_seed${seed})
+  endforeach()
   # Memory is bounded by the sanitizer's limits: a small file must never cost gigabytes.
-  set_tests_properties(fuzz_${reader} PROPERTIES
+  set_tests_properties(${fuzz_tests} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=1024:hard_rss_limit_mb=3072;UBSAN_OPTIONS=print_stacktrace=1"
     LABELS fuzz TIMEOUT 180)
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <climits>
 
 namespace {
 QString& Override()
@@ -66,7 +67,9 @@ QString ResolveInsideFolder(const QString& folder, const QString& fileName)
     const bool absolute = name.startsWith('/') || QDir::isAbsolutePath(name) ||
                           (name.size() >= 2 && name[1] == ':'); // a drive letter of a Windows path
     const QString path = QDir::cleanPath(base + name);
-    if (absolute || !IsBelowFolder(path, base))
+    // A path longer than the system takes names no file; walking it up part by part would
+    // cost the square of its length.
+    if (absolute || !IsBelowFolder(path, base) || path.toLocal8Bit().size() >= PATH_MAX)
         return QString();
     // A link inside the folder must not lead out of it either, also for a file not yet
     // there: the deepest part of the path that exists decides.

@@ -20,7 +20,8 @@ QString WithTrailingSeparator(const QString& folder);
 // The path of a file that a file names, when it lies inside that folder: a relative name
 // ("\\" read as "/") that stays inside after "." and ".." are resolved and after the links of
 // its deepest existing part are followed (so a new file behind a linked folder counts where
-// the link leads). Empty for an absolute name or one that leads out.
+// the link leads). Empty for an absolute name, one that leads out or one longer than a path
+// may be.
 QString ResolveInsideFolder(const QString& folder, const QString& fileName);
 
 // Tests stand in for another executable (the folder layout of an installation).

@@ -61,6 +61,11 @@ std::string ToCp1252(const QString& text)
     return bytes;
 }
 
+bool FitsCp1252(const QString& text)
+{
+    return FromCp1252(ToCp1252(text)) == text;
+}
+
 std::string CutToWidth(const QString& text, std::size_t maxBytes)
 {
     std::string bytes = ToCp1252(text);

@@ -24,6 +24,7 @@
 #include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "UpdateSettingsDlg.h"
+#include "Windows1252Edit.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ CPageConfiguration::CPageConfiguration(QWidget* parent) : CDialogPage(IDD, paren
 
     auto* pathGroup = new QGroupBox(LoadResString(IDS_OSR_PATH_GROUP), this);
     m_osrPath = new QLineEdit(pathGroup);
+    RefuseTextsOutsideWindows1252(m_osrPath, [] { return LoadResString(IDS_OSR_PATH_GROUP); });
     m_browse = new QPushButton(QStringLiteral("..."), pathGroup);
     m_browse->setFixedWidth(32);
     m_browse->setAutoDefault(false);

@@ -17,6 +17,9 @@ void RegisterCommonFilesStrings()
          "Die Seriennummer \"%1\" beginnt oder endet mit einem Leerzeichen, das die Datenbank nicht speichern kann."},
         {60003, "Die Seriennummer \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann."},
         {60004, "Die Seriennummer \"%1\" ist länger als %2 Zeichen."},
+        // A settings text with a character its file cannot hold.
+        {60040, "\"%1\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) aufnehmen.\n"
+                "Das Zeichen, das gerade eingegeben wurde, gehört nicht dazu."},
         // A unit list shows an order's unit that it does not offer otherwise.
         {60014, "Einheit dieses Auftrags, sonst nicht in der Liste"},
         // The order file a save dialog chose, with the extension added, exists.

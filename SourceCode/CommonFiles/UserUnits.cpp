@@ -1,6 +1,8 @@
 #include "UserUnits.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -118,19 +120,33 @@ UserUnitEntry CUserUnits::GetAt(int index) const
 bool CUserUnits::Load(const QString& path)
 {
     TiXmlDocument document;
+    std::vector<UserUnitEntry> kept = Entries;
     const TiXmlElement* root =
         LoadListFileRoot(path.isEmpty() ? DefaultPath() : path, kUnitsRoot, &document, [this] { RemoveAll(); });
     if (!root)
         return false;
+    std::vector<UserUnitEntry> read;
     for (const auto& [kind, elementName] : kKindElements) {
         const TiXmlElement* parent = root->FirstChildElement(elementName);
         if (!parent)
             continue;
         for (const TiXmlElement* unit = parent->FirstChildElement("Unit"); unit;
              unit = unit->NextSiblingElement("Unit"))
-            Entries.push_back(MakeEntry(XmlText(unit, "UnitName"), kind, XmlDouble(unit, "ConversionFactor"),
-                                        XmlDouble(unit, "ConversionOffset"), XmlInt(unit, "ConversionFlags")));
+            read.push_back(MakeEntry(XmlText(unit, "UnitName"), kind, XmlDouble(unit, "ConversionFactor"),
+                                     XmlDouble(unit, "ConversionOffset"), XmlInt(unit, "ConversionFlags")));
     }
+    // A factor of 0 makes every value the same, one that is not finite makes none: such a
+    // unit would go into orders that no reader takes back. The file is refused as a broken one.
+    const auto convertible = [](const UserUnitEntry& entry) {
+        return std::isfinite(entry.ConversionFactor) && entry.ConversionFactor != 0.0 &&
+               std::isfinite(entry.ConversionOffset);
+    };
+    if (!std::all_of(read.begin(), read.end(), convertible)) {
+        Entries = std::move(kept);
+        ShowInvalidFileFormatBox();
+        return false;
+    }
+    Entries = std::move(read);
     if (Document)
         Document->RegisterUserUnits();
     return true;

@@ -42,8 +42,9 @@ public:
     UserUnitEntry GetAt(int index) const;
 
     // Empty path: the program folder's "UserUnits.xml". Load shows the format error box
-    // for a missing or broken file (registry unchanged) and refuses a wrong root or
-    // version (registry empty); then the linked document adds its units.
+    // for a missing or broken file and for a unit whose factor is 0 or whose factor or
+    // offset is not finite (registry unchanged), and refuses a wrong root or version
+    // (registry empty); then the linked document adds its units.
     bool Load(const QString& path = QString());
     bool Save(const QString& path = QString()) const;
 

@@ -35,6 +35,7 @@ public:
         auto* editor = new CGridCellEdit(parent);
         if (const auto* cell = dynamic_cast<const CGridCell*>(item))
             editor->ApplyCell(*cell);
+        Q_EMIT m_grid->TextEditorCreated(editor, index.row(), index.column());
         return editor;
     }
 

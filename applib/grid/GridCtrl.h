@@ -8,6 +8,8 @@
 
 #include "GridCell.h"
 
+class QLineEdit;
+
 class CGridCtrl : public QTableWidget
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
 Q_SIGNALS:
     // The user ended a cell edit and the cell holds the new text.
     void CellEdited(int row, int column);
+    // A text cell's in-place editor was made, before it shows the cell's text.
+    void TextEditorCreated(QLineEdit* editor, int row, int column);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

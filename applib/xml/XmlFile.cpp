@@ -155,8 +155,10 @@ void SetXmlDouble(TiXmlElement* element, const char* name, double value)
 
 std::string FormatXmlDouble(double value)
 {
+    // Six decimals where they read back as the same number, so that files of the usual
+    // values keep their form; any other number in its shortest exact form.
     std::string text = FormatFixed(value, 6);
-    if (value != 0.0 && LeadingDouble(text) == 0.0)
+    if (!(LeadingDouble(text) == value))
         text = FormatRoundTrip(value);
     return text;
 }

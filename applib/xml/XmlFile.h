@@ -56,8 +56,8 @@ std::string ProtectHexReferences(std::string_view bytes);
 void SetXmlInt(TiXmlElement* element, const char* name, long long value);
 void SetXmlDouble(TiXmlElement* element, const char* name, double value);
 
-// "%f"; a non-zero number whose "%f" text would read back as 0 is written so that it reads
-// back exactly.
+// "%f" where that text reads back as the same number; any other number is written in the
+// shortest form that reads back exactly. Every number a file of the suite holds goes this way.
 std::string FormatXmlDouble(double value);
 
 // The load error box of the user-unit, external-programs and order files (texts 176 and 138).

@@ -8,6 +8,7 @@
 
 #include "CalibrationStringIds.h"
 #include "ResourceStrings.h"
+#include "Windows1252Edit.h"
 
 CNewConnectionDlg::CNewConnectionDlg(QWidget* parent) : QDialog(parent)
 {
@@ -17,6 +18,8 @@ CNewConnectionDlg::CNewConnectionDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(LoadResString(IDS_NEW_CONNECTION_NAME), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("name"));
+    // The name goes into the program's configuration file.
+    RefuseTextsOutsideWindows1252(m_edit, [] { return LoadResString(IDS_NEW_CONNECTION_TITLE); });
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_CREATE_CONNECTION), QDialogButtonBox::AcceptRole)->setDefault(true);

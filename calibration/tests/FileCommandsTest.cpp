@@ -530,6 +530,43 @@ TEST_F(FileCommandsTest, ProductionDatabaseOfTheConfigurationSavesAndReads)
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::ProductionDatabase), "");
 }
 
+// Remarks longer than the database keeps are named before anything is saved: No saves
+// nothing, Yes saves the first 255 characters.
+TEST_F(FileCommandsTest, RemarksLongerThanTheDatabaseKeepsAreToldBeforeSaving)
+{
+    CreateProductionDatabase();
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-0300", 3, 1, 2);
+    const QString remarks = QString(299, QLatin1Char('a')) + QChar(0xC4);
+    SetFixedText(order.Header.Remarks, remarks);
+    m_notifier.boxes.clear();
+    m_notifier.answers.push_back(IDNO);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_EQ(LastBoxText(), QStringLiteral("\"Besondere Hinweise\" hat 300 Zeichen; die Datenbank speichert nur die "
+                                            "ersten 255.\nTrotzdem in der Datenbank speichern?"));
+    EXPECT_EQ(m_notifier.boxes.back().flags & 0xF0, unsigned(MB_ICONQUESTION));
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+
+    m_notifier.boxes.clear();
+    m_notifier.answers.push_back(IDYES);
+    SaveToDatabase(order);
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    NewOrder();
+    ReadFromDatabase(serialNo);
+    EXPECT_EQ(GetFixedText(g_orderDocument.Header.Remarks), remarks.left(255));
+
+    // Remarks the database keeps whole: no question.
+    SetFixedText(order.Header.Remarks, remarks.left(255));
+    m_notifier.boxes.clear();
+    SaveToDatabase(order);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+}
+
 // An order whose first conversion's maximum flow was typed anew after its run goes to the
 // database with that conversion not calculated; the other conversion keeps its points.
 TEST_F(FileCommandsTest, ResultsOfEarlierInputsGoToTheDatabaseAsNotCalculated)

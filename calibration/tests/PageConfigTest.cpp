@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,17 @@ protected:
         });
     }
 };
+
+// Types each character as a key press that carries it, also those no key of QTest names.
+void TypeCharacters(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 } // namespace
 
@@ -677,4 +689,74 @@ TEST_F(PageConfigTest, ClosingTheProgramFromThePageKeepsItsEdits)
     ProcessEvents();
     EXPECT_TRUE(m_programFolder.Read("UserUnits.xml").contains("UnitName=\"* l/min\" ConversionFactor=\"60.000000\""));
     EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("/srv/ostrel/"));
+}
+
+// The texts of the settings files are Windows-1252: a character those files cannot hold would
+// come back as "?" after the next start. It is refused as it is typed, with a box naming the
+// field; the rest of the typing goes on and is what the file gets.
+TEST_F(PageConfigTest, ASettingsTextOutsideWindows1252IsRefusedWhenTyped)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SETTINGS);
+    m_notifier.boxes.clear();
+    const auto refusedFor = [this](const QString& field) {
+        return LastBoxText() == '"' + field +
+                                    QStringLiteral("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
+                                                   "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht "
+                                                   "dazu.");
+    };
+
+    // A line of the external programs: the cell's column names the field.
+    CGridCtrl* grid = Page().ProgramGrid();
+    Click(CPageConfig::IDC_ADD_PROGRAM);
+    const int row = grid->rowCount() - 1;
+    grid->setFocus();
+    grid->setCurrentCell(row, 0);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    TypeCharacters(editor, QString::fromUtf8("Kopie \u0142 2"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessEvents();
+    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(refusedFor(grid->horizontalHeaderItem(0)->text())) << LastBoxText().toStdString();
+    EXPECT_EQ(grid->GetItemText(row, 0), QStringLiteral("Kopie  2"));
+    // Characters of Windows-1252 pass as ever.
+    grid->SetItemText(row, 1, QString::fromUtf8("/bin/cp %1% \"Ä €\""));
+    TypeIntoCell(grid, row, 2, ProgramFolder());
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+
+    // The update settings' path.
+    CUpdateSettingsDlg* update = Page().UpdateSettingsDialog();
+    PickInList(qobject_cast<QComboBox*>(update->GetControl(CUpdateSettingsDlg::IDC_PROTOCOL)), QStringLiteral("HTTP"));
+    auto* path = qobject_cast<QLineEdit*>(update->GetControl(CUpdateSettingsDlg::IDC_BASEDIR));
+    path->setFocus();
+    path->clear();
+    TypeCharacters(path, QString::fromUtf8("http://h/\u0416/"));
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(LastBoxText().startsWith(QString::fromUtf8("\u201EServerpfad\u201C kann nur Zeichen")))
+        << LastBoxText().toStdString();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(update->GetControl(CUpdateSettingsDlg::IDC_BASEDIR))->text(),
+              QStringLiteral("http://h//"));
+
+    ClickCommand(ORDER);
+    CExternalProgramList programs;
+    ASSERT_TRUE(programs.Load(ProgramFolder() + "ExternalPrograms.xml"));
+    ASSERT_EQ(programs.GetCount(), row + 1);
+    EXPECT_EQ(GetFixedText(programs.GetAt(row).Name), QStringLiteral("Kopie  2"));
+    EXPECT_EQ(GetFixedText(programs.GetAt(row).Command), QString::fromUtf8("/bin/cp %1% \"Ä €\""));
+    EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("http://h//"));
+
+    // A new connection's name.
+    ClickCommand(SETTINGS);
+    m_notifier.boxes.clear();
+    WhenModal<CNewConnectionDlg>([](CNewConnectionDlg* dialog) {
+        TypeCharacters(dialog->Edit(), QString::fromUtf8("Werk \u4E00"));
+        EXPECT_EQ(dialog->Edit()->text(), QStringLiteral("Werk "));
+        dialog->reject();
+    });
+    Click(CPageConfig::IDC_NEW_CONNECTION);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(refusedFor(QStringLiteral("Neue Datenbankverbindung"))) << LastBoxText().toStdString();
 }

@@ -243,12 +243,12 @@ TEST_F(TransmitterPageTest, SettingsAreStoredWhenThePageIsLeft)
 
     // An empty edit reads as 0 and is a change.
     ClickCommand(kShowTransmitter);
-    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_DELAY_AFTER_SEND), QString());
+    TypeInto(Child<QLineEdit>(settings, CHartConfigDlg::IDC_PREAMBLE_COUNT), QString());
     m_notifier.boxes.clear();
     m_notifier.answers.push_back(IDNO);
     ClickCommand(0x3F02);
     EXPECT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(Protocol().Port().delayAfterSend, 0);
+    EXPECT_EQ(Protocol().Port().preambleCount, 0);
     second.Stop();
 
     // A file that cannot be written: a warning when the page is left.
@@ -390,6 +390,57 @@ TEST_F(TransmitterPageTest, SavingTheOrderStoresTheSettingsAndKeepsThemShown)
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(baud->text(), QStringLiteral("2400"));
     EXPECT_EQ(Child<QLineEdit>(settings, CHartConfigDlg::IDC_TIMEOUT)->text(), QStringLiteral("900"));
+}
+
+// The times take only what the settings file keeps when it is read: a time outside is set to
+// the nearest bound with a box naming the field, and the session, the page and the file then
+// hold the same value as the next start reads.
+TEST_F(TransmitterPageTest, TheTimesTakeOnlyWhatTheSettingsFileKeeps)
+{
+    Install({"hart"});
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(kShowTransmitter);
+    PickHart();
+    CHartConfigDlg* settings = Protocol().SettingsPage();
+    const QString config = ProgramFolder() + QStringLiteral("Hart.cfg");
+    auto* timeout = Child<QLineEdit>(settings, CHartConfigDlg::IDC_TIMEOUT);
+    auto* delay = Child<QLineEdit>(settings, CHartConfigDlg::IDC_DELAY_AFTER_SEND);
+    const struct
+    {
+        const char* timeout;
+        const char* delay;
+        int keptTimeout;
+        int keptDelay;
+        int outside;
+    } cases[] = {
+        {"5", "20000", 10, 10000, 2},       {"", "0", 10, 10, 2},        {"10", "10000", 10, 10000, 0},
+        {"99999999999", "9", 10000, 10, 2}, {"2500", "45", 2500, 45, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.timeout) + " / " + c.delay);
+        ClickCommand(kShowTransmitter);
+        TypeInto(timeout, QString::fromLatin1(c.timeout));
+        TypeInto(delay, QString::fromLatin1(c.delay));
+        m_notifier.boxes.clear();
+        m_notifier.answers = {IDOK, IDOK, IDNO};
+        ClickCommand(0x3F02);
+        const QStringList texts = m_notifier.Texts();
+        const auto named = [&](const QString& field) {
+            return std::count_if(texts.begin(), texts.end(), [&](const QString& text) {
+                return text.startsWith('"' + field + '"') && text.contains(QStringLiteral("10 bis 10000 ms"));
+            });
+        };
+        EXPECT_EQ(named(QStringLiteral("Timeout")) + named(QStringLiteral("Verzögerung nach Senden")), c.outside)
+            << texts.join(" | ").toStdString();
+        EXPECT_EQ(Protocol().Port().rwTimeout, c.keptTimeout);
+        EXPECT_EQ(Protocol().Port().delayAfterSend, c.keptDelay);
+        EXPECT_EQ(timeout->text(), QString::number(c.keptTimeout));
+        EXPECT_EQ(delay->text(), QString::number(c.keptDelay));
+        CHartPort stored;
+        ASSERT_TRUE(stored.LoadConfig(config));
+        EXPECT_EQ(stored.rwTimeout, c.keptTimeout);
+        EXPECT_EQ(stored.delayAfterSend, c.keptDelay);
+    }
 }
 
 // A module that throws in any call the program makes into it is dropped with a box naming its

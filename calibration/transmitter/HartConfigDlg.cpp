@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "CalibrationStringIds.h"
 #include "HartMessages.h"
@@ -20,11 +21,30 @@
 namespace {
 
 constexpr int kOneAndAHalfStopBits = 1;
+constexpr const char* kTimeoutLabel = "Timeout";
+constexpr const char* kDelayAfterSendLabel = "Verzögerung nach Senden";
 
 // A field's number as atoi reads it.
 int FieldNumber(const QLineEdit* field)
 {
     return LeadingInt(field->text().toStdString());
+}
+
+// A time of the field within what the settings file keeps when it is read; a time outside is
+// set to the nearest bound, shown in the field and named in a box, so that the session works
+// with what the next start reads.
+int KeptMilliseconds(QLineEdit* field, const char* label)
+{
+    const int typed = FieldNumber(field);
+    const int kept = std::clamp(typed, kMinHartTimeoutMs, kMaxHartTimeoutMs);
+    if (kept != typed) {
+        field->setText(QString::number(kept));
+        GetNotifier().MessageBox(LoadResString(IDS_HART_TIME_OUTSIDE)
+                                     .arg(QString::fromUtf8(label), QString::number(kMinHartTimeoutMs),
+                                          QString::number(kMaxHartTimeoutMs), QString::number(kept)),
+                                 MessageCaption(IDS_PRODUCT, IDS_LOGIN_WARNING), MB_OK | MB_ICONWARNING);
+    }
+    return kept;
 }
 
 } // namespace
@@ -33,8 +53,8 @@ CHartConfigDlg::CHartConfigDlg(QWidget* parent) : CDialogPage(IDD, parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto addRow = [&](const char* label, QWidget* control) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
+    auto addRow = [&](const char* label, QWidget* control, bool colon = false) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label) + (colon ? QStringLiteral(":") : QString()), this), row, 0);
         grid->addWidget(control, row, 1);
         ++row;
     };
@@ -56,8 +76,8 @@ CHartConfigDlg::CHartConfigDlg(QWidget* parent) : CDialogPage(IDD, parent)
     addRow("Daten Bits:", m_dataBits);
     addRow("Stop Bits:", m_stopBits);
     addRow("Parität:", m_parity);
-    addRow("Timeout:", m_timeout);
-    addRow("Verzögerung nach Senden:", m_delayAfterSend);
+    addRow(kTimeoutLabel, m_timeout, true);
+    addRow(kDelayAfterSendLabel, m_delayAfterSend, true);
     addRow("Präambel:", m_preamble);
     addRow("Anzahl Präambeln:", m_preambleCount);
     grid->addWidget(m_showPreambles, row++, 1);
@@ -121,8 +141,8 @@ LRESULT CHartConfigDlg::OnTestLeave(WPARAM, LPARAM)
         settings.stopBits = m_stopBits->currentData().toInt();
     if (m_parity->currentIndex() >= 0)
         settings.parity = m_parity->currentData().toInt();
-    settings.rwTimeout = FieldNumber(m_timeout);
-    settings.delayAfterSend = FieldNumber(m_delayAfterSend);
+    settings.rwTimeout = KeptMilliseconds(m_timeout, kTimeoutLabel);
+    settings.delayAfterSend = KeptMilliseconds(m_delayAfterSend, kDelayAfterSendLabel);
     settings.preambleByte = FieldNumber(m_preamble);
     settings.preambleCount = FieldNumber(m_preambleCount);
     settings.showPreambles = m_showPreambles->isChecked() ? 1 : 0;

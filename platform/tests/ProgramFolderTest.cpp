@@ -1,3 +1,4 @@
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include "ProgramFolder.h"
@@ -29,4 +30,14 @@ TEST(ProgramFolder, BuildFolderSuffixesCompareWithoutCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripBuildFolderSuffixes(c.folder, suffixes), c.expected) << c.folder;
+}
+
+// A name longer than a path may be names no file: refused at once rather than walked up part by
+// part (which costs the square of its length).
+TEST(ProgramFolder, ANameLongerThanAPathMayBeIsRefused)
+{
+    const QString folder = QDir::tempPath();
+    EXPECT_FALSE(ResolveInsideFolder(folder, QStringLiteral("sub/a.bmp")).isEmpty());
+    EXPECT_TRUE(ResolveInsideFolder(folder, QStringLiteral("x/").repeated(3000) + QStringLiteral("a.bmp")).isEmpty());
+    EXPECT_TRUE(ResolveInsideFolder(folder, QStringLiteral("../a.bmp")).isEmpty());
 }

@@ -601,6 +601,12 @@ bool OsrProductionDb::DeleteOrder(const COrderDocument* document)
     return EndTransaction(DeleteRows(serialNo));
 }
 
+int OsrProductionDb::StoredRemarksWidth() const
+{
+    const ProductionTableDef& orders = m_schema[TABLE_ORDERS];
+    return orders.Columns[static_cast<std::size_t>(orders.ColumnIndex("Remarks"))].Length;
+}
+
 bool OsrProductionDb::SaveOrder(const COrderDocument* document)
 {
     const QString serialNo = SerialNumberOf(document);

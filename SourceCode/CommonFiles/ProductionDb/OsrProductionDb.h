@@ -68,6 +68,8 @@ public:
     static std::string GetStringColumn(const QSqlQuery& rowset, const char* columnName);
 
     const std::vector<ProductionTableDef>& Schema() const { return m_schema; }
+    // How many characters of the order's remarks the database keeps; the rest is cut.
+    int StoredRemarksWidth() const;
 
 private:
     // The open connection (invalid when closed).

@@ -41,7 +41,8 @@ QImage& ScreenImage()
 
 int FitFontHeight(ITextMeasure* device, int size, int escapement, const std::string& fontName)
 {
-    if (!device || size == 0 || std::abs(size) > kMaxFontHeight)
+    // Compared without std::abs, which has no answer for the most negative int a file may give.
+    if (!device || size == 0 || size > kMaxFontHeight || size < -kMaxFontHeight)
         return 0;
     // Keyed by font and device too: a second font of the same size must not get the first one's height.
     const CacheKey key{device->DeviceKey(), fontName, size};

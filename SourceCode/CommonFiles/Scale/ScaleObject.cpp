@@ -6,7 +6,6 @@
 #include <tinyxml.h>
 
 #include "HtmlColor.h"
-#include "NumberText.h"
 #include "XmlFile.h"
 
 namespace {
@@ -133,8 +132,8 @@ bool CScaleCircle::Save(TiXmlElement* element) const
 {
     CScaleObject::Save(element);
     SetXmlInt(element, "radius", m_radius);
-    SetXmlText(element, "alpha1", FormatFixed(m_alpha1, 6));
-    SetXmlText(element, "alpha2", FormatFixed(m_alpha2, 6));
+    SetXmlDouble(element, "alpha1", m_alpha1);
+    SetXmlDouble(element, "alpha2", m_alpha2);
     SetXmlInt(element, "penwidth", m_penWidth);
     SetXmlText(element, "color", FormatHtmlColor(m_color));
     return true;

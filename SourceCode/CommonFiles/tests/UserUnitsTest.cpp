@@ -2,10 +2,12 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "OrderDocument.h"
 #include "RecordingNotifier.h"
 #include "TestSupport.h"
 #include "UserUnits.h"
+#include "XmlFile.h"
 
 namespace {
 
@@ -111,8 +113,10 @@ TEST_F(UserUnits, LoadRefusalsAndTheLinkedDocument)
     COrderDocument document = MakeSampleOrder();
     m_units.Document = &document;
     document.UserUnits = &m_units;
-    m_folder.Write("plain.xml", "<Ostrel32-Units Version=\"0.09\"><Pressure><Unit UnitName=\"\"/><Unit UnitName=\"\"/>"
-                                "</Pressure><Pressure><Unit UnitName=\"ignored\"/></Pressure></Ostrel32-Units>");
+    m_folder.Write("plain.xml",
+                   "<Ostrel32-Units Version=\"0.09\"><Pressure><Unit UnitName=\"\" ConversionFactor=\"1\"/>"
+                   "<Unit UnitName=\"\" ConversionFactor=\"1\"/></Pressure><Pressure>"
+                   "<Unit UnitName=\"ignored\"/></Pressure></Ostrel32-Units>");
     ASSERT_TRUE(m_units.Load(m_folder.File("plain.xml")));
     ASSERT_EQ(m_units.GetCount(), 2 + 5);
     EXPECT_EQ(FixedTextBytes(m_units.GetAt(0).UnitName), "* ");
@@ -124,4 +128,82 @@ TEST_F(UserUnits, TheShippedFileLoadsWithoutABox)
     ASSERT_TRUE(m_units.Load(QString::fromUtf8(OSR_BIN_DIR) + "/UserUnits.xml"));
     EXPECT_EQ(m_units.GetCount(), 0);
     EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+// A unit that converts nothing, or into no number, would go into orders that no reader takes
+// back: the file is refused like a broken one and the registry stays as it was.
+TEST_F(UserUnits, AFactorOfZeroOrNoNumberRefusesTheFile)
+{
+    m_units.AddUnit("bar g", QuantityKind::Pressure, 1.0, 1.013, 0);
+    const struct
+    {
+        const char* label;
+        const char* attributes;
+    } cases[] = {
+        {"factor 0", "ConversionFactor=\"0\" ConversionOffset=\"1\""},
+        {"no factor", "ConversionOffset=\"1\""},
+        {"factor 1e999", "ConversionFactor=\"1e999\""},
+        {"factor nan", "ConversionFactor=\"nan\""},
+        {"factor -inf", "ConversionFactor=\"-inf\""},
+        {"offset inf", "ConversionFactor=\"1\" ConversionOffset=\"inf\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_notifier.boxes.clear();
+        m_folder.Write("units.xml", QByteArray("<Ostrel32-Units Version=\"0.1\"><Pressure><Unit UnitName=\"psi\" "
+                                               "ConversionFactor=\"0.0689\"/><Unit UnitName=\"x\" ") +
+                                        c.attributes + "/></Pressure></Ostrel32-Units>");
+        EXPECT_FALSE(m_units.Load(m_folder.File("units.xml")));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(m_notifier.boxes[0].text,
+                  "Die Datei konnte nicht geladen werden, da das Dateiformat ung\u00fcltig ist.");
+        ASSERT_EQ(m_units.GetCount(), 1);
+        EXPECT_EQ(FixedTextBytes(m_units.GetAt(0).UnitName), "* bar g");
+    }
+}
+
+// Factors six decimals cannot hold are written so that they read back as themselves: the
+// order's standardised values and the unit list are the same after a save and a reopening.
+TEST_F(UserUnits, AUnitOfAnyFactorReadsBackAsItselfInTheUnitsAndTheOrderFile)
+{
+    for (const double factor : {1.0 / 24000.0, 1.5e-6, 1.0 / 3.0, 123456.7890123}) {
+        SCOPED_TRACE(factor);
+        CUserUnits units;
+        COrderDocument original = MakeSampleOrder();
+        original.UserUnits = &units;
+        CalculationRecord& record = original.Calculations[0];
+        PhysicalValue& flow = record.Flows[0].MaxFlow;
+        flow.Value = 1000000.0;
+        flow.UnitIndex = 0;
+        CopyFixedText(flow.UnitName, "* ml/d");
+        flow.ConversionFactor = factor;
+        flow.ConversionOffset = 0.0;
+        flow.ConversionFlags = 0;
+        record.Flows[0].FlowType = 2;
+        ComputeMediumNormValues(record.Media[0], record.Flows[0]);
+        original.RegisterUserUnits();
+        const double normValue = flow.NormValue;
+        ASSERT_TRUE(units.Save(m_folder.File("UserUnits.xml")));
+        ASSERT_TRUE(original.SaveXml(m_folder.File("order.xml"), false));
+
+        CUserUnits reopenedUnits;
+        COrderDocument reopened;
+        reopened.UserUnits = &reopenedUnits;
+        reopenedUnits.Document = &reopened;
+        ASSERT_TRUE(reopenedUnits.Load(m_folder.File("UserUnits.xml")));
+        ASSERT_TRUE(reopened.LoadXml(m_folder.File("order.xml")));
+        const PhysicalValue& read = reopened.Calculations[0].Flows[0].MaxFlow;
+        EXPECT_EQ(read.ConversionFactor, factor);
+        EXPECT_EQ(read.NormValue, normValue);
+        EXPECT_EQ(reopenedUnits.GetCount(), units.GetCount());
+        int named = 0;
+        for (const UserUnitEntry& entry : reopenedUnits.Entries)
+            named += FixedTextBytes(entry.UnitName) == "* ml/d" ? 1 : 0;
+        EXPECT_EQ(named, 1);
+    }
+    // Numbers "%f" holds keep that form.
+    EXPECT_EQ(FormatXmlDouble(1000.0), "1000.000000");
+    EXPECT_EQ(FormatXmlDouble(0.555556), "0.555556");
+    EXPECT_EQ(FormatXmlDouble(-1.013), "-1.013000");
+    EXPECT_EQ(FormatXmlDouble(1.0 / 24000.0), "4.1666666666666665e-05");
 }

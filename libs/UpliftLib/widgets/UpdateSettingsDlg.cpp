@@ -11,6 +11,7 @@
 #include "Notifier.h"
 #include "TraceLog.h"
 #include "Uplift.h"
+#include "Windows1252Edit.h"
 
 namespace {
 
@@ -118,6 +119,19 @@ void CUpdateSettingsDlg::CreateWindowControls()
             connect(static_cast<QPushButton*>(GetControl(IDC_CANCEL)), &QPushButton::clicked, this, &QDialog::reject);
         }
         connect(Combo(IDC_SCHEDULE), &QComboBox::currentIndexChanged, this, [this] { ShowScheduleControls(); });
+        // The path goes into the update settings file.
+        RefuseTextsOutsideWindows1252(
+            Edit(IDC_BASEDIR),
+            [this] { return German() ? QStringLiteral("Serverpfad") : QStringLiteral("Remote path"); },
+            [this] {
+                return German()
+                           ? QStringLiteral("\u201E%1\u201C kann nur Zeichen des Zeichensatzes Windows-1252 "
+                                            "(Westeuropa) aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, "
+                                            "geh\u00F6rt nicht dazu.")
+                           : QStringLiteral("\"%1\" can hold only characters of the Windows-1252 (Western "
+                                            "European) character set.\nThe character just entered is not one of them.");
+            },
+            [this] { return German() ? QStringLiteral("Uplift Einstellungen") : QStringLiteral("Uplift Settings"); });
         m_created = true;
         OnInitDialog();
     }

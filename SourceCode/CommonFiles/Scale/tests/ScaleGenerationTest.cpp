@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "FontHeight.h"
 #include "RecordingNotifier.h"
@@ -313,6 +314,9 @@ TEST(FontHeight, FitsTheAscentAndCachesIt)
     EXPECT_EQ(measure.measured, measured);
     EXPECT_EQ(FitFontHeight(nullptr, 250, 0, "Arial"), 0);
     EXPECT_EQ(FitFontHeight(&measure, 0, 0, "Arial"), 0);
+    // Sizes a file may give beyond any plate, down to the most negative int: no search.
+    EXPECT_EQ(FitFontHeight(&measure, std::numeric_limits<int>::min(), 0, "Arial"), 0);
+    EXPECT_EQ(FitFontHeight(&measure, std::numeric_limits<int>::max(), 0, "Arial"), 0);
 
     // Real fonts of the same size get heights of their own.
     CQtTextMeasure screen;

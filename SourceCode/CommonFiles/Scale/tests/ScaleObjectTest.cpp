@@ -219,3 +219,15 @@ TEST(ScaleLayer, SaveWritesTheFileFormat)
               "align=\"LEFT\" orientation=\"90\" color=\"#ff0000\" />\n"
               "</layer>\n");
 }
+
+// An angle six decimals cannot hold is written so that it reads back as itself.
+TEST(ScaleLayer, AnArcsAnglesReadBackAsThemselves)
+{
+    CScaleCircle circle(10, 20, 30, 1.0 / 3.0, 1e-7, RGB(0, 0, 255), 4);
+    TiXmlElement element("scaleobject");
+    ASSERT_TRUE(circle.Save(&element));
+    CScaleCircle read(0, 0, 0, 0.0, 0.0, RGB(0, 0, 0), 1);
+    ASSERT_TRUE(read.Load(&element));
+    EXPECT_EQ(read.m_alpha1, 1.0 / 3.0);
+    EXPECT_EQ(read.m_alpha2, 1e-7);
+}
