@@ -80,6 +80,10 @@ LRESULT CPageSubstance::Leave(WPARAM wParam)
     CMediumCheck::Store(*calculation, Medium, Flow);
     if (wParam == kLeaveWithoutChecks)
         return 0;
+    // A value no medium can have (a factor of 0, 0 K, a gas at 0 bar abs., an endless flow) is
+    // named before any row is calculated with it.
+    if (!m_controls->CheckValues())
+        return 1;
     if (!CMediumCheck::IsComplete(Medium, Flow)) {
         GetNotifier().MessageBox(LoadResString(IDS_MEDIUM_INCOMPLETE), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);

@@ -1,10 +1,18 @@
 #include "MediumNormValues.h"
 
+#include <cmath>
+
 namespace {
 
 // Normal conditions of the gas density conversions.
 constexpr double kNormalPressure = 1.013;    // bar
 constexpr double kNormalTemperature = 273.0; // K
+
+bool Finite(const PhysicalValue& value)
+{
+    return std::isfinite(value.Value) && std::isfinite(value.NormValue) && std::isfinite(value.ConversionFactor) &&
+           std::isfinite(value.ConversionOffset);
+}
 
 } // namespace
 
@@ -44,4 +52,23 @@ double GasDensityToOperating(double density, double pressure, double temperature
 double GasDensityToNormal(double density, double pressure, double temperature, double compressibility)
 {
     return density * (kNormalPressure / pressure) * (temperature / kNormalTemperature) * compressibility;
+}
+
+MediumField ImpossibleMediumValue(const SubstanceData& medium, const FlowData& flow, const MediumDensities& densities)
+{
+    // The impossible inputs first: they are what makes the standardised values below endless.
+    if (!(medium.Temperature.NormValue > 0.0) || !Finite(medium.Temperature))
+        return MediumField::Temperature;
+    const bool gas = (medium.Aggregate & AGGREGATE_GAS) != 0;
+    if ((gas && !(medium.Pressure.NormValue > 0.0)) || !Finite(medium.Pressure))
+        return MediumField::Pressure;
+    if ((gas && !(medium.CompressibilityFactor > 0.0)) || !std::isfinite(medium.CompressibilityFactor))
+        return MediumField::Compressibility;
+    if (!Finite(medium.Density) || !std::isfinite(densities.normal) || !std::isfinite(densities.operating))
+        return MediumField::Density;
+    if (!Finite(medium.Viscosity))
+        return MediumField::Viscosity;
+    if (!Finite(flow.MaxFlow))
+        return MediumField::MaxFlow;
+    return MediumField::None;
 }
