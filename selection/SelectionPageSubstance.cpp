@@ -80,15 +80,15 @@ LRESULT CPageSubstance::Leave(WPARAM wParam)
     CMediumCheck::Store(*calculation, Medium, Flow);
     if (wParam == kLeaveWithoutChecks)
         return 0;
-    // A value no medium can have (a factor of 0, 0 K, a gas at 0 bar abs., an endless flow) is
-    // named before any row is calculated with it.
-    if (!m_controls->CheckValues())
-        return 1;
     if (!CMediumCheck::IsComplete(Medium, Flow)) {
         GetNotifier().MessageBox(LoadResString(IDS_MEDIUM_INCOMPLETE), MessageCaption(IDS_PRODUCT, IDS_ERROR),
                                  MB_OK | MB_ICONERROR);
         return 1;
     }
+    // A value no medium can have (a factor of 0, below 0 K) or an endless standardised value is
+    // named before any row is calculated with it.
+    if (!m_controls->CheckValues())
+        return 1;
     const QString problems = CMediumCheck::RangeProblems(Medium, DisplayLanguage());
     if (problems.isEmpty())
         return 0;
