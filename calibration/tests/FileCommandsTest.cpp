@@ -170,6 +170,11 @@ protected:
         return warnings;
     }
 
+    // Water denser than the float in the sample order: calculated, saved, stored in the
+    // production database of the connection (empty: an SQLite file) and read back, saved again
+    // and handed to another program; every file opens.
+    void CalculateSaveStoreAndHandOverADenseMedium(const QString& connection);
+
     CTestFolder m_files;
 };
 
@@ -616,7 +621,23 @@ TEST_F(FileCommandsTest, ExtremeMediumValuesAreRefusedOnThePageOrSavedAndOpenedE
 // and handed to another program: every file opens.
 TEST_F(FileCommandsTest, AMediumDenserThanTheFloatGivesFilesThatOpen)
 {
-    CreateProductionDatabase();
+    // The production database as an SQLite file, then on the PostgreSQL server.
+    CTestServerDatabase server;
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "PostgreSQL" : "SQLite");
+        if (onServer) {
+            if (server.IsServerMissing())
+                GTEST_SKIP() << server.Error().toStdString();
+            ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+            Restart();
+        }
+        CalculateSaveStoreAndHandOverADenseMedium(onServer ? server.ConnectionString() : QString());
+    }
+}
+
+void FileCommandsTest::CalculateSaveStoreAndHandOverADenseMedium(const QString& connection)
+{
+    CreateProductionDatabase(connection);
     const QString copy = m_files.File("handed over.xml");
     ExternalProgram entry;
     SetFixedText(entry.Name, QStringLiteral("Kopie"));
@@ -640,7 +661,8 @@ TEST_F(FileCommandsTest, AMediumDenserThanTheFloatGivesFilesThatOpen)
         EXPECT_EQ(g_orderDocument.FindUnstorableNumber().Field.toStdString(), "");
         m_notifier.boxes.clear();
 
-        const CalculationRecord saved = SavedConversion(QString("dicht %1").arg(density));
+        const QString engine = connection.isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+        const CalculationRecord saved = SavedConversion(QString("dicht %1 %2").arg(density, engine));
         EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
         EXPECT_EQ(saved.Results.Ruppel[0], 0.0);
 
@@ -652,7 +674,7 @@ TEST_F(FileCommandsTest, AMediumDenserThanTheFloatGivesFilesThatOpen)
         EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
         EXPECT_EQ(g_orderDocument.Calculations.at(0).Results.Ruppel[0], 0.0);
         m_notifier.boxes.clear();
-        SavedConversion(QString("wieder %1").arg(density));
+        SavedConversion(QString("wieder %1 %2").arg(density, engine));
         EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
 
         QFile::remove(copy);
