@@ -57,13 +57,22 @@ double GasDensityToNormal(double density, double pressure, double temperature, d
 MediumField ImpossibleMediumValue(const SubstanceData& medium, const FlowData& flow, const MediumDensities& densities)
 {
     // The impossible inputs first: they are what makes the standardised values below endless.
-    if (!(medium.Temperature.NormValue > 0.0) || !Finite(medium.Temperature))
+    // A value without a unit (its list could not be read) is incomplete, which the run reports,
+    // and no reason to keep the page.
+    const auto atOrBelowZero = [](const PhysicalValue& value) {
+        return value.ConversionFactor != 0.0 && !(value.NormValue > 0.0);
+    };
+    if (atOrBelowZero(medium.Temperature) || !Finite(medium.Temperature))
         return MediumField::Temperature;
     const bool gas = (medium.Aggregate & AGGREGATE_GAS) != 0;
-    if ((gas && !(medium.Pressure.NormValue > 0.0)) || !Finite(medium.Pressure))
+    if ((gas && atOrBelowZero(medium.Pressure)) || !Finite(medium.Pressure))
         return MediumField::Pressure;
     if ((gas && !(medium.CompressibilityFactor > 0.0)) || !std::isfinite(medium.CompressibilityFactor))
         return MediumField::Compressibility;
+    // Without both units a gas's densities below mean nothing yet; the writers still refuse
+    // any number that is not finite.
+    if (gas && (medium.Temperature.ConversionFactor == 0.0 || medium.Pressure.ConversionFactor == 0.0))
+        return MediumField::None;
     if (!Finite(medium.Density) || !std::isfinite(densities.normal) || !std::isfinite(densities.operating))
         return MediumField::Density;
     if (!Finite(medium.Viscosity))

@@ -29,9 +29,10 @@ MediumDensities ComputeMediumNormValues(SubstanceData& medium, FlowData& flow);
 enum class MediumField { None, Temperature, Pressure, Density, Viscosity, MaxFlow, Compressibility };
 
 // The first field whose value no medium can have once its standardised values are computed
-// (ComputeMediumNormValues): a temperature at or below 0 K, a gas at or below 0 bar abs. or
-// with a compressibility factor at or below 0, or any number or standardised value that is
-// not finite (which no order file or production row takes back). None when all can be.
+// (ComputeMediumNormValues): a temperature at or below 0 K, a gas at or below 0 bar abs. (each
+// in a unit; a value without one is incomplete) or with a compressibility factor at or below
+// 0, or any number or standardised value that is not finite (which no order file or
+// production row takes back). None when all can be.
 MediumField ImpossibleMediumValue(const SubstanceData& medium, const FlowData& flow, const MediumDensities& densities);
 
 // Gas densities between normal and operating conditions; pressure in bar absolute,
