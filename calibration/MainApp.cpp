@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -327,17 +328,18 @@ bool CMainApp::StoreVisiblePage(bool withSubstance)
 {
     if (!MainDialog)
         return true;
-    const bool stored = MainDialog->SendPageMessage(0) == 0;
+    bool stored = MainDialog->SendPageMessage(0) == 0;
     if (withSubstance && MainDialog->GetVisiblePage() != &MainDialog->PageSubstance())
-        MainDialog->SendPageMessage(0, &MainDialog->PageSubstance());
+        stored = MainDialog->SendPageMessage(0, &MainDialog->PageSubstance()) == 0 && stored;
     return stored;
 }
 
-void CMainApp::StoreOrderToSend(bool withSubstance)
+bool CMainApp::StoreOrderToSend(bool withSubstance)
 {
-    StoreVisiblePage(withSubstance);
+    const bool stored = StoreVisiblePage(withSubstance);
     if (MainDialog)
         MainDialog->PageResults().DropResultsOfOtherInputs();
+    return stored;
 }
 
 void CMainApp::ReplaceOrder(const COrderDocument& loaded, bool keepPage)
@@ -392,7 +394,9 @@ void CMainApp::OnFileOpen()
 
 void CMainApp::OnFileSave()
 {
-    StoreOrderToSend(true);
+    // A page that refused what it shows has said why; the order would not be what it shows.
+    if (!StoreOrderToSend(true))
+        return;
     const QString path = COrderFileChooser::AskSavePath(GetFixedText(g_orderDocument.Header.SerialNo),
                                                         LoadResString(IDS_ORDER_SAVE_FILTER),
                                                         MessageCaption(IDS_PRODUCT, IDS_CONFIRMATION));
@@ -471,7 +475,8 @@ void CMainApp::OnSaveToDatabase()
     // lost connection is refused here too.
     if (g_productionDbConnected != 1)
         return;
-    StoreOrderToSend(true);
+    if (!StoreOrderToSend(true))
+        return;
     // The order keeps longer remarks than the database: the person decides before any is cut.
     const std::size_t remarks = FixedTextBytes(g_orderDocument.Header.Remarks).size();
     const int width = g_productionDb.StoredRemarksWidth();
@@ -553,11 +558,18 @@ void CMainApp::RunExternalProgram(int index)
     const ExternalProgram entry = g_externalPrograms.GetAt(index);
     CExternalProgramRun run(entry);
     if (run.NeedsOrderFile()) {
+        if (!StoreOrderToSend(true))
+            return;
         const QString path = CExternalProgramRun::CreateTempOrderFile();
         if (path.isEmpty())
             return;
-        StoreOrderToSend(true);
-        g_orderDocument.SaveXml(path, true);
+        // The program gets a file it can read, or is not started.
+        if (!g_orderDocument.SaveXml(path, true)) {
+            QFile::remove(path);
+            GetNotifier().MessageBox(LoadResString(IDS_DATA_NOT_SAVED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
+                                     MB_OK | MB_ICONSTOP);
+            return;
+        }
         TempOrderFiles.append(path);
         run.SetOrderFile(path);
     }

@@ -112,8 +112,8 @@ private:
     bool StoreVisiblePage(bool withSubstance);
     // Before the order goes to a file, a printer, the database or another program: the visible
     // page stores (StoreVisiblePage), and results that no longer belong to their conversion's
-    // inputs go as not calculated.
-    void StoreOrderToSend(bool withSubstance);
+    // inputs go as not calculated. False when a page refused what it shows.
+    bool StoreOrderToSend(bool withSubstance);
     // Replaces the current order by a loaded one and shows it on the order page, or, with
     // keepPage, on the page shown and the substance page.
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);

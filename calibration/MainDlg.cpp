@@ -385,8 +385,11 @@ bool CMainDlg::OnCommand(int commandId)
                 const int medium = command.Key == QLatin1String("Reference") ? 1 : 0;
                 // What the user typed for the medium shown belongs to that medium: store it
                 // before the page changes to the other one.
-                if (GetVisiblePage() == m_pageSubstance)
-                    m_pageHost.StoreCurrentPage();
+                // A medium the page refused stays shown.
+                if (GetVisiblePage() == m_pageSubstance && m_pageHost.StoreCurrentPage() != 0) {
+                    CheckPageButton(m_pageSubstance);
+                    return true;
+                }
                 m_pageSubstance->SelectedMedium = medium;
                 ShowPage(m_pageSubstance);
             }

@@ -146,6 +146,10 @@ LRESULT CPageSubstance::StoreToDocument()
     OSR_TRACE("getData: calculation=%d substance=%s", conversion, MediumName(LoadedMedium));
     if (!HasCurrentConversion() || (LoadedMedium != 0 && LoadedMedium != 1))
         return 0;
+    // A value no medium can have stays on the page, where it is named: it would reach the
+    // order, its files and the core as an endless number.
+    if (!m_controls->CheckValues())
+        return 1;
     CalculationRecord& record = g_orderDocument.Calculations[conversion];
     // The page shows what the document holds: the medium stays as it came, with the factors
     // its units were stored with (the order file keeps six decimals of the substance

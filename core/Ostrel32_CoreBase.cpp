@@ -1035,7 +1035,12 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"MaxMinDelta", true,
          [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MaxMinDelta); }},
         {"MinDelta", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.MinDelta); }},
-        {"Ruppel", true, [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.Ruppel); }},
+        // A Ruppel number that could not be calculated (a medium denser than the float) is none,
+        // as Alpha/M's.
+        {"Ruppel", true,
+         [](const Self&, const CalculationResult& r) {
+             return Variant::FromDouble(std::isfinite(r.Ruppel) ? r.Ruppel : 0.0);
+         }},
         {"Version", false,
          [](const Self&, const CalculationResult&) {
              static const QString version = ServerVersionText();

@@ -85,6 +85,10 @@ LRESULT CPageSubstance::Leave(WPARAM wParam)
                                  MB_OK | MB_ICONERROR);
         return 1;
     }
+    // A value no medium can have (a factor of 0, below 0 K) or an endless standardised value is
+    // named before any row is calculated with it.
+    if (!m_controls->CheckValues())
+        return 1;
     const QString problems = CMediumCheck::RangeProblems(Medium, DisplayLanguage());
     if (problems.isEmpty())
         return 0;

@@ -22,6 +22,12 @@ void RegisterCommonFilesStrings()
                 "Das Zeichen, das gerade eingegeben wurde, gehört nicht dazu."},
         // A unit list shows an order's unit that it does not offer otherwise.
         {60014, "Einheit dieses Auftrags, sonst nicht in der Liste"},
+        // A medium value typed on a medium page that no medium can have.
+        {60021, "Der Wert \"%1\" ist für einen Messstoff nicht möglich oder ergibt keinen endlichen "
+                "standardisierten Wert. Bitte korrigieren Sie ihn."},
+        // An order holds a number that no order file or production database row takes back.
+        {60022, "Der Wert \"%1\" ist keine endliche Zahl (%2) und kann nicht gespeichert werden. Es wurde "
+                "nichts gespeichert."},
         // The order file a save dialog chose, with the extension added, exists.
         {61620, "Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?"},
     });

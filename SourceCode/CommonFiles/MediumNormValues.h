@@ -25,6 +25,16 @@ struct MediumDensities
 // a gas density is converted from the condition it is given at.
 MediumDensities ComputeMediumNormValues(SubstanceData& medium, FlowData& flow);
 
+// The value fields of a medium and its flow, as a page names them to the user.
+enum class MediumField { None, Temperature, Pressure, Density, Viscosity, MaxFlow, Compressibility };
+
+// The first field whose value no medium can have once its standardised values are computed
+// (ComputeMediumNormValues): a temperature at or below 0 K, a gas at or below 0 bar abs. (each
+// in a unit; a value without one is incomplete) or with a compressibility factor at or below
+// 0, or any number or standardised value that is not finite (which no order file or
+// production row takes back). None when all can be.
+MediumField ImpossibleMediumValue(const SubstanceData& medium, const FlowData& flow, const MediumDensities& densities);
+
 // Gas densities between normal and operating conditions; pressure in bar absolute,
 // temperature in K, densities in kg/l.
 double GasDensityToOperating(double density, double pressure, double temperature, double compressibility);

@@ -19,6 +19,19 @@ enum AccessLevels : int {
     ACCESS_ADMINISTRATOR = 2,
 };
 
+// A number of an order that no order file or production row takes back: where the order file
+// holds it (its elements from the conversion, named by its name, and the attribute) and how
+// it reads.
+struct UnstorableNumber
+{
+    QString Field;
+    QString Text;
+};
+
+// The one rule for the numbers of an order in its files and production rows, for their
+// readers and writers alike: finite ones only.
+bool IsOrderNumber(double value);
+
 class COrderDocument
 {
 public:
@@ -53,13 +66,21 @@ public:
     int AddRevision(const RevisionEntry* from = nullptr);
 
     // The order file. SaveXml with addRevision appends a revision first (it stays in the
-    // document also when the write fails). LoadXml: false for a file that cannot be read
+    // document also when the write fails); an order with a number the reader would refuse is
+    // not written (CheckStorable's box, no revision added). LoadXml: false for a file that cannot be read
     // (error box, document unchanged) or that is not an order file (no box; the document
     // is reset and may be partly filled; callers make a new one).
     bool SaveXml(const QString& path, bool addRevision);
     bool LoadXml(const QString& path);
     // Reads an order file's content as LoadXml does (the fuzz target).
     bool LoadXmlBuffer(const std::string& content);
+    // The first number of the order that the order file's reader would refuse (or the
+    // production database's pressure drop, which the file does not hold); Field empty when
+    // there is none. Every writer of the order asks it before it writes.
+    UnstorableNumber FindUnstorableNumber() const;
+    // True when every number can be stored; else false after an error box naming the first
+    // that cannot.
+    bool CheckStorable() const;
     static void WriteValueXml(TiXmlElement* element, const char* name, const PhysicalValue& value);
     static bool ReadValueXml(const TiXmlElement* element, PhysicalValue* value);
 

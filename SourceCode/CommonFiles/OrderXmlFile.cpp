@@ -1,15 +1,24 @@
 // The order file: the one file form of an order, written by the calibration and the
 // selection programs and read by the calibration program.
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <tinyxml.h>
 
+#include "CommonFilesStringIds.h"
 #include "FixedText.h"
+#include "MessageCaption.h"
+#include "Notifier.h"
+#include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "OrderFields.h"
+#include "ProgramTextIds.h"
 #include "ReferenceFlow.h"
+#include "ResourceStrings.h"
 #include "ScaleRun.h"
+#include "TextCodec.h"
 #include "TraceLog.h"
 #include "XmlFile.h"
 
@@ -53,26 +62,40 @@ constexpr const char* kPointErrorAttributes[] = {"ErrorSubstance", "ErrorReferen
 
 // The numbers the reader takes from the file. NaN and infinity (in any spelling the number
 // reader takes: "nan", "inf", "-Infinity", "1e999") are no figure of an order: one of them
-// refuses the file, as an unreadable one.
+// refuses the file, as an unreadable one. The writers ask the same reader of the tree they
+// would write, so they never write such a file; the first refused number is named.
 class CFileNumbers
 {
 public:
     double Read(const TiXmlElement* element, const char* name)
     {
         const double value = XmlDouble(element, name);
-        Check(value);
+        if (!IsOrderNumber(value) && m_refused.Field.isEmpty())
+            m_refused = {Where(element, name), XmlAttributeText(element, name)};
         return value;
     }
-    void Check(double value) { m_allFinite = m_allFinite && std::isfinite(value); }
-    void Check(const PhysicalValue& value)
+    void ReadValue(const TiXmlElement* element)
     {
-        for (const double number : {value.Value, value.NormValue, value.ConversionFactor, value.ConversionOffset})
-            Check(number);
+        for (const char* name : {"Value", "NormValue", "ConversionFactor", "ConversionOffset"})
+            Read(element, name);
     }
-    bool AllFinite() const { return m_allFinite; }
+    bool AllFinite() const { return m_refused.Field.isEmpty(); }
+    const UnstorableNumber& Refused() const { return m_refused; }
 
 private:
-    bool m_allFinite = true;
+    // The elements from the conversion down (a conversion by its name), then the attribute.
+    static QString Where(const TiXmlElement* element, const char* name)
+    {
+        QStringList parts = {QString::fromLatin1(name)};
+        for (const TiXmlElement* e = element; e && e->Parent() && e->Parent()->ToElement();
+             e = e->Parent()->ToElement()) {
+            const bool conversion = std::string_view(e->Value()) == "Calculation";
+            parts.prepend(conversion ? XmlAttributeText(e, "Name") : QString::fromLatin1(e->Value()));
+        }
+        return parts.join(QStringLiteral(" / "));
+    }
+
+    UnstorableNumber m_refused;
 };
 
 int AsBoolean(int value)
@@ -153,7 +176,7 @@ bool ReadFields(const TiXmlElement* element, Record& record, const OrderField<Re
         case OrderFieldKind::Value:
             if (!COrderDocument::ReadValueXml(element->FirstChildElement(field.attribute), &(record.*field.value)))
                 return false;
-            numbers.Check(record.*field.value);
+            numbers.ReadValue(element->FirstChildElement(field.attribute));
             break;
         }
     }
@@ -545,14 +568,17 @@ bool COrderDocument::ReadValueXml(const TiXmlElement* element, PhysicalValue* va
     return true;
 }
 
-bool COrderDocument::SaveXml(const QString& path, bool addRevision)
+namespace {
+
+bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNumbers& numbers);
+
+void BuildOrderTree(const COrderDocument& order, TiXmlDocument& document)
 {
-    TiXmlDocument document;
     TiXmlElement* root = AddVersionedRoot(&document, kOrderRoot);
 
-    WriteFields(AddXmlElement(root, "Comission"), Header, kOrderHeaderFields);
+    WriteFields(AddXmlElement(root, "Comission"), order.Header, kOrderHeaderFields);
 
-    for (const CalculationRecord& record : Calculations) {
+    for (const CalculationRecord& record : order.Calculations) {
         TiXmlElement* calculation = AddXmlElement(root, "Calculation");
         WriteFields(calculation, record, kCalculationHeadFields);
         WriteMedium(calculation, record, 0);
@@ -561,24 +587,64 @@ bool COrderDocument::SaveXml(const QString& path, bool addRevision)
         // Readers that know no such element take the device's float data, as ever.
         if (record.Float.Known)
             WriteFields(AddXmlElement(calculation, "Float"), record.Float, kCalculatedFloatFields);
-        WriteScales(calculation, *this, record);
+        WriteScales(calculation, order, record);
     }
 
-    WriteFields(AddXmlElement(root, "Device"), Device, kDeviceSelectionFields);
-
-    // The new revision is part of the written file and of the document.
-    if (addRevision)
-        AddRevision();
+    WriteFields(AddXmlElement(root, "Device"), order.Device, kDeviceSelectionFields);
 
     TiXmlElement* security = AddXmlElement(root, "Security");
-    WriteFields(security, Security, kSecurityOverrideFields);
-    for (const RevisionEntry& entry : Revisions) {
+    WriteFields(security, order.Security, kSecurityOverrideFields);
+    for (const RevisionEntry& entry : order.Revisions) {
         TiXmlElement* revision = AddXmlElement(security, "Revision");
         SetXmlField(revision, "User", entry.User);
         SetXmlText(revision, "Date", FormatSystemTime(entry.Date));
         SetXmlField(revision, "Version", entry.Version);
     }
+}
 
+} // namespace
+
+bool IsOrderNumber(double value)
+{
+    return std::isfinite(value);
+}
+
+UnstorableNumber COrderDocument::FindUnstorableNumber() const
+{
+    // The file this order would be, read as the reader reads it.
+    TiXmlDocument document;
+    BuildOrderTree(*this, document);
+    COrderDocument scratch;
+    CFileNumbers numbers;
+    ReadOrderElements(scratch, VersionedRoot(document, kOrderRoot), numbers);
+    if (!IsOrderNumber(Device.PressureDrop) && numbers.AllFinite())
+        return {QStringLiteral("Device / PressureDrop"), FormatDouble(Device.PressureDrop)};
+    return numbers.Refused();
+}
+
+bool COrderDocument::CheckStorable() const
+{
+    const UnstorableNumber refused = FindUnstorableNumber();
+    if (refused.Field.isEmpty())
+        return true;
+    OSR_WARNING("COrderDocument: %s holds %s, no number a reader takes back", ToCp1252(refused.Field).c_str(),
+                ToCp1252(refused.Text).c_str());
+    GetNotifier().MessageBox(LoadResString(IDS_UNSTORABLE_NUMBER).arg(refused.Field, refused.Text),
+                             MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
+                             MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+bool COrderDocument::SaveXml(const QString& path, bool addRevision)
+{
+    // Nothing is written, and no revision added, for an order the reader would refuse.
+    if (!CheckStorable())
+        return false;
+    // The new revision is part of the written file and of the document.
+    if (addRevision)
+        AddRevision();
+    TiXmlDocument document;
+    BuildOrderTree(*this, document);
     if (!SaveXmlFile(path, document)) {
         OSR_ERROR("COrderDocument::SaveXml FAILED");
         return false;
@@ -684,7 +750,8 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
     const bool read = ReadOrderElements(*this, root, numbers);
     if (!numbers.AllFinite()) {
         *this = previous;
-        OSR_WARNING("COrderDocument::LoadXml the file holds a number that is not finite");
+        OSR_WARNING("COrderDocument::LoadXml the file holds a number that is not finite: %s = %s",
+                    ToCp1252(numbers.Refused().Field).c_str(), ToCp1252(numbers.Refused().Text).c_str());
         ShowInvalidFileFormatBox();
         return false;
     }

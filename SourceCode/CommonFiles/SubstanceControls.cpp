@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "CommonFilesStringIds.h"
+#include "MessageCaption.h"
+#include "Notifier.h"
 #include "NumberFormatting.h"
 #include "NumericEdit.h"
 #include "OrderTextLimit.h"
@@ -49,7 +52,7 @@ CNumericEdit* ValueEdit(QWidget* parent)
 } // namespace
 
 CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const Layout& layout)
-    : QObject(page), m_set(set)
+    : QObject(page), m_set(set), m_texts(layout.texts)
 {
     const TextIds& texts = layout.texts;
     auto* mediumGroup = new QGroupBox(LoadResString(texts.mediumGroup), page);
@@ -259,6 +262,40 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
         if (qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control))
             control->installEventFilter(this);
     }
+}
+
+bool CSubstanceControls::CheckValues()
+{
+    Recompute();
+    const MediumField field =
+        ImpossibleMediumValue(m_set.Medium, m_set.Flow, {m_set.NormalDensity, m_set.OperatingDensity});
+    if (field == MediumField::None)
+        return true;
+    const struct
+    {
+        MediumField field;
+        unsigned label;
+        QLineEdit* edit;
+    } fields[] = {
+        {MediumField::Temperature, m_texts.temperature, m_set.TemperatureEdit},
+        {MediumField::Pressure, m_texts.pressure, m_set.PressureEdit},
+        {MediumField::Density, m_texts.density, m_set.DensityEdit},
+        {MediumField::Viscosity, m_texts.viscosity, m_set.ViscosityEdit},
+        {MediumField::MaxFlow, m_texts.maxFlow, m_set.MaxFlowEdit},
+        {MediumField::Compressibility, m_texts.compressibility, m_set.CompressibilityEdit},
+    };
+    for (const auto& entry : fields) {
+        if (entry.field != field)
+            continue;
+        QString label = LoadResString(entry.label).trimmed();
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        GetNotifier().MessageBox(LoadResString(IDS_IMPOSSIBLE_MEDIUM_VALUE).arg(label),
+                                 MessageCaption(m_set.Texts.product, m_set.Texts.error), MB_OK | MB_ICONSTOP);
+        if (entry.edit)
+            entry.edit->setFocus();
+    }
+    return false;
 }
 
 void CSubstanceControls::Recompute()

@@ -93,6 +93,9 @@ public:
 
     // ReadControls and ComputeNormValues.
     void Recompute();
+    // Recomputes; false (a box naming the field, which gets the focus) when a value is one no
+    // medium can have or gives a standardised value that is not finite (ImpossibleMediumValue).
+    bool CheckValues();
     // Runs the substance dialog from what the page shows, searching by "Medium" (the name
     // typed) or "Chem_Formel" (the formula); true when the user took a substance over.
     bool RunSubstanceDialog(CSubstanceDlg& dialog, const QString& searchColumn);
@@ -115,6 +118,7 @@ private:
     void ShowConditions(const CSubstanceSelection& result);
 
     CUnitComboSet& m_set;
+    TextIds m_texts;
     QGroupBox* m_flowNormGroup = nullptr;
     QLabel* m_flowNormUnit = nullptr;
     QPushButton* m_selectByName = nullptr;

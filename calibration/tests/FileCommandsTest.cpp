@@ -14,11 +14,13 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,11 @@ protected:
                             : 0;
         return warnings;
     }
+
+    // Water denser than the float in the sample order: calculated, saved, stored in the
+    // production database of the connection (empty: an SQLite file) and read back, saved again
+    // and handed to another program; every file opens.
+    void CalculateSaveStoreAndHandOverADenseMedium(const QString& connection);
 
     CTestFolder m_files;
 };
@@ -487,6 +494,230 @@ TEST_F(FileCommandsTest, ABrokenFileKeepsTheCurrentOrder)
         TriggerMenu(ID_FILE_OPEN);
         EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
         EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::Memory), "");
+    }
+}
+
+// Medium values at their extremes typed on the medium page, then File Save. A value no medium
+// can have, or one whose standardised value is endless, is refused on the page with a box
+// naming its field: the page stays, nothing is written and no endless number reaches the
+// order. The others are saved and open again as they were.
+TEST_F(FileCommandsTest, ExtremeMediumValuesAreRefusedOnThePageOrSavedAndOpenedEqual)
+{
+    using Steps = std::vector<std::pair<int, QString>>;
+    const QString gas = QString::fromUtf8("gasförmig");
+    const Steps air = {{CPageSubstance::IDC_TEMPERATURE, "20"},
+                       {CPageSubstance::IDC_PRESSURE, "1"},
+                       {CPageSubstance::IDC_DENSITY, "1,25"},
+                       {CPageSubstance::IDC_VISCOSITY, "0,0176"},
+                       {CPageSubstance::IDC_MAX_FLOW, "300"}};
+    const Steps water = {{CPageSubstance::IDC_TEMPERATURE, "20"},
+                         {CPageSubstance::IDC_PRESSURE, "1"},
+                         {CPageSubstance::IDC_DENSITY, "1"},
+                         {CPageSubstance::IDC_VISCOSITY, "1"},
+                         {CPageSubstance::IDC_MAX_FLOW, "300"}};
+    const struct
+    {
+        const char* what;
+        QString aggregate;
+        Steps typed;
+        Steps picked;        // lists, after the fields
+        Steps retyped;       // fields typed after the lists
+        const char* refused; // the field the box names; nullptr: saved
+    } cases[] = {
+        {"factor 0, normal density, operating volume",
+         gas,
+         air,
+         {{CPageSubstance::IDC_DENSITY_REFERENCE, "normal"}, {CPageSubstance::IDC_VOLUME_REFERENCE, "betrieb"}},
+         {{CPageSubstance::IDC_COMPRESSIBILITY, "0"}},
+         "Kompr. Faktor"},
+        {"factor emptied",
+         gas,
+         air,
+         {{CPageSubstance::IDC_DENSITY_REFERENCE, "normal"}, {CPageSubstance::IDC_VOLUME_REFERENCE, "betrieb"}},
+         {{CPageSubstance::IDC_COMPRESSIBILITY, ""}},
+         "Kompr. Faktor"},
+        {"vacuum, operating density, normal volume",
+         gas,
+         air,
+         {{CPageSubstance::IDC_DENSITY_REFERENCE, "betrieb"}, {CPageSubstance::IDC_VOLUME_REFERENCE, "normal"}},
+         {{CPageSubstance::IDC_PRESSURE, "-1,013"}},
+         "Druck"},
+        {"gas at -273 C", gas, air, {}, {{CPageSubstance::IDC_TEMPERATURE, "-273"}}, "Temperatur"},
+        {"liquid at -273,15 C",
+         QString::fromUtf8("flüssig"),
+         water,
+         {},
+         {{CPageSubstance::IDC_TEMPERATURE, "-273,15"}},
+         "Temperatur"},
+        {"huge flow unit",
+         QString::fromUtf8("flüssig"),
+         water,
+         {{CPageSubstance::IDC_FLOW_UNIT, "* riesig"}},
+         {{CPageSubstance::IDC_MAX_FLOW, "10000000000"}},
+         "maximaler Durchflusswert"},
+        {"gas of density 0",
+         gas,
+         air,
+         {{CPageSubstance::IDC_DENSITY_REFERENCE, "betrieb"}},
+         {{CPageSubstance::IDC_DENSITY, "0"}},
+         nullptr},
+        {"liquid of density 0", QString::fromUtf8("flüssig"), water, {}, {{CPageSubstance::IDC_DENSITY, "0"}}, nullptr},
+        {"kinematic viscosity",
+         QString::fromUtf8("flüssig"),
+         water,
+         {{CPageSubstance::IDC_VISCOSITY_UNIT, "cSt"}},
+         {{CPageSubstance::IDC_VISCOSITY, "5"}},
+         nullptr},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (number > 0)
+            Restart();
+        ASSERT_TRUE(StartMainWindow());
+        g_userUnits.AddUnit("riesig", QuantityKind::VolumeFlow, 1e300, 0.0, 0);
+        ClickCommand(0x3F03);
+        CPageSubstance& page = Dialog().PageSubstance();
+        PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_AGGREGATE), c.aggregate);
+        for (const auto& [id, text] : c.typed)
+            TypeInto(Child<QLineEdit>(&page, id), text);
+        for (const auto& [id, text] : c.picked)
+            PickInList(Child<QComboBox>(&page, id), text);
+        for (const auto& [id, text] : c.retyped)
+            TypeInto(Child<QLineEdit>(&page, id), text);
+        m_notifier.boxes.clear();
+        const QString file = m_files.File(QString("medium %1.xml").arg(++number));
+        m_notifier.fileAnswers.push_back(file);
+        TriggerMenu(ID_FILE_SAVE);
+        if (c.refused) {
+            ASSERT_EQ(m_notifier.boxes.size(), 1u);
+            EXPECT_EQ(LastBoxText(), QString::fromUtf8("Der Wert \"%1\" ist für einen Messstoff nicht möglich oder "
+                                                       "ergibt keinen endlichen standardisierten Wert. Bitte "
+                                                       "korrigieren Sie ihn.")
+                                         .arg(QString::fromUtf8(c.refused)));
+            EXPECT_FALSE(QFileInfo::exists(file));
+            m_notifier.fileAnswers.clear();
+            // Leaving the page is refused alike; the order holds nothing endless.
+            ClickCommand(0x3F01);
+            EXPECT_EQ(m_notifier.boxes.size(), 2u);
+            EXPECT_EQ(Dialog().GetVisiblePage(), &page);
+            EXPECT_TRUE(g_orderDocument.FindUnstorableNumber().Field.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const COrderDocument saved = g_orderDocument;
+        NewOrder();
+        m_notifier.boxes.clear();
+        m_notifier.fileAnswers.push_back(file);
+        TriggerMenu(ID_FILE_OPEN);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        EXPECT_EQ(OrderDifference(saved, g_orderDocument, OrderStore::OrderFile), "");
+    }
+}
+
+// Water denser than the float: the run calculates no Ruppel number, which the order holds as
+// none, as Alpha/M's (0). Saved, stored in the production database and read back, saved again,
+// and handed to another program: every file opens.
+TEST_F(FileCommandsTest, AMediumDenserThanTheFloatGivesFilesThatOpen)
+{
+    // The production database as an SQLite file, then on the PostgreSQL server.
+    CTestServerDatabase server;
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "PostgreSQL" : "SQLite");
+        if (onServer) {
+            if (server.IsServerMissing())
+                GTEST_SKIP() << server.Error().toStdString();
+            ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+            Restart();
+        }
+        CalculateSaveStoreAndHandOverADenseMedium(onServer ? server.ConnectionString() : QString());
+    }
+}
+
+void FileCommandsTest::CalculateSaveStoreAndHandOverADenseMedium(const QString& connection)
+{
+    CreateProductionDatabase(connection);
+    const QString copy = m_files.File("handed over.xml");
+    ExternalProgram entry;
+    SetFixedText(entry.Name, QStringLiteral("Kopie"));
+    SetFixedText(entry.Command, "/bin/cp %1% \"" + copy + "\"");
+    SetFixedText(entry.Path, m_files.Path());
+    CExternalProgramList list;
+    list.Add(entry);
+    ASSERT_TRUE(list.Save(ProgramFolder() + "ExternalPrograms.xml"));
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+
+    for (const char* density : {"13,5", "50"}) {
+        SCOPED_TRACE(density);
+        ASSERT_TRUE(App().LoadOrderFile(QStringLiteral(OSR_BIN_DIR "/SampleOrder.xml")));
+        ClickCommand(0x3F03);
+        TypeInto(Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_DENSITY), density);
+        Calculate();
+        const CalculationRecord& calculated = g_orderDocument.Calculations.at(0);
+        EXPECT_EQ(calculated.Results.Ruppel[0], 0.0);
+        EXPECT_GT(calculated.Results.Ruppel[1], 0.0) << "the reference medium is water as before";
+        EXPECT_EQ(g_orderDocument.FindUnstorableNumber().Field.toStdString(), "");
+        m_notifier.boxes.clear();
+
+        const QString engine = connection.isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+        const CalculationRecord saved = SavedConversion(QString("dicht %1 %2").arg(density, engine));
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        EXPECT_EQ(saved.Results.Ruppel[0], 0.0);
+
+        const QString serialNo = SaveToDatabase(g_orderDocument);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+        NewOrder();
+        m_notifier.boxes.clear();
+        ReadFromDatabase(serialNo);
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+        EXPECT_EQ(g_orderDocument.Calculations.at(0).Results.Ruppel[0], 0.0);
+        m_notifier.boxes.clear();
+        SavedConversion(QString("wieder %1 %2").arg(density, engine));
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+
+        QFile::remove(copy);
+        TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
+        ASSERT_FALSE(App().TempOrderFiles.isEmpty());
+        const qint64 size = QFileInfo(App().TempOrderFiles.back()).size();
+        for (QDeadlineTimer deadline(30000); QFileInfo(copy).size() != size && !deadline.hasExpired();)
+            QThread::msleep(10);
+        COrderDocument received;
+        EXPECT_TRUE(received.LoadXml(copy));
+        EXPECT_TRUE(m_notifier.boxes.empty()) << qPrintable(LastBoxText());
+    }
+}
+
+// A row another program left with a number that is none (NULL, NaN, an infinity) is refused at
+// Read from database with the load box; the order shown before stays.
+TEST_F(FileCommandsTest, AProductionRowWithANumberThatIsNoneIsNotRead)
+{
+    CreateProductionDatabase();
+    ASSERT_TRUE(StartMainWindow());
+    ASSERT_EQ(g_productionDbConnected, 1);
+    COrderDocument order = MakeSampleOrder("DB-NAN", 1, 1, 2);
+    const QString serialNo = SaveToDatabase(order);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    const COrderDocument shown = MakeSampleOrder("SHOWN", 2, 2, 3);
+    for (const char* number : {"NULL", "'NaN'", "1e999"}) {
+        SCOPED_TRACE(number);
+        {
+            QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+            direct.setDatabaseName(ProgramFolder() + "production.sqlite");
+            ASSERT_TRUE(direct.open());
+            QSqlQuery query(direct);
+            ASSERT_TRUE(
+                query.exec(QString(R"(UPDATE "osr_orders_result_data" SET "RuppelSubstance" = %1)").arg(number)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+        UseOrder(shown);
+        const COrderDocument before = g_orderDocument;
+        m_notifier.boxes.clear();
+        ReadFromDatabase(serialNo);
+        EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::Memory), "");
     }
 }
 
@@ -867,6 +1098,47 @@ TEST_F(FileCommandsTest, ExternalProgramGetsAPrivateTemporaryOrderFileAsOneArgum
     App().ExitInstance();
     for (const QString& path : temporaries)
         EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    qputenv("TMPDIR", previousTemp);
+}
+
+// An order the temporary file cannot take (a number no reader takes back) starts no program:
+// the box names the number, the save box follows, and no temporary file stays. The order put
+// right, the next run hands its file over.
+TEST_F(FileCommandsTest, AnOrderFileThatCannotBeWrittenStartsNoProgram)
+{
+    QDir().mkpath(m_files.File("tmp"));
+    QDir().mkpath(m_files.File("copies"));
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", m_files.File("tmp").toLocal8Bit());
+    ExternalProgram entry;
+    SetFixedText(entry.Name, QStringLiteral("Kopie"));
+    SetFixedText(entry.Command, "/bin/cp %1% \"" + m_files.File("copies") + "\"");
+    SetFixedText(entry.Path, m_files.Path());
+    CExternalProgramList list;
+    list.Add(entry);
+    ASSERT_TRUE(list.Save(ProgramFolder() + "ExternalPrograms.xml"));
+    ASSERT_TRUE(StartMainWindow());
+    COrderDocument order = MakeSampleOrder("EXT-NAN", 1, 1, 2);
+    order.Calculations[0].Results.Ruppel[0] = std::numeric_limits<double>::quiet_NaN();
+    UseOrder(order);
+    const int revisions = g_orderDocument.RevisionCount();
+    TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.contains(QStringLiteral("Substance / Ruppel")))
+        << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht gespeichert werden."));
+    EXPECT_TRUE(App().TempOrderFiles.isEmpty());
+    EXPECT_TRUE(QDir(m_files.File("tmp")).isEmpty());
+    EXPECT_EQ(g_orderDocument.RevisionCount(), revisions);
+
+    g_orderDocument.Calculations[0].Results.Ruppel[0] = 0.0;
+    TriggerMenu(ID_FIRST_EXTERNAL_PROGRAM);
+    ASSERT_EQ(App().TempOrderFiles.size(), 1);
+    const QString copy = m_files.File("copies/" + QFileInfo(App().TempOrderFiles.front()).fileName());
+    const qint64 size = QFileInfo(App().TempOrderFiles.front()).size();
+    for (QDeadlineTimer deadline(30000); QFileInfo(copy).size() != size && !deadline.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_EQ(QDir(m_files.File("copies")).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
     qputenv("TMPDIR", previousTemp);
 }
 

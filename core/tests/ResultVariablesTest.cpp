@@ -138,3 +138,18 @@ TEST_F(ResultVariablesTest, RowsWithoutFloatTermOrDeviceReadAsZero)
     Set("FloatDiameter", Real(10.0));
     EXPECT_DOUBLE_EQ(Result(0, "AlphaM").r8(), 0.0887 / 20.0);
 }
+
+// A medium denser than the float has no float term: its Ruppel number is none, as its Alpha/M,
+// and reads as 0 like that one.
+TEST_F(ResultVariablesTest, AMediumDenserThanTheFloatHasNoRuppelNumber)
+{
+    for (double density : {13.5, 50.0}) {
+        SCOPED_TRACE(density);
+        // The row as the calibration program asks for it: with its error.
+        ASSERT_EQ(StartWater({{"T", Real(293.0)}, {"rho", Real(density)}, {"WantErrors", Bool(1)}}), S_OK);
+        ASSERT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), S_OK);
+        EXPECT_EQ(Result(0, "Ruppel"), Real(0.0));
+        EXPECT_EQ(Result(0, "AlphaM"), Real(0.0));
+        EXPECT_EQ(Result(0, "ErrorCode"), Variant::FromInt(DensityTooHigh));
+    }
+}

@@ -18,6 +18,7 @@
 #include "SubstanceDlg.h"
 #include "TestSupport.h"
 #include "UnitComboBox.h"
+#include "UserUnits.h"
 #include "WidgetInput.h"
 
 namespace {
@@ -391,6 +392,54 @@ TEST_F(PageSubstanceTest, AnIncompleteMediumOnlyLeavesForTheDevicePage)
     EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
     EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
     EXPECT_EQ(Text(CPageSubstance::IDC_NAME), "");
+}
+
+// On the way to the results a value no medium can have, or an endless standardised value, is
+// named in a box before any row is calculated; elsewhere the page goes without asking.
+TEST_F(PageSubstanceTest, AnImpossibleMediumValueIsNamedBeforeTheResults)
+{
+    g_userUnits.AddUnit("riesig", QuantityKind::VolumeFlow, 1e300, 0.0, 0);
+    Show();
+    const struct
+    {
+        const char* what;
+        int aggregate;
+        int field;
+        const char* typed;
+        const char* label;
+    } cases[] = {
+        {"factor 0", AGGREGATE_GAS, CPageSubstance::IDC_COMPRESSIBILITY, "0", "Kompr. Faktor"},
+        {"factor emptied", AGGREGATE_GAS, CPageSubstance::IDC_COMPRESSIBILITY, "", "Kompr. Faktor"},
+        {"below 0 K", AGGREGATE_LIQUID, CPageSubstance::IDC_TEMPERATURE, "-273,15", "Temperatur"},
+        {"endless flow", AGGREGATE_LIQUID, CPageSubstance::IDC_MAX_FLOW, "10000000000", "maximaler Durchflusswert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pick(CPageSubstance::IDC_AGGREGATE, c.aggregate);
+        TypeWater();
+        if (c.aggregate == AGGREGATE_GAS) {
+            Pick(CPageSubstance::IDC_DENSITY_REFERENCE, CUnitComboSet::kNormal);
+            Pick(CPageSubstance::IDC_VOLUME_REFERENCE, CUnitComboSet::kOperating);
+        }
+        if (c.field == CPageSubstance::IDC_MAX_FLOW) {
+            QComboBox* units = Control<QComboBox>(CPageSubstance::IDC_FLOW_UNIT);
+            units->setCurrentIndex(units->findText("* riesig"));
+            Q_EMIT units->activated(units->currentIndex());
+        }
+        Type(c.field, c.typed);
+        m_notifier.boxes.clear();
+        EXPECT_EQ(Leave(), 1);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QString("Der Wert \"") + c.label))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_EQ(m_notifier.boxes[0].caption, "DUNMERE: Fehler");
+        m_notifier.boxes.clear();
+        EXPECT_EQ(Leave(CPageSubstance::kLeaveWithoutChecks), 0);
+        EXPECT_TRUE(m_notifier.boxes.empty());
+        // The aggregate state picked anew empties the page.
+        Pick(CPageSubstance::IDC_AGGREGATE, c.aggregate == AGGREGATE_GAS ? AGGREGATE_LIQUID : AGGREGATE_GAS);
+    }
+    g_userUnits.RemoveAll();
 }
 
 TEST_F(PageSubstanceTest, TheSameStateAgainClearsTheValues)

@@ -610,7 +610,8 @@ int OsrProductionDb::StoredRemarksWidth() const
 bool OsrProductionDb::SaveOrder(const COrderDocument* document)
 {
     const QString serialNo = SerialNumberOf(document);
-    if (serialNo.isEmpty() || !BeginTransaction(TransactionKind::Write))
+    // A number the order's readers would refuse is not stored (a box names it).
+    if (serialNo.isEmpty() || !document->CheckStorable() || !BeginTransaction(TransactionKind::Write))
         return false;
     return EndTransaction(DeleteRows(serialNo) && WriteOrder(*document));
 }
@@ -697,6 +698,13 @@ bool OsrProductionDb::LoadOrder(COrderDocument* document)
     EndTransaction(false);
     if (!ok)
         return false;
+    // A number column holding NULL, NaN or an infinity is no order's number: the order is not
+    // taken, as one its file's reader refuses.
+    if (const UnstorableNumber refused = loaded.FindUnstorableNumber(); !refused.Field.isEmpty()) {
+        OSR_WARNING("LoadOrder %s: %s holds %s, no number of an order", Bytes(serialNo).c_str(),
+                    Bytes(refused.Field).c_str(), Bytes(refused.Text).c_str());
+        return false;
+    }
     *document = std::move(loaded);
     document->ComputeNormValues();
     document->RegisterUserUnits();

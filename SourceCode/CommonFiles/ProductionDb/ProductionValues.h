@@ -4,8 +4,9 @@
 //
 // Doubles are stored rounded to six decimal places; a non-zero value that would round to 0
 // is stored as it is, so small conversion factors survive. Values that are not finite numbers
-// follow one rule on every engine: NaN is stored as NULL and a NULL reads back as NaN;
-// +/-infinity are stored and read back as themselves.
+// follow one rule on every engine: NaN is bound as NULL and a NULL reads back as NaN;
+// +/-infinity are bound and read back as themselves. No order holds one: its writers refuse
+// it before they write (COrderDocument::CheckStorable) and an order read so is refused.
 //
 // Texts are Windows-1252 bytes in the document and Unicode in the database; a text longer
 // than its column is cut to the column's width before it is bound.

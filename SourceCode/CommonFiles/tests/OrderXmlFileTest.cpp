@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <tinyxml.h>
 
@@ -307,6 +308,62 @@ TEST_F(OrderXmlFile, NonFiniteNumbersRefuseTheFileWithTheFormatBox)
     ASSERT_TRUE(Load(withNumber("Substance", "Formula", "Inf")));
     EXPECT_EQ(FixedTextBytes(m_document.Calculations[0].Media[0].Formula), "Inf");
     EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+// An order holding a number the reader would refuse, wherever the file would hold it, is not
+// written: an error box names the place, the file there stays as it was (or is not made) and
+// no revision is added. What the writers write is what the reader takes.
+TEST_F(OrderXmlFile, NumbersTheReaderWouldRefuseAreNeverWritten)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    COrderDocument sample = MakeSampleOrder();
+    ASSERT_TRUE(sample.SaveXml(m_folder.File("order.xml"), false));
+    const QByteArray before = m_folder.Read("order.xml");
+    const struct
+    {
+        const char* field; // the end of what the box names
+        void (*spoil)(CalculationRecord&, double);
+        double number;
+    } cases[] = {
+        {"Substance / MaxFlow / NormValue", [](CalculationRecord& r, double n) { r.Flows[0].MaxFlow.NormValue = n; },
+         inf},
+        {"Substance / MaxFlow / NormValue",
+         [](CalculationRecord& r, double n) { r.Flows[0].MaxFlow.NormValue = n * 1e300 * 1e10; }, 1.0},
+        {"Reference / Density / Value", [](CalculationRecord& r, double n) { r.Media[1].Density.Value = n; }, nan},
+        {"Substance / Viscosity / ConversionFactor",
+         [](CalculationRecord& r, double n) { r.Media[0].Viscosity.ConversionFactor = n; }, -inf},
+        {"Substance / CompressibilityFactor",
+         [](CalculationRecord& r, double n) { r.Media[0].CompressibilityFactor = n; }, inf},
+        {"Reference / Ruppel", [](CalculationRecord& r, double n) { r.Results.Ruppel[1] = n; }, -nan},
+        {"Substance / AlphaM", [](CalculationRecord& r, double n) { r.Results.AlphaM[0] = n; }, nan},
+        {"Results / ResultData / FlowReference", [](CalculationRecord& r, double n) { r.Results.FlowReference[1] = n; },
+         nan},
+        {"scales / scale / scaledata / point / skt",
+         [](CalculationRecord& r, double n) { r.Scales[1].Data[0].Skt[0] = n; }, inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        COrderDocument order = sample;
+        c.spoil(order.Calculations[1], c.number);
+        m_notifier.boxes.clear();
+        EXPECT_FALSE(order.SaveXml(m_folder.File("order.xml"), true));
+        EXPECT_FALSE(order.SaveXml(m_folder.File("new.xml"), true));
+        EXPECT_EQ(order.RevisionCount(), sample.RevisionCount());
+        EXPECT_EQ(m_folder.Read("order.xml"), before);
+        EXPECT_FALSE(QFileInfo::exists(m_folder.File("new.xml")));
+        ASSERT_EQ(m_notifier.boxes.size(), 2u);
+        const QString field = QString::fromLatin1(c.field);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(
+            QStringLiteral("Der Wert \"") + GetFixedText(order.Calculations[1].Name) + " / " + field + "\" ist keine "))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(order.FindUnstorableNumber().Field, GetFixedText(order.Calculations[1].Name) + " / " + field);
+    }
+    COrderDocument device = sample;
+    device.Device.FloatDensity = nan;
+    EXPECT_EQ(device.FindUnstorableNumber().Field, QStringLiteral("Device / FloatDensity"));
+    EXPECT_TRUE(sample.FindUnstorableNumber().Field.isEmpty());
 }
 
 TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)

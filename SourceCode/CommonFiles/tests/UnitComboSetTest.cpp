@@ -1,5 +1,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -595,4 +596,147 @@ TEST(UnitComboSetMathTest, GasDensityConversions)
     EXPECT_DOUBLE_EQ(GasDensityToNormal(2.0, 2.026, 546.0, 0.5), 1.0);
     EXPECT_EQ(FormatDouble(GasDensityToOperating(1.0, 1.0, 0.0, 1.0)), "INF");
     EXPECT_EQ(FormatDouble(GasDensityToNormal(0.0, 0.0, 273.0, 1.0)), "NaN");
+}
+
+// Values at their extremes, as the medium pages judge them once standardised: which field is
+// named, if any.
+TEST(UnitComboSetMathTest, ImpossibleMediumValuesAreNamedByTheirField)
+{
+    const auto value = [](double number, double factor, double offset = 0.0, int flags = 0) {
+        PhysicalValue v;
+        v.Value = number;
+        v.ConversionFactor = factor;
+        v.ConversionOffset = offset;
+        v.ConversionFlags = flags;
+        return v;
+    };
+    // A gas at 20 °C and 1 bar gauge, 1.25 kg/m³ at normal conditions, 300 m³/h at operating ones.
+    SubstanceData gas;
+    gas.Aggregate = AGGREGATE_GAS;
+    gas.Temperature = value(20.0, 1.0, 273.0);
+    gas.Pressure = value(1.0, 1.0);
+    gas.PressureReference = MediumReference::Gauge;
+    gas.Density = value(1.25, 0.001);
+    gas.DensityReference = MediumReference::Normal;
+    gas.Viscosity = value(0.0176, 1.0);
+    gas.CompressibilityFactor = 1.0;
+    FlowData flow;
+    flow.FlowType = MediumReference::VolumeFlow;
+    flow.VolumeReference = MediumReference::Operating;
+    flow.MaxFlow = value(300.0, 1000.0);
+    SubstanceData liquid = gas;
+    liquid.Aggregate = AGGREGATE_LIQUID;
+    liquid.Density = value(1.0, 1.0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* what;
+        SubstanceData medium;
+        FlowData flow;
+        MediumField named;
+    } cases[] = {
+        {"gas as typed", gas, flow, MediumField::None},
+        {"liquid as typed", liquid, flow, MediumField::None},
+        {"factor 0",
+         [&] {
+             auto m = gas;
+             m.CompressibilityFactor = 0.0;
+             return m;
+         }(),
+         flow, MediumField::Compressibility},
+        {"factor below 0",
+         [&] {
+             auto m = gas;
+             m.CompressibilityFactor = -1.0;
+             return m;
+         }(),
+         flow, MediumField::Compressibility},
+        {"liquid with factor 0",
+         [&] {
+             auto m = liquid;
+             m.CompressibilityFactor = 0.0;
+             return m;
+         }(),
+         flow, MediumField::None},
+        {"-273 °C",
+         [&] {
+             auto m = gas;
+             m.Temperature.Value = -273.0;
+             return m;
+         }(),
+         flow, MediumField::Temperature},
+        {"liquid at -273,15 °C",
+         [&] {
+             auto m = liquid;
+             m.Temperature.Value = -273.15;
+             return m;
+         }(),
+         flow, MediumField::Temperature},
+        {"no temperature unit",
+         [&] {
+             auto m = gas;
+             m.Temperature = value(0.0, 0.0);
+             return m;
+         }(),
+         flow, MediumField::None},
+        {"vacuum, gauge",
+         [&] {
+             auto m = gas;
+             m.Pressure.Value = -1.013;
+             return m;
+         }(),
+         flow, MediumField::Pressure},
+        {"0 bar abs.",
+         [&] {
+             auto m = gas;
+             m.Pressure.Value = 0.0;
+             m.PressureReference = MediumReference::Absolute;
+             return m;
+         }(),
+         flow, MediumField::Pressure},
+        {"liquid at 0 bar abs.",
+         [&] {
+             auto m = liquid;
+             m.Pressure.Value = 0.0;
+             m.PressureReference = MediumReference::Absolute;
+             return m;
+         }(),
+         flow, MediumField::None},
+        {"density 0",
+         [&] {
+             auto m = gas;
+             m.Density.Value = 0.0;
+             return m;
+         }(),
+         flow, MediumField::None},
+        {"endless density",
+         [&] {
+             auto m = liquid;
+             m.Density.Value = inf;
+             return m;
+         }(),
+         flow, MediumField::Density},
+        {"kinematic viscosity",
+         [&] {
+             auto m = liquid;
+             m.Viscosity = value(5.0, 1.0, 0.0, kConversionTimesDensity);
+             return m;
+         }(),
+         flow, MediumField::None},
+        {"1e300 times 1e10", liquid,
+         [&] {
+             auto f = flow;
+             f.MaxFlow = value(1e10, 1e300);
+             return f;
+         }(),
+         MediumField::MaxFlow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SubstanceData medium = c.medium;
+        FlowData maxFlow = c.flow;
+        const MediumDensities densities = ComputeMediumNormValues(medium, maxFlow);
+        EXPECT_EQ(ImpossibleMediumValue(medium, maxFlow, densities), c.named);
+    }
 }

@@ -251,38 +251,85 @@ TEST_P(ProductionOrderTest, RevisionDatesKeepTheirFieldsInEveryTimeZone)
     EXPECT_EQ(FormatSystemTime(loaded.Revisions[1].Date), "2026-10-25 02:30:15");
 }
 
-TEST_P(ProductionOrderTest, NotANumberIsStoredAsNullAndInfinityAsItself)
+// A number that no reader of an order takes back is never stored: the save is refused with a
+// box naming it and the stored order stays. A row another program left with NULL, NaN, an
+// infinity or 1e999 in a number column is not loaded (the document stays); NULL in an integer
+// or text column reads as 0 or empty.
+TEST_P(ProductionOrderTest, NumbersThatAreNotFiniteAreNeitherStoredNorLoaded)
 {
     OpenDatabase();
+    CRecordingNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
     const double inf = std::numeric_limits<double>::infinity();
-    COrderDocument order = MakeSampleOrder(SERIAL, 3, 1, 2, 0);
-    CalculationRecord& record = order.Calculations[0];
-    record.Results.Ruppel[1] = std::numeric_limits<double>::quiet_NaN();
-    record.Results.Delta[1] = -inf;
-    record.Flows[0].MaxFlow.Value = inf;
-    order.ComputeNormValues(); // and so its standardised value, as loading gives it
-    ASSERT_TRUE(m_db.SaveOrder(&order));
-    EXPECT_EQ(CountRows("osr_orders_result_data", SERIAL), 1);
-    QSqlQuery nulls(m_direct.Database());
-    ASSERT_TRUE(nulls.exec(R"(SELECT COUNT(*) FROM "osr_orders_result_data" WHERE "RuppelReference" IS NULL)"));
-    ASSERT_TRUE(nulls.next());
-    EXPECT_EQ(nulls.value(0).toInt(), 1);
-
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const COrderDocument stored = MakeSampleOrder(SERIAL, 3, 1, 2, 0);
+    ASSERT_TRUE(m_db.SaveOrder(&stored));
     bool ok = false;
+    ASSERT_EQ(StoredOrderDifference(stored, Load(m_db, SERIAL, &ok)), "");
+
+    const struct
+    {
+        const char* field; // as the box names it
+        void (*spoil)(COrderDocument&, double);
+        double number;
+    } unstorable[] = {
+        {"Reference / Ruppel", [](COrderDocument& o, double n) { o.Calculations[0].Results.Ruppel[1] = n; }, nan},
+        {"Results / ResultData / Delta", [](COrderDocument& o, double n) { o.Calculations[0].Results.Delta[1] = n; },
+         -inf},
+        {"Substance / MaxFlow / NormValue",
+         [](COrderDocument& o, double n) { o.Calculations[0].Flows[0].MaxFlow.NormValue = n; }, inf},
+        {"Device / PressureDrop", [](COrderDocument& o, double n) { o.Device.PressureDrop = n; }, nan},
+    };
+    for (const auto& c : unstorable) {
+        SCOPED_TRACE(c.field);
+        COrderDocument order = stored;
+        c.spoil(order, c.number);
+        notifier.boxes.clear();
+        EXPECT_FALSE(m_db.SaveOrder(&order));
+        ASSERT_EQ(notifier.boxes.size(), 1u);
+        EXPECT_TRUE(notifier.boxes[0].text.contains(QString::fromLatin1(c.field)))
+            << qPrintable(notifier.boxes[0].text);
+        EXPECT_EQ(notifier.boxes[0].flags & 0xF0, unsigned(MB_ICONSTOP));
+        EXPECT_EQ(StoredOrderDifference(stored, Load(m_db, SERIAL, &ok)), "");
+        EXPECT_TRUE(ok);
+    }
+
+    // NULLs in integer and text columns read as 0 and empty.
+    Exec(R"(UPDATE "osr_orders_device" SET "ConeSizeId" = NULL, "AruTable" = NULL)");
     COrderDocument loaded = Load(m_db, SERIAL, &ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(StoredOrderDifference(order, loaded), "");
-    EXPECT_TRUE(std::isnan(loaded.Calculations[0].Results.Ruppel[1]));
-    EXPECT_EQ(loaded.Calculations[0].Results.Delta[1], -inf);
-    EXPECT_EQ(loaded.Calculations[0].Flows[0].MaxFlow.Value, inf);
-
-    // NULLs another program left behind: numbers read as NaN or 0, texts as empty.
-    Exec(R"(UPDATE "osr_orders_device" SET "FloatMass" = NULL, "ConeSizeId" = NULL, "AruTable" = NULL)");
-    loaded = Load(m_db, SERIAL, &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_TRUE(std::isnan(loaded.Device.FloatMass));
     EXPECT_EQ(loaded.Device.ConeSize, 0);
     EXPECT_EQ(std::string(FixedTextBytes(loaded.Device.AlphaRuTable)), "");
+
+    const bool sqlite = GetParam() == TestEngine::SQLite;
+    const struct
+    {
+        const char* table;
+        const char* column;
+        const char* number;
+        bool serverTakesIt;
+    } unreadable[] = {
+        {"osr_orders_device", "FloatMass", "NULL", true},
+        {"osr_orders_device", "PressureDrop", "'NaN'", true},
+        {"osr_orders_result_data", "RuppelReference", "NULL", true},
+        {"osr_orders_result_values", "Delta", "'Infinity'", true},
+        {"osr_orders_physical_values", "NormValue", "'-Infinity'", true},
+        {"osr_orders_physical_data", "CompressibilityFactor", "'NaN'", true},
+        {"osr_orders_physical_values", "StdConversionFactor", "1e999", false},
+    };
+    for (const auto& c : unreadable) {
+        if (!c.serverTakesIt && !sqlite)
+            continue;
+        SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + c.number);
+        ASSERT_TRUE(m_db.SaveOrder(&stored));
+        Exec(QString(R"(UPDATE "%1" SET "%2" = %3)").arg(c.table, c.column, c.number));
+        COrderDocument document = MakeSampleOrder("OTHER", 2, 2, 3);
+        CopyFixedText(document.Header.SerialNo, SERIAL);
+        const COrderDocument before = document;
+        EXPECT_FALSE(m_db.LoadOrder(&document));
+        EXPECT_EQ(OrderDifference(before, document, OrderStore::Memory), "");
+        EXPECT_TRUE(LogText().contains("no number of an order")) << LogText().toStdString();
+    }
 }
 
 TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)
