@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "UserInputDrop.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -62,46 +64,6 @@ QProcess* NewUnownedProcess()
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     return process;
 }
-
-// While it lives, the user's clicks, keys and window closes are dropped before any window
-// sees them. Excluding input from the event loop instead would only hold it back and carry
-// it out afterwards.
-class CUserInputDrop : public QObject
-{
-public:
-    CUserInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
-    ~CUserInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
-    CUserInputDrop(const CUserInputDrop&) = delete;
-    CUserInputDrop& operator=(const CUserInputDrop&) = delete;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        case QEvent::Close:
-            // The window's close button; the program's own closes (an end request) go through.
-            return event->spontaneous();
-        default:
-            return false;
-        }
-    }
-};
 
 } // namespace
 

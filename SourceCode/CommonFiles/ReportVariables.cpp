@@ -84,7 +84,11 @@ std::optional<StandardDeviceData> FloatData(const VariableContext& c)
         data.FloatDensity = calculated.FloatDensity;
         return data;
     }
-    if (device.UseStandardData == 0 || c.calculation.Results.NumData <= 0) {
+    // An order handed over or of the earlier layout may give no float at all: then only the
+    // installed database's, and only while it is the state the order names.
+    const bool deviceGivesFloat = device.FloatDiameter != 0.0 || device.FloatMass != 0.0 ||
+                                  device.FloatDensity != 0.0 || !GetFixedText(device.AlphaRuTable).isEmpty();
+    if (deviceGivesFloat && (device.UseStandardData == 0 || c.calculation.Results.NumData <= 0)) {
         data.AlphaRuTable = GetFixedText(device.AlphaRuTable);
         data.FloatDiameter = device.FloatDiameter;
         data.FloatMass = device.FloatMass;

@@ -36,6 +36,7 @@
 #include "TextCodec.h"
 #include "TraceLog.h"
 #include "TransmitterModule.h"
+#include "UserInputDrop.h"
 #include "WindowMessage.h"
 
 namespace {
@@ -95,55 +96,19 @@ public:
 
 // A click or key given while a device search runs was given for the device before it, whose
 // page it was made on: it is dropped, not carried out on the device found. A box of the search
-// (and the progress of its login) takes its own.
-class CPageTransmitterProtocol::CInputDrop final : public QObject
+// (and the progress of its login) takes its own: a window hands its input on to its widgets,
+// which are asked then; a widget takes it only in the modal window shown now.
+static bool PassesDuringTheSearch(QObject* receiver)
 {
-public:
-    CInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
-    ~CInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
-    CInputDrop(const CInputDrop&) = delete;
-    CInputDrop& operator=(const CInputDrop&) = delete;
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override { return IsInput(event->type()) && !Passes(receiver); }
-
-private:
-    static bool IsInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
+    if (qobject_cast<QWindow*>(receiver))
+        return true;
+    QWidget* modal = QApplication::activeModalWidget();
+    for (auto* widget = qobject_cast<QWidget*>(receiver); widget && modal; widget = widget->parentWidget()) {
+        if (widget == modal)
             return true;
-        default:
-            return false;
-        }
     }
-    // A window hands its input on to its widgets, which are asked then; a widget takes it only
-    // in the modal window shown now (a box of the search).
-    static bool Passes(QObject* receiver)
-    {
-        if (qobject_cast<QWindow*>(receiver))
-            return true;
-        QWidget* modal = QApplication::activeModalWidget();
-        for (auto* widget = qobject_cast<QWidget*>(receiver); widget && modal; widget = widget->parentWidget()) {
-            if (widget == modal)
-                return true;
-        }
-        return false;
-    }
-};
+    return false;
+}
 
 // While one lives, a device search asked for waits; the last one to end asks for it again.
 class CPageTransmitterProtocol::CSearch
@@ -152,7 +117,7 @@ public:
     explicit CSearch(CPageTransmitterProtocol& page) : m_page(&page)
     {
         if (page.m_searching++ == 0)
-            page.m_inputDrop = std::make_unique<CInputDrop>();
+            page.m_inputDrop = std::make_unique<CUserInputDrop>(PassesDuringTheSearch, false);
     }
     ~CSearch()
     {

@@ -17,6 +17,7 @@
 #include "PageHost.h"
 
 class CHartConfigDlg;
+class CUserInputDrop;
 class CHartDriver;
 class CTransmitterModule;
 class QCheckBox;
@@ -146,7 +147,6 @@ private:
     class CSearch;
     int m_searching = 0;
     // Drops the input given while a search runs.
-    class CInputDrop;
-    std::unique_ptr<CInputDrop> m_inputDrop;
+    std::unique_ptr<CUserInputDrop> m_inputDrop;
     bool m_searchAgain = false;
 };
