@@ -1437,7 +1437,8 @@ TEST_F(CalculationEndToEndTest, AnAirOrderTypedHereHasTheReferenceFlowsOfTheSele
     ASSERT_EQ(g_orderDocument.Device.DeviceDataId, 302);
     const Seen typed = calculated(QStringLiteral("getippt"));
     EXPECT_TRUE(typed.maxFlow.endsWith(QString::fromUtf8("300,0 m³/h 279,522184 m³/h"))) << typed.maxFlow.toStdString();
-    EXPECT_TRUE(typed.fileMaxFlow.startsWith(QStringLiteral("<MaxFlow Value=\"279.5221843003413\" NormValue=\"361.42218430034126\"")))
+    EXPECT_TRUE(typed.fileMaxFlow.startsWith(
+        QStringLiteral("<MaxFlow Value=\"279.5221843003413\" NormValue=\"361.42218430034126\"")))
         << typed.fileMaxFlow.toStdString();
 
     const QString path = m_programFolder.File("SelectionOrderAirOperatingVolume.xml");

@@ -939,7 +939,8 @@ TEST_F(DunmereTest, AirAtOperatingVolumeGivesTheReferenceTheCalibrationProgramGi
         // What the file holds is what the order read back gives.
         const QString file = QString::fromLatin1(m_work.Read("handed.xml"));
         const qsizetype element = file.indexOf("<MaxFlow ", file.indexOf("<Reference "));
-        EXPECT_TRUE(file.mid(element).startsWith("<MaxFlow Value=\"279.5221843003413\" NormValue=\"361.42218430034126\""))
+        EXPECT_TRUE(
+            file.mid(element).startsWith("<MaxFlow Value=\"279.5221843003413\" NormValue=\"361.42218430034126\""))
             << file.mid(element, 120).toStdString();
     });
 }
