@@ -105,8 +105,8 @@ void CPageResults::ConnectCore()
         connected = m_connection->Connect(ProgramFolder());
     }
     if (!connected)
-        GetNotifier().MessageBox(LoadResString(IDS_CORE_NOT_INITIALISED), MessageCaption(IDS_PRODUCT, IDS_ERROR),
-                                 MB_OK | MB_ICONERROR);
+        GetNotifier().MessageBox(m_connection->FailureText(LoadResString(IDS_CORE_NOT_INITIALISED)),
+                                 MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
     if (theApp) {
         theApp->CoreVersionText = m_connection->CoreVersionText();
         theApp->DbVersionText = m_connection->DbVersionText();

@@ -99,20 +99,25 @@ QString DescriptionByIdQuery(const DescriptionTables& t)
 }
 
 // The first row of a statement with bound values, an empty record when it gives none; nullopt
-// when it fails.
+// when it fails, with the provider's code in failure.
 std::optional<QSqlRecord> ReadFirstRow(const QSqlDatabase& database, const QString& statement,
-                                       const QVariantList& values)
+                                       const QVariantList& values, HRESULT& failure)
 {
+    failure = E_FAIL;
     if (!database.isOpen())
         return std::nullopt;
     const CSqlCallBound bound(database.driver());
     QSqlQuery query(database);
-    if (!ExecuteBound(query, statement, values))
+    if (!ExecuteBound(query, statement, values)) {
+        failure = FailureOf(query);
         return std::nullopt;
+    }
     if (query.next())
         return query.record();
-    if (query.lastError().isValid())
+    if (query.lastError().isValid()) {
+        failure = FailureOf(query);
         return std::nullopt;
+    }
     return QSqlRecord();
 }
 
@@ -485,6 +490,7 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
 {
     if (!state.BeginUpdate(std::chrono::milliseconds(s_calculationWaitMs)))
         return E_ABORT;
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
     tables.Clear();
     ClearLookupCache();
     // An update program may have replaced the file, or the server restarted since.
@@ -508,6 +514,7 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
         }
     }
     tables.Reindex();
+    NoteSilentServer(passedBefore);
     state.EndUpdate(complete);
     if (!complete) {
         OSR_ERROR("device tables not loaded completely");
@@ -608,37 +615,61 @@ bool CCoreDatabase::LoadCurves(CCoreTables& tables)
     });
 }
 
-std::optional<QSqlRecord> CCoreDatabase::AskFirstRow(const QString& statement, const QVariantList& values)
+std::optional<QSqlRecord> CCoreDatabase::AskFirstRow(const QString& statement, const QVariantList& values,
+                                                     Clock::time_point asked)
 {
     // Without a database (tables given by a test, or after Close) nothing is found.
     if (m_openedBy == OpenedBy::Nothing)
         return QSqlRecord();
-    std::optional<QSqlRecord> row = ReadFirstRow(m_connection.Database(), statement, values);
+    // Asked before a server was found silent (queued behind the use that waited for it): the
+    // client's answer would wait for it a second time.
+    if (m_silentFoundAt && asked <= *m_silentFoundAt) {
+        OSR_ERROR("device database: a look-up fails, the server did not answer a use before it");
+        return std::nullopt;
+    }
+    const int passedBefore = CSqlCallBound::PassedOnThisThread();
+    const auto failed = [this, passedBefore](HRESULT failure) -> std::optional<QSqlRecord> {
+        // A look-up table the database does not hold: nothing found. Any other failure (a lock
+        // held by another session, a busy file, a statement cancelled) fails the look-up.
+        if (failure == DB_E_NOTABLE)
+            return QSqlRecord();
+        OSR_ERROR("device database: a look-up failed: 0x%08X", static_cast<unsigned>(failure));
+        NoteSilentServer(passedBefore);
+        return std::nullopt;
+    };
+    HRESULT failure = S_OK;
+    std::optional<QSqlRecord> row = ReadFirstRow(m_connection.Database(), statement, values, failure);
     if (row)
         return row;
-    // A statement that fails on the database as it still answers finds nothing (a look-up
-    // table it does not hold); a lost connection is opened anew and asked again.
-    if (IsStillTheOneOpened())
-        return QSqlRecord();
+    // The database answered with the failure, or this use has waited for a server once: no
+    // second attempt. A lost connection is opened anew and asked again.
+    if (failure == DB_E_NOTABLE || CSqlCallBound::PassedOnThisThread() != passedBefore || IsStillTheOneOpened())
+        return failed(failure);
     OSR_TRACE("device database is opened anew for a look-up");
     if (FAILED(Reopen(RevisionRead::Kept)))
-        return std::nullopt;
-    row = ReadFirstRow(m_connection.Database(), statement, values);
-    if (!row && IsStillTheOneOpened())
-        return QSqlRecord();
-    return row;
+        return failed(E_FAIL);
+    row = ReadFirstRow(m_connection.Database(), statement, values, failure);
+    return row ? row : failed(failure);
+}
+
+void CCoreDatabase::NoteSilentServer(int passedBefore)
+{
+    if (CSqlCallBound::PassedOnThisThread() != passedBefore)
+        m_silentFoundAt = Clock::now();
 }
 
 std::optional<std::int32_t> CCoreDatabase::LookupFloatDbId(const QString& description)
 {
+    const Clock::time_point asked = Clock::now();
     return InConnectionThread(
-        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kFloatTables), {description + '%'})); });
+        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kFloatTables), {description + '%'}, asked)); });
 }
 
 std::optional<std::int32_t> CCoreDatabase::LookupConeDbId(const QString& description)
 {
+    const Clock::time_point asked = Clock::now();
     return InConnectionThread(
-        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kConeTables), {description + '%'})); });
+        [&] { return IntegerOf(AskFirstRow(IdByDescriptionQuery(kConeTables), {description + '%'}, asked)); });
 }
 
 std::optional<std::int32_t> CCoreDatabase::LookupFloatMaterialDbId(const QString& description, QString& language)
@@ -647,7 +678,8 @@ std::optional<std::int32_t> CCoreDatabase::LookupFloatMaterialDbId(const QString
         "SELECT OSR_FloatMaterial.OSR_ID, Mas_Language.Description FROM Mas_FloatMaterial, OSR_FloatMaterial, "
         "Mas_Language WHERE Mas_FloatMaterial.ID = OSR_FloatMaterial.FK_Description AND "
         "OSR_FloatMaterial.FK_Language = Mas_Language.ID AND Mas_FloatMaterial.Description LIKE ?");
-    const auto row = InConnectionThread([&] { return AskFirstRow(sql, {description + '%'}); });
+    const Clock::time_point asked = Clock::now();
+    const auto row = InConnectionThread([&] { return AskFirstRow(sql, {description + '%'}, asked); });
     if (!row)
         return std::nullopt;
     if (row->isEmpty())
@@ -669,6 +701,7 @@ void CCoreDatabase::ClearLookupCache()
 template <typename Value, typename Lookup>
 std::optional<Value> CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup)
 {
+    const Clock::time_point asked = Clock::now();
     quint64 generation = 0;
     {
         const std::lock_guard<std::mutex> guard(m_cacheLock);
@@ -677,7 +710,7 @@ std::optional<Value> CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const 
             return *found;
         generation = m_cacheGeneration;
     }
-    const std::optional<Value> value = InConnectionThread(lookup);
+    const std::optional<Value> value = InConnectionThread([&] { return lookup(asked); });
     if (s_beforeLookupKept)
         s_beforeLookupKept();
     if (!value)
@@ -692,20 +725,20 @@ std::optional<Value> CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const 
 std::optional<std::int32_t> CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId)
 {
     return Cached(m_integerCache, {1, deviceDbId, {}},
-                  [&] { return IntegerOf(AskFirstRow(kDeviceTypeQuery, {deviceDbId})); });
+                  [&](Clock::time_point asked) { return IntegerOf(AskFirstRow(kDeviceTypeQuery, {deviceDbId}, asked)); });
 }
 
 std::optional<std::int32_t> CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId)
 {
     return Cached(m_integerCache, {2, floatDbId, {}},
-                  [&] { return IntegerOf(AskFirstRow(kConeSizeQuery, {floatDbId})); });
+                  [&](Clock::time_point asked) { return IntegerOf(AskFirstRow(kConeSizeQuery, {floatDbId}, asked)); });
 }
 
 std::optional<QString> CCoreDatabase::LookupFloatDescription(std::int32_t floatDbId, const QString& language)
 {
     const QString upper = language.toUpper();
-    return Cached(m_textCache, {3, floatDbId, upper}, [&] {
-        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatTables), {floatDbId, upper}));
+    return Cached(m_textCache, {3, floatDbId, upper}, [&](Clock::time_point asked) {
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatTables), {floatDbId, upper}, asked));
     });
 }
 
@@ -713,16 +746,16 @@ std::optional<QString> CCoreDatabase::LookupFloatMaterialDescription(std::int32_
                                                                      const QString& language)
 {
     const QString upper = language.toUpper();
-    return Cached(m_textCache, {4, floatMaterialDbId, upper}, [&] {
-        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatMaterialTables), {floatMaterialDbId, upper}));
+    return Cached(m_textCache, {4, floatMaterialDbId, upper}, [&](Clock::time_point asked) {
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kFloatMaterialTables), {floatMaterialDbId, upper}, asked));
     });
 }
 
 std::optional<QString> CCoreDatabase::LookupConeDescription(std::int32_t coneDbId, const QString& language)
 {
     const QString upper = language.toUpper();
-    return Cached(m_textCache, {5, coneDbId, upper}, [&] {
-        return TextOf(AskFirstRow(DescriptionByIdQuery(kConeTables), {coneDbId, upper}));
+    return Cached(m_textCache, {5, coneDbId, upper}, [&](Clock::time_point asked) {
+        return TextOf(AskFirstRow(DescriptionByIdQuery(kConeTables), {coneDbId, upper}, asked));
     });
 }
 

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariantList>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,11 +77,14 @@ public:
     // The same on the process's tables and state.
     HRESULT UpdateDatabase();
 
-    // The look-ups answer nullopt when the database cannot be asked: a connection that is
-    // lost (a server restarted) is opened anew and asked once more first, and a failure is
-    // never kept. A statement that fails on the database as it still answers finds nothing (a
-    // look-up table the database does not hold). The answers by identifier are kept until the
-    // next load, and only when read from the state of the database that load read.
+    // The look-ups answer nullopt when the database cannot be asked, and a failure is never
+    // kept: a connection that is lost (a server restarted) is opened anew and asked once more
+    // first; a statement the database fails (a lock another session holds, a busy file, a
+    // statement cancelled) fails the look-up; a server that does not answer within the link's
+    // time is waited for once, and the look-ups asked for meanwhile fail at once. Nothing is
+    // found only for an empty result or a look-up table the database does not hold. The
+    // answers by identifier are kept until the next load, and only when read from the state
+    // of the database that load read.
     //
     // Identifier of the first float, cone or float material whose description (in any
     // language) begins with the text; -1 when none.
@@ -173,9 +177,15 @@ private:
     void ClearLookupCache();
     template <typename Value, typename Lookup>
     std::optional<Value> Cached(QHash<CacheKey, Value>& cache, const CacheKey& key, Lookup lookup);
-    // In the connection thread: the first row of a look-up's statement, an empty record when it
-    // gives none; nullopt when the database cannot be asked (see the look-ups).
-    std::optional<QSqlRecord> AskFirstRow(const QString& statement, const QVariantList& values);
+    // In the connection thread: the first row of a look-up's statement asked for at that time,
+    // an empty record when it gives none or the database holds no such look-up table; nullopt
+    // when the database cannot be asked (see the look-ups).
+    using Clock = std::chrono::steady_clock;
+    std::optional<QSqlRecord> AskFirstRow(const QString& statement, const QVariantList& values,
+                                          Clock::time_point asked);
+    // After a use: when it found the server silent (a bound passed on this thread since
+    // passedBefore), the look-ups asked for until now fail without waiting for it again.
+    void NoteSilentServer(int passedBefore);
 
     // How the database was opened: by the data link order (no connection string) or by a
     // connection string; nothing before the first Open and after Close.
@@ -186,6 +196,8 @@ private:
     CDatabaseOrigin m_origin;
 
     std::atomic<QThread*> m_connectionThread{nullptr};
+    // When a use last found the server silent (in the connection thread).
+    std::optional<Clock::time_point> m_silentFoundAt;
     CDatabaseConnection m_connection;
     // Read by every object's thread while an update in the connection thread may write it.
     mutable std::mutex m_revisionLock;

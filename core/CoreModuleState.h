@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 class CCoreModuleState
 {
@@ -18,18 +19,26 @@ public:
         DatabaseUpdateInProgress = 2,
     };
 
+    // How long a calculation waits for an update that waits or loads when it comes: longer
+    // than an update waits for other clients and loads a large database, shorter than a
+    // client waits for its answer.
+    static constexpr std::chrono::milliseconds DefaultUpdateWait{15000};
+
     // The state of this process.
     static CCoreModuleState& Instance();
 
-    // Under the lock: an update running gives DatabaseUpdateInProgress, the status 0 gives
-    // DatabaseNotInitialized; otherwise the calculation counts itself active
-    // (CalculationCounted) and must call EndCalculation when done.
+    // Under the lock: a calculation nested in one the calling thread counts is counted at
+    // once (an update waits for the outer one). While an update waits for calculations or
+    // loads, the calculation waits for its end, up to the update wait, and is counted with
+    // the tables it loaded; DatabaseUpdateInProgress when it still runs then (at once in the
+    // thread that runs the update). The status 0 gives DatabaseNotInitialized. Counted
+    // (CalculationCounted), it must call EndCalculation when done.
     CalculationStart BeginCalculation();
     void EndCalculation();
 
     // Under the lock: false while this thread counts a calculation of its own or an update
     // runs. Calculations of other threads (other clients) that run now are waited for, up to
-    // waitForOthers; no calculation starts meanwhile. false when they still run then;
+    // waitForOthers; none starts meanwhile. false when they still run then;
     // otherwise the update counts itself running and the status becomes 0.
     bool BeginUpdate(std::chrono::milliseconds waitForOthers = std::chrono::milliseconds(0));
     // Whether the calling thread counts a calculation now.
@@ -42,16 +51,32 @@ public:
     int UpdateRunningCount() const { return m_updateRunning.load(); }
     int DatabaseStatus() const { return m_databaseStatus.load(); }
 
+    void SetUpdateWait(std::chrono::milliseconds wait);
+
     // The process-wide lock itself, for callers that need more than the above.
     std::mutex& Lock() { return m_lock; }
 
     // Back to the state at start: no calculation, no update, status 0 (and none counted by
-    // the calling thread).
+    // the calling thread), the default update wait.
     void ResetForTesting();
 
 private:
+    // A calculation that waits for the end of an update.
+    struct Waiting
+    {
+        bool ended = false;
+        bool counted = false;
+    };
+    // Under the lock, when an update ended or gave up: the calculations that waited for it
+    // are counted at once when the tables are loaded (so that no next update comes between),
+    // and learn that they are not otherwise.
+    void ReleaseWaiting();
+
     std::mutex m_lock;
     std::condition_variable m_calculationsEnded;
+    std::condition_variable m_updateEnded;
+    std::vector<Waiting*> m_waiting;
+    std::chrono::milliseconds m_updateWait = DefaultUpdateWait;
     std::atomic<int> m_activeCalculations{0};
     std::atomic<int> m_updateRunning{0};
     std::atomic<int> m_databaseStatus{0};

@@ -67,7 +67,7 @@ QString ServerVersionText()
 } // namespace
 
 // Counts the object as a running calculation while the device tables are read, so that
-// no update clears them meanwhile. Nested counts are fine.
+// no update clears them meanwhile (it waits for one that runs). Nested counts are fine.
 class COstrel32_CoreBase::CActiveCalculation
 {
 public:
@@ -83,6 +83,15 @@ public:
     bool Counted() const { return m_start == CCoreModuleState::CalculationCounted; }
     // The row error code when not counted: 1 tables not loaded, 2 update running.
     std::int32_t ErrorCode() const { return static_cast<std::int32_t>(m_start); }
+    // The answer of a call that cannot go on without the tables: the update still ran after
+    // the wait, or there are no loaded tables.
+    HRESULT Failure(const char* operation) const
+    {
+        OSR_ERROR("COstrel32_CoreBase::%s: %s", operation,
+                  m_start == CCoreModuleState::DatabaseUpdateInProgress ? "an update of the tables outlasted the wait"
+                                                                        : "the tables are not loaded");
+        return m_start == CCoreModuleState::DatabaseUpdateInProgress ? E_ABORT : CORE_E_DATABASE_INCOMPLETE;
+    }
 
 private:
     CCoreModuleState::CalculationStart m_start;
@@ -506,6 +515,11 @@ double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const Cor
 HRESULT COstrel32_CoreBase::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant* /*var*/)
 {
     const CalculationResult row = CalculateDevice(iDeviceId);
+    // A row of no device because an update outlasted the wait is no answer.
+    if (row.ErrorCode == DatabaseUpdateInProgress) {
+        OSR_ERROR("COstrel32_CoreBase::CalculateSingleDevice: an update of the tables outlasted the wait");
+        return E_ABORT;
+    }
     if (row.Valid == 0 && m_inputs.WantErrors == 0)
         return E_FAIL;
     if (append == 0)
@@ -530,9 +544,12 @@ HRESULT COstrel32_CoreBase::CalculateRaw(Variant* var, int depth, std::vector<in
 {
     bool filterEachRow = false;
     {
-        // Family and device tables are read only while this run counts itself active.
+        // Family and device tables are read only while this run counts itself active; a
+        // nested run is counted with its outer one.
         CActiveCalculation active;
-        if (active.Counted()) {
+        if (!active.Counted())
+            return active.Failure("CalculateRaw");
+        {
             const QString& deviceId = m_inputs.DeviceId;
             const int familyIndex = m_tables.FindFamilyPositionForVNumber(deviceId);
             const std::int32_t familyFilter = familyIndex < 0 ? 0 : m_tables.DeviceFamilies[familyIndex].DeviceFamily;
@@ -785,6 +802,23 @@ const CoreDeviceRecord* COstrel32_CoreBase::DeviceOfRow(const CalculationResult&
     return m_tables.FindDevice(row.DeviceDbId);
 }
 
+HRESULT COstrel32_CoreBase::DeviceOfRowCounted(const CActiveCalculation& active, const CalculationResult& row,
+                                               const CoreDeviceRecord*& device, const char* name) const
+{
+    device = nullptr;
+    // A free row reads the inputs alone.
+    if (row.DevicePosition < 0)
+        return S_OK;
+    if (!active.Counted())
+        return active.Failure(name);
+    device = DeviceOfRow(row);
+    if (device != nullptr)
+        return S_OK;
+    OSR_ERROR("COstrel32_CoreBase::GetResultVariable '%s': device %d is gone with the last update", name,
+              row.DeviceDbId);
+    return E_FAIL;
+}
+
 double COstrel32_CoreBase::TemperatureCorrectionFactor(std::int32_t curveType, double delta,
                                                        std::int32_t& errorCode) const
 {
@@ -803,7 +837,16 @@ HRESULT COstrel32_CoreBase::TemperatureCorrection()
         return ResultCount();
     CActiveCalculation active;
     if (!active.Counted())
-        return ResultCount();
+        return active.Failure("FilterResults(TemperatureCorrection)");
+    // Every row or none: a row whose device is gone with an update fails the filter.
+    for (const CalculationResult& row : m_results) {
+        if (row.ErrorCode == NoError && row.DevicePosition >= 0 && DeviceOfRow(row) == nullptr) {
+            OSR_ERROR("COstrel32_CoreBase::FilterResults(TemperatureCorrection): device %d is gone with the last "
+                      "update",
+                      row.DeviceDbId);
+            return E_FAIL;
+        }
+    }
     for (CalculationResult& row : m_results) {
         if (row.ErrorCode != NoError)
             continue;
@@ -905,6 +948,8 @@ HRESULT COstrel32_CoreBase::CalculateSingleFlow(int iDeviceId, double flow, Vari
 
     // Held over the whole point, so that the device found stays where it is.
     CActiveCalculation active;
+    if (active.ErrorCode() == DatabaseUpdateInProgress)
+        return active.Failure("CalculateSingleFlow");
     CalculationResult row;
     if (active.Counted()) {
         // A standard device gets its points calculated like any other.
@@ -970,12 +1015,16 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
     using Getter = Variant (*)(const Self&, const CalculationResult&);
     // Asks the database; nullopt when it cannot be asked.
     using Lookup = std::optional<Variant> (*)(const Self&, const CalculationResult&);
+    // Reads the device tables: fails when the call cannot count itself or the row's device is
+    // gone with an update.
+    using DeviceGetter = HRESULT (*)(const Self&, const CalculationResult&, Variant&);
     struct ResultVariable
     {
         const char* name;
         bool readsRow;
         Getter get;
         Lookup lookup = nullptr;
+        DeviceGetter ofDevice = nullptr;
     };
     static const CalculationResult kNoRow;
     static const ResultVariable kResultVariables[] = {
@@ -1050,13 +1099,17 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
          [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.PressureDrop); }},
         {"rhoOperation", true,
          [](const Self&, const CalculationResult& r) { return Variant::FromDouble(r.RhoOperation); }},
-        {"AlphaM", true,
-         [](const Self& s, const CalculationResult& r) {
+        {"AlphaM", true, nullptr, nullptr,
+         [](const Self& s, const CalculationResult& r, Variant& var) {
+             const CoreDeviceRecord* device = nullptr;
              CActiveCalculation active;
-             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             const HRESULT hr = s.DeviceOfRowCounted(active, r, device, "AlphaM");
+             if (FAILED(hr))
+                 return hr;
              const double divisor = r.FloatTerm * s.FloatDiameter(device);
              const double alphaM = divisor != 0.0 ? kAlphaFactor / divisor : 0.0;
-             return Variant::FromDouble(std::isfinite(alphaM) ? alphaM : 0.0);
+             var = Variant::FromDouble(std::isfinite(alphaM) ? alphaM : 0.0);
+             return S_OK;
          }},
         {"ErrorCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.ErrorCode); }},
         {"DbVersion", false,
@@ -1066,11 +1119,15 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
              return Variant::FromBool(static_cast<VARIANT_BOOL>(r.IsStandardDevice));
          }},
         {"WarningCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.WarningCode); }},
-        {"Preferred", true,
-         [](const Self& s, const CalculationResult& r) {
+        {"Preferred", true, nullptr, nullptr,
+         [](const Self& s, const CalculationResult& r, Variant& var) {
+             const CoreDeviceRecord* device = nullptr;
              CActiveCalculation active;
-             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
-             return Variant::FromInt(device != nullptr ? device->Prefer : 0);
+             const HRESULT hr = s.DeviceOfRowCounted(active, r, device, "Preferred");
+             if (FAILED(hr))
+                 return hr;
+             var = Variant::FromInt(device != nullptr ? device->Prefer : 0);
+             return S_OK;
          }},
     };
 
@@ -1090,6 +1147,8 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         return E_INVALIDARG;
     }
     const CalculationResult& row = inRange ? m_results[iIdx] : kNoRow;
+    if (found->ofDevice != nullptr)
+        return found->ofDevice(*this, row, *var);
     if (found->lookup == nullptr) {
         *var = found->get(*this, row);
         return S_OK;

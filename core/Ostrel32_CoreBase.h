@@ -74,6 +74,10 @@ private:
     // The device of a row, found again by its identifier; nullptr for a free row or a row
     // whose device is gone. Only while the caller counts itself active.
     const CoreDeviceRecord* DeviceOfRow(const CalculationResult& row) const;
+    // The same for a result variable, with the count active holds: a failure when it could
+    // not count itself or the device is gone; nullptr and S_OK for a free row.
+    HRESULT DeviceOfRowCounted(const CActiveCalculation& active, const CalculationResult& row,
+                               const CoreDeviceRecord*& device, const char* name) const;
     double WantedFlowFor(const CalculationResult& row) const;
 
     HRESULT CalculateRaw(Variant* var, int depth, std::vector<int>& branchPath);

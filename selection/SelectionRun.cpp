@@ -102,7 +102,7 @@ CSelectionRun::~CSelectionRun() = default;
 void CSelectionRun::ConnectCore(const QString& programFolder)
 {
     if (!m_connection.Connect(programFolder))
-        ShowError(LoadResString(IDS_CORE_NOT_INITIALISED));
+        ShowError(m_connection.FailureText(LoadResString(IDS_CORE_NOT_INITIALISED)));
 }
 
 void CSelectionRun::DisconnectCore()

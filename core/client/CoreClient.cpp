@@ -46,8 +46,11 @@ bool CoreClient::Create()
         QThread::msleep(kCreateRetryPauseMs);
         reply = m_bus.call(call, QDBus::Block, kCreateTimeoutMs);
     }
+    m_refusalReason.clear();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_lastTransportError = reply.errorName() + ": " + reply.errorMessage();
+        if (reply.errorName() == CoreBus::CannotServeError)
+            m_refusalReason = reply.errorMessage();
         return false;
     }
     const QVariantList answer = reply.arguments();
@@ -64,8 +67,9 @@ bool CoreClient::Create()
 
 bool CoreClient::CreateRegistering(const QString& programFolder)
 {
-    if (Create())
-        return true;
+    // A core that runs and refused is registered already.
+    if (Create() || !m_refusalReason.isEmpty())
+        return IsCreated();
     m_programFolder = programFolder;
     RunCoreProgram(m_programFolder, QStringLiteral("-RegServer"));
     m_registered = true;
@@ -142,9 +146,11 @@ std::unique_ptr<IOstrel32_CoreBase> CCoreClientCreator::Create()
     client->SetCallTimeout(m_timeoutMs);
     if (!client->Create()) {
         m_lastError = client->LastTransportError();
+        m_refusalReason = client->RefusalReason();
         return nullptr;
     }
     m_lastError.clear();
+    m_refusalReason.clear();
     return client;
 }
 

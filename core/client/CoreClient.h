@@ -39,6 +39,8 @@ public:
     QString ObjectPath() const { return m_objectPath; }
     QString CoreBusName() const { return m_coreName; }
     QString LastTransportError() const { return m_lastTransportError; }
+    // The core's own text when it refused the last creation; empty otherwise.
+    QString RefusalReason() const { return m_refusalReason; }
     // Longest wait for one answer; the bus's default when not set.
     void SetCallTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
@@ -59,6 +61,7 @@ private:
     bool m_registered = false;
     int m_timeoutMs = -1;
     QString m_lastTransportError;
+    QString m_refusalReason;
 };
 
 // The programs' creator: core objects on a bus through CoreClient.
@@ -77,6 +80,7 @@ public:
     bool RegisterCore(const QString& programFolder) override;
     bool UnregisterCore(const QString& programFolder) override;
     QString LastError() const override { return m_lastError; }
+    QString RefusalReason() const override { return m_refusalReason; }
     void StartEarly() override;
     bool IsTransportReady() override;
 
@@ -84,5 +88,6 @@ private:
     QDBusConnection m_bus;
     int m_timeoutMs = -1;
     QString m_lastError;
+    QString m_refusalReason;
     bool m_startedEarly = false;
 };

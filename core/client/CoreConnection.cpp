@@ -50,7 +50,13 @@ bool CCoreConnection::Connect(const QString& programFolder)
     m_coreVersion = m_dbVersion = QStringLiteral("0.0.0.0");
     m_programFolder = programFolder;
 
+    m_refusalReason.clear();
     m_core = m_creator.Create();
+    if (!m_core && !m_creator.RefusalReason().isEmpty()) {
+        m_refusalReason = m_creator.RefusalReason();
+        OSR_ERROR("CCoreConnection: the core refuses the object: %s", qUtf8Printable(m_refusalReason));
+        return false;
+    }
     if (!m_core) {
         OSR_WARNING("CCoreConnection: no core object (%s); registering the core",
                     qUtf8Printable(m_creator.LastError()));
@@ -59,6 +65,7 @@ bool CCoreConnection::Connect(const QString& programFolder)
         m_core = m_creator.Create();
     }
     if (!m_core) {
+        m_refusalReason = m_creator.RefusalReason();
         OSR_ERROR("CCoreConnection: no core object after registration (%s)", qUtf8Printable(m_creator.LastError()));
         return false;
     }
@@ -73,6 +80,11 @@ bool CCoreConnection::Connect(const QString& programFolder)
         OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X", static_cast<unsigned>(hr));
     m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
     return true;
+}
+
+QString CCoreConnection::FailureText(const QString& programText) const
+{
+    return m_refusalReason.isEmpty() ? programText : programText + QStringLiteral("\n\n") + m_refusalReason;
 }
 
 bool CCoreConnection::ReadDbVersion()

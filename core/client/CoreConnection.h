@@ -36,8 +36,13 @@ public:
     CCoreConnection& operator=(const CCoreConnection&) = delete;
 
     // False when no object could be created even after the registration: the program
-    // tells its user in its own words and goes on without a core.
+    // tells its user in its own words and goes on without a core. A core that runs and
+    // refuses the object is not registered again (that would stop it for every client);
+    // RefusalReason then holds its reason.
     bool Connect(const QString& programFolder);
+    const QString& RefusalReason() const { return m_refusalReason; }
+    // The program's text of a failed Connect, with the core's reason after it when it refused.
+    QString FailureText(const QString& programText) const;
     void Disconnect();
 
     // nullptr before the connection and when it failed.
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<IOstrel32_CoreBase> m_core;
     QString m_programFolder;
     bool m_registered = false;
+    QString m_refusalReason;
     // Reads the revision of the core's tables into m_dbVersion; false when that failed.
     bool ReadDbVersion();
 

@@ -25,6 +25,9 @@ public:
     // The same with "-UnregServer".
     virtual bool UnregisterCore(const QString& programFolder) = 0;
     virtual QString LastError() const = 0;
+    // The reason a running core gave for refusing the last creation (too many objects, no
+    // thread); empty when no core refused it. Registering the core again cannot help then.
+    virtual QString RefusalReason() const { return {}; }
     // Lets the core program start in the background while the caller does other work, so
     // that the next Create() finds it ready; nothing is awaited, and whether it worked shows
     // only at Create(). Creators without a program to start do nothing.

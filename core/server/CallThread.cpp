@@ -24,7 +24,22 @@ void CCallThread::Post(std::function<void()> work)
 {
     if (!m_started)
         return;
-    QMetaObject::invokeMethod(m_receiver, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_receiver,
+        [dropped = m_dropped, work = std::move(work)] {
+            if (!*dropped)
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
+void CCallThread::WhenFinished(QObject* context, std::function<void()> done)
+{
+    if (!m_started) {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        return;
+    }
+    QObject::connect(&m_thread, &QThread::finished, context, std::move(done), Qt::QueuedConnection);
 }
 
 void CCallThread::Finish()
@@ -32,6 +47,9 @@ void CCallThread::Finish()
     if (m_finishing)
         return;
     m_finishing = true;
+    if (!m_started)
+        return;
     // Posted work runs in order, so the end comes after every call taken before.
-    Post([] { QThread::currentThread()->quit(); });
+    QMetaObject::invokeMethod(
+        m_receiver, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
 }

@@ -3,7 +3,9 @@
 // that waits (for a database that does not answer) holds only the client that made it.
 
 #include <QThread>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class CCallThread
 {
@@ -19,6 +21,11 @@ public:
     void Post(std::function<void()> work);
     // Ends after the work already posted, without waiting for it.
     void Finish();
+    // The work posted and not yet begun is dropped (its client has left); the work running
+    // now ends as it would.
+    void DropPosted() { *m_dropped = true; }
+    // Runs done in context's thread once the thread has ended. Before Finish.
+    void WhenFinished(QObject* context, std::function<void()> done);
     bool IsFinished() const { return !m_started || m_thread.isFinished(); }
     bool Started() const { return m_started; }
 
@@ -28,4 +35,6 @@ private:
     QObject* m_receiver;
     bool m_started = false;
     bool m_finishing = false;
+    // Shared with the work posted, which may run after the object is gone.
+    std::shared_ptr<std::atomic<bool>> m_dropped = std::make_shared<std::atomic<bool>>(false);
 };

@@ -74,13 +74,35 @@ void CCoreClassFactory::Revoke()
         FinishCalls(object);
     }
     m_objects.clear();
+    for (const QDBusMessage& creation : m_waitingCreations)
+        Refuse(creation, QStringLiteral("The core is ending; create the object again."));
+    m_waitingCreations.clear();
 }
 
 void CCoreClassFactory::FinishCalls(Object& object)
 {
-    std::erase_if(m_endingCallThreads, [](const auto& thread) { return thread->IsFinished(); });
+    std::erase_if(m_endingCallThreads, [](const auto& ending) { return ending.thread->IsFinished(); });
+    object.callThread->WhenFinished(this, [this] { CallThreadEnded(); });
     object.callThread->Finish();
-    m_endingCallThreads.push_back(std::move(object.callThread));
+    m_endingCallThreads.push_back({object.adaptor->Creator(), std::move(object.callThread)});
+}
+
+void CCoreClassFactory::CallThreadEnded()
+{
+    std::erase_if(m_endingCallThreads, [](const auto& ending) { return ending.thread->IsFinished(); });
+    std::vector<QDBusMessage> waiting;
+    waiting.swap(m_waitingCreations);
+    for (const QDBusMessage& creation : waiting)
+        CreateInstance(creation);
+}
+
+int CCoreClassFactory::EndingCountOf(const QString* client) const
+{
+    return static_cast<int>(std::count_if(m_endingCallThreads.begin(), m_endingCallThreads.end(),
+                                          [client](const EndingCallThread& ending) {
+                                              return !ending.thread->IsFinished() &&
+                                                     (client == nullptr || ending.creator == *client);
+                                          }));
 }
 
 QString CCoreClassFactory::introspect(const QString&) const
@@ -128,7 +150,14 @@ void CCoreClassFactory::CreateInstance(const QDBusMessage& message)
         return;
     }
     if (ObjectCount() >= kMaxObjects) {
-        Refuse(message, QStringLiteral("The core serves %1 objects already.").arg(ObjectCount()));
+        Refuse(message, QStringLiteral("The core serves %1 objects already; try again later.").arg(ObjectCount()));
+        return;
+    }
+    // Objects that are gone hold their threads until their last call ends: the creation waits
+    // for that (the next thread that ends makes it).
+    if (objectsOfCreator + EndingCountOf(&creator) >= kMaxObjectsPerClient ||
+        ObjectCount() + EndingCountOf(nullptr) >= kMaxObjects) {
+        m_waitingCreations.push_back(message);
         return;
     }
     Object object;
@@ -164,13 +193,16 @@ void CCoreClassFactory::ReleaseObject(const QString& path)
         this, [this, path] { DestroyObject(path); }, Qt::QueuedConnection);
 }
 
-void CCoreClassFactory::DestroyObject(const QString& path)
+void CCoreClassFactory::DestroyObject(const QString& path, QueuedCalls queued)
 {
     const auto found = m_objects.find(path);
     if (found == m_objects.end())
         return;
     const QString creator = found->second.adaptor->Creator();
     m_bus.unregisterObject(path);
+    // Nobody waits for their answers.
+    if (queued == QueuedCalls::Dropped)
+        found->second.callThread->DropPosted();
     FinishCalls(found->second);
     m_objects.erase(found);
     if (ObjectCountOf(creator) == 0)
@@ -185,7 +217,7 @@ void CCoreClassFactory::ClientVanished(const QString& client)
         if (object.adaptor->Creator() == client)
             paths.append(path);
     for (const QString& path : paths)
-        DestroyObject(path);
+        DestroyObject(path, QueuedCalls::Dropped);
 }
 
 int CCoreClassFactory::ObjectCountOf(const QString& client) const

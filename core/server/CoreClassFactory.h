@@ -4,7 +4,8 @@
 // or its creator leaving the bus, unregisters it and unlocks the module again. Each object
 // serves its calls in a thread of its own, so one client's wait holds no other client; a
 // client's objects and all objects are bounded, and a creation that cannot be served is
-// refused with CannotServeError.
+// refused with CannotServeError. An object counts against the bounds until its thread has
+// ended; a creation that only such threads hold off waits for their end.
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -38,9 +39,15 @@ public:
 
 private:
     void CreateInstance(const QDBusMessage& message);
-    void DestroyObject(const QString& path);
+    // Calls still queued for the object are dropped when its client has left.
+    enum class QueuedCalls { Served, Dropped };
+    void DestroyObject(const QString& path, QueuedCalls queued = QueuedCalls::Served);
     void ClientVanished(const QString& client);
     int ObjectCountOf(const QString& client) const;
+    // Objects gone whose threads still run (of one client, or of all with none named).
+    int EndingCountOf(const QString* client) const;
+    // A call thread has ended: the creations that waited for it are made now.
+    void CallThreadEnded();
     // Answers the creation with an error the client shows, and gives its lock back.
     void Refuse(const QDBusMessage& message, const QString& text);
 
@@ -62,7 +69,13 @@ private:
     void FinishCalls(Object& object);
 
     std::map<QString, Object> m_objects;
-    std::vector<std::unique_ptr<CCallThread>> m_endingCallThreads;
+    struct EndingCallThread
+    {
+        QString creator;
+        std::unique_ptr<CCallThread> thread;
+    };
+    std::vector<EndingCallThread> m_endingCallThreads;
+    std::vector<QDBusMessage> m_waitingCreations;
     quint64 m_nextObjectNumber = 1;
     bool m_registered = false;
 };

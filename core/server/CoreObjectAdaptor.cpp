@@ -38,10 +38,11 @@ bool CCoreObjectAdaptor::handleMessage(const QDBusMessage& message, const QDBusC
             connection.send(message.createReply(QVariant(E_ACCESSDENIED)));
             return true;
         }
-        // After the calls taken before, which answer first.
+        // After the calls taken before, which answer first. The object goes before the answer,
+        // so that a creation that follows the answer finds it gone.
         m_callThread.Post([&factory = m_factory, path = m_path, message, connection] {
-            connection.send(message.createReply(QVariant(S_OK)));
             factory.ReleaseObject(path);
+            connection.send(message.createReply(QVariant(S_OK)));
         });
         return true;
     }

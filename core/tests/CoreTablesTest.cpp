@@ -135,6 +135,7 @@ TEST(CoreModuleStateTest, AnUpdateWaitsForTheCalculationsOfOtherThreads)
     std::thread update([&] { began = state.BeginUpdate(std::chrono::minutes(5)); });
     while (state.UpdateRunningCount() == 0)
         std::this_thread::yield();
+    state.SetUpdateWait(std::chrono::milliseconds(1));
     EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::DatabaseUpdateInProgress) << "none starts meanwhile";
     EXPECT_EQ(state.DatabaseStatus(), 1);
     ending.set_value();
@@ -143,4 +144,78 @@ TEST(CoreModuleStateTest, AnUpdateWaitsForTheCalculationsOfOtherThreads)
     EXPECT_TRUE(began);
     EXPECT_EQ(state.DatabaseStatus(), 0);
     state.EndUpdate(true);
+}
+
+// A calculation of another client that comes while an update waits or loads waits for its end
+// and goes on with the tables it loaded (counted before any next update can begin); one
+// nested in a calculation the thread counts is counted at once; a failed load or an update
+// that outlasts the wait leaves it uncounted, with the reason.
+TEST(CoreModuleStateTest, ACalculationWaitsForTheUpdateThatRunsWhenItComes)
+{
+    CCoreModuleState state;
+    ASSERT_TRUE(state.BeginUpdate());
+    state.EndUpdate(true);
+
+    const auto calculateDuring = [&state](bool complete) {
+        std::promise<void> updating;
+        std::promise<void> loaded;
+        std::thread update([&] {
+            EXPECT_TRUE(state.BeginUpdate());
+            updating.set_value();
+            loaded.get_future().wait();
+            state.EndUpdate(complete);
+        });
+        updating.get_future().wait();
+        std::future<CCoreModuleState::CalculationStart> calculation =
+            std::async(std::launch::async, [&state] {
+                const CCoreModuleState::CalculationStart start = state.BeginCalculation();
+                if (start == CCoreModuleState::CalculationCounted) {
+                    // Counted with the tables loaded: no update begins before it ends.
+                    EXPECT_EQ(state.DatabaseStatus(), 1);
+                    EXPECT_FALSE(state.BeginUpdate());
+                    EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted) << "nested";
+                    state.EndCalculation();
+                    state.EndCalculation();
+                }
+                return start;
+            });
+        EXPECT_EQ(calculation.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+        loaded.set_value();
+        update.join();
+        return calculation.get();
+    };
+    EXPECT_EQ(calculateDuring(true), CCoreModuleState::CalculationCounted);
+    EXPECT_EQ(state.ActiveCalculationsCount(), 0);
+    EXPECT_EQ(calculateDuring(false), CCoreModuleState::DatabaseNotInitialized);
+    EXPECT_EQ(state.ActiveCalculationsCount(), 0);
+
+    // An update that waits for another thread's calculation: a nested calculation of that
+    // thread is counted at once, a new one of a third thread waits until the update gave up.
+    ASSERT_TRUE(state.BeginUpdate());
+    state.EndUpdate(true);
+    std::promise<void> counted;
+    std::promise<void> nest;
+    std::thread outer([&] {
+        ASSERT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted);
+        counted.set_value();
+        nest.get_future().wait();
+        EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted) << "covered by the outer count";
+        state.EndCalculation();
+        state.EndCalculation();
+    });
+    counted.get_future().wait();
+    std::future<bool> update =
+        std::async(std::launch::async, [&state] { return state.BeginUpdate(std::chrono::minutes(5)); });
+    while (state.UpdateRunningCount() == 0)
+        std::this_thread::yield();
+    nest.set_value();
+    outer.join();
+    ASSERT_TRUE(update.get());
+    state.SetUpdateWait(std::chrono::milliseconds(1));
+    std::thread late([&state] {
+        EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::DatabaseUpdateInProgress) << "outlasted the wait";
+    });
+    late.join();
+    state.EndUpdate(true);
+    EXPECT_EQ(state.ActiveCalculationsCount(), 0);
 }

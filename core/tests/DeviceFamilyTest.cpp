@@ -358,18 +358,24 @@ TEST_F(DeviceFamilyTest, RowsFindTheirDeviceByIdentifier)
     ASSERT_EQ(m_core.CalculateSingleDevice(kMetalCorrected, 0, nullptr), S_OK);
     const CalculationResult before = Row(0);
 
-    // The tables are reloaded without the device, and with another one in its place.
+    // The tables are reloaded without the device, and with another one in its place: what
+    // needs the device fails, never answers as for a device without correction.
     m_tables.Devices.erase(m_tables.Devices.begin() + 4);
-    EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
+    EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), E_FAIL);
     EXPECT_EQ(Row(0).MaxMaxFlow, before.MaxMaxFlow);
-    EXPECT_EQ(Result(0, "Preferred"), Variant::FromInt(0));
+    for (const char* name : {"Preferred", "AlphaM"}) {
+        Variant var;
+        EXPECT_EQ(m_core.GetResultVariable(0, name, &var), E_FAIL) << name;
+    }
 
     // While the tables are not loaded nothing is read from them.
     m_tables = MakeTables();
     m_tables.Devices[4].D_Min = 50.0;
     SetDatabaseLoaded(false);
-    EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
+    EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), CORE_E_DATABASE_INCOMPLETE);
     EXPECT_EQ(Row(0).MaxMaxFlow, before.MaxMaxFlow);
+    Variant alphaM;
+    EXPECT_EQ(m_core.GetResultVariable(0, "AlphaM", &alphaM), CORE_E_DATABASE_INCOMPLETE);
     SetDatabaseLoaded(true);
     EXPECT_EQ(m_core.FilterResults("TemperatureCorrection", nullptr), 1);
     EXPECT_LT(Row(0).MaxMaxFlow, before.MaxMaxFlow);

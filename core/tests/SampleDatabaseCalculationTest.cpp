@@ -176,13 +176,13 @@ TEST_F(SampleDatabaseCalculationTest, ErrorCodesReachedByNamedInputs)
         EXPECT_FALSE(std::isnan(row.MaxMinFlow)) << c.what;
     }
 
-    // Tables not loaded, and an update running.
+    // Tables not loaded; an update running fails the call instead.
     SetDatabaseLoaded(false);
     Water();
     EXPECT_EQ(Device(kMetalSteel).ErrorCode, DatabaseNotInitialized);
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());
-    EXPECT_EQ(Device(kMetalSteel).ErrorCode, DatabaseUpdateInProgress);
+    EXPECT_EQ(m_core.CalculateSingleDevice(kMetalSteel, 0, nullptr), E_ABORT);
     CCoreModuleState::Instance().EndUpdate(true);
 
     // A corrected float at 70 degrees C: D_Min lies before the curve's second point.

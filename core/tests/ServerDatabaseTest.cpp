@@ -430,3 +430,67 @@ TEST(CoreOnAStoppedServerTest, AnUpdateFailsWithinTheBoundAndTheNextOneLoads)
     EXPECT_EQ(side.Calculate(true, 295.0, 201), rows);
     SetDatabaseLoaded(false);
 }
+
+// Another session holds the float texts locked (a maintenance transaction's reload on the
+// server, a tool saving the file in place): the look-ups fail the calls (never "any", an empty
+// text or -1), nothing failed is kept, and once the lock ends they find what they found before.
+TEST(CoreUnderALockTest, ALookUpThatMeetsALockFailsAndIsRightOnceTheLockEnds)
+{
+    const QString heavyFloat = QString::fromUtf8("Schwebek\xC3\xB6rper S25 schwer");
+    for (const bool onServer : {false, true}) {
+        SCOPED_TRACE(onServer ? "PostgreSQL" : "SQLite");
+        Side side;
+        std::unique_ptr<CTestServerDatabase> server;
+        CDatabaseConnection holder;
+        QStringList lockStatements;
+        if (onServer) {
+            server = std::make_unique<CTestServerDatabase>();
+            if (server->IsServerMissing())
+                continue;
+            ASSERT_TRUE(server->Error().isEmpty()) << server->Error().toStdString();
+            const QString link = side.folder.File("OSR32DB.udl");
+            ASSERT_EQ(server->LoadSampleDatabases(link), QString());
+            QString connectionString;
+            ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+            // A lock ends a statement after half the link's time.
+            ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=2;"));
+            ASSERT_EQ(CDataLink::Open(server->ConnectionString(), holder), S_OK);
+            lockStatements = QStringList{"BEGIN", "LOCK TABLE osr32db.mas_float IN ACCESS EXCLUSIVE MODE"};
+        } else {
+            const QString file = side.folder.File("OSR32DB.mdb");
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/OSR32DB.mdb"), file));
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+            ASSERT_EQ(CDataLink::Open("Provider=SQLite;Data Source=" + file, holder), S_OK);
+            lockStatements = QStringList{"BEGIN EXCLUSIVE"};
+        }
+        ASSERT_NO_FATAL_FAILURE(side.Open());
+        SetDatabaseLoaded(true);
+        OverrideExecutablePathForTesting(side.folder.File("Ostrel32_Core"));
+        ASSERT_EQ(side.Calculate(true, 295.0, 201).size(), 1);
+        ASSERT_GT(side.core.Results().front().FloatDbId, 0);
+        side.Set("Language", Variant::FromString("de"));
+
+        for (const QString& statement : lockStatements) {
+            QSqlQuery query(holder.Database());
+            ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        }
+        Variant name = Variant::FromString(heavyFloat);
+        EXPECT_EQ(side.core.SetInputVariable("FloatName", &name), E_FAIL);
+        EXPECT_EQ(side.core.Inputs().FloatDbId, -1) << "a failed look-up stores no float, not even any";
+        Variant text = Variant::FromString("kept");
+        EXPECT_EQ(side.core.GetResultVariable(0, "FloatName", &text), E_FAIL);
+        EXPECT_EQ(text, Variant::FromString("kept"));
+        {
+            QSqlQuery query(holder.Database());
+            ASSERT_TRUE(query.exec("ROLLBACK")) << query.lastError().text().toStdString();
+        }
+
+        EXPECT_EQ(side.core.GetResultVariable(0, "FloatName", &text), S_OK);
+        EXPECT_FALSE(text.bstr().isEmpty()) << "the failed look-up was not kept";
+        name = Variant::FromString(heavyFloat);
+        EXPECT_EQ(side.core.SetInputVariable("FloatName", &name), S_OK);
+        EXPECT_EQ(side.core.Inputs().FloatDbId, 21);
+        OverrideExecutablePathForTesting({});
+        SetDatabaseLoaded(false);
+    }
+}

@@ -236,14 +236,18 @@ TEST_F(SingleDeviceTest, WarningBitsStayWhenTheFloatIsTooLight)
     EXPECT_EQ(codes.second, TemperatureTooLow);
 }
 
-TEST_F(SingleDeviceTest, TablesNotLoadedOrUpdatingGiveErrorsOneAndTwo)
+// Tables not loaded give the row error 1; a calculation that an update keeps from the tables
+// (here the thread's own, which it cannot wait for) fails instead of answering a row of no
+// device.
+TEST_F(SingleDeviceTest, TablesNotLoadedGiveErrorOneAndARunningUpdateFailsTheCall)
 {
     SetDatabaseLoaded(false);
     EXPECT_EQ(Codes(kGlassWater, {}).first, DatabaseNotInitialized);
 
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());
-    EXPECT_EQ(Codes(kGlassWater, {}).first, DatabaseUpdateInProgress);
+    Set("WantErrors", Bool(1));
+    EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), E_ABORT);
     CCoreModuleState::Instance().EndUpdate(true);
     EXPECT_EQ(Codes(kGlassWater, {}).first, NoError);
 

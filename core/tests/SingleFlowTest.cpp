@@ -147,8 +147,7 @@ TEST_F(SingleFlowTest, ErrorsOfTheDeviceItselfAreKept)
 
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());
-    ASSERT_EQ(SingleFlow(kGlassWater, 80.0, "delta"), S_OK);
-    EXPECT_EQ(Row(0).ErrorCode, DatabaseUpdateInProgress);
+    EXPECT_EQ(SingleFlow(kGlassWater, 80.0, "delta"), E_ABORT) << "no answer while the tables load";
     CCoreModuleState::Instance().EndUpdate(true);
     EXPECT_EQ(CCoreModuleState::Instance().ActiveCalculationsCount(), 0);
 }
