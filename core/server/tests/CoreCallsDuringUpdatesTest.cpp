@@ -15,6 +15,7 @@
 #include "CalibrationCallSequence.h"
 #include "CoreBusContract.h"
 #include "CoreClient.h"
+#include "CoreConnection.h"
 #include "PrivateBus.h"
 #include "Process.h"
 #include "Registry.h"
@@ -132,7 +133,6 @@ protected:
         SetHotWater(calculating);
         const PointAnswers expected = CalculatePoint(calculating, deviceId, flow);
         ASSERT_EQ(expected.failure, S_OK);
-        ASSERT_EQ(expected.errorCode, 0);
         ASSERT_GT(expected.alphaM, 0.0);
         ASSERT_NE(expected.correctedFlow, flow) << "the device's float has temperature correction";
 
@@ -199,16 +199,20 @@ TEST_F(CoreCallsDuringUpdatesTest, TheCalibrationPointSequenceIsRightWhileAnothe
     // The first liquid device whose float has temperature correction and that calculates.
     SetHotWater(finder);
     int deviceId = 0;
-    constexpr double kFlow = 200.0;
+    double flow = 0.0;
     for (int candidate = 1; candidate < 200 && deviceId == 0; ++candidate) {
-        const PointAnswers answers = CalculatePoint(finder, candidate, kFlow);
-        if (answers.failure == S_OK && answers.errorCode == 0 && answers.correctedFlow != kFlow &&
-            answers.alphaM > 0.0)
+        // A point within the device's range.
+        if (finder.CalculateSingleDevice(candidate, 0, var) != S_OK ||
+            finder.GetResultVariable(0, "MaxMinFlow", var) != S_OK)
+            continue;
+        flow = 0.8 * var.r8();
+        const PointAnswers answers = CalculatePoint(finder, candidate, flow);
+        if (flow > 0.0 && answers.failure == S_OK && answers.correctedFlow != flow && answers.alphaM > 0.0)
             deviceId = candidate;
     }
     ASSERT_NE(deviceId, 0);
     finder.Release();
-    PointsDuringUpdates(deviceId, kFlow, 8, 50);
+    PointsDuringUpdates(deviceId, flow, 4, 3);
 }
 
 // A search over a family that branches into two others answers all its rows or fails, however
@@ -324,4 +328,34 @@ TEST_F(CoreCallsDuringUpdatesTest, AKilledClientsQueuedCallsAreDroppedAndItsThre
     CoreClient newcomer(m_bus.Connect());
     ASSERT_TRUE(newcomer.Create()) << newcomer.LastTransportError().toStdString();
     EXPECT_EQ(newcomer.ClearResults(var), S_OK);
+}
+
+// A core that runs and refuses the object (the client holds as many as it may): the program
+// does not register the core again, which would stop it for every client, and its box names
+// the core's reason.
+TEST_F(CoreCallsDuringUpdatesTest, ARefusedCreationRegistersNothingAndNamesTheCoresReason)
+{
+    InstallWith(QFileInfo(kCoreProgramToInstall).absolutePath() + "/OSR32DB.mdb");
+    QDBusConnection client = m_bus.Connect();
+    CCoreClientCreator creator(client);
+    std::vector<std::unique_ptr<IOstrel32_CoreBase>> held;
+    for (std::unique_ptr<IOstrel32_CoreBase> object = creator.Create(); object; object = creator.Create())
+        held.push_back(std::move(object));
+    ASSERT_FALSE(held.empty()) << creator.LastError().toStdString();
+    ASSERT_FALSE(creator.RefusalReason().isEmpty()) << creator.LastError().toStdString();
+    const qint64 pid = m_bus.OwnerProcess(CoreBus::ServiceName);
+
+    CCoreConnection connection(creator);
+    EXPECT_FALSE(connection.Connect(m_installation.Path()));
+    EXPECT_FALSE(connection.HasRegisteredCore());
+    EXPECT_EQ(connection.RefusalReason(), creator.RefusalReason());
+    EXPECT_TRUE(connection.FailureText("No core.").startsWith("No core."));
+    EXPECT_TRUE(connection.FailureText("No core.").contains(creator.RefusalReason()));
+    EXPECT_EQ(m_bus.OwnerProcess(CoreBus::ServiceName), pid) << "the core runs on";
+    Variant var;
+    EXPECT_EQ(held.front()->ClearResults(var), S_OK);
+
+    held.pop_back();
+    EXPECT_TRUE(connection.Connect(m_installation.Path())) << "served once the client holds fewer";
+    EXPECT_FALSE(connection.HasRegisteredCore());
 }

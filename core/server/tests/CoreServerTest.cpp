@@ -840,14 +840,14 @@ TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsO
         do {
             ASSERT_EQ(second.GetDatabaseStatus(status), S_OK);
         } while (status.i4() != 0 && !updateAnswered);
-        // The other client is answered while the update still waits for the server: a
-        // calculation is refused with the code of a running update.
+        // The other client is answered while the update still waits for the server; its
+        // calculation waits for the update and then finds the tables not loaded.
         EXPECT_EQ(second.InitCalculation(var), S_OK);
-        EXPECT_EQ(second.CalculateSingleDevice(201, 0, var), S_OK);
-        EXPECT_EQ(second.GetResultVariable(0, "ErrorCode", var), S_OK);
-        EXPECT_EQ(var.i4(), 2);
         EXPECT_EQ(second.GetActiveCalculationsCount(var), S_OK);
         EXPECT_FALSE(updateAnswered) << "the other client waited for the update";
+        EXPECT_EQ(second.CalculateSingleDevice(201, 0, var), S_OK);
+        EXPECT_EQ(second.GetResultVariable(0, "ErrorCode", var), S_OK);
+        EXPECT_EQ(var.i4(), 1);
         waiting.join();
         EXPECT_EQ(update, CORE_E_DATABASE_INCOMPLETE);
         EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);
