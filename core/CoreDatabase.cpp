@@ -724,8 +724,9 @@ std::optional<Value> CCoreDatabase::Cached(QHash<CacheKey, Value>& cache, const 
 
 std::optional<std::int32_t> CCoreDatabase::LookupDeviceTypeDbId(std::int32_t deviceDbId)
 {
-    return Cached(m_integerCache, {1, deviceDbId, {}},
-                  [&](Clock::time_point asked) { return IntegerOf(AskFirstRow(kDeviceTypeQuery, {deviceDbId}, asked)); });
+    return Cached(m_integerCache, {1, deviceDbId, {}}, [&](Clock::time_point asked) {
+        return IntegerOf(AskFirstRow(kDeviceTypeQuery, {deviceDbId}, asked));
+    });
 }
 
 std::optional<std::int32_t> CCoreDatabase::LookupConeSizeDbId(std::int32_t floatDbId)

@@ -98,11 +98,10 @@ void CCoreClassFactory::CallThreadEnded()
 
 int CCoreClassFactory::EndingCountOf(const QString* client) const
 {
-    return static_cast<int>(std::count_if(m_endingCallThreads.begin(), m_endingCallThreads.end(),
-                                          [client](const EndingCallThread& ending) {
-                                              return !ending.thread->IsFinished() &&
-                                                     (client == nullptr || ending.creator == *client);
-                                          }));
+    return static_cast<int>(
+        std::count_if(m_endingCallThreads.begin(), m_endingCallThreads.end(), [client](const EndingCallThread& ending) {
+            return !ending.thread->IsFinished() && (client == nullptr || ending.creator == *client);
+        }));
 }
 
 QString CCoreClassFactory::introspect(const QString&) const

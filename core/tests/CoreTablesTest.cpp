@@ -166,19 +166,18 @@ TEST(CoreModuleStateTest, ACalculationWaitsForTheUpdateThatRunsWhenItComes)
             state.EndUpdate(complete);
         });
         updating.get_future().wait();
-        std::future<CCoreModuleState::CalculationStart> calculation =
-            std::async(std::launch::async, [&state] {
-                const CCoreModuleState::CalculationStart start = state.BeginCalculation();
-                if (start == CCoreModuleState::CalculationCounted) {
-                    // Counted with the tables loaded: no update begins before it ends.
-                    EXPECT_EQ(state.DatabaseStatus(), 1);
-                    EXPECT_FALSE(state.BeginUpdate());
-                    EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted) << "nested";
-                    state.EndCalculation();
-                    state.EndCalculation();
-                }
-                return start;
-            });
+        std::future<CCoreModuleState::CalculationStart> calculation = std::async(std::launch::async, [&state] {
+            const CCoreModuleState::CalculationStart start = state.BeginCalculation();
+            if (start == CCoreModuleState::CalculationCounted) {
+                // Counted with the tables loaded: no update begins before it ends.
+                EXPECT_EQ(state.DatabaseStatus(), 1);
+                EXPECT_FALSE(state.BeginUpdate());
+                EXPECT_EQ(state.BeginCalculation(), CCoreModuleState::CalculationCounted) << "nested";
+                state.EndCalculation();
+                state.EndCalculation();
+            }
+            return start;
+        });
         EXPECT_EQ(calculation.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
         loaded.set_value();
         update.join();

@@ -9,15 +9,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "CoreCalculationFixture.h"
 #include "CoreDatabase.h"
 #include "DataLink.h"
 #include "ProgramFolder.h"
+#include "SqlCallBound.h"
 #include "TestSupport.h"
+#include "ThreadCall.h"
 
 using namespace coretest;
 
@@ -493,4 +499,53 @@ TEST(CoreUnderALockTest, ALookUpThatMeetsALockFailsAndIsRightOnceTheLockEnds)
         OverrideExecutablePathForTesting({});
         SetDatabaseLoaded(false);
     }
+}
+
+// Every process of the server stopped while look-ups of several clients come at once: the first
+// waits for the server within the link's time, the ones asked meanwhile fail as soon as it found
+// the server silent instead of waiting for it again each, and once the server goes on a new
+// look-up connects again.
+TEST(CoreOnAStoppedServerTest, LookUpsAskedWhileOneWaitsForASilentServerFailAtOnce)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    struct ConnectionThread : QThread
+    {
+        ~ConnectionThread() override
+        {
+            quit();
+            wait();
+        }
+    } connectionThread;
+    connectionThread.start();
+    Side side;
+    side.database.UseConnectionThread(&connectionThread);
+    const QString link = side.folder.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=2;"));
+    ASSERT_NO_FATAL_FAILURE(side.Open());
+    OverrideExecutablePathForTesting(side.folder.File("Ostrel32_Core"));
+    const auto passedBounds = [&connectionThread] {
+        return CallInThread(&connectionThread, [] { return CSqlCallBound::PassedOnThisThread(); });
+    };
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        const int before = passedBounds();
+        std::atomic<int> failed = 0;
+        std::vector<std::thread> clients;
+        for (const char* name : {"Float S25 l", "Float S25 s", "Messkonus"})
+            clients.emplace_back([&side, &failed, name] {
+                if (!side.database.LookupFloatDbId(QString::fromLatin1(name)))
+                    ++failed;
+            });
+        for (std::thread& client : clients)
+            client.join();
+        EXPECT_EQ(failed, 3);
+        EXPECT_EQ(passedBounds() - before, 1) << "the silent server was waited for once";
+    }
+    EXPECT_EQ(side.database.LookupFloatDbId("Float S25 l"), 22);
+    OverrideExecutablePathForTesting({});
+    side.database.Close();
 }
