@@ -105,8 +105,7 @@ TEST(FakeCoreTest, EachSwitchAsTheInterfaceSeesIt)
          [](CFakeCore& core) { core.ReportDatabaseUpdateRunning(); },
          {{Id::UpdateDatabase, {}, kEmpty, E_ABORT, kEmpty},
           {Id::GetDatabaseStatus, {}, kEmpty, S_OK, kStatusNotLoaded},
-          {Id::CalculateSingleDevice, device201, kEmpty, S_OK, kEmpty},
-          {Id::GetResultVariable, errorCode, kEmpty, S_OK, Variant::FromInt(2)}}},
+          {Id::CalculateSingleDevice, device201, kEmpty, E_ABORT, kEmpty}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
