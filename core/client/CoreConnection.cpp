@@ -44,6 +44,11 @@ QString CCoreConnection::TrimVersion(const QString& answer)
     return answer.mid(begin, end - begin);
 }
 
+QString CCoreConnection::FailureText(const QString& programText) const
+{
+    return m_refusalReason.isEmpty() ? programText : programText + QStringLiteral("\n\n") + m_refusalReason;
+}
+
 bool CCoreConnection::Connect(const QString& programFolder)
 {
     Disconnect();
@@ -80,11 +85,6 @@ bool CCoreConnection::Connect(const QString& programFolder)
         OSR_WARNING("CCoreConnection: UpdateDatabase=0x%08X", static_cast<unsigned>(hr));
     m_dbVersion = ReadText(*m_core, QStringLiteral("DbVersion"), answer) ? answer : QStringLiteral("?");
     return true;
-}
-
-QString CCoreConnection::FailureText(const QString& programText) const
-{
-    return m_refusalReason.isEmpty() ? programText : programText + QStringLiteral("\n\n") + m_refusalReason;
 }
 
 bool CCoreConnection::ReadDbVersion()
