@@ -203,10 +203,10 @@ struct ScaleText
 struct ScaleSeriesEntry
 {
     char ScaleDefinitionFile[128] = {};
-    // The texts typed while the scale shows conversions, by name.
+    // The texts kept for the scale while it shows conversions, by name.
     std::map<std::string, ScaleText> Variables;
-    // The texts typed while the scale is its own ("nur Skala"), by name. Those of a field that
-    // depends on a conversion never show beside one.
+    // The texts kept for the scale while it is its own ("nur Skala"), by name. Those of a field
+    // that depends on a conversion never show beside one.
     std::map<std::string, ScaleText> OwnVariables;
     // "YEAR": when the scale was made; empty for a scale not shown yet.
     std::string Year;

@@ -340,10 +340,10 @@ void CScaleEditor::ShowEntryPoints()
 
 void CScaleEditor::ShowEntryTexts()
 {
-    m_givenTexts = GivenTexts();
+    const std::map<std::string, std::string> given = GivenTexts();
     ScaleSeriesEntry* entry = CurrentEntry();
     if (entry)
-        SettleKeptTexts(*entry);
+        SettleKeptTexts(*entry, given);
     // A later scale follows the texts typed for the first one, apart from those of its own
     // position and readings.
     const CalculationRecord* conversion = BoundConversion();
@@ -361,10 +361,10 @@ void CScaleEditor::ShowEntryTexts()
         // Nothing another scale or mode showed stays; the rest-point labels say what
         // generation gives them until a text is typed for them.
         std::string shown = name == "RP1" || name == "RP2" ? std::string("RP") : std::string();
-        const auto given = m_givenTexts.find(name);
-        const bool orderGives = given != m_givenTexts.end() && !given->second.empty();
-        if (given != m_givenTexts.end())
-            shown = given->second;
+        const auto text = given.find(name);
+        const bool orderGives = text != given.end() && !text->second.empty();
+        if (text != given.end())
+            shown = text->second;
         const ScaleText* kept = entry ? KeptText(*entry, name) : nullptr;
         if (!kept && first && followsFirst(name))
             kept = KeptText(*first, name);
@@ -738,7 +738,6 @@ void CScaleEditor::ClearScaleSeries()
 void CScaleEditor::ResetEditor()
 {
     m_showsEntry = false;
-    m_givenTexts.clear();
     definition.selected = -1;
     m_scale.Clear();
     InitPointGrid();

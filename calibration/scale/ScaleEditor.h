@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,7 +242,7 @@ private:
     // The shown entry's texts of the mode shown, told apart once the order's texts are known:
     // a copy of the earlier layout goes where the order gives the field, else it is typed; a
     // text typed before texts named their conversion is of the one shown.
-    void SettleKeptTexts(ScaleSeriesEntry& entry);
+    void SettleKeptTexts(ScaleSeriesEntry& entry, const std::map<std::string, std::string>& given);
     bool FillsFromConversions() const;
     // The conversion has results, and they belong to its inputs as they are now.
     bool ResultsCurrent(int conversion) const;
@@ -292,8 +291,6 @@ private:
     CScale m_scale;
     CScaleRendererFoba m_laser;
     const CResultsValidity* m_validity = nullptr;
-    // The texts the order gave the scale's fields when they were last shown.
-    std::map<std::string, std::string> m_givenTexts;
     // Real file names of the definition items, by item data.
     QStringList m_definitionFiles;
     int m_scaleOnly = 0;

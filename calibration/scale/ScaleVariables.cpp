@@ -190,7 +190,7 @@ const ScaleText* CScaleEditor::KeptText(const ScaleSeriesEntry& entry, const std
     return nullptr;
 }
 
-void CScaleEditor::SettleKeptTexts(ScaleSeriesEntry& entry)
+void CScaleEditor::SettleKeptTexts(ScaleSeriesEntry& entry, const std::map<std::string, std::string>& given)
 {
     const bool own = OwnScale();
     std::map<std::string, ScaleText>& texts = own ? entry.OwnVariables : entry.Variables;
@@ -199,8 +199,8 @@ void CScaleEditor::SettleKeptTexts(ScaleSeriesEntry& entry)
         const int block = ScaleTextBlock(it->first);
         // A field the definition does not show tells nothing of the copy.
         if (!text.Typed && m_scale.FindVariable(it->first, nullptr)) {
-            const auto given = m_givenTexts.find(it->first);
-            if (given != m_givenTexts.end() && !given->second.empty()) {
+            const auto found = given.find(it->first);
+            if (found != given.end() && !found->second.empty()) {
                 it = texts.erase(it);
                 continue;
             }
