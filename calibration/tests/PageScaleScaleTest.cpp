@@ -2448,6 +2448,9 @@ TEST_F(PageScaleScaleTest, EveryScaleTextGoesOutAsItsOriginSays)
         Texts shown;     // every output and the scale file
         Texts typed;     // the order file: the texts typed for the scale, in the mode it shows
         QStringList off; // on no plate
+        // After the order was opened again: a switch back, and what the scale shows then.
+        std::function<void()> back = [] {};
+        Texts shownBack = {};
     } cases[] = {
         {"typed on an order of the earlier layout",
          [&] {
@@ -2483,7 +2486,9 @@ TEST_F(PageScaleScaleTest, EveryScaleTextGoesOutAsItsOriginSays)
          0,
          {{"MEDIUM", "Oel"}, {"TAG_NO", "FI 101"}},
          {{"MEDIUM", "Wasser-X"}},
-         {"Wasser-X", "Wasser"}},
+         {"Wasser-X", "Wasser"},
+         [&] { conversion1("Wasser 20 C"); },
+         {{"MEDIUM", "Wasser-X"}}},
         {"a field the order fills emptied",
          [&] {
              startSeries("1");
@@ -2511,6 +2516,39 @@ TEST_F(PageScaleScaleTest, EveryScaleTextGoesOutAsItsOriginSays)
          {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
          {},
          {"6/4711.001", "6/4711.002", "6/4712.001", "FI 101"}},
+        {"the first scale switched to \"nur Skala\", then the order corrected",
+         [&] {
+             startSeries("1");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             correctOrder("4712", "FI 202");
+         },
+         0,
+         {{"KOM_NO", "6/4712.001"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
+         {},
+         {"6/4711.001", "FI 101"},
+         [&] { conversion1("Wasser 20 C"); },
+         {{"KOM_NO", "6/4712.001"}, {"TAG_NO", "FI 202"}}},
+        {"a later scale of its own follows the first one onto a conversion after the order was corrected",
+         [&] {
+             startSeries("2");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             next();
+             typeOwnPoints();
+             previous();
+             correctOrder("4712", "FI 202");
+             conversion1("Wasser 20 C");
+             readSkt();
+             next();
+             readSkt();
+         },
+         1,
+         {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
+         {},
+         {"6/4711.002", "FI 101"},
+         [&] { conversion1("nur Skala"); },
+         {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}}},
         {"a later scale first shown as \"nur Skala\" after the order was corrected",
          [&] {
              startSeries("3");
@@ -2613,6 +2651,9 @@ TEST_F(PageScaleScaleTest, EveryScaleTextGoesOutAsItsOriginSays)
         }
         ASSERT_EQ(Editor().ActScaleSeries(), c.scale);
         expectShown("opened again");
+        c.back();
+        for (const auto& [name, text] : c.shownBack)
+            EXPECT_EQ(Variable(name.c_str()), text) << name << ": switched back";
     }
 }
 
