@@ -184,18 +184,30 @@ struct ScaleData
     ScaleReading Own;
 };
 
+// A text of a scale and where it comes from. Only texts the order, a conversion or the first
+// scale do not give are kept: those typed, and the copies an earlier layout made of every field.
+struct ScaleText
+{
+    std::string Value; // Windows-1252 bytes
+    // Typed for the scale (an emptied field too): shown, marked and saved as typed. Not typed: a
+    // copy the earlier layout kept of a field shown, the scale's only where nothing gives the field.
+    bool Typed = true;
+    // The conversion shown while a text that depends on one (medium, density ...) was typed: it
+    // shows beside that conversion only. -1 for a text of no conversion.
+    int Conversion = -1;
+
+    bool operator==(const ScaleText&) const = default;
+};
+
 // One scale of a conversion's scale series (the scale subsystem gives it its meaning).
 struct ScaleSeriesEntry
 {
     char ScaleDefinitionFile[128] = {};
-    // Name to value, Windows-1252 bytes.
-    std::map<std::string, std::string> Variables;
-    // The variables are texts typed for the scale. Orders of the earlier layout stored the text
-    // of every field, also those the order fills (false): those are the order's, not typed.
-    bool VariablesTyped = true;
-    // The texts of the scale while it is its own ("nur Skala"): every field it shows then. They
-    // stay the scale's and never show beside a conversion's flows.
-    std::map<std::string, std::string> OwnVariables;
+    // The texts kept for the scale while it shows conversions, by name.
+    std::map<std::string, ScaleText> Variables;
+    // The texts kept for the scale while it is its own ("nur Skala"), by name. Those of a field
+    // that depends on a conversion never show beside one.
+    std::map<std::string, ScaleText> OwnVariables;
     // "YEAR": when the scale was made; empty for a scale not shown yet.
     std::string Year;
     ScaleData Data[2];

@@ -273,12 +273,23 @@ void WriteScaleData(TiXmlElement* scaleData, const ScaleData& data, bool ownScal
             WriteOtherRun(scaleData, readings[i]);
 }
 
-void WriteVariables(TiXmlElement* parent, const std::map<std::string, std::string>& variables)
+// A list whose texts are all typed says so once ("typed" of the list), as this build wrote it
+// before texts carried their own mark; a list with copies of the earlier layout marks each typed
+// text. A typed text of a conversion names it.
+void WriteVariables(TiXmlElement* parent, const std::map<std::string, ScaleText>& variables)
 {
-    for (const auto& [name, value] : variables) {
+    const bool allTyped =
+        std::all_of(variables.begin(), variables.end(), [](const auto& variable) { return variable.second.Typed; });
+    if (allTyped && !variables.empty())
+        SetXmlInt(parent, "typed", 1);
+    for (const auto& [name, text] : variables) {
         TiXmlElement* variable = AddXmlElement(parent, "variable");
         SetXmlText(variable, "name", name);
-        SetXmlText(variable, "value", value);
+        SetXmlText(variable, "value", text.Value);
+        if (!allTyped && text.Typed)
+            SetXmlInt(variable, "typed", 1);
+        if (text.Typed && text.Conversion >= 0)
+            SetXmlInt(variable, "conversion", text.Conversion);
     }
 }
 
@@ -289,15 +300,11 @@ void WriteScales(TiXmlElement* calculation, const COrderDocument& document, cons
         const ScaleSeriesEntry& entry = owner.Scales[std::size_t(index)];
         TiXmlElement* scale = AddXmlElement(element, "scale");
         SetXmlField(scale, "scaledefinitionfile", entry.ScaleDefinitionFile);
-        TiXmlElement* variables = AddXmlElement(scale, "scalevariables");
-        // Marks the texts as typed for the scale; without it they are of the earlier layout.
-        if (entry.VariablesTyped)
-            SetXmlInt(variables, "typed", 1);
-        std::map<std::string, std::string> typed = entry.Variables;
+        std::map<std::string, ScaleText> texts = entry.Variables;
         // The year the scale was made is the scale's; every reader finds it among its texts.
         if (!entry.Year.empty())
-            typed["YEAR"] = entry.Year;
-        WriteVariables(variables, typed);
+            texts["YEAR"] = ScaleText{entry.Year};
+        WriteVariables(AddXmlElement(scale, "scalevariables"), texts);
         const bool ownScale = ScaleBlockConversion(document, owner, index, 0) < 0;
         for (int slot = 0; slot < 2; ++slot) {
             const ScaleData& data = entry.Data[slot];
@@ -425,11 +432,18 @@ struct ScaleOrigins
     std::vector<PlainPoints> texts;
 };
 
-void ReadVariables(const TiXmlElement* parent, std::map<std::string, std::string>& variables)
+// Texts without a mark of their own or of their list are copies of the earlier layout, which
+// kept every field a scale showed (its own texts too, before they carried marks).
+void ReadVariables(const TiXmlElement* parent, std::map<std::string, ScaleText>& variables)
 {
+    const bool allTyped = parent && XmlInt(parent, "typed") != 0;
     for (const TiXmlElement* variable = parent ? parent->FirstChildElement("variable") : nullptr; variable;
-         variable = variable->NextSiblingElement("variable"))
-        variables[XmlText(variable, "name")] = XmlText(variable, "value");
+         variable = variable->NextSiblingElement("variable")) {
+        ScaleText& text = variables[XmlText(variable, "name")];
+        text.Value = XmlText(variable, "value");
+        text.Typed = allTyped || XmlInt(variable, "typed") != 0;
+        text.Conversion = text.Typed && variable->Attribute("conversion") ? XmlInt(variable, "conversion") : -1;
+    }
 }
 
 void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumbers& numbers, ScaleOrigins& origins,
@@ -437,13 +451,10 @@ void ReadScale(const TiXmlElement* element, ScaleSeriesEntry& entry, CFileNumber
 {
     ScaleSeriesEntry::Init(&entry);
     ReadXmlField(element, "scaledefinitionfile", entry.ScaleDefinitionFile);
-    if (const TiXmlElement* variables = element->FirstChildElement("scalevariables")) {
-        entry.VariablesTyped = XmlInt(variables, "typed") != 0;
-        ReadVariables(variables, entry.Variables);
-    }
+    ReadVariables(element->FirstChildElement("scalevariables"), entry.Variables);
     // The year the scale was made, also the one an earlier layout stored with every text.
     if (const auto year = entry.Variables.find("YEAR"); year != entry.Variables.end()) {
-        entry.Year = year->second;
+        entry.Year = year->second.Value;
         entry.Variables.erase(year);
     }
     if (const TiXmlElement* own = element->FirstChildElement("ownvariables"))

@@ -340,28 +340,37 @@ void CScaleEditor::ShowEntryPoints()
 
 void CScaleEditor::ShowEntryTexts()
 {
-    // Nothing another scale or mode showed stays; the rest-point labels say what generation
-    // gives them until the entry names its own.
-    m_orderValues.clear();
+    const std::map<std::string, std::string> given = GivenTexts();
+    ScaleSeriesEntry* entry = CurrentEntry();
+    if (entry)
+        SettleKeptTexts(*entry, given);
+    // A later scale follows the texts typed for the first one, apart from those of its own
+    // position and readings.
+    const CalculationRecord* conversion = BoundConversion();
+    const ScaleSeriesEntry* first =
+        entry && m_actScaleSeries > 0 && conversion && conversion->ScaleCount() > 0 ? &conversion->Scales[0] : nullptr;
+    const auto followsFirst = [](const std::string& name) {
+        return name != "KOM_NO" && !(name.size() > 7 && name.compare(0, 3, "_RP") == 0) &&
+               !(name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0);
+    };
     std::vector<std::string> names;
     for (const ScaleVariable& variable : m_scale.Variables())
-        if (!variable.name.empty() && !IsFlowMark(variable.name))
+        if (!variable.name.empty() && variable.name != "YEAR" && !IsFlowMark(variable.name))
             names.push_back(variable.name);
-    for (const std::string& name : names)
-        m_scale.SetVariable(name, name == "RP1" || name == "RP2" ? std::string("RP") : std::string());
-    const ScaleSeriesEntry* entry = CurrentEntry();
-    if (entry) {
-        const auto show = [this](const std::map<std::string, std::string>& texts) {
-            for (const auto& [name, value] : texts)
-                m_scale.SetVariable(name, value);
-        };
-        if (OwnScale()) {
-            show(entry->OwnVariables);
-        } else {
-            // The scale's own texts of fields the order does not fill; the order's follow.
-            show(entry->OwnVariables);
-            show(entry->Variables);
-        }
+    for (const std::string& name : names) {
+        // Nothing another scale or mode showed stays; the rest-point labels say what
+        // generation gives them until a text is typed for them.
+        std::string shown = name == "RP1" || name == "RP2" ? std::string("RP") : std::string();
+        const auto text = given.find(name);
+        const bool orderGives = text != given.end() && !text->second.empty();
+        if (text != given.end())
+            shown = text->second;
+        const ScaleText* kept = entry ? KeptText(*entry, name) : nullptr;
+        if (!kept && first && followsFirst(name))
+            kept = KeptText(*first, name);
+        if (kept && (kept->Typed || !orderGives))
+            shown = kept->Value;
+        m_scale.SetVariable(name, shown);
     }
     // The year the scale was made; a scale not stored yet is made now.
     m_scale.SetVariable("YEAR", entry && !entry->Year.empty() ? entry->Year : std::to_string(Today().year()));
@@ -443,26 +452,8 @@ void CScaleEditor::LoadSeriesEntry()
 
     ShowEntryPoints();
 
-    // A later scale takes the first one's texts, those of a scale of its own too.
-    const auto takeFirsts = [this](std::map<std::string, std::string>& texts,
-                                   const std::map<std::string, std::string>& firsts) {
-        texts = firsts;
-        for (auto& [name, value] : texts) {
-            if ((name.size() > 7 && name.compare(0, 3, "_RP") == 0) ||
-                (name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0))
-                value.clear();
-        }
-        texts["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
-    };
-    if (!isFirst && entry.Variables.empty()) {
-        takeFirsts(entry.Variables, first.Variables);
-        entry.VariablesTyped = first.VariablesTyped;
-    }
-    if (!isFirst && entry.OwnVariables.empty() && !first.OwnVariables.empty())
-        takeFirsts(entry.OwnVariables, first.OwnVariables);
-    // The entry keeps what the user typed; what the order and the conversions give is
-    // taken from them as they are now.
-    ShowEntryTexts();
+    // The entry keeps what the user typed; what the order, the conversions and the first
+    // scale give is taken from them as they are now.
     FillFromConversions();
     RebuildFieldsGrid();
     m_showsEntry = true;
@@ -494,25 +485,11 @@ void CScaleEditor::StoreSeriesEntry()
 
     StorePoints();
 
-    // The entry keeps the texts typed for the scale. A field showing what the order gives
-    // stays the order's: a changed order shows next time. A scale of its own keeps every text
-    // it shows as its own, apart from those typed while it showed a conversion.
-    const bool own = OwnScale();
-    std::map<std::string, std::string>& texts = own ? entry.OwnVariables : entry.Variables;
-    texts.clear();
-    for (int row = 0; row < fields.RowCount(); ++row) {
-        const std::string name = ToCp1252(fields.Text(row, 0));
-        const std::string value = ToCp1252(fields.Text(row, 2));
-        const auto given = m_orderValues.find(name);
-        if (name.empty() || value.empty() || (!own && given != m_orderValues.end() && given->second == value))
-            continue;
-        if (name == "YEAR")
-            entry.Year = value;
-        else
-            texts[name] = value;
-    }
-    if (!own)
-        entry.VariablesTyped = true;
+    // The texts typed went into the entry as they were typed; the year the scale was made is
+    // the one it shows.
+    for (int row = 0; row < fields.RowCount(); ++row)
+        if (fields.Text(row, 0) == QLatin1String("YEAR") && !fields.Text(row, 2).isEmpty())
+            entry.Year = ToCp1252(fields.Text(row, 2));
 }
 
 void CScaleEditor::RegenerateScale(bool rebuildFields)
@@ -580,10 +557,12 @@ QStringList CScaleEditor::WithoutGraduation()
     for (int b = 0; b < 2; ++b)
         if (HasBlock(b) && AwaitsCalculation(b))
             add(LoadResString(IDS_CALCULATE_FIRST).arg(ConversionName(BlockConversion(b))));
-    // Said until the user types the first value read again; the entry keeps those of the
-    // other run, so that they return with it.
+    // A block shown for a conversion without a value read in its run, a fresh scale's, one
+    // whose values are of another run or one that follows the first scale away from its own
+    // pairs: said until the user types the first value read; the entry keeps the others, so
+    // that they return with their run or mode.
     for (int b = 0; b < 2; ++b)
-        if (HasBlock(b) && SktValuesToReadAgain(b) && SktColumnEmpty(b))
+        if (HasBlock(b) && FillsFromConversions() && !AwaitsCalculation(b) && SktColumnEmpty(b))
             add(LoadResString(IDS_READ_SKT_AGAIN).arg(ConversionName(BlockConversion(b))));
     return lines;
 }
@@ -610,7 +589,6 @@ void CScaleEditor::OnDefinitionFileSelected()
 
 void CScaleEditor::OnConversion1Selected()
 {
-    const bool wasOwn = OwnScale();
     const int data = conversion1.SelectedData(-1);
     if (IsConversionIndex(data)) {
         m_scaleOnly = 0;
@@ -620,21 +598,12 @@ void CScaleEditor::OnConversion1Selected()
         m_conversion1 = 0;
     }
     ScaleSeriesEntry* entry = CurrentEntry();
-    if (entry && m_showsEntry) {
-        // A scale made its own keeps the texts it showed, as its own.
-        if (!wasOwn && OwnScale() && entry->OwnVariables.empty())
-            for (const ScaleVariable& variable : m_scale.Variables())
-                if (!variable.name.empty() && variable.name != "YEAR" && !variable.value.empty() &&
-                    !IsFlowMark(variable.name))
-                    entry->OwnVariables[variable.name] = variable.value;
-    }
     if (entry)
         entry->Data[0].Calculation = m_scaleOnly ? -1 : m_conversion1;
-    if (entry && m_showsEntry) {
-        // Only what belongs to the mode, the scale and the definition shows now.
-        ShowEntryTexts();
+    // Only what belongs to the mode, the scale and the definition shows now; the texts follow
+    // with FillScaleVariables.
+    if (entry && m_showsEntry)
         ShowEntryPoints();
-    }
     UpdateControls();
     FillScaleVariables();
     OnSubdivision1Selected();
@@ -769,7 +738,6 @@ void CScaleEditor::ClearScaleSeries()
 void CScaleEditor::ResetEditor()
 {
     m_showsEntry = false;
-    m_orderValues.clear();
     definition.selected = -1;
     m_scale.Clear();
     InitPointGrid();
@@ -807,8 +775,7 @@ void CScaleEditor::OnOutput()
 {
     // The order's texts as the databases installed now name them, as the printed report has
     // them: an update may have replaced them while the scale was shown.
-    if (FillsFromConversions())
-        FillScaleVariables();
+    FillScaleVariables();
     // A plate marked without graduation is lost.
     if (RefusedWithoutGraduation())
         return;

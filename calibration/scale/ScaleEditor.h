@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@ struct CalculationRecord;
 struct ScaleSeriesEntry;
 struct ScaleData;
 struct ScaleReading;
+struct ScaleText;
 class QPrinter;
 
 // A drop-down list: texts with item data, one selection, enabled or not.
@@ -229,9 +229,20 @@ private:
     void LoadDefinition(int item);
     // The conversions and the scale-only state of the entry are the page's while it shows it.
     void TakeConversions(const ScaleSeriesEntry& entry);
-    // The variables the order and the chosen conversions give, and their flows in the point
-    // grid; false (nothing filled) without conversions to fill from.
+    // The scale's texts (ShowEntryTexts), and the chosen conversions' flows in the point grid;
+    // false (no flows filled) without conversions to fill from.
     bool FillFromConversions();
+    // The texts the order gives the scale's fields now, by name: through the conversions the
+    // scale shows, a scale of its own through the conversion whose series it is.
+    std::map<std::string, std::string> GivenTexts();
+    // The text the entry keeps for the field in the mode shown: typed in this mode (beside the
+    // conversion shown, for a field that depends on one), else typed in the other mode for a
+    // field of no conversion; null when none applies.
+    const ScaleText* KeptText(const ScaleSeriesEntry& entry, const std::string& name) const;
+    // The shown entry's texts of the mode shown, told apart once the order's texts are known:
+    // a copy of the earlier layout goes where the order gives the field, else it is typed; a
+    // text typed before texts named their conversion is of the one shown.
+    void SettleKeptTexts(ScaleSeriesEntry& entry, const std::map<std::string, std::string>& given);
     bool FillsFromConversions() const;
     // The conversion has results, and they belong to its inputs as they are now.
     bool ResultsCurrent(int conversion) const;
@@ -251,9 +262,9 @@ private:
     // The entry's points of every block as its mode shows them: the grid never keeps what it
     // held for another mode, scale or definition.
     void ShowEntryPoints();
-    // The entry's texts as its mode shows them: a scale of its own its own texts, one showing
-    // conversions the texts typed for it (those of fields the order does not fill also its
-    // own ones); the order's follow from FillFromConversions. YEAR is when the scale was made.
+    // The entry's texts as its mode shows them, field by field: a text typed for the scale
+    // (an emptied field too); else, on a later scale, one typed for the first scale; else what
+    // the order gives now; else a copy of the earlier layout. YEAR is when the scale was made.
     void ShowEntryTexts();
     // The scale shows no conversion: its points and texts are its own.
     bool OwnScale() const { return !FillsFromConversions(); }
@@ -272,8 +283,6 @@ private:
     QStringList WithoutGraduation();
     // A scale without graduation goes nowhere: the box says why.
     bool RefusedWithoutGraduation();
-    // The order's tag number where a scale shows it for want of its own; null where none does.
-    std::optional<std::string> OrderTagNo() const;
     bool IsConversionIndex(int index) const;
     void OutputToPrinter();
     void OutputToLaser();
@@ -282,9 +291,6 @@ private:
     CScale m_scale;
     CScaleRendererFoba m_laser;
     const CResultsValidity* m_validity = nullptr;
-    // The values the order and the conversions give the scale's fields as last filled: a field
-    // holding one of them is not the scale's own and follows the order.
-    std::map<std::string, std::string> m_orderValues;
     // Real file names of the definition items, by item data.
     QStringList m_definitionFiles;
     int m_scaleOnly = 0;
@@ -301,6 +307,10 @@ private:
 
 // The flow marks generation makes: "Q<b>_<i>".
 bool IsFlowMark(const std::string& name);
+
+// The block (0, 1) whose conversion gives the text of that name (medium, density ...); -1 for a
+// text that depends on no conversion.
+int ScaleTextBlock(const std::string& name);
 
 // The order's "<SubPositionNo>/<ComissionNo>.<position, three digits>" (Windows-1252).
 std::string ScaleKomNo(int position);

@@ -163,17 +163,26 @@ void CScaleEditor::OnFieldEdited(int row)
     const std::string value = ToCp1252(fields.Text(row, 2));
     if (name.empty())
         return;
-    if (m_scale.FindVariable(name, nullptr)) {
+    if (ScaleVariable shown; m_scale.FindVariable(name, &shown)) {
+        // A field left as it shows is not typed: it goes on following what gives it.
+        if (shown.value == value)
+            return;
         m_scale.SetVariable(name, value);
         RegenerateScale(false);
     }
     ScaleSeriesEntry* entry = CurrentEntry();
     if (!entry)
         return;
-    if (name == "YEAR")
+    if (name == "YEAR") {
         entry->Year = value;
-    else
-        (OwnScale() ? entry->OwnVariables : entry->Variables)[name] = value;
+        return;
+    }
+    // Typed, an emptied field too, for the mode shown; a text of a field that depends on a
+    // conversion, for the conversion shown.
+    const bool own = OwnScale();
+    const int block = ScaleTextBlock(name);
+    (own ? entry->OwnVariables : entry->Variables)[name] =
+        ScaleText{value, true, !own && block >= 0 ? BlockConversion(block) : -1};
 }
 
 void CScaleEditor::FillLayerGrid()

@@ -22,9 +22,7 @@ void CopyScaleSeriesEntries(ScaleSeriesEntry* target, const ScaleSeriesEntry* so
         ScaleSeriesEntry::Init(&target[i]);
         std::copy(std::begin(source[i].ScaleDefinitionFile), std::end(source[i].ScaleDefinitionFile),
                   target[i].ScaleDefinitionFile);
-        for (const auto& [name, value] : source[i].Variables)
-            target[i].Variables[name] = value;
-        target[i].VariablesTyped = source[i].VariablesTyped;
+        target[i].Variables = source[i].Variables;
         target[i].OwnVariables = source[i].OwnVariables;
         target[i].Year = source[i].Year;
         for (int b = 0; b < 2; ++b) {

@@ -1,6 +1,8 @@
 // The scale's text variables from the order and the conversions chosen for its blocks, so
 // that a scale shows the texts the printed report shows.
 
+#include <cstring>
+
 #include "FixedText.h"
 #include "InstalledDatabase.h"
 #include "MediumNormValues.h"
@@ -69,44 +71,56 @@ QStringList CScaleEditor::ConversionFlowTexts(int conversion) const
     return texts;
 }
 
-std::optional<std::string> CScaleEditor::OrderTagNo() const
+int ScaleTextBlock(const std::string& name)
 {
-    if (!FillsFromConversions() || m_actScaleSeries != 0)
-        return std::nullopt;
-    return std::string(FixedTextBytes(g_orderDocument.Header.TagNo));
+    static const char* const kConversionTexts[] = {"MEDIUM",   "DENSITY",     "VISCOSITY",
+                                                   "PRESSURE", "TEMPERATURE", "FLOW_DIM"};
+    for (const char* text : kConversionTexts) {
+        if (name == text)
+            return 0;
+        if (name.size() == std::strlen(text) + 1 && name.compare(0, name.size() - 1, text) == 0 && name.back() == '2')
+            return 1;
+    }
+    return -1;
 }
 
 bool CScaleEditor::FillFromConversions()
 {
+    ShowEntryTexts();
     if (!FillsFromConversions())
         return false;
+    // The conversions' flows, each beside the SKT value read at it in their run as it is now.
+    const ScaleSeriesEntry* entry = CurrentEntry();
+    for (int b = 0; b < (m_scale.HasSecondBlock() ? 2 : 1); ++b) {
+        const QStringList flows = ConversionFlowTexts(BlockConversion(b));
+        ShowPoints(entry ? entry->Data[b] : ScaleData{}, b, &flows);
+    }
+    Changed(PART_POINTS);
+    return true;
+}
+
+std::map<std::string, std::string> CScaleEditor::GivenTexts()
+{
+    std::map<std::string, std::string> given;
+    // A scale of its own shows what the order gives through the conversion whose series it is.
+    const bool fromConversions = FillsFromConversions();
+    const int first = fromConversions ? m_conversion1 : m_bound;
+    if (!IsConversionIndex(first))
+        return given;
+    const int secondIndex = fromConversions || IsConversionIndex(m_conversion2) ? m_conversion2 : m_bound;
     // The device texts of the databases installed now, as the printed report reads them: an
     // update may have replaced them.
     FollowInstalledDatabases();
-    const bool second = m_scale.HasSecondBlock();
 
     COsrReport report;
     report.SetLanguage(m_scale.GetLanguage() == "german" ? QStringLiteral("DE") : QStringLiteral("EN"));
     report.SetDocument(&g_orderDocument);
-    const CalculationRecord& c1 = g_orderDocument.Calculations[std::size_t(m_conversion1)];
-    const CalculationRecord* c2 = second ? &g_orderDocument.Calculations[std::size_t(m_conversion2)] : nullptr;
+    const CalculationRecord& c1 = g_orderDocument.Calculations[std::size_t(first)];
+    const CalculationRecord* c2 = m_scale.HasSecondBlock() && IsConversionIndex(secondIndex)
+                                      ? &g_orderDocument.Calculations[std::size_t(secondIndex)]
+                                      : nullptr;
     const auto expand = [&report](const char* text, const CalculationRecord& conversion) {
         return ToCp1252(report.ExpandVariables(QString::fromLatin1(text), conversion));
-    };
-    // A text typed for the scale stays the scale's; a field nobody typed shows the order. The
-    // earlier layout stored the text of every field: where the order gives one, its copy was
-    // none typed.
-    const ScaleSeriesEntry* entry = CurrentEntry();
-    m_orderValues.clear();
-    const auto set = [this, entry](const char* name, const std::string& value) {
-        m_orderValues[name] = value;
-        std::string shown = value;
-        if (entry && (entry->VariablesTyped || value.empty())) {
-            const auto own = entry->Variables.find(name);
-            if (own != entry->Variables.end() && !own->second.empty())
-                shown = own->second;
-        }
-        m_scale.SetVariable(name, shown);
     };
     // Choosing a conversion here never changes what a calculation reads: a gas density in
     // kg/m³ is shown at normal conditions, worked out from the order's own values on a copy,
@@ -130,36 +144,71 @@ bool CScaleEditor::FillFromConversions()
         return expand("$SUB_FLOW_UNI", conversion);
     };
 
-    set("TYPE", expand("$DEVICETYPE", c1));
-    set("CONE_NO", expand("$CONE_TYPE", c1));
-    set("FLOAT_SHAPE", expand("$FLOAT_SHAPE", c1));
-    set("KOM_NO", ScaleKomNo(m_actScaleSeries + 1));
-    set("TAG_NO", OrderTagNo().value_or(std::string()));
-    set("MEDIUM", MediumName(c1.Media[0]));
-    if (c2)
-        set("MEDIUM2", MediumName(c2->Media[0]));
-    set("DENSITY", density(c1));
-    if (c2)
-        set("DENSITY2", density(*c2));
-    set("VISCOSITY", expand("$SUB_VISC_VAL $SUB_VISC_UNI", c1));
-    if (c2)
-        set("VISCOSITY2", expand("$SUB_VISC_VAL $SUB_VISC_UNI", *c2));
-    set("PRESSURE", expand("$SUB_PRESS_VAL $SUB_PRESS_UNI", c1));
-    if (c2)
-        set("PRESSURE2", expand("$SUB_PRESS_VAL $SUB_PRESS_UNI", *c2));
-    set("TEMPERATURE", expand("$SUB_TEMP_VAL $SUB_TEMP_UNI", c1));
-    if (c2)
-        set("TEMPERATURE2", expand("$SUB_TEMP_VAL $SUB_TEMP_UNI", *c2));
-    set("FLOW_DIM", flowUnit(c1));
-    if (c2)
-        set("FLOW_DIM2", flowUnit(*c2));
-    set("RP", "RP");
-
-    // The conversions' flows, each beside the SKT value read at it in their run as it is now.
-    for (int b = 0; b < (c2 ? 2 : 1); ++b) {
-        const QStringList flows = ConversionFlowTexts(BlockConversion(b));
-        ShowPoints(entry ? entry->Data[b] : ScaleData{}, b, &flows);
+    given["TYPE"] = expand("$DEVICETYPE", c1);
+    given["CONE_NO"] = expand("$CONE_TYPE", c1);
+    given["FLOAT_SHAPE"] = expand("$FLOAT_SHAPE", c1);
+    given["KOM_NO"] = ScaleKomNo(m_actScaleSeries + 1);
+    // Every scale of the series is of the order's measuring point.
+    given["TAG_NO"] = std::string(FixedTextBytes(g_orderDocument.Header.TagNo));
+    given["RP"] = "RP";
+    const struct
+    {
+        const char* name;
+        const CalculationRecord* conversion;
+    } blocks[] = {{"", &c1}, {"2", c2}};
+    for (const auto& [suffix, conversion] : blocks) {
+        if (!conversion)
+            continue;
+        const std::string end = suffix;
+        given["MEDIUM" + end] = MediumName(conversion->Media[0]);
+        given["DENSITY" + end] = density(*conversion);
+        given["VISCOSITY" + end] = expand("$SUB_VISC_VAL $SUB_VISC_UNI", *conversion);
+        given["PRESSURE" + end] = expand("$SUB_PRESS_VAL $SUB_PRESS_UNI", *conversion);
+        given["TEMPERATURE" + end] = expand("$SUB_TEMP_VAL $SUB_TEMP_UNI", *conversion);
+        given["FLOW_DIM" + end] = flowUnit(*conversion);
     }
-    Changed(PART_POINTS);
-    return true;
+    return given;
+}
+
+const ScaleText* CScaleEditor::KeptText(const ScaleSeriesEntry& entry, const std::string& name) const
+{
+    const bool own = OwnScale();
+    const int block = ScaleTextBlock(name);
+    const auto find = [&name](const std::map<std::string, ScaleText>& texts) -> const ScaleText* {
+        const auto found = texts.find(name);
+        return found == texts.end() ? nullptr : &found->second;
+    };
+    const ScaleText* text = find(own ? entry.OwnVariables : entry.Variables);
+    if (text && (own || block < 0 || text->Conversion < 0 || text->Conversion == BlockConversion(block)))
+        return text;
+    // A typed text of no conversion is the scale's in either mode.
+    if (block < 0) {
+        const ScaleText* other = find(own ? entry.Variables : entry.OwnVariables);
+        if (other && other->Typed)
+            return other;
+    }
+    return nullptr;
+}
+
+void CScaleEditor::SettleKeptTexts(ScaleSeriesEntry& entry, const std::map<std::string, std::string>& given)
+{
+    const bool own = OwnScale();
+    std::map<std::string, ScaleText>& texts = own ? entry.OwnVariables : entry.Variables;
+    for (auto it = texts.begin(); it != texts.end();) {
+        ScaleText& text = it->second;
+        const int block = ScaleTextBlock(it->first);
+        // A field the definition does not show tells nothing of the copy.
+        if (!text.Typed && m_scale.FindVariable(it->first, nullptr)) {
+            const auto found = given.find(it->first);
+            if (found != given.end() && !found->second.empty()) {
+                it = texts.erase(it);
+                continue;
+            }
+            text.Typed = true;
+        }
+        // Typed before texts named their conversion: of the one it shows.
+        if (text.Typed && !own && block >= 0 && text.Conversion < 0)
+            text.Conversion = BlockConversion(block);
+        ++it;
+    }
 }

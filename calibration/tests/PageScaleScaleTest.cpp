@@ -86,6 +86,16 @@ QStringList GeneratedTexts(const CScale& scale)
     return texts;
 }
 
+// The text a scale file holds for the text objects that show a variable; "?" when none does.
+std::string FileText(const CScale& scale, const std::string& variable)
+{
+    for (const auto& layer : scale.Layers())
+        for (const auto& object : layer->Objects())
+            if (object->GetType() == "TEXT" && static_cast<const CScaleText*>(object.get())->m_variable == variable)
+                return static_cast<const CScaleText*>(object.get())->m_text;
+    return "?";
+}
+
 QString PdfText(const QString& path)
 {
     const ProcessOutcome outcome =
@@ -196,9 +206,9 @@ protected:
         ProcessEvents();
     }
     // A manual scale series of the sample order, its first scale confirmed, then grown to count.
-    void StartManualSeries(const QString& count)
+    void StartManualSeries(const QString& count, const COrderDocument& order = TestOrder())
     {
-        Start();
+        Start(order);
         WhenModal<CScaleEditSeriesDlg>([](CScaleEditSeriesDlg* dialog) {
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
         });
@@ -503,13 +513,14 @@ TEST_F(PageScaleScaleTest, SeriesNavigationInheritanceAndResizing)
 
     Click(CPageScaleScale::IDC_NEXT_SCALE);
     ASSERT_EQ(Editor().ActScaleSeries(), 1);
-    // The second scale takes the first one's choices, flows and variables.
+    // The second scale takes the first one's choices, flows and typed texts.
     const ScaleSeriesEntry& second = Water().Scales[1];
     EXPECT_EQ(second.Data[0].Calculation, 0);
     EXPECT_EQ(second.Data[0].Subdivisions, 5);
     EXPECT_TRUE(second.Data[0].Skt.empty()) << "the conversion's flows, nothing read at them yet";
-    EXPECT_EQ(second.Variables.at("KOM_NO"), "6/4711.002");
-    EXPECT_EQ(second.Variables.at("TAG_NO"), "FI 7");
+    EXPECT_TRUE(second.Variables.empty()) << "nothing typed for it: it follows the first scale and the order";
+    EXPECT_EQ(Variable("KOM_NO"), "6/4711.002");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("Wasser 20 C"));
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_SUBDIVISIONS1)->currentText(), QStringLiteral("5"));
     EXPECT_FALSE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
@@ -569,7 +580,7 @@ TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
     for (int i = 0; i < 3; ++i) {
         ScaleSeriesEntry::Init(&conversion.Scales[std::size_t(i)]);
         CopyFixedText(conversion.Scales[std::size_t(i)].ScaleDefinitionFile, "Horizontal");
-        conversion.Scales[std::size_t(i)].Variables["KOM_NO"] = std::to_string(i);
+        conversion.Scales[std::size_t(i)].Variables["KOM_NO"] = ScaleText{std::to_string(i)};
         conversion.Scales[std::size_t(i)].Data[1].Q = {double(i)};
     }
     const std::vector<ScaleSeriesEntry> before = conversion.Scales;
@@ -584,8 +595,8 @@ TEST_F(PageScaleScaleTest, SeriesEntriesAreDeepCopiesThatKeepTheirPlaces)
 
     std::vector<ScaleSeriesEntry> copy(2);
     CopyScaleSeriesEntries(copy.data(), conversion.Scales.data(), 2);
-    copy[1].Variables["KOM_NO"] = "changed";
-    EXPECT_EQ(conversion.Scales[1].Variables["KOM_NO"], "1");
+    copy[1].Variables["KOM_NO"] = ScaleText{"changed"};
+    EXPECT_EQ(conversion.Scales[1].Variables["KOM_NO"].Value, "1");
     EXPECT_STREQ(copy[1].ScaleDefinitionFile, "Horizontal");
 }
 
@@ -728,7 +739,7 @@ TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
                                ScaleGridCell{QStringLiteral("16 bar"), false, false, {}}});
     Editor().OnFieldEdited(fieldModel.RowCount() - 1);
     EXPECT_FALSE(Editor().Scale().FindVariable("TEST_PRESSURE", nullptr));
-    EXPECT_EQ(Water().Scales[0].Variables.at("TEST_PRESSURE"), "16 bar");
+    EXPECT_EQ(Water().Scales[0].Variables.at("TEST_PRESSURE").Value, "16 bar");
 }
 
 TEST_F(PageScaleScaleTest, AVariableAboveTheUsersLevelIsReadOnly)
@@ -932,7 +943,7 @@ TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
         const ScaleSeriesEntry& entry = Water().Scales[0];
         EXPECT_STREQ(entry.ScaleDefinitionFile, "Horizontal");
         EXPECT_EQ(entry.Data[0].Skt, (std::vector<double>{0, 100}));
-        EXPECT_EQ(entry.Variables.at("TAG_NO"), "FI 9");
+        EXPECT_EQ(entry.Variables.at("TAG_NO").Value, "FI 9");
     }
     ClickCommand(0x3F07);
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
@@ -990,7 +1001,7 @@ TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)
     EXPECT_TRUE(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->isEnabled());
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
     EXPECT_EQ(Page().PointGrid()->GetItemText(4, 1), QStringLiteral("100,0"));
-    EXPECT_EQ(Water().Scales[2].Variables.at("TAG_NO"), "FI 3");
+    EXPECT_EQ(Water().Scales[2].Variables.at("TAG_NO").Value, "FI 3");
     EXPECT_STREQ(Water().Scales[2].ScaleDefinitionFile, "Horizontal");
 }
 
@@ -1074,7 +1085,7 @@ namespace {
 std::string VariableOf(const ScaleSeriesEntry& entry, const char* name)
 {
     const auto found = entry.Variables.find(name);
-    return found == entry.Variables.end() ? std::string() : found->second;
+    return found == entry.Variables.end() ? std::string() : found->second.Value;
 }
 
 } // namespace
@@ -1203,6 +1214,11 @@ TEST_F(PageScaleScaleTest, EachScaleShowsTheConversionsItWasMadeFor)
     EXPECT_EQ(conversion1->currentText(), QStringLiteral("Wasser 20 C"));
     EXPECT_EQ(Variable("MEDIUM"), "Wasser");
     EXPECT_EQ(PointColumn(0), water);
+    // Read on both blocks: a scale without a value read in its run is not saved.
+    for (const int column : {1, 3}) {
+        TypeIntoCell(Page().PointGrid(), 0, column, QStringLiteral("0"));
+        TypeIntoCell(Page().PointGrid(), 4, column, QStringLiteral("100"));
+    }
     const COrderDocument saved = SaveAndReload(QStringLiteral("conversions.xml"));
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
     EXPECT_EQ(saved.Calculations[0].Scales[0].Data[0].Calculation, 2);
@@ -1362,8 +1378,12 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
             PickInList(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION), QString::fromLatin1(c.definition));
             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1),
                        c.block == 1 ? QStringLiteral("Luft") : QStringLiteral("Wasser 20 C"));
-            if (c.block == 1)
+            if (c.block == 1) {
                 PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+                // Air read, so that only water's block has something to say.
+                for (int row = 0; row < 5; ++row)
+                    TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 20 * row));
+            }
         };
         ClickCommand(kOrderPage);
         UseOrder(TestOrder());
@@ -1446,7 +1466,7 @@ TEST_F(PageScaleScaleTest, AScaleTakesNoFlowsFromResultsOfEarlierInputs)
         EXPECT_EQ(Page().PointGrid()->GetItemText(9, flowColumn), QStringLiteral("150,0"));
         EXPECT_TRUE(Page().PointGrid()->item(0, sktColumn)->flags() & Qt::ItemIsEditable);
         EXPECT_EQ(Page().PointGrid()->GetItemText(0, sktColumn), QString());
-        EXPECT_EQ(label->isVisible(), c.madeBefore);
+        EXPECT_TRUE(label->isVisible()) << "nothing read in this run yet";
     }
 }
 
@@ -1457,6 +1477,8 @@ TEST_F(PageScaleScaleTest, EveryScaleKeepsTheTextsTypedForIt)
 {
     StartManualSeries(QStringLiteral("2"));
     ChooseScale(QStringLiteral("Vertical"), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("0"));
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
     const auto type = [this](const QString& text) {
         TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QStringLiteral("RP1")), 2, text);
     };
@@ -1772,13 +1794,16 @@ TEST_F(PageScaleScaleTest, ATextTypedForAFieldTheOrderFillsStaysTheScales)
     EXPECT_EQ(Variable("MEDIUM"), "Wasser VE");
     Click(CPageScaleScale::IDC_PREV_SCALE);
 
+    // Read at the flows of the density the order has now.
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 10 * row));
     const Output output = PutOut(QStringLiteral("typed-medium"));
     EXPECT_TRUE(output.paper.contains(QStringLiteral("Wasser VE"))) << output.paper.toStdString();
     EXPECT_TRUE(output.laser.contains(QStringLiteral("Wasser VE")));
     const COrderDocument saved = SaveAndReload(QStringLiteral("typed-medium-again.xml"));
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "MEDIUM"), "Wasser VE");
-    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "MEDIUM"), "Wasser VE");
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[1], "MEDIUM"), "") << "the first scale's, followed";
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "DENSITY"), "") << "the order's, not the scale's";
 }
 
@@ -1794,14 +1819,15 @@ TEST_F(PageScaleScaleTest, AnOrderOfTheEarlierLayoutShowsTheMediumOfTheOrderNow)
     CopyFixedText(scale.ScaleDefinitionFile, "Vertical");
     scale.Data[0].Calculation = 0;
     scale.Data[0].Subdivisions = 1;
-    scale.Variables = {{"TYPE", "RA 99"}, {"FLOW_DIM", "l/h"}, {"DENSITY", "0,9982 kg/l"}, {"MEDIUM", "Wasser"}};
+    scale.Variables = {{"TYPE", ScaleText{"RA 99", false}},
+                       {"FLOW_DIM", ScaleText{"l/h", false}},
+                       {"DENSITY", ScaleText{"0,9982 kg/l", false}},
+                       {"MEDIUM", ScaleText{"Wasser", false}}};
     order.Calculations[0].Scales = {scale};
     const QString path = ProgramFolder() + "earlier-layout.xml";
     ASSERT_TRUE(order.SaveXml(path, false));
-    QByteArray text = m_programFolder.Read(QStringLiteral("earlier-layout.xml"));
-    ASSERT_TRUE(text.contains("<scalevariables typed=\"1\">"));
-    text.replace("<scalevariables typed=\"1\">", "<scalevariables>");
-    m_programFolder.Write(QStringLiteral("earlier-layout.xml"), text);
+    ASSERT_FALSE(m_programFolder.Read(QStringLiteral("earlier-layout.xml")).contains("typed="))
+        << "copies of every field, as the earlier layout kept them";
 
     ASSERT_TRUE(StartMainWindow());
     ASSERT_TRUE(App().LoadOrderFile(path));
@@ -1819,6 +1845,8 @@ TEST_F(PageScaleScaleTest, AnOrderOfTheEarlierLayoutShowsTheMediumOfTheOrderNow)
     EXPECT_TRUE(density.startsWith(QStringLiteral("0,8"))) << density.toStdString();
     EXPECT_NE(Variable("TYPE"), "RA 99");
 
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 10 * row));
     const Output output = PutOut(QStringLiteral("earlier-layout"));
     for (const QString& shown : {QStringLiteral("Spiritus"), density}) {
         EXPECT_TRUE(output.paper.contains(shown)) << shown.toStdString() << "\n" << output.paper.toStdString();
@@ -1830,7 +1858,8 @@ TEST_F(PageScaleScaleTest, AnOrderOfTheEarlierLayoutShowsTheMediumOfTheOrderNow)
     }
     const COrderDocument saved = SaveAndReload(QStringLiteral("earlier-layout-saved.xml"));
     ASSERT_EQ(saved.Calculations[0].ScaleCount(), 1);
-    EXPECT_TRUE(saved.Calculations[0].Scales[0].VariablesTyped);
+    for (const auto& [name, text] : saved.Calculations[0].Scales[0].Variables)
+        EXPECT_TRUE(text.Typed) << name;
     for (const char* name : {"TYPE", "FLOW_DIM", "DENSITY", "MEDIUM"})
         EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], name), "") << name << ": the order's, not the scale's";
 }
@@ -2269,8 +2298,7 @@ TEST_F(PageScaleScaleTest, EveryTextKeepsItsOriginAndTheYearTheScaleWasMade)
     const ScaleSeriesEntry& scale = saved.Calculations[0].Scales[0];
     EXPECT_EQ(scale.Year, "2026");
     for (const char* name : names) {
-        const auto kept = scale.OwnVariables.find(name);
-        EXPECT_TRUE(kept != scale.OwnVariables.end() && kept->second == order[name]) << name;
+        EXPECT_EQ(scale.OwnVariables.count(name), 0u) << name << ": the order's, kept nowhere";
         EXPECT_EQ(Variable(name), order[name]) << name;
     }
     EXPECT_EQ(Variable("YEAR"), "2026");
@@ -2296,7 +2324,7 @@ TEST_F(PageScaleScaleTest, EveryTextKeepsItsOriginAndTheYearTheScaleWasMade)
     EXPECT_FALSE(output.laser.contains(QStringLiteral("Oel")));
     EXPECT_FALSE(output.laser.contains(QStringLiteral("0,85 kg/l")));
     EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "MEDIUM"), "") << "the order's, not typed over it";
-    EXPECT_EQ(saved.Calculations[0].Scales[0].OwnVariables.at("MEDIUM"), "Oel");
+    EXPECT_EQ(saved.Calculations[0].Scales[0].OwnVariables.at("MEDIUM").Value, "Oel");
     // Its own again: its own texts come back.
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
     EXPECT_EQ(Variable("MEDIUM"), "Oel");
@@ -2331,4 +2359,339 @@ TEST_F(PageScaleScaleTest, AStaticPlateGoesOutAndATypedRestPointLabelStays)
     const Output output = PutOut(QStringLiteral("static"));
     EXPECT_EQ(m_notifier.boxes.size(), boxes);
     EXPECT_FALSE(output.laser.isEmpty());
+}
+
+// Every text of a scale carries its origin field by field. A text typed (an emptied field too)
+// is what the preview shows, the laser marks, the printer prints and the scale file holds, and
+// what the order file keeps as typed, whatever the file's layout and the scale's mode; a text
+// nobody typed follows the order, the conversion and the first scale as they are now, and is
+// kept nowhere. Each case ends on one scale: shown, put out, saved with "Speichern", opened
+// again and shown and marked once more.
+TEST_F(PageScaleScaleTest, EveryScaleTextGoesOutAsItsOriginSays)
+{
+    const auto field = [this](const char* name, const QString& text) {
+        TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QString::fromLatin1(name)), 2, text);
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromUtf8(name));
+    };
+    // SKT values read for the flows the scale shows, so that it goes out.
+    const auto readSkt = [this] {
+        for (int row = 0; row < 5; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+    };
+    // Flows and SKT values of a scale of its own.
+    const auto typeOwnPoints = [this] {
+        for (int row = 0; row < 3; ++row) {
+            TypeIntoCell(Page().PointGrid(), row, 0, QString::number(1000 - 400 * row));
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 40 * row));
+        }
+    };
+    const auto next = [this] { Click(CPageScaleScale::IDC_NEXT_SCALE); };
+    const auto previous = [this] { Click(CPageScaleScale::IDC_PREV_SCALE); };
+    // Kom.Nr. and tag corrected on the order page.
+    const auto correctOrder = [this](const char* comission, const char* tag) {
+        ClickCommand(kOrderPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_COMISSION_NO), QString::fromLatin1(comission));
+        TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QString::fromLatin1(tag));
+        ClickCommand(kScalePage);
+    };
+    // An order of the earlier layout: one "Horizontal" scale on "Wasser 20 C" (own: "nur
+    // Skala"), its texts copies of every field it showed, no mark of any.
+    const auto openEarlierLayout = [this](bool own) {
+        COrderDocument order = OrderWithOil();
+        ScaleSeriesEntry scale;
+        ScaleSeriesEntry::Init(&scale);
+        CopyFixedText(scale.ScaleDefinitionFile, "Horizontal");
+        scale.Data[0].Calculation = own ? -1 : 0;
+        scale.Data[0].Subdivisions = 1;
+        scale.Variables = {{"TYPE", ScaleText{"RA 99", false}},
+                           {"KOM_NO", ScaleText{"6/4711.001", false}},
+                           {"TAG_NO", ScaleText{"FI 101", false}},
+                           {"MEDIUM", ScaleText{"Wasser", false}},
+                           {"FLOW_DIM", ScaleText{"l/h", false}}};
+        order.Calculations[0].Scales = {scale};
+        const QString path = ProgramFolder() + "earlier-texts.xml";
+        ASSERT_TRUE(order.SaveXml(path, false));
+        QByteArray text = m_programFolder.Read(QStringLiteral("earlier-texts.xml"));
+        text.replace("<ownvariables />", "");
+        ASSERT_TRUE(text.contains("<scalevariables>")) << text.toStdString();
+        ASSERT_FALSE(text.contains("typed=")) << text.toStdString();
+        m_programFolder.Write(QStringLiteral("earlier-texts.xml"), text);
+        ASSERT_TRUE(StartMainWindow());
+        ASSERT_TRUE(App().LoadOrderFile(path));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+    };
+    // The order saved through the main window and opened again, the scale page shown.
+    const auto reopen = [this](const QString& name) {
+        ClickCommand(kOrderPage);
+        const QString path = ProgramFolder() + name;
+        m_notifier.fileAnswers.push_back(path);
+        TriggerMenu(ID_FILE_SAVE);
+        ASSERT_TRUE(App().LoadOrderFile(path));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+    };
+    const auto startSeries = [&](const char* count) {
+        StartManualSeries(QString::fromLatin1(count), OrderWithOil());
+        ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+        readSkt();
+    };
+
+    using Texts = std::map<std::string, std::string>;
+    const struct
+    {
+        const char* name;
+        std::function<void()> steps;
+        int scale;       // the scale looked at
+        Texts shown;     // every output and the scale file
+        Texts typed;     // the order file: the texts typed for the scale, in the mode it shows
+        QStringList off; // on no plate
+        // After the order was opened again: a switch back, and what the scale shows then.
+        std::function<void()> back = [] {};
+        Texts shownBack = {};
+    } cases[] = {
+        {"typed on an order of the earlier layout",
+         [&] {
+             openEarlierLayout(false);
+             readSkt();
+             field("MEDIUM", QStringLiteral("Wasser-X"));
+             field("TAG_NO", QStringLiteral("FI 101-X"));
+         },
+         0,
+         {{"MEDIUM", "Wasser-X"}, {"TAG_NO", "FI 101-X"}, {"KOM_NO", "6/4711.001"}, {"FLOW_DIM", "l/h"}},
+         {{"MEDIUM", "Wasser-X"}, {"TAG_NO", "FI 101-X"}},
+         {"RA 99"}},
+        {"typed on a scale of its own of the earlier layout, saved by this build and opened again",
+         [&] {
+             openEarlierLayout(true);
+             typeOwnPoints();
+             reopen(QStringLiteral("earlier-own.xml"));
+             conversion1("Wasser 20 C");
+             readSkt();
+             field("MEDIUM", QStringLiteral("Wasser-X"));
+         },
+         0,
+         {{"MEDIUM", "Wasser-X"}, {"TAG_NO", "FI 101"}, {"KOM_NO", "6/4711.001"}},
+         {{"MEDIUM", "Wasser-X"}},
+         {"Wasser", "RA 99"}},
+        {"typed beside a conversion, then the conversion changed",
+         [&] {
+             startSeries("1");
+             field("MEDIUM", QStringLiteral("Wasser-X"));
+             conversion1("Oel 40 C");
+             readSkt();
+         },
+         0,
+         {{"MEDIUM", "Oel"}, {"TAG_NO", "FI 101"}},
+         {{"MEDIUM", "Wasser-X"}},
+         {"Wasser-X", "Wasser"},
+         [&] { conversion1("Wasser 20 C"); },
+         {{"MEDIUM", "Wasser-X"}}},
+        {"a field the order fills emptied",
+         [&] {
+             startSeries("1");
+             field("TAG_NO", QString());
+         },
+         0,
+         {{"TAG_NO", ""}, {"KOM_NO", "6/4711.001"}, {"MEDIUM", "Wasser"}},
+         {{"TAG_NO", ""}},
+         {"FI 101"}},
+        {"the order corrected between the scales, switched to and from \"nur Skala\"",
+         [&] {
+             startSeries("3");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             next();
+             correctOrder("4712", "FI 202");
+             conversion1("Wasser 20 C");
+             readSkt();
+             next();
+             previous();
+             conversion1("nur Skala");
+             typeOwnPoints();
+         },
+         1,
+         {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
+         {},
+         {"6/4711.001", "6/4711.002", "6/4712.001", "FI 101"}},
+        {"the first scale switched to \"nur Skala\", then the order corrected",
+         [&] {
+             startSeries("1");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             correctOrder("4712", "FI 202");
+         },
+         0,
+         {{"KOM_NO", "6/4712.001"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
+         {},
+         {"6/4711.001", "FI 101"},
+         [&] { conversion1("Wasser 20 C"); },
+         {{"KOM_NO", "6/4712.001"}, {"TAG_NO", "FI 202"}}},
+        {"a later scale of its own follows the first one onto a conversion after the order was corrected",
+         [&] {
+             startSeries("2");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             next();
+             typeOwnPoints();
+             previous();
+             correctOrder("4712", "FI 202");
+             conversion1("Wasser 20 C");
+             readSkt();
+             next();
+             readSkt();
+         },
+         1,
+         {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}, {"MEDIUM", "Wasser"}},
+         {},
+         {"6/4711.002", "FI 101"},
+         [&] { conversion1("nur Skala"); },
+         {{"KOM_NO", "6/4712.002"}, {"TAG_NO", "FI 202"}}},
+        {"a later scale first shown as \"nur Skala\" after the order was corrected",
+         [&] {
+             startSeries("3");
+             conversion1("nur Skala");
+             typeOwnPoints();
+             correctOrder("4712", "FI 202");
+             next();
+             next();
+             typeOwnPoints();
+         },
+         2,
+         {{"KOM_NO", "6/4712.003"}, {"TAG_NO", "FI 202"}},
+         {},
+         {"6/4711.003", "FI 101"}},
+        {"a text of the first scale and a later scale's copy",
+         [&] {
+             startSeries("2");
+             field("TAG_NO", QStringLiteral("FI 7"));
+             field("MEDIUM", QStringLiteral("Wasser-X"));
+             next();
+             readSkt();
+             previous();
+             field("TAG_NO", QStringLiteral("FI 8"));
+             next();
+         },
+         1,
+         {{"TAG_NO", "FI 8"}, {"MEDIUM", "Wasser-X"}, {"KOM_NO", "6/4711.002"}},
+         {},
+         {"FI 7", "FI 101"}},
+        {"a later scale's copy beside another conversion",
+         [&] {
+             startSeries("2");
+             field("MEDIUM", QStringLiteral("Wasser-X"));
+             next();
+             conversion1("Oel 40 C");
+             readSkt();
+         },
+         1,
+         {{"MEDIUM", "Oel"}, {"TAG_NO", "FI 101"}, {"KOM_NO", "6/4711.002"}},
+         {},
+         {"Wasser-X"}},
+        {"a later scale nobody typed for",
+         [&] {
+             startSeries("2");
+             next();
+             readSkt();
+         },
+         1,
+         {{"TAG_NO", "FI 101"}, {"KOM_NO", "6/4711.002"}, {"MEDIUM", "Wasser"}},
+         {},
+         {}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.steps();
+        ASSERT_EQ(Editor().ActScaleSeries(), c.scale);
+        const auto expectShown = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (const auto& [name, text] : c.shown)
+                EXPECT_EQ(Variable(name.c_str()), text) << name;
+            const Output output = PutOut(QStringLiteral("texts-%1").arg(++run));
+            EXPECT_FALSE(output.laser.isEmpty()) << "the plate goes out";
+            for (const auto& [name, text] : c.shown) {
+                if (text.empty())
+                    continue;
+                EXPECT_TRUE(output.laser.contains(FromCp1252(text))) << name << " " << text;
+                EXPECT_TRUE(output.paper.contains(FromCp1252(text))) << name << " " << text << "\n"
+                                                                     << output.paper.toStdString();
+            }
+            for (const QString& text : c.off) {
+                EXPECT_FALSE(output.laser.contains(text)) << text.toStdString();
+                EXPECT_FALSE(output.paper.contains(QRegularExpression(QRegularExpression::escape(text) + "(?![-\\d])")))
+                    << text.toStdString() << "\n"
+                    << output.paper.toStdString();
+            }
+        };
+        expectShown("put out");
+        const bool own = Editor().ScaleOnly() != 0;
+        const COrderDocument saved = SaveAndReload(QStringLiteral("texts-%1.xml").arg(run));
+        CScale file;
+        ASSERT_TRUE(file.LoadFile(ProgramFolder() + "Scales/Neue-Skala.skl"));
+        for (const auto& [name, text] : c.shown)
+            EXPECT_EQ(FileText(file, name), text) << name << ": the scale file";
+        ASSERT_GT(saved.Calculations[0].ScaleCount(), c.scale);
+        const ScaleSeriesEntry& entry = saved.Calculations[0].Scales[std::size_t(c.scale)];
+        Texts typed;
+        for (const auto& [name, text] : own ? entry.OwnVariables : entry.Variables) {
+            EXPECT_TRUE(text.Typed) << name;
+            typed[name] = text.Value;
+        }
+        EXPECT_EQ(typed, c.typed) << "the order file";
+
+        ASSERT_TRUE(App().LoadOrderFile(ProgramFolder() + QStringLiteral("texts-%1.xml").arg(run)));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+        if (Editor().ActScaleSeries() != c.scale) {
+            Click(CPageScaleScale::IDC_PREV_SCALE);
+            TypeInto(Control<QLineEdit>(CPageScaleScale::IDC_SERIES_INDEX), QString::number(c.scale + 1));
+        }
+        ASSERT_EQ(Editor().ActScaleSeries(), c.scale);
+        expectShown("opened again");
+        c.back();
+        for (const auto& [name, text] : c.shownBack)
+            EXPECT_EQ(Variable(name.c_str()), text) << name << ": switched back";
+    }
+}
+
+// A later scale of its own follows the first scale onto a conversion: its own pairs hide, and
+// until a value is read in the conversion's run the page says so and no plate or scale file
+// goes out; its own pairs come back with "nur Skala".
+TEST_F(PageScaleScaleTest, AScaleShownForAConversionWithoutAReadingOfItsRunGoesNowhere)
+{
+    StartManualSeries(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Vertical"), QStringLiteral("nur Skala"));
+    const auto typeOwn = [this] {
+        for (int row = 0; row < 3; ++row) {
+            TypeIntoCell(Page().PointGrid(), row, 0, QString::number(1000 - 400 * row));
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(100 - 40 * row));
+        }
+    };
+    typeOwn();
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ScaleOnly(), 1);
+    typeOwn();
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Wasser 20 C"));
+    TypeIntoCell(Page().PointGrid(), 0, 1, QStringLiteral("10"));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1)->currentText(), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(PointColumn(1), Rows({})) << "its own pairs are none of the run's";
+
+    const QString notice = QStringLiteral("Die SKT-Werte wurden nicht bei der jetzigen Berechnung der Umrechnung "
+                                          "\"Wasser 20 C\" abgelesen und müssen neu abgelesen werden.");
+    auto* label = Control<QLabel>(CPageScaleScale::IDC_POINTS_NOTICE);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), notice);
+    ExpectOutputAndSaveRefused(notice, QStringLiteral("follows"));
+
+    TypeIntoCell(Page().PointGrid(), 4, 1, QStringLiteral("100"));
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(PutOut(QStringLiteral("follows-read")).laser.isEmpty());
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    EXPECT_EQ(PointColumn(1), Rows({"100,0", "60,0", "20,0"}));
 }

@@ -63,19 +63,21 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
         const ScaleSeriesEntry& a = actual[i];
         const std::string sat = at + ".Scales[" + std::to_string(i) + "]";
         d.Text(sat + ".ScaleDefinitionFile", e.ScaleDefinitionFile, a.ScaleDefinitionFile);
-        d.Same(sat + ".Variables size", e.Variables.size(), a.Variables.size());
-        d.Same(sat + ".VariablesTyped", e.VariablesTyped, a.VariablesTyped);
-        for (const auto& [name, value] : e.Variables) {
-            const auto found = a.Variables.find(name);
-            d.Same(sat + ".Variables[" + name + "]", value,
-                   found == a.Variables.end() ? std::string("(none)") : found->second);
-        }
-        d.Same(sat + ".OwnVariables size", e.OwnVariables.size(), a.OwnVariables.size());
-        for (const auto& [name, value] : e.OwnVariables) {
-            const auto found = a.OwnVariables.find(name);
-            d.Same(sat + ".OwnVariables[" + name + "]", value,
-                   found == a.OwnVariables.end() ? std::string("(none)") : found->second);
-        }
+        const auto texts = [&d, &sat](const char* which, const std::map<std::string, ScaleText>& expectedTexts,
+                                      const std::map<std::string, ScaleText>& actualTexts) {
+            d.Same(sat + "." + which + " size", expectedTexts.size(), actualTexts.size());
+            for (const auto& [name, text] : expectedTexts) {
+                const std::string wat = sat + "." + which + "[" + name + "]";
+                const auto found = actualTexts.find(name);
+                d.Same(wat, text.Value, found == actualTexts.end() ? std::string("(none)") : found->second.Value);
+                if (found == actualTexts.end())
+                    continue;
+                d.Same(wat + ".Typed", text.Typed, found->second.Typed);
+                d.Same(wat + ".Conversion", text.Conversion, found->second.Conversion);
+            }
+        };
+        texts("Variables", e.Variables, a.Variables);
+        texts("OwnVariables", e.OwnVariables, a.OwnVariables);
         d.Same(sat + ".Year", e.Year, a.Year);
         for (int slot = 0; slot < 2; ++slot) {
             const std::string dat = sat + ".Data[" + std::to_string(slot) + "]";

@@ -127,7 +127,7 @@ TEST(OrderDocument, CopiesAreDeep)
         COrderDocument copy = original;
         copy.Calculations[0].Results.FlowSubstance[0] = -1.0;
         copy.Calculations[0].Scales[0].Data[0].Q.push_back(9.0);
-        copy.Calculations[0].Scales[0].Variables["Title"] = "x";
+        copy.Calculations[0].Scales[0].Variables["Title"] = ScaleText{"x"};
         CalculationResults::Free(&copy.Calculations[1].Results);
         ScaleSeriesEntry::FreeArray(&copy.Calculations[1].Scales);
         copy.AddCalculation(&copy.Calculations[0]);

@@ -132,7 +132,7 @@ TEST_F(OrderXmlFile, SktValuesOfAnotherRunTravelWithTheirRun)
     EXPECT_FALSE(SameRun(read.OtherRuns[0].Run, RunOfResults(m_document.Calculations[0])));
     EXPECT_EQ(read.OtherRuns[0].Q, readAt);
     EXPECT_EQ(read.OtherRuns[0].Skt, latest);
-    EXPECT_TRUE(m_document.Calculations[0].Scales[0].VariablesTyped);
+    EXPECT_TRUE(m_document.Calculations[0].Scales[0].Variables.at("Title").Typed);
 
     ASSERT_TRUE(m_document.SaveXml(m_folder.File("again.xml"), false));
     EXPECT_EQ(m_folder.Read("again.xml"), m_folder.Read("runs.xml"));
@@ -165,7 +165,7 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
     shows.Data[0].SktRun = results;
     shows.Data[0].Own = {{}, {1000, 600}, {77, 44}};
     shows.Data[0].OtherRuns = {{{}, {300}, {12}}};
-    shows.OwnVariables = {{"MEDIUM", "Oel"}};
+    shows.OwnVariables = {{"MEDIUM", ScaleText{"Oel"}}, {"TAG_NO", ScaleText{""}}};
     shows.Year = "2026";
     ScaleSeriesEntry& own = original.Calculations[1].Scales[0];
     own.Data[0].Calculation = -1;
@@ -174,13 +174,18 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
     own.Data[1].Q.clear();
     own.Data[1].Skt.clear();
     own.Variables.clear();
-    own.OwnVariables = {{"DENSITY", "0,85 kg/l"}};
+    own.OwnVariables = {{"DENSITY", ScaleText{"0,85 kg/l"}}};
     ASSERT_TRUE(original.SaveXml(m_folder.File("origins.xml"), false));
     const QByteArray text = m_folder.Read("origins.xml");
     EXPECT_TRUE(text.contains("points=\"run\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("points=\"own\""));
     EXPECT_TRUE(text.contains("<ownpoints>"));
-    EXPECT_TRUE(text.contains("<ownvariables>"));
+    EXPECT_TRUE(text.contains("<ownvariables typed=\"1\">")) << "every own text typed, an emptied one too";
+    // A list with copies of the earlier layout marks its typed texts one by one, with the
+    // conversion a text of one was typed beside.
+    EXPECT_TRUE(text.contains("<variable name=\"Title\" value=\"Gr")) << text.toStdString();
+    EXPECT_TRUE(text.contains("0\" typed=\"1\" conversion=\"0\" />"));
+    EXPECT_TRUE(QString::fromLatin1(text).contains(QRegularExpression(R"(<variable name="Copy" value="FI [^"]*" />)")));
 
     ASSERT_TRUE(m_document.LoadXml(m_folder.File("origins.xml")));
     const ScaleSeriesEntry& readShows = m_document.Calculations[0].Scales[0];
@@ -204,6 +209,20 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
     ASSERT_TRUE(m_document.SaveXml(m_folder.File("origins-again.xml"), false));
     EXPECT_EQ(m_folder.Read("origins-again.xml"), text);
 
+    // This layout before texts carried their origin: typed texts beside conversions named
+    // none, and a scale's own texts were every text it showed, copies of the order's too.
+    QByteArray before = text;
+    before.replace("<ownvariables typed=\"1\">", "<ownvariables>").replace(" typed=\"1\" conversion=\"0\"", "");
+    before.replace(" conversion=\"1\"", "").replace(" typed=\"1\"", "");
+    before.replace("<scalevariables>", "<scalevariables typed=\"1\">");
+    m_folder.Write("before.xml", before);
+    ASSERT_TRUE(m_document.LoadXml(m_folder.File("before.xml")));
+    const ScaleSeriesEntry& showsBefore = m_document.Calculations[0].Scales[0];
+    EXPECT_EQ(showsBefore.Variables.at("Title").Value, shows.Variables.at("Title").Value);
+    EXPECT_TRUE(showsBefore.Variables.at("Title").Typed);
+    EXPECT_EQ(showsBefore.Variables.at("Title").Conversion, -1) << "told by the page that shows it";
+    EXPECT_EQ(showsBefore.OwnVariables.at("MEDIUM"), (ScaleText{"Oel", false})) << "a copy of what it showed";
+
     // The earlier layout: plain points and texts, YEAR among them, no word of origins.
     COrderDocument earlier = MakeSampleOrder();
     ScaleSeriesEntry& earlierOwn = earlier.Calculations[1].Scales[0];
@@ -211,8 +230,7 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
     earlierOwn.Data[0].Own = {{}, earlierOwn.Data[0].Q, earlierOwn.Data[0].Skt};
     earlierOwn.Data[0].Q.clear();
     earlierOwn.Data[0].Skt.clear();
-    earlierOwn.VariablesTyped = false;
-    earlierOwn.Variables = {{"MEDIUM", "Oel"}, {"YEAR", "2019"}};
+    earlierOwn.Variables = {{"MEDIUM", ScaleText{"Oel", false}}, {"YEAR", ScaleText{"2019", false}}};
     ASSERT_TRUE(earlier.SaveXml(m_folder.File("earlier.xml"), false));
     QByteArray earlierText = m_folder.Read("earlier.xml");
     earlierText.replace(" points=\"run\"", "").replace(" points=\"own\"", "").replace("<ownvariables />", "");
@@ -228,7 +246,7 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
     ASSERT_FALSE(earlierOwn.Data[0].Own.Skt.empty());
     EXPECT_EQ(ownThen.Data[0].Own.Skt, earlierOwn.Data[0].Own.Skt);
     EXPECT_EQ(ownThen.Data[0].Own.Q, earlierOwn.Data[0].Own.Q);
-    EXPECT_EQ(ownThen.OwnVariables, (std::map<std::string, std::string>{{"MEDIUM", "Oel"}}));
+    EXPECT_EQ(ownThen.OwnVariables, (std::map<std::string, ScaleText>{{"MEDIUM", ScaleText{"Oel", false}}}));
     EXPECT_TRUE(ownThen.Variables.empty());
     EXPECT_EQ(ownThen.Year, "2019");
 }
@@ -541,7 +559,7 @@ TEST_F(OrderXmlFile, BrokenPartsOfConversions)
     ASSERT_EQ(first.ScaleCount(), 1);
     const ScaleSeriesEntry& scale = first.Scales[0];
     // Block 1 names no conversion: a scale of its own, whose texts and points are its own.
-    EXPECT_EQ(scale.OwnVariables.at("n"), "2");
+    EXPECT_EQ(scale.OwnVariables.at("n"), (ScaleText{"2", false}));
     EXPECT_EQ(scale.Data[0].Calculation, -1); // untouched slot keeps Init's values
     EXPECT_TRUE(scale.Data[0].Q.empty());
     EXPECT_EQ(scale.Data[1].Calculation, 0);
@@ -608,7 +626,8 @@ TEST_F(OrderXmlFile, ReadsAFileOfTheWindowsForm)
     EXPECT_EQ(record.Results.NumData, 2);
     EXPECT_EQ(record.Results.Delta, (std::vector<double>{0.5, 1.25}));
     ASSERT_EQ(record.ScaleCount(), 1);
-    EXPECT_FALSE(record.Scales[0].VariablesTyped) << "the earlier layout stored the text of every field";
+    for (const auto& [name, text] : record.Scales[0].Variables)
+        EXPECT_FALSE(text.Typed) << name << ": the earlier layout stored the text of every field";
     EXPECT_EQ(m_document.Device.FloatDensity, 8.02);
     ASSERT_EQ(m_document.RevisionCount(), 2);
     EXPECT_EQ(FormatSystemTime(m_document.Revisions[0].Date), "2004-05-17 14:03:22");

@@ -141,10 +141,14 @@ COrderDocument MakeSampleOrder(const char* serialNo, int variant, int conversion
         for (ScaleSeriesEntry& entry : record.Scales) {
             ScaleSeriesEntry::Init(&entry);
             CopyFixedText(entry.ScaleDefinitionFile, "Scales/Standard \xE4.ska");
-            entry.Variables["Title"] = "Gr\xF6\xDF"
-                                       "e in m\xB3/h " +
-                                       n;
-            entry.Variables["Empty"] = "";
+            // Every origin a text has: typed beside a conversion, typed empty, a copy of the
+            // earlier layout.
+            entry.Variables["Title"] = ScaleText{"Gr\xF6\xDF"
+                                                 "e in m\xB3/h " +
+                                                     n,
+                                                 true, c};
+            entry.Variables["Empty"] = ScaleText{""};
+            entry.Variables["Copy"] = ScaleText{"FI " + n, false};
             entry.Data[0].Calculation = c;
             entry.Data[0].Subdivisions = 5;
             // Read at the conversion's first support points with a result, as the scale page
