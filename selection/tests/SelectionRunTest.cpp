@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "CommonFilesStrings.h"
 #include "DataLink.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
@@ -480,6 +481,8 @@ TEST_F(SelectionRunTest, AnImpossibleMediumIsNamedAndTheCoreIsNotAsked)
              m.CompressibilityFactor = 0.0;
          }},
     };
+    // The common texts, which the program registers with its own.
+    RegisterCommonFilesStrings();
     TickFamily("MA25*", "Metall", 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
