@@ -250,6 +250,12 @@ bool CConversionCalculation::ValidateInputs()
         ShowWarning(LoadResString(IDS_NO_DEVICE));
         return false;
     }
+    // The order's one check, whatever page or file the order came from: a medium no medium can
+    // be reaches no core.
+    if (const UnstorableNumber refused = m_document.FindUnstorableNumber(); !refused.Field.isEmpty()) {
+        ShowError(UnstorableNumberText(refused));
+        return false;
+    }
     const auto missing = [this](unsigned mediumId, unsigned valueId) {
         ShowWarning(FormatResString(IDS_VALUE_MISSING, {LoadResString(mediumId), LoadResString(valueId)}));
         return false;

@@ -441,7 +441,10 @@ QPrinter* CMainApp::ChoosePrintTarget(PrintJob job, std::unique_ptr<QPrinter>* o
 
 void CMainApp::OnFilePrint()
 {
-    StoreOrderToSend(false);
+    // The record is of the order the screen shows: a page that refused what it shows has said
+    // why, and nothing older is printed in its place.
+    if (!StoreOrderToSend(false))
+        return;
     if (g_orderDocument.Device.DeviceDataId <= 0) {
         GetNotifier().MessageBox(LoadResString(IDS_NO_DEVICE), MessageCaption(IDS_PRODUCT, IDS_WARNING),
                                  MB_OK | MB_ICONEXCLAMATION);

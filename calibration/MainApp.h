@@ -84,6 +84,10 @@ public:
     // Loads an order file in place of the current order; a file that cannot be loaded
     // shows the error and keeps the current order.
     bool LoadOrderFile(const QString& path);
+    // Before the order goes to a file, a printer (the scale's too), the database or another program: the visible
+    // page stores (StoreVisiblePage), and results that no longer belong to their conversion's
+    // inputs go as not calculated. False when a page refused what it shows.
+    bool StoreOrderToSend(bool withSubstance);
 
     // The printer chosen with the printer set-up; null until one was chosen.
     QPrinter* GetPrinter() const { return m_printer.get(); }
@@ -110,10 +114,6 @@ private:
     // from the substance page too. False when the visible page refused what it shows (it
     // stays, and an order must not replace what it shows).
     bool StoreVisiblePage(bool withSubstance);
-    // Before the order goes to a file, a printer, the database or another program: the visible
-    // page stores (StoreVisiblePage), and results that no longer belong to their conversion's
-    // inputs go as not calculated. False when a page refused what it shows.
-    bool StoreOrderToSend(bool withSubstance);
     // Replaces the current order by a loaded one and shows it on the order page, or, with
     // keepPage, on the page shown and the substance page.
     void ReplaceOrder(const COrderDocument& loaded, bool keepPage = false);

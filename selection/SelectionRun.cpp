@@ -186,6 +186,12 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
         ShowError(LoadResString(IDS_MEDIUM_INCOMPLETE));
         return false;
     }
+    // The order's one check, whichever page the results were asked from: a medium no medium can
+    // be (-300 °C, a gas below 0 bar abs. or with a factor Z of 0) gives no rows.
+    if (const UnstorableNumber refused = m_document.FindUnstorableNumber(); !refused.Field.isEmpty()) {
+        ShowError(UnstorableNumberText(refused));
+        return false;
+    }
 
     m_coreLost = false;
     // The rows, the order and its record come from the one device database the core

@@ -28,6 +28,12 @@ void RegisterCommonFilesStrings()
         // An order holds a number that no order file or production database row takes back.
         {60022, "Der Wert \"%1\" ist keine endliche Zahl (%2) und kann nicht gespeichert werden. Es wurde "
                 "nichts gespeichert."},
+        // An order's medium that no medium can be, wherever the order comes from or goes to.
+        {60023, "Der Wert \"%1\" (%2) ist für einen Messstoff nicht möglich oder ergibt keinen endlichen "
+                "standardisierten Wert. Mit diesem Auftrag wurde nichts geladen, gespeichert, berechnet oder "
+                "gesendet."},
+        // A production row holds a number that no order can.
+        {60024, "Der Wert \"%1\" ist keine endliche Zahl (%2). Der Auftrag wurde nicht geladen."},
         // The order file a save dialog chose, with the extension added, exists.
         {61620, "Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?"},
     });

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr const char* kShownNumber = "osrShownNumber";
+constexpr const char* kShownText = "osrShownText";
+
 std::function<QString()>& ProgramCaption()
 {
     static std::function<QString()> caption;
@@ -47,4 +50,22 @@ double ReadFieldNumber(const QString& text)
 {
     const double number = ReadScreenNumber(text);
     return std::isfinite(number) ? number : 0.0;
+}
+
+void ShowFieldNumber(QLineEdit* edit, double value, const QString& text)
+{
+    if (!edit)
+        return;
+    edit->setText(text);
+    edit->setProperty(kShownNumber, value);
+    edit->setProperty(kShownText, text);
+}
+
+double ReadShownNumber(const QLineEdit* edit)
+{
+    // Typing marks the field modified, also when the digits typed are those shown.
+    const QVariant shown = edit->property(kShownNumber);
+    if (shown.isValid() && !edit->isModified() && edit->text() == edit->property(kShownText).toString())
+        return shown.toDouble();
+    return ReadFieldNumber(edit->text());
 }

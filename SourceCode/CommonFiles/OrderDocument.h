@@ -21,12 +21,19 @@ enum AccessLevels : int {
 
 // A number of an order that no order file or production row takes back: where the order file
 // holds it (its elements from the conversion, named by its name, and the attribute) and how
-// it reads.
+// it reads. Medium: a value of a medium that no medium can have once its standardised values
+// are computed (ImpossibleMediumValue), such as -300 °C or a gas's factor Z of 0; Field then
+// names the value's element, Text the value in its unit.
 struct UnstorableNumber
 {
     QString Field;
     QString Text;
+    bool Medium = false;
 };
+
+// The text of the box that names the number: one no order can hold, nothing was stored,
+// calculated or sent with it (loaded: the order read is not taken).
+QString UnstorableNumberText(const UnstorableNumber& refused, bool loaded = false);
 
 // The one rule for the numbers of an order in its files and production rows, for their
 // readers and writers alike: finite ones only.
@@ -67,29 +74,30 @@ public:
 
     // The order file. SaveXml with addRevision appends a revision first (it stays in the
     // document also when the write fails); an order with a number the reader would refuse is
-    // not written (CheckStorable's box, no revision added). LoadXml: false for a file that cannot be read
-    // (error box, document unchanged) or that is not an order file (no box; the document
+    // not written (CheckStorable's box, no revision added). LoadXml: false for a file that
+    // cannot be read or holds a number the reader refuses (error box, document unchanged; a
+    // medium no medium can be is named) or that is not an order file (no box; the document
     // is reset and may be partly filled; callers make a new one).
     bool SaveXml(const QString& path, bool addRevision);
     bool LoadXml(const QString& path);
     // Reads an order file's content as LoadXml does (the fuzz target).
     bool LoadXmlBuffer(const std::string& content);
-    // The first number of the order that the order file's reader would refuse (or the
-    // production database's pressure drop, which the file does not hold); Field empty when
-    // there is none. Every writer of the order asks it before it writes.
+    // The one check of an order's numbers: the first number the order file's reader would
+    // refuse (or the production database's pressure drop, which the file does not hold), that
+    // is one that is not finite or a medium no medium can be; Field empty when there is none.
+    // Every writer of the order, every calculation and every reader asks it.
     UnstorableNumber FindUnstorableNumber() const;
     // True when every number can be stored; else false after an error box naming the first
-    // that cannot.
+    // that cannot (UnstorableNumberText).
     bool CheckStorable() const;
     static void WriteValueXml(TiXmlElement* element, const char* name, const PhysicalValue& value);
     static bool ReadValueXml(const TiXmlElement* element, PhysicalValue* value);
 
     // Standardises the media of every conversion anew from their values, units and states,
-    // as the medium pages do. A loaded order gets its standardised values so: the order file
-    // and the production database keep them to six decimals only (a gas density in kg/l to
-    // four digits), which would calculate otherwise than the same order once its medium page
-    // was shown. The reference's maximum flow is taken anew from the operating one
-    // (UpdateReferenceFlow).
+    // as the medium pages do. A loaded order gets its standardised values so: files written
+    // before kept them to six decimals only (a gas density in kg/l to four digits), which would
+    // calculate otherwise than the same order once its medium page was shown. The reference's
+    // maximum flow is taken anew from the operating one (UpdateReferenceFlow).
     void ComputeNormValues();
 
     // Adds the user-defined units of all values of all conversions to UserUnits.

@@ -9,6 +9,7 @@
 
 #include "CommonFilesStringIds.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFormatting.h"
@@ -79,10 +80,60 @@ public:
         for (const char* name : {"Value", "NormValue", "ConversionFactor", "ConversionOffset"})
             Read(element, name);
     }
+    // The media of the conversions read, standardised: the first value no medium can have.
+    void CheckMedia(const COrderDocument& order)
+    {
+        for (const CalculationRecord& record : order.Calculations) {
+            for (int m = 0; m < 2 && AllFinite(); ++m) {
+                SubstanceData medium = record.Media[m];
+                FlowData flow = record.Flows[m];
+                const MediumDensities densities = ComputeMediumNormValues(medium, flow);
+                const MediumField field = ImpossibleMediumValue(medium, flow, densities);
+                if (field != MediumField::None)
+                    m_refused = MediumValue(record, m, field, medium, flow);
+            }
+        }
+    }
     bool AllFinite() const { return m_refused.Field.isEmpty(); }
     const UnstorableNumber& Refused() const { return m_refused; }
 
 private:
+    static UnstorableNumber MediumValue(const CalculationRecord& record, int m, MediumField field,
+                                        const SubstanceData& medium, const FlowData& flow)
+    {
+        const auto value = [](const char* name, const PhysicalValue& v) {
+            QString text = FormatDouble(v.Value);
+            if (!GetFixedText(v.UnitName).isEmpty())
+                text += QLatin1Char(' ') + GetFixedText(v.UnitName);
+            return std::pair<QString, QString>{QString::fromLatin1(name), text};
+        };
+        std::pair<QString, QString> named;
+        switch (field) {
+        case MediumField::Temperature:
+            named = value("Temperature", medium.Temperature);
+            break;
+        case MediumField::Pressure:
+            named = value("Pressure", medium.Pressure);
+            break;
+        case MediumField::Density:
+            named = value("Density", medium.Density);
+            break;
+        case MediumField::Viscosity:
+            named = value("Viscosity", medium.Viscosity);
+            break;
+        case MediumField::MaxFlow:
+            named = value("MaxFlow", flow.MaxFlow);
+            break;
+        case MediumField::Compressibility:
+        case MediumField::None:
+            named = {QStringLiteral("CompressibilityFactor"), FormatDouble(medium.CompressibilityFactor)};
+            break;
+        }
+        const QString where =
+            GetFixedText(record.Name) + QStringLiteral(" / ") + QString::fromLatin1(kMediumElements[m]) + " / ";
+        return {where + named.first, named.second, true};
+    }
+
     // The elements from the conversion down (a conversion by its name), then the attribute.
     static QString Where(const TiXmlElement* element, const char* name)
     {
@@ -633,6 +684,14 @@ UnstorableNumber COrderDocument::FindUnstorableNumber() const
     return numbers.Refused();
 }
 
+QString UnstorableNumberText(const UnstorableNumber& refused, bool loaded)
+{
+    const unsigned id = refused.Medium ? IDS_IMPOSSIBLE_ORDER_MEDIUM
+                        : loaded       ? IDS_UNLOADABLE_NUMBER
+                                       : IDS_UNSTORABLE_NUMBER;
+    return LoadResString(id).arg(refused.Field, refused.Text);
+}
+
 bool COrderDocument::CheckStorable() const
 {
     const UnstorableNumber refused = FindUnstorableNumber();
@@ -640,7 +699,7 @@ bool COrderDocument::CheckStorable() const
         return true;
     OSR_WARNING("COrderDocument: %s holds %s, no number a reader takes back", ToCp1252(refused.Field).c_str(),
                 ToCp1252(refused.Text).c_str());
-    GetNotifier().MessageBox(LoadResString(IDS_UNSTORABLE_NUMBER).arg(refused.Field, refused.Text),
+    GetNotifier().MessageBox(UnstorableNumberText(refused),
                              MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
                              MB_OK | MB_ICONSTOP);
     return false;
@@ -716,6 +775,10 @@ bool ReadOrderElements(COrderDocument& order, const TiXmlElement* root, CFileNum
     }
     PlaceScaleOrigins(order, origins);
     order.ComputeNormValues();
+    // What no medium can be refuses the file as a number that is not finite does: its
+    // standardised values would be endless or below 0 K.
+    if (numbers.AllFinite())
+        numbers.CheckMedia(order);
     if (order.CalculationCount() > 0)
         order.CurrentCalculation = 0;
 
@@ -761,9 +824,17 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
     const bool read = ReadOrderElements(*this, root, numbers);
     if (!numbers.AllFinite()) {
         *this = previous;
-        OSR_WARNING("COrderDocument::LoadXml the file holds a number that is not finite: %s = %s",
-                    ToCp1252(numbers.Refused().Field).c_str(), ToCp1252(numbers.Refused().Text).c_str());
-        ShowInvalidFileFormatBox();
+        const UnstorableNumber& refused = numbers.Refused();
+        OSR_WARNING("COrderDocument::LoadXml the file holds a number no order can: %s = %s",
+                    ToCp1252(refused.Field).c_str(), ToCp1252(refused.Text).c_str());
+        // A medium is named where the file holds it; a number the file spells as none is a
+        // file of another format.
+        if (refused.Medium)
+            GetNotifier().MessageBox(UnstorableNumberText(refused, true),
+                                     MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
+                                     MB_OK | MB_ICONSTOP);
+        else
+            ShowInvalidFileFormatBox();
         return false;
     }
     if (read)

@@ -15,6 +15,7 @@
 #include "CommonFilesStringIds.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
+#include "NumberFields.h"
 #include "NumberFormatting.h"
 #include "NumericEdit.h"
 #include "OrderTextLimit.h"
@@ -358,8 +359,10 @@ bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
         set.SelectVolumeReference(volumeReference);
     if (!flowUnitChosen || !set.SelectUnit(set.FlowUnitCombo, maxFlow)) {
         set.ReadControls();
-        if (maxFlow.Value != 0.0 && maxFlow.ConversionFactor != 0.0)
-            set.MaxFlowEdit->setText(FormatDouble(maxFlow.ValueInUnitOf(set.Flow.MaxFlow)));
+        if (maxFlow.Value != 0.0 && maxFlow.ConversionFactor != 0.0) {
+            const double converted = maxFlow.ValueInUnitOf(set.Flow.MaxFlow);
+            ShowFieldNumber(set.MaxFlowEdit, converted, FormatDouble(converted));
+        }
     }
     ShowConditions(result);
     set.SelectDensityReference((result.Aggregate & AGGREGATE_GAS) ? CUnitComboSet::kOperating : CUnitComboSet::kNormal);
@@ -373,9 +376,9 @@ bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
 
 void CSubstanceControls::ShowConditions(const CSubstanceSelection& result)
 {
-    m_set.TemperatureEdit->setText(FormatDouble(result.Temperature));
+    ShowFieldNumber(m_set.TemperatureEdit, result.Temperature, FormatDouble(result.Temperature));
     m_set.SelectTemperatureUnit(result.TemperatureUnitId);
-    m_set.PressureEdit->setText(FormatDouble(result.Pressure));
+    ShowFieldNumber(m_set.PressureEdit, result.Pressure, FormatDouble(result.Pressure));
     m_set.SelectPressureUnit(result.PressureUnitId);
     m_set.SelectPressureReference(result.PressureReference);
     m_set.ViscosityEdit->setText(result.ViscosityText);

@@ -14,6 +14,7 @@
 #include "MessageCaption.h"
 #include "ModuleText.h"
 #include "Notifier.h"
+#include "NumberFields.h"
 #include "NumberFormatting.h"
 #include "NumberText.h"
 #include "OrderDocument.h"
@@ -97,11 +98,11 @@ bool HasText(const QLineEdit* edit)
     return edit && !edit->text().isEmpty();
 }
 
-// The leading number of an edit, 0 for an empty or non-numeric text (also "nan" or "inf"
-// pasted in).
+// The number an edit shows: the one written there while its text stays, else the leading
+// number of the text, 0 for an empty or non-numeric one (also "nan" or "inf" pasted in).
 double ReadNumber(const QLineEdit* edit)
 {
-    return edit ? ReadFieldNumber(edit->text()) : 0.0;
+    return edit ? ReadShownNumber(edit) : 0.0;
 }
 
 bool CarriesUnit(const QComboBox* combo, int index)
@@ -544,7 +545,7 @@ bool CUnitComboSet::OnAggregateChanged(bool recompute)
     if (aggregate & AGGREGATE_STANDARD) {
         const auto fill = [](QLineEdit* edit, double value) {
             if (edit) {
-                edit->setText(FormatFixedForScreen(value, 6));
+                ShowFieldNumber(edit, value, FormatFixedForScreen(value, 6));
                 edit->setEnabled(false);
             }
         };
@@ -717,7 +718,7 @@ void CUnitComboSet::WriteValue(QLineEdit* edit, double value)
 {
     // An empty field stays empty for a value of 0.
     if (edit && !(value == 0.0 && edit->text().isEmpty()))
-        edit->setText(FormatDouble(value));
+        ShowFieldNumber(edit, value, FormatDouble(value));
 }
 
 void CUnitComboSet::WriteUnit(CUnitComboBox* combo, const PhysicalValue& value)
@@ -755,7 +756,7 @@ void CUnitComboSet::WriteControls()
     if (FormulaEdit)
         FormulaEdit->setText(GetFixedText(Medium.Formula));
     if (CompressibilityEdit)
-        CompressibilityEdit->setText(FormatDouble(Medium.CompressibilityFactor));
+        ShowFieldNumber(CompressibilityEdit, Medium.CompressibilityFactor, FormatDouble(Medium.CompressibilityFactor));
     WriteValue(TemperatureEdit, Medium.Temperature.Value);
     WriteValue(PressureEdit, Medium.Pressure.Value);
     WriteValue(DensityEdit, Medium.Density.Value);
@@ -815,5 +816,5 @@ void CUnitComboSet::ClearValues()
     // The factor is read back from its field with the rest; a previous substance's factor
     // left there would come back into the record.
     if (CompressibilityEdit)
-        CompressibilityEdit->setText(FormatDouble(Medium.CompressibilityFactor));
+        ShowFieldNumber(CompressibilityEdit, Medium.CompressibilityFactor, FormatDouble(Medium.CompressibilityFactor));
 }

@@ -60,6 +60,7 @@ CPageScaleScale::CPageScaleScale(QWidget* parent) : CDialogPage(IDD, parent)
         if (theApp)
             theApp->OnFileSave();
     };
+    m_editor.StoreShownPage = [] { return !theApp || theApp->StoreOrderToSend(false); };
     m_editor.ChoosePrinter = [](std::unique_ptr<QPrinter>* owned) -> QPrinter* {
         return theApp ? theApp->ChoosePrintTarget(CMainApp::PrintJob::Scale, owned) : nullptr;
     };

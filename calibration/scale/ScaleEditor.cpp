@@ -773,6 +773,9 @@ void CScaleEditor::OnLoad()
 
 void CScaleEditor::OnOutput()
 {
+    // The plate is of what the screen shows: nothing goes out while a page refuses it.
+    if (StoreShownPage && !StoreShownPage())
+        return;
     // The order's texts as the databases installed now name them, as the printed report has
     // them: an update may have replaced them while the scale was shown.
     FillScaleVariables();

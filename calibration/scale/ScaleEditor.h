@@ -116,6 +116,8 @@ public:
     std::function<void(CalculationRecord* conversion)> RunEditSeries;
     std::function<void()> RunFileOpen;
     std::function<void()> RunFileSave;
+    // Stores the page shown before an output; false when the page refused what it shows.
+    std::function<bool()> StoreShownPage;
     // The printer to print on; null when there is none or the user cancelled. owned keeps a
     // printer made for this job.
     std::function<QPrinter*(std::unique_ptr<QPrinter>* owned)> ChoosePrinter;

@@ -69,7 +69,8 @@ bool CScaleEditor::ReadLength(const QString& text, int* hundredths)
     const double value = ScreenNumber(text) * 100.0;
     if (!std::isfinite(value) || std::fabs(value) > kMaxLength)
         return false;
-    *hundredths = static_cast<int>(std::trunc(value));
+    // To the nearest hundredth: 2,3 mm is 229.99999999999997 hundredths as a double.
+    *hundredths = static_cast<int>(std::lround(value));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "DeviceDatabase.h"
 #include "FakeCore.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "OrderDocument.h"
 #include "PointSeries.h"
@@ -361,6 +362,52 @@ TEST_F(ConversionCalculationTest, MissingValuesAreRefusedBeforeTheCoreIsAsked)
         expected.replace(expected.indexOf("%s"), 2, LoadResString(c.medium));
         expected.replace(expected.indexOf("%s"), 2, LoadResString(c.value));
         EXPECT_EQ(BoxTexts(), QStringList{expected});
+        EXPECT_TRUE(m_core.Calls().empty());
+        EXPECT_EQ(Results().NumData, 0);
+    }
+}
+
+// A medium no medium can be, whichever way it came into the order (a file, a production row,
+// another program), is named before the core is asked: nothing is calculated.
+TEST_F(ConversionCalculationTest, AnImpossibleMediumIsNamedBeforeTheCoreIsAsked)
+{
+    const struct
+    {
+        const char* field;
+        void (*spoil)(SubstanceData&);
+    } cases[] = {
+        {"Substance / Temperature\" (-300",
+         [](SubstanceData& m) {
+             m.Temperature.Value = -300.0;
+             m.Temperature.ConversionFactor = 1.0;
+             m.Temperature.ConversionOffset = 273.15;
+         }},
+        {"Substance / CompressibilityFactor\" (0",
+         [](SubstanceData& m) {
+             m.Aggregate = AGGREGATE_GAS;
+             m.CompressibilityFactor = 0.0;
+         }},
+        {"Substance / Pressure\" (-2",
+         [](SubstanceData& m) {
+             m.Aggregate = AGGREGATE_GAS;
+             m.Pressure.Value = -2.0;
+             m.Pressure.ConversionFactor = 1.0;
+             m.PressureReference = MediumReference::Gauge;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        MakeWaterOrder(m_document);
+        CalculationRecord& conversion = m_document.Calculations[0];
+        c.spoil(conversion.Media[0]);
+        ComputeMediumNormValues(conversion.Media[0], conversion.Flows[0]);
+        m_notifier.boxes.clear();
+        m_core.ClearCalls();
+        EXPECT_FALSE(Run());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(
+            m_notifier.boxes[0].text.startsWith("Der Wert \"" + GetFixedText(conversion.Name) + " / " + c.field))
+            << qPrintable(m_notifier.boxes[0].text);
         EXPECT_TRUE(m_core.Calls().empty());
         EXPECT_EQ(Results().NumData, 0);
     }

@@ -716,9 +716,79 @@ TEST_F(FileCommandsTest, AProductionRowWithANumberThatIsNoneIsNotRead)
         m_notifier.boxes.clear();
         ReadFromDatabase(serialNo);
         EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
-        EXPECT_EQ(m_notifier.boxes.size(), 1u);
+        // The box before names the value.
+        ASSERT_EQ(m_notifier.boxes.size(), 2u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(" / Substance / Ruppel\" ist keine endliche Zahl"))
+            << qPrintable(m_notifier.boxes[0].text);
         EXPECT_EQ(OrderDifference(before, g_orderDocument, OrderStore::Memory), "");
     }
+}
+
+// An order with a medium no medium can be comes in by no door: handed over by another program,
+// opened, read from the production database. Each names the value, and the order shown stays.
+// One typed so is neither saved, stored nor printed: Drucken stops at the page's box.
+TEST_F(FileCommandsTest, AMediumNoMediumCanBeComesInByNoDoorAndGoesOutByNone)
+{
+    CreateProductionDatabase();
+    const COrderDocument sample = MakeSampleOrder("COLD-1", 1, 1, 2);
+    WriteOrderFile("cold.xml", sample);
+    QByteArray text = m_files.Read("cold.xml");
+    const QByteArray key = "<Temperature Value=\"";
+    const qsizetype at = text.indexOf(key) + key.size();
+    text.replace(at, text.indexOf('"', at) - at, "-300");
+    m_files.Write("cold.xml", text);
+    const QString named =
+        "Der Wert \"" + GetFixedText(sample.Calculations[0].Name) + " / Substance / Temperature\" (-300";
+
+    ASSERT_TRUE(StartMainWindow({m_files.File("cold.xml")}));
+    ProcessEvents();
+    ASSERT_FALSE(m_notifier.boxes.empty());
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(named)) << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_NE(GetFixedText(g_orderDocument.Header.SerialNo), QStringLiteral("COLD-1"));
+    ASSERT_EQ(g_productionDbConnected, 1);
+
+    const COrderDocument shown = MakeSampleOrder("SHOWN", 2, 2, 3);
+    UseOrder(shown);
+    m_notifier.boxes.clear();
+    m_notifier.fileAnswers.push_back(m_files.File("cold.xml"));
+    TriggerMenu(ID_FILE_OPEN);
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(named)) << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_EQ(LastBoxText(), QStringLiteral("Die Daten konnten nicht geladen werden."));
+    EXPECT_EQ(OrderDifference(shown, g_orderDocument, OrderStore::Memory), "");
+
+    COrderDocument stored = sample;
+    const QString serialNo = SaveToDatabase(stored);
+    ASSERT_EQ(LastBoxText(), QStringLiteral("Die Daten wurden erfolgreich gespeichert."));
+    {
+        QSqlDatabase direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+        direct.setDatabaseName(ProgramFolder() + "production.sqlite");
+        ASSERT_TRUE(direct.open());
+        QSqlQuery query(direct);
+        ASSERT_TRUE(query.exec(R"(UPDATE "osr_orders_physical_values" SET "ValueValue" = -300 WHERE "ValueId" =
+            (SELECT "TemperatureId" FROM "osr_orders_physical_data" WHERE "SubstanceNo" = 0))"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    UseOrder(shown);
+    m_notifier.boxes.clear();
+    ReadFromDatabase(serialNo);
+    ASSERT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(named)) << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_EQ(OrderDifference(shown, g_orderDocument, OrderStore::Memory), "");
+
+    // Typed on the medium page: the page names it, and Drucken prints nothing older instead.
+    UseOrder(MakeSampleOrder("PRINT-300", 3, 1, 3));
+    ClickCommand(0x3F03);
+    auto* temperature = Child<QLineEdit>(&Dialog().PageSubstance(), CPageSubstance::IDC_TEMPERATURE);
+    TypeInto(temperature, "-300");
+    m_notifier.boxes.clear();
+    m_notifier.fileAnswers.push_back(m_files.File("printed"));
+    TriggerMenu(ID_FILE_PRINT);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QStringLiteral("Der Wert \"Temperatur")))
+        << qPrintable(m_notifier.boxes[0].text);
+    EXPECT_FALSE(QFileInfo::exists(m_files.File("printed.pdf")));
+    EXPECT_EQ(m_notifier.fileAnswers.size(), 1u) << "no printer was asked for";
 }
 
 TEST_F(FileCommandsTest, SaveFailureIsReported)

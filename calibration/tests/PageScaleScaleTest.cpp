@@ -692,7 +692,12 @@ TEST_F(PageScaleScaleTest, ObjectsLayersAndFieldsAreEditedInTheGrids)
     TypeIntoCell(properties, RowOf(properties, QStringLiteral("_X_")), 2, QStringLiteral("1.234"));
     EXPECT_EQ(text->m_x, 123);
     TypeIntoCell(properties, RowOf(properties, QStringLiteral("_Y_")), 2, QStringLiteral("-0.019"));
-    EXPECT_EQ(text->m_y, -1);
+    EXPECT_EQ(text->m_y, -2);
+    // A length typed is kept as typed, not a hundredth less.
+    for (const auto& [typed, hundredths] : {std::pair{"2,3", 230}, std::pair{"4,35", 435}, std::pair{"0,29", 29}}) {
+        TypeIntoCell(properties, RowOf(properties, QStringLiteral("_HEIGHT_")), 2, QString::fromLatin1(typed));
+        EXPECT_EQ(text->m_height, hundredths) << typed;
+    }
     TypeIntoCell(properties, RowOf(properties, QStringLiteral("_WIDTH_")), 2, QStringLiteral("123456789"));
     EXPECT_EQ(text->m_width, 4000) << "a length beyond 100 m is refused";
     EXPECT_EQ(properties->GetItemText(RowOf(properties, QStringLiteral("_WIDTH_")), 2), QStringLiteral("40,00"));

@@ -366,6 +366,50 @@ TEST_F(PagesTest, ANormalUserDoesNotSeeTheExpertGroup)
     EXPECT_FALSE(Child<QWidget>(&Dialog().PageDevice(), CPageDevice::IDC_EXPERT_GROUP)->isVisible());
 }
 
+// Numbers of more digits than the medium pages show (six decimals), typed or from a file:
+// the pages shown and left without typing change no bit of the order.
+TEST_F(PagesTest, AMediumPageShownAndLeftKeepsEveryNumberAsItWas)
+{
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME), "Sole");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_TEMPERATURE), "20,123456789");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_PRESSURE), "1");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_DENSITY), "0,99823456");
+    PickInList(Child<QComboBox>(&page, CPageSubstance::IDC_VISCOSITY_UNIT), "Pa.s");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_VISCOSITY), "0,00001837");
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_MAX_FLOW), "1234,56789012");
+    ClickCommand(CONVERSIONS);
+    ASSERT_EQ(Current().Media[0].Viscosity.Value, 0.00001837);
+    ASSERT_EQ(Current().Media[0].Density.Value, 0.99823456);
+    ASSERT_EQ(Current().Flows[0].MaxFlow.Value, 1234.56789012);
+    const COrderDocument typed = g_orderDocument;
+    for (int round = 0; round < 2; ++round) {
+        ClickCommand(SUBSTANCE);
+        ClickCommand(REFERENCE);
+        ClickCommand(CONVERSIONS);
+    }
+    EXPECT_EQ(OrderDifference(typed, g_orderDocument, OrderStore::Memory), "");
+
+    // The same order from its file.
+    const QString path = m_files.File("digits.xml");
+    ASSERT_TRUE(g_orderDocument.SaveXml(path, false));
+    ASSERT_TRUE(App().LoadOrderFile(path));
+    const COrderDocument loaded = g_orderDocument;
+    ClickCommand(SUBSTANCE);
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_VISCOSITY)->text(), "0,000018");
+    ClickCommand(REFERENCE);
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(OrderDifference(loaded, g_orderDocument, OrderStore::Memory), "");
+
+    // What is typed over the shown digits is what the order takes.
+    ClickCommand(SUBSTANCE);
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_VISCOSITY), "0,000018");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(Current().Media[0].Viscosity.Value, 0.000018);
+}
+
 TEST_F(PagesTest, WaterAndNitrogenFromTheSubstanceDialogAndAStateSwitch)
 {
     ASSERT_TRUE(StartMainWindow());

@@ -684,6 +684,35 @@ TEST_F(DunmereTest, TheMediumPageChecksOnlyOnTheWayToTheResults)
     });
 }
 
+// A medium no medium can be, left towards another page (the devices), gives no row when the
+// results are asked from there: the run names the value, and no device is chosen.
+TEST_F(DunmereTest, AnImpossibleMediumLeftTowardsAnotherPageGivesNoRows)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        Type(medium.Control(CPageSubstance::IDC_NAME), QString::fromUtf8("Öl"));
+        Type(medium.Control(CPageSubstance::IDC_TEMPERATURE), "-300");
+        Type(medium.Control(CPageSubstance::IDC_PRESSURE), "1");
+        Type(medium.Control(CPageSubstance::IDC_DENSITY), "0,9");
+        Type(medium.Control(CPageSubstance::IDC_VISCOSITY), "30");
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        Click(wizard.BackButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageDevice());
+
+        m_notifier.boxes.clear();
+        QTest::mouseClick(wizard.ToolBar()->GetButtonWidget(CSelectionWizardDlg::ID_PAGE_RESULTS), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(wizard.PageResults()->ResultList()->topLevelItemCount(), 0);
+        ASSERT_EQ(m_notifier.boxes.size(), 1u) << BoxTexts().join(" | ").toStdString();
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains("/ Substance / Temperature\" (-300"))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 0);
+    });
+}
+
 TEST_F(DunmereTest, HelpInTheProgramsLanguageAndSettingsStoredWhenTheWindowCloses)
 {
     const QString calibration = m_work.File("ostrel");

@@ -11,6 +11,7 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
+#include "OrderComparison.h"
 #include "SelectionPageFixture.h"
 #include "SelectionPageSubstance.h"
 #include "StringModule.h"
@@ -440,6 +441,35 @@ TEST_F(PageSubstanceTest, AnImpossibleMediumValueIsNamedBeforeTheResults)
         Pick(CPageSubstance::IDC_AGGREGATE, c.aggregate == AGGREGATE_GAS ? AGGREGATE_LIQUID : AGGREGATE_GAS);
     }
     g_userUnits.RemoveAll();
+}
+
+// Numbers of more digits than the page shows (six decimals): the page shown again and left
+// without typing keeps every bit of the order; 0.0000001 kg/l stays, and does not become 0.
+TEST_F(PageSubstanceTest, ShownAndLeftWithoutTypingTheOrderKeepsEveryNumber)
+{
+    constexpr int kPascalSecond = 3;
+    Show();
+    TypeWater();
+    Type(CPageSubstance::IDC_TEMPERATURE, "20,123456789");
+    Type(CPageSubstance::IDC_DENSITY, "0,99823456");
+    Pick(CPageSubstance::IDC_VISCOSITY_UNIT, kPascalSecond);
+    Type(CPageSubstance::IDC_VISCOSITY, "0,00001837");
+    ASSERT_EQ(Leave(), 0);
+    ASSERT_EQ(Current().Media[0].Viscosity.Value, 0.00001837);
+    ASSERT_EQ(Current().Media[0].Density.Value, 0.99823456);
+    const COrderDocument typed = g_orderDocument;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
+        EXPECT_EQ(Text(CPageSubstance::IDC_VISCOSITY), "0,000018");
+        EXPECT_EQ(Leave(), 0);
+    }
+    EXPECT_EQ(OrderDifference(typed, g_orderDocument, OrderStore::Memory), "");
+
+    Type(CPageSubstance::IDC_DENSITY, "0,0000001");
+    ASSERT_EQ(Leave(), 0);
+    EXPECT_EQ(SendWindowMessage(m_page, WM_PAGE_SETDATA), 0);
+    EXPECT_EQ(Leave(), 0);
+    EXPECT_EQ(Current().Media[0].Density.Value, 1e-7);
 }
 
 TEST_F(PageSubstanceTest, TheSameStateAgainClearsTheValues)

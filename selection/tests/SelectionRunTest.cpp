@@ -7,9 +7,12 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "CommonFilesStrings.h"
 #include "DataLink.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
+#include "FixedText.h"
+#include "MediumNormValues.h"
 #include "NumberFormatting.h"
 #include "ResourceStrings.h"
 #include "SelectionRunFixture.h"
@@ -454,6 +457,49 @@ TEST_F(SelectionRunTest, AnIncompleteMediumIsToldAndTheCoreIsNotAsked)
     m_notifier.boxes.clear();
     EXPECT_FALSE(Run());
     EXPECT_EQ(BoxTexts(), QStringList{Text(IDS_MEDIUM_INCOMPLETE)});
+}
+
+// A medium no medium can be, as the results page gets it when the medium page was left towards
+// another page (Messstoff, Geräte, Ergebnisse): named, no row, the core not asked.
+TEST_F(SelectionRunTest, AnImpossibleMediumIsNamedAndTheCoreIsNotAsked)
+{
+    const struct
+    {
+        const char* field;
+        void (*spoil)(SubstanceData&);
+    } cases[] = {
+        {"Substance / Temperature\" (-300", [](SubstanceData& m) { m.Temperature.Value = -300.0; }},
+        {"Substance / Pressure\" (-2",
+         [](SubstanceData& m) {
+             m.Aggregate = AGGREGATE_GAS;
+             m.Pressure.Value = -2.0;
+             m.PressureReference = MediumReference::Gauge;
+         }},
+        {"Substance / CompressibilityFactor\" (0",
+         [](SubstanceData& m) {
+             m.Aggregate = AGGREGATE_GAS;
+             m.CompressibilityFactor = 0.0;
+         }},
+    };
+    // The common texts, which the program registers with its own.
+    RegisterCommonFilesStrings();
+    TickFamily("MA25*", "Metall", 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        SetWater(1000.0);
+        c.spoil(Calculation().Media[0]);
+        ComputeMediumNormValues(Calculation().Media[0], Calculation().Flows[0]);
+        m_notifier.boxes.clear();
+        EXPECT_FALSE(Run());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(
+            m_notifier.boxes[0].text.startsWith("Der Wert \"" + GetFixedText(Calculation().Name) + " / " + c.field))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_EQ(m_notifier.boxes[0].caption, ProgramCaption(IDS_ERROR));
+        EXPECT_TRUE(m_core.Calls().empty());
+        EXPECT_EQ(m_fills, 0);
+        EXPECT_TRUE(m_run.Rows().empty());
+    }
 }
 
 TEST_F(SelectionRunTest, NoDeviceFoundIsToldAfterTheListIsFilled)

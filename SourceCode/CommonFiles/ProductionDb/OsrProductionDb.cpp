@@ -698,11 +698,13 @@ bool OsrProductionDb::LoadOrder(COrderDocument* document)
     EndTransaction(false);
     if (!ok)
         return false;
-    // A number column holding NULL, NaN or an infinity is no order's number: the order is not
-    // taken, as one its file's reader refuses.
+    // A number column holding NULL, NaN or an infinity is no order's number, and a medium no
+    // medium can be (-300 °C, a factor Z of 0) no order's medium: the order is not taken, as
+    // one its file's reader refuses, and the box names the value.
     if (const UnstorableNumber refused = loaded.FindUnstorableNumber(); !refused.Field.isEmpty()) {
         OSR_WARNING("LoadOrder %s: %s holds %s, no number of an order", Bytes(serialNo).c_str(),
                     Bytes(refused.Field).c_str(), Bytes(refused.Text).c_str());
+        GetNotifier().MessageBox(UnstorableNumberText(refused, true), LoadResString(IDS_ERROR), MB_OK | MB_ICONSTOP);
         return false;
     }
     *document = std::move(loaded);

@@ -10,10 +10,7 @@ QVariant StoredDouble(double value)
 {
     if (std::isnan(value))
         return QVariant(QMetaType(QMetaType::Double));
-    if (std::isinf(value))
-        return value;
-    const double rounded = ParseDouble(FormatFixed(value, 6)).value_or(value);
-    return rounded == 0.0 && value != 0.0 ? value : rounded;
+    return value;
 }
 
 double LoadedDouble(const QVariant& value)

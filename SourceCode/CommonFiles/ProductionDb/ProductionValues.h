@@ -2,8 +2,8 @@
 // How values travel between the order document and the production tables, the same on every
 // database engine.
 //
-// Doubles are stored rounded to six decimal places; a non-zero value that would round to 0
-// is stored as it is, so small conversion factors survive. Values that are not finite numbers
+// Doubles are stored as they are: an order read back holds the numbers it was saved with
+// (a factor of 1/24000, a density of 0.0000899). Values that are not finite numbers
 // follow one rule on every engine: NaN is bound as NULL and a NULL reads back as NaN;
 // +/-infinity are bound and read back as themselves. No order holds one: its writers refuse
 // it before they write (COrderDocument::CheckStorable) and an order read so is refused.

@@ -8,6 +8,7 @@
 
 #include "CommonFilesTestSupport.h"
 #include "FixedText.h"
+#include "MediumNormValues.h"
 #include "OrderComparison.h"
 #include "OrderDocument.h"
 #include "RecordingNotifier.h"
@@ -384,6 +385,89 @@ TEST_F(OrderXmlFile, NumbersTheReaderWouldRefuseAreNeverWritten)
     EXPECT_TRUE(sample.FindUnstorableNumber().Field.isEmpty());
 }
 
+// A medium no medium can be, though every number of it is finite: -300 °C, a gas at 0 bar abs.
+// or with a factor Z of 0, a maximum flow whose standardised value no double holds. The reader
+// refuses such a file with a box that names the value, and the order before stays; no writer
+// writes such an order.
+TEST_F(OrderXmlFile, AMediumNoMediumCanBeIsNeitherReadNorWritten)
+{
+    COrderDocument sample = MakeSampleOrder();
+    ASSERT_TRUE(sample.SaveXml(m_folder.File("sample.xml"), false));
+    const QByteArray file = m_folder.Read("sample.xml");
+    // The first conversion's operating medium is a gas, its temperature in "* Grad R".
+    ASSERT_EQ(sample.Calculations[0].Media[0].Aggregate, AGGREGATE_GAS);
+    // The file with an attribute of the first element of that name set to text.
+    const auto with = [](QByteArray text, const char* element, const char* attribute, const QByteArray& value) {
+        const qsizetype start = text.indexOf("<" + QByteArray(element) + " ");
+        const QByteArray key = " " + QByteArray(attribute) + "=\"";
+        const qsizetype at = text.indexOf(key, start);
+        EXPECT_GE(start, 0) << element;
+        EXPECT_GE(at, 0) << attribute;
+        const qsizetype from = at + key.size();
+        return text.replace(from, text.indexOf('"', from) - from, value);
+    };
+    const QString conversion = GetFixedText(sample.Calculations[0].Name) + " / Substance / ";
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        const char* field;
+    } files[] = {
+        {"-300 degrees", with(file, "Temperature", "Value", "-300"), "Temperature\" (-300"},
+        {"factor Z 0", with(file, "Substance", "CompressibilityFactor", "0"), "CompressibilityFactor\" (0"},
+        {"vacuum", with(with(file, "Pressure", "Reference", "2"), "Pressure", "Value", "0"), "Pressure\" (0"},
+        {"overflow", with(file, "MaxFlow", "Value", "1.7e308"), "MaxFlow\" (1"},
+    };
+    CUserUnits units;
+    const COrderDocument before = MakeSampleOrder("4711-1", 2, 1, 2);
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.what);
+        m_document = before;
+        m_document.UserUnits = &units;
+        m_notifier.boxes.clear();
+        EXPECT_FALSE(Load(c.file));
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Der Wert \"" + conversion + c.field))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_TRUE(m_notifier.boxes[0].text.contains(QString::fromUtf8("für einen Messstoff nicht möglich")));
+        EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(OrderDifference(before, m_document, OrderStore::Memory), "");
+        EXPECT_EQ(units.GetCount(), 0);
+        // The file is fuzzed as every refused input once was.
+        EXPECT_FALSE(m_document.LoadXmlBuffer(c.file.toStdString()));
+    }
+
+    // Typed on a page, standardised as the page does it: not written, the file there stays.
+    const struct
+    {
+        const char* field;
+        void (*spoil)(SubstanceData&);
+    } media[] = {
+        {"Temperature\" (-300", [](SubstanceData& m) { m.Temperature.Value = -300.0; }},
+        {"CompressibilityFactor\" (0", [](SubstanceData& m) { m.CompressibilityFactor = 0.0; }},
+        {"Pressure\" (-2",
+         [](SubstanceData& m) {
+             m.Pressure.Value = -2.0;
+             m.Pressure.ConversionFactor = 1.0;
+         }},
+    };
+    for (const auto& c : media) {
+        SCOPED_TRACE(c.field);
+        COrderDocument order = sample;
+        CalculationRecord& record = order.Calculations[0];
+        c.spoil(record.Media[0]);
+        ComputeMediumNormValues(record.Media[0], record.Flows[0]);
+        m_notifier.boxes.clear();
+        EXPECT_FALSE(order.SaveXml(m_folder.File("sample.xml"), true));
+        EXPECT_EQ(m_folder.Read("sample.xml"), file);
+        EXPECT_EQ(order.RevisionCount(), sample.RevisionCount());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("Der Wert \"" + conversion + c.field))
+            << qPrintable(m_notifier.boxes[0].text);
+        EXPECT_TRUE(order.FindUnstorableNumber().Medium);
+    }
+}
+
 TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
 {
     // Typed text, in the remarks and in attributes; saving again must not grow it.
@@ -408,7 +492,7 @@ TEST_F(OrderXmlFile, TextsThatLookLikeCharacterReferencesComeBackAsTheyWere)
 TEST_F(OrderXmlFile, WritesWindows1252WithoutDeclarationAndNumbersWithPoint)
 {
     COrderDocument document = MakeSampleOrder();
-    // A mass too small for the six decimals the database keeps, which the file writes whole.
+    // A mass too small for six decimals, which the file writes whole.
     document.Device.FloatMass = 0.0000001;
     ASSERT_TRUE(document.SaveXml(m_folder.File("order.xml"), false));
     const QByteArray bytes = m_folder.Read("order.xml");

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The value as the database keeps it: six decimal places.
+// A value of six decimal places at most, as a person types it.
 double R(double value)
 {
     return ParseDouble(FormatFixed(value, 6)).value_or(value);

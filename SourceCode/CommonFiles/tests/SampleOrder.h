@@ -4,7 +4,7 @@
 
 #include "OrderDocument.h"
 
-// Every field set that a store keeps, values at the six decimal places both stores keep,
+// Every field set that a store keeps, values of six decimal places at most,
 // texts with apostrophes, quotes, XML's special characters and Windows-1252 bytes, user-defined
 // units in the first conversion's operating medium, and two scale series and the codes of
 // the results (which only the order file keeps) in each conversion. variant changes every

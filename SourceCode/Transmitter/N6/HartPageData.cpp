@@ -372,6 +372,11 @@ bool CHartPageData::CountsAsChange(const CHartControl&) const
     return true;
 }
 
+std::pair<QString, QString> CHartPageData::RefusedField(CHartCommand&) const
+{
+    return {};
+}
+
 std::vector<QString> CHartPageData::SetFromDevice(std::size_t write)
 {
     std::vector<QString> set;
@@ -456,6 +461,15 @@ void CHartPageData::PrepareWrite(std::vector<CHartCommand*>* queue)
         }
         if (!changed)
             continue;
+        if (blocking.empty()) {
+            const auto [fieldName, reason] = RefusedField(record);
+            for (const HartFieldBinding& binding : *writeBindings[i]) {
+                if (!fieldName.isEmpty() && binding.control && binding.fieldName == fieldName) {
+                    blocking.emplace_back(&binding, reason);
+                    break;
+                }
+            }
+        }
         if (blocking.empty()) {
             if (queue)
                 queue->push_back(&record);

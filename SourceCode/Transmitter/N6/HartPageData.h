@@ -156,6 +156,10 @@ protected:
     // Whether a change the control shows is a reason to send its record (else its text only
     // goes out with another change of the record).
     virtual bool CountsAsChange(const CHartControl& control) const;
+    // A field of a write record, filled as it would go out, whose value no device may be given
+    // (a medium no medium can be), and why: the record stays back as one whose text the field
+    // cannot take. An empty field name when the record may go.
+    virtual std::pair<QString, QString> RefusedField(CHartCommand& record) const;
     // The device took the record sent in place of the write record of that index: its
     // controls, and those of the read records showing the same fields, take what was sent as
     // read, and the next write starts from those bytes.

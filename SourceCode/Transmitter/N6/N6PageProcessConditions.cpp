@@ -6,7 +6,9 @@
 
 #include "HartComboBox.h"
 #include "HartEdit.h"
+#include "N6App.h"
 #include "N6DialogItems.h"
+#include "N6ProcessValues.h"
 #include "N6StringIds.h"
 
 namespace n6 {
@@ -175,6 +177,37 @@ void CPageProcessConditions::BindPage()
     };
     for (const auto& [field, control] : configuration)
         BindField(TRUE, 144, QLatin1String(field), control);
+}
+
+std::pair<QString, QString> CPageProcessConditions::RefusedField(CHartCommand& record) const
+{
+    if (record.number != 152)
+        return {};
+    HartProcessValues values;
+    float number = 0.0f;
+    std::uint8_t code = 0;
+    const auto real = [&](const char* field, double* value) {
+        if (record.GetFloat(QLatin1String(field), number))
+            *value = number;
+    };
+    const auto unit = [&](const char* field, int* value) {
+        if (record.GetInt8(QLatin1String(field), code))
+            *value = code;
+    };
+    real("Temperature Value", &values.Temperature);
+    unit("Temperature Unit", &values.TemperatureUnit);
+    real("Pressure Value", &values.Pressure);
+    unit("Pressure Unit", &values.PressureUnit);
+    real("Density Value", &values.Density);
+    real("Viscosity Value", &values.Viscosity);
+    real("Compressibility Factor", &values.Compressibility);
+    // The device's flow configuration as read (command 144): gas, absolute pressure.
+    values.Gas = m_aggregate->currentIndex() >= 0 && m_aggregate->currentData().toInt() == 1;
+    values.Gauge = !(m_pressureReference->currentIndex() >= 0 && m_pressureReference->currentData().toInt() == 1);
+    const QString field = ImpossibleProcessValue(values);
+    if (field.isEmpty())
+        return {};
+    return {field, theN6App.LoadString(IDS_IMPOSSIBLE_PROCESS_VALUE)};
 }
 
 } // namespace n6

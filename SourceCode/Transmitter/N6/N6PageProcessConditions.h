@@ -20,6 +20,10 @@ public:
 
     void BindPage() override;
 
+protected:
+    // The process values of command 152 that no medium can have (ImpossibleProcessValue).
+    std::pair<QString, QString> RefusedField(CHartCommand& record) const override;
+
 private:
     CHartEdit* m_tag;
     CHartEdit* m_date;

@@ -158,6 +158,7 @@ constexpr unsigned IDS_ERROR_MESSAGES = 10718;
 constexpr unsigned IDS_STATUS_UNKNOWN = 10719;
 constexpr unsigned IDS_LOOP_TEST_LEFT_ON = 10720;
 constexpr unsigned IDS_ANOTHER_DEVICE_CONNECTED = 10721;
+constexpr unsigned IDS_IMPOSSIBLE_PROCESS_VALUE = 10979;
 constexpr unsigned IDS_CHANGES_DROPPED = 10980;
 constexpr unsigned IDS_LINE_LOST = 10981;
 constexpr unsigned IDS_NOT_FIELD_TEXT = 10986;

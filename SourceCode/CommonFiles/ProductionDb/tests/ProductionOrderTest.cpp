@@ -183,7 +183,7 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
             FillFields(record.Media[m], kSubstanceFields, seed);
             FillFields(record.Flows[m], kFlowFields, seed);
             // Both stores give the standardised values that follow from the values, units and
-            // states, not the six decimals they keep of them.
+            // states.
             ComputeMediumNormValues(record.Media[m], record.Flows[m]);
         }
         // The reference keeps a flow type of its own only where it is one; its maximum flow is
@@ -205,32 +205,67 @@ TEST_P(ProductionOrderTest, EveryBoundFieldSurvivesTheOrderFileAndTheDatabase)
     ExpectBoundFields(order, fromDatabase, false);
 }
 
-TEST_P(ProductionOrderTest, DoublesAreStoredToSixDecimalsAndDatesToWholeSeconds)
+// What is read back is the order that was saved, every number to the bit: a user unit of
+// 1/24000 kg/h, a tiny density or factor, results and points of any digits. Dates keep whole
+// seconds.
+TEST_P(ProductionOrderTest, DoublesAreStoredAsTheyAreAndDatesToWholeSeconds)
 {
     OpenDatabase();
-    COrderDocument order = MakeSampleOrder(SERIAL, 2, 1, 1, 1);
-    order.Calculations[0].Results.Ruppel[0] = 0.12345678;
-    order.Calculations[0].Media[1].Density.ConversionFactor = 2.5e-9; // would round to 0
-    order.Device.FloatMass = -1234567.8912345;
-    order.Revisions[0].Date.wMilliseconds = 789;
-    // 2.3936 kg/m³: stored as 0.002394 kg/l, read back standardised from value and unit.
-    PhysicalValue& density = order.Calculations[0].Media[0].Density;
-    density.Value = 2.3936;
-    density.ConversionFactor = 0.001;
+    COrderDocument order = MakeSampleOrder(SERIAL, 2, 2, 3, 1);
+    CalculationRecord& first = order.Calculations[0];
+    PhysicalValue& maxFlow = first.Flows[0].MaxFlow;
+    maxFlow.Value = 1000000.0;
+    maxFlow.UnitIndex = 0;
+    maxFlow.ConversionFactor = 1.0 / 24000.0;
+    maxFlow.ConversionOffset = 0.0;
+    maxFlow.ConversionFlags = 0;
+    CopyFixedText(maxFlow.UnitName, "* ml/d");
+    first.Flows[0].FlowType = MediumReference::MassFlow;
+    PhysicalValue& density = first.Media[0].Density;
+    density.Value = 0.0000899;
+    density.UnitIndex = 27;
+    density.ConversionFactor = 1.0;
     density.ConversionOffset = 0.0;
-    density.ConversionFlags = 0;
+    first.Media[0].Viscosity.Value = 0.00001837;
+    first.Media[1].Density.ConversionFactor = 1.5e-6;
+    first.Media[1].CompressibilityFactor = 0.99823456;
+    first.Results.Ruppel[0] = 0.12345678;
+    first.Results.AlphaM[1] = 1.0 / 3.0;
+    first.Results.FlowSubstance[1] = 41.591666666666669;
+    first.Results.Delta[2] = 2.0 / 7.0;
+    first.Results.OutputMa[0] = 4.0000001;
+    order.Device.FloatMass = -1234567.8912345;
+    order.Device.FloatDensity = 7.9312345678;
+    order.Device.PressureDrop = 1e-9;
+    order.Revisions[0].Date.wMilliseconds = 789;
     order.ComputeNormValues();
     ASSERT_TRUE(m_db.SaveOrder(&order));
 
-    bool ok = false;
-    const COrderDocument loaded = Load(m_db, SERIAL, &ok);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(loaded.Calculations[0].Results.Ruppel[0], 0.123457);
-    EXPECT_EQ(loaded.Calculations[0].Media[1].Density.ConversionFactor, 2.5e-9);
-    EXPECT_EQ(loaded.Device.FloatMass, -1234567.891235);
-    EXPECT_EQ(loaded.Calculations[0].Media[0].Density.NormValue, 2.3936 * 0.001);
-    EXPECT_EQ(FormatSystemTime(loaded.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
-    EXPECT_EQ(loaded.Revisions[0].Date.wMilliseconds, 0);
+    CUserUnits units;
+    COrderDocument loaded;
+    loaded.UserUnits = &units;
+    CopyFixedText(loaded.Header.SerialNo, SERIAL);
+    ASSERT_TRUE(m_db.LoadOrder(&loaded));
+    EXPECT_EQ(StoredOrderDifference(order, loaded), "");
+    EXPECT_EQ(loaded.Calculations[0].Flows[0].MaxFlow.ConversionFactor, 1.0 / 24000.0);
+    EXPECT_EQ(loaded.Calculations[0].Flows[0].MaxFlow.NormValue, 1000000.0 / 24000.0);
+    EXPECT_EQ(loaded.Calculations[0].Media[0].Density.Value, 0.0000899);
+    EXPECT_EQ(loaded.Calculations[0].Media[1].Density.ConversionFactor, 1.5e-6);
+    // The unit comes back as the one unit it was, not as a second of the same name.
+    int named = 0;
+    for (int i = 0; i < units.GetCount(); ++i)
+        named += FixedTextBytes(units.GetAt(i).UnitName) == "* ml/d" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    EXPECT_GE(units.FindUnit("* ml/d", QuantityKind::MassFlow, 1.0 / 24000.0, 0.0, 0), 0);
+
+    // Saved again from what was read, the rows stay what they were.
+    ASSERT_TRUE(m_db.SaveOrder(&loaded));
+    COrderDocument again;
+    CopyFixedText(again.Header.SerialNo, SERIAL);
+    ASSERT_TRUE(m_db.LoadOrder(&again));
+    EXPECT_EQ(StoredOrderDifference(order, again), "");
+    EXPECT_EQ(FormatSystemTime(again.Revisions[0].Date), FormatSystemTime(order.Revisions[0].Date));
+    EXPECT_EQ(again.Revisions[0].Date.wMilliseconds, 0);
 }
 
 TEST_P(ProductionOrderTest, RevisionDatesKeepTheirFieldsInEveryTimeZone)
@@ -330,6 +365,59 @@ TEST_P(ProductionOrderTest, NumbersThatAreNotFiniteAreNeitherStoredNorLoaded)
         EXPECT_EQ(OrderDifference(before, document, OrderStore::Memory), "");
         EXPECT_TRUE(LogText().contains("no number of an order")) << LogText().toStdString();
     }
+}
+
+// Rows another program left with a medium no medium can be (a gas's factor Z of 0, -300 °C
+// read with a standardised flow of 0 or below 0) are not loaded: a box names the value and
+// the document stays. No such order is stored.
+TEST_P(ProductionOrderTest, AMediumNoMediumCanBeIsNeitherStoredNorLoaded)
+{
+    OpenDatabase();
+    CRecordingNotifier notifier;
+    CScopedNotifier scopedNotifier(&notifier);
+    // Variant 1: the operating medium is a gas.
+    const COrderDocument stored = MakeSampleOrder(SERIAL, 1, 1, 2, 1);
+    ASSERT_EQ(stored.Calculations[0].Media[0].Aggregate, AGGREGATE_GAS);
+    const QString conversion = GetFixedText(stored.Calculations[0].Name) + " / Substance / ";
+    const struct
+    {
+        const char* what;
+        const char* update;
+        const char* field;
+    } rows[] = {
+        {"factor Z 0", R"(UPDATE "osr_orders_physical_data" SET "CompressibilityFactor" = 0 WHERE "SubstanceNo" = 0)",
+         "CompressibilityFactor\" (0"},
+        {"-300 degrees",
+         R"(UPDATE "osr_orders_physical_values" SET "ValueValue" = -300, "StdConversionFactor" = 1,
+            "StdConversionOffset" = 273.15 WHERE "ValueId" = (SELECT "TemperatureId" FROM "osr_orders_physical_data"
+            WHERE "SubstanceNo" = 0))",
+         "Temperature\" (-300"},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_db.SaveOrder(&stored));
+        Exec(c.update);
+        COrderDocument document = MakeSampleOrder("OTHER", 2, 2, 3);
+        CopyFixedText(document.Header.SerialNo, SERIAL);
+        const COrderDocument before = document;
+        notifier.boxes.clear();
+        EXPECT_FALSE(m_db.LoadOrder(&document));
+        EXPECT_EQ(OrderDifference(before, document, OrderStore::Memory), "");
+        ASSERT_EQ(notifier.boxes.size(), 1u);
+        EXPECT_TRUE(notifier.boxes[0].text.startsWith("Der Wert \"" + conversion + c.field))
+            << qPrintable(notifier.boxes[0].text);
+    }
+
+    COrderDocument order = stored;
+    CopyFixedText(order.Header.SerialNo, "NEW");
+    order.Calculations[0].Media[0].CompressibilityFactor = 0.0;
+    ComputeMediumNormValues(order.Calculations[0].Media[0], order.Calculations[0].Flows[0]);
+    notifier.boxes.clear();
+    EXPECT_FALSE(m_db.SaveOrder(&order));
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_TRUE(notifier.boxes[0].text.startsWith("Der Wert \"" + conversion + "CompressibilityFactor"))
+        << qPrintable(notifier.boxes[0].text);
+    EXPECT_EQ(CountRows("osr_orders", "NEW"), 0);
 }
 
 TEST_P(ProductionOrderTest, SmallOrdersStoreOnlyWhatTheyHave)

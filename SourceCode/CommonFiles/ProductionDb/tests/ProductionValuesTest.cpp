@@ -9,32 +9,20 @@
 
 namespace {
 
-TEST(ProductionValues, DoublesRoundToSixDecimalsExceptWhatWouldBecomeZero)
+TEST(ProductionValues, DoublesAreBoundAsTheyAre)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case
-    {
-        double In;
-        double Stored;
-    } cases[] = {
-        {0.12345678, 0.123457},
-        {-2.0000005, -2.000001},
-        {1e-7, 1e-7},
-        {-4e-7, -4e-7},
-        {6e-7, 0.000001},
-        {0.0, 0.0},
-        {inf, inf},
-        {-inf, -inf},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StoredDouble(c.In).toDouble(), c.Stored) << c.In;
-        EXPECT_EQ(LoadedDouble(StoredDouble(c.In)), c.Stored) << c.In;
+    for (const double value :
+         {0.12345678, -2.0000005, 1e-7, 1.0 / 24000.0, 0.0000899, 6e-7, 0.0, -0.0, 1e300, inf, -inf}) {
+        EXPECT_EQ(StoredDouble(value).toDouble(), value) << value;
+        EXPECT_EQ(LoadedDouble(StoredDouble(value)), value) << value;
     }
     const QVariant nan = StoredDouble(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(nan.isNull());
     EXPECT_TRUE(std::isnan(LoadedDouble(nan)));
     EXPECT_EQ(LoadedDouble(QVariant(QString("-Infinity"))), -inf);
     EXPECT_EQ(LoadedDouble(QVariant(QString("Infinity"))), inf);
+    EXPECT_EQ(LoadedDouble(QVariant(QString("4.1666666666666665e-05"))), 1.0 / 24000.0);
 }
 
 TEST(ProductionValues, TextsAreCutAtTheColumnWidthAndLoadedWithoutTrailingBlanks)

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kTemperature = 1393, kAggregate = 1287, kReferenceAggregate = 1347, kFlowType = 1188;
+constexpr int kTemperature = 1393, kPressure = 1310, kCompressibility = 1113, kAggregate = 1287,
+              kReferenceAggregate = 1347, kFlowType = 1188;
 // The combo boxes that show the flow configuration of command 144.
 constexpr int kFlowConfiguration[] = {kAggregate, kReferenceAggregate, 1312, 1146, kFlowType, 1186};
 
@@ -41,12 +42,12 @@ QByteArray Packed(const char* text, int size)
 class N6PageProcessConditionsTest : public CN6PageFixture
 {
 protected:
-    void StartProcessConditionsPage(int level)
+    // flags: liquid measured, gas as reference, gauge pressure unless told.
+    void StartProcessConditionsPage(int level, char flags = 0x02)
     {
         for (const auto& condition : kConditions)
             simulator.SetStoredValue(QLatin1String(condition.field), condition.bytes);
-        // Liquid measured, gas as reference, mass flow.
-        simulator.SetStoredValue(QStringLiteral("Flags"), QByteArray(1, 0x02));
+        simulator.SetStoredValue(QStringLiteral("Flags"), QByteArray(1, flags));
         simulator.SetStoredValue(QStringLiteral("Flow Type"), QByteArray(1, 1));
         simulator.SetStoredValue(QStringLiteral("Date"), QByteArray("\x18\x0C\x69", 3));
         simulator.SetStoredValue(QStringLiteral("Tag"), Packed("FT-101  ", 6));
@@ -142,6 +143,59 @@ TEST_F(N6PageProcessConditionsTest, ADateIsWrittenOnlyInFullFormAndOnlyAsACalend
         EXPECT_EQ(Control<QLineEdit>(kDate)->text(), QString::fromLatin1(typed));
         EXPECT_EQ(Hart(kDate)->GetState(), HART_STATE_NORMAL);
     }
+}
+
+// A value no medium can have goes to no device: -300 °C, and for a gas a pressure below vacuum
+// or a factor Z of 0. The field and the box name it, the device keeps what it held; a value a
+// medium can have is sent.
+TEST_F(N6PageProcessConditionsTest, AValueNoMediumCanHaveIsNotSent)
+{
+    const struct
+    {
+        const char* what;
+        char flags; // bit 0: a gas is measured
+        int field;
+        const char* typed;
+        const char* deviceField;
+    } cases[] = {
+        {"-300 degrees Celsius", 0x02, kTemperature, "-300", "Temperature Value"},
+        {"a gas at -2 bar gauge", 0x03, kPressure, "-2", "Pressure Value"},
+        {"a gas's factor Z of 0", 0x03, kCompressibility, "0", "Compressibility Factor"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first)
+            Restart();
+        first = false;
+        ASSERT_NO_FATAL_FAILURE(StartProcessConditionsPage(0, c.flags));
+        const QByteArray held = simulator.StoredValue(QLatin1String(c.deviceField));
+        const int writes = Sent(152);
+        TypeInto(Control<QLineEdit>(c.field), QString::fromLatin1(c.typed));
+        m_notifier.boxes.clear();
+        WriteAll();
+        EXPECT_EQ(Sent(152), writes);
+        EXPECT_EQ(simulator.StoredValue(QLatin1String(c.deviceField)), held);
+        EXPECT_EQ(Hart(c.field)->GetState(), HART_STATE_ERROR);
+        const std::vector<std::string> boxes = TakeBoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(boxes[0]).startsWith(
+            QString::fromUtf8("Diese Werte wurden nicht an das Gerät geschickt:\n")))
+            << boxes[0];
+        EXPECT_TRUE(QString::fromStdString(boxes[0]).endsWith(
+            QString::fromUtf8(": Für einen Messstoff nicht möglich: einen anderen Wert eingeben")))
+            << boxes[0];
+        EXPECT_EQ(Control<QLineEdit>(c.field)->text(), QString::fromLatin1(c.typed));
+    }
+
+    // A factor above 0 and a temperature above 0 K are sent.
+    TypeInto(Control<QLineEdit>(kCompressibility), "0,9");
+    TypeInto(Control<QLineEdit>(kTemperature), "-200");
+    const int writes = Sent(152);
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Sent(152), writes + 1);
+    EXPECT_EQ(simulator.StoredValue(QStringLiteral("Temperature Value")).toHex(), QByteArray("c3480000"));
 }
 
 } // namespace
