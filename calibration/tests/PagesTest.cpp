@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -143,7 +144,8 @@ TEST_F(PagesTest, ATextStopsInItsControlWhereTheOrderCutsIt)
     // A paste into the remarks keeps what fits at the cursor.
     auto* remarks = Child<QPlainTextEdit>(&Dialog().PageOrder(), CPageOrder::IDC_REMARKS);
     remarks->moveCursor(QTextCursor::Start);
-    remarks->insertPlainText("vorn ");
+    QApplication::clipboard()->setText(QStringLiteral("vorn "));
+    remarks->paste();
     EXPECT_EQ(remarks->toPlainText(), texts.back());
     EXPECT_EQ(remarks->textCursor().position(), 0);
 
