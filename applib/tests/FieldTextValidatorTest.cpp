@@ -12,20 +12,12 @@
 #include "GridCtrl.h"
 #include "Notifier.h"
 #include "RecordingNotifier.h"
+#include "WidgetInput.h"
 
 namespace {
 
 const QString kReason = QString::fromUtf8("\"%1\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
                                           "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht dazu.");
-
-// Each character (a whole one, also beyond the 16-bit range) as the key press that carries it.
-void TypeCharacter(QWidget* widget, const QString& character)
-{
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
-    QApplication::sendEvent(widget, &release);
-}
 
 QStringList Characters(const QString& text)
 {
@@ -33,20 +25,6 @@ QStringList Characters(const QString& text)
     for (const char32_t character : text.toUcs4())
         characters << QString::fromUcs4(&character, 1);
     return characters;
-}
-
-// The tip goes at once (QToolTip::hideText lets it fade out first).
-void HideTip()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->inherits("QTipLabel"))
-            window->hide();
-}
-
-void Paste(QWidget* widget, const QString& text)
-{
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
 
 // One kind of text field, as a person finds it on a page: shown and focused.
@@ -61,7 +39,7 @@ struct Field
 class FieldTextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { HideTip(); }
+    void SetUp() override { HideTipAtOnce(); }
     // The window shown, the field in it focused.
     QWidget* Show(const Field& field)
     {
@@ -148,18 +126,12 @@ TEST_F(FieldTextTest, ACharacterTheFieldCannotHoldIsRefusedWhereItIsTypedOrPaste
             QWidget* shown = Show(field);
             TypeCharacter(Keys(shown), QStringLiteral("a"));
             for (const QString& character : Characters(s.sample)) {
-                HideTip();
-                TypeCharacter(Keys(shown), character);
                 const bool refused = !s.typedKeeps.contains(character);
-                EXPECT_EQ(QToolTip::isVisible(), refused) << character.toStdString();
-                if (refused) {
-                    EXPECT_EQ(QToolTip::text(), kReason.arg(QStringLiteral("Tag Nr.")));
-                }
+                EXPECT_EQ(TypeCharacter(Keys(shown), character),
+                          refused ? kReason.arg(QStringLiteral("Tag Nr.")) : QString())
+                    << character.toStdString();
             }
-            HideTip();
-            Paste(Keys(shown), s.sample);
-            EXPECT_TRUE(QToolTip::isVisible());
-            EXPECT_EQ(QToolTip::text(), kReason.arg(QStringLiteral("Tag Nr.")));
+            EXPECT_EQ(PasteText(Keys(shown), s.sample), kReason.arg(QStringLiteral("Tag Nr.")));
             TypeCharacter(Keys(shown), QStringLiteral("b"));
             EndEditing(shown);
             EXPECT_EQ(field.text(), "a" + s.typedKeeps + "b");
@@ -176,7 +148,7 @@ TEST_F(FieldTextTest, ADecomposedCharacterIsTakenComposed)
         QWidget* shown = Show(field);
         TypeCharacter(Keys(shown), QStringLiteral("u"));
         TypeCharacter(Keys(shown), QString(QChar(0x0308)));
-        Paste(Keys(shown), QString::fromUtf8("Mu\u0308ller"));
+        PasteText(Keys(shown), QString::fromUtf8("Mu\u0308ller"));
         EndEditing(shown);
         EXPECT_EQ(field.text(), QString::fromUtf8("üMüller"));
     }
@@ -194,8 +166,8 @@ TEST_F(FieldTextTest, AFieldTakesNoMoreThanItKeeps)
         EXPECT_EQ(field.text(), QStringLiteral("Normliter pro S"));
         QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(shown, Qt::Key_Delete);
-        Paste(shown, QStringLiteral("1234567890"));
-        Paste(shown, QStringLiteral("abcdefgh"));
+        PasteText(shown, QStringLiteral("1234567890"));
+        PasteText(shown, QStringLiteral("abcdefgh"));
         EXPECT_EQ(field.text(), QStringLiteral("1234567890abcde"));
     }
 
