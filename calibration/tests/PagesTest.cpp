@@ -182,25 +182,14 @@ TEST_F(PagesTest, ATextStopsInItsControlWhereTheOrderCutsIt)
 
 namespace {
 
-// Types a text into a field as a person does, one whole character a key press, then pastes it;
-// the tip after each refused character (and after the paste, refused whole) must name the
-// field. Returns what the field would keep of the typing.
-QString TypeAndPasteRefusing(QWidget* field, const QString& text, const QString& fieldName)
+// Typed and pasted into a field; the tip names the field. What the field took is returned.
+QString TypeAndPasteNaming(QWidget* field, const QString& text, const QString& fieldName)
 {
-    const QString reason = '"' + fieldName +
-                           QString::fromUtf8("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
-                                             "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht "
-                                             "dazu.");
-    QString kept;
-    for (const char32_t code : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&code, 1);
-        const bool fits = FitsCp1252(character);
-        EXPECT_EQ(TypeCharacter(field, character), fits ? QString() : reason) << character.toStdString();
-        if (fits)
-            kept += character;
-    }
-    EXPECT_EQ(PasteText(field, text), reason);
-    return kept;
+    return TypeAndPasteRefusing(field, text,
+                                '"' + fieldName +
+                                    QString::fromUtf8("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
+                                                      "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört "
+                                                      "nicht dazu."));
 }
 
 QString Shown(QWidget* control)
@@ -249,7 +238,7 @@ TEST_F(PagesTest, EveryTextFieldRefusesACharacterTheOrderCannotHoldWhereItIsType
         QTest::keyClick(control, Qt::Key_Delete);
         QString kept;
         for (const QString& sample : kSamples)
-            kept += TypeAndPasteRefusing(control, sample, QString::fromUtf8(c.name));
+            kept += TypeAndPasteNaming(control, sample, QString::fromUtf8(c.name));
         EXPECT_EQ(Shown(control), kept);
         shown << Shown(control);
     }
@@ -261,7 +250,7 @@ TEST_F(PagesTest, EveryTextFieldRefusesACharacterTheOrderCannotHoldWhereItIsType
         dialog->Edit()->selectAll();
         QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
         for (const QString& sample : kSamples)
-            conversion += TypeAndPasteRefusing(dialog->Edit(), sample, QStringLiteral("Name der Umrechnung"));
+            conversion += TypeAndPasteNaming(dialog->Edit(), sample, QStringLiteral("Name der Umrechnung"));
         EXPECT_EQ(dialog->Edit()->text(), conversion);
         QTest::keyClick(dialog->Edit(), Qt::Key_Return);
     });
@@ -274,7 +263,7 @@ TEST_F(PagesTest, EveryTextFieldRefusesACharacterTheOrderCannotHoldWhereItIsType
     WhenModal<CLoadDataDlg>([](CLoadDataDlg* dialog) {
         QString serial;
         for (const QString& sample : kSamples)
-            serial += TypeAndPasteRefusing(dialog->Edit(), sample, QStringLiteral("Seriennummer / Auftragsnummer"));
+            serial += TypeAndPasteNaming(dialog->Edit(), sample, QStringLiteral("Seriennummer / Auftragsnummer"));
         EXPECT_EQ(dialog->Edit()->text(), serial);
         dialog->reject();
     });
@@ -306,7 +295,7 @@ TEST_F(PagesTest, TheLoginNameRefusesACharacterTheOrderCannotHold)
         login->UserNameEdit()->selectAll();
         QTest::keyClick(login->UserNameEdit(), Qt::Key_Delete);
         for (const QString& sample : kSamples)
-            typed += TypeAndPasteRefusing(login->UserNameEdit(), sample, QStringLiteral("Benutzername"));
+            typed += TypeAndPasteNaming(login->UserNameEdit(), sample, QStringLiteral("Benutzername"));
         QTest::keyClick(login->UserNameEdit(), Qt::Key_Return);
     });
     QString user = QStringLiteral("Pr\u00FCfer");

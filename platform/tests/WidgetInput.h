@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "TextCodec.h"
+
 // The control of that id of a window (a dialog or page with Control(int)) as the type; a test
 // failure when it has none of that type.
 template <typename T, typename Window>
@@ -65,6 +67,23 @@ inline QString PasteText(QWidget* widget, const QString& text)
     QApplication::clipboard()->setText(text);
     QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
     return ShownTip();
+}
+
+// Types a text into a field, one whole character a key press, then pastes it whole: each
+// character outside Windows-1252 and the paste must bring the tip reason, the others none.
+// Returns the characters the field took.
+inline QString TypeAndPasteRefusing(QWidget* field, const QString& text, const QString& reason)
+{
+    QString kept;
+    for (const char32_t code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&code, 1);
+        const bool fits = FitsCp1252(character);
+        EXPECT_EQ(TypeCharacter(field, character), fits ? QString() : reason) << character.toStdString();
+        if (fits)
+            kept += character;
+    }
+    EXPECT_EQ(PasteText(field, text), reason);
+    return kept;
 }
 
 // The mouse wheel turned by notches (towards the user when negative) over the middle of a
