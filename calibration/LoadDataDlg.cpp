@@ -20,7 +20,7 @@ CLoadDataDlg::CLoadDataDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(LoadResString(IDS_SERIAL_OR_ORDER_NUMBER), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("serialNo"));
-    LimitToOrderText(m_edit, &OrderHeader::SerialNo);
+    LimitToOrderText(m_edit, &OrderHeader::SerialNo, CFieldTextValidator::LabelText(IDS_SERIAL_OR_ORDER_NUMBER));
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_LOAD_DATA), QDialogButtonBox::AcceptRole)->setDefault(true);

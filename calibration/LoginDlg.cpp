@@ -11,6 +11,8 @@
 #include "CalibrationStringIds.h"
 #include "FileVersion.h"
 #include "KeyColorRegion.h"
+#include "OrderDocument.h"
+#include "OrderTextLimit.h"
 #include "ProgramFolder.h"
 #include "ResourceData.h"
 #include "ResourceStrings.h"
@@ -36,14 +38,24 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     m_userNameEdit = new QLineEdit(this);
     m_userNameEdit->setObjectName(QStringLiteral("userName"));
-    m_userNameEdit->setMaxLength(255);
+    // The name goes into every revision the user saves.
+    LimitToOrderText(m_userNameEdit, &COrderDocument::UserName, CFieldTextValidator::LabelText(IDS_LOGIN_USER_NAME));
     m_passwordEdit = new QLineEdit(this);
     m_passwordEdit->setObjectName(QStringLiteral("password"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_okButton = new QPushButton(QStringLiteral("&OK"), this);
     m_okButton->setObjectName(QStringLiteral("ok"));
     m_okButton->setDefault(true);
-    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    // A name given by the system, not typed, may hold a character the order cannot.
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
+        const QString refusal = FieldTextOf(m_userNameEdit)->Refusal(m_userNameEdit->text());
+        if (refusal.isEmpty()) {
+            accept();
+            return;
+        }
+        m_userNameEdit->setFocus();
+        CFieldTextValidator::ShowReason(m_userNameEdit, refusal);
+    });
     for (QWidget* control : std::initializer_list<QWidget*>{m_userNameEdit, m_passwordEdit, m_okButton})
         control->setFont(m_normalFont);
     m_userNameEdit->setGeometry(QRect(QPoint(160, 105), QPoint(245, 125)));

@@ -14,6 +14,7 @@
 #include "ConnectionFiles.h"
 #include "DataLinkDlg.h"
 #include "ExternalProgramList.h"
+#include "FieldTextValidator.h"
 #include "GridCellCombo.h"
 #include "GridCtrl.h"
 #include "MainApp.h"
@@ -30,7 +31,6 @@
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 #include "UserUnits.h"
-#include "Windows1252Edit.h"
 
 namespace {
 
@@ -177,14 +177,15 @@ CPageConfig::CPageConfig(QWidget* parent) : CDocumentPage(IDD, DataScope::Settin
     connect(addProgram, &QPushButton::clicked, this, &CPageConfig::OnAddProgram);
     connect(removeProgram, &QPushButton::clicked, this, [this] { RemoveRow(m_programGrid, IDS_REMOVE_PROGRAM); });
     connect(configure, &QPushButton::clicked, this, &CPageConfig::OnConfigureConnection);
-    // The texts of both lists go into files of their own; the column's title names the field.
-    for (CGridCtrl* grid : {m_unitGrid, m_programGrid})
-        connect(grid, &CGridCtrl::TextEditorCreated, this, [grid](QLineEdit* editor, int, int column) {
-            RefuseTextsOutsideWindows1252(editor, [grid, column] {
-                const QTableWidgetItem* title = grid->horizontalHeaderItem(column);
-                return title ? title->text() : QString();
-            });
-        });
+    // The texts of both lists go into fields of their files; the column's title names the field.
+    connect(m_unitGrid, &CGridCtrl::TextEditorCreated, this, [](QLineEdit* editor, int, int column) {
+        if (CFieldTextValidator* gate = FieldTextOf(editor))
+            gate->SetMaxLength(CSettingsRows::UnitTextLength(column), &CSettingsRows::StoredUnitName);
+    });
+    connect(m_programGrid, &CGridCtrl::TextEditorCreated, this, [](QLineEdit* editor, int, int column) {
+        if (const int length = CSettingsRows::ProgramTextLength(column); length > 0)
+            editor->setMaxLength(length);
+    });
     connect(newConnection, &QPushButton::clicked, this, &CPageConfig::OnNewConnection);
     connect(m_createTables, &QPushButton::clicked, this, &CPageConfig::OnCreateTables);
 

@@ -2,9 +2,9 @@
 
 #include <QEvent>
 #include <QFormLayout>
-#include <QPlainTextEdit>
 
 #include "CalibrationStringIds.h"
+#include "FieldTextEdit.h"
 #include "FixedText.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
@@ -38,10 +38,10 @@ CPageOrder::CPageOrder(QWidget* parent) : CDocumentPage(IDD, DataScope::Order, p
     m_serialNo->setMaximumWidth(260);
     m_tagNo = new QLineEdit(this);
     m_tagNo->setMaximumWidth(260);
-    m_remarks = new QPlainTextEdit(this);
+    m_remarks = new CFieldTextEdit(this);
     m_remarks->setTabChangesFocus(true);
-    LimitToOrderText(m_tagNo, &OrderHeader::TagNo);
-    LimitToOrderText(m_remarks, &OrderHeader::Remarks);
+    LimitToOrderText(m_tagNo, &OrderHeader::TagNo, CFieldTextValidator::LabelText(IDS_TAG_NO));
+    LimitToOrderText(m_remarks, &OrderHeader::Remarks, CFieldTextValidator::LabelText(IDS_REMARKS));
 
     auto* layout = new QFormLayout(this);
     layout->setLabelAlignment(Qt::AlignRight);

@@ -4,9 +4,9 @@
 
 #include "DocumentPage.h"
 
+class CFieldTextEdit;
 class CNumericEdit;
 class QLineEdit;
-class QPlainTextEdit;
 
 class CPageOrder : public CDocumentPage
 {
@@ -44,6 +44,6 @@ private:
     CNumericEdit* m_revisionIndex = nullptr;
     QLineEdit* m_serialNo = nullptr;
     QLineEdit* m_tagNo = nullptr;
-    QPlainTextEdit* m_remarks = nullptr;
+    CFieldTextEdit* m_remarks = nullptr;
     QString m_reportedSerialNo; // reported once until it changes
 };

@@ -20,7 +20,7 @@ CRenameConversionDlg::CRenameConversionDlg(QWidget* parent) : QDialog(parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QString::number(IDC_NAME));
     m_edit->setMinimumWidth(280);
-    LimitToOrderText(m_edit, &CalculationRecord::Name);
+    LimitToOrderText(m_edit, &CalculationRecord::Name, CFieldTextValidator::LabelText(IDS_RENAME_NAME));
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_RENAME_OK), QDialogButtonBox::AcceptRole)->setDefault(true);

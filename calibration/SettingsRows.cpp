@@ -84,6 +84,34 @@ void CSettingsRows::ToExternalPrograms(const QList<QStringList>& rows, CExternal
                      ReadInteger(Cell(row, PROGRAM_FLAGS)));
 }
 
+int CSettingsRows::UnitTextLength(int column)
+{
+    return column == UNIT_NAME ? kUnitNameLength : 0;
+}
+
+int CSettingsRows::ProgramTextLength(int column)
+{
+    switch (column) {
+    case PROGRAM_NAME:
+        return int(sizeof(ExternalProgram::Name)) - 1;
+    case PROGRAM_COMMAND:
+        return int(sizeof(ExternalProgram::Command)) - 1;
+    case PROGRAM_PATH:
+        return int(sizeof(ExternalProgram::Path)) - 1;
+    default:
+        return 0;
+    }
+}
+
+QString CSettingsRows::StoredUnitName(const QString& typed)
+{
+    // As CUserUnits::NormaliseName makes it, before it cuts the name to its field.
+    qsizetype start = 0;
+    while (start < typed.size() && (typed[start] == '*' || typed[start] == ' ' || typed[start] == '\t'))
+        ++start;
+    return QStringLiteral("* ") + typed.mid(start);
+}
+
 QString CSettingsRows::NumberText(const QString& shown, double stored)
 {
     return shown == FormatDouble(stored) ? QString::fromStdString(FormatRoundTrip(stored)) : shown;

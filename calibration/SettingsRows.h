@@ -29,6 +29,12 @@ public:
     // refuses a row without name or command.
     static void ToExternalPrograms(const QList<QStringList>& rows, CExternalProgramList& programs);
 
+    // The characters a text column's field keeps; 0 for a number or a choice.
+    static int UnitTextLength(int column);
+    static int ProgramTextLength(int column);
+    // A unit name as the file keeps it (with its prefix), not yet cut to its field.
+    static QString StoredUnitName(const QString& typed);
+
     // The text a number cell hands back: while it still shows its stored value, that value
     // exactly, so a visit of the page does not round the stored numbers to what is shown.
     static QString NumberText(const QString& shown, double stored);

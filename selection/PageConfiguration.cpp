@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "FieldTextValidator.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFields.h"
@@ -24,7 +25,6 @@
 #include "SelectionStringIds.h"
 #include "TraceLog.h"
 #include "UpdateSettingsDlg.h"
-#include "Windows1252Edit.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ CPageConfiguration::CPageConfiguration(QWidget* parent) : CDialogPage(IDD, paren
 
     auto* pathGroup = new QGroupBox(LoadResString(IDS_OSR_PATH_GROUP), this);
     m_osrPath = new QLineEdit(pathGroup);
-    RefuseTextsOutsideWindows1252(m_osrPath, [] { return LoadResString(IDS_OSR_PATH_GROUP); });
+    SetFieldText(m_osrPath, [] { return LoadResString(IDS_OSR_PATH_GROUP); });
     m_browse = new QPushButton(QStringLiteral("..."), pathGroup);
     m_browse->setFixedWidth(32);
     m_browse->setAutoDefault(false);
@@ -190,7 +190,7 @@ void CPageConfiguration::OnBrowseOsrPath()
     const QString folder = current.isEmpty() ? GetProgramFolder() : QFileInfo(current).absolutePath();
     const QString chosen = GetNotifier().GetOpenFileName(QString(), folder, QStringLiteral("OSTREL |ostrel||"));
     if (!chosen.isEmpty())
-        m_osrPath->setText(chosen);
+        PutChosenText(m_osrPath, chosen);
 }
 
 void CPageConfiguration::OnLanguageChosen(int index)

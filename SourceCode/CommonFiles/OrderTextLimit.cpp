@@ -1,28 +1,13 @@
 #include "OrderTextLimit.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include "FieldTextEdit.h"
 
-void LimitTextLength(QLineEdit* edit, int characters)
+void LimitTextLength(QLineEdit* edit, CFieldTextValidator::Text fieldName, int characters)
 {
-    edit->setMaxLength(characters);
+    SetFieldText(edit, std::move(fieldName), characters);
 }
 
-void LimitTextLength(QPlainTextEdit* edit, int characters)
+void LimitTextLength(CFieldTextEdit* edit, CFieldTextValidator::Text fieldName, int characters)
 {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, characters] {
-        // The document counts a closing paragraph separator of its own.
-        const int excess = edit->document()->characterCount() - 1 - characters;
-        if (excess <= 0)
-            return;
-        // What was just typed or pasted ends at the cursor: that is what goes; text set
-        // as a whole loses its end.
-        QTextCursor cursor = edit->textCursor();
-        const int end = cursor.position() >= excess ? cursor.position() : edit->document()->characterCount() - 1;
-        cursor.setPosition(end - excess);
-        cursor.setPosition(end, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        edit->setTextCursor(cursor);
-    });
+    edit->SetField(std::move(fieldName), characters);
 }

@@ -60,8 +60,8 @@ CSubstanceControls::CSubstanceControls(QWidget* page, CUnitComboSet& set, const 
     set.AggregateCombo = new QComboBox(mediumGroup);
     set.NameEdit = new QLineEdit(mediumGroup);
     set.FormulaEdit = new QLineEdit(mediumGroup);
-    LimitToOrderText(set.NameEdit, &SubstanceData::Name);
-    LimitToOrderText(set.FormulaEdit, &SubstanceData::Formula);
+    LimitToOrderText(set.NameEdit, &SubstanceData::Name, CFieldTextValidator::LabelText(texts.name));
+    LimitToOrderText(set.FormulaEdit, &SubstanceData::Formula, CFieldTextValidator::LabelText(texts.formula));
     set.TemperatureUnitCombo = new CUnitComboBox(mediumGroup);
     set.TemperatureNormText = NormText(mediumGroup);
     set.TemperatureEdit = ValueEdit(mediumGroup);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "FieldTextValidator.h"
 #include "GridCellCombo.h"
 #include "GridCellEdit.h"
 #include "TypedComboBox.h"
@@ -20,10 +21,15 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const QTableWidgetItem* item = m_grid->item(index.row(), index.column());
+        // Asked when a refusal shows; the row may have moved meanwhile.
+        const auto fieldName = [grid = m_grid, cell = QPersistentModelIndex(index)] {
+            return grid->FieldName(cell.row(), cell.column());
+        };
         if (const auto* comboCell = dynamic_cast<const CGridCellCombo*>(item)) {
             auto* combo = new QComboBox(parent);
             SetTypedEditable(combo, comboCell->GetStyle() == CGridCellCombo::Style::DropDown);
             combo->addItems(comboCell->GetOptions());
+            SetFieldText(combo, fieldName);
             // A choice from the open list ends the edit, as a click on an item does.
             connect(combo, &QComboBox::activated, this, [this, combo] {
                 auto* self = const_cast<CGridCellDelegate*>(this);
@@ -33,8 +39,10 @@ public:
             return combo;
         }
         auto* editor = new CGridCellEdit(parent);
-        if (const auto* cell = dynamic_cast<const CGridCell*>(item))
+        const auto* cell = dynamic_cast<const CGridCell*>(item);
+        if (cell)
             editor->ApplyCell(*cell);
+        SetFieldText(editor, fieldName, cell ? cell->GetMaxLength() : 0);
         Q_EMIT m_grid->TextEditorCreated(editor, index.row(), index.column());
         return editor;
     }
@@ -126,6 +134,19 @@ void CGridCtrl::EndEditing()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void CGridCtrl::SetFieldNames(std::function<QString(int row, int column)> fieldName)
+{
+    m_fieldName = std::move(fieldName);
+}
+
+QString CGridCtrl::FieldName(int row, int column) const
+{
+    if (m_fieldName)
+        return m_fieldName(row, column);
+    const QTableWidgetItem* title = horizontalHeaderItem(column);
+    return title ? title->text() : QString();
 }
 
 void CGridCtrl::SetListMode(bool on)

@@ -2,8 +2,10 @@
 // The table of the pages: a table widget whose cells are CGridCell and whose in-place
 // editor is a CGridCellEdit with the cell's restrictions (a combo box for a CGridCellCombo).
 // The first character typed on a cell opens the editor and is filtered like every later one.
+// Every editor that takes typed text is a field under the gate of CFieldTextValidator.
 
 #include <QTableWidget>
+#include <functional>
 #include <vector>
 
 #include "GridCell.h"
@@ -33,6 +35,10 @@ public:
     // else the widest cut to one width (at least minimum) so that they fill what is there.
     static std::vector<int> FitColumnWidths(const std::vector<int>& wanted, int available, int minimum);
 
+    // The name a refusal of a cell's text gives the cell: by default its column's title.
+    void SetFieldNames(std::function<QString(int row, int column)> fieldName);
+    QString FieldName(int row, int column) const;
+
     // List mode: a click selects the whole row.
     void SetListMode(bool on);
     bool GetListMode() const;
@@ -50,7 +56,8 @@ public:
 Q_SIGNALS:
     // The user ended a cell edit and the cell holds the new text.
     void CellEdited(int row, int column);
-    // A text cell's in-place editor was made, before it shows the cell's text.
+    // A text cell's in-place editor was made, before it shows the cell's text; it is under the
+    // gate already, with the cell's width.
     void TextEditorCreated(QLineEdit* editor, int row, int column);
 
 protected:
@@ -62,6 +69,7 @@ private:
 
     // The contents' widths of the columns FitColumnsToWidth keeps in view.
     std::vector<int> m_wantedWidths;
+    std::function<QString(int row, int column)> m_fieldName;
     bool m_fitting = false;
     bool m_stretchLast = false;
 };

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "CalibrationStringIds.h"
+#include "FieldTextValidator.h"
 #include "ResourceStrings.h"
-#include "Windows1252Edit.h"
 
 CNewConnectionDlg::CNewConnectionDlg(QWidget* parent) : QDialog(parent)
 {
@@ -19,7 +19,7 @@ CNewConnectionDlg::CNewConnectionDlg(QWidget* parent) : QDialog(parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("name"));
     // The name goes into the program's configuration file.
-    RefuseTextsOutsideWindows1252(m_edit, [] { return LoadResString(IDS_NEW_CONNECTION_TITLE); });
+    SetFieldText(m_edit, [] { return LoadResString(IDS_NEW_CONNECTION_TITLE); });
     layout->addWidget(m_edit);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(LoadResString(IDS_CREATE_CONNECTION), QDialogButtonBox::AcceptRole)->setDefault(true);

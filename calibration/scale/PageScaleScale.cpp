@@ -106,6 +106,9 @@ void CPageScaleScale::CreateControls()
     m_fieldsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_propertiesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_layersGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A field's or a property's value is named by its row.
+    for (CGridCtrl* table : {m_fieldsGrid, m_propertiesGrid})
+        table->SetFieldNames([table](int row, int) { return table->GetItemText(row, 1); });
 
     m_view = Named(new CScaleWnd(this), IDC_VIEW);
     m_view->setMinimumSize(300, 180);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <sys/stat.h>
 
 #include "AccessWords.h"
@@ -28,6 +29,7 @@
 #include "ProductionDbTestSupport.h"
 #include "ProgramConfig.h"
 #include "SerialNumber.h"
+#include "SettingsRows.h"
 #include "UpdateSettingsDlg.h"
 #include "Uplift.h"
 #include "UserUnits.h"
@@ -692,40 +694,80 @@ TEST_F(PageConfigTest, ClosingTheProgramFromThePageKeepsItsEdits)
 }
 
 // The texts of the settings files are Windows-1252: a character those files cannot hold would
-// come back as "?" after the next start. It is refused as it is typed, with a box naming the
-// field; the rest of the typing goes on and is what the file gets.
+// come back as "?" after the next start. It is refused as it is typed, with a tip naming the
+// field and no box: a box took the focus from the cell's editor, which the grid deleted
+// meanwhile, and the next cell edited ended the program. The rest of the typing goes on and is
+// what the file gets; a name stops where its field ends.
 TEST_F(PageConfigTest, ASettingsTextOutsideWindows1252IsRefusedWhenTyped)
 {
     ASSERT_TRUE(StartMainWindow());
     ClickCommand(SETTINGS);
     m_notifier.boxes.clear();
-    const auto refusedFor = [this](const QString& field) {
-        return LastBoxText() == '"' + field +
-                                    QStringLiteral("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
-                                                   "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht "
-                                                   "dazu.");
+    const auto tipNames = [](const QString& field) {
+        return QToolTip::isVisible() &&
+               QToolTip::text() == '"' + field +
+                                       QStringLiteral("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
+                                                      "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört "
+                                                      "nicht dazu.");
+    };
+    const auto editor = [](CGridCtrl* grid) {
+        return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    };
+    const auto cellCentre = [](CGridCtrl* grid, int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
     };
 
-    // A line of the external programs: the cell's column names the field.
-    CGridCtrl* grid = Page().ProgramGrid();
-    Click(CPageConfig::IDC_ADD_PROGRAM);
-    const int row = grid->rowCount() - 1;
-    grid->setFocus();
-    grid->setCurrentCell(row, 0);
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    TypeCharacters(editor, QString::fromUtf8("Kopie \u0142 2"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ProcessEvents();
-    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
-    EXPECT_TRUE(refusedFor(grid->horizontalHeaderItem(0)->text())) << LastBoxText().toStdString();
-    EXPECT_EQ(grid->GetItemText(row, 0), QStringLiteral("Kopie  2"));
-    // Characters of Windows-1252 pass as ever.
-    grid->SetItemText(row, 1, QString::fromUtf8("/bin/cp %1% \"Ä €\""));
-    TypeIntoCell(grid, row, 2, ProgramFolder());
-    EXPECT_EQ(m_notifier.boxes.size(), 1u);
+    // In both grids: a refused character in one cell, then a double click on the next and
+    // typing there, as the user did when the program ended.
+    const struct
+    {
+        CGridCtrl* grid;
+        int add;
+        QString typed;
+        QString after; // typed once the tip shows
+        QString kept;
+        int next;
+        QString nextText;
+    } grids[] = {
+        {Page().UnitGrid(), CPageConfig::IDC_ADD_UNIT, QString::fromUtf8("a\u03A9"), QString(), QStringLiteral("a"),
+         CSettingsRows::UNIT_FACTOR, QStringLiteral("60")},
+        {Page().ProgramGrid(), CPageConfig::IDC_ADD_PROGRAM, QString::fromUtf8("Kopie \u0142"), QStringLiteral(" 2"),
+         QStringLiteral("Kopie  2"), CSettingsRows::PROGRAM_COMMAND, QString::fromUtf8("/bin/cp %1% \"Ä €\"")},
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.add);
+        Click(g.add);
+        const int row = g.grid->rowCount() - 1;
+        QApplication::setActiveWindow(g.grid->window());
+        g.grid->setFocus();
+        g.grid->setCurrentCell(row, 0);
+        QTest::keyClick(g.grid, Qt::Key_F2);
+        ASSERT_NE(editor(g.grid), nullptr);
+        editor(g.grid)->selectAll();
+        TypeCharacters(editor(g.grid), g.typed);
+        EXPECT_TRUE(tipNames(g.grid->horizontalHeaderItem(0)->text())) << QToolTip::text().toStdString();
+        TypeCharacters(editor(g.grid), g.after);
+        DoubleClick(g.grid->viewport(), cellCentre(g.grid, row, g.next));
+        ProcessEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(editor(g.grid), nullptr);
+        editor(g.grid)->selectAll();
+        TypeCharacters(editor(g.grid), g.nextText);
+        QTest::keyClick(editor(g.grid), Qt::Key_Return);
+        ProcessEvents();
+        EXPECT_EQ(g.grid->GetItemText(row, 0), g.kept);
+        EXPECT_EQ(g.grid->GetItemText(row, g.next), g.nextText);
+    }
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+    CGridCtrl* programs = Page().ProgramGrid();
+    TypeIntoCell(programs, programs->rowCount() - 1, CSettingsRows::PROGRAM_PATH, ProgramFolder());
+
+    // A unit name stops where the file's field ends, its prefix "* " counted.
+    CGridCtrl* units = Page().UnitGrid();
+    Click(CPageConfig::IDC_ADD_UNIT);
+    TypeIntoCell(units, units->rowCount() - 1, CSettingsRows::UNIT_NAME, QStringLiteral("Normliter pro Stunde"));
+    EXPECT_EQ(units->GetItemText(units->rowCount() - 1, 0), QStringLiteral("Normliter pro"));
+    TypeIntoCell(units, units->rowCount() - 1, CSettingsRows::UNIT_FACTOR, QStringLiteral("1000"));
 
     // The update settings' path.
     CUpdateSettingsDlg* update = Page().UpdateSettingsDialog();
@@ -733,30 +775,34 @@ TEST_F(PageConfigTest, ASettingsTextOutsideWindows1252IsRefusedWhenTyped)
     auto* path = qobject_cast<QLineEdit*>(update->GetControl(CUpdateSettingsDlg::IDC_BASEDIR));
     path->setFocus();
     path->clear();
-    TypeCharacters(path, QString::fromUtf8("http://h/\u0416/"));
-    ASSERT_EQ(m_notifier.boxes.size(), 2u);
-    EXPECT_TRUE(LastBoxText().startsWith(QString::fromUtf8("\u201EServerpfad\u201C kann nur Zeichen")))
-        << LastBoxText().toStdString();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(update->GetControl(CUpdateSettingsDlg::IDC_BASEDIR))->text(),
-              QStringLiteral("http://h//"));
+    TypeCharacters(path, QString::fromUtf8("http://h/\u0416"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith(QString::fromUtf8("\u201EServerpfad\u201C kann nur Zeichen")))
+        << QToolTip::text().toStdString();
+    TypeCharacters(path, QStringLiteral("/"));
+    EXPECT_EQ(path->text(), QStringLiteral("http://h//"));
 
     ClickCommand(ORDER);
-    CExternalProgramList programs;
-    ASSERT_TRUE(programs.Load(ProgramFolder() + "ExternalPrograms.xml"));
-    ASSERT_EQ(programs.GetCount(), row + 1);
-    EXPECT_EQ(GetFixedText(programs.GetAt(row).Name), QStringLiteral("Kopie  2"));
-    EXPECT_EQ(GetFixedText(programs.GetAt(row).Command), QString::fromUtf8("/bin/cp %1% \"Ä €\""));
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+    CExternalProgramList savedPrograms;
+    ASSERT_TRUE(savedPrograms.Load(ProgramFolder() + "ExternalPrograms.xml"));
+    const int row = savedPrograms.GetCount() - 1;
+    EXPECT_EQ(GetFixedText(savedPrograms.GetAt(row).Name), QStringLiteral("Kopie  2"));
+    EXPECT_EQ(GetFixedText(savedPrograms.GetAt(row).Command), QString::fromUtf8("/bin/cp %1% \"Ä €\""));
+    const QByteArray savedUnits = m_programFolder.Read("UserUnits.xml");
+    EXPECT_TRUE(savedUnits.contains("UnitName=\"* a\" ConversionFactor=\"60.000000\"")) << savedUnits.toStdString();
+    EXPECT_TRUE(savedUnits.contains("UnitName=\"* Normliter pro\" ConversionFactor=\"1000.000000\""))
+        << savedUnits.toStdString();
     EXPECT_TRUE(m_programFolder.Read("Uplift.xml").contains("http://h//"));
 
     // A new connection's name.
     ClickCommand(SETTINGS);
-    m_notifier.boxes.clear();
-    WhenModal<CNewConnectionDlg>([](CNewConnectionDlg* dialog) {
+    WhenModal<CNewConnectionDlg>([&](CNewConnectionDlg* dialog) {
         TypeCharacters(dialog->Edit(), QString::fromUtf8("Werk \u4E00"));
+        EXPECT_TRUE(tipNames(QStringLiteral("Neue Datenbankverbindung"))) << QToolTip::text().toStdString();
         EXPECT_EQ(dialog->Edit()->text(), QStringLiteral("Werk "));
         dialog->reject();
     });
     Click(CPageConfig::IDC_NEW_CONNECTION);
-    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
-    EXPECT_TRUE(refusedFor(QStringLiteral("Neue Datenbankverbindung"))) << LastBoxText().toStdString();
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
 }

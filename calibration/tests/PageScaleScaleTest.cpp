@@ -40,6 +40,7 @@
 #include "ScaleWnd.h"
 #include "StringModule.h"
 #include "TextCodec.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -972,6 +973,38 @@ TEST_F(PageScaleScaleTest, LeavingThroughTheMainToolBarKeepsTheEntry)
     EXPECT_EQ(Control<QComboBox>(CPageScaleScale::IDC_DEFINITION)->currentText(), QStringLiteral("Horizontal"));
     EXPECT_EQ(PointColumn(1), Rows({"0,0", "", "", "", "100,0"}));
     EXPECT_EQ(Variable("TAG_NO"), "FI 9");
+}
+
+// A field's text goes onto the plate, the laser's text, the scale file and the production
+// database as Windows-1252: a character none of them can hold is refused as it is typed or
+// pasted into the field's cell, with a tip naming the field, and the cell edits on.
+TEST_F(PageScaleScaleTest, AFieldRefusesACharacterTheScaleCannotHoldWhereItIsTyped)
+{
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    CGridCtrl* fields = Page().FieldsGrid();
+    const int row = RowOf(fields, QStringLiteral("TAG_NO"));
+    const QString name = fields->GetItemText(row, 1);
+    QApplication::setActiveWindow(fields->window());
+    fields->setFocus();
+    fields->setCurrentCell(row, 2);
+    QTest::keyClick(fields, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(fields->indexWidget(fields->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    const QString kept = TypeAndPasteRefusing(
+        editor, QString::fromUtf8("H₂O Δp \U0001F600"),
+        '"' + name +
+            QString::fromUtf8("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) aufnehmen.\nDas "
+                              "Zeichen, das gerade eingegeben wurde, gehört nicht dazu."));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_EQ(kept, QStringLiteral("HO p "));
+    EXPECT_EQ(Variable("TAG_NO"), ToCp1252(kept));
+    EXPECT_TRUE(m_notifier.boxes.empty());
+    ClickCommand(0x3F01);
+    EXPECT_EQ(Water().Scales[0].Variables.at("TAG_NO"), ToCp1252(kept));
 }
 
 TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)

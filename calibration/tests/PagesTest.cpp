@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <functional>
 
@@ -18,6 +21,8 @@
 #include "FillStatic.h"
 #include "FixedText.h"
 #include "GridCtrl.h"
+#include "LoadDataDlg.h"
+#include "LoginDlg.h"
 #include "MainStatusBar.h"
 #include "MainWindowFixture.h"
 #include "OrderComparison.h"
@@ -26,6 +31,7 @@
 #include "ScaleSeriesDlgs.h"
 #include "StringModule.h"
 #include "SubstanceDlg.h"
+#include "TextCodec.h"
 #include "WidgetInput.h"
 
 namespace {
@@ -143,7 +149,8 @@ TEST_F(PagesTest, ATextStopsInItsControlWhereTheOrderCutsIt)
     // A paste into the remarks keeps what fits at the cursor.
     auto* remarks = Child<QPlainTextEdit>(&Dialog().PageOrder(), CPageOrder::IDC_REMARKS);
     remarks->moveCursor(QTextCursor::Start);
-    remarks->insertPlainText("vorn ");
+    QApplication::clipboard()->setText(QStringLiteral("vorn "));
+    remarks->paste();
     EXPECT_EQ(remarks->toPlainText(), texts.back());
     EXPECT_EQ(remarks->textCursor().position(), 0);
 
@@ -170,6 +177,146 @@ TEST_F(PagesTest, ATextStopsInItsControlWhereTheOrderCutsIt)
         EXPECT_EQ(cases[index].saved(saved), texts[index]);
     }
     EXPECT_EQ(GetFixedText(saved.Calculations.at(0).Name), conversion);
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
+namespace {
+
+// Typed and pasted into a field; the tip names the field. What the field took is returned.
+QString TypeAndPasteNaming(QWidget* field, const QString& text, const QString& fieldName)
+{
+    return TypeAndPasteRefusing(field, text,
+                                '"' + fieldName +
+                                    QString::fromUtf8("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
+                                                      "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört "
+                                                      "nicht dazu."));
+}
+
+QString Shown(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        return edit->toPlainText();
+    return qobject_cast<QLineEdit*>(control)->text();
+}
+
+const QString kSamples[] = {QString::fromUtf8("Δp "), QString::fromUtf8("H₂O "), QString::fromUtf8("Ω "),
+                            QString::fromUtf8("\U0001F600")};
+
+} // namespace
+
+// Every text field of the program refuses, as it is typed or pasted, a character the order
+// (its file, the production database, the print) cannot hold, with a tip naming the field and
+// no box; the order saved holds what the fields show, with no "?" in place of a character.
+TEST_F(PagesTest, EveryTextFieldRefusesACharacterTheOrderCannotHoldWhereItIsTyped)
+{
+    ASSERT_TRUE(StartMainWindow());
+    const struct
+    {
+        int page;
+        int id;
+        const char* name;
+        std::function<QString(const COrderDocument&)> saved;
+    } cases[] = {
+        {ORDER, CPageOrder::IDC_TAG_NO, "Tag Nr.",
+         [](const COrderDocument& order) { return GetFixedText(order.Header.TagNo); }},
+        {ORDER, CPageOrder::IDC_REMARKS, "Besondere Hinweise",
+         [](const COrderDocument& order) { return GetFixedText(order.Header.Remarks); }},
+        {SUBSTANCE, CPageSubstance::IDC_NAME, "Name",
+         [](const COrderDocument& order) { return GetFixedText(order.Calculations.at(0).Media[0].Name); }},
+        {SUBSTANCE, CPageSubstance::IDC_FORMULA, "Formel",
+         [](const COrderDocument& order) { return GetFixedText(order.Calculations.at(0).Media[0].Formula); }},
+    };
+    QStringList shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickCommand(c.page);
+        QWidget* control = Child<QWidget>(Dialog().GetVisiblePage(), c.id);
+        ASSERT_NE(control, nullptr);
+        QApplication::setActiveWindow(control->window());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(control, Qt::Key_Delete);
+        QString kept;
+        for (const QString& sample : kSamples)
+            kept += TypeAndPasteNaming(control, sample, QString::fromUtf8(c.name));
+        EXPECT_EQ(Shown(control), kept);
+        shown << Shown(control);
+    }
+
+    // The dialogs: a conversion's new name, the serial number to read from the database.
+    ClickCommand(CONVERSIONS);
+    QString conversion;
+    WhenModal<CRenameConversionDlg>([&](CRenameConversionDlg* dialog) {
+        dialog->Edit()->selectAll();
+        QTest::keyClick(dialog->Edit(), Qt::Key_Delete);
+        for (const QString& sample : kSamples)
+            conversion += TypeAndPasteNaming(dialog->Edit(), sample, QStringLiteral("Name der Umrechnung"));
+        EXPECT_EQ(dialog->Edit()->text(), conversion);
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    QTreeWidget* list = Dialog().PageCalculation().List();
+    DoubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ProcessEvents();
+    EXPECT_EQ(list->topLevelItem(0)->text(1), conversion);
+
+    CLoadDataDlg load(&Dialog());
+    WhenModal<CLoadDataDlg>([](CLoadDataDlg* dialog) {
+        QString serial;
+        for (const QString& sample : kSamples)
+            serial += TypeAndPasteNaming(dialog->Edit(), sample, QStringLiteral("Seriennummer / Auftragsnummer"));
+        EXPECT_EQ(dialog->Edit()->text(), serial);
+        dialog->reject();
+    });
+    EXPECT_EQ(load.Run(), QString());
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+
+    m_notifier.fileAnswers.push_back(m_files.File("typed.xml"));
+    TriggerMenu(ID_FILE_SAVE);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+    COrderDocument saved;
+    ASSERT_TRUE(saved.LoadXml(m_files.File("typed.xml")));
+    for (int index = 0; index < std::ssize(cases); ++index) {
+        SCOPED_TRACE(cases[index].name);
+        EXPECT_EQ(cases[index].saved(saved), shown[index]);
+    }
+    EXPECT_EQ(GetFixedText(saved.Calculations.at(0).Name), conversion);
+    QFile file(m_files.File("typed.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains('?'));
+}
+
+// The login name goes into every revision: a character the order cannot hold is refused as it
+// is typed; one in a name the system gave is refused when the user confirms.
+TEST_F(PagesTest, TheLoginNameRefusesACharacterTheOrderCannotHold)
+{
+    CLoginDlg dialog;
+    QString typed;
+    WhenModal<CLoginDlg>([&](CLoginDlg* login) {
+        login->UserNameEdit()->selectAll();
+        QTest::keyClick(login->UserNameEdit(), Qt::Key_Delete);
+        for (const QString& sample : kSamples)
+            typed += TypeAndPasteNaming(login->UserNameEdit(), sample, QStringLiteral("Benutzername"));
+        QTest::keyClick(login->UserNameEdit(), Qt::Key_Return);
+    });
+    QString user = QStringLiteral("Pr\u00FCfer");
+    QString password;
+    ASSERT_EQ(dialog.Run(user, password), 1);
+    EXPECT_EQ(user, typed);
+
+    // Given, not typed: the name stays until it is one the order holds.
+    CLoginDlg given;
+    WhenModal<CLoginDlg>([](CLoginDlg* login) {
+        EXPECT_EQ(login->UserNameEdit()->text(), QString::fromUtf8("Łukasz Żak"));
+        QTest::keyClick(login->UserNameEdit(), Qt::Key_Return);
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().startsWith(QStringLiteral("\"Benutzername\"")))
+            << QToolTip::text().toStdString();
+        login->UserNameEdit()->setText(QStringLiteral("Lukasz Zak"));
+        QTest::keyClick(login->UserNameEdit(), Qt::Key_Return);
+    });
+    user = QString::fromUtf8("Łukasz Żak");
+    ASSERT_EQ(given.Run(user, password), 1);
+    EXPECT_EQ(user, QStringLiteral("Lukasz Zak"));
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 

@@ -4,13 +4,17 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include "TextCodec.h"
 
 // The control of that id of a window (a dialog or page with Control(int)) as the type; a test
 // failure when it has none of that type.
@@ -30,6 +34,56 @@ inline void Retype(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+}
+
+// The tip shown beside a field now; empty when none shows.
+inline QString ShownTip()
+{
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The tip goes at once (after a key or QToolTip::hideText it fades out for a while), so that
+// what shows after the next input is that input's tip.
+inline void HideTipAtOnce()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel"))
+            window->hide();
+}
+
+// One whole character (also one beyond the 16-bit range) typed as the key press that carries
+// it; returns the tip it brought, empty for none.
+inline QString TypeCharacter(QWidget* widget, const QString& character)
+{
+    HideTipAtOnce();
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
+    return ShownTip();
+}
+
+// A text pasted with Ctrl+V; returns the tip it brought, empty for none.
+inline QString PasteText(QWidget* widget, const QString& text)
+{
+    HideTipAtOnce();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+    return ShownTip();
+}
+
+// Types a text into a field, one whole character a key press, then pastes it whole: each
+// character outside Windows-1252 and the paste must bring the tip reason, the others none.
+// Returns the characters the field took.
+inline QString TypeAndPasteRefusing(QWidget* field, const QString& text, const QString& reason)
+{
+    QString kept;
+    for (const char32_t code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&code, 1);
+        const bool fits = FitsCp1252(character);
+        EXPECT_EQ(TypeCharacter(field, character), fits ? QString() : reason) << character.toStdString();
+        if (fits)
+            kept += character;
+    }
+    EXPECT_EQ(PasteText(field, text), reason);
+    return kept;
 }
 
 // The mouse wheel turned by notches (towards the user when negative) over the middle of a

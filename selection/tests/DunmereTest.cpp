@@ -1030,6 +1030,65 @@ TEST_F(DunmereTest, ALiquidTypedAfterADialogMediumHasItsOperatingDensity)
     });
 }
 
+// The medium's name and formula refuse, typed or pasted, a character the order cannot hold,
+// with a tip naming the field and no box; the offer printed, the mail and its order file hold
+// what the page shows, with no "?" in place of a character.
+TEST_F(DunmereTest, TheMediumsTextsRefuseACharacterTheOrderCannotHoldWhereItIsTyped)
+{
+    m_work.Write("mailer", "#!/bin/sh\nout=\"$(dirname \"$0\")\"\n"
+                           "printf '%s' \"$1\" > \"$out/mail.tmp\"\nmv \"$out/mail.tmp\" \"$out/mail\"\n");
+    QFile::setPermissions(m_work.File("mailer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CRegistry::WriteString(RegistryRoot::CurrentUser, CDesktopMailBackend::SettingsKey(), "MailCommand",
+                                       m_work.File("mailer")));
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        const QString samples[] = {QString::fromUtf8("Δp "), QString::fromUtf8("H₂O "), QString::fromUtf8("Ω "),
+                                   QString::fromUtf8("\U0001F600")};
+        QString shown[2];
+        const std::pair<int, const char*> fields[] = {{CPageSubstance::IDC_NAME, "Name"},
+                                                      {CPageSubstance::IDC_FORMULA, "Formel"}};
+        for (int index = 0; index < 2; ++index) {
+            SCOPED_TRACE(fields[index].second);
+            auto* edit = qobject_cast<QLineEdit*>(medium.Control(fields[index].first));
+            Retype(edit, QStringLiteral("Wasser "));
+            shown[index] = edit->text();
+            for (const QString& sample : samples)
+                shown[index] += TypeAndPasteRefusing(
+                    edit, sample,
+                    '"' + QString::fromLatin1(fields[index].second) +
+                        QString::fromUtf8("\" kann nur Zeichen des Zeichensatzes Windows-1252 (Westeuropa) "
+                                          "aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht dazu."));
+            EXPECT_EQ(edit->text(), shown[index]);
+        }
+        Type(medium.Control(CPageSubstance::IDC_TEMPERATURE), "20");
+        Type(medium.Control(CPageSubstance::IDC_PRESSURE), "1");
+        Type(medium.Control(CPageSubstance::IDC_DENSITY), "0,998");
+        Type(medium.Control(CPageSubstance::IDC_VISCOSITY), "1");
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+
+        wizard.OnCommand(CSelectionWizardDlg::ID_SEND_MAIL);
+        const ReceivedMail mail = MailFromLink(WaitForFile(m_work.File("mail")));
+        ASSERT_EQ(mail.Bodies.size(), 1);
+        EXPECT_TRUE(mail.Bodies[0].contains(shown[0].trimmed())) << mail.Bodies[0].toStdString();
+        EXPECT_FALSE(mail.Bodies[0].contains('?')) << mail.Bodies[0].toStdString();
+        ASSERT_EQ(mail.Attachments.size(), 1);
+        COrderDocument attached;
+        ASSERT_TRUE(attached.LoadXml(mail.Attachments[0]));
+        EXPECT_EQ(GetFixedText(attached.Calculations.at(0).Media[0].Name), shown[0]);
+        EXPECT_EQ(GetFixedText(attached.Calculations.at(0).Media[0].Formula), shown[1]);
+        QFile file(mail.Attachments[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains('?'));
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
 TEST_F(DunmereTest, HandOverAndSaveFailuresAreTold)
 {
     Run([&](CSelectionWizardDlg& wizard) {

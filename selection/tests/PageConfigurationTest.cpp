@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "NumberFormatting.h"
@@ -356,7 +357,8 @@ TEST_F(PageConfigurationTest, APlanThatCanNeverRunIsRefused)
 
 // The path goes into the settings file of Windows-1252 text, where a character outside it
 // would come back as "?" and the hand-over would name a program that does not exist: such a
-// character is refused as it is typed or chosen, with a box naming the field.
+// character is refused as it is typed, with a tip naming the field, or as it is chosen, with a
+// box.
 TEST_F(PageConfigurationTest, APathOutsideWindows1252IsRefusedWhenTypedOrChosen)
 {
     ShowPage();
@@ -364,23 +366,26 @@ TEST_F(PageConfigurationTest, APathOutsideWindows1252IsRefusedWhenTypedOrChosen)
     path->setFocus();
     path->selectAll();
     QTest::keyClick(path, Qt::Key_Delete);
-    for (const QChar character : QString::fromUtf8("/opt/\u0416/ostrel")) {
+    for (const QChar character : QString::fromUtf8("/opt/\u0416")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
         QCoreApplication::sendEvent(path, &press);
     }
-    ASSERT_EQ(m_notifier.boxes.size(), 1u);
-    EXPECT_EQ(m_notifier.boxes[0].text, "\"Speicherort von OSTREL\" kann nur Zeichen des Zeichensatzes Windows-1252 "
-                                        "(Westeuropa) aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört "
-                                        "nicht dazu.");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              "\"Speicherort von OSTREL\" kann nur Zeichen des Zeichensatzes Windows-1252 "
+              "(Westeuropa) aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, gehört nicht dazu.");
+    QTest::keyClicks(path, QStringLiteral("/ostrel"));
+    EXPECT_TRUE(m_notifier.boxes.empty());
     EXPECT_EQ(path->text(), "/opt//ostrel");
 
     m_notifier.fileAnswers.push_back(QString::fromUtf8("/opt/\u0416/ostrel"));
     QTest::mouseClick(Control<QPushButton>(CPageConfiguration::IDC_BROWSE_OSR_PATH), Qt::LeftButton);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    ASSERT_EQ(m_notifier.boxes.size(), 1u);
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith("\"Speicherort von OSTREL\" kann nur Zeichen"));
     EXPECT_EQ(path->text(), "/opt//ostrel");
     m_notifier.fileAnswers.push_back(QString::fromUtf8("/opt/Größe/ostrel"));
     QTest::mouseClick(Control<QPushButton>(CPageConfiguration::IDC_BROWSE_OSR_PATH), Qt::LeftButton);
-    EXPECT_EQ(m_notifier.boxes.size(), 2u);
+    EXPECT_EQ(m_notifier.boxes.size(), 1u);
     EXPECT_EQ(Leave(), 0);
     EXPECT_EQ(g_selectionSettings.osrpath, QString::fromUtf8("/opt/Größe/ostrel"));
 }

@@ -8,10 +8,10 @@
 #include <QPushButton>
 
 #include "DialogPage.h"
+#include "FieldTextValidator.h"
 #include "Notifier.h"
 #include "TraceLog.h"
 #include "Uplift.h"
-#include "Windows1252Edit.h"
 
 namespace {
 
@@ -120,18 +120,16 @@ void CUpdateSettingsDlg::CreateWindowControls()
         }
         connect(Combo(IDC_SCHEDULE), &QComboBox::currentIndexChanged, this, [this] { ShowScheduleControls(); });
         // The path goes into the update settings file.
-        RefuseTextsOutsideWindows1252(
-            Edit(IDC_BASEDIR),
-            [this] { return German() ? QStringLiteral("Serverpfad") : QStringLiteral("Remote path"); },
-            [this] {
-                return German()
-                           ? QStringLiteral("\u201E%1\u201C kann nur Zeichen des Zeichensatzes Windows-1252 "
-                                            "(Westeuropa) aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, "
-                                            "geh\u00F6rt nicht dazu.")
-                           : QStringLiteral("\"%1\" can hold only characters of the Windows-1252 (Western "
-                                            "European) character set.\nThe character just entered is not one of them.");
-            },
-            [this] { return German() ? QStringLiteral("Uplift Einstellungen") : QStringLiteral("Uplift Settings"); });
+        SetFieldText(Edit(IDC_BASEDIR), [this] {
+            return German() ? QStringLiteral("Serverpfad") : QStringLiteral("Remote path");
+        })->SetReasonText([this] {
+            return German() ? QStringLiteral("\u201E%1\u201C kann nur Zeichen des Zeichensatzes Windows-1252 "
+                                             "(Westeuropa) aufnehmen.\nDas Zeichen, das gerade eingegeben wurde, "
+                                             "geh\u00F6rt nicht dazu.")
+                            : QStringLiteral("\"%1\" can hold only characters of the Windows-1252 (Western "
+                                             "European) character set.\nThe character just entered is not one of "
+                                             "them.");
+        });
         m_created = true;
         OnInitDialog();
     }
