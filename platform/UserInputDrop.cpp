@@ -62,8 +62,7 @@ std::uint32_t InputTime(const QEvent* event)
 //
 // On an X display the wait's end sends a mark through the display, which comes back after all
 // input the display had sent before it: every input event met before the mark is dropped as the
-// program's connection hands it over, before the toolkit sees it. What the toolkit had already
-// taken before the end and hands to a window only later is older than the mark.
+// program's connection hands it over, before the toolkit makes it a click or a key.
 class CInputGate final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -128,8 +127,6 @@ public:
             if (notify->window != m_window || notify->atom != m_atom)
                 return false;
             --m_marksOut;
-            m_endTime = notify->time;
-            m_timed = true;
             return true;
         }
         case XCB_KEY_PRESS:
@@ -164,14 +161,7 @@ protected:
         // A display that never sends the mark back must not take the program's input for good.
         if (m_marksOut > 0 && m_markSent.hasExpired(kMarkLostMs))
             m_marksOut = 0;
-        bool drop = m_marksOut > 0;
-        if (!drop && m_timed) {
-            const std::uint32_t time = InputTime(event);
-            drop = time != 0 && static_cast<std::int32_t>(time - m_endTime) < 0;
-            // Input comes in the order it was given: once one is as late as the mark, all that follow are.
-            if (time != 0 && !drop)
-                m_timed = false;
-        }
+        const bool drop = m_marksOut > 0;
         if (drop)
             Hold(event);
         return drop;
@@ -271,8 +261,6 @@ private:
     std::uint8_t m_inputExtension = 0;
     int m_marksOut = 0;
     QElapsedTimer m_markSent;
-    bool m_timed = false;
-    std::uint32_t m_endTime = 0;
 };
 
 } // namespace

@@ -246,12 +246,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
         m_person = std::make_unique<CXInput>(qEnvironmentVariable("DISPLAY"));
         ASSERT_TRUE(m_person->IsOpen());
-        const QPoint point = Centre(Dialog().StatusBar());
-        QWidget* sentinel = QApplication::widgetAt(point);
-        ASSERT_NE(sentinel, nullptr);
-        m_sentinelAt = point;
+        m_sentinelAt = Centre(Dialog().StatusBar());
         m_sentinel = std::make_unique<CClickCounter>();
-        sentinel->installEventFilter(m_sentinel.get());
     }
     static QPoint Centre(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
     // The input goes on the device's thread when the search asks for the command: the window
@@ -264,10 +260,21 @@ protected:
                 input(*m_person);
         });
     }
+    // The person clicks "HART Initialisieren"; the search has run once the new device is logged into.
+    void SearchFromTheToolBar()
+    {
+        m_person->Click(Centre(ToolBarButton(CPageTransmitter::ID_HART_INIT)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !simulator.ReceivedCommands({166}).empty(); }, 120000));
+    }
     // Everything given so far has been read: a click on the status bar, given after it, arrived.
     void AllInputRead()
     {
         simulator.SetBeforeAnswer({});
+        // The status bar shows texts of the search by now: whichever part lies under the click.
+        QWidget* bar = Dialog().StatusBar();
+        bar->installEventFilter(m_sentinel.get());
+        for (QWidget* part : bar->findChildren<QWidget*>())
+            part->installEventFilter(m_sentinel.get());
         const int before = m_sentinel->clicks;
         m_person->Click(m_sentinelAt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_sentinel->clicks > before; }, 120000));
@@ -355,7 +362,7 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
                     person.Key(kSpace, false);
             }
         });
-        ClickToolBar(CPageTransmitter::ID_HART_INIT);
+        ASSERT_NO_FATAL_FAILURE(SearchFromTheToolBar());
         if (c.input == kSpaceHeld) {
             // The key repeats after the search, then is let go.
             m_person->Key(kSpace, true);
