@@ -14,7 +14,7 @@
 
 namespace {
 
-// Far longer than a round trip to any display that still answers.
+// Far longer than a round trip to any display that still answers, once the program reads it.
 constexpr qint64 kMarkLostMs = 10000;
 
 bool IsUserInput(const QEvent* event, bool dropWindowCloses)
@@ -113,12 +113,12 @@ public:
         xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_atom, XCB_ATOM_STRING, 8, 0, nullptr);
         xcb_flush(m_connection);
         ++m_marksOut;
-        m_markSent.start();
+        m_markAwaited.invalidate();
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (m_marksOut == 0 || eventType != "xcb_generic_event_t")
+        if (m_marksOut == 0 || eventType != "xcb_generic_event_t" || MarkLost())
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
@@ -158,10 +158,7 @@ protected:
             return false;
         if (DropsHeldKey(event))
             return true;
-        // A display that never sends the mark back must not take the program's input for good.
-        if (m_marksOut > 0 && m_markSent.hasExpired(kMarkLostMs))
-            m_marksOut = 0;
-        const bool drop = m_marksOut > 0;
+        const bool drop = m_marksOut > 0 && !MarkLost();
         if (drop)
             Hold(event);
         return drop;
@@ -192,6 +189,21 @@ private:
     {
         constexpr std::uint16_t kKeyPress = 2, kButtonRelease = 5, kTouchBegin = 18, kTouchEnd = 20;
         return (type >= kKeyPress && type <= kButtonRelease) || (type >= kTouchBegin && type <= kTouchEnd);
+    }
+
+    // A display that never sends the mark back must not take the program's input for good. The
+    // time counts from the first event met after the mark went, not while the window thread is
+    // held before it reads any.
+    bool MarkLost()
+    {
+        if (!m_markAwaited.isValid()) {
+            m_markAwaited.start();
+            return false;
+        }
+        if (!m_markAwaited.hasExpired(kMarkLostMs))
+            return false;
+        m_marksOut = 0;
+        return true;
     }
 
     HeldKey* Find(quint32 scanCode, int key)
@@ -260,7 +272,7 @@ private:
     xcb_atom_t m_atom = 0;
     std::uint8_t m_inputExtension = 0;
     int m_marksOut = 0;
-    QElapsedTimer m_markSent;
+    QElapsedTimer m_markAwaited;
 };
 
 } // namespace
