@@ -31,6 +31,7 @@
 #include "ScaleSeries.h"
 #include "SubstanceDb.h"
 #include "WaitCursor.h"
+#include "WindowThreadWait.h"
 
 namespace {
 
@@ -653,6 +654,9 @@ bool CPageResults::RecalculateValues()
     SetupGridColumns();
     StoreRuOptions();
 
+    // The core calculates on the window thread, for many seconds on a busy one: the wait
+    // shows, and what is clicked meanwhile was clicked on results that are going.
+    const CWindowThreadWait wait;
     ConnectCore();
     m_calculation.SetLanguage(DisplayLanguage());
     m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : ProgramFileVersionText(),

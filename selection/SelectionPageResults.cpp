@@ -28,6 +28,7 @@
 #include "SelectionStringIds.h"
 #include "SubstanceDb.h"
 #include "TraceLog.h"
+#include "WindowThreadWait.h"
 
 namespace {
 
@@ -120,12 +121,19 @@ LRESULT CPageResults::setData()
     // Rows of an earlier run never stand as the result of this one.
     m_list->Rows().clear();
     FillResultList(!m_showAll->isChecked(), false);
+    // The core calculates on the window thread: the page says so before it waits, and what is
+    // clicked meanwhile was clicked on no list of this run.
+    m_status->setText(LoadResString(IDS_CALCULATING));
+    repaint();
+    const CWindowThreadWait wait;
     m_run->SetLanguage(DisplayLanguage());
-    m_run->RunSelectionCalculation([this] {
+    const bool ran = m_run->RunSelectionCalculation([this] {
         m_list->Rows() = m_run->Rows();
         m_list->SetHeaders(m_run->QMinHeader(), m_run->QMaxHeader());
         FillResultList(!m_showAll->isChecked(), true);
     });
+    if (!ran)
+        FillResultList(!m_showAll->isChecked(), false);
     return 0;
 }
 

@@ -94,3 +94,4 @@ constexpr unsigned IDS_SUBSTANCE_DB_ROW = 61563;
 constexpr unsigned IDS_PROGRAMMED_BY = 61564;
 constexpr unsigned IDS_PDF_TITLE = 61951;
 constexpr unsigned IDS_PRINT_FAILED = 61954; // a report print that started and failed
+constexpr unsigned IDS_CALCULATING = 61955;  // the results page while the core calculates

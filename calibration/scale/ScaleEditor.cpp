@@ -23,6 +23,7 @@
 #include "ScaleRun.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
+#include "WindowThreadWait.h"
 
 namespace {
 
@@ -825,7 +826,14 @@ void CScaleEditor::OutputToLaser()
     m_laser.SetOffset(g_programConfig.FobaXOffset, g_programConfig.FobaYOffset);
     m_laser.SetAlign(g_programConfig.FobaXAlign, g_programConfig.FobaYAlign);
     m_laser.SetFieldSize(g_programConfig.FobaXSize, g_programConfig.FobaYSize);
+    bool output = false;
+    {
+        // The marking system takes the scale on the window thread; a second "Ausgabe" given
+        // meanwhile would mark it twice.
+        const CWindowThreadWait wait;
+        output = m_laser.Output(&m_scale);
+    }
     // The marking system's own description of a failed call reaches the user.
-    if (!m_laser.Output(&m_scale) && !m_laser.LastError().isEmpty())
+    if (!output && !m_laser.LastError().isEmpty())
         GetNotifier().MessageBox(m_laser.LastError(), MessageCaption(IDS_PRODUCT, IDS_ERROR), MB_OK | MB_ICONERROR);
 }

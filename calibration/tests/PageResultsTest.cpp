@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <thread>
 
 #include "AccessWords.h"
 #include "CalibrationStringIds.h"
@@ -27,6 +28,8 @@
 #include "PageSubstance.h"
 #include "ResourceStrings.h"
 #include "ResultsPageFixture.h"
+#include "XInput.h"
+#include "XServer.h"
 
 namespace {
 
@@ -618,6 +621,72 @@ TEST_F(ResultsPageStartTest, TheWindowIsBuiltWithoutWaitingForTheCoreAndConnects
     EXPECT_FALSE(App().CoreVersionText.isEmpty());
     ASSERT_NE(Page().Core(), nullptr);
     EXPECT_EQ(m_fakeCoreCreator->Events().count(QStringLiteral("Create")), 1);
+}
+
+// On an X server of the test's own: "Berechnen" clicked again on the display while the core
+// calculates (the window thread waits for its answer) starts no second run after the first.
+TEST_F(PageResultsTest, ACalculateClickGivenWhileTheCoreCalculatesIsNotCarriedOut)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        CXServer server;
+        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
+        QByteArray output;
+        EXPECT_TRUE(RunTestOnXServer(
+            server, QStringLiteral("PageResultsTest.ACalculateClickGivenWhileTheCoreCalculatesIsNotCarriedOut"),
+            output))
+            << output.toStdString();
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
+    auto* calculate = Child<QPushButton>(&Page(), CPageResults::IDC_CALCULATE);
+    ASSERT_NE(calculate, nullptr);
+    const QPoint at = calculate->mapToGlobal(calculate->rect().center());
+    CXInput person(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(person.IsOpen());
+    // One run's calls, as a click given after the run has them.
+    const auto runs = [this] { return m_fakeCore->CallNames().count(QStringLiteral("ClearResults")); };
+    m_fakeCore->ClearCalls();
+    person.Click(at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs() > 0; }, 120000));
+    ProcessEvents();
+    const auto oneRun = runs();
+
+    m_fakeCore->ClearCalls();
+    bool given = false;
+    m_fakeCore->BeforeEachCall([&](const QString&) {
+        if (!std::exchange(given, true))
+            std::thread([&] { person.Click(at); }).join();
+    });
+    Click(CPageResults::IDC_CALCULATE);
+    m_fakeCore->BeforeEachCall({});
+    ASSERT_TRUE(given);
+    // Input is read in the order it was given: once this one is carried out, the click before it was read.
+    QLabel* label = nullptr;
+    for (QLabel* candidate : Page().findChildren<QLabel*>()) {
+        if (candidate->isVisible() &&
+            QApplication::widgetAt(candidate->mapToGlobal(candidate->rect().center())) == candidate)
+            label = candidate;
+    }
+    ASSERT_NE(label, nullptr);
+    class CClickCounter final : public QObject
+    {
+    public:
+        int clicks = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            clicks += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } counter;
+    label->installEventFilter(&counter);
+    person.Click(label->mapToGlobal(label->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.clicks == 1; }, 120000));
+    ProcessEvents();
+    EXPECT_EQ(runs(), oneRun);
 }
 
 } // namespace

@@ -13,8 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "FixedText.h"
 #include "GridCellEdit.h"
@@ -41,6 +47,8 @@
 #include "StringModule.h"
 #include "TextCodec.h"
 #include "WidgetInput.h"
+#include "XInput.h"
+#include "XServer.h"
 
 namespace {
 
@@ -858,6 +866,87 @@ TEST_F(PageScaleScaleTest, PrintsOnThePrinterAndMarksWithTheLaser)
     const QString text = PdfText(pdf);
     for (const char* label : {"6/4711.001", "FI 101", "Wasser", "l/h", "2000"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(label))) << label << "\n" << text.toStdString();
+}
+
+// On an X server of the test's own, the marking system slow to take the scale (its command
+// file a pipe that is read only now and then): "Ausgabe" clicked again on the display while the
+// first output waits marks the scale once.
+TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        CXServer server;
+        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
+        QByteArray output;
+        EXPECT_TRUE(RunTestOnXServer(
+            server, QStringLiteral("PageScaleScaleTest.AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce"), output))
+            << output.toStdString();
+        return;
+    }
+    Start();
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
+    auto* output = Control<QPushButton>(CPageScaleScale::IDC_OUTPUT);
+    ASSERT_NE(output, nullptr);
+    const QPoint at = output->mapToGlobal(output->rect().center());
+    CXInput person(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(person.IsOpen());
+    const QByteArray pipe = QFile::encodeName(ProgramFolder() + "laser.pipe");
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_TRUE(SetLaserStandInFile(QFile::decodeName(pipe)));
+
+    // The marking system: it reads each command as it comes; after the first, the person
+    // clicks "Ausgabe" again.
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    QByteArray marked;
+    std::thread laser([&] {
+        bool clicked = false;
+        for (;;) {
+            const int fd = ::open(pipe.constData(), O_RDONLY);
+            if (fd < 0)
+                return;
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                marked.append(buffer, n);
+            }
+            ::close(fd);
+            if (!std::exchange(clicked, true))
+                person.Click(at);
+            if (stop)
+                return;
+        }
+    });
+    Click(CPageScaleScale::IDC_OUTPUT);
+    // Input is read in the order it was given: once this one arrived, the click before it was read.
+    auto* device = Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE);
+    class CClickCounter final : public QObject
+    {
+    public:
+        int clicks = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            clicks += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } counter;
+    QWidget* sentinel = QApplication::widgetAt(device->mapToGlobal(QPoint(-4, device->height() / 2)));
+    ASSERT_NE(sentinel, nullptr);
+    sentinel->installEventFilter(&counter);
+    person.Click(device->mapToGlobal(QPoint(-4, device->height() / 2)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.clicks == 1; }, 120000));
+    ProcessEvents();
+    stop = true;
+    ::close(::open(pipe.constData(), O_WRONLY));
+    laser.join();
+    SetLaserStandInFile(QString());
+    EXPECT_EQ(marked.count("#trigger 1"), 1) << marked.toStdString();
 }
 
 TEST_F(PageScaleScaleTest, TheEnglishModuleHasEveryScaleText)

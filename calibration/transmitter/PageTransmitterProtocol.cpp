@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -38,6 +37,7 @@
 #include "TransmitterModule.h"
 #include "UserInputDrop.h"
 #include "WindowMessage.h"
+#include "WindowThreadWait.h"
 
 namespace {
 
@@ -94,38 +94,26 @@ public:
     QPointer<QObject> window;
 };
 
-// A click or key given while a device search runs was given for the device before it, whose
-// page it was made on: it is dropped, not carried out on the device found. A box of the search
-// (and the progress of its login) takes its own: a window hands its input on to its widgets,
-// which are asked then; a widget takes it only in the modal window shown now.
-static bool PassesDuringTheSearch(QObject* receiver)
-{
-    if (qobject_cast<QWindow*>(receiver))
-        return true;
-    QWidget* modal = QApplication::activeModalWidget();
-    for (auto* widget = qobject_cast<QWidget*>(receiver); widget && modal; widget = widget->parentWidget()) {
-        if (widget == modal)
-            return true;
-    }
-    return false;
-}
-
 // While one lives, a device search asked for waits; the last one to end asks for it again.
+// A click or key given while it runs was given for the device before, whose page it was made
+// on: it is dropped, not carried out on the device found. A box of the search (and the
+// progress of its login) takes its own.
 class CPageTransmitterProtocol::CSearch
 {
 public:
     explicit CSearch(CPageTransmitterProtocol& page) : m_page(&page)
     {
         if (page.m_searching++ == 0)
-            page.m_inputDrop = std::make_unique<CUserInputDrop>(PassesDuringTheSearch, false);
+            page.m_inputDrop = std::make_unique<CUserInputDrop>(CWindowThreadWait::ReachesTheModalWindow, false);
     }
     ~CSearch()
     {
         if (!m_page)
             return;
         if (m_page->m_searching == 1) {
-            // What was clicked or typed while the window thread searched waits in the queue:
-            // it goes now, dropped, before anything can take it for input about the device found.
+            // What was clicked or typed while the window thread searched and the program has
+            // read goes now, dropped; what the window system still holds, the drop's end keeps
+            // from being carried out however late it comes.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
             if (!m_page)

@@ -106,6 +106,8 @@ bool CFakeCore::Failed(const CoreBus::Operation& operation, const QVariantList& 
 HRESULT CFakeCore::Dispatch(const CoreBus::Operation& operation, const QVariantList& arguments, Variant& var)
 {
     FakeCoreCall call{QLatin1String(operation.name), arguments, var, S_OK, Variant()};
+    if (m_beforeEachCall)
+        m_beforeEachCall(call.operation);
     if (!Failed(operation, arguments, call.hr))
         call.hr = operation.invoke(m_core, arguments, var);
     ++m_callCount;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 #include "CoreDatabase.h"
@@ -65,6 +66,9 @@ public:
     void ReportDatabaseUpdateRunning(bool running = true);
     // All switches off.
     void ClearSwitches();
+    // Runs before each call reaches the core, on the caller's thread: what happens meanwhile
+    // happens while the caller waits for the core.
+    void BeforeEachCall(std::function<void(const QString& operation)> hook) { m_beforeEachCall = std::move(hook); }
 
     // Every call in order, failed ones included.
     const std::vector<FakeCoreCall>& Calls() const { return m_calls; }
@@ -106,6 +110,7 @@ private:
     std::size_t m_transportLostFrom = 0; // call number (1-based); 0: not lost
     HRESULT m_transportFailure = RPC_E_DISCONNECTED;
     bool m_neverAnswer = false;
+    std::function<void(const QString&)> m_beforeEachCall;
     bool m_updateRunning = false;
     int m_statusBeforeUpdate = 0;
 };

@@ -539,6 +539,7 @@ void CHartSimulator::Run()
         while (TakeRequest(request)) {
             QByteArray answer;
             int delay = 0;
+            std::function<void(std::uint8_t)> hook;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_requests;
@@ -555,7 +556,10 @@ void CHartSimulator::Run()
                 m_received.push_back({request.command, m_lastRequestData, responseCode, request.preambles});
                 Record(m_received.back());
                 delay = m_faults.lateAnswerMs > 0 ? m_faults.lateAnswerMs : m_answerDelayMs;
+                hook = m_beforeAnswer;
             }
+            if (hook)
+                hook(request.command);
             if (WaitForStop(delay))
                 return;
             int dripMs = 0, dripBytes = 0;
@@ -912,4 +916,10 @@ QByteArray CHartSimulator::BuildAnswer(const Request& request, std::uint8_t& res
         std::memcpy(m_deviceId, m_writtenIdentity + 2, 3);
     }
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}
+
+void CHartSimulator::SetBeforeAnswer(std::function<void(std::uint8_t command)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_beforeAnswer = std::move(hook);
 }

@@ -26,6 +26,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -88,6 +89,9 @@ public:
     void SetDeviceStatus(std::uint8_t status);
     void SetAnswerDelay(int ms);
     void SetFaults(const Faults& faults);
+    // Runs on the device's own thread for each request it takes, before it answers: what
+    // happens meanwhile happens while the asker waits for the answer.
+    void SetBeforeAnswer(std::function<void(std::uint8_t command)> hook);
 
     // One request the device took, answered or refused, in the order received.
     struct Received
@@ -190,6 +194,7 @@ private:
     std::uint8_t m_protection = 0;
     QByteArray m_lastRequestData;
     std::atomic<int> m_requests{0};
+    std::function<void(std::uint8_t)> m_beforeAnswer;
 
     std::vector<std::uint8_t> m_pending;
     int m_master = -1;

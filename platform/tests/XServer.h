@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "TestSupport.h"
+
 class CXServer
 {
 public:
@@ -50,3 +52,25 @@ private:
     QProcess m_server;
     QString m_display;
 };
+
+// Set in a test's child run on an X server of the test's own: the run that shows windows there.
+constexpr const char* kXServerChildRun = "OSR_X_SERVER_CHILD";
+
+inline bool IsXServerChildRun()
+{
+    return qEnvironmentVariableIsSet(kXServerChildRun);
+}
+
+// Runs the test named ("Suite.Name") again on the server, in a process of its own, and waits
+// for its end: true when it passed. What it wrote goes to output.
+inline bool RunTestOnXServer(const CXServer& server, const QString& test, QByteArray& output)
+{
+    QProcessEnvironment added = server.Environment();
+    added.insert(QString::fromLatin1(kXServerChildRun), QStringLiteral("1"));
+    QProcess child;
+    StartTestChild(child, test, added);
+    // A safety net only.
+    const bool ended = WaitForTheEnd(child, output, 600000);
+    return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+           output.contains("[  PASSED  ] 1 test");
+}

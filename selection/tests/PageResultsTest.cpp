@@ -7,8 +7,11 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <algorithm>
+#include <csignal>
 #include <set>
+#include <thread>
 
+#include "CoreBusContract.h"
 #include "CoreOnPrivateBus.h"
 #include "ResourceStrings.h"
 #include "ResultListCtrl.h"
@@ -16,6 +19,9 @@
 #include "SelectionPageFixture.h"
 #include "SelectionPageResults.h"
 #include "SelectionRun.h"
+#include "SelectionStringIds.h"
+#include "XInput.h"
+#include "XServer.h"
 
 namespace {
 
@@ -291,6 +297,112 @@ TEST_F(PageResultsTest, ARunThatStopsLeavesNoRowsOfTheRunBefore)
     EXPECT_EQ(m_list->topLevelItemCount(), 0);
     EXPECT_TRUE(m_list->Rows().empty());
     EXPECT_EQ(Status(), "Insgesamt 0 Ergebnisse (0 sind versteckt)");
+}
+
+// While the core calculates the page says so: the list it paints is empty and its status
+// names the calculation, not the rows of the run before.
+TEST_F(PageResultsTest, TheWaitForTheCoreShowsACalculationAndNoRowsBefore)
+{
+    class CPaintRecord final : public QObject
+    {
+    public:
+        CPaintRecord(QLabel* status, CResultListCtrl* list) : m_status(status), m_list(list) {}
+        QStringList statuses;
+        std::vector<int> listRows;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                if (watched == m_status)
+                    statuses << m_status->text();
+                else
+                    listRows.push_back(m_list->topLevelItemCount());
+            }
+            return false;
+        }
+
+    private:
+        QLabel* m_status;
+        CResultListCtrl* m_list;
+    };
+    Show();
+    Enter();
+    ASSERT_GT(m_list->topLevelItemCount(), 0);
+    auto* status = qobject_cast<QLabel*>(m_page->Control(CPageResults::IDC_STATUS));
+    CPaintRecord record(status, m_list);
+    status->installEventFilter(&record);
+    m_list->viewport()->installEventFilter(&record);
+    Enter();
+    ASSERT_FALSE(record.statuses.isEmpty());
+    EXPECT_EQ(record.statuses.front(), LoadResString(IDS_CALCULATING))
+        << record.statuses.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(record.listRows.empty());
+    EXPECT_EQ(record.listRows.front(), 0);
+    EXPECT_GT(m_list->topLevelItemCount(), 0);
+}
+
+// On an X server of the test's own, the core stopped while the page calculates again: a click
+// on the list's first row, given on the display by another connection meanwhile, chooses no
+// row of the list built after it; what the person then chooses is what is chosen.
+TEST_F(PageResultsTest, AClickGivenWhileTheCoreCalculatesChoosesNothing)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        CXServer server;
+        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
+        QByteArray output;
+        EXPECT_TRUE(RunTestOnXServer(
+            server, QStringLiteral("PageResultsTest.AClickGivenWhileTheCoreCalculatesChoosesNothing"), output))
+            << output.toStdString();
+        return;
+    }
+    Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page->window()));
+    Enter();
+    ASSERT_GT(m_list->topLevelItemCount(), 1);
+    QTreeWidgetItem* first = m_list->topLevelItem(0);
+    const QPoint row = m_list->viewport()->mapToGlobal(m_list->visualItemRect(first).center());
+    auto* status = m_page->Control(CPageResults::IDC_STATUS);
+    const QPoint sentinel = status->mapToGlobal(status->rect().center());
+    class CClickCounter final : public QObject
+    {
+    public:
+        int clicks = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            clicks += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } counter;
+    status->installEventFilter(&counter);
+    CXInput person(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(person.IsOpen());
+    const qint64 core = m_core->Bus().OwnerProcess(CoreBus::ServiceName);
+    ASSERT_GT(core, 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(core), SIGSTOP), 0);
+    std::thread atTheDisplay([&] {
+        person.Click(row);
+        ::kill(static_cast<pid_t>(core), SIGCONT);
+    });
+    Enter();
+    atTheDisplay.join();
+    // Input is read in the order it was given: once this click arrived, the one before it has.
+    person.Click(sentinel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.clicks == 1; }, 120000));
+    EXPECT_TRUE(m_list->selectedItems().isEmpty());
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, 0);
+
+    // A click given after the wait chooses the row the person sees.
+    const SelectionRow* seen = m_list->RowOf(m_list->topLevelItem(0));
+    ASSERT_NE(seen, nullptr);
+    person.Click(m_list->viewport()->mapToGlobal(m_list->visualItemRect(m_list->topLevelItem(0)).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_list->selectedItems().isEmpty(); }, 120000));
+    EXPECT_EQ(g_orderDocument.Device.DeviceDataId, seen->DeviceId);
 }
 
 TEST_F(PageResultsTest, ANarrowPageGivesEveryColumnItsMinimum)

@@ -5,9 +5,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolBar>
+#include <atomic>
+#include <memory>
 
+#include "MainStatusBar.h"
 #include "N6PageFixture.h"
 #include "RecordingNotifier.h"
+#include "XInput.h"
+#include "XServer.h"
 
 namespace {
 
@@ -211,6 +216,205 @@ TEST_F(N6DeviceSearchInputTest, TheStatusReadAfterACommandIsOfTheDeviceItWasGive
     EXPECT_EQ(simulator.ReceivedCommands({0, 166}), (std::vector<int>{0, 166}));
     EXPECT_EQ(simulator.ReceivedCommands({41, 48}), std::vector<int>())
         << testing::PrintToString(simulator.ReceivedCommands());
+}
+
+} // namespace
+
+namespace {
+
+// The program on an X server of the test's own; a person's clicks and keys come by XTEST from
+// another connection while the window thread waits for the new device's answer in the search.
+class N6DeviceSearchDisplayTest : public N6DeviceSearchInputTest
+{
+protected:
+    static constexpr std::uint32_t kSpace = 0x20;
+
+    // In the test's own run: the test again on an X server of its own, and its outcome.
+    static void RunOnDisplay(const char* name)
+    {
+        CXServer server;
+        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
+        QByteArray output;
+        EXPECT_TRUE(
+            RunTestOnXServer(server, QStringLiteral("N6DeviceSearchDisplayTest.") + QLatin1String(name), output))
+            << output.toStdString();
+    }
+    // The main window active on the display, and the person at it.
+    void AtTheDisplay()
+    {
+        Dialog().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+        m_person = std::make_unique<CXInput>(qEnvironmentVariable("DISPLAY"));
+        ASSERT_TRUE(m_person->IsOpen());
+        m_sentinelAt = Centre(Dialog().StatusBar());
+        m_sentinel = std::make_unique<CClickCounter>();
+    }
+    static QPoint Centre(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+    // The input goes on the device's thread when the search asks for the command: the window
+    // thread waits for the answer meanwhile.
+    void WhenTheSearchAsks(int command, std::function<void(CXInput&)> input)
+    {
+        auto given = std::make_shared<std::atomic<bool>>(false);
+        simulator.SetBeforeAnswer([this, command, given, input = std::move(input)](std::uint8_t asked) {
+            if (asked == command && !given->exchange(true))
+                input(*m_person);
+        });
+    }
+    // The person clicks "HART Initialisieren"; the search has run once the new device is logged into.
+    void SearchFromTheToolBar()
+    {
+        m_person->Click(Centre(ToolBarButton(CPageTransmitter::ID_HART_INIT)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !simulator.ReceivedCommands({166}).empty(); }, 120000));
+    }
+    // Everything given so far has been read: a click on the status bar, given after it, arrived.
+    void AllInputRead()
+    {
+        simulator.SetBeforeAnswer({});
+        // The status bar shows texts of the search by now: whichever part lies under the click.
+        QWidget* bar = Dialog().StatusBar();
+        bar->installEventFilter(m_sentinel.get());
+        for (QWidget* part : bar->findChildren<QWidget*>())
+            part->installEventFilter(m_sentinel.get());
+        const int before = m_sentinel->clicks;
+        m_person->Click(m_sentinelAt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_sentinel->clicks > before; }, 120000));
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        simulator.SetBeforeAnswer({});
+        m_sentinel.reset();
+        N6DeviceSearchInputTest::TearDown();
+    }
+
+    class CClickCounter final : public QObject
+    {
+    public:
+        int clicks = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            clicks += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    };
+
+    std::unique_ptr<CXInput> m_person;
+    std::unique_ptr<CClickCounter> m_sentinel;
+    QPoint m_sentinelAt;
+};
+
+TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevice)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        RunOnDisplay("InputGivenWhileTheDeviceIsSearchedReachesNoDevice");
+        return;
+    }
+    enum Input { kClick, kSpace, kSpaceHeld };
+    const struct
+    {
+        const char* name;
+        N6PageRole page;
+        int control;
+        Input input;
+        std::initializer_list<int> commands; // what the control sends
+        int askedWhenGiven = 0;              // the search's request the input is given in
+    } cases[] = {
+        {"Test: Neustart", N6_PAGE_TEST, 1353, kClick, {42}},
+        {"Test: Neustart, clicked while the search logs in", N6_PAGE_TEST, 1353, kClick, {42}, 166},
+        {"Test: Neustart by Space", N6_PAGE_TEST, 1353, kSpace, {42}},
+        {"Test: Space held on Neustart across the search", N6_PAGE_TEST, 1353, kSpaceHeld, {42}},
+        {"Test: Standardwerte", N6_PAGE_TEST, 1360, kClick, {138}},
+        {"Test: Selbsttest", N6_PAGE_TEST, 1356, kClick, {41, 48}},
+        {"Test: Fehlermeldungen quittieren", N6_PAGE_TEST, 1110, kClick, {167}},
+        {"Ausgangsgrößen: counter Reset", N6_PAGE_OUTPUT_VALUES, 1137, kClick, {137}},
+        {"Ausgangsgrößen: counter Stop", N6_PAGE_OUTPUT_VALUES, 1139, kClick, {136}},
+        {"Ausgangsgrößen: counter Stop by Space", N6_PAGE_OUTPUT_VALUES, 1139, kSpace, {136}},
+        {"Linearisierung: Beginn", N6_PAGE_LINEARIZATION, 1375, kClick, {143}},
+        {"Werk: Werkseinstellungen", N6_PAGE_FACTORY, 1359, kClick, {139}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases)
+            Restart();
+        Identify(0x0A);
+        ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+        CN6Page* page = ShowPage<CN6Page>(c.page);
+        ASSERT_NO_FATAL_FAILURE(AtTheDisplay());
+        auto* target = Child<QAbstractButton>(page, c.control);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isEnabled());
+        target->setFocus();
+        const QPoint at = Centre(target);
+        TakeBoxTexts();
+
+        Identify(0x0B);
+        simulator.ClearReceived();
+        WhenTheSearchAsks(c.askedWhenGiven, [&](CXInput& person) {
+            if (c.input == kClick) {
+                person.Click(at);
+            } else {
+                person.Key(kSpace, true);
+                if (c.input == kSpace)
+                    person.Key(kSpace, false);
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(SearchFromTheToolBar());
+        if (c.input == kSpaceHeld) {
+            // The key repeats after the search, then is let go.
+            m_person->Key(kSpace, true);
+            m_person->Key(kSpace, true);
+            m_person->Key(kSpace, false);
+        }
+        ASSERT_NO_FATAL_FAILURE(AllInputRead());
+        EXPECT_EQ(simulator.ReceivedCommands(c.commands), std::vector<int>())
+            << testing::PrintToString(simulator.ReceivedCommands());
+        EXPECT_EQ(simulator.ReceivedCommands({0, 166}), (std::vector<int>{0, 166}));
+    }
+}
+
+// Werk on A with its recording; the recording's button clicked on the display while B is
+// searched: A's rows stay, no row of B is written, and no recording runs for B.
+TEST_F(N6DeviceSearchDisplayTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheDeviceBefore)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        RunOnDisplay("ARecordingClickedInTheSearchKeepsTheRowsOfTheDeviceBefore");
+        return;
+    }
+    const QString file = QStringLiteral("recA.csv");
+    Identify(0x0A);
+    simulator.SetPrimaryVariable(12.0f, 50.0f);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* factory = ShowPage<CN6Page>(N6_PAGE_FACTORY);
+    ASSERT_NO_FATAL_FAILURE(AtTheDisplay());
+    auto* record = Child<QPushButton>(factory, 1377);
+    TypeInto(Child<QLineEdit>(factory, 1161), file);
+    Click(record);
+    ASSERT_TRUE(record->isChecked());
+    WaitForLines(file, 3);
+    const QStringList rowsOfA = FileLines(file);
+    const QPoint at = Centre(record);
+    TakeBoxTexts();
+
+    Identify(0x0B);
+    simulator.SetPrimaryVariable(7.5f, 33.0f);
+    WhenTheSearchAsks(0, [&](CXInput& person) { person.Click(at); });
+    ClickToolBar(CPageTransmitter::ID_HART_INIT);
+    ASSERT_NO_FATAL_FAILURE(AllInputRead());
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_EQ(record->text(), QStringLiteral("Start"));
+    // B is polled for the page shown, into no file.
+    WaitForPolls(2);
+    const QStringList rows = FileLines(file);
+    EXPECT_EQ(rows.mid(0, rowsOfA.size()), rowsOfA);
+    for (const QString& row : rows.mid(1))
+        EXPECT_EQ(row.split(QLatin1Char(',')).mid(1, 2), rowsOfA.value(1).split(QLatin1Char(',')).mid(1, 2))
+            << row.toStdString();
 }
 
 } // namespace
