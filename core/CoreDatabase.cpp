@@ -415,6 +415,18 @@ void CCoreDatabase::ReadRevision()
     m_revision = revision;
 }
 
+QString CCoreDatabase::Content() const
+{
+    const std::lock_guard guard(m_revisionLock);
+    return m_content;
+}
+
+void CCoreDatabase::KeepContent(const QString& content)
+{
+    const std::lock_guard guard(m_revisionLock);
+    m_content = content;
+}
+
 bool CCoreDatabase::BeginLoadSnapshot()
 {
     if (BeginReadSnapshot(m_connection.Database()))
@@ -493,11 +505,14 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
         Reopen(RevisionRead::Read);
     }
     bool complete = false;
+    QString content;
     if (IsOpen()) {
         const CSqlDeadline deadline(m_connection.Database(), s_loadDeadlineMs);
         if (BeginLoadSnapshot()) {
             ReadRevision();
             complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
+            if (complete)
+                content = DeviceDatabaseSettings::Content(m_connection.Database());
             EndLoadSnapshot();
         }
         if (deadline.Passed())
@@ -507,6 +522,7 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
             complete = false;
         }
     }
+    KeepContent(complete ? content : QString());
     tables.Reindex();
     state.EndUpdate(complete);
     if (!complete) {

@@ -1061,6 +1061,8 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
         {"ErrorCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.ErrorCode); }},
         {"DbVersion", false,
          [](const Self& s, const CalculationResult&) { return Variant::FromString(s.m_database.Revision()); }},
+        {"DbContent", false,
+         [](const Self& s, const CalculationResult&) { return Variant::FromString(s.m_database.Content()); }},
         {"IsStandardDevice", true,
          [](const Self&, const CalculationResult& r) {
              return Variant::FromBool(static_cast<VARIANT_BOOL>(r.IsStandardDevice));

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
 #include <QVariant>
 #include <iterator>
 
@@ -23,46 +21,6 @@ namespace {
 constexpr char kDeviceDataRows[] =
     " \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
     "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ";
-
-// What the tables the core loads hold, as sums the database computes: a changed figure of a
-// device, a float or a temperature correction, or a changed list of alpha-Ru tables changes
-// them, with or without a new revision. The sums of a key times a figure tell rows that swapped
-// figures; products in floating point, where no integer type overflows. Twelve digits: a server
-// may add in another order each time.
-const char* const kContentStatements[] = {
-    "SELECT COUNT(*), SUM(Float), SUM(FloatMaterial), SUM(FloatDiameter), SUM(FloatMass), SUM(FloatDensity), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDiameter), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatMass), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDensity) FROM OSR_FLOAT_DATA",
-    "SELECT COUNT(*), SUM(Id), SUM(Standard), SUM(Liquid), SUM(DeviceFamily), SUM(ConeId), SUM(FloatId), "
-    "SUM(FloatMaterialId), SUM(StandardVF), SUM(PressureDrop), SUM(D_Max_Max_Percent), SUM(D_Max_Max), "
-    "SUM(D_Max_Min_Percent), SUM(D_Max_Min), SUM(D_Min_Percent), SUM(D_Min), SUM(Ru_Min), SUM(Ru_Max), "
-    "SUM(Prefer), SUM(LENGTH(ARU_Table)), SUM(LENGTH(V_Number)), SUM(1.0 * Id * DeviceFamily), "
-    "SUM(1.0 * Id * ConeId), SUM(1.0 * Id * FloatId), SUM(1.0 * Id * FloatMaterialId), "
-    "SUM(1.0 * Id * StandardVF), SUM(1.0 * Id * LENGTH(ARU_Table)), SUM(1.0 * Id * D_Max_Max), "
-    "SUM(1.0 * Id * D_Min), SUM(1.0 * Id * Ru_Min), SUM(1.0 * Id * Ru_Max) FROM OSR_DEVICE_DATA",
-    "SELECT COUNT(*), SUM(TemperatureCorrectionTypeId), SUM(Delta), SUM(CorrectionFactor), "
-    "SUM(1.0 * TemperatureCorrectionTypeId * CorrectionFactor), SUM(Delta * CorrectionFactor) "
-    "FROM OSR_TEMPERATURE_CORRECTION",
-    "SELECT COUNT(*), SUM(LENGTH(TableName)) FROM OSR_ARU_TABLES",
-};
-
-// Empty when a statement fails (logged): the revision alone names the state then.
-QString ContentFingerprint(const QSqlDatabase& session)
-{
-    QStringList figures;
-    for (const char* statement : kContentStatements) {
-        const std::optional<QSqlRecord> row = FirstRow(session, QString::fromLatin1(statement));
-        if (!row) {
-            OSR_WARNING("g_osrDb: no fingerprint of the device tables (%s)", statement);
-            return QString();
-        }
-        for (int column = 0; column < row->count(); ++column)
-            figures << (row->isNull(column) ? QStringLiteral("-")
-                                            : QString::number(row->value(column).toDouble(), 'g', 12));
-    }
-    return figures.join(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -148,7 +106,7 @@ bool CDeviceDatabase::ReadState(int deviceDataId, int outputSignalId, DeviceData
         state->Currents = currents;
     // Last: a statement that fails ends a server's transaction.
     if (withContent)
-        state->Content = ContentFingerprint(session);
+        state->Content = DeviceDatabaseSettings::Content(session);
     EndReadSnapshot(session);
     return true;
 }

@@ -204,8 +204,8 @@ TEST(DeviceDatabaseOpenTest, TheDataLinkOfTheCoreFolderServesBothDatabases)
 }
 
 // The state a run reads names what the tables the core loads hold: a copy byte for byte has
-// the fingerprint of its original; every change of a figure the core calculates with changes
-// it, also under the same revision, and one of another table leaves it.
+// the fingerprint of its original; every change of a figure or text the core calculates with
+// changes it, also under the same revision, and one of another table leaves it.
 TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
 {
     CTestFolder folder;
@@ -236,6 +236,15 @@ TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
         {"UPDATE OSR_DEVICE_DATA SET ARU_Table = ARU_Table || 'X' WHERE Id = 205;", false},
         {"UPDATE OSR_TEMPERATURE_CORRECTION SET CorrectionFactor = CorrectionFactor * 1.01;", false},
         {"DELETE FROM OSR_ARU_TABLES WHERE rowid = (SELECT MAX(rowid) FROM OSR_ARU_TABLES);", false},
+        // Two devices swap alpha-Ru tables whose names are of one length.
+        {"UPDATE OSR_DEVICE_DATA SET ARU_Table = CASE WHEN Id = 205 THEN 'ARU_MA25_K2' ELSE 'ARU_MA25_K1' END "
+         "WHERE Id IN (203, 205);",
+         false},
+        {"UPDATE ARU_MA25_K1 SET \"001\" = \"001\" * 1.25;", false},
+        {"UPDATE OSR_Float_Extra_Data SET TemperatureCorrection = -1 WHERE OSR_ID = 11;", false},
+        {"UPDATE OSR_FloatMaterial_Extra_Data SET TemperatureCorrectionTypeId = 2 WHERE FloatMaterialId = 1;", false},
+        {"UPDATE OSR_Type_Extra_Data SET T_MaxMax = 90 WHERE Id = 2;", false},
+        {"UPDATE OSR_DEVICE_DATA SET V_Number = 'MA25-K1-Z' WHERE Id = 205;", false},
         {"UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2;", true},
     };
     for (const auto& c : cases) {
