@@ -34,6 +34,7 @@ constexpr unsigned IDS_TABLE_INCOMPLETE = 60013;
 constexpr unsigned IDS_ORDER_OWN_UNIT = 60014;
 constexpr unsigned IDS_IMPOSSIBLE_MEDIUM_VALUE = 60021;
 constexpr unsigned IDS_UNSTORABLE_NUMBER = 60022;
+constexpr unsigned IDS_PRODUCTION_VALUES_NOT_KEPT = 60023; // %1: the columns the database lacks
 constexpr unsigned IDS_UNSAFE_LASER_TEXT = 60101;
 constexpr unsigned IDS_UNSAFE_PARAMETER_SET = 60102;
 constexpr unsigned IDS_NO_SUPPORT_POINTS = 60300;

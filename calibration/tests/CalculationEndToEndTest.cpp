@@ -312,6 +312,63 @@ protected:
         EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), Results().Delta[0], 1e-4);
     }
 
+    // An order of the earlier layout (standard data, no float data of its own, as the shipped
+    // sample orders) with results, then its float made 45 g by an update (newRevision: the
+    // statements that add a revision, or none): its record prints no float figures beside the
+    // results, neither zeros nor the float of the database installed now, also after a look at
+    // the device page, and the order saved then keeps none for them.
+    void ExpectTheEarlierLayoutPrintsNoFloat(const char* newRevision)
+    {
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ClickCommand(kResultsPage);
+        CalculateTheDivision();
+        const QString calculated = m_programFolder.File("berechnet.xml");
+        m_notifier.fileAnswers.push_back(calculated);
+        Click(CPageResults::IDC_SAVE);
+        // The earlier layout: the results alone, the device without float data.
+        QString text = QString::fromLatin1(m_programFolder.Read("berechnet.xml"));
+        text.remove(QRegularExpression(QStringLiteral("<Float [^>]*/>")));
+        text.replace(QRegularExpression(QStringLiteral("AlphaRuTable=\"[^\"]*\"")),
+                     QStringLiteral("AlphaRuTable=\"\""));
+        for (const char* figure : {"FloatDiameter", "FloatMass", "FloatDensity"})
+            text.replace(QRegularExpression(QString::fromLatin1(figure) + QStringLiteral("=\"[^\"]*\"")),
+                         QString::fromLatin1(figure) + QStringLiteral("=\"0.000000\""));
+        const QString earlier = m_programFolder.File("frueher.xml");
+        {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.toLatin1());
+        }
+        ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                     QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND "
+                                                    "FloatMaterial = 4;") +
+                                         QString::fromLatin1(newRevision)),
+                  QString());
+
+        ASSERT_TRUE(App().LoadOrderFile(earlier));
+        ClickCommand(kResultsPage);
+        const auto expectNoFloat = [](const QString& record) {
+            for (const char* text : {"2026.2", "5,60"})
+                EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+            for (const char* text : {"0,0 g", "0,0 mm", "0,0 kg/l", "45,0 g", "31,0 g", "2027.1"})
+                EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+        };
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher"), true));
+        ClickCommand(kDevicePage);
+        EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "45");
+        ShowResultsPageAgain();
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher-geraet"), true));
+
+        m_notifier.fileAnswers.push_back(m_programFolder.File("frueher-gespeichert.xml"));
+        Click(CPageResults::IDC_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_programFolder.File("frueher-gespeichert.xml")));
+        EXPECT_EQ(saved.Calculations.at(0).Results.NumData, 10);
+        EXPECT_FALSE(saved.Calculations.at(0).Float.Known);
+        ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File("frueher-gespeichert.xml")));
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher-wieder"), true));
+    }
+
     // The device database files that descriptors of this process hold.
     static QStringList HeldDeviceDatabases()
     {
@@ -578,61 +635,20 @@ TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedOnAServerWithoutANewRevisionI
     });
 }
 
-// An order of the earlier layout (standard data, no float data of its own, as the shipped
-// sample orders) with results of a revision installed no longer: its record prints no float
-// figures beside them, neither zeros nor the float of the database installed now, also after a
-// look at the device page, and the order saved then keeps none for them.
+// The update with a new revision, and one in place under the revision the results name.
 TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatOfAnotherState)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
-    ASSERT_TRUE(StartMainWindow({m_orderPath}));
-    ClickCommand(kResultsPage);
-    CalculateTheDivision();
-    const QString calculated = m_programFolder.File("berechnet.xml");
-    m_notifier.fileAnswers.push_back(calculated);
-    Click(CPageResults::IDC_SAVE);
-    // The earlier layout: the results alone, the device without float data.
-    QString text = QString::fromLatin1(m_programFolder.Read("berechnet.xml"));
-    text.remove(QRegularExpression(QStringLiteral("<Float [^>]*/>")));
-    text.replace(QRegularExpression(QStringLiteral("AlphaRuTable=\"[^\"]*\"")), QStringLiteral("AlphaRuTable=\"\""));
-    for (const char* figure : {"FloatDiameter", "FloatMass", "FloatDensity"})
-        text.replace(QRegularExpression(QString::fromLatin1(figure) + QStringLiteral("=\"[^\"]*\"")),
-                     QString::fromLatin1(figure) + QStringLiteral("=\"0.000000\""));
-    const QString earlier = m_programFolder.File("frueher.xml");
-    {
-        QFile file(earlier);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toLatin1());
-    }
-    ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
-                                 QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND "
-                                                "FloatMaterial = 4; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
-                                                "VALUES ('2027.1', '2027-01-15');")),
-              QString());
+    ExpectTheEarlierLayoutPrintsNoFloat(
+        "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');");
+}
 
-    ASSERT_TRUE(App().LoadOrderFile(earlier));
-    ClickCommand(kResultsPage);
-    const auto expectNoFloat = [](const QString& record) {
-        for (const char* text : {"2026.2", "5,60"})
-            EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
-        for (const char* text : {"0,0 g", "0,0 mm", "0,0 kg/l", "45,0 g", "31,0 g", "2027.1"})
-            EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
-    };
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher"), true));
-    ClickCommand(kDevicePage);
-    EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "45");
-    ShowResultsPageAgain();
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher-geraet"), true));
-
-    m_notifier.fileAnswers.push_back(m_programFolder.File("frueher-gespeichert.xml"));
-    Click(CPageResults::IDC_SAVE);
-    COrderDocument saved;
-    ASSERT_TRUE(saved.LoadXml(m_programFolder.File("frueher-gespeichert.xml")));
-    EXPECT_EQ(saved.Calculations.at(0).Results.NumData, 10);
-    EXPECT_FALSE(saved.Calculations.at(0).Float.Known);
-    ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File("frueher-gespeichert.xml")));
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher-wieder"), true));
+TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatAfterAnInPlaceChange)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheEarlierLayoutPrintsNoFloat("");
 }
 
 // Two conversions calculated on revision 2026.2 (float 31 g); then an update to 2027.1 (45 g)
@@ -1604,9 +1620,10 @@ TEST_F(CalculationEndToEndTest, AnOpenedAirOrderGivesOneAnswerBeforeAndAfterItsM
 }
 
 // The air sample uses the device's standard data and holds zeros in their place, and so does
-// the order the selection program handed over (its file from before says "own float data",
-// all zero): each print shows the device's float and alpha-Ru table, also while the device
-// page was never shown, and the same as after a look at that page.
+// the order the selection program handed over (its device says "own float data", all zero, and
+// its conversion keeps the float its range was selected with): each print shows the device's
+// float and alpha-Ru table, also while the device page was never shown, and the same as after a
+// look at that page.
 TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
@@ -1630,7 +1647,7 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
             ASSERT_EQ(Results().NumData, 10);
         }
         // A run keeps the float it calculated with; the handed-over order, printed without one,
-        // holds none, and its print takes the device's from the database state its results name.
+        // holds none in its device, and its print takes the one its conversion keeps.
         EXPECT_EQ(g_orderDocument.Device.FloatDiameter, g_orderDocument.Device.OutputSignalId > 0 ? 48.0 : 0.0)
             << "the device page was not shown";
         const QString unseen = PrintedRecord(name + "-ohne-Geraeteseite");

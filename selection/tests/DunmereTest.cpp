@@ -67,6 +67,7 @@
 #include "SubstanceDlg.h"
 #include "SystemTime.h"
 #include "TestServers.h"
+#include "TestSupport.h"
 #include "TraceLog.h"
 #include "UnitComboSet.h"
 #include "UpdateSettingsDlg.h"
@@ -861,6 +862,73 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         const QString record = printed("nachher");
         EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
         EXPECT_FALSE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
+// The chosen device's float made heavier in place, under the same revision, while the program
+// shows the rows: the print and the saved order keep the float the row was selected with, beside
+// its range; the next run has the core reload, and the same device gives the heavier float's
+// range and float.
+TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChangesInPlace)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const auto printed = [&](const QString& name) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(m_work.File(name + ".pdf"));
+            wizard.SetPrinter(std::move(printer));
+            wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
+            EXPECT_TRUE(pdftotext.waitForFinished(30000));
+            return QString::fromUtf8(pdftotext.readAllStandardOutput());
+        };
+        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
+        const SelectionRow before = m_chosen;
+        StandardDeviceData standard;
+        ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
+        const double heavier = standard.FloatMass + 6.0;
+        ASSERT_EQ(InstallChangedCopy(m_folder + "OSR32DB.mdb",
+                                     QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = %1 WHERE Float = %2 AND "
+                                                    "FloatMaterial = %3;")
+                                         .arg(heavier)
+                                         .arg(before.FloatId)
+                                         .arg(before.FloatMaterialId)),
+                  QString());
+
+        const QString range = FormatDouble(before.MinFlow, ',') + " ... " + FormatDouble(before.MaxFlow, ',');
+        const QString record = printed("selected");
+        EXPECT_TRUE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        EXPECT_FALSE(record.contains(massText(heavier))) << record.toStdString();
+        EXPECT_TRUE(record.contains(range)) << range.toStdString() << "\n" << record.toStdString();
+        SavedOrderText(wizard, "selected");
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_work.File("selected.xml")));
+        const CalculatedFloat& kept = saved.Calculations.at(0).Float;
+        EXPECT_TRUE(kept.Known);
+        EXPECT_EQ(kept.FloatMass, standard.FloatMass);
+        EXPECT_EQ(GetFixedText(kept.AlphaRuTable), standard.AlphaRuTable);
+
+        // Back to the medium and on: the next run, and the same device chosen again.
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* item = nullptr;
+        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                item = list->topLevelItem(index);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
+        const QString again = printed("again");
+        EXPECT_TRUE(again.contains(massText(heavier))) << again.toStdString();
+        EXPECT_FALSE(again.contains(range)) << again.toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
