@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -46,6 +47,7 @@
 #include "ResultsPageFixture.h"
 #include "ScaleSeriesDlgs.h"
 #include "SerialNumber.h"
+#include "SqlHelpers.h"
 #include "SubstanceDlg.h"
 #include "TestSupport.h"
 
@@ -310,6 +312,51 @@ protected:
         ASSERT_TRUE(saved.LoadXml(m_programFolder.File("ohne-revision.xml")));
         EXPECT_EQ(saved.Calculations.at(0).Float.FloatMass, 62.0);
         EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), Results().Delta[0], 1e-4);
+    }
+
+    // The sample order (device 205, alpha-Ru table ARU_MA25_K1) calculated, then its table changed
+    // in place under the same revision by change (the statements, SQLite's spelling; what went
+    // wrong, else empty): first the table's flow coefficients a quarter higher, then devices 205
+    // and 203 swap their tables (names of one length). Each next run calculates with the new
+    // figures, and its record and the order saved name the table they came from.
+    void ExpectTheRunFollowsTheAlphaRuTable(const std::function<QString(const QString&)>& change)
+    {
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ClickCommand(kResultsPage);
+        const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+        CalculateTheDivision();
+        std::vector<double> positions = Results().Delta;
+        const struct
+        {
+            const char* statements;
+            const char* table;
+        } steps[] = {
+            {"UPDATE ARU_MA25_K1 SET \"001\" = \"001\" * 1.25, \"002\" = \"002\" * 1.25, \"003\" = \"003\" * 1.25, "
+             "\"004\" = \"004\" * 1.25, \"005\" = \"005\" * 1.25, \"006\" = \"006\" * 1.25, \"007\" = \"007\" * 1.25, "
+             "\"008\" = \"008\" * 1.25 WHERE Delta > 0",
+             "ARU_MA25_K1"},
+            {"UPDATE OSR_DEVICE_DATA SET ARU_Table = CASE WHEN Id = 205 THEN 'ARU_MA25_K2' ELSE 'ARU_MA25_K1' END "
+             "WHERE Id IN (203, 205)",
+             "ARU_MA25_K2"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.statements);
+            ASSERT_EQ(change(QString::fromLatin1(step.statements)), QString());
+            CalculateTheDivision();
+            EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
+            EXPECT_EQ(GetFixedText(calculation.Float.AlphaRuTable), step.table);
+            EXPECT_GT(std::abs(Results().Delta[0] - positions[0]), 0.5) << Results().Delta[0];
+            positions = Results().Delta;
+            const QString name = QStringLiteral("tabelle-%1").arg(&step - steps);
+            const QString record = PrintedRecord(name, true);
+            EXPECT_TRUE(record.contains(QString::fromLatin1(step.table))) << record.toStdString();
+            m_notifier.fileAnswers.push_back(m_programFolder.File(name + ".xml"));
+            Click(CPageResults::IDC_SAVE);
+            COrderDocument saved;
+            ASSERT_TRUE(saved.LoadXml(m_programFolder.File(name + ".xml")));
+            EXPECT_EQ(GetFixedText(saved.Calculations.at(0).Float.AlphaRuTable), step.table);
+            EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), positions[0], 1e-4);
+        }
     }
 
     // An order of the earlier layout (standard data, no float data of its own, as the shipped
@@ -632,6 +679,33 @@ TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedOnAServerWithoutANewRevisionI
         return query.exec(QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2"))
                    ? QString()
                    : query.lastError().text();
+    });
+}
+
+TEST_F(InstalledDatabaseEndToEndTest, AnAlphaRuTableChangedInAFileWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheRunFollowsTheAlphaRuTable([this](const QString& statements) {
+        return InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"), statements + QLatin1Char(';'));
+    });
+}
+
+TEST_F(InstalledDatabaseEndToEndTest, AnAlphaRuTableChangedOnAServerWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ExpectTheRunFollowsTheAlphaRuTable([&server](const QString& statements) {
+        CDatabaseConnection writer;
+        if (CDataLink::Open(server.ConnectionString(), writer) != S_OK)
+            return QStringLiteral("no connection to the server");
+        QSqlQuery query(writer.Database());
+        return ExecuteBound(query, statements) ? QString() : query.lastError().text();
     });
 }
 
