@@ -933,6 +933,33 @@ TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChang
     });
 }
 
+// Water taken from the substance dialog of the shipped substance database; an update installs
+// another revision of it before a row is chosen: the order and its print name the revision the
+// medium's values came from, not the one installed at the click.
+TEST_F(DunmereTest, TheSubstanceRevisionTravelsWithTheMediumValues)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        TakeOverSubstance(medium, "Wasser", "20", "1");
+        const QString revision = g_substanceDb.GetRevision();
+        ASSERT_EQ(revision, "MDB 2026.3");
+        ASSERT_EQ(InstallChangedCopy(m_folder + "Messstoffdatenbank.mdb",
+                                     "INSERT INTO MDB_REVISIONS (Revision, RevisionDate) VALUES ('MDB 2027.1', "
+                                     "'2027-01-15');"),
+                  QString());
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2027.1") << "the program follows the installed file";
+        const QString order = SavedOrderText(wizard, "stoff");
+        EXPECT_TRUE(order.contains("SubstDbVersion=\"MDB 2026.3\"")) << order.toStdString();
+    });
+}
+
 // Two devices chosen one after the other in one session and each saved: every file carries
 // the one save of its own order, none of the order saved before it.
 TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)
