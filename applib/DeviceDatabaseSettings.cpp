@@ -1,6 +1,7 @@
 #include "DeviceDatabaseSettings.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -8,103 +9,260 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ProgramFolder.h"
 #include "Registry.h"
 #include "SqlHelpers.h"
+#include "SqliteRows.h"
 #include "TraceLog.h"
 
 namespace {
 
 // Every column of the tables the core loads, each row in an order of its own that no reader
 // can see otherwise. The alpha-Ru tables OSR_ARU_TABLES lists follow.
-const char* const kContentStatements[] = {
-    "SELECT Float, FloatMaterial, FloatDiameter, FloatMass, FloatDensity FROM OSR_FLOAT_DATA "
-    "ORDER BY Float, FloatMaterial, FloatDiameter, FloatMass, FloatDensity",
-    "SELECT OSR_ID, TemperatureCorrection FROM OSR_Float_Extra_Data ORDER BY OSR_ID, TemperatureCorrection",
-    "SELECT FloatMaterialId, TemperatureCorrectionTypeId FROM OSR_FloatMaterial_Extra_Data "
-    "ORDER BY FloatMaterialId, TemperatureCorrectionTypeId",
-    "SELECT Id, Standard, Liquid, DeviceFamily, V_Number, ConeId, StandardVF, FloatId, FloatMaterialId, PressureDrop, "
-    "ARU_Table, D_Max_Max_Percent, D_Max_Max, D_Max_Min_Percent, D_Max_Min, D_Min_Percent, D_Min, Ru_Min, Ru_Max, "
-    "Prefer FROM OSR_DEVICE_DATA ORDER BY Id, V_Number, FloatId, FloatMaterialId, ARU_Table",
-    "SELECT DeviceFamily, VNumberMask, Output, FK_Type, SortOrder FROM OSR_DEVICE_FAMILIES "
-    "ORDER BY SortOrder, DeviceFamily, VNumberMask, Output, FK_Type",
-    "SELECT Id, T_MinMin, T_MinMax, T_MaxMin, T_MaxMax, P_MaxMin, P_MaxMax FROM OSR_Type_Extra_Data ORDER BY Id",
-    "SELECT TemperatureCorrectionTypeId, Delta, CorrectionFactor FROM OSR_TEMPERATURE_CORRECTION "
-    "ORDER BY TemperatureCorrectionTypeId, Delta, CorrectionFactor",
-    "SELECT TableName FROM OSR_ARU_TABLES ORDER BY TableName",
+struct ContentTable
+{
+    const char* table;
+    const char* columns;
+    const char* order;
 };
+const ContentTable kContentTables[] = {
+    {"OSR_FLOAT_DATA", "Float, FloatMaterial, FloatDiameter, FloatMass, FloatDensity",
+     "Float, FloatMaterial, FloatDiameter, FloatMass, FloatDensity"},
+    {"OSR_Float_Extra_Data", "OSR_ID, TemperatureCorrection", "OSR_ID, TemperatureCorrection"},
+    {"OSR_FloatMaterial_Extra_Data", "FloatMaterialId, TemperatureCorrectionTypeId",
+     "FloatMaterialId, TemperatureCorrectionTypeId"},
+    {"OSR_DEVICE_DATA",
+     "Id, Standard, Liquid, DeviceFamily, V_Number, ConeId, StandardVF, FloatId, FloatMaterialId, PressureDrop, "
+     "ARU_Table, D_Max_Max_Percent, D_Max_Max, D_Max_Min_Percent, D_Max_Min, D_Min_Percent, D_Min, Ru_Min, Ru_Max, "
+     "Prefer",
+     "Id, V_Number, FloatId, FloatMaterialId, ARU_Table"},
+    {"OSR_DEVICE_FAMILIES", "DeviceFamily, VNumberMask, Output, FK_Type, SortOrder",
+     "SortOrder, DeviceFamily, VNumberMask, Output, FK_Type"},
+    {"OSR_Type_Extra_Data", "Id, T_MinMin, T_MinMax, T_MaxMin, T_MaxMax, P_MaxMin, P_MaxMax", "Id"},
+    {"OSR_TEMPERATURE_CORRECTION", "TemperatureCorrectionTypeId, Delta, CorrectionFactor",
+     "TemperatureCorrectionTypeId, Delta, CorrectionFactor"},
+};
+const QString kAruTableList = QStringLiteral("SELECT TableName FROM OSR_ARU_TABLES ORDER BY TableName");
+
+// A server digests a table itself: its rows as text in order, so that only the digest travels.
+QString ServerDigestStatement(const QString& columns, const QString& table, const QString& order)
+{
+    return QStringLiteral("SELECT md5(string_agg(CAST(t AS text), '|' ORDER BY %3)), COUNT(*) FROM (SELECT %1 FROM "
+                          "%2) t")
+        .arg(columns, table, order);
+}
+
+// What the content was on a connection that has not seen a change since: an SQLite file tells
+// by its data version, which changes with every commit of another connection.
+struct KeptContent
+{
+    QString marker;
+    QString content;
+};
+std::mutex g_keptLock;
+QHash<QString, KeptContent> g_kept;
+
+// The data version of an SQLite connection, read in the transaction the content is read in;
+// empty for other engines or when it cannot be read.
+QString ChangeMarker(const QSqlDatabase& database)
+{
+    if (EngineOf(database) != SqlEngine::SQLite)
+        return QString();
+    // A read first, so that a transaction begun without one has taken its snapshot.
+    if (!FirstRow(database, QStringLiteral("SELECT COUNT(*) FROM OSR_ARU_TABLES")))
+        return QString();
+    const std::optional<QSqlRecord> row = FirstRow(database, QStringLiteral("PRAGMA data_version"));
+    return row && !row->isEmpty() ? row->value(0).toString() : QString();
+}
+
+// Adds sized bytes of a kind.
+void AddSized(QByteArray& bytes, char kind, const char* data, qsizetype size)
+{
+    const auto count = static_cast<quint32>(size);
+    bytes += kind;
+    bytes.append(reinterpret_cast<const char*>(&count), sizeof count);
+    bytes.append(data, size);
+}
 
 // One value as bytes of its own kind: a number (integer or not) as the double it reads as,
-// a text as UTF-8 with its length, none as a mark of its own.
+// a text as UTF-8 with its size, none as a mark of its own.
 void AddValue(QByteArray& bytes, const QVariant& value)
 {
     if (value.isNull()) {
         bytes += 'N';
         return;
     }
-    const auto addSized = [&bytes](char kind, const QByteArray& data) {
-        const auto size = static_cast<quint32>(data.size());
-        bytes += kind;
-        bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
-        bytes += data;
-    };
+    double figure = 0.0;
     switch (value.typeId()) {
-    case QMetaType::QString:
-        addSized('T', value.toString().toUtf8());
-        return;
-    case QMetaType::QByteArray:
-        addSized('B', value.toByteArray());
-        return;
-    default:
+    case QMetaType::Double:
+        figure = value.toDouble();
         break;
-    }
-    bool number = false;
-    const double figure = value.toDouble(&number);
-    if (!number) {
-        addSized('T', value.toString().toUtf8());
+    case QMetaType::LongLong:
+        figure = static_cast<double>(value.toLongLong());
+        break;
+    case QMetaType::Int:
+        figure = value.toInt();
+        break;
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        AddSized(bytes, 'T', utf8.constData(), utf8.size());
         return;
     }
-    char raw[sizeof figure];
-    std::memcpy(raw, &figure, sizeof figure);
-    bytes += 'D';
+    case QMetaType::QByteArray: {
+        const QByteArray blob = value.toByteArray();
+        AddSized(bytes, 'B', blob.constData(), blob.size());
+        return;
+    }
+    default: {
+        bool number = false;
+        figure = value.toDouble(&number);
+        if (!number) {
+            const QByteArray utf8 = value.toString().toUtf8();
+            AddSized(bytes, 'T', utf8.constData(), utf8.size());
+            return;
+        }
+    }
+    }
+    char raw[1 + sizeof figure] = {'D'};
+    std::memcpy(raw + 1, &figure, sizeof figure);
     bytes.append(raw, sizeof raw);
 }
 
 // Every row of the statement into the digest, in the order the statement gives them, or
-// sorted first (a table whose order leaves ties). False when the statement fails.
+// sorted first (a table whose order leaves ties). False when the statement fails. An SQLite
+// file's rows are read through SQLite's own interface: a table of a few hundred thousand
+// devices is read that way in a fraction of the time.
 bool AddRows(const QSqlDatabase& database, const QString& statement, QCryptographicHash& digest, bool sorted,
              QStringList* firstColumn = nullptr)
 {
-    QSqlQuery query(database);
-    if (!ExecuteBound(query, statement)) {
-        OSR_WARNING("device database: no content of '%s' (0x%08X)", qUtf8Printable(statement),
-                    static_cast<unsigned>(FailureOf(query)));
-        return false;
-    }
     std::vector<QByteArray> rows;
+    // Rows in order go to the digest in blocks.
+    constexpr qsizetype kBlock = 1 << 16;
+    QByteArray block;
+    block.reserve(kBlock + 1024);
     QByteArray row;
-    while (query.next()) {
-        row.clear();
-        const int columns = query.record().count();
-        for (int column = 0; column < columns; ++column)
-            AddValue(row, query.value(column));
-        row += '\n';
-        if (firstColumn != nullptr)
-            *firstColumn << query.value(0).toString();
-        if (sorted)
+    QByteArray& target = sorted ? row : block;
+    const auto endRow = [&] {
+        target += '\n';
+        if (sorted) {
             rows.push_back(row);
-        else
-            digest.addData(row);
+            row.clear();
+        } else if (block.size() >= kBlock) {
+            digest.addData(block);
+            block.clear();
+        }
+    };
+    int column = 0;
+    const std::optional<bool> direct = ForEachSqliteRow(
+        database, statement,
+        [&](const SqliteValue& value) {
+            switch (value.kind) {
+            case SqliteValue::Kind::Null:
+                target += 'N';
+                break;
+            case SqliteValue::Kind::Number: {
+                char raw[1 + sizeof value.number] = {'D'};
+                std::memcpy(raw + 1, &value.number, sizeof value.number);
+                target.append(raw, sizeof raw);
+                break;
+            }
+            case SqliteValue::Kind::Text:
+                AddSized(target, 'T', value.data, value.size);
+                if (firstColumn != nullptr && column == 0)
+                    *firstColumn << QString::fromUtf8(value.data, value.size);
+                break;
+            case SqliteValue::Kind::Blob:
+                AddSized(target, 'B', value.data, value.size);
+                break;
+            }
+            ++column;
+        },
+        [&] {
+            column = 0;
+            endRow();
+        });
+    if (direct) {
+        if (!*direct) {
+            OSR_WARNING("device database: no content of '%s'", qUtf8Printable(statement));
+            return false;
+        }
+    } else {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, statement)) {
+            OSR_WARNING("device database: no content of '%s' (0x%08X)", qUtf8Printable(statement),
+                        static_cast<unsigned>(FailureOf(query)));
+            return false;
+        }
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int index = 0; index < columns; ++index)
+                AddValue(target, query.value(index));
+            if (firstColumn != nullptr)
+                *firstColumn << query.value(0).toString();
+            endRow();
+        }
+        if (query.lastError().isValid())
+            return false;
     }
-    if (query.lastError().isValid())
-        return false;
+    digest.addData(block);
     std::sort(rows.begin(), rows.end());
     for (const QByteArray& sortedRow : rows)
         digest.addData(sortedRow);
     digest.addData(QByteArrayView("|"));
     return true;
+}
+
+// The digest a server computed of a statement of ServerDigestStatement into the digest.
+bool AddServerDigest(const QSqlDatabase& database, const QString& statement, QCryptographicHash& digest)
+{
+    const std::optional<QSqlRecord> row = FirstRow(database, statement);
+    if (!row || row->isEmpty()) {
+        OSR_WARNING("device database: no content of '%s'", qUtf8Printable(statement));
+        return false;
+    }
+    digest.addData(row->value(0).toString().toLatin1() + '/' + row->value(1).toString().toLatin1() + '|');
+    return true;
+}
+
+QString ReadContent(const QSqlDatabase& database)
+{
+    const bool server = EngineOf(database) == SqlEngine::PostgreSQL;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    for (const ContentTable& table : kContentTables) {
+        const QString columns = QString::fromLatin1(table.columns);
+        const QString name = QString::fromLatin1(table.table);
+        const QString order = QString::fromLatin1(table.order);
+        const bool read =
+            server ? AddServerDigest(database, ServerDigestStatement(columns, name, order), digest)
+                   : AddRows(database, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, name, order),
+                             digest, false);
+        if (!read)
+            return QString();
+    }
+    QStringList aruTables;
+    if (!AddRows(database, kAruTableList, digest, false, &aruTables))
+        return QString();
+    // A name of the list that is no stored table adds a mark.
+    for (const QString& name : std::as_const(aruTables)) {
+        const QString table = QuotedStoredTable(database, name);
+        if (table.isEmpty()) {
+            digest.addData(QByteArrayView("-|"));
+            continue;
+        }
+        const bool read =
+            server
+                ? AddServerDigest(database,
+                                  ServerDigestStatement(QStringLiteral("*"), table, QStringLiteral("CAST(t AS text)")),
+                                  digest)
+                : AddRows(database, QStringLiteral("SELECT * FROM %1").arg(table), digest, true);
+        if (!read)
+            return QString();
+    }
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 } // namespace
@@ -143,25 +301,24 @@ QString Revision(const QSqlDatabase& database)
 
 QString Content(const QSqlDatabase& database)
 {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    QStringList aruTables;
-    const auto last = std::end(kContentStatements) - 1;
-    for (auto statement = std::begin(kContentStatements); statement != std::end(kContentStatements); ++statement) {
-        if (!AddRows(database, QString::fromLatin1(*statement), digest, false,
-                     statement == last ? &aruTables : nullptr))
-            return QString();
+    const QString marker = ChangeMarker(database);
+    const QString connection = database.connectionName();
+    if (!marker.isEmpty()) {
+        const std::lock_guard guard(g_keptLock);
+        const auto kept = g_kept.constFind(connection);
+        if (kept != g_kept.constEnd() && kept->marker == marker)
+            return kept->content;
     }
-    // A name of the list that is no stored table adds a mark.
-    for (const QString& name : std::as_const(aruTables)) {
-        const QString table = QuotedStoredTable(database, name);
-        if (table.isEmpty()) {
-            digest.addData(QByteArrayView("-|"));
-            continue;
-        }
-        if (!AddRows(database, QStringLiteral("SELECT * FROM %1").arg(table), digest, true))
-            return QString();
+    const QString content = ReadContent(database);
+    if (!marker.isEmpty() && !content.isEmpty()) {
+        const std::lock_guard guard(g_keptLock);
+        // Connections come and go with the files they were opened on; a few stay in use.
+        constexpr qsizetype kKeptConnections = 16;
+        if (g_kept.size() >= kKeptConnections && !g_kept.contains(connection))
+            g_kept.clear();
+        g_kept.insert(connection, {marker, content});
     }
-    return QString::fromLatin1(digest.result().toHex());
+    return content;
 }
 
 } // namespace DeviceDatabaseSettings
