@@ -48,16 +48,9 @@ const ContentTable kContentTables[] = {
 };
 const QString kAruTableList = QStringLiteral("SELECT TableName FROM OSR_ARU_TABLES ORDER BY TableName");
 
-// A server digests a table itself: its rows as text in order, so that only the digest travels.
-QString ServerDigestStatement(const QString& columns, const QString& table, const QString& order)
-{
-    return QStringLiteral("SELECT md5(string_agg(CAST(t AS text), '|' ORDER BY %3)), COUNT(*) FROM (SELECT %1 FROM "
-                          "%2) t")
-        .arg(columns, table, order);
-}
-
 // What the content was on a connection that has not seen a change since: an SQLite file tells
-// by its data version, which changes with every commit of another connection.
+// by its data version, which changes with every commit of another connection; a PostgreSQL
+// server by the snapshot a statement sees, which changes with every transaction that wrote.
 struct KeptContent
 {
     QString marker;
@@ -66,16 +59,26 @@ struct KeptContent
 std::mutex g_keptLock;
 QHash<QString, KeptContent> g_kept;
 
-// The data version of an SQLite connection, read in the transaction the content is read in;
+// The data version of an SQLite connection or the snapshot of a server's, read before the
+// content in the transaction the content is read in (or before the statements that read it);
 // empty for other engines or when it cannot be read.
 QString ChangeMarker(const QSqlDatabase& database)
 {
-    if (EngineOf(database) != SqlEngine::SQLite)
+    QString statement;
+    switch (EngineOf(database)) {
+    case SqlEngine::SQLite:
+        // A read first, so that a transaction begun without one has taken its snapshot.
+        if (!FirstRow(database, QStringLiteral("SELECT COUNT(*) FROM OSR_ARU_TABLES")))
+            return QString();
+        statement = QStringLiteral("PRAGMA data_version");
+        break;
+    case SqlEngine::PostgreSQL:
+        statement = QStringLiteral("SELECT CAST(txid_current_snapshot() AS text)");
+        break;
+    default:
         return QString();
-    // A read first, so that a transaction begun without one has taken its snapshot.
-    if (!FirstRow(database, QStringLiteral("SELECT COUNT(*) FROM OSR_ARU_TABLES")))
-        return QString();
-    const std::optional<QSqlRecord> row = FirstRow(database, QStringLiteral("PRAGMA data_version"));
+    }
+    const std::optional<QSqlRecord> row = FirstRow(database, statement);
     return row && !row->isEmpty() ? row->value(0).toString() : QString();
 }
 
@@ -216,31 +219,16 @@ bool AddRows(const QSqlDatabase& database, const QString& statement, QCryptograp
     return true;
 }
 
-// The digest a server computed of a statement of ServerDigestStatement into the digest.
-bool AddServerDigest(const QSqlDatabase& database, const QString& statement, QCryptographicHash& digest)
-{
-    const std::optional<QSqlRecord> row = FirstRow(database, statement);
-    if (!row || row->isEmpty()) {
-        OSR_WARNING("device database: no content of '%s'", qUtf8Printable(statement));
-        return false;
-    }
-    digest.addData(row->value(0).toString().toLatin1() + '/' + row->value(1).toString().toLatin1() + '|');
-    return true;
-}
-
+// The bytes of every row of every table the core loads are the same on every engine for the
+// same data: a core and a program that reach it differently still agree.
 QString ReadContent(const QSqlDatabase& database)
 {
-    const bool server = EngineOf(database) == SqlEngine::PostgreSQL;
     QCryptographicHash digest(QCryptographicHash::Md5);
     for (const ContentTable& table : kContentTables) {
-        const QString columns = QString::fromLatin1(table.columns);
-        const QString name = QString::fromLatin1(table.table);
-        const QString order = QString::fromLatin1(table.order);
-        const bool read =
-            server ? AddServerDigest(database, ServerDigestStatement(columns, name, order), digest)
-                   : AddRows(database, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, name, order),
-                             digest, false);
-        if (!read)
+        const QString statement =
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                .arg(QLatin1String(table.columns), QLatin1String(table.table), QLatin1String(table.order));
+        if (!AddRows(database, statement, digest, false))
             return QString();
     }
     QStringList aruTables;
@@ -253,13 +241,7 @@ QString ReadContent(const QSqlDatabase& database)
             digest.addData(QByteArrayView("-|"));
             continue;
         }
-        const bool read =
-            server
-                ? AddServerDigest(database,
-                                  ServerDigestStatement(QStringLiteral("*"), table, QStringLiteral("CAST(t AS text)")),
-                                  digest)
-                : AddRows(database, QStringLiteral("SELECT * FROM %1").arg(table), digest, true);
-        if (!read)
+        if (!AddRows(database, QStringLiteral("SELECT * FROM %1").arg(table), digest, true))
             return QString();
     }
     return QString::fromLatin1(digest.result().toHex());
