@@ -25,6 +25,7 @@
 
 #include "ConnectionString.h"
 #include "CoreClient.h"
+#include "CoreConnection.h"
 #include "CoreTexts.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
@@ -707,6 +708,41 @@ TEST_F(InstalledDatabaseEndToEndTest, AnAlphaRuTableChangedOnAServerWithoutANewR
         QSqlQuery query(writer.Database());
         return ExecuteBound(query, statements) ? QString() : query.lastError().text();
     });
+}
+
+// The core serves every client: the floats made twice as heavy in place, another client has the
+// core reload, and the change is withdrawn. The program's next run has the core reload (it
+// compares the database with what the core says it holds, not with what it asked for last):
+// its positions are those of the 31 g float its record prints.
+TEST_F(InstalledDatabaseEndToEndTest, AnotherClientsReloadIsFollowedByTheNextRun)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    CalculateTheDivision();
+    EXPECT_EQ(calculation.Float.FloatMass, 31.0);
+    const std::vector<double> positions = Results().Delta;
+
+    const QString installed = m_programFolder.File("OSR32DB.mdb");
+    ASSERT_EQ(InstallChangedCopy(installed, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;")),
+              QString());
+    {
+        CCoreClientCreator otherCreator(m_bus->Connect());
+        CCoreConnection other(otherCreator);
+        ASSERT_TRUE(other.Connect(m_programFolder.Path()));
+    }
+    ASSERT_EQ(InstallChangedCopy(installed, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2;")),
+              QString());
+
+    CalculateTheDivision();
+    EXPECT_EQ(calculation.Float.FloatMass, 31.0);
+    ASSERT_EQ(Results().Delta.size(), positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        EXPECT_NEAR(Results().Delta[k], positions[k], 1e-9) << k;
+    const QString record = PrintedRecord(QStringLiteral("anderer-client"), true);
+    EXPECT_TRUE(record.contains(QStringLiteral("31,0 g"))) << record.toStdString();
 }
 
 // The update with a new revision, and one in place under the revision the results name.
