@@ -31,6 +31,7 @@
 
 #include "BitmapTextButton.h"
 #include "CoreClient.h"
+#include "CoreConnection.h"
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
 #include "DeviceDatabase.h"
@@ -957,6 +958,41 @@ TEST_F(DunmereTest, TheSubstanceRevisionTravelsWithTheMediumValues)
         EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2027.1") << "the program follows the installed file";
         const QString order = SavedOrderText(wizard, "stoff");
         EXPECT_TRUE(order.contains("SubstDbVersion=\"MDB 2026.3\"")) << order.toStdString();
+    });
+}
+
+// The core serves every client: the floats made twice as heavy in place, another client has the
+// core reload, and the change is withdrawn. The next run has the core reload: the same device
+// gives the range it gave before, beside the float it was selected with.
+TEST_F(DunmereInstalledDatabaseTest, AnotherClientsReloadIsFollowedByTheNextRun)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const SelectionRow before = m_chosen;
+        const QString installed = m_folder + "OSR32DB.mdb";
+        ASSERT_EQ(InstallChangedCopy(installed, "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;"), QString());
+        {
+            CCoreClientCreator otherCreator(m_core->Bus().Connect());
+            CCoreConnection other(otherCreator);
+            ASSERT_TRUE(other.Connect(m_folder));
+        }
+        ASSERT_EQ(InstallChangedCopy(installed, "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2;"), QString());
+
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        const SelectionRow* again = nullptr;
+        for (int index = 0; !again && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                again = list->RowOf(list->topLevelItem(index));
+        ASSERT_NE(again, nullptr) << before.DeviceId;
+        EXPECT_EQ(again->MinFlow, before.MinFlow);
+        EXPECT_EQ(again->MaxFlow, before.MaxFlow);
+        EXPECT_EQ(again->FloatMass, before.FloatMass);
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
 
