@@ -420,6 +420,18 @@ void CCoreDatabase::ReadRevision()
     m_revision = revision;
 }
 
+QString CCoreDatabase::Content() const
+{
+    const std::lock_guard guard(m_revisionLock);
+    return m_content;
+}
+
+void CCoreDatabase::KeepContent(const QString& content)
+{
+    const std::lock_guard guard(m_revisionLock);
+    m_content = content;
+}
+
 bool CCoreDatabase::BeginLoadSnapshot()
 {
     if (BeginReadSnapshot(m_connection.Database()))
@@ -499,11 +511,14 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
         Reopen(RevisionRead::Read);
     }
     bool complete = false;
+    QString content;
     if (IsOpen()) {
         const CSqlDeadline deadline(m_connection.Database(), s_loadDeadlineMs);
         if (BeginLoadSnapshot()) {
             ReadRevision();
             complete = LoadDevices(tables) && LoadDeviceFamilies(tables) && LoadAruTables(tables) && LoadCurves(tables);
+            if (complete)
+                content = DeviceDatabaseSettings::Content(m_connection.Database());
             EndLoadSnapshot();
         }
         if (deadline.Passed())
@@ -513,6 +528,7 @@ HRESULT CCoreDatabase::UpdateTables(CCoreTables& tables, CCoreModuleState& state
             complete = false;
         }
     }
+    KeepContent(complete ? content : QString());
     tables.Reindex();
     NoteSilentServer(passedBefore);
     state.EndUpdate(complete);

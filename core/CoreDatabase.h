@@ -64,6 +64,10 @@ public:
     // The revision read at Open and with the tables of the last update (in the same snapshot of
     // the database), at most 15 characters; "?" when the revision query failed or gave no row.
     QString Revision() const;
+    // What the tables of the last update held (DeviceDatabaseSettings::Content of the state they
+    // were loaded from, in the same snapshot); empty before the first complete update, after one
+    // that failed and where it could not be read. A client compares it with the database it reads.
+    QString Content() const;
 
     // Reloads the tables: S_OK; E_ABORT while the caller's own calculation counts itself
     // active, another update runs or other clients' calculations outlast the calculation wait
@@ -152,6 +156,7 @@ private:
     // UpdateDatabase in the connection thread.
     HRESULT UpdateTables(CCoreTables& tables, CCoreModuleState& state);
     void ReadRevision();
+    void KeepContent(const QString& content);
     // The tables of one update and their revision from one state of the database: a change
     // committed meanwhile is in all of them or in none.
     bool BeginLoadSnapshot();
@@ -202,6 +207,7 @@ private:
     // Read by every object's thread while an update in the connection thread may write it.
     mutable std::mutex m_revisionLock;
     QString m_revision = QStringLiteral("?");
+    QString m_content;
     std::unique_ptr<QSqlQuery> m_deviceQuery;
     std::unique_ptr<QSqlQuery> m_tableListQuery;
     std::unique_ptr<QSqlQuery> m_familyQuery;

@@ -1112,8 +1112,42 @@ HRESULT COstrel32_CoreBase::GetResultVariable(int iIdx, const QString& szVar, Va
              return S_OK;
          }},
         {"ErrorCode", true, [](const Self&, const CalculationResult& r) { return Variant::FromInt(r.ErrorCode); }},
+        // The float and alpha-Ru table a row was calculated with: the device's standard data or the
+        // object's own inputs; 0 or empty where the row has no device.
+        {"RowFloatDiameter", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             return Variant::FromDouble(s.FloatDiameter(device));
+         }},
+        {"RowFloatMass", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             if (s.m_inputs.UseStandardFloat == 0)
+                 return Variant::FromDouble(s.m_inputs.FloatMass);
+             return Variant::FromDouble(device != nullptr ? device->FloatMass : 0.0);
+         }},
+        {"RowFloatDensity", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             if (s.m_inputs.UseStandardFloat == 0)
+                 return Variant::FromDouble(s.m_inputs.FloatDensity);
+             return Variant::FromDouble(device != nullptr ? device->FloatDensity : 0.0);
+         }},
+        {"RowAlphaRuTable", true,
+         [](const Self& s, const CalculationResult& r) {
+             CActiveCalculation active;
+             const CoreDeviceRecord* device = active.Counted() ? s.DeviceOfRow(r) : nullptr;
+             if (s.m_inputs.UseStandardARU == 0)
+                 return Variant::FromString(s.m_inputs.AlphaRuTable);
+             return Variant::FromString(device != nullptr ? device->ARU_Table : QString());
+         }},
         {"DbVersion", false,
          [](const Self& s, const CalculationResult&) { return Variant::FromString(s.m_database.Revision()); }},
+        {"DbContent", false,
+         [](const Self& s, const CalculationResult&) { return Variant::FromString(s.m_database.Content()); }},
         {"IsStandardDevice", true,
          [](const Self&, const CalculationResult& r) {
              return Variant::FromBool(static_cast<VARIANT_BOOL>(r.IsStandardDevice));

@@ -63,7 +63,7 @@ bool CFamilyFilter::FloatMaterials(std::vector<FloatMaterialEntry>* materials) c
     });
 }
 
-int CFamilyFilter::FamilyNumberForMask(const QString& mask) const
+std::optional<int> CFamilyFilter::FamilyNumberForMask(const QString& mask) const
 {
     int family = 0;
     QString pattern = mask;
@@ -83,30 +83,32 @@ int CFamilyFilter::FamilyNumberForMask(const QString& mask) const
             family = like.value(0).toInt();
         return true;
     });
-    if (read && family == 0)
+    if (!read)
+        return std::nullopt;
+    if (family == 0)
         OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFamilyLike, {pattern}).c_str());
     return family;
 }
 
-bool CFamilyFilter::HasDevice(int materialKey, int familyNumber) const
+std::optional<bool> CFamilyFilter::HasDevice(int materialKey, int familyNumber) const
 {
     const QString statement = DeviceDataWhere(
         QStringLiteral(" AND (OSR_DEVICE_DATA.FloatMaterialId=?) AND (OSR_DEVICE_DATA.DeviceFamily=?)"));
     bool found = false;
-    m_database.Read([&](const QSqlDatabase& database) {
+    const bool read = m_database.Read([&](const QSqlDatabase& database) {
         QSqlQuery query(database);
         if (!Run(query, statement, {materialKey, familyNumber}))
             return false;
         found = query.next();
         return true;
     });
-    return found;
+    return read ? std::optional(found) : std::nullopt;
 }
 
-std::vector<int> CFamilyFilter::MaterialsOfFamily(int familyNumber) const
+std::optional<std::vector<int>> CFamilyFilter::MaterialsOfFamily(int familyNumber) const
 {
     std::vector<int> materials;
-    m_database.Read([&](const QSqlDatabase& database) {
+    const bool read = m_database.Read([&](const QSqlDatabase& database) {
         materials.clear();
         QSqlQuery query(database);
         if (!Run(query, DeviceDataWhere(QStringLiteral(" AND (OSR_DEVICE_DATA.DeviceFamily=?)")), {familyNumber}))
@@ -118,20 +120,26 @@ std::vector<int> CFamilyFilter::MaterialsOfFamily(int familyNumber) const
         }
         return true;
     });
-    return materials;
+    return read ? std::optional(std::move(materials)) : std::nullopt;
 }
 
-bool CFamilyFilter::FamilyHasMaterial(const QString& masks, int materialKey) const
+std::optional<bool> CFamilyFilter::FamilyHasMaterial(const QString& masks, int materialKey) const
 {
-    const QStringList parts = SplitMasks(masks);
-    return std::any_of(parts.begin(), parts.end(),
-                       [&](const QString& mask) { return HasDevice(materialKey, FamilyNumberForMask(mask)); });
+    for (const QString& mask : SplitMasks(masks)) {
+        const std::optional<int> family = FamilyNumberForMask(mask);
+        const std::optional<bool> has = family ? HasDevice(materialKey, *family) : std::nullopt;
+        if (!has)
+            return std::nullopt;
+        if (*has)
+            return true;
+    }
+    return false;
 }
 
-QString CFamilyFilter::MissingMaterials(const std::vector<ChosenFamily>& families, int materialKey) const
+std::optional<QString> CFamilyFilter::MissingMaterials(const std::vector<ChosenFamily>& families, int materialKey) const
 {
     if (materialKey <= 0)
-        return {};
+        return QString();
     QString message;
     for (const ChosenFamily& family : families) {
         const QStringList masks = SplitMasks(family.Masks);
@@ -141,12 +149,18 @@ QString CFamilyFilter::MissingMaterials(const std::vector<ChosenFamily>& familie
         for (qsizetype i = 0; i < masks.size() && !found; ++i) {
             // The last mask takes the rest of the names.
             const QString name = i + 1 < masks.size() ? names.value(i) : names.mid(i).join(QLatin1Char('/'));
-            const int familyNumber = FamilyNumberForMask(masks[i]);
-            found = HasDevice(materialKey, familyNumber);
-            if (found || familyNumber == 0)
+            const std::optional<int> familyNumber = FamilyNumberForMask(masks[i]);
+            const std::optional<bool> has = familyNumber ? HasDevice(materialKey, *familyNumber) : std::nullopt;
+            if (!has)
+                return std::nullopt;
+            found = *has;
+            if (found || *familyNumber == 0)
                 continue;
+            const std::optional<std::vector<int>> materials = MaterialsOfFamily(*familyNumber);
+            if (!materials)
+                return std::nullopt;
             note += QLatin1Char('\n') + name + QStringLiteral(":\n");
-            for (int material : MaterialsOfFamily(familyNumber))
+            for (int material : *materials)
                 note += QLatin1Char('\t') + GetFloatMaterialName(m_database, material, m_language) + QLatin1Char('\n');
         }
         if (!found)

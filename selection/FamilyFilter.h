@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CDeviceDatabase;
@@ -34,19 +35,22 @@ public:
 
     // The float materials in the program language; false (logged, none) when the statement fails.
     bool FloatMaterials(std::vector<FloatMaterialEntry>* materials) const;
+    // The answers below are none when the database could not be read (logged): a failed read
+    // is never taken for "no such family" or "no such device".
+    //
     // DeviceFamily of OSR_DEVICE_FAMILIES whose VNumberMask is the mask, else the first one
     // that matches the mask with "*" as "%" (LIKE); 0 when none.
-    int FamilyNumberForMask(const QString& mask) const;
+    std::optional<int> FamilyNumberForMask(const QString& mask) const;
     // Whether devices of the family number are made with the material.
-    bool HasDevice(int materialKey, int familyNumber) const;
+    std::optional<bool> HasDevice(int materialKey, int familyNumber) const;
     // The float materials of the family number's devices, in the order first met.
-    std::vector<int> MaterialsOfFamily(int familyNumber) const;
+    std::optional<std::vector<int>> MaterialsOfFamily(int familyNumber) const;
     // Whether one of the masks has a device of the material.
-    bool FamilyHasMaterial(const QString& masks, int materialKey) const;
+    std::optional<bool> FamilyHasMaterial(const QString& masks, int materialKey) const;
     // Empty when every chosen family has a device of the material (always for key 0 or
     // less); else, for each family none of whose masks has one, its name parts with the
     // materials their devices are made of.
-    QString MissingMaterials(const std::vector<ChosenFamily>& families, int materialKey) const;
+    std::optional<QString> MissingMaterials(const std::vector<ChosenFamily>& families, int materialKey) const;
 
     static QStringList SplitMasks(const QString& masks);
 

@@ -174,6 +174,16 @@ void CResultTable::ChooseRow(COrderDocument& document, const SelectionRow* row, 
                   &CalculationResults::OutputMa})
                 (results.*points).assign(2, 0.0);
             results.FlowSubstance = {row->MinFlow, row->MaxFlow};
+            // The float the range belongs to, whatever the database holds by the time it is printed.
+            CalculatedFloat& calculated = calculation->Float;
+            calculated = CalculatedFloat{};
+            if (row->FloatKnown) {
+                calculated.Known = true;
+                SetFixedText(calculated.AlphaRuTable, row->AlphaRuTable);
+                calculated.FloatDiameter = row->FloatDiameter;
+                calculated.FloatMass = row->FloatMass;
+                calculated.FloatDensity = row->FloatDensity;
+            }
         }
     }
     if (!calculation)

@@ -284,17 +284,21 @@ QString GetFloatMaterialName(const CDeviceDatabase& deviceDatabase, int material
 {
     // The device database spells its language codes in capitals.
     const QVariantList values = {language.toUpper(), materialKey};
-    QSqlQuery query(deviceDatabase.GetSession());
-    if (!ExecuteBound(query, kFloatMaterialQuery, values)) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", BoundStatementText(kFloatMaterialQuery, values).c_str(),
-                  static_cast<unsigned>(FailureOf(query)));
-        return QStringLiteral("?");
-    }
-    if (!query.next()) {
-        OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFloatMaterialQuery, values).c_str());
-        return QStringLiteral("?");
-    }
-    return query.value(0).toString();
+    QString name = QStringLiteral("?");
+    deviceDatabase.Read([&](const QSqlDatabase& database) {
+        QSqlQuery query(database);
+        if (!ExecuteBound(query, kFloatMaterialQuery, values)) {
+            OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", BoundStatementText(kFloatMaterialQuery, values).c_str(),
+                      static_cast<unsigned>(FailureOf(query)));
+            return false;
+        }
+        if (query.next())
+            name = query.value(0).toString();
+        else
+            OSR_ERROR("g_osrDb is empty %s", BoundStatementText(kFloatMaterialQuery, values).c_str());
+        return true;
+    });
+    return name;
 }
 
 std::string BoundStatementText(const QString& statement, const QVariantList& values)

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "DeviceDatabase.h"
 #include "FamilyFilter.h"
@@ -195,14 +198,30 @@ void CPageDevice::OnFloatMaterialSelected()
         return;
     }
     FollowSelectionDatabase();
+    // A use of its own: a server that did not answer before is asked again.
+    g_osrDb.FollowInstalledFile();
     const CFamilyFilter filter(g_osrDb, DisplayLanguage());
     CDeviceFamiliesAccessor family;
+    std::vector<std::pair<QListWidgetItem*, bool>> selected;
     for (int row = 0; row < m_families->count(); ++row) {
         QListWidgetItem* item = m_families->item(row);
         if (!ReadFamily(FamilyIdOf(item), family))
             continue;
-        item->setSelected(filter.FamilyHasMaterial(family.VNumberMask, material));
+        const std::optional<bool> has = filter.FamilyHasMaterial(family.VNumberMask, material);
+        if (!has) {
+            TellFamiliesNotRead();
+            return;
+        }
+        selected.emplace_back(item, *has);
     }
+    for (const auto& [item, has] : selected)
+        item->setSelected(has);
+}
+
+void CPageDevice::TellFamiliesNotRead()
+{
+    GetNotifier().MessageBox(LoadResString(IDS_FAMILIES_NOT_READ), LoadResString(IDS_ACHTUNG),
+                             MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPageDevice::OnAllDevices()
@@ -280,10 +299,14 @@ LRESULT CPageDevice::getData()
         g_candidateMasks.append(family.VNumberMask);
         chosen.push_back({family.VNumberMask, item->text()});
     }
-    const QString missing = CFamilyFilter(g_osrDb, language).MissingMaterials(chosen, material);
-    if (missing.isEmpty())
+    const std::optional<QString> missing = CFamilyFilter(g_osrDb, language).MissingMaterials(chosen, material);
+    if (!missing) {
+        TellFamiliesNotRead();
+        return 1;
+    }
+    if (missing->isEmpty())
         return 0;
-    GetNotifier().MessageBox(LoadResString(IDS_ONLY_THESE_MATERIALS) + QStringLiteral("\n\n") + missing,
+    GetNotifier().MessageBox(LoadResString(IDS_ONLY_THESE_MATERIALS) + QStringLiteral("\n\n") + *missing,
                              LoadResString(IDS_ACHTUNG), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }

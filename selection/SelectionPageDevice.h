@@ -58,6 +58,8 @@ private:
     // update may have replaced it), the list filled anew when its revision is another.
     void FollowInstalledDatabase();
     void OnFloatMaterialSelected();
+    // Tells the user that the families could not be checked against the material (none changed).
+    void TellFamiliesNotRead();
     void OnAllDevices();
     void OnElectricalOutput();
     void OnRightClick(const QPoint& position);

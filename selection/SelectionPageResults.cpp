@@ -13,6 +13,7 @@
 #include "DeviceDatabase.h"
 #include "FamilyFilter.h"
 #include "FileVersion.h"
+#include "FixedText.h"
 #include "HtmlLabel.h"
 #include "HtmlPainterSurface.h"
 #include "MessageCaption.h"
@@ -164,8 +165,12 @@ void CPageResults::OnItemSelected()
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
+    // The substance revision is the one the medium's values came with, not the one installed now.
+    const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation();
+    const QString substanceRevision = calculation ? GetFixedText(calculation->SubstDbVersion) : QString();
     const SelectionVersions versions{FileVersionText(QCoreApplication::applicationFilePath()), m_run->CoreVersionText(),
-                                     m_run->DbVersionText(), g_substanceDb.GetRevision()};
+                                     m_run->DbVersionText(),
+                                     substanceRevision.isEmpty() ? g_substanceDb.GetRevision() : substanceRevision};
     CResultTable::ChooseRow(g_orderDocument, m_list->RowOf(selected.first()), versions);
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "FixedText.h"
 #include "MediumCheck.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
@@ -12,6 +13,7 @@
 #include "OrderDocument.h"
 #include "ResourceStrings.h"
 #include "SelectionStringIds.h"
+#include "SubstanceDb.h"
 #include "SubstanceDlg.h"
 
 CPageSubstance::CPageSubstance(QWidget* parent) : CDialogPage(IDD, parent)
@@ -63,6 +65,7 @@ LRESULT CPageSubstance::setData()
     if (const CalculationRecord* calculation = g_orderDocument.GetCurrentCalculation()) {
         Medium = calculation->Media[0];
         Flow = calculation->Flows[0];
+        m_valuesRevision = GetFixedText(calculation->SubstDbVersion);
     }
     WriteControls();
     ReadControls();
@@ -78,6 +81,11 @@ LRESULT CPageSubstance::Leave(WPARAM wParam)
     if (!calculation)
         return 0;
     CMediumCheck::Store(*calculation, Medium, Flow);
+    // The revision goes with the values: the one the substance dialog took them from, else the
+    // one whose units the page converted them with.
+    if (m_valuesRevision.isEmpty() && g_substanceDb.IsOpen())
+        m_valuesRevision = g_substanceDb.GetRevision();
+    SetFixedText(calculation->SubstDbVersion, m_valuesRevision);
     if (wParam == kLeaveWithoutChecks)
         return 0;
     if (!CMediumCheck::IsComplete(Medium, Flow)) {
@@ -102,4 +110,5 @@ void CPageSubstance::SelectSubstance(const QString& searchColumn)
     if (!m_controls->RunSubstanceDialog(dialog, searchColumn))
         return;
     m_controls->TakeOver(dialog.Selection());
+    m_valuesRevision = dialog.ValuesRevision();
 }

@@ -65,6 +65,8 @@ public:
     void SelectSubstance(const QString& searchColumn);
 
 private:
+    // The substance database revision of the medium values shown (SubstDbVersion).
+    QString m_valuesRevision;
     void OnAggregateSelected();
 
     CSubstanceControls* m_controls = nullptr;

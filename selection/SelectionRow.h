@@ -35,6 +35,13 @@ struct SelectionRow
     int ErrorCode = 0; // the core's error code, or kUnreadCodesError
     int WarningCode = 0;
     int Preferred = 0;
+    // The float and alpha-Ru table the core calculated the row with; FloatKnown is false when
+    // they could not be read.
+    bool FloatKnown = false;
+    QString AlphaRuTable;
+    double FloatDiameter = 0.0; // mm
+    double FloatMass = 0.0;     // g
+    double FloatDensity = 0.0;  // kg/l
 };
 
 // Whether a device can be used as it stands, only after checking, or not at all. The

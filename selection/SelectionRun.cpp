@@ -75,6 +75,13 @@ const ResultField kOperatingFields[] = {
     {"rhoOperation", &SelectionRow::OperatingDensity},
 };
 
+const ResultField kFloatFields[] = {
+    {"RowAlphaRuTable", &SelectionRow::AlphaRuTable},
+    {"RowFloatDiameter", &SelectionRow::FloatDiameter},
+    {"RowFloatMass", &SelectionRow::FloatMass},
+    {"RowFloatDensity", &SelectionRow::FloatDensity},
+};
+
 } // namespace
 
 bool GetToken(const QString& text, QString& token, int index, const QString& delimiters)
@@ -367,6 +374,10 @@ std::optional<SelectionRow> CSelectionRun::ReadRow(int row, std::size_t family, 
     }
     for (const ResultField& field : kOperatingFields)
         readField(result, field);
+    // What the row's range was calculated with travels with it to the order, its print and file.
+    result.FloatKnown = true;
+    for (const ResultField& field : kFloatFields)
+        result.FloatKnown = readField(result, field) && result.FloatKnown;
 
     // A row whose codes could not be read must not look usable.
     bool read = false;

@@ -55,6 +55,7 @@ constexpr unsigned IDS_ERROR = 57611;
 constexpr unsigned IDS_NO_FAMILIES = 57612;
 constexpr unsigned IDS_PICTURE_FAILED = 57613;
 constexpr unsigned IDS_INIT_FAILED = 57614;
+constexpr unsigned IDS_FAMILIES_NOT_READ = 57615;
 constexpr unsigned IDS_NO_SESSION_BUS = 57645;
 constexpr unsigned IDS_FILTER_GROUP = 61490;
 constexpr unsigned IDS_MAX_DEVIATION = 61491;

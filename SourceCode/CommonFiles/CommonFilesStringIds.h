@@ -36,6 +36,7 @@ constexpr unsigned IDS_IMPOSSIBLE_MEDIUM_VALUE = 60021;
 constexpr unsigned IDS_UNSTORABLE_NUMBER = 60022;
 constexpr unsigned IDS_IMPOSSIBLE_ORDER_MEDIUM = 60023;
 constexpr unsigned IDS_UNLOADABLE_NUMBER = 60024;
+constexpr unsigned IDS_PRODUCTION_VALUES_NOT_KEPT = 60025; // %1: the columns the database lacks
 constexpr unsigned IDS_UNSAFE_LASER_TEXT = 60101;
 constexpr unsigned IDS_UNSAFE_PARAMETER_SET = 60102;
 constexpr unsigned IDS_NO_SUPPORT_POINTS = 60300;

@@ -34,6 +34,10 @@ void RegisterCommonFilesStrings()
                 "gesendet."},
         // A production row holds a number that no order can.
         {60024, "Der Wert \"%1\" ist keine endliche Zahl (%2). Der Auftrag wurde nicht geladen."},
+        // The production database lacks columns its user may not add.
+        {60025, "Die Produktionsdatenbank hat die Spalten %1 nicht, und ihr Benutzer hat nicht das Recht, sie "
+                "anzulegen. Die Fehler- und Warnungscodes und der Schwebekörper, mit dem eine Umrechnung "
+                "berechnet wurde, werden dort nicht gespeichert."},
         // The order file a save dialog chose, with the extension added, exists.
         {61620, "Die Datei \"%1\" ist bereits vorhanden.\nWollen Sie sie ersetzen?"},
     });

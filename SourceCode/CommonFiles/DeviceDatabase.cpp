@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QStringList>
 #include <QVariant>
 #include <iterator>
 
@@ -23,46 +21,6 @@ namespace {
 constexpr char kDeviceDataRows[] =
     " \t\tFROM OSR_DEVICE_DATA, OSR_FLOAT_DATA \t\tWHERE 1 \t\tAND "
     "OSR_FLOAT_DATA.Float=OSR_DEVICE_DATA.FloatId \t\tAND OSR_FLOAT_DATA.FloatMaterial=OSR_DEVICE_DATA.FloatMaterialId ";
-
-// What the tables the core loads hold, as sums the database computes: a changed figure of a
-// device, a float or a temperature correction, or a changed list of alpha-Ru tables changes
-// them, with or without a new revision. The sums of a key times a figure tell rows that swapped
-// figures; products in floating point, where no integer type overflows. Twelve digits: a server
-// may add in another order each time.
-const char* const kContentStatements[] = {
-    "SELECT COUNT(*), SUM(Float), SUM(FloatMaterial), SUM(FloatDiameter), SUM(FloatMass), SUM(FloatDensity), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDiameter), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatMass), "
-    "SUM(1.0 * (Float * 1000 + FloatMaterial) * FloatDensity) FROM OSR_FLOAT_DATA",
-    "SELECT COUNT(*), SUM(Id), SUM(Standard), SUM(Liquid), SUM(DeviceFamily), SUM(ConeId), SUM(FloatId), "
-    "SUM(FloatMaterialId), SUM(StandardVF), SUM(PressureDrop), SUM(D_Max_Max_Percent), SUM(D_Max_Max), "
-    "SUM(D_Max_Min_Percent), SUM(D_Max_Min), SUM(D_Min_Percent), SUM(D_Min), SUM(Ru_Min), SUM(Ru_Max), "
-    "SUM(Prefer), SUM(LENGTH(ARU_Table)), SUM(LENGTH(V_Number)), SUM(1.0 * Id * DeviceFamily), "
-    "SUM(1.0 * Id * ConeId), SUM(1.0 * Id * FloatId), SUM(1.0 * Id * FloatMaterialId), "
-    "SUM(1.0 * Id * StandardVF), SUM(1.0 * Id * LENGTH(ARU_Table)), SUM(1.0 * Id * D_Max_Max), "
-    "SUM(1.0 * Id * D_Min), SUM(1.0 * Id * Ru_Min), SUM(1.0 * Id * Ru_Max) FROM OSR_DEVICE_DATA",
-    "SELECT COUNT(*), SUM(TemperatureCorrectionTypeId), SUM(Delta), SUM(CorrectionFactor), "
-    "SUM(1.0 * TemperatureCorrectionTypeId * CorrectionFactor), SUM(Delta * CorrectionFactor) "
-    "FROM OSR_TEMPERATURE_CORRECTION",
-    "SELECT COUNT(*), SUM(LENGTH(TableName)) FROM OSR_ARU_TABLES",
-};
-
-// Empty when a statement fails (logged): the revision alone names the state then.
-QString ContentFingerprint(const QSqlDatabase& session)
-{
-    QStringList figures;
-    for (const char* statement : kContentStatements) {
-        const std::optional<QSqlRecord> row = FirstRow(session, QString::fromLatin1(statement));
-        if (!row) {
-            OSR_WARNING("g_osrDb: no fingerprint of the device tables (%s)", statement);
-            return QString();
-        }
-        for (int column = 0; column < row->count(); ++column)
-            figures << (row->isNull(column) ? QStringLiteral("-")
-                                            : QString::number(row->value(column).toDouble(), 'g', 12));
-    }
-    return figures.join(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -89,68 +47,114 @@ const QString& CDeviceDatabase::AlphaRuTableCommandText()
     return text;
 }
 
-bool CDeviceDatabase::GetStandardData(int deviceDataId, StandardDeviceData* data) const
+namespace {
+
+// A look-up of one row: found, none there, or a statement that failed (logged).
+enum class RowRead { Found, None, Failed };
+
+RowRead ReadStandardData(const QSqlDatabase& session, int deviceDataId, StandardDeviceData* data)
 {
     // Columns of DeviceDataCommandText.
     constexpr int kFloatDiameter = 9, kFloatMass = 10, kFloatDensity = 11, kAruTable = 13;
     constexpr int kNameWidth = 50;
-    const QString statement = (DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)")).simplified();
-    QSqlQuery query(GetSession());
+    const QString statement =
+        (CDeviceDatabase::DeviceDataCommandText() + QStringLiteral(" AND (OSR_DEVICE_DATA.Id=?)")).simplified();
+    QSqlQuery query(session);
     if (!ExecuteBound(query, statement, {deviceDataId})) {
         OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
                   static_cast<unsigned>(FailureOf(query)));
-        return false;
+        return RowRead::Failed;
     }
     if (!query.next())
-        return false;
+        return RowRead::None;
     data->AlphaRuTable = query.value(kAruTable).toString().left(kNameWidth);
     data->FloatDiameter = query.value(kFloatDiameter).toDouble();
     data->FloatMass = query.value(kFloatMass).toDouble();
     data->FloatDensity = query.value(kFloatDensity).toDouble();
-    return true;
+    return RowRead::Found;
+}
+
+RowRead ReadOutputCurrents(const QSqlDatabase& session, int outputSignalId, OutputCurrents* currents)
+{
+    const QString statement =
+        QStringLiteral("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=?");
+    QSqlQuery query(session);
+    if (!ExecuteBound(query, statement, {outputSignalId})) {
+        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
+                  static_cast<unsigned>(FailureOf(query)));
+        return RowRead::Failed;
+    }
+    if (!query.next()) {
+        OSR_ERROR("g_osrDb has no currents of output signal %d", outputSignalId);
+        return RowRead::None;
+    }
+    currents->Min = query.value(0).toDouble();
+    currents->Max = query.value(1).toDouble();
+    return RowRead::Found;
+}
+
+} // namespace
+
+bool CDeviceDatabase::GetStandardData(int deviceDataId, StandardDeviceData* data) const
+{
+    RowRead result = RowRead::Failed;
+    Read([&](const QSqlDatabase& session) {
+        result = ReadStandardData(session, deviceDataId, data);
+        return result != RowRead::Failed;
+    });
+    return result == RowRead::Found;
 }
 
 bool CDeviceDatabase::GetOutputCurrents(int outputSignalId, OutputCurrents* currents) const
 {
-    const QString statement =
-        QStringLiteral("SELECT mA_Min, mA_Max FROM OSR_ElectricOutputSignal_Extra_Data WHERE OSR_ID=?");
-    QSqlQuery query(GetSession());
-    if (!ExecuteBound(query, statement, {outputSignalId})) {
-        OSR_ERROR("g_osrDb OpenSql=%s result=0x%08X", qUtf8Printable(statement),
-                  static_cast<unsigned>(FailureOf(query)));
-        return false;
-    }
-    if (!query.next()) {
-        OSR_ERROR("g_osrDb has no currents of output signal %d", outputSignalId);
-        return false;
-    }
-    currents->Min = query.value(0).toDouble();
-    currents->Max = query.value(1).toDouble();
-    return true;
+    RowRead result = RowRead::Failed;
+    Read([&](const QSqlDatabase& session) {
+        result = ReadOutputCurrents(session, outputSignalId, currents);
+        return result != RowRead::Failed;
+    });
+    return result == RowRead::Found;
 }
 
 QString CDeviceDatabase::Revision() const
 {
-    return IsOpen() ? DeviceDatabaseSettings::Revision(GetSession()) : QStringLiteral("?");
+    QString revision = QStringLiteral("?");
+    Read([&revision](const QSqlDatabase& session) {
+        revision = session.isOpen() ? DeviceDatabaseSettings::Revision(session) : QStringLiteral("?");
+        return revision != QLatin1String("?");
+    });
+    return revision;
 }
 
 bool CDeviceDatabase::ReadState(int deviceDataId, int outputSignalId, DeviceDatabaseState* state,
                                 bool withContent) const
 {
-    *state = DeviceDatabaseState{};
-    const QSqlDatabase session = GetSession();
-    if (!IsOpen() || !BeginReadSnapshot(session))
-        return false;
-    state->Revision = DeviceDatabaseSettings::Revision(session);
-    if (StandardDeviceData data; GetStandardData(deviceDataId, &data))
-        state->Standard = data;
-    if (OutputCurrents currents; outputSignalId > 0 && GetOutputCurrents(outputSignalId, &currents))
-        state->Currents = currents;
-    // Last: a statement that fails ends a server's transaction.
-    if (withContent)
-        state->Content = ContentFingerprint(session);
-    EndReadSnapshot(session);
-    return true;
+    return Read([&](const QSqlDatabase& session) {
+        *state = DeviceDatabaseState{};
+        if (!session.isOpen() || !BeginReadSnapshot(session))
+            return false;
+        state->Revision = DeviceDatabaseSettings::Revision(session);
+        bool read = true;
+        if (StandardDeviceData data; deviceDataId > 0) {
+            const RowRead standard = ReadStandardData(session, deviceDataId, &data);
+            if (standard == RowRead::Found)
+                state->Standard = data;
+            read = standard != RowRead::Failed;
+        }
+        if (OutputCurrents currents; outputSignalId > 0) {
+            const RowRead signal = ReadOutputCurrents(session, outputSignalId, &currents);
+            if (signal == RowRead::Found)
+                state->Currents = currents;
+            read = read && signal != RowRead::Failed;
+        }
+        // Last: a statement that fails ends a server's transaction. A state whose content could
+        // not be read is no state a run may compare.
+        if (withContent) {
+            state->Content = DeviceDatabaseSettings::Content(session);
+            read = read && !state->Content.isEmpty();
+        }
+        EndReadSnapshot(session);
+        return read;
+    });
 }
 
 namespace {
@@ -226,11 +230,15 @@ QString CDeviceDatabase::GetTranslation(const QString& table, const QString& lan
                                         const QString& languageCode) const
 {
     const QString language = languageCode.toUpper();
-    const QSqlDatabase database = GetSession();
+    QString text = QStringLiteral("?");
     HRESULT hr = E_FAIL;
-    const QString quotedTable = QuotedSchemaTable(database, table);
-    const QString quotedLanguageTable = QuotedSchemaTable(database, languageTable);
-    if (!quotedTable.isEmpty() && !quotedLanguageTable.isEmpty()) {
+    const bool read = Read([&](const QSqlDatabase& database) {
+        const QString quotedTable = QuotedSchemaTable(database, table);
+        const QString quotedLanguageTable = QuotedSchemaTable(database, languageTable);
+        if (quotedTable.isEmpty() || quotedLanguageTable.isEmpty()) {
+            hr = database.isOpen() ? DB_E_NOTABLE : E_FAIL;
+            return false;
+        }
         QSqlQuery query(database);
         const QString statement = QString(kTranslationQuery)
                                       .remove(QLatin1Char('\t'))
@@ -238,12 +246,15 @@ QString CDeviceDatabase::GetTranslation(const QString& table, const QString& lan
                                       .replace(QLatin1String("[Language]"), QLatin1String("?"))
                                       .replace(QLatin1String("[LangTable]"), quotedLanguageTable)
                                       .replace(QLatin1String("[Table]"), quotedTable);
-        if (ExecuteBound(query, statement, {id, language}))
-            return query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
-        hr = FailureOf(query);
-    } else {
-        hr = DB_E_NOTABLE;
-    }
+        if (!ExecuteBound(query, statement, {id, language})) {
+            hr = FailureOf(query);
+            return false;
+        }
+        text = query.next() ? query.value(0).toString().left(kDescriptionWidth) : QString();
+        return true;
+    });
+    if (read)
+        return text;
     OSR_ERROR("GetTranslation(table=%s, langTable=%s, id=%d, language=%s)=0x%08X", qUtf8Printable(table),
               qUtf8Printable(languageTable), id, qUtf8Printable(languageCode), static_cast<unsigned>(hr));
     return QStringLiteral("?");

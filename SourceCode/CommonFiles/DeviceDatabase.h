@@ -32,10 +32,9 @@ struct OutputCurrents
 };
 
 // What a run reads of the device database beside the core's tables, from one state of it: the
-// revision that names that state, a fingerprint of what the tables the core loads hold (when
-// asked; empty where it could not be read), the standard data of the run's device and the
-// currents of its output signal (none where the database has no such row or the statement
-// failed).
+// revision that names that state, what the tables the core loads hold
+// (DeviceDatabaseSettings::Content, when asked), the standard data of the run's device and the
+// currents of its output signal (none where the database has no such row).
 struct DeviceDatabaseState
 {
     QString Revision = QStringLiteral("?");
@@ -95,10 +94,11 @@ public:
     bool GetOutputCurrents(int outputSignalId, OutputCurrents* currents) const;
     // The newest revision (DeviceDatabaseSettings::Revision); "?" while closed.
     QString Revision() const;
-    // The revision, with withContent the fingerprint of the core's tables, the device's standard
-    // data and the signal's currents (none asked for an output signal of 0 or below) in one
-    // transaction, so that they are of one state even on a server changed meanwhile. False when
-    // the database is closed or the transaction cannot start.
+    // The revision, with withContent what the core's tables hold, the device's standard data and
+    // the signal's currents (none asked for a device or an output signal of 0 or below) in one
+    // transaction, so that they are of one state even on a server changed meanwhile; read again
+    // once on a connection opened anew when the one it had was lost (Read). False when the
+    // database is closed, the transaction cannot start or a statement fails.
     bool ReadState(int deviceDataId, int outputSignalId, DeviceDatabaseState* state, bool withContent = false) const;
 
     // The executable's folder without a trailing "debug" or "release" folder; ends in "/".

@@ -66,12 +66,12 @@ int RecordErrorCode(const CalculationResults& results)
 }
 
 // The float data and alpha-Ru table the conversion's results were calculated with: those the
-// conversion keeps of its run. A conversion of the earlier layout keeps none: with its own float
-// data those of the order are the run's inputs; with the standard data they are taken only from
-// the very state of the device database its results name by their revision, never from the
-// order's device (which the device page fills from the database installed now). None when they
-// are no longer known: the record then leaves the figures blank. Without results the record
-// prints the order's device as it stands.
+// conversion keeps of its run (a run of this program, or the row the selection program chose).
+// A conversion of the earlier layout keeps none: with its own float data those of the order are
+// the run's inputs; with the standard data they are no longer known, since the database may have
+// changed under the same revision since, and the order's device is what the device page filled
+// from the database installed now: the record then leaves the figures blank. Without results the
+// record prints the order's device as it stands.
 std::optional<StandardDeviceData> FloatData(const VariableContext& c)
 {
     const CalculatedFloat& calculated = c.calculation.Float;
@@ -84,8 +84,7 @@ std::optional<StandardDeviceData> FloatData(const VariableContext& c)
         data.FloatDensity = calculated.FloatDensity;
         return data;
     }
-    // An order handed over or of the earlier layout may give no float at all: then only the
-    // installed database's, and only while it is the state the order names.
+    // An order handed over or of the earlier layout may give no float at all (zeros).
     const bool deviceGivesFloat = device.FloatDiameter != 0.0 || device.FloatMass != 0.0 ||
                                   device.FloatDensity != 0.0 || !GetFixedText(device.AlphaRuTable).isEmpty();
     if (deviceGivesFloat && (device.UseStandardData == 0 || c.calculation.Results.NumData <= 0)) {
@@ -95,11 +94,6 @@ std::optional<StandardDeviceData> FloatData(const VariableContext& c)
         data.FloatDensity = device.FloatDensity;
         return data;
     }
-    const QString revision = GetFixedText(c.calculation.DbVersion);
-    DeviceDatabaseState state;
-    if (!revision.isEmpty() && g_osrDb.ReadState(device.DeviceDataId, 0, &state) && state.Standard &&
-        state.Revision == revision)
-        return state.Standard;
     return std::nullopt;
 }
 

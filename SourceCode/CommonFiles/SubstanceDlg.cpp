@@ -279,6 +279,7 @@ void CSubstanceDlg::OnCalculate()
     m_selection.PressureUnitId = m_pressureUnit->currentData().toInt();
     m_selection.PressureReference = m_pressureReference->currentData().toInt();
     const QString status = m_selection.Calculate(true, true);
+    m_valuesRevision = m_selection.Accepted ? g_substanceDb.GetRevision() : QString();
     ShowState();
     SetStatus(status);
     m_takeOver->setEnabled(m_selection.Accepted);

@@ -49,6 +49,9 @@ public:
 
     // The outputs after 1.
     const CSubstanceSelection& Selection() const { return m_selection; }
+    // The revision of the substance database the values of the last calculation came from;
+    // empty before one was accepted.
+    const QString& ValuesRevision() const { return m_valuesRevision; }
     QString StatusText() const;
 
     // The controls by dialog id.
@@ -67,6 +70,7 @@ private:
     bool ReadControls();
     void SetStatus(const QString& text);
 
+    QString m_valuesRevision;
     CSubstanceSelection m_selection;
     QTreeWidget* m_list = nullptr;
     QLabel* m_concentrationLabel = nullptr;

@@ -19,11 +19,13 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include "ConnectionString.h"
 #include "CoreClient.h"
+#include "CoreConnection.h"
 #include "CoreTexts.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
@@ -46,6 +48,7 @@
 #include "ResultsPageFixture.h"
 #include "ScaleSeriesDlgs.h"
 #include "SerialNumber.h"
+#include "SqlHelpers.h"
 #include "SubstanceDlg.h"
 #include "TestSupport.h"
 
@@ -310,6 +313,108 @@ protected:
         ASSERT_TRUE(saved.LoadXml(m_programFolder.File("ohne-revision.xml")));
         EXPECT_EQ(saved.Calculations.at(0).Float.FloatMass, 62.0);
         EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), Results().Delta[0], 1e-4);
+    }
+
+    // The sample order (device 205, alpha-Ru table ARU_MA25_K1) calculated, then its table changed
+    // in place under the same revision by change (the statements, SQLite's spelling; what went
+    // wrong, else empty): first the table's flow coefficients a quarter higher, then devices 205
+    // and 203 swap their tables (names of one length). Each next run calculates with the new
+    // figures, and its record and the order saved name the table they came from.
+    void ExpectTheRunFollowsTheAlphaRuTable(const std::function<QString(const QString&)>& change)
+    {
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ClickCommand(kResultsPage);
+        const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+        CalculateTheDivision();
+        std::vector<double> positions = Results().Delta;
+        const struct
+        {
+            const char* statements;
+            const char* table;
+        } steps[] = {
+            {"UPDATE ARU_MA25_K1 SET \"001\" = \"001\" * 1.25, \"002\" = \"002\" * 1.25, \"003\" = \"003\" * 1.25, "
+             "\"004\" = \"004\" * 1.25, \"005\" = \"005\" * 1.25, \"006\" = \"006\" * 1.25, \"007\" = \"007\" * 1.25, "
+             "\"008\" = \"008\" * 1.25 WHERE Delta > 0",
+             "ARU_MA25_K1"},
+            {"UPDATE OSR_DEVICE_DATA SET ARU_Table = CASE WHEN Id = 205 THEN 'ARU_MA25_K2' ELSE 'ARU_MA25_K1' END "
+             "WHERE Id IN (203, 205)",
+             "ARU_MA25_K2"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.statements);
+            ASSERT_EQ(change(QString::fromLatin1(step.statements)), QString());
+            CalculateTheDivision();
+            EXPECT_EQ(GetFixedText(calculation.DbVersion), "2026.2");
+            EXPECT_EQ(GetFixedText(calculation.Float.AlphaRuTable), step.table);
+            EXPECT_GT(std::abs(Results().Delta[0] - positions[0]), 0.5) << Results().Delta[0];
+            positions = Results().Delta;
+            const QString name = QStringLiteral("tabelle-%1").arg(&step - steps);
+            const QString record = PrintedRecord(name, true);
+            EXPECT_TRUE(record.contains(QString::fromLatin1(step.table))) << record.toStdString();
+            m_notifier.fileAnswers.push_back(m_programFolder.File(name + ".xml"));
+            Click(CPageResults::IDC_SAVE);
+            COrderDocument saved;
+            ASSERT_TRUE(saved.LoadXml(m_programFolder.File(name + ".xml")));
+            EXPECT_EQ(GetFixedText(saved.Calculations.at(0).Float.AlphaRuTable), step.table);
+            EXPECT_NEAR(saved.Calculations.at(0).Results.Delta.at(0), positions[0], 1e-4);
+        }
+    }
+
+    // An order of the earlier layout (standard data, no float data of its own, as the shipped
+    // sample orders) with results, then its float made 45 g by an update (newRevision: the
+    // statements that add a revision, or none): its record prints no float figures beside the
+    // results, neither zeros nor the float of the database installed now, also after a look at
+    // the device page, and the order saved then keeps none for them.
+    void ExpectTheEarlierLayoutPrintsNoFloat(const char* newRevision)
+    {
+        ASSERT_TRUE(StartMainWindow({m_orderPath}));
+        ClickCommand(kResultsPage);
+        CalculateTheDivision();
+        const QString calculated = m_programFolder.File("berechnet.xml");
+        m_notifier.fileAnswers.push_back(calculated);
+        Click(CPageResults::IDC_SAVE);
+        // The earlier layout: the results alone, the device without float data.
+        QString text = QString::fromLatin1(m_programFolder.Read("berechnet.xml"));
+        text.remove(QRegularExpression(QStringLiteral("<Float [^>]*/>")));
+        text.replace(QRegularExpression(QStringLiteral("AlphaRuTable=\"[^\"]*\"")),
+                     QStringLiteral("AlphaRuTable=\"\""));
+        for (const char* figure : {"FloatDiameter", "FloatMass", "FloatDensity"})
+            text.replace(QRegularExpression(QString::fromLatin1(figure) + QStringLiteral("=\"[^\"]*\"")),
+                         QString::fromLatin1(figure) + QStringLiteral("=\"0.000000\""));
+        const QString earlier = m_programFolder.File("frueher.xml");
+        {
+            QFile file(earlier);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.toLatin1());
+        }
+        ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                     QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND "
+                                                    "FloatMaterial = 4;") +
+                                         QString::fromLatin1(newRevision)),
+                  QString());
+
+        ASSERT_TRUE(App().LoadOrderFile(earlier));
+        ClickCommand(kResultsPage);
+        const auto expectNoFloat = [](const QString& record) {
+            for (const char* text : {"2026.2", "5,60"})
+                EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+            for (const char* text : {"0,0 g", "0,0 mm", "0,0 kg/l", "45,0 g", "31,0 g", "2027.1"})
+                EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
+        };
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher"), true));
+        ClickCommand(kDevicePage);
+        EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "45");
+        ShowResultsPageAgain();
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher-geraet"), true));
+
+        m_notifier.fileAnswers.push_back(m_programFolder.File("frueher-gespeichert.xml"));
+        Click(CPageResults::IDC_SAVE);
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_programFolder.File("frueher-gespeichert.xml")));
+        EXPECT_EQ(saved.Calculations.at(0).Results.NumData, 10);
+        EXPECT_FALSE(saved.Calculations.at(0).Float.Known);
+        ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File("frueher-gespeichert.xml")));
+        expectNoFloat(PrintedRecord(QStringLiteral("frueher-wieder"), true));
     }
 
     // The device database files that descriptors of this process hold.
@@ -578,61 +683,82 @@ TEST_F(InstalledDatabaseEndToEndTest, AFloatChangedOnAServerWithoutANewRevisionI
     });
 }
 
-// An order of the earlier layout (standard data, no float data of its own, as the shipped
-// sample orders) with results of a revision installed no longer: its record prints no float
-// figures beside them, neither zeros nor the float of the database installed now, also after a
-// look at the device page, and the order saved then keeps none for them.
-TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatOfAnotherState)
+TEST_F(InstalledDatabaseEndToEndTest, AnAlphaRuTableChangedInAFileWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheRunFollowsTheAlphaRuTable([this](const QString& statements) {
+        return InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"), statements + QLatin1Char(';'));
+    });
+}
+
+TEST_F(InstalledDatabaseEndToEndTest, AnAlphaRuTableChangedOnAServerWithoutANewRevisionIsTheOneTheRunCalculatesWith)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    ASSERT_EQ(server.LoadSampleDatabases(m_programFolder.File("OSR32DB.udl")), QString());
+    ExpectTheRunFollowsTheAlphaRuTable([&server](const QString& statements) {
+        CDatabaseConnection writer;
+        if (CDataLink::Open(server.ConnectionString(), writer) != S_OK)
+            return QStringLiteral("no connection to the server");
+        QSqlQuery query(writer.Database());
+        return ExecuteBound(query, statements) ? QString() : query.lastError().text();
+    });
+}
+
+// The core serves every client: the floats made twice as heavy in place, another client has the
+// core reload, and the change is withdrawn. The program's next run has the core reload (it
+// compares the database with what the core says it holds, not with what it asked for last):
+// its positions are those of the 31 g float its record prints.
+TEST_F(InstalledDatabaseEndToEndTest, AnotherClientsReloadIsFollowedByTheNextRun)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     ASSERT_TRUE(StartMainWindow({m_orderPath}));
     ClickCommand(kResultsPage);
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
     CalculateTheDivision();
-    const QString calculated = m_programFolder.File("berechnet.xml");
-    m_notifier.fileAnswers.push_back(calculated);
-    Click(CPageResults::IDC_SAVE);
-    // The earlier layout: the results alone, the device without float data.
-    QString text = QString::fromLatin1(m_programFolder.Read("berechnet.xml"));
-    text.remove(QRegularExpression(QStringLiteral("<Float [^>]*/>")));
-    text.replace(QRegularExpression(QStringLiteral("AlphaRuTable=\"[^\"]*\"")), QStringLiteral("AlphaRuTable=\"\""));
-    for (const char* figure : {"FloatDiameter", "FloatMass", "FloatDensity"})
-        text.replace(QRegularExpression(QString::fromLatin1(figure) + QStringLiteral("=\"[^\"]*\"")),
-                     QString::fromLatin1(figure) + QStringLiteral("=\"0.000000\""));
-    const QString earlier = m_programFolder.File("frueher.xml");
+    EXPECT_EQ(calculation.Float.FloatMass, 31.0);
+    const std::vector<double> positions = Results().Delta;
+
+    const QString installed = m_programFolder.File("OSR32DB.mdb");
+    ASSERT_EQ(InstallChangedCopy(installed, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;")),
+              QString());
     {
-        QFile file(earlier);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toLatin1());
+        CCoreClientCreator otherCreator(m_bus->Connect());
+        CCoreConnection other(otherCreator);
+        ASSERT_TRUE(other.Connect(m_programFolder.Path()));
     }
-    ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
-                                 QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = 45 WHERE Float = 21 AND "
-                                                "FloatMaterial = 4; INSERT INTO OSR_REVISIONS (Revision, RevisionDate) "
-                                                "VALUES ('2027.1', '2027-01-15');")),
+    ASSERT_EQ(InstallChangedCopy(installed, QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2;")),
               QString());
 
-    ASSERT_TRUE(App().LoadOrderFile(earlier));
-    ClickCommand(kResultsPage);
-    const auto expectNoFloat = [](const QString& record) {
-        for (const char* text : {"2026.2", "5,60"})
-            EXPECT_TRUE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
-        for (const char* text : {"0,0 g", "0,0 mm", "0,0 kg/l", "45,0 g", "31,0 g", "2027.1"})
-            EXPECT_FALSE(record.contains(QString::fromUtf8(text))) << text << "\n" << record.toStdString();
-    };
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher"), true));
-    ClickCommand(kDevicePage);
-    EXPECT_EQ(Child<QLineEdit>(&Dialog().PageDevice(), CPageDevice::IDC_FLOAT_MASS)->text(), "45");
-    ShowResultsPageAgain();
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher-geraet"), true));
+    CalculateTheDivision();
+    EXPECT_EQ(calculation.Float.FloatMass, 31.0);
+    ASSERT_EQ(Results().Delta.size(), positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        EXPECT_NEAR(Results().Delta[k], positions[k], 1e-9) << k;
+    const QString record = PrintedRecord(QStringLiteral("anderer-client"), true);
+    EXPECT_TRUE(record.contains(QStringLiteral("31,0 g"))) << record.toStdString();
+}
 
-    m_notifier.fileAnswers.push_back(m_programFolder.File("frueher-gespeichert.xml"));
-    Click(CPageResults::IDC_SAVE);
-    COrderDocument saved;
-    ASSERT_TRUE(saved.LoadXml(m_programFolder.File("frueher-gespeichert.xml")));
-    EXPECT_EQ(saved.Calculations.at(0).Results.NumData, 10);
-    EXPECT_FALSE(saved.Calculations.at(0).Float.Known);
-    ASSERT_TRUE(App().LoadOrderFile(m_programFolder.File("frueher-gespeichert.xml")));
-    expectNoFloat(PrintedRecord(QStringLiteral("frueher-wieder"), true));
+// The update with a new revision, and one in place under the revision the results name.
+TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatOfAnotherState)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheEarlierLayoutPrintsNoFloat(
+        "INSERT INTO OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', '2027-01-15');");
+}
+
+TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatAfterAnInPlaceChange)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ExpectTheEarlierLayoutPrintsNoFloat("");
 }
 
 // Two conversions calculated on revision 2026.2 (float 31 g); then an update to 2027.1 (45 g)
@@ -1604,9 +1730,10 @@ TEST_F(CalculationEndToEndTest, AnOpenedAirOrderGivesOneAnswerBeforeAndAfterItsM
 }
 
 // The air sample uses the device's standard data and holds zeros in their place, and so does
-// the order the selection program handed over (its file from before says "own float data",
-// all zero): each print shows the device's float and alpha-Ru table, also while the device
-// page was never shown, and the same as after a look at that page.
+// the order the selection program handed over (its device says "own float data", all zero, and
+// its conversion keeps the float its range was selected with): each print shows the device's
+// float and alpha-Ru table, also while the device page was never shown, and the same as after a
+// look at that page.
 TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
@@ -1630,7 +1757,7 @@ TEST_F(CalculationEndToEndTest, APrintWithTheStandardDataShowsTheDevicesFloat)
             ASSERT_EQ(Results().NumData, 10);
         }
         // A run keeps the float it calculated with; the handed-over order, printed without one,
-        // holds none, and its print takes the device's from the database state its results name.
+        // holds none in its device, and its print takes the one its conversion keeps.
         EXPECT_EQ(g_orderDocument.Device.FloatDiameter, g_orderDocument.Device.OutputSignalId > 0 ? 48.0 : 0.0)
             << "the device page was not shown";
         const QString unseen = PrintedRecord(name + "-ohne-Geraeteseite");

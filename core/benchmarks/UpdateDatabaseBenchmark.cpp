@@ -7,6 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
+#include "DataLink.h"
+#include "DatabaseConnection.h"
+#include "DeviceDatabaseSettings.h"
 #include "SyntheticTables.h"
 
 namespace {
@@ -87,5 +92,31 @@ void BM_UpdateDatabaseAgainstSqlite(benchmark::State& state)
     state.counters["ratio"] = Median(loads) / Median(reads);
 }
 BENCHMARK(BM_UpdateDatabaseAgainstSqlite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a program reads before a run to compare the installed database with the core's tables
+// (DeviceDatabaseSettings::Content), on a connection of its own each time, so that nothing of
+// an earlier read is taken.
+void BM_DeviceDatabaseContent(benchmark::State& state)
+{
+    const QString path = state.range(0) == 0 ? QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE)
+                                             : QStringLiteral(OSR_SYNTHETIC_DEVICE_DATABASE_200K);
+    for (auto _ : state) {
+        CDatabaseConnection connection;
+        DataLinkOptions options;
+        options.readOnly = true;
+        if (CDataLink::Open(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(path), connection, options) != S_OK) {
+            state.SkipWithError("synthetic database cannot be opened");
+            return;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const QString content = DeviceDatabaseSettings::Content(connection.Database());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        if (content.isEmpty()) {
+            state.SkipWithError("no content");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DeviceDatabaseContent)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -95,24 +95,35 @@ bool CCoreConnection::ReadDbVersion()
     return read;
 }
 
+bool CCoreConnection::CoreHasLoaded(const DatabaseStateName& state)
+{
+    if (!ReadDbVersion() || m_dbVersion != state.Revision)
+        return false;
+    // Without a fingerprint of its own the program goes by the revision alone.
+    if (state.Content.isEmpty())
+        return true;
+    QString content;
+    return ReadText(*m_core, QStringLiteral("DbContent"), content) && content == state.Content;
+}
+
 HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState)
 {
     if (!m_core)
         return E_POINTER;
     // An update that lands while the core reloads is followed by the next attempt.
     constexpr int kReloads = 3;
-    for (int reloads = 0;;) {
-        const std::optional<DatabaseStateName> state = programState();
+    for (int reloads = 0;; ++reloads) {
+        std::optional<DatabaseStateName> state = programState();
         if (!state) {
             OSR_WARNING("CCoreConnection: the program cannot read its device database");
             return E_FAIL;
         }
-        if (!m_reloadPending && ReadDbVersion() && m_dbVersion == state->Revision && state->Content == m_coreContent)
+        // The core serves every client: what it holds now is what it says it loaded last,
+        // whoever asked for that load.
+        if (CoreHasLoaded(*state))
             return S_OK;
         if (reloads == kReloads)
             break;
-        ++reloads;
-        m_reloadPending = true;
         Variant var;
         const HRESULT hr = m_core->UpdateDatabase(var);
         if (FAILED(hr)) {
@@ -120,17 +131,10 @@ HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<Databa
                         qUtf8Printable(state->Revision));
             return hr;
         }
-        m_reloadPending = false;
-        // What the database held while the core loaded, unless it changed meanwhile: the next
-        // read tells. Without a fingerprint the revision the core read decides.
-        m_coreContent = state->Content;
-        ReadDbVersion();
-        if (state->Content.isEmpty()) {
-            if (m_dbVersion == state->Revision)
-                return S_OK;
-            if (reloads == kReloads)
-                break;
-        }
+        // The core loaded what the program read, unless the database changed meanwhile: then the
+        // program reads it as it is now.
+        if (CoreHasLoaded(*state))
+            return S_OK;
     }
     OSR_WARNING("CCoreConnection: the core's tables stay of another state than the program's database (revision "
                 "%s)",
@@ -141,8 +145,6 @@ HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<Databa
 void CCoreConnection::Disconnect()
 {
     m_core.reset();
-    m_reloadPending = false;
-    m_coreContent.clear();
     if (m_registered) {
         m_creator.UnregisterCore(m_programFolder);
         m_registered = false;

@@ -18,9 +18,9 @@ class IOstrel32_CoreBase;
 class IOstrel32_CoreCreator;
 
 // One state of the device database as a program read it: the revision it states, and a
-// fingerprint of what the tables the core loads hold (empty where it could not be read: then
-// the revision alone names the state). A database changed without a new revision keeps the
-// one and changes the other.
+// fingerprint of what the tables the core loads hold (DeviceDatabaseSettings::Content; empty
+// where it could not be read: then the revision alone names the state). A database changed
+// without a new revision keeps the one and changes the other.
 struct DatabaseStateName
 {
     QString Revision;
@@ -55,15 +55,14 @@ public:
 
     // Before a run. programState brings the program's own device database to the one installed
     // now, reads what the run takes of it and answers the state it read with that (none when it
-    // could not read). When the core's tables are of another revision, or were not loaded by
-    // this connection from a database that held what the program reads now, or the core's last
-    // reload failed, the core reloads them (it opens the database named now as well) and their
-    // revision is read again; with a fingerprint the program reads once more, so that the core
-    // loaded between two reads of one state. Two updates within one run can leave the two on
-    // different states: then the program reads again, a few times at most. Fails when the core
-    // refuses the reload (another client calculating or updating, a database it cannot load),
-    // when the program could not read, or when the two stay on different states: no run may go
-    // on.
+    // could not read). The core names the state of the tables it holds, whichever client had
+    // it load them: their revision and the fingerprint it read while it loaded them (none after
+    // a load that failed). When that is not the state the program read, the core reloads them (it
+    // opens the database named now as well) and is asked again. Two updates within one run can
+    // leave the two on different states: then the program reads again, a few times at most.
+    // Fails when the core refuses the reload (another client calculating or updating, a
+    // database it cannot load), when the program could not read, or when the two stay on
+    // different states: no run may go on.
     HRESULT FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState);
 
     // The four-part version of the core's answer "OSR(exe) 1.2.3.4; ".
@@ -77,11 +76,10 @@ private:
     QString m_refusalReason;
     // Reads the revision of the core's tables into m_dbVersion; false when that failed.
     bool ReadDbVersion();
+    // Whether the core says its tables were loaded from the state the program read: of its
+    // revision and, where the program has one, of its fingerprint.
+    bool CoreHasLoaded(const DatabaseStateName& state);
 
-    bool m_reloadPending = false;
-    // The fingerprint of the state the core last loaded at this connection's asking; empty
-    // before its first reload.
-    QString m_coreContent;
     QString m_coreVersion = QStringLiteral("0.0.0.0");
     QString m_dbVersion = QStringLiteral("0.0.0.0");
 };

@@ -79,6 +79,8 @@ public:
 
     // The calculation object behind the fake, for looking at its inputs and rows.
     const COstrel32_CoreBase& Object() const { return m_object; }
+    // The device tables the object calculates with.
+    const CCoreTables& Tables() const { return m_tables; }
 
     // The call of an operation, as CFakeCoreCreator's objects hand it on.
     HRESULT Dispatch(const CoreBus::Operation& operation, const QVariantList& arguments, Variant& var);

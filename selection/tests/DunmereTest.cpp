@@ -31,6 +31,7 @@
 
 #include "BitmapTextButton.h"
 #include "CoreClient.h"
+#include "CoreConnection.h"
 #include "CoreOnPrivateBus.h"
 #include "DesktopMailBackend.h"
 #include "DeviceDatabase.h"
@@ -67,6 +68,7 @@
 #include "SubstanceDlg.h"
 #include "SystemTime.h"
 #include "TestServers.h"
+#include "TestSupport.h"
 #include "TraceLog.h"
 #include "UnitComboSet.h"
 #include "UpdateSettingsDlg.h"
@@ -890,6 +892,135 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         const QString record = printed("nachher");
         EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
         EXPECT_FALSE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
+// The chosen device's float made heavier in place, under the same revision, while the program
+// shows the rows: the print and the saved order keep the float the row was selected with, beside
+// its range; the next run has the core reload, and the same device gives the heavier float's
+// range and float.
+TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChangesInPlace)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const auto printed = [&](const QString& name) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(m_work.File(name + ".pdf"));
+            wizard.SetPrinter(std::move(printer));
+            wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
+            EXPECT_TRUE(pdftotext.waitForFinished(30000));
+            return QString::fromUtf8(pdftotext.readAllStandardOutput());
+        };
+        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
+        const SelectionRow before = m_chosen;
+        StandardDeviceData standard;
+        ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
+        const double heavier = standard.FloatMass + 6.0;
+        ASSERT_EQ(InstallChangedCopy(m_folder + "OSR32DB.mdb",
+                                     QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = %1 WHERE Float = %2 AND "
+                                                    "FloatMaterial = %3;")
+                                         .arg(heavier)
+                                         .arg(before.FloatId)
+                                         .arg(before.FloatMaterialId)),
+                  QString());
+
+        const QString range = FormatDouble(before.MinFlow, ',') + " ... " + FormatDouble(before.MaxFlow, ',');
+        const QString record = printed("selected");
+        EXPECT_TRUE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        EXPECT_FALSE(record.contains(massText(heavier))) << record.toStdString();
+        EXPECT_TRUE(record.contains(range)) << range.toStdString() << "\n" << record.toStdString();
+        SavedOrderText(wizard, "selected");
+        COrderDocument saved;
+        ASSERT_TRUE(saved.LoadXml(m_work.File("selected.xml")));
+        const CalculatedFloat& kept = saved.Calculations.at(0).Float;
+        EXPECT_TRUE(kept.Known);
+        EXPECT_EQ(kept.FloatMass, standard.FloatMass);
+        EXPECT_EQ(GetFixedText(kept.AlphaRuTable), standard.AlphaRuTable);
+
+        // Back to the medium and on: the next run, and the same device chosen again.
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* item = nullptr;
+        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                item = list->topLevelItem(index);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
+        const QString again = printed("again");
+        EXPECT_TRUE(again.contains(massText(heavier))) << again.toStdString();
+        EXPECT_FALSE(again.contains(range)) << again.toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
+// Water taken from the substance dialog of the shipped substance database; an update installs
+// another revision of it before a row is chosen: the order and its print name the revision the
+// medium's values came from, not the one installed at the click.
+TEST_F(DunmereTest, TheSubstanceRevisionTravelsWithTheMediumValues)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        Click(wizard.NextButton());
+        ASSERT_EQ(wizard.CurrentPage(), wizard.PageSubstance());
+        CPageSubstance& medium = *wizard.PageSubstance();
+        TakeOverSubstance(medium, "Wasser", "20", "1");
+        const QString revision = g_substanceDb.GetRevision();
+        ASSERT_EQ(revision, "MDB 2026.3");
+        ASSERT_EQ(InstallChangedCopy(m_folder + "Messstoffdatenbank.mdb",
+                                     "INSERT INTO MDB_REVISIONS (Revision, RevisionDate) VALUES ('MDB 2027.1', "
+                                     "'2027-01-15');"),
+                  QString());
+        Pick(medium.Control(CPageSubstance::IDC_FLOW_UNIT), 1);
+        Type(medium.Control(CPageSubstance::IDC_MAX_FLOW), "1200");
+        ChooseFirstRow(wizard);
+        if (HasFailure())
+            return;
+        EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2027.1") << "the program follows the installed file";
+        const QString order = SavedOrderText(wizard, "stoff");
+        EXPECT_TRUE(order.contains("SubstDbVersion=\"MDB 2026.3\"")) << order.toStdString();
+    });
+}
+
+// The core serves every client: the floats made twice as heavy in place, another client has the
+// core reload, and the change is withdrawn. The next run has the core reload: the same device
+// gives the range it gave before, beside the float it was selected with.
+TEST_F(DunmereInstalledDatabaseTest, AnotherClientsReloadIsFollowedByTheNextRun)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const SelectionRow before = m_chosen;
+        const QString installed = m_folder + "OSR32DB.mdb";
+        ASSERT_EQ(InstallChangedCopy(installed, "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2;"), QString());
+        {
+            CCoreClientCreator otherCreator(m_core->Bus().Connect());
+            CCoreConnection other(otherCreator);
+            ASSERT_TRUE(other.Connect(m_folder));
+        }
+        ASSERT_EQ(InstallChangedCopy(installed, "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2;"), QString());
+
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        const SelectionRow* again = nullptr;
+        for (int index = 0; !again && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                again = list->RowOf(list->topLevelItem(index));
+        ASSERT_NE(again, nullptr) << before.DeviceId;
+        EXPECT_EQ(again->MinFlow, before.MinFlow);
+        EXPECT_EQ(again->MaxFlow, before.MaxFlow);
+        EXPECT_EQ(again->FloatMass, before.FloatMass);
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }

@@ -308,9 +308,10 @@ TEST(FamilyInformationPathTest, PlaceholderBecomesTheDataFolder)
 
 } // namespace
 
-// The device database on a PostgreSQL server that restarts while the selection program runs:
-// the float-material filter reads from the server reached anew and answers as before (a family
-// of the material, its devices), never no family for a read that failed.
+// The device database on a PostgreSQL server that stops and starts again while the selection
+// program runs: while it is stopped the float-material filter answers nothing, never "no such
+// family" or "no such device" for a read that failed; once it answers again the filter reads
+// from the server reached anew and answers as before (a family of the material, its devices).
 TEST(FamilyFilterServerTest, TheFloatMaterialFilterAnswersAlikeAfterAServerRestart)
 {
     OSR_OWN_SERVER_DATABASE(cluster, server);
@@ -324,23 +325,35 @@ TEST(FamilyFilterServerTest, TheFloatMaterialFilterAnswersAlikeAfterAServerResta
     });
     ASSERT_EQ(database.Open(), S_OK);
     const CFamilyFilter filter(database, QStringLiteral("de"));
+    const auto text = [](const auto& answer) { return answer ? QString::number(*answer) : QStringLiteral("-"); };
+    std::vector<FloatMaterialEntry> materials;
     const auto answers = [&] {
         QStringList found;
-        std::vector<FloatMaterialEntry> materials;
-        found << QString::number(filter.FloatMaterials(&materials));
         for (const FloatMaterialEntry& material : materials)
             found << material.Name + '|' + QString::number(material.Key) + '|' +
-                         QString::number(filter.FamilyHasMaterial(QStringLiteral("GA15*;MA25*/MT2*"), material.Key));
+                         text(filter.FamilyHasMaterial(QStringLiteral("GA15*;MA25*/MT2*"), material.Key));
         for (const char* mask : {"GA15*", "MA25*", "MT2*"}) {
-            const int family = filter.FamilyNumberForMask(QString::fromLatin1(mask));
-            found << QString::number(family);
-            for (int material : filter.MaterialsOfFamily(family))
+            const std::optional<int> family = filter.FamilyNumberForMask(QString::fromLatin1(mask));
+            found << text(family);
+            const auto familyMaterials = filter.MaterialsOfFamily(family.value_or(0));
+            if (!familyMaterials)
+                found << QStringLiteral("-");
+            for (int material : familyMaterials.value_or(std::vector<int>()))
                 found << QString::number(material);
         }
         return found;
     };
+    ASSERT_TRUE(filter.FloatMaterials(&materials));
     const QStringList before = answers();
     ASSERT_GT(before.size(), 4) << before.join(' ').toStdString();
-    ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+    EXPECT_FALSE(before.join(' ').contains('-')) << before.join(' ').toStdString();
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error().toStdString();
+    const std::vector<FloatMaterialEntry> listed = materials;
+    for (const FloatMaterialEntry& material : listed) {
+        EXPECT_FALSE(filter.FamilyHasMaterial(QStringLiteral("GA15*;MA25*/MT2*"), material.Key)) << material.Key;
+        EXPECT_FALSE(filter.MissingMaterials({{QStringLiteral("GA15*"), QStringLiteral("GA15")}}, material.Key));
+    }
+    EXPECT_FALSE(filter.FamilyNumberForMask(QStringLiteral("MA25*")));
+    ASSERT_TRUE(cluster.Start()) << cluster.Error().toStdString();
     EXPECT_EQ(answers(), before);
 }

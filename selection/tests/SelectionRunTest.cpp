@@ -3,6 +3,7 @@
 // its message and whether the run goes on, and the runs that end before the core is asked.
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "FixedText.h"
 #include "MediumNormValues.h"
 #include "NumberFormatting.h"
+#include "ProgramFolder.h"
 #include "ResourceStrings.h"
 #include "SelectionRunFixture.h"
 #include "SelectionStringIds.h"
@@ -203,9 +205,11 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         EXPECT_EQ(value("QFactor").vt(), VT_R8);
         EXPECT_EQ(value("DeviceId").vt(), VT_BSTR);
     }
-    // The revision of the core's tables first, then the steps of one mask, in order.
+    // The state of the core's tables first (revision and content), then the steps of one mask,
+    // in order.
     QStringList steps = m_core.CallNames();
-    ASSERT_FALSE(steps.isEmpty());
+    ASSERT_GT(steps.size(), 2);
+    EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
     EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
     EXPECT_EQ(steps.indexOf("ClearResults"), 0);
     EXPECT_LT(steps.lastIndexOf("SetInputVariable"), steps.indexOf("InitCalculation"));
@@ -345,7 +349,7 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
             EXPECT_EQ(m_notifier.boxes.size(), 1u);
             EXPECT_TRUE(m_run.Rows().empty());
             EXPECT_EQ(m_fills, 0) << "the list stays empty";
-            EXPECT_EQ(CallCount("GetResultVariable"), 1) << "the revision of the core's tables only";
+            EXPECT_EQ(CallCount("GetResultVariable"), 2) << "the state of the core's tables only";
         } else {
             EXPECT_EQ(m_fills, 1);
             EXPECT_FALSE(m_run.Rows().empty());
@@ -598,6 +602,11 @@ TEST_F(SelectionRunAtScaleTest, MoreRowsThanSixteenBitsHoldAreAllRead)
                 .arg(kCopies)))
             << query.lastError().text().toStdString();
     }
+    // The program reads the database the core loads.
+    OverrideExecutablePathForTesting(folder.File("dunmere"));
+    const auto restored = qScopeGuard([] { OverrideExecutablePathForTesting(QString()); });
+    g_osrDb.Close();
+    ASSERT_EQ(g_osrDb.Open(), S_OK);
     CFakeCore core(path);
     core.RecordCalls(false);
     CFakeCoreCreator creator(core);

@@ -297,6 +297,7 @@ bool OsrProductionDb::CheckStructure()
 {
     const QSqlDatabase db = Database();
     m_absentColumns.clear();
+    QStringList absent;
     for (const ProductionTableDef& table : m_schema) {
         std::vector<CatalogColumn> found;
         HRESULT hr = ReadTableColumns(db, table.Name, found);
@@ -351,6 +352,7 @@ bool OsrProductionDb::CheckStructure()
                 OSR_WARNING("Column %s missing in %s: its values are not kept", Bytes(defined.Name).c_str(),
                             Bytes(table.Name).c_str());
                 m_absentColumns.insert(table.Name + '.' + defined.Name);
+                absent << table.Name + '.' + defined.Name;
                 continue;
             }
             if (!column) {
@@ -360,6 +362,12 @@ bool OsrProductionDb::CheckStructure()
             if (!ColumnFits(table, defined, *column))
                 return false;
         }
+    }
+    // Told once a program run: every save would tell it again.
+    if (!absent.isEmpty() && !m_toldAbsentColumns) {
+        m_toldAbsentColumns = true;
+        GetNotifier().MessageBox(LoadResString(IDS_PRODUCTION_VALUES_NOT_KEPT).arg(absent.join(QStringLiteral(", "))),
+                                 LoadResString(IDS_ERROR), MB_OK | MB_ICONWARNING);
     }
     return true;
 }
@@ -637,8 +645,15 @@ bool OsrProductionDb::WriteOrder(const COrderDocument& document)
     int valueId = 1;
     for (int c = 0; c < document.CalculationCount(); ++c) {
         const CalculationRecord& record = document.Calculations[c];
-        if (!InsertRow(TABLE_CALCULATIONS,
-                       WithColumns({{"SerialNo", serial}, {"CalculationNo", c}}, record, kCalculationHeadFields)))
+        std::vector<Column> head =
+            WithColumns({{"SerialNo", serial}, {"CalculationNo", c}}, record, kCalculationHeadFields);
+        const CalculatedFloat& calculated = record.Float;
+        head.insert(head.end(), {{"FloatKnown", calculated.Known ? 1 : 0},
+                                 {"AruTable", Text(calculated.AlphaRuTable)},
+                                 {"FloatDiameter", calculated.FloatDiameter},
+                                 {"FloatMass", calculated.FloatMass},
+                                 {"FloatDensity", calculated.FloatDensity}});
+        if (!InsertRow(TABLE_CALCULATIONS, head))
             return false;
         // Five values a medium: the maximum flow, then the medium's four.
         for (int m = 0; m < 2; ++m, valueId += 5) {
@@ -751,6 +766,14 @@ bool OsrProductionDb::ReadOrder(COrderDocument& document, const QString& serialN
             CalculationRecord record;
             COrderDocument::InitCalculationRecord(record);
             ReadColumns(row, record, kCalculationHeadFields);
+            CalculatedFloat& calculated = record.Float;
+            calculated.Known = IntColumn(row, "FloatKnown") != 0;
+            if (calculated.Known) {
+                CopyFixedText(calculated.AlphaRuTable, std::string_view(GetStringColumn(row, "AruTable")));
+                calculated.FloatDiameter = DoubleColumn(row, "FloatDiameter");
+                calculated.FloatMass = DoubleColumn(row, "FloatMass");
+                calculated.FloatDensity = DoubleColumn(row, "FloatDensity");
+            }
             document.Calculations.push_back(std::move(record));
             numbers.push_back(IntColumn(row, "CalculationNo"));
             return true;

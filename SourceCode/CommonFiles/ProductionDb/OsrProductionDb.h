@@ -107,6 +107,8 @@ private:
     std::vector<ProductionTableDef> m_schema;
     // "table.column" of the added columns the database opened lacks.
     QSet<QString> m_absentColumns;
+    // Whether the user was told that columns are missing.
+    bool m_toldAbsentColumns = false;
 };
 
 extern OsrProductionDb g_productionDb;

@@ -25,6 +25,14 @@ ProductionColumnDef AddedInt(const char* name)
 {
     return {name, SQL_INT, PDB_TYPE_I4, 0, true};
 }
+ProductionColumnDef AddedChar(const char* name, int length)
+{
+    return {name, SQL_CHAR, PDB_TYPE_STR, length, true};
+}
+ProductionColumnDef AddedDouble(const char* name)
+{
+    return {name, SQL_DOUBLE, PDB_TYPE_R8, 0, true};
+}
 ProductionColumnDef IntKey(const char* name)
 {
     return {name, SQL_INT_NOT_NULL, PDB_TYPE_I4, 0};
@@ -75,7 +83,11 @@ std::vector<ProductionTableDef> BuildProductionSchema()
         {"osr_orders_calculations",
          {"SerialNo", "CalculationNo"},
          {SerialNo(), IntKey("CalculationNo"), Char("CalculationName", 64), Char("ProgramVersion", 16),
-          Char("CoreVersion", 16), Char("DbVersion", 16), Char("SubstDbVersion", 16)}},
+          Char("CoreVersion", 16), Char("DbVersion", 16), Char("SubstDbVersion", 16),
+          // The float the conversion's results were calculated with; FloatKnown 0 or NULL: none
+          // known (an order of the earlier layout).
+          AddedInt("FloatKnown"), AddedChar("AruTable", 64), AddedDouble("FloatDiameter"), AddedDouble("FloatMass"),
+          AddedDouble("FloatDensity")}},
         {"osr_orders_physical_data",
          {"SerialNo", "CalculationNo", "SubstanceNo"},
          {SerialNo(), IntKey("CalculationNo"), IntKey("SubstanceNo"), Char("SubstanceName", 64),

@@ -2,11 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "DataLink.h"
 #include "DatabaseStrings.h"
 #include "DatabaseTestSupport.h"
+#include "DeviceDatabase.h"
+#include "ProgramFolder.h"
 #include "RecordingNotifier.h"
 #include "Registry.h"
 #include "ResourceStrings.h"
@@ -204,8 +210,8 @@ TEST(DeviceDatabaseOpenTest, TheDataLinkOfTheCoreFolderServesBothDatabases)
 }
 
 // The state a run reads names what the tables the core loads hold: a copy byte for byte has
-// the fingerprint of its original; every change of a figure the core calculates with changes
-// it, also under the same revision, and one of another table leaves it.
+// the fingerprint of its original; every change of a figure or text the core calculates with
+// changes it, also under the same revision, and one of another table leaves it.
 TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
 {
     CTestFolder folder;
@@ -236,6 +242,15 @@ TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
         {"UPDATE OSR_DEVICE_DATA SET ARU_Table = ARU_Table || 'X' WHERE Id = 205;", false},
         {"UPDATE OSR_TEMPERATURE_CORRECTION SET CorrectionFactor = CorrectionFactor * 1.01;", false},
         {"DELETE FROM OSR_ARU_TABLES WHERE rowid = (SELECT MAX(rowid) FROM OSR_ARU_TABLES);", false},
+        // Two devices swap alpha-Ru tables whose names are of one length.
+        {"UPDATE OSR_DEVICE_DATA SET ARU_Table = CASE WHEN Id = 205 THEN 'ARU_MA25_K2' ELSE 'ARU_MA25_K1' END "
+         "WHERE Id IN (203, 205);",
+         false},
+        {"UPDATE ARU_MA25_K1 SET \"001\" = \"001\" * 1.25;", false},
+        {"UPDATE OSR_Float_Extra_Data SET TemperatureCorrection = -1 WHERE OSR_ID = 11;", false},
+        {"UPDATE OSR_FloatMaterial_Extra_Data SET TemperatureCorrectionTypeId = 2 WHERE FloatMaterialId = 1;", false},
+        {"UPDATE OSR_Type_Extra_Data SET T_MaxMax = 90 WHERE Id = 2;", false},
+        {"UPDATE OSR_DEVICE_DATA SET V_Number = 'MA25-K1-Z' WHERE Id = 205;", false},
         {"UPDATE OSR_ElectricOutputSignal_Extra_Data SET mA_Min = 0 WHERE OSR_ID = 2;", true},
     };
     for (const auto& c : cases) {
@@ -246,6 +261,56 @@ TEST(DeviceDatabaseOpenTest, TheStateNamesWhatTheCoresTablesHold)
         const DeviceDatabaseState changed = stateNow();
         EXPECT_EQ(changed.Revision, original.Revision);
         EXPECT_EQ(changed.Content == original.Content, c.sameContent);
+    }
+}
+
+// The device database on a PostgreSQL server that restarts while a program keeps it open: each
+// read of the device database asks once more on a connection opened anew and answers as
+// before, with no follow of the installed database between.
+TEST(DeviceDatabaseServerTest, EveryReadAnswersAlikeAfterAServerRestart)
+{
+    OSR_OWN_SERVER_DATABASE(cluster, server);
+    CTestFolder folder;
+    ASSERT_EQ(server.LoadSampleDatabases(folder.File("OSR32DB.udl")), QString());
+    OverrideExecutablePathForTesting(folder.File("ostrel"));
+    CDeviceDatabase database;
+    const auto closed = qScopeGuard([&] {
+        database.Close();
+        OverrideExecutablePathForTesting(QString());
+    });
+    ASSERT_EQ(database.Open(), S_OK);
+    const std::pair<const char*, std::function<QString()>> reads[] = {
+        {"standard data",
+         [&] {
+             StandardDeviceData standard;
+             return database.GetStandardData(205, &standard)
+                        ? standard.AlphaRuTable + ' ' + QString::number(standard.FloatMass)
+                        : QStringLiteral("failed");
+         }},
+        {"currents",
+         [&] {
+             OutputCurrents currents;
+             return database.GetOutputCurrents(2, &currents) ? QString::number(currents.Max) : QStringLiteral("failed");
+         }},
+        {"translation", [&] { return database.GetTranslation("OSR_Type", "Mas_Type", 2, "de"); }},
+        {"revision", [&] { return database.Revision(); }},
+        {"state",
+         [&] {
+             DeviceDatabaseState state;
+             return database.ReadState(205, 2, &state, true) ? state.Revision + ' ' + state.Content
+                                                             : QStringLiteral("failed");
+         }},
+    };
+    QStringList before;
+    for (const auto& [what, read] : reads)
+        before << read();
+    ASSERT_FALSE(before.contains(QStringLiteral("?")) || before.contains(QStringLiteral("failed")))
+        << before.join(' ').toStdString();
+    // Each read the first after a restart.
+    for (std::size_t index = 0; index < std::size(reads); ++index) {
+        SCOPED_TRACE(reads[index].first);
+        ASSERT_TRUE(cluster.Stop() && cluster.Start()) << cluster.Error().toStdString();
+        EXPECT_EQ(reads[index].second(), before[static_cast<qsizetype>(index)]);
     }
 }
 

@@ -183,8 +183,7 @@ std::string OrderDifference(const COrderDocument& expected, const COrderDocument
             d.Same(fat + ".FlowType", e.Flows[m].FlowType, a.Flows[m].FlowType);
             d.Same(fat + ".VolumeReference", e.Flows[m].VolumeReference, a.Flows[m].VolumeReference);
         }
-        // The production database keeps no float data of a conversion's results.
-        const CalculatedFloat ef = store == OrderStore::ProductionDatabase ? CalculatedFloat{} : e.Float;
+        const CalculatedFloat& ef = e.Float;
         d.Same(at + ".Float.Known", ef.Known, a.Float.Known);
         d.Text(at + ".Float.AlphaRuTable", ef.AlphaRuTable, a.Float.AlphaRuTable);
         d.Same(at + ".Float.FloatDiameter", ef.FloatDiameter, a.Float.FloatDiameter);

@@ -296,8 +296,9 @@ TEST_F(ReportVariablesTest, LookupsThatFindNothing)
 // The record prints the float data the conversion's results were calculated with: those it
 // keeps of its run, whatever the order's device or the database installed now hold. A
 // conversion of the earlier layout keeps none: with its own float data the order's are the
-// run's inputs; with the standard data only the state its results name gives them, and the
-// device's (which the device page fills from the database installed now) never do: else blank.
+// run's inputs; with the standard data they are not known, not even from a database installed
+// under the revision its results name (it may have changed in place since), and the device's
+// (which the device page fills from the database installed now) never give them: blank.
 // A conversion without results prints the order's device.
 TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
 {
@@ -324,8 +325,7 @@ TEST_F(ReportVariablesTest, FloatDataOfTheStateTheResultsWereCalculatedWith)
         {"kept, the same state installed", true, 1, installedRevision, QStringLiteral("31.0"),
          QStringLiteral("ARU-KEPT")},
         {"kept, own float data", true, 0, other, QStringLiteral("31.0"), QStringLiteral("ARU-KEPT")},
-        {"none kept, the state installed", false, 1, installedRevision, FormatDouble(installed.FloatMass, '.'),
-         installed.AlphaRuTable},
+        {"none kept, the revision installed", false, 1, installedRevision, QString(), QString()},
         {"none kept, another state installed", false, 1, other, QString(), QString()},
         {"none kept, no revision", false, 1, QString(), QString(), QString()},
         {"none kept, own float data", false, 0, other, FormatDouble(devices, '.'), QStringLiteral("ARU-DEVICE")},

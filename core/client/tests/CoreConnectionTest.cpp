@@ -1,5 +1,6 @@
 // A program's connection to the core: creation with registration when needed, the version
-// texts, the loading of the device tables and the unregistration at the end.
+// texts, the loading of the device tables, following the device database before each run and
+// the unregistration at the end.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,20 @@
 #include <functional>
 #include <optional>
 
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
 #include "CoreConnection.h"
+#include "DataLink.h"
+#include "DatabaseConnection.h"
+#include "DeviceDatabaseSettings.h"
 #include "FakeCore.h"
 #include "FakeCoreCreator.h"
 #include "RecordingNotifier.h"
+#include "SqlHelpers.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -98,9 +109,9 @@ TEST(CoreConnectionTest, VersionTexts)
 // Before each run the program reads its own device database and the revision of the core's
 // tables is read: the core reloads when its tables are of another revision than the one the
 // program read, however the program's database was reached (a server changed in place is
-// never opened anew). A reload the core refuses (another client calculating) fails the run and
-// is tried again before the next one, also when the revisions agree meanwhile. Two updates
-// within one run: the program reads again until both are of one state, a few times at most.
+// never opened anew). A reload the core refuses (another client calculating) fails the run;
+// the tables it kept are what the core names before the next one. Two updates within one run:
+// the program reads again until both are of one state, a few times at most.
 TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
 {
     CFakeCore fake;
@@ -119,15 +130,14 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
     } runs[] = {
         {{core}, S_OK, S_OK, {"GetResultVariable"}},
         // The core's database is another state than the program's: it stays so.
-        {{other, other, other},
+        {{other, other, other, other},
          S_OK,
          E_FAIL,
          {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
-          "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable"}},
+          "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
         // The program read a state the core does not have yet, then the one the core loaded.
         {{other, core}, S_OK, S_OK, {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
         {{other}, E_ABORT, E_ABORT, {"GetResultVariable", "UpdateDatabase"}},
-        {{core}, S_OK, S_OK, {"UpdateDatabase", "GetResultVariable"}},
         {{core}, S_OK, S_OK, {"GetResultVariable"}},
     };
     for (const auto& run : runs) {
@@ -152,65 +162,214 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
     EXPECT_TRUE(fake.CallNames().isEmpty());
 }
 
-// A database changed without a new revision keeps its revision and changes what its tables
-// hold: the core reloads whenever the program read other contents than those the core last
-// loaded at this connection's asking (before its first reload they are not known), and the
-// program reads again after each reload, so that the core loaded between two reads of one
-// state. A change during the reload has the core reload once more.
-TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesHoldOtherFiguresUnderTheSameRevision)
+// What a program reads of a device database it changes in place: its revision and content,
+// and a connection that writes.
+class CChangedDatabase
 {
-    CFakeCore fake;
+public:
+    explicit CChangedDatabase(const QString& connectionString) : m_connectionString(connectionString)
+    {
+        m_opened = CDataLink::Open(connectionString, m_writer);
+    }
+    HRESULT Opened() const { return m_opened; }
+
+    std::optional<DatabaseStateName> State() const
+    {
+        CDatabaseConnection reader;
+        DataLinkOptions options;
+        options.readOnly = true;
+        if (CDataLink::Open(m_connectionString, reader, options) != S_OK)
+            return std::nullopt;
+        return DatabaseStateName{DeviceDatabaseSettings::Revision(reader.Database()),
+                                 DeviceDatabaseSettings::Content(reader.Database())};
+    }
+    // The error text, or empty.
+    QString Change(const QString& statements)
+    {
+        for (const QString& statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            QSqlQuery query(m_writer.Database());
+            if (!ExecuteBound(query, statement.trimmed()))
+                return query.lastError().text();
+        }
+        return {};
+    }
+
+private:
+    QString m_connectionString;
+    CDatabaseConnection m_writer;
+    HRESULT m_opened = E_FAIL;
+};
+
+// One in-place change the core calculates with, and what the core's tables hold after it.
+struct InPlaceChange
+{
+    const char* change;
+    std::function<bool(const CCoreTables&)> loaded;
+};
+
+const CoreDeviceRecord* DeviceOf(const CCoreTables& tables, int id)
+{
+    const CoreDeviceRecord* device = tables.FindDevice(id);
+    EXPECT_NE(device, nullptr) << id;
+    return device;
+}
+
+bool AllDevices(const CCoreTables& tables, const std::function<bool(const CoreDeviceRecord&)>& which,
+                const std::function<bool(const CoreDeviceRecord&)>& holds)
+{
+    int found = 0;
+    for (const CoreDeviceRecord& device : tables.Devices) {
+        if (which(device)) {
+            ++found;
+            if (!holds(device))
+                return false;
+        }
+    }
+    return found > 0;
+}
+
+// Every figure the core calculates with changed in place under the same revision, one after
+// the other while the program runs: the program's state names another content each time, the
+// next run has the core reload, and the core's tables hold the change. A run without a change
+// goes on without a reload.
+void ExpectInPlaceChangesFollowed(const QString& connectionString)
+{
+    CChangedDatabase database(connectionString);
+    ASSERT_EQ(database.Opened(), S_OK);
+    CFakeCore fake(connectionString);
+    ASSERT_EQ(fake.OpenResult(), S_OK);
     CFakeCoreCreator creator(fake);
     CCoreConnection connection(creator);
     ASSERT_TRUE(connection.Connect(kFolder));
-    const QString revision = connection.DbVersionText();
-    const struct
-    {
-        const char* what;
-        QStringList programReads; // the fingerprint the program reads, one read each
-        HRESULT result;
-        QStringList calls;
-    } runs[] = {
-        {"the first run: what the core loaded at the start is not known",
-         {"A", "A"},
-         S_OK,
-         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
-        {"the same figures", {"A"}, S_OK, {"GetResultVariable"}},
-        {"figures changed, the revision kept",
-         {"B", "B"},
-         S_OK,
-         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
-        {"changed again while the core reloaded",
-         {"C", "D", "D"},
-         S_OK,
-         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
-          "GetResultVariable", "GetResultVariable"}},
-        {"changing with every read",
-         {"E", "F", "G", "H"},
-         E_FAIL,
-         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
-          "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
-        {"the state the core loaded last", {"G"}, S_OK, {"GetResultVariable"}},
-    };
-    for (const auto& run : runs) {
-        SCOPED_TRACE(run.what);
-        fake.ClearCalls();
-        int reads = 0;
-        EXPECT_EQ(connection.FollowDatabase([&]() -> std::optional<DatabaseStateName> {
-            return DatabaseStateName{revision, run.programReads.at(reads++)};
-        }),
-                  run.result);
-        EXPECT_EQ(reads, run.programReads.size());
-        EXPECT_EQ(fake.CallNames(), run.calls);
-    }
-
-    // A new connection knows nothing of what the core loaded.
-    connection.Disconnect();
-    ASSERT_TRUE(connection.Connect(kFolder));
+    const auto programState = [&database] { return database.State(); };
+    const std::optional<DatabaseStateName> original = database.State();
+    ASSERT_TRUE(original);
+    ASSERT_FALSE(original->Content.isEmpty());
     fake.ClearCalls();
-    EXPECT_EQ(connection.FollowDatabase([&] { return std::optional(DatabaseStateName{revision, "G"}); }), S_OK);
-    EXPECT_EQ(fake.CallNames(),
-              (QStringList{"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}));
+    ASSERT_EQ(connection.FollowDatabase(programState), S_OK);
+    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable"}));
+
+    const CoreDeviceRecord* before = DeviceOf(fake.Tables(), 205);
+    ASSERT_NE(before, nullptr);
+    const AruTableRecord* k1 = fake.Tables().FindAruTable("ARU_MA25_K1");
+    ASSERT_TRUE(k1 != nullptr && k1->RowCount > 1 && k1->ColumnCount > 2);
+    const double k1Alpha = k1->Rows[1][1];
+    const double k1Alpha2 = k1->Rows[1][2];
+    const InPlaceChange changes[] = {
+        // Two devices swap tables of names of one length, then one takes another table.
+        {"UPDATE OSR_DEVICE_DATA SET ARU_Table = CASE WHEN Id = 205 THEN 'ARU_MA25_K2' ELSE 'ARU_MA25_K1' END "
+         "WHERE Id IN (203, 205)",
+         [](const CCoreTables& t) {
+             return DeviceOf(t, 205)->ARU_Table == "ARU_MA25_K2" && DeviceOf(t, 203)->ARU_Table == "ARU_MA25_K1";
+         }},
+        {"UPDATE OSR_DEVICE_DATA SET ARU_Table = 'ARU_MA25_K1' WHERE Id = 205",
+         [](const CCoreTables& t) { return DeviceOf(t, 205)->ARU_Table == "ARU_MA25_K1"; }},
+        {"UPDATE ARU_MA25_K1 SET \"001\" = \"001\" * 1.25, \"002\" = \"002\" * 1.25",
+         [&](const CCoreTables& t) {
+             const AruTableRecord* table = t.FindAruTable("ARU_MA25_K1");
+             return table != nullptr && table->RowCount > 1 && std::abs(table->Rows[1][1] - 1.25 * k1Alpha) < 1e-9 &&
+                    std::abs(table->Rows[1][2] - 1.25 * k1Alpha2) < 1e-9;
+         }},
+        {"UPDATE OSR_Float_Extra_Data SET TemperatureCorrection = -1 WHERE TemperatureCorrection = 0",
+         [](const CCoreTables& t) {
+             return AllDevices(
+                 t, [](const CoreDeviceRecord&) { return true; },
+                 [](const CoreDeviceRecord& d) { return d.TemperatureCorrection != 0; });
+         }},
+        {"UPDATE OSR_FloatMaterial_Extra_Data SET TemperatureCorrectionTypeId = 2 WHERE FloatMaterialId = 1",
+         [](const CCoreTables& t) {
+             return AllDevices(
+                 t, [](const CoreDeviceRecord& d) { return d.FloatMaterialId == 1; },
+                 [](const CoreDeviceRecord& d) { return d.TemperatureCorrectionTypeId == 2; });
+         }},
+        {"UPDATE OSR_Type_Extra_Data SET T_MaxMax = 90 WHERE Id = 2",
+         [](const CCoreTables& t) {
+             const DeviceFamilyRecord* family = t.FindDeviceFamily(2);
+             return family != nullptr && family->T_MaxMax == 90.0 + kCelsiusToKelvinOffset;
+         }},
+        {"UPDATE OSR_DEVICE_DATA SET V_Number = 'MA25-K1-Z' WHERE Id = 205",
+         [](const CCoreTables& t) { return DeviceOf(t, 205)->V_Number.ToString() == "MA25-K1-Z"; }},
+        {"UPDATE OSR_DEVICE_DATA SET Ru_Max = Ru_Max + 1 WHERE Id = 205",
+         [before = *before](const CCoreTables& t) { return DeviceOf(t, 205)->Ru_Max == before.Ru_Max + 1; }},
+    };
+    QString previous = original->Content;
+    for (const InPlaceChange& c : changes) {
+        SCOPED_TRACE(c.change);
+        ASSERT_FALSE(c.loaded(fake.Tables())) << "before the change";
+        ASSERT_EQ(database.Change(QString::fromLatin1(c.change)), QString());
+        const std::optional<DatabaseStateName> changed = database.State();
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(changed->Revision, original->Revision);
+        EXPECT_NE(changed->Content, previous);
+        previous = changed->Content;
+        fake.ClearCalls();
+        EXPECT_EQ(connection.FollowDatabase(programState), S_OK);
+        EXPECT_TRUE(fake.CallNames().contains("UpdateDatabase")) << fake.CallNames().join(' ').toStdString();
+        EXPECT_TRUE(c.loaded(fake.Tables()));
+        fake.ClearCalls();
+        EXPECT_EQ(connection.FollowDatabase(programState), S_OK);
+        EXPECT_FALSE(fake.CallNames().contains("UpdateDatabase"));
+    }
+}
+
+TEST(CoreConnectionTest, InPlaceChangesOfAFileAreFollowed)
+{
+    CTestFolder folder;
+    const QString file = folder.File("OSR32DB.mdb");
+    ASSERT_TRUE(QFile::copy(CFakeCore::SampleDeviceDatabase(), file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    ExpectInPlaceChangesFollowed(QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file));
+}
+
+TEST(CoreConnectionTest, InPlaceChangesOnAServerAreFollowed)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << "no PostgreSQL server";
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    CTestFolder folder;
+    ASSERT_EQ(server.LoadSampleDatabases(folder.File("OSR32DB.udl")), QString());
+    ExpectInPlaceChangesFollowed(server.ConnectionString());
+}
+
+// The core serves every client: another one has it reload a changed database, then the change
+// is withdrawn. The next run of this program has the core reload, since the core names the
+// state it holds, not the one this connection last asked for; a new connection likewise.
+TEST(CoreConnectionTest, AnotherClientsReloadIsFollowed)
+{
+    CTestFolder folder;
+    const QString file = folder.File("OSR32DB.mdb");
+    ASSERT_TRUE(QFile::copy(CFakeCore::SampleDeviceDatabase(), file));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    const QString connectionString = QStringLiteral("Provider=SQLite;Data Source=%1;").arg(file);
+    CChangedDatabase database(connectionString);
+    ASSERT_EQ(database.Opened(), S_OK);
+    CFakeCore fake(connectionString);
+    CFakeCoreCreator creator(fake);
+    CCoreConnection program(creator);
+    CCoreConnection other(creator);
+    ASSERT_TRUE(program.Connect(kFolder));
+    ASSERT_TRUE(other.Connect(kFolder));
+    const auto programState = [&database] { return database.State(); };
+    ASSERT_EQ(program.FollowDatabase(programState), S_OK);
+    const double mass = DeviceOf(fake.Tables(), 205)->FloatMass;
+
+    ASSERT_EQ(database.Change("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2"), QString());
+    ASSERT_EQ(other.FollowDatabase(programState), S_OK);
+    EXPECT_EQ(DeviceOf(fake.Tables(), 205)->FloatMass, 2 * mass);
+    ASSERT_EQ(database.Change("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2"), QString());
+
+    fake.ClearCalls();
+    EXPECT_EQ(program.FollowDatabase(programState), S_OK);
+    EXPECT_TRUE(fake.CallNames().contains("UpdateDatabase"));
+    EXPECT_EQ(DeviceOf(fake.Tables(), 205)->FloatMass, mass);
+
+    // What the core loaded at another client's asking is known without a reload.
+    program.Disconnect();
+    ASSERT_TRUE(program.Connect(kFolder));
+    fake.ClearCalls();
+    EXPECT_EQ(program.FollowDatabase(programState), S_OK);
+    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "FixedText.h"
 #include "ProductionDbFixture.h"
 #include "ProductionDbTestSupport.h"
+#include "RecordingNotifier.h"
 
 namespace {
 
@@ -165,9 +166,9 @@ TEST_P(ProductionStructureTest, OpenFailuresLeaveTheObjectClosedAndNeverLogThePa
     EXPECT_FALSE(m_db.CheckStructure());
 }
 
-// A database made before the results kept the core's codes, holding an order: the check adds
-// the code columns, the order reads as before (no codes: its values tell its refusals), and
-// the next save keeps the codes.
+// A database made before the results kept the core's codes and floats, holding an order: the
+// check adds the columns, the order reads as before (no codes: its values tell its refusals; no
+// float), and the next save keeps them.
 TEST_P(ProductionStructureTest, ADatabaseMadeBeforeTheCodesIsUpgradedAndKeepsItsOrders)
 {
     OpenDatabase();
@@ -188,6 +189,7 @@ TEST_P(ProductionStructureTest, ADatabaseMadeBeforeTheCodesIsUpgradedAndKeepsIts
     ASSERT_TRUE(m_db.LoadOrder(&loaded));
     COrderDocument withoutCodes = order;
     for (CalculationRecord& record : withoutCodes.Calculations) {
+        record.Float = CalculatedFloat{};
         record.Results.ErrorCode = record.Results.WarningCode = 0;
         for (std::vector<int>& errors : record.Results.PointErrors)
             std::fill(errors.begin(), errors.end(), 0);
@@ -204,7 +206,8 @@ TEST_P(ProductionStructureTest, ADatabaseMadeBeforeTheCodesIsUpgradedAndKeepsIts
 
 // A site whose database user has the rights on the data only (no ALTER TABLE) and a database
 // made before the codes: the database stays in use without the code columns, the trace log
-// says so, and orders are saved and read (their codes not kept, as in orders stored before).
+// says so and the user is told once, and orders are saved and read (their codes and floats not
+// kept, as in orders stored before).
 TEST_P(ProductionStructureTest, AUserWhoMayNotAlterTheTablesSavesAndReadsWithoutTheCodes)
 {
     if (GetParam() != TestEngine::PostgreSQL)
@@ -229,12 +232,22 @@ TEST_P(ProductionStructureTest, AUserWhoMayNotAlterTheTablesSavesAndReadsWithout
     const QString link = m_folder.File("DataOnly.udl");
     ASSERT_TRUE(CDataLink::WriteFile(link, settings.ToString()));
 
+    CRecordingNotifier notifier;
+    CScopedNotifier scoped(&notifier);
     OsrProductionDb dataOnly;
     ASSERT_EQ(dataOnly.Open(link), S_OK);
     ASSERT_TRUE(dataOnly.CheckStructure()) << LogText().toStdString();
     for (const char* line : {"Column ErrorCode missing in osr_orders_result_data: its values are not kept",
-                             "Column ErrorSubstance missing in osr_orders_result_values: its values are not kept"})
+                             "Column ErrorSubstance missing in osr_orders_result_values: its values are not kept",
+                             "Column FloatMass missing in osr_orders_calculations: its values are not kept"})
         EXPECT_TRUE(LogText().contains(line)) << line << "\n" << LogText().toStdString();
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_TRUE(notifier.boxes.front().text.contains("osr_orders_result_data.ErrorCode"))
+        << notifier.boxes.front().text.toStdString();
+    EXPECT_TRUE(notifier.boxes.front().text.contains("osr_orders_calculations.FloatMass"));
+    // Once: the checks of later saves and reads say nothing more.
+    ASSERT_TRUE(dataOnly.CheckStructure());
+    EXPECT_EQ(notifier.boxes.size(), 1u);
 
     const COrderDocument order = MakeSampleOrder("SN-DATA", 1, 2, 4);
     ASSERT_TRUE(dataOnly.SaveOrder(&order)) << LogText().toStdString();
@@ -243,6 +256,7 @@ TEST_P(ProductionStructureTest, AUserWhoMayNotAlterTheTablesSavesAndReadsWithout
     ASSERT_TRUE(dataOnly.LoadOrder(&loaded)) << LogText().toStdString();
     COrderDocument withoutCodes = order;
     for (CalculationRecord& record : withoutCodes.Calculations) {
+        record.Float = CalculatedFloat{};
         record.Results.ErrorCode = record.Results.WarningCode = 0;
         for (std::vector<int>& errors : record.Results.PointErrors)
             std::fill(errors.begin(), errors.end(), 0);
