@@ -1004,7 +1004,7 @@ TEST_F(PageScaleScaleTest, AFieldRefusesACharacterTheScaleCannotHoldWhereItIsTyp
     EXPECT_EQ(Variable("TAG_NO"), ToCp1252(kept));
     EXPECT_TRUE(m_notifier.boxes.empty());
     ClickCommand(0x3F01);
-    EXPECT_EQ(Water().Scales[0].Variables.at("TAG_NO"), ToCp1252(kept));
+    EXPECT_EQ(Water().Scales[0].Variables.at("TAG_NO").Value, ToCp1252(kept));
 }
 
 TEST_F(PageScaleScaleTest, ASeriesIsWalkedBackAfterThePageWasLeftOnItsLastScale)
