@@ -531,7 +531,8 @@ void CPageResults::ShowFlow(int row, int column, double flow, const QString& tex
 double CPageResults::ShownFlow(int row) const
 {
     const QTableWidgetItem* cell = m_grid->item(row, COLUMN_OPERATING);
-    if (cell && cell->data(kShownFlowRole).isValid() && cell->text() == cell->data(kShownTextRole).toString())
+    if (cell && !cell->text().isEmpty() && cell->data(kShownFlowRole).isValid() &&
+        cell->text() == cell->data(kShownTextRole).toString())
         return cell->data(kShownFlowRole).toDouble();
     return ReadScreenNumber(cell ? cell->text() : QString());
 }
