@@ -106,16 +106,22 @@ CFieldTextValidator* SetFieldText(QComboBox* combo, CFieldTextValidator::Text fi
     return combo->lineEdit() ? SetFieldText(combo->lineEdit(), std::move(fieldName), maxLength) : nullptr;
 }
 
-bool PutChosenText(QLineEdit* edit, const QString& text)
+bool FieldTakesChosenText(const QLineEdit* edit, const QString& text)
 {
-    const QString composed = CFieldTextValidator::Composed(text);
     if (const CFieldTextValidator* gate = FieldTextOf(edit)) {
-        const QString reason = gate->Refusal(composed);
+        const QString reason = gate->Refusal(CFieldTextValidator::Composed(text));
         if (!reason.isEmpty()) {
             GetNotifier().MessageBox(reason, LoadResString(IDS_ERROR), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
     }
-    edit->setText(composed);
+    return true;
+}
+
+bool PutChosenText(QLineEdit* edit, const QString& text)
+{
+    if (!FieldTakesChosenText(edit, text))
+        return false;
+    edit->setText(CFieldTextValidator::Composed(text));
     return true;
 }

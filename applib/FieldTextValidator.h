@@ -67,3 +67,6 @@ CFieldTextValidator* FieldTextOf(const QLineEdit* edit);
 // when the field can hold it; otherwise a box names the field and the field keeps its text.
 // Only for a field that stays while the box is open (not a grid's cell editor).
 bool PutChosenText(QLineEdit* edit, const QString& text);
+// Whether the field can hold a text given other than by typing (composed); when it cannot, a
+// box names the field.
+bool FieldTakesChosenText(const QLineEdit* edit, const QString& text);

@@ -48,7 +48,7 @@ CLoginDlg::CLoginDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_okButton->setDefault(true);
     // A name given by the system, not typed, may hold a character the order cannot.
     connect(m_okButton, &QPushButton::clicked, this, [this] {
-        const QString refusal = FieldTextOf(m_userNameEdit)->Refusal(m_userNameEdit->text());
+        const QString refusal = UserNameRefusal(m_userNameEdit->text());
         if (refusal.isEmpty()) {
             accept();
             return;
@@ -85,6 +85,12 @@ QString CLoginDlg::GetWindowsUserName()
     return {};
 }
 
+QString CLoginDlg::UserNameRefusal(const QString& userName)
+{
+    const CFieldTextValidator gate(CFieldTextValidator::LabelText(IDS_LOGIN_USER_NAME));
+    return gate.Refusal(CFieldTextValidator::Composed(userName));
+}
+
 void CLoginDlg::SetUpWindow()
 {
     const QSize size = m_bitmap.isNull() ? QSize(300, 170) : m_bitmap.size();
@@ -108,7 +114,7 @@ int CLoginDlg::Run(QString& userName, QString& password)
     m_userNameEdit->selectAll();
     const int result = exec();
     if (result == QDialog::Accepted) {
-        userName = m_userNameEdit->text();
+        userName = CFieldTextValidator::Composed(m_userNameEdit->text());
         password = m_passwordEdit->text();
         m_passwordEdit->clear();
         return 1;

@@ -32,6 +32,8 @@ public:
     int Run(QString& userName, QString& password);
     // The user name of the process; empty when there is none.
     static QString GetWindowsUserName();
+    // Why the order cannot keep this user name (composed), naming the field; empty when it can.
+    static QString UserNameRefusal(const QString& userName);
 
     QLineEdit* UserNameEdit() const { return m_userNameEdit; }
     QLineEdit* PasswordEdit() const { return m_passwordEdit; }

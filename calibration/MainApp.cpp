@@ -20,6 +20,7 @@
 #include "ExtensionManager.h"
 #include "ExternalProgramList.h"
 #include "ExternalProgramRun.h"
+#include "FieldTextValidator.h"
 #include "FixedText.h"
 #include "HelpWindow.h"
 #include "IOstrel32_CoreCreator.h"
@@ -162,28 +163,37 @@ bool CMainApp::Login()
 {
     QString userName;
     QString password;
-    if (!m_arguments.isEmpty()) {
-        userName = CLoginDlg::GetWindowsUserName();
-    } else {
-        while (userName.isEmpty()) {
-            bool ok = false;
-            if (LoginPrompt) {
-                ok = LoginPrompt(userName, password);
-            } else {
-                CLoginDlg dialog;
-                dialog.SetBitmap(IDB_SPLASH);
-                dialog.SetVersionPos(kVersionPos.x(), kVersionPos.y());
-                dialog.SetVersionColor(kVersionColor);
-                ok = dialog.Run(userName, password) == 1;
-            }
-            if (!ok || EndRequested())
-                return false;
-            if (userName.isEmpty())
-                GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING),
-                                         MB_OK | MB_ICONEXCLAMATION);
+    bool ask = m_arguments.isEmpty();
+    if (!ask) {
+        userName = CFieldTextValidator::Composed(SystemUserName ? SystemUserName() : CLoginDlg::GetWindowsUserName());
+        // The system's name is taken untyped: one the order cannot keep is asked for as at a
+        // start without arguments, preset with it.
+        if (const QString refusal = CLoginDlg::UserNameRefusal(userName); !refusal.isEmpty()) {
+            OSR_LOG(LOGLEVEL_INFO, "Anmeldung: der Benutzername des Systems ist keiner des Auftrags");
+            GetNotifier().MessageBox(refusal, LoadResString(IDS_LOGIN_WARNING), MB_OK | MB_ICONEXCLAMATION);
             if (EndRequested())
                 return false;
+            ask = true;
         }
+    }
+    for (bool asked = false; ask && (!asked || userName.isEmpty()); asked = true) {
+        bool ok = false;
+        if (LoginPrompt) {
+            ok = LoginPrompt(userName, password);
+        } else {
+            CLoginDlg dialog;
+            dialog.SetBitmap(IDB_SPLASH);
+            dialog.SetVersionPos(kVersionPos.x(), kVersionPos.y());
+            dialog.SetVersionColor(kVersionColor);
+            ok = dialog.Run(userName, password) == 1;
+        }
+        if (!ok || EndRequested())
+            return false;
+        if (userName.isEmpty())
+            GetNotifier().MessageBox(LoadResString(IDS_ENTER_USER_NAME), LoadResString(IDS_LOGIN_WARNING),
+                                     MB_OK | MB_ICONEXCLAMATION);
+        if (EndRequested())
+            return false;
     }
     SetFixedText(g_orderDocument.UserName, userName);
     g_orderDocument.AccessLevel = CAccessWords::LevelOf(password);

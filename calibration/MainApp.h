@@ -100,6 +100,8 @@ public:
 
     // Asks for user name and password; false when the user cancelled. Tests replace it.
     std::function<bool(QString& userName, QString& password)> LoginPrompt;
+    // The system's user name (CLoginDlg::GetWindowsUserName). Tests replace it.
+    std::function<QString()> SystemUserName;
 
     CMainDlg* MainDialog = nullptr;
     QString CoreVersionText;

@@ -202,9 +202,10 @@ void CPageDevice::ShowState()
         m_alphaRuTable->setCurrentIndex(m_cascade.AlphaRuSelection);
     }
     m_useStandardData->setChecked(m_cascade.UseStandardData != 0);
-    m_floatDiameter->setText(FormatDoubleField(m_cascade.FloatDiameter));
-    m_floatMass->setText(FormatDoubleField(m_cascade.FloatMass));
-    m_floatDensity->setText(FormatDoubleField(m_cascade.FloatDensity));
+    // Shown with fewer digits than a double may have: a field left unedited keeps its number.
+    ShowFieldNumber(m_floatDiameter, m_cascade.FloatDiameter, FormatDoubleField(m_cascade.FloatDiameter));
+    ShowFieldNumber(m_floatMass, m_cascade.FloatMass, FormatDoubleField(m_cascade.FloatMass));
+    ShowFieldNumber(m_floatDensity, m_cascade.FloatDensity, FormatDoubleField(m_cascade.FloatDensity));
     const bool editable = m_cascade.ExpertValuesEditable();
     for (QWidget* control : {static_cast<QWidget*>(m_alphaRuTable), static_cast<QWidget*>(m_floatDiameter),
                              static_cast<QWidget*>(m_floatMass), static_cast<QWidget*>(m_floatDensity)})

@@ -451,7 +451,7 @@ void CPageResults::SyncSupportPoints(Direction direction)
         // Typed with the separator the screen shows.
         std::vector<double> values;
         for (int row = 0; row < m_grid->rowCount() && row < CPointSeries::kManualPointCount; ++row) {
-            values.push_back(ReadScreenNumber(m_grid->GetItemText(row, COLUMN_OPERATING)));
+            values.push_back(ShownFlow(row));
         }
         m_series.SetManualValues(values);
         return;
@@ -468,7 +468,7 @@ void CPageResults::SyncSupportPoints(Direction direction)
         double value = series->Points[row].Value;
         if (series->Type == CPointSeries::TYPE_TEN_PERCENT)
             value = maxFlow > 0 ? value * maxFlow / 100.0 : 0.0;
-        m_grid->SetItemText(row, COLUMN_OPERATING, value > 0 ? FormatDouble(value) : QString());
+        ShowFlow(row, COLUMN_OPERATING, value, value > 0 ? FormatDouble(value) : QString());
     }
     FormatGridColumns();
 }
@@ -492,7 +492,9 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     };
 
     const QString operatingError = operatingRefused ? refusal(0) : QString();
-    set(COLUMN_OPERATING, WithErrorText(manual && !asked ? QString() : FormatDouble(flow), flow, operatingError));
+    if (m_columns[COLUMN_OPERATING] != -1)
+        ShowFlow(row, m_columns[COLUMN_OPERATING], flow,
+                 WithErrorText(manual && !asked ? QString() : FormatDouble(flow), flow, operatingError));
     if (!operatingError.isEmpty()) {
         CGridCell* cell = m_grid->GetCell(row, m_columns[COLUMN_OPERATING]);
         cell->setBackground(QColor(kErrorBackground));
@@ -511,6 +513,29 @@ void CPageResults::AddResultRow(int row, const CalculationResults& results, bool
     const double uncorrected = results.FlowReferenceUncorrected[row];
     set(COLUMN_OPERATING_CORRECTED, corrected == 0.0 ? QString() : FormatDouble(corrected));
     set(COLUMN_REFERENCE_UNCORRECTED, uncorrected == 0.0 ? QString() : FormatDouble(uncorrected));
+}
+
+namespace {
+constexpr int kShownFlowRole = Qt::UserRole + 1;
+constexpr int kShownTextRole = Qt::UserRole + 2;
+} // namespace
+
+void CPageResults::ShowFlow(int row, int column, double flow, const QString& text)
+{
+    m_grid->SetItemText(row, column, text);
+    if (CGridCell* cell = m_grid->GetCell(row, column)) {
+        cell->setData(kShownFlowRole, flow);
+        cell->setData(kShownTextRole, text);
+    }
+}
+
+double CPageResults::ShownFlow(int row) const
+{
+    const QTableWidgetItem* cell = m_grid->item(row, COLUMN_OPERATING);
+    if (cell && !cell->text().isEmpty() && cell->data(kShownFlowRole).isValid() &&
+        cell->text() == cell->data(kShownTextRole).toString())
+        return cell->data(kShownFlowRole).toDouble();
+    return ReadScreenNumber(cell ? cell->text() : QString());
 }
 
 void CPageResults::ClearPointMessages()

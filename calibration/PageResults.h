@@ -119,6 +119,10 @@ private:
     void ShowRuOptions(bool show);
     void StoreRuOptions();
     void AddResultRow(int row, const CalculationResults& results, bool manual);
+    // A flow shown in the flow column keeps its number beside the text: a cell not typed
+    // over gives back the number, not the digits shown.
+    void ShowFlow(int row, int column, double flow, const QString& text);
+    double ShownFlow(int row) const;
 
     void OnCalculate();
     void OnManualInput();

@@ -19,6 +19,14 @@ std::function<QString()>& ProgramCaption()
     static std::function<QString()> caption;
     return caption;
 }
+
+// Typing marks the field modified, also when the digits typed are those shown.
+bool ShowsKeptNumber(const QLineEdit* edit)
+{
+    return edit->property(kShownNumber).isValid() && !edit->isModified() &&
+           edit->text() == edit->property(kShownText).toString();
+}
+
 } // namespace
 
 QString NumberWarningCaption()
@@ -34,7 +42,10 @@ void SetNumberWarningCaption(std::function<QString()> caption)
 bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fields)
 {
     for (const auto& [edit, value] : fields) {
-        const std::optional<double> number = ParseDouble(edit->text().toStdString());
+        // A field shown with ShowFieldNumber and left unedited gives back the number itself.
+        const std::optional<double> number = ShowsKeptNumber(edit)
+                                                 ? std::optional<double>(edit->property(kShownNumber).toDouble())
+                                                 : ParseDouble(edit->text().toStdString());
         // "nan", "inf" or "1e999" are read as numbers but are none a field may hold.
         if (!number || !std::isfinite(*number)) {
             GetNotifier().MessageBox(LoadResString(IDS_ENTER_NUMBER), NumberWarningCaption(), MB_OK | MB_ICONWARNING);
@@ -63,9 +74,5 @@ void ShowFieldNumber(QLineEdit* edit, double value, const QString& text)
 
 double ReadShownNumber(const QLineEdit* edit)
 {
-    // Typing marks the field modified, also when the digits typed are those shown.
-    const QVariant shown = edit->property(kShownNumber);
-    if (shown.isValid() && !edit->isModified() && edit->text() == edit->property(kShownText).toString())
-        return shown.toDouble();
-    return ReadFieldNumber(edit->text());
+    return ShowsKeptNumber(edit) ? edit->property(kShownNumber).toDouble() : ReadFieldNumber(edit->text());
 }

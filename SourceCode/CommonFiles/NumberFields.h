@@ -10,7 +10,8 @@
 
 class QLineEdit;
 
-// False when a field held no number.
+// False when a field held no number. A field shown with ShowFieldNumber and left unedited
+// gives the number it keeps.
 bool ReadNumberFields(std::initializer_list<std::pair<QLineEdit*, double*>> fields);
 
 // The leading number of a field's text, "," or "." as the separator: what a field without a

@@ -827,14 +827,10 @@ bool COrderDocument::ReadOrder(const TiXmlDocument& document)
         const UnstorableNumber& refused = numbers.Refused();
         OSR_WARNING("COrderDocument::LoadXml the file holds a number no order can: %s = %s",
                     ToCp1252(refused.Field).c_str(), ToCp1252(refused.Text).c_str());
-        // A medium is named where the file holds it; a number the file spells as none is a
-        // file of another format.
-        if (refused.Medium)
-            GetNotifier().MessageBox(UnstorableNumberText(refused, true),
-                                     MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
-                                     MB_OK | MB_ICONSTOP);
-        else
-            ShowInvalidFileFormatBox();
+        // The box names the value where the file holds it, as for a row of the database.
+        GetNotifier().MessageBox(UnstorableNumberText(refused, true),
+                                 MessageCaption(GetProgramTextIds().product, GetProgramTextIds().error),
+                                 MB_OK | MB_ICONSTOP);
         return false;
     }
     if (read)

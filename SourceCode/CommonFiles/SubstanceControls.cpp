@@ -336,16 +336,21 @@ bool CSubstanceControls::RunSubstanceDialog(CSubstanceDlg& dialog, const QString
     const QString searchText =
         searchColumn == QLatin1String("Medium") ? m_set.NameEdit->text() : m_set.FormulaEdit->text();
     const SubstanceData& medium = m_set.Medium;
-    return dialog.Run(searchColumn, searchText, medium.Aggregate, medium.Temperature.Value,
-                      medium.Temperature.UnitIndex, medium.Pressure.Value, medium.Pressure.UnitIndex,
-                      medium.PressureReference, medium.Concentration) == 1;
+    if (dialog.Run(searchColumn, searchText, medium.Aggregate, medium.Temperature.Value, medium.Temperature.UnitIndex,
+                   medium.Pressure.Value, medium.Pressure.UnitIndex, medium.PressureReference,
+                   medium.Concentration) != 1)
+        return false;
+    // The database's texts are not typed: a name or formula the order cannot hold is not
+    // taken over, and the page keeps the medium it showed.
+    const CSubstanceSelection& chosen = dialog.Selection();
+    return FieldTakesChosenText(m_set.NameEdit, chosen.Name) && FieldTakesChosenText(m_set.FormulaEdit, chosen.Formula);
 }
 
 bool CSubstanceControls::TakeOver(const CSubstanceSelection& result)
 {
     CUnitComboSet& set = m_set;
-    set.NameEdit->setText(result.Name);
-    set.FormulaEdit->setText(result.Formula);
+    set.NameEdit->setText(CFieldTextValidator::Composed(result.Name));
+    set.FormulaEdit->setText(CFieldTextValidator::Composed(result.Formula));
     const bool stateChanged = (result.Aggregate & 3) != (set.Medium.Aggregate & 3);
     const bool flowUnitChosen = set.FlowUnitCombo->currentIndex() >= 0;
     const PhysicalValue maxFlow = set.Flow.MaxFlow;

@@ -97,7 +97,8 @@ public:
     // medium can have or gives a standardised value that is not finite (ImpossibleMediumValue).
     bool CheckValues();
     // Runs the substance dialog from what the page shows, searching by "Medium" (the name
-    // typed) or "Chem_Formel" (the formula); true when the user took a substance over.
+    // typed) or "Chem_Formel" (the formula); true when the user took a substance over whose
+    // name and formula the order can hold (else a box names the field).
     bool RunSubstanceDialog(CSubstanceDlg& dialog, const QString& searchColumn);
     // Shows the substance the dialog gave: name, formula, its aggregate state, temperature,
     // pressure, viscosity, density and compressibility factor, then recomputes. A gas's

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QToolTip>
 #include <functional>
@@ -151,6 +152,34 @@ TEST_F(FieldTextTest, ADecomposedCharacterIsTakenComposed)
         PasteText(Keys(shown), QString::fromUtf8("Mu\u0308ller"));
         EndEditing(shown);
         EXPECT_EQ(field.text(), QString::fromUtf8("üMüller"));
+    }
+}
+
+// A text dragged from another window and dropped onto a field goes the way a paste goes:
+// refused when the field cannot hold a character of it, taken composed otherwise.
+TEST_F(FieldTextTest, ADroppedTextPassesTheGateAsAPasteDoes)
+{
+    const std::vector<Field> fields = Fields();
+    for (const Field& field : {fields[0], fields[1]}) {
+        SCOPED_TRACE(field.kind);
+        Show(field);
+        const bool multiLine = std::string(field.kind) == "multi-line edit";
+        QWidget* target = multiLine ? m_multi->viewport() : static_cast<QWidget*>(m_line);
+        const auto drop = [target](const QString& text) {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &dropped);
+        };
+        drop(QString::fromUtf8("H₂O Ω"));
+        EXPECT_EQ(field.text(), QString());
+        drop(QString::fromUtf8("Mu\u0308ller"));
+        EXPECT_EQ(field.text(), QString::fromUtf8("Müller"));
     }
 }
 

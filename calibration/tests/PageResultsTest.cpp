@@ -116,6 +116,25 @@ TEST_F(PageResultsTest, ManualInputTakesTheShownFlowsAndReadsTypedOnes)
     EXPECT_EQ(Cell(11, 2), "") << "no current without a flow";
 }
 
+// Manual points of more decimals than the grid shows: calculated again after another page,
+// they are the points typed (as the run gives them back), not the six decimals shown.
+TEST_F(PageResultsTest, ManualPointsShownAgainAreCalculatedAsTyped)
+{
+    Click(CPageResults::IDC_MANUAL);
+    TypeFlow(0, "1234,5678912");
+    TypeFlow(1, "987,65432109");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Click(CPageResults::IDC_CALCULATE);
+        ASSERT_GE(Results().NumData, 2);
+        EXPECT_NEAR(Results().FlowSubstance[0], 1234.5678912, 1e-9);
+        EXPECT_NEAR(Results().FlowSubstance[1], 987.65432109, 1e-9);
+        ClickCommand(kOperatingMediumPage);
+        ClickCommand(kResultsPage);
+        EXPECT_EQ(Cell(0, 0), "1234,567891");
+    }
+}
+
 TEST_F(PageResultsTest, AStoppedRunShowsOneBoxAndKeepsTheShownResults)
 {
     Click(CPageResults::IDC_DIVISION);

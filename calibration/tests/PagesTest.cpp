@@ -27,6 +27,7 @@
 #include "MainWindowFixture.h"
 #include "OrderComparison.h"
 #include "OrderDocument.h"
+#include "Process.h"
 #include "RenameConversionDlg.h"
 #include "ScaleSeriesDlgs.h"
 #include "StringModule.h"
@@ -320,6 +321,41 @@ TEST_F(PagesTest, TheLoginNameRefusesACharacterTheOrderCannotHold)
     EXPECT_TRUE(m_notifier.boxes.empty());
 }
 
+// A substance database whose formula for water is "H₂O": taking water over from the dialog
+// is refused with a box naming the field, and the page and the order keep the medium they
+// had, with no "?" for the character; a formula the order holds is taken over as it is.
+TEST_F(PagesTest, ASubstanceWhoseTextsTheOrderCannotHoldIsNotTakenOver)
+{
+    const QString database = ProgramFolder() + "Messstoffdatenbank.mdb";
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSR_BIN_DIR "/Messstoffdatenbank.mdb"), database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    const ProcessOutcome changed = RunProcess(
+        QStringLiteral("sqlite3"),
+        {database, QString::fromUtf8("UPDATE Key_MDB_Master SET Chem_Formel = 'H₂O' WHERE Chem_Formel = 'H2O';")},
+        30000);
+    ASSERT_EQ(changed.exitCode, 0) << changed.output.toStdString();
+    ASSERT_TRUE(StartMainWindow());
+    ClickCommand(SUBSTANCE);
+    CPageSubstance& page = Dialog().PageSubstance();
+    TypeInto(Child<QLineEdit>(&page, CPageSubstance::IDC_FORMULA), "C2H6O2");
+    TakeOverSubstance(page, "Was", "25", "1");
+    ASSERT_EQ(m_notifier.boxes.size(), 1u) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QString::fromUtf8("\"Formel\" kann nur Zeichen")))
+        << m_notifier.boxes[0].text.toStdString();
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Was");
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_FORMULA)->text(), "C2H6O2");
+    ClickCommand(CONVERSIONS);
+    EXPECT_EQ(GetFixedText(Current().Media[0].Name), "Was");
+    EXPECT_EQ(GetFixedText(Current().Media[0].Formula), "C2H6O2");
+
+    m_notifier.boxes.clear();
+    ClickCommand(SUBSTANCE);
+    TakeOverSubstance(page, "Luft", "20", "1");
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+    EXPECT_EQ(Child<QLineEdit>(&page, CPageSubstance::IDC_NAME)->text(), "Luft");
+}
+
 TEST_F(PagesTest, ConversionsAreAddedRenamedAndSelected)
 {
     ASSERT_TRUE(StartMainWindow());
@@ -504,6 +540,45 @@ TEST_F(PagesTest, TabGoesThroughTheMediumFieldsAsTheyStand)
             break;
     }
     EXPECT_EQ(reached, wanted);
+}
+
+// Own float data of more digits than the device page shows: the page shown and left without
+// typing keeps every bit; what is typed is what the order takes.
+TEST_F(PagesTest, TheDevicePageShownAndLeftKeepsTheFloatDataAsItWas)
+{
+    ASSERT_TRUE(StartMainWindow({}, QString::fromUtf8("Prüfer"), "experte"));
+    ClickCommand(SUBSTANCE);
+    ClickCommand(DEVICE);
+    CPageDevice& page = Dialog().PageDevice();
+    auto* types = Child<QListWidget>(&page, CPageDevice::IDC_TYPES);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualItemRect(types->item(1)).center());
+    ProcessEvents();
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_CONE), "Messkonus K25-1");
+    PickInList(Child<QComboBox>(&page, CPageDevice::IDC_FLOAT), QString::fromUtf8("Schwebekörper S25 schwer"));
+    QTest::mouseClick(Child<QCheckBox>(&page, CPageDevice::IDC_USE_STANDARD_DATA), Qt::LeftButton, {}, QPoint(6, 10));
+    ClickCommand(ORDER);
+    DeviceSelection& device = g_orderDocument.Device;
+    ASSERT_EQ(device.UseStandardData, 0);
+    const double diameter = 23.456789012345678;
+    const double mass = 0.1 + 0.2;
+    const double density = 7.9300000000000006;
+    device.FloatDiameter = diameter;
+    device.FloatMass = mass;
+    device.FloatDensity = density;
+    for (int round = 0; round < 2; ++round) {
+        ClickCommand(DEVICE);
+        ClickCommand(ORDER);
+    }
+    EXPECT_EQ(device.FloatDiameter, diameter);
+    EXPECT_EQ(device.FloatMass, mass);
+    EXPECT_EQ(device.FloatDensity, density);
+    EXPECT_TRUE(m_notifier.boxes.empty()) << m_notifier.Texts().join(" | ").toStdString();
+
+    ClickCommand(DEVICE);
+    TypeInto(Child<QLineEdit>(&page, CPageDevice::IDC_FLOAT_MASS), "0,3");
+    ClickCommand(ORDER);
+    EXPECT_EQ(device.FloatMass, 0.3);
+    EXPECT_EQ(device.FloatDiameter, diameter);
 }
 
 TEST_F(PagesTest, ANormalUserDoesNotSeeTheExpertGroup)

@@ -158,6 +158,55 @@ TEST_F(StartUpTest, AnOrderFileArgumentSkipsTheLoginAndIsOpened)
     EXPECT_EQ(OrderDifference(order, g_orderDocument, OrderStore::OrderFile), "");
 }
 
+// Started with arguments, the program takes the system's user name untyped: a name the order
+// keeps goes in as it is (composed), one it cannot keep is asked for with a box naming the
+// field, the dialog preset with it, and what the user gives then is what every revision holds.
+TEST_F(StartUpTest, ASystemUserNameTheOrderCannotKeepIsAskedFor)
+{
+    const COrderDocument order = MakeSampleOrder("ARG-2", 1, 1, 1);
+    COrderDocument written = order;
+    ASSERT_TRUE(written.SaveXml(ProgramFolder() + "Auftrag ARG.xml", false));
+    const QStringList arguments{ProgramFolder() + "Auftrag ARG.xml"};
+    const struct
+    {
+        const char* system;
+        const char* kept; // empty: asked for
+    } cases[] = {
+        {"Müller", "Müller"}, {"Mu\u0308ller", "Müller"}, {"Łukasz Żak", ""}, {"Ω", ""}, {"Zoë 😀", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        m_notifier.boxes.clear();
+        const QString system = QString::fromUtf8(c.system);
+        App().SystemUserName = [system] { return system; };
+        QStringList presets;
+        App().LoginPrompt = [&presets](QString& user, QString&) {
+            presets.append(user);
+            user = QStringLiteral("Lukasz Zak");
+            return true;
+        };
+        ASSERT_TRUE(App().StartUp(arguments));
+        if (*c.kept) {
+            EXPECT_TRUE(presets.isEmpty());
+            EXPECT_TRUE(m_notifier.boxes.empty());
+            EXPECT_EQ(GetFixedText(g_orderDocument.UserName), QString::fromUtf8(c.kept));
+        } else {
+            EXPECT_EQ(presets, QStringList{system});
+            ASSERT_EQ(m_notifier.boxes.size(), 1u);
+            EXPECT_TRUE(m_notifier.boxes[0].text.startsWith(QString::fromUtf8("\"Benutzername\" kann nur Zeichen")))
+                << m_notifier.boxes[0].text.toStdString();
+            EXPECT_EQ(GetFixedText(g_orderDocument.UserName), "Lukasz Zak");
+        }
+        EXPECT_EQ(g_orderDocument.AccessLevel, 0);
+        Restart();
+    }
+
+    // A user who cancels the dialog then ends the start.
+    App().SystemUserName = [] { return QString::fromUtf8("Łukasz"); };
+    App().LoginPrompt = [](QString&, QString&) { return false; };
+    EXPECT_FALSE(App().StartUp(arguments));
+}
+
 TEST_F(StartUpTest, CommandLineThatIsNoOrderGivesANewOrder)
 {
     ASSERT_TRUE(StartMainWindow({ProgramFolder() + "missing.xml"}));

@@ -253,9 +253,9 @@ TEST_F(OrderXmlFile, EveryReadingAndTextOfAScaleIsReadBackWithItsOrigin)
 }
 
 // A number the file spells as NaN or infinity, in any spelling the number reader takes and in
-// any place the reader takes a number from: the format box, and the order before stays, its
-// user units too. Texts that read so are texts.
-TEST_F(OrderXmlFile, NonFiniteNumbersRefuseTheFileWithTheFormatBox)
+// any place the reader takes a number from: a box names the value, and the order before stays,
+// its user units too. Texts that read so are texts.
+TEST_F(OrderXmlFile, NonFiniteNumbersRefuseTheFileNamingTheValue)
 {
     COrderDocument sample = MakeSampleOrder();
     ASSERT_TRUE(sample.SaveXml(m_folder.File("sample.xml"), false));
@@ -311,8 +311,12 @@ TEST_F(OrderXmlFile, NonFiniteNumbersRefuseTheFileWithTheFormatBox)
         m_notifier.boxes.clear();
         EXPECT_FALSE(Load(withNumber(c.element, c.attribute, c.number)));
         ASSERT_EQ(m_notifier.boxes.size(), 1u);
-        EXPECT_EQ(m_notifier.boxes[0].text,
-                  QString::fromUtf8("Die Datei konnte nicht geladen werden, da das Dateiformat ungültig ist."));
+        // The box names the value and shows it as the file spells it.
+        const QString& text = m_notifier.boxes[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Der Wert \"")) && text.contains(QString::fromLatin1(c.attribute)) &&
+                    text.contains(QStringLiteral("(%1)").arg(QString::fromLatin1(c.number))) &&
+                    text.endsWith(QStringLiteral("Der Auftrag wurde nicht geladen.")))
+            << text.toStdString();
         EXPECT_EQ(m_notifier.boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
         EXPECT_EQ(OrderDifference(before, m_document, OrderStore::Memory), "");
         EXPECT_EQ(units.GetCount(), 0);

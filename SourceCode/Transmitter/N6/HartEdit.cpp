@@ -1,5 +1,7 @@
 #include "HartEdit.h"
 
+#include "FieldTextValidator.h"
+
 CHartEdit::CHartEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { IsChanged(TRUE); });
@@ -14,7 +16,9 @@ void CHartEdit::Redraw()
 
 QString CHartEdit::GetCurrentText() const
 {
-    return text();
+    // A decomposed character ("O" and a combining diaeresis) is the one character the device
+    // holds ("Ö").
+    return CFieldTextValidator::Composed(text());
 }
 
 void CHartEdit::SetCurrentText(const QString& value)

@@ -632,6 +632,22 @@ TEST_F(N6WriteAllTest, ATextTheDevicesFieldCannotHoldIsNeverChangedOnItsWay)
     EXPECT_TRUE(TakeBoxTexts().empty());
     EXPECT_EQ(Writes(), std::vector<int>{157});
     EXPECT_EQ(Control<QLineEdit>(kFluid)->text(), QString::fromUtf8("\u00d6l"));
+    EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Operating Fluid")).startsWith("\xD6l "));
+
+    // Pasted decomposed ("O" and a combining diaeresis): the one character the field holds.
+    auto* fluid = Control<QLineEdit>(kFluid);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Glykol O\u0308l"));
+    fluid->setFocus();
+    QTest::keyClick(fluid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(fluid, Qt::Key_V, Qt::ControlModifier);
+    ProcessEvents();
+    simulator.ClearReceived();
+    WriteAll();
+    EXPECT_TRUE(TakeBoxTexts().empty());
+    EXPECT_EQ(Writes(), std::vector<int>{157});
+    EXPECT_TRUE(simulator.StoredValue(QStringLiteral("Operating Fluid")).startsWith("Glykol \xD6l "))
+        << simulator.StoredValue(QStringLiteral("Operating Fluid")).toStdString();
+    EXPECT_EQ(Hart(N6_PAGE_PROCESS_CONDITIONS, kFluid)->GetState(), HART_STATE_NORMAL);
 }
 
 TEST_F(N6WriteAllTest, EveryWrittenFieldHasALabelTheBoxCanNameItBy)
