@@ -359,13 +359,15 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
 }
 
 // A field that names a row's device, cone or float cannot be read (the core could not ask
-// its database): the run ends with that read's one box and no row, so no order gets ids the
-// device database never held.
+// its database), or the device's preference (the core no longer finds the row's device in its
+// tables): the run ends with that read's one box and no row, so no order gets ids the device
+// database never held and no preferred device is hidden as one not preferred.
 TEST_F(SelectionRunTest, ARowWhoseDeviceCannotBeNamedEndsTheRun)
 {
     SetWater(2000.0);
     TickFamily("MA25*", "Metall", 2);
-    for (const char* field : {"DeviceTypeDbId", "ConeName", "ConeSizeDbId", "FloatName", "FloatMaterialName"}) {
+    for (const char* field :
+         {"DeviceTypeDbId", "ConeName", "ConeSizeDbId", "FloatName", "FloatMaterialName", "Preferred"}) {
         SCOPED_TRACE(field);
         m_core.ClearSwitches();
         m_core.RefuseVariable("GetResultVariable", field, E_FAIL);
