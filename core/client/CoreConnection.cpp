@@ -95,6 +95,16 @@ bool CCoreConnection::ReadDbVersion()
     return read;
 }
 
+bool CCoreConnection::HasTables() const
+{
+    // Another client's reload that failed leaves the revision it read and no tables.
+    Variant var;
+    const HRESULT hr = m_core->GetDatabaseStatus(var);
+    if (FAILED(hr))
+        OSR_WARNING("CCoreConnection: GetDatabaseStatus=0x%08X", static_cast<unsigned>(hr));
+    return SUCCEEDED(hr) && var.i4() == 1;
+}
+
 HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState)
 {
     if (!m_core)
@@ -107,7 +117,8 @@ HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<Databa
             OSR_WARNING("CCoreConnection: the program cannot read its device database");
             return E_FAIL;
         }
-        if (!m_reloadPending && ReadDbVersion() && m_dbVersion == state->Revision && state->Content == m_coreContent)
+        if (!m_reloadPending && ReadDbVersion() && m_dbVersion == state->Revision && state->Content == m_coreContent &&
+            HasTables())
             return S_OK;
         if (reloads == kReloads)
             break;

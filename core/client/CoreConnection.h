@@ -57,7 +57,8 @@ public:
     // now, reads what the run takes of it and answers the state it read with that (none when it
     // could not read). When the core's tables are of another revision, or were not loaded by
     // this connection from a database that held what the program reads now, or the core's last
-    // reload failed, the core reloads them (it opens the database named now as well) and their
+    // reload failed (this connection's or another client's: the core has no tables), the core
+    // reloads them (it opens the database named now as well) and their
     // revision is read again; with a fingerprint the program reads once more, so that the core
     // loaded between two reads of one state. Two updates within one run can leave the two on
     // different states: then the program reads again, a few times at most. Fails when the core
@@ -77,6 +78,8 @@ private:
     QString m_refusalReason;
     // Reads the revision of the core's tables into m_dbVersion; false when that failed.
     bool ReadDbVersion();
+    // Whether the core has its device tables loaded.
+    bool HasTables() const;
 
     bool m_reloadPending = false;
     // The fingerprint of the state the core last loaded at this connection's asking; empty

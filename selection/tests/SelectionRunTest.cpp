@@ -200,10 +200,12 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         EXPECT_EQ(value("QFactor").vt(), VT_R8);
         EXPECT_EQ(value("DeviceId").vt(), VT_BSTR);
     }
-    // The revision of the core's tables first, then the steps of one mask, in order.
+    // The revision of the core's tables and whether it has them first, then the steps of one
+    // mask, in order.
     QStringList steps = m_core.CallNames();
-    ASSERT_FALSE(steps.isEmpty());
+    ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
+    EXPECT_EQ(steps.takeFirst(), "GetDatabaseStatus");
     EXPECT_EQ(steps.indexOf("ClearResults"), 0);
     EXPECT_LT(steps.lastIndexOf("SetInputVariable"), steps.indexOf("InitCalculation"));
     EXPECT_EQ(steps.indexOf("CalculateRaw"), steps.indexOf("InitCalculation") + 1);
