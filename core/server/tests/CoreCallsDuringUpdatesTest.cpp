@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "CoreBusContract.h"
 #include "CoreClient.h"
 #include "CoreConnection.h"
+#include "DataLink.h"
 #include "PrivateBus.h"
 #include "Process.h"
 #include "Registry.h"
@@ -358,4 +361,57 @@ TEST_F(CoreCallsDuringUpdatesTest, ARefusedCreationRegistersNothingAndNamesTheCo
     held.pop_back();
     EXPECT_TRUE(connection.Connect(m_installation.Path())) << "served once the client holds fewer";
     EXPECT_FALSE(connection.HasRegisteredCore());
+}
+
+// Another session holds the device table locked on the server (a maintenance transaction): a
+// client's reload fails there and leaves the core with the revision it read and no tables. The
+// next run of a program does not take that revision for tables of its state: it has the core
+// load them, fails while the lock holds, and goes on once it ended.
+TEST_F(CoreCallsDuringUpdatesTest, ARunAfterAnotherClientsFailedReloadLoadsTheTablesOrFails)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString link = m_installation.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    // A lock ends a statement after half the link's time.
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=2;"));
+    InstallWith(QFileInfo(kCoreProgramToInstall).absolutePath() + "/OSR32DB.mdb");
+
+    CCoreClientCreator creator(m_bus.Connect());
+    CCoreConnection connection(creator);
+    ASSERT_TRUE(connection.Connect(m_installation.Path()));
+    const QString revision = connection.DbVersionText();
+    ASSERT_NE(revision, "?");
+    const auto program = [&revision] { return std::optional(DatabaseStateName{revision, {}}); };
+    ASSERT_EQ(connection.FollowDatabase(program), S_OK);
+    const auto tablesLoaded = [&connection] {
+        Variant var;
+        return connection.Core()->GetDatabaseStatus(var) == S_OK && var.i4() == 1;
+    };
+    ASSERT_TRUE(tablesLoaded());
+
+    CDatabaseConnection holder;
+    ASSERT_EQ(CDataLink::Open(server.ConnectionString(), holder), S_OK);
+    for (const char* statement : {"BEGIN", "LOCK TABLE osr32db.osr_device_data IN ACCESS EXCLUSIVE MODE"}) {
+        QSqlQuery query(holder.Database());
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+    CoreClient other(m_bus.Connect());
+    ASSERT_TRUE(other.Create());
+    Variant var;
+    ASSERT_EQ(other.UpdateDatabase(var), CORE_E_DATABASE_INCOMPLETE);
+    ASSERT_EQ(connection.DbVersionText(), revision);
+    EXPECT_EQ(connection.FollowDatabase(program), CORE_E_DATABASE_INCOMPLETE) << "no run without tables";
+    {
+        QSqlQuery query(holder.Database());
+        ASSERT_TRUE(query.exec("ROLLBACK")) << query.lastError().text().toStdString();
+    }
+
+    EXPECT_EQ(connection.FollowDatabase(program), S_OK);
+    EXPECT_TRUE(tablesLoaded());
+    EXPECT_EQ(connection.DbVersionText(), revision);
 }
