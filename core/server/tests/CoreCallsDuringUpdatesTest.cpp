@@ -10,14 +10,17 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextStream>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "CalibrationCallSequence.h"
 #include "CoreBusContract.h"
+#include "CoreCheck.h"
 #include "CoreClient.h"
 #include "CoreConnection.h"
+#include "CoreRegistration.h"
 #include "DataLink.h"
 #include "PrivateBus.h"
 #include "Process.h"
@@ -356,6 +359,19 @@ TEST_F(CoreCallsDuringUpdatesTest, ARefusedCreationRegistersNothingAndNamesTheCo
     EXPECT_TRUE(connection.FailureText("No core.").contains(creator.RefusalReason()));
     EXPECT_EQ(m_bus.OwnerProcess(CoreBus::ServiceName), pid) << "the core runs on";
     Variant var;
+    EXPECT_EQ(held.front()->ClearResults(var), S_OK);
+
+    // The installation check neither (nor unregisters the installed core afterwards): it
+    // prints the core's reason.
+    const QString appIdKey = "AppID\\" + CCoreRegistration::AppId;
+    ASSERT_TRUE(CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey));
+    QString printed;
+    QTextStream out(&printed);
+    EXPECT_EQ(CCoreCheck(creator, out).Run(m_installation.Path(), 201), CCoreCheck::NoCore);
+    EXPECT_TRUE(printed.contains(creator.RefusalReason())) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("registering")) << printed.toStdString();
+    EXPECT_TRUE(CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey)) << "the core stays registered";
+    EXPECT_EQ(m_bus.OwnerProcess(CoreBus::ServiceName), pid) << "the core runs on";
     EXPECT_EQ(held.front()->ClearResults(var), S_OK);
 
     held.pop_back();
