@@ -421,6 +421,12 @@ TEST_F(CoreCallsDuringUpdatesTest, ARunAfterAnotherClientsFailedReloadLoadsTheTa
     Variant var;
     ASSERT_EQ(other.UpdateDatabase(var), CORE_E_DATABASE_INCOMPLETE);
     ASSERT_EQ(connection.DbVersionText(), revision);
+    // The point sequence's calculations meanwhile fail instead of answering a row of no device
+    // (and then its Alpha/M and preference as 0).
+    SetHotWater(*connection.Core());
+    EXPECT_EQ(connection.Core()->CalculateSingleDevice(201, 0, var), CORE_E_DATABASE_INCOMPLETE);
+    var = Variant::FromString(QStringLiteral("delta"));
+    EXPECT_EQ(connection.Core()->CalculateSingleFlow(201, 40.0, var), CORE_E_DATABASE_INCOMPLETE);
     EXPECT_EQ(connection.FollowDatabase(program), CORE_E_DATABASE_INCOMPLETE) << "no run without tables";
     {
         QSqlQuery query(holder.Database());
@@ -430,4 +436,8 @@ TEST_F(CoreCallsDuringUpdatesTest, ARunAfterAnotherClientsFailedReloadLoadsTheTa
     EXPECT_EQ(connection.FollowDatabase(program), S_OK);
     EXPECT_TRUE(tablesLoaded());
     EXPECT_EQ(connection.DbVersionText(), revision);
+    const PointAnswers answers = CalculatePoint(*connection.Core(), 201, 500.0);
+    EXPECT_EQ(answers.failure, S_OK);
+    EXPECT_GT(answers.alphaM, 0.0);
+    EXPECT_NE(answers.correctedFlow, 500.0);
 }
