@@ -124,7 +124,15 @@ bool CConversionCalculation::ReadResult(const char* name, Variant& value)
 {
     value.Clear();
     const QString variable = QString::fromLatin1(name);
-    return Warned(m_core->GetResultVariable(0, variable, value), FormatResString(IDS_RESULT_NOT_READ, {variable}));
+    const HRESULT hr = m_core->GetResultVariable(0, variable, value);
+    if (SUCCEEDED(hr) || IsTransportFailure(hr))
+        return Warned(hr, QString());
+    // A value the core could not give (its tables were being reloaded, the row's device went
+    // with a reload) ends the run: a 0 in its place would go into the conversion as a result.
+    OSR_ERROR("GetResultVariable(%s)=0x%08X", name, static_cast<unsigned>(hr));
+    value.Clear();
+    ShowError(FormatResString(IDS_RESULT_NOT_READ, {variable}));
+    return false;
 }
 
 bool CConversionCalculation::ReadDouble(const char* name, double& value)

@@ -86,6 +86,7 @@ private:
     bool Warned(HRESULT hr, const QString& text);
     // Calls whose failure stops the run; true when it failed (its box is shown).
     bool Failed(HRESULT hr, unsigned textId);
+    // A result of row 0; false when it could not be read (the run stops, its box is shown).
     bool ReadResult(const char* name, Variant& value);
     bool ReadDouble(const char* name, double& value);
     bool ReadInteger(const char* name, int& value);

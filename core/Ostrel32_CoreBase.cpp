@@ -514,12 +514,12 @@ double COstrel32_CoreBase::DeltaFromAlpha(double alpha, double ruppel, const Cor
 
 HRESULT COstrel32_CoreBase::CalculateSingleDevice(int iDeviceId, VARIANT_BOOL append, Variant* /*var*/)
 {
+    // A row of no device because the tables are not loaded (another client's reload failed)
+    // or an update outlasted the wait is no answer.
+    CActiveCalculation active;
+    if (!active.Counted())
+        return active.Failure("CalculateSingleDevice");
     const CalculationResult row = CalculateDevice(iDeviceId);
-    // A row of no device because an update outlasted the wait is no answer.
-    if (row.ErrorCode == DatabaseUpdateInProgress) {
-        OSR_ERROR("COstrel32_CoreBase::CalculateSingleDevice: an update of the tables outlasted the wait");
-        return E_ABORT;
-    }
     if (row.Valid == 0 && m_inputs.WantErrors == 0)
         return E_FAIL;
     if (append == 0)
@@ -946,18 +946,13 @@ HRESULT COstrel32_CoreBase::CalculateSingleFlow(int iDeviceId, double flow, Vari
         return E_INVALIDARG;
     }
 
-    // Held over the whole point, so that the device found stays where it is.
+    // Held over the whole point, so that the device found stays where it is; without tables
+    // there is no point to answer.
     CActiveCalculation active;
-    if (active.ErrorCode() == DatabaseUpdateInProgress)
+    if (!active.Counted())
         return active.Failure("CalculateSingleFlow");
-    CalculationResult row;
-    if (active.Counted()) {
-        // A standard device gets its points calculated like any other.
-        row = CalculateDevice(iDeviceId, false);
-    } else {
-        row.DeviceDbId = iDeviceId;
-        row.ErrorCode = active.ErrorCode();
-    }
+    // A standard device gets its points calculated like any other.
+    CalculationResult row = CalculateDevice(iDeviceId, false);
     if (row.Valid == 0 && m_inputs.WantErrors == 0)
         return E_FAIL;
 

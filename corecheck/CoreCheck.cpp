@@ -29,6 +29,13 @@ QString HexCode(HRESULT hr)
 CCoreCheck::Outcome CCoreCheck::Run(const QString& programFolder, int deviceId)
 {
     std::unique_ptr<IOstrel32_CoreBase> core = m_creator.Create();
+    // A running core that refuses the object (it serves as many as it may): registering it
+    // again would stop it, and every other client's objects with it.
+    if (!core && !m_creator.RefusalReason().isEmpty()) {
+        m_out << "The core refuses the object: " << m_creator.RefusalReason() << "\n";
+        m_out.flush();
+        return NoCore;
+    }
     bool registered = false;
     if (!core) {
         m_out << "The core is not registered; registering it from " << programFolder << "\n";

@@ -50,9 +50,13 @@ bool CMainFrame::Create(const QIcon& icon)
     m_core = m_creator.Create();
     if (!m_core) {
         OSR_ERROR("no core object: %s", ToCp1252(m_creator.LastError()).c_str());
-        GetNotifier().MessageBox(MonitorTexts::kNoCoreObject + QStringLiteral("\n\n") +
-                                     MonitorTexts::kRegisterCore.arg(GetExecutableFolder()),
-                                 MonitorTexts::kCriticalError, MB_ICONERROR);
+        // A running core that refused the object is registered: registering it again would stop
+        // it for every other client, so the box names the core's reason instead.
+        const QString reason = m_creator.RefusalReason();
+        GetNotifier().MessageBox(
+            MonitorTexts::kNoCoreObject + QStringLiteral("\n\n") +
+                (reason.isEmpty() ? MonitorTexts::kRegisterCore.arg(GetExecutableFolder()) : reason),
+            MonitorTexts::kCriticalError, MB_ICONERROR);
         return false;
     }
     m_activeCalculations = 0;

@@ -387,6 +387,10 @@ std::optional<SelectionRow> CSelectionRun::ReadRow(int row, std::size_t family, 
     result.WarningCode = ReadInteger(row, "WarningCode", &read);
     if (!read && result.ErrorCode == 0)
         result.ErrorCode = kUnreadCodesError;
-    result.Preferred = ReadInteger(row, "Preferred");
+    // Not read, the core no longer finds the row's device in its tables: a 0 would hide a
+    // preferred device as one not preferred.
+    result.Preferred = ReadInteger(row, "Preferred", &read);
+    if (!read)
+        return std::nullopt;
     return result;
 }

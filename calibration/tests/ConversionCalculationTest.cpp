@@ -287,6 +287,38 @@ TEST_F(ConversionCalculationTest, AStoppedRunKeepsThePreviousResults)
     }
 }
 
+// A result the core cannot give (an update outlasted the wait, the row's device went with an
+// update): the run ends with the box that names the result, and the conversion keeps the
+// results of the run before instead of a 0 in the failed value's place.
+TEST_F(ConversionCalculationTest, AResultTheCoreCannotGiveEndsTheRunAndTakesNoZero)
+{
+    ASSERT_TRUE(Run());
+    const CalculationRecord before = m_document.Calculations[0];
+    ASSERT_GT(before.Results.AlphaM[0], 0.0);
+    for (const char* name : {"AlphaM", "Ruppel", "MaxMinFlow", "MaxMinAlpha", "ErrorCode"}) {
+        for (const CFakeCore::Times times : {CFakeCore::Times::Always, CFakeCore::Times::Once}) {
+            SCOPED_TRACE(name);
+            m_notifier.boxes.clear();
+            m_core.ClearSwitches();
+            m_core.RefuseVariable("GetResultVariable", name, E_ABORT, times);
+            EXPECT_FALSE(Run());
+            ASSERT_EQ(BoxTexts(), QStringList{LoadResString(IDS_RESULT_NOT_READ).replace("%s", name)});
+            const CalculationResults& after = Results();
+            EXPECT_EQ(after.AlphaM[0], before.Results.AlphaM[0]);
+            EXPECT_EQ(after.AlphaM[1], before.Results.AlphaM[1]);
+            EXPECT_EQ(after.Ruppel[0], before.Results.Ruppel[0]);
+            EXPECT_EQ(after.FlowSubstance, before.Results.FlowSubstance);
+            EXPECT_EQ(after.FlowSubstanceCorrected, before.Results.FlowSubstanceCorrected);
+            EXPECT_EQ(after.AlphaSubstance, before.Results.AlphaSubstance);
+            EXPECT_EQ(after.PointErrors[0], before.Results.PointErrors[0]);
+        }
+    }
+    m_core.ClearSwitches();
+    m_notifier.boxes.clear();
+    EXPECT_TRUE(Run());
+    EXPECT_TRUE(m_notifier.boxes.empty());
+}
+
 TEST_F(ConversionCalculationTest, ARefusedWarningStepWarnsOnceAndTheRunGoesOn)
 {
     m_core.RefuseOperation("ConvertToCustom", E_FAIL);

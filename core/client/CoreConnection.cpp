@@ -100,10 +100,22 @@ bool CCoreConnection::CoreHasLoaded(const DatabaseStateName& state)
     if (!ReadDbVersion() || m_dbVersion != state.Revision)
         return false;
     // Without a fingerprint of its own the program goes by the revision alone.
-    if (state.Content.isEmpty())
-        return true;
-    QString content;
-    return ReadText(*m_core, QStringLiteral("DbContent"), content) && content == state.Content;
+    if (!state.Content.isEmpty()) {
+        QString content;
+        if (!ReadText(*m_core, QStringLiteral("DbContent"), content) || content != state.Content)
+            return false;
+    }
+    return HasTables();
+}
+
+bool CCoreConnection::HasTables() const
+{
+    // Another client's reload that failed can leave the revision it read and no tables.
+    Variant var;
+    const HRESULT hr = m_core->GetDatabaseStatus(var);
+    if (FAILED(hr))
+        OSR_WARNING("CCoreConnection: GetDatabaseStatus=0x%08X", static_cast<unsigned>(hr));
+    return SUCCEEDED(hr) && var.i4() == 1;
 }
 
 HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState)

@@ -57,7 +57,7 @@ public:
     // now, reads what the run takes of it and answers the state it read with that (none when it
     // could not read). The core names the state of the tables it holds, whichever client had
     // it load them: their revision and the fingerprint it read while it loaded them (none after
-    // a load that failed). When that is not the state the program read, the core reloads them (it
+    // a load that failed), and whether it holds any. When that is not the state the program read, the core reloads them (it
     // opens the database named now as well) and is asked again. Two updates within one run can
     // leave the two on different states: then the program reads again, a few times at most.
     // Fails when the core refuses the reload (another client calculating or updating, a
@@ -79,6 +79,8 @@ private:
     // Whether the core says its tables were loaded from the state the program read: of its
     // revision and, where the program has one, of its fingerprint.
     bool CoreHasLoaded(const DatabaseStateName& state);
+    // Whether the core has its device tables loaded.
+    bool HasTables() const;
 
     QString m_coreVersion = QStringLiteral("0.0.0.0");
     QString m_dbVersion = QStringLiteral("0.0.0.0");

@@ -176,10 +176,10 @@ TEST_F(SampleDatabaseCalculationTest, ErrorCodesReachedByNamedInputs)
         EXPECT_FALSE(std::isnan(row.MaxMinFlow)) << c.what;
     }
 
-    // Tables not loaded; an update running fails the call instead.
+    // Tables not loaded, or an update running: the call fails.
     SetDatabaseLoaded(false);
     Water();
-    EXPECT_EQ(Device(kMetalSteel).ErrorCode, DatabaseNotInitialized);
+    EXPECT_EQ(m_core.CalculateSingleDevice(kMetalSteel, 0, nullptr), CORE_E_DATABASE_INCOMPLETE);
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());
     EXPECT_EQ(m_core.CalculateSingleDevice(kMetalSteel, 0, nullptr), E_ABORT);
@@ -409,7 +409,7 @@ TEST_F(SampleDatabaseCalculationTest, UpdateDatabaseWaitsForRunningCalculations)
     ASSERT_EQ(m_core.GetDatabaseStatus(&status), S_OK);
     EXPECT_EQ(status, Variant::FromInt(0));
     Water();
-    EXPECT_EQ(Device(kMetalSteel).ErrorCode, DatabaseNotInitialized);
+    EXPECT_EQ(m_core.CalculateSingleDevice(kMetalSteel, 0, nullptr), CORE_E_DATABASE_INCOMPLETE);
 }
 
 TEST_F(SampleDatabaseCalculationTest, HotMediaCorrectEveryDeviceButTheOneWithALateCurve)

@@ -236,17 +236,18 @@ TEST_F(SingleDeviceTest, WarningBitsStayWhenTheFloatIsTooLight)
     EXPECT_EQ(codes.second, TemperatureTooLow);
 }
 
-// Tables not loaded give the row error 1; a calculation that an update keeps from the tables
-// (here the thread's own, which it cannot wait for) fails instead of answering a row of no
-// device.
-TEST_F(SingleDeviceTest, TablesNotLoadedGiveErrorOneAndARunningUpdateFailsTheCall)
+// A calculation without loaded tables (none loaded yet, or another client's reload failed) or
+// one that an update keeps from them (here the thread's own, which it cannot wait for) fails
+// instead of answering a row of no device, even when error rows are wanted.
+TEST_F(SingleDeviceTest, TablesNotLoadedOrARunningUpdateFailTheCall)
 {
+    Set("WantErrors", Bool(1));
     SetDatabaseLoaded(false);
-    EXPECT_EQ(Codes(kGlassWater, {}).first, DatabaseNotInitialized);
+    EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), CORE_E_DATABASE_INCOMPLETE);
+    EXPECT_TRUE(m_core.Results().empty());
 
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());
-    Set("WantErrors", Bool(1));
     EXPECT_EQ(m_core.CalculateSingleDevice(kGlassWater, 0, nullptr), E_ABORT);
     CCoreModuleState::Instance().EndUpdate(true);
     EXPECT_EQ(Codes(kGlassWater, {}).first, NoError);

@@ -142,8 +142,7 @@ TEST_F(SingleFlowTest, ErrorsOfTheDeviceItselfAreKept)
     EXPECT_EQ(Row(0).MaxMinFlow, 0.0);
 
     SetDatabaseLoaded(false);
-    ASSERT_EQ(SingleFlow(kGlassWater, 80.0, "delta"), S_OK);
-    EXPECT_EQ(Row(0).ErrorCode, DatabaseNotInitialized);
+    EXPECT_EQ(SingleFlow(kGlassWater, 80.0, "delta"), CORE_E_DATABASE_INCOMPLETE) << "no point without tables";
 
     SetDatabaseLoaded(true);
     ASSERT_TRUE(CCoreModuleState::Instance().BeginUpdate());

@@ -62,7 +62,7 @@ public:
     // GetResultVariable of that name (any row).
     void RefuseVariable(const QString& operation, const QString& variable, HRESULT hr, Times times = Times::Always);
     // The core answers as while a database update runs: UpdateDatabase E_ABORT,
-    // GetDatabaseStatus 0, calculated rows error code 2.
+    // GetDatabaseStatus 0, the calculations fail.
     void ReportDatabaseUpdateRunning(bool running = true);
     // All switches off.
     void ClearSwitches();

@@ -32,6 +32,13 @@ CFakeCoreCreator::CFakeCoreCreator(CFakeCore& core, Registration registration)
 
 std::unique_ptr<IOstrel32_CoreBase> CFakeCoreCreator::Create()
 {
+    m_refusalReason.clear();
+    if (m_registration == Registration::Refused) {
+        m_events << QStringLiteral("Create failed");
+        m_refusalReason = QStringLiteral("The core serves as many objects as it may; try again later.");
+        m_lastError = CoreBus::CannotServeError + QStringLiteral(": ") + m_refusalReason;
+        return nullptr;
+    }
     const bool available =
         m_registration == Registration::NotNeeded || (m_registration == Registration::Needed && m_registered);
     if (!available) {

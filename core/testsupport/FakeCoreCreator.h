@@ -19,6 +19,7 @@ public:
         NotNeeded, // the core is registered: creation works
         Needed,    // creation works only between RegisterCore and UnregisterCore
         Fails,     // creation never works; the registration commands cannot be run
+        Refused,   // a running core refuses every object (it serves as many as it may), registered or not
     };
 
     explicit CFakeCoreCreator(CFakeCore& core, Registration registration = Registration::NotNeeded);
@@ -32,6 +33,7 @@ public:
     bool RegisterCore(const QString& programFolder) override;
     bool UnregisterCore(const QString& programFolder) override;
     QString LastError() const override { return m_lastError; }
+    QString RefusalReason() const override { return m_refusalReason; }
 
 private:
     class CObject;
@@ -42,4 +44,5 @@ private:
     int m_liveObjects = 0;
     QStringList m_events;
     QString m_lastError;
+    QString m_refusalReason;
 };

@@ -152,6 +152,21 @@ TEST_F(MainFrameTest, StartFailures)
         EXPECT_NE(noCore.ExitInstance(), 0);
     }
 
+    // A running core that refuses the object: the box names its reason instead of telling to
+    // register the core, which would stop it for every other client.
+    m_notifier.boxes.clear();
+    m_creator.SetRegistration(CFakeCoreCreator::Registration::Refused);
+    {
+        COstrel32_MonitorApp refused(m_creator, m_tray, m_clock);
+        EXPECT_FALSE(refused.InitInstance());
+        ASSERT_EQ(m_notifier.boxes.size(), 1u);
+        const QString& text = m_notifier.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("Cannot initialize COM-Interface (IID_IOstrel32_CoreBase)\n\n"));
+        EXPECT_TRUE(text.contains(m_creator.RefusalReason())) << text.toStdString();
+        EXPECT_FALSE(text.contains("-RegServer")) << text.toStdString();
+        EXPECT_NE(refused.ExitInstance(), 0);
+    }
+
     // No tray icon: the frame's creation fails.
     m_tray.refuse = true;
     m_creator.SetRegistration(CFakeCoreCreator::Registration::NotNeeded);

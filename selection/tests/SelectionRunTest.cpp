@@ -205,12 +205,13 @@ TEST_F(SelectionRunTest, InputsInTheirOrderAndTypes)
         EXPECT_EQ(value("QFactor").vt(), VT_R8);
         EXPECT_EQ(value("DeviceId").vt(), VT_BSTR);
     }
-    // The state of the core's tables first (revision and content), then the steps of one mask,
+    // The state of the core's tables first (revision, content, whether it has any), then the steps of one mask,
     // in order.
     QStringList steps = m_core.CallNames();
     ASSERT_GT(steps.size(), 2);
     EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
     EXPECT_EQ(steps.takeFirst(), "GetResultVariable");
+    EXPECT_EQ(steps.takeFirst(), "GetDatabaseStatus");
     EXPECT_EQ(steps.indexOf("ClearResults"), 0);
     EXPECT_LT(steps.lastIndexOf("SetInputVariable"), steps.indexOf("InitCalculation"));
     EXPECT_EQ(steps.indexOf("CalculateRaw"), steps.indexOf("InitCalculation") + 1);
@@ -366,13 +367,15 @@ TEST_F(SelectionRunTest, AFailureAtEachStepIsToldAndOnlyTheCalculationStepsEndTh
 }
 
 // A field that names a row's device, cone or float cannot be read (the core could not ask
-// its database): the run ends with that read's one box and no row, so no order gets ids the
-// device database never held.
+// its database), or the device's preference (the core no longer finds the row's device in its
+// tables): the run ends with that read's one box and no row, so no order gets ids the device
+// database never held and no preferred device is hidden as one not preferred.
 TEST_F(SelectionRunTest, ARowWhoseDeviceCannotBeNamedEndsTheRun)
 {
     SetWater(2000.0);
     TickFamily("MA25*", "Metall", 2);
-    for (const char* field : {"DeviceTypeDbId", "ConeName", "ConeSizeDbId", "FloatName", "FloatMaterialName"}) {
+    for (const char* field :
+         {"DeviceTypeDbId", "ConeName", "ConeSizeDbId", "FloatName", "FloatMaterialName", "Preferred"}) {
         SCOPED_TRACE(field);
         m_core.ClearSwitches();
         m_core.RefuseVariable("GetResultVariable", field, E_FAIL);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "CoreConnection.h"
+#include "CoreModuleState.h"
 #include "DataLink.h"
 #include "DatabaseConnection.h"
 #include "DeviceDatabaseSettings.h"
@@ -128,7 +129,7 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
         HRESULT result;
         QStringList calls;
     } runs[] = {
-        {{core}, S_OK, S_OK, {"GetResultVariable"}},
+        {{core}, S_OK, S_OK, {"GetResultVariable", "GetDatabaseStatus"}},
         // The core's database is another state than the program's: it stays so.
         {{other, other, other, other},
          S_OK,
@@ -136,9 +137,12 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenItsTablesAreOfAnotherRevision)
          {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "UpdateDatabase",
           "GetResultVariable", "GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
         // The program read a state the core does not have yet, then the one the core loaded.
-        {{other, core}, S_OK, S_OK, {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable"}},
+        {{other, core},
+         S_OK,
+         S_OK,
+         {"GetResultVariable", "UpdateDatabase", "GetResultVariable", "GetResultVariable", "GetDatabaseStatus"}},
         {{other}, E_ABORT, E_ABORT, {"GetResultVariable", "UpdateDatabase"}},
-        {{core}, S_OK, S_OK, {"GetResultVariable"}},
+        {{core}, S_OK, S_OK, {"GetResultVariable", "GetDatabaseStatus"}},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(&run - runs);
@@ -373,3 +377,39 @@ TEST(CoreConnectionTest, AnotherClientsReloadIsFollowed)
 }
 
 } // namespace
+
+// Another client's reload failed (a lock another session held on the device database): the
+// core keeps the revision it read and has no tables. The program's next run has the core load
+// them instead of taking the revision for tables of its state, and fails while they cannot be
+// loaded.
+TEST(CoreConnectionTest, TheCoreReloadsWhenAnotherClientsReloadLeftItWithoutTables)
+{
+    CFakeCore fake;
+    CFakeCoreCreator creator(fake);
+    CCoreConnection connection(creator);
+    ASSERT_TRUE(connection.Connect(kFolder));
+    const QString revision = connection.DbVersionText();
+    const auto program = [&] { return std::optional(DatabaseStateName{revision, "A"}); };
+    ASSERT_EQ(connection.FollowDatabase(program), S_OK);
+    const auto failedReload = [] {
+        CCoreModuleState& state = CCoreModuleState::Instance();
+        ASSERT_TRUE(state.BeginUpdate());
+        state.EndUpdate(false);
+    };
+    const auto tablesLoaded = [&connection] {
+        Variant var;
+        return connection.Core()->GetDatabaseStatus(var) == S_OK && var.i4() == 1;
+    };
+
+    failedReload();
+    fake.ClearCalls();
+    EXPECT_EQ(connection.FollowDatabase(program), S_OK);
+    EXPECT_TRUE(fake.CallNames().contains("UpdateDatabase")) << fake.CallNames().join(' ').toStdString();
+    EXPECT_TRUE(tablesLoaded());
+
+    failedReload();
+    fake.RefuseOperation("UpdateDatabase", CORE_E_DATABASE_INCOMPLETE, CFakeCore::Times::Once);
+    EXPECT_EQ(connection.FollowDatabase(program), CORE_E_DATABASE_INCOMPLETE) << "no run without tables";
+    EXPECT_EQ(connection.FollowDatabase(program), S_OK);
+    EXPECT_TRUE(tablesLoaded());
+}

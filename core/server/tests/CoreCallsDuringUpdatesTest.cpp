@@ -8,14 +8,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include "CalibrationCallSequence.h"
 #include "CoreBusContract.h"
+#include "CoreCheck.h"
 #include "CoreClient.h"
 #include "CoreConnection.h"
+#include "CoreRegistration.h"
+#include "DataLink.h"
 #include "PrivateBus.h"
 #include "Process.h"
 #include "Registry.h"
@@ -355,7 +361,83 @@ TEST_F(CoreCallsDuringUpdatesTest, ARefusedCreationRegistersNothingAndNamesTheCo
     Variant var;
     EXPECT_EQ(held.front()->ClearResults(var), S_OK);
 
+    // The installation check neither (nor unregisters the installed core afterwards): it
+    // prints the core's reason.
+    const QString appIdKey = "AppID\\" + CCoreRegistration::AppId;
+    ASSERT_TRUE(CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey));
+    QString printed;
+    QTextStream out(&printed);
+    EXPECT_EQ(CCoreCheck(creator, out).Run(m_installation.Path(), 201), CCoreCheck::NoCore);
+    EXPECT_TRUE(printed.contains(creator.RefusalReason())) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("registering")) << printed.toStdString();
+    EXPECT_TRUE(CRegistry::KeyExists(RegistryRoot::ClassesRoot, appIdKey)) << "the core stays registered";
+    EXPECT_EQ(m_bus.OwnerProcess(CoreBus::ServiceName), pid) << "the core runs on";
+    EXPECT_EQ(held.front()->ClearResults(var), S_OK);
+
     held.pop_back();
     EXPECT_TRUE(connection.Connect(m_installation.Path())) << "served once the client holds fewer";
     EXPECT_FALSE(connection.HasRegisteredCore());
+}
+
+// Another session holds the device table locked on the server (a maintenance transaction): a
+// client's reload fails there and leaves the core with the revision it read and no tables. The
+// next run of a program does not take that revision for tables of its state: it has the core
+// load them, fails while the lock holds, and goes on once it ended.
+TEST_F(CoreCallsDuringUpdatesTest, ARunAfterAnotherClientsFailedReloadLoadsTheTablesOrFails)
+{
+    CTestServerDatabase server;
+    if (server.IsServerMissing())
+        GTEST_SKIP() << server.Error().toStdString();
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const QString link = m_installation.File("OSR32DB.udl");
+    ASSERT_EQ(server.LoadSampleDatabases(link), QString());
+    QString connectionString;
+    ASSERT_EQ(CDataLink::ReadFile(link, &connectionString), S_OK);
+    // A lock ends a statement after half the link's time.
+    ASSERT_TRUE(CDataLink::WriteFile(link, connectionString + "Connect Timeout=2;"));
+    InstallWith(QFileInfo(kCoreProgramToInstall).absolutePath() + "/OSR32DB.mdb");
+
+    CCoreClientCreator creator(m_bus.Connect());
+    CCoreConnection connection(creator);
+    ASSERT_TRUE(connection.Connect(m_installation.Path()));
+    const QString revision = connection.DbVersionText();
+    ASSERT_NE(revision, "?");
+    const auto program = [&revision] { return std::optional(DatabaseStateName{revision, {}}); };
+    ASSERT_EQ(connection.FollowDatabase(program), S_OK);
+    const auto tablesLoaded = [&connection] {
+        Variant var;
+        return connection.Core()->GetDatabaseStatus(var) == S_OK && var.i4() == 1;
+    };
+    ASSERT_TRUE(tablesLoaded());
+
+    CDatabaseConnection holder;
+    ASSERT_EQ(CDataLink::Open(server.ConnectionString(), holder), S_OK);
+    for (const char* statement : {"BEGIN", "LOCK TABLE osr32db.osr_device_data IN ACCESS EXCLUSIVE MODE"}) {
+        QSqlQuery query(holder.Database());
+        ASSERT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+    }
+    CoreClient other(m_bus.Connect());
+    ASSERT_TRUE(other.Create());
+    Variant var;
+    ASSERT_EQ(other.UpdateDatabase(var), CORE_E_DATABASE_INCOMPLETE);
+    ASSERT_EQ(connection.DbVersionText(), revision);
+    // The point sequence's calculations meanwhile fail instead of answering a row of no device
+    // (and then its Alpha/M and preference as 0).
+    SetHotWater(*connection.Core());
+    EXPECT_EQ(connection.Core()->CalculateSingleDevice(201, 0, var), CORE_E_DATABASE_INCOMPLETE);
+    var = Variant::FromString(QStringLiteral("delta"));
+    EXPECT_EQ(connection.Core()->CalculateSingleFlow(201, 40.0, var), CORE_E_DATABASE_INCOMPLETE);
+    EXPECT_EQ(connection.FollowDatabase(program), CORE_E_DATABASE_INCOMPLETE) << "no run without tables";
+    {
+        QSqlQuery query(holder.Database());
+        ASSERT_TRUE(query.exec("ROLLBACK")) << query.lastError().text().toStdString();
+    }
+
+    EXPECT_EQ(connection.FollowDatabase(program), S_OK);
+    EXPECT_TRUE(tablesLoaded());
+    EXPECT_EQ(connection.DbVersionText(), revision);
+    const PointAnswers answers = CalculatePoint(*connection.Core(), 201, 500.0);
+    EXPECT_EQ(answers.failure, S_OK);
+    EXPECT_GT(answers.alphaM, 0.0);
+    EXPECT_NE(answers.correctedFlow, 500.0);
 }

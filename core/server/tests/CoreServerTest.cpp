@@ -841,13 +841,11 @@ TEST_F(CoreServerTest, AServerThatStopsAnswersWithinTheBoundAndTheCoreServesItsO
             ASSERT_EQ(second.GetDatabaseStatus(status), S_OK);
         } while (status.i4() != 0 && !updateAnswered);
         // The other client is answered while the update still waits for the server; its
-        // calculation waits for the update and then finds the tables not loaded.
+        // calculation waits for the update, finds the tables not loaded and fails.
         EXPECT_EQ(second.InitCalculation(var), S_OK);
         EXPECT_EQ(second.GetActiveCalculationsCount(var), S_OK);
         EXPECT_FALSE(updateAnswered) << "the other client waited for the update";
-        EXPECT_EQ(second.CalculateSingleDevice(201, 0, var), S_OK);
-        EXPECT_EQ(second.GetResultVariable(0, "ErrorCode", var), S_OK);
-        EXPECT_EQ(var.i4(), 1);
+        EXPECT_EQ(second.CalculateSingleDevice(201, 0, var), CORE_E_DATABASE_INCOMPLETE);
         waiting.join();
         EXPECT_EQ(update, CORE_E_DATABASE_INCOMPLETE);
         EXPECT_EQ(second.GetDatabaseStatus(status), S_OK);
