@@ -2695,3 +2695,182 @@ TEST_F(PageScaleScaleTest, AScaleShownForAConversionWithoutAReadingOfItsRunGoesN
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
     EXPECT_EQ(PointColumn(1), Rows({"100,0", "60,0", "20,0"}));
 }
+
+// A text or an SKT value typed into a cell whose editor is still open when the user goes on
+// (another page, the next scale, an output, saving) is what that step works on.
+TEST_F(PageScaleScaleTest, ACellStillBeingEditedGoesToTheScaleBeforeTheNextStep)
+{
+    // Typed into the cell, the editor left open.
+    const auto typeOpen = [](CGridCtrl* grid, int row, int column, const QString& text) {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+    };
+    const auto typeTag = [&] {
+        CGridCtrl* fields = Page().FieldsGrid();
+        typeOpen(fields, RowOf(fields, QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 77"));
+    };
+    const auto tagOfFirstScale = [this] {
+        const auto& texts = Water().Scales[0].Variables;
+        return texts.count("TAG_NO") ? texts.at("TAG_NO").Value : std::string("-");
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> check;
+    } cases[] = {
+        {"the order page shown",
+         [&] {
+             typeTag();
+             ClickCommand(kOrderPage);
+             EXPECT_EQ(tagOfFirstScale(), "FI 77");
+             ClickCommand(kScalePage);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77");
+         }},
+        {"the next scale and back",
+         [&] {
+             typeTag();
+             Click(CPageScaleScale::IDC_NEXT_SCALE);
+             ASSERT_EQ(Editor().ActScaleSeries(), 1);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77") << "the later scale follows the first";
+             Click(CPageScaleScale::IDC_PREV_SCALE);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77");
+             EXPECT_EQ(tagOfFirstScale(), "FI 77");
+         }},
+        {"put out",
+         [&] {
+             typeTag();
+             const Output output = PutOut(QStringLiteral("open-cell"));
+             EXPECT_TRUE(output.laser.contains(QStringLiteral("FI 77"))) << output.laser.join('|').toStdString();
+             EXPECT_TRUE(output.paper.contains(QStringLiteral("FI 77")));
+         }},
+        {"an SKT value put out",
+         [&] {
+             for (int row = 0; row < 4; ++row)
+                 TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+             typeOpen(Page().PointGrid(), 4, 1, QStringLiteral("97"));
+             const Output output = PutOut(QStringLiteral("open-skt"));
+             EXPECT_FALSE(output.laser.isEmpty());
+             EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{10, 20, 30, 40, 97}));
+         }},
+        {"the order saved from the menu",
+         [&] {
+             typeTag();
+             const QString path = ProgramFolder() + "open-cell.xml";
+             m_notifier.fileAnswers.push_back(path);
+             TriggerMenu(ID_FILE_SAVE);
+             COrderDocument saved;
+             ASSERT_TRUE(saved.LoadXml(path));
+             EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "TAG_NO"), "FI 77");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartManualSeries(QStringLiteral("2"));
+        ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+        for (int row = 0; row < 5; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+        c.check();
+    }
+}
+
+// A text of no conversion is the scale's in either mode: the one typed last shows in both. A
+// text typed as what gives the field gives it now follows that again: the order corrected
+// later, the first scale's text changed later, shows.
+TEST_F(PageScaleScaleTest, TheTextTypedLastShowsAndATextTypedAsGivenFollowsAgain)
+{
+    StartManualSeries(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("nur Skala"));
+    CGridCtrl* fields = Page().FieldsGrid();
+    const auto field = [&](const char* name, const char* text) {
+        TypeIntoCell(fields, RowOf(fields, QString::fromLatin1(name)), 2, QString::fromLatin1(text));
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromLatin1(name));
+    };
+    const auto correctOrder = [this](const char* tag) {
+        ClickCommand(kOrderPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QString::fromLatin1(tag));
+        ClickCommand(kScalePage);
+    };
+    field("TAG_NO", "FI 7");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+    field("TAG_NO", "FI 8");
+    conversion1("nur Skala");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 8") << "typed last, beside the conversion";
+
+    // Typed back to the order's text, in either mode: the scale follows the order again.
+    field("TAG_NO", "FI 101");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 101");
+    correctOrder("FI 202");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 202");
+    conversion1("nur Skala");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 202");
+    // Emptied, then typed as the order has it.
+    field("TAG_NO", "");
+    EXPECT_EQ(Variable("TAG_NO"), "");
+    field("TAG_NO", "FI 202");
+    correctOrder("FI 303");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 303");
+    EXPECT_EQ(Water().Scales[0].Variables.count("TAG_NO") + Water().Scales[0].OwnVariables.count("TAG_NO"), 0u);
+
+    // A later scale typed as the first scale's text follows the first one's later text.
+    conversion1("Wasser 20 C");
+    field("TAG_NO", "FI 7");
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+    field("TAG_NO", "FI 9");
+    field("TAG_NO", "FI 7");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    field("TAG_NO", "FI 8");
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 8");
+
+    // A medium typed as the conversion gives it follows the conversion.
+    field("MEDIUM", "Wasser-X");
+    field("MEDIUM", "Wasser");
+    CopyFixedText(Water().Media[0].Name, "Wasser 2");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser 2");
+
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("typed-as-given.xml"));
+    ASSERT_EQ(saved.CalculationCount(), 2);
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "TAG_NO"), "FI 8");
+    const ScaleSeriesEntry& later = saved.Calculations[0].Scales[1];
+    for (const auto* texts : {&later.Variables, &later.OwnVariables})
+        for (const char* name : {"TAG_NO", "MEDIUM"})
+            EXPECT_EQ(texts->count(name), 0u) << name << ": kept nowhere";
+}
+
+// An "Arc" scale of its own in the series of the air conversion shows the air's texts on both
+// blocks while its second block has no conversion of its own.
+TEST_F(PageScaleScaleTest, AScaleOfItsOwnShowsItsSeriesConversionOnBothBlocks)
+{
+    COrderDocument order = TestOrder();
+    order.CurrentCalculation = 1;
+    Start(order);
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Arc"), QStringLiteral("nur Skala"));
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM2")), QStringLiteral("Nm³/h"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
+    // Its own again: the second block keeps the conversion chosen for it.
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
+}
