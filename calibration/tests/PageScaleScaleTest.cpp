@@ -2874,3 +2874,89 @@ TEST_F(PageScaleScaleTest, AScaleOfItsOwnShowsItsSeriesConversionOnBothBlocks)
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
     EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
 }
+
+
+// An order of the earlier layout with two scales, opened, changed and saved three times, then
+// opened and saved once more: each scale keeps one text per field typed and one reading per run,
+// and a round without a change writes the scales as the round before did.
+TEST_F(PageScaleScaleTest, ThreeRoundsOfOpenChangeAndSaveDoubleNothing)
+{
+    COrderDocument order = OrderWithOil();
+    ScaleSeriesEntry first;
+    ScaleSeriesEntry::Init(&first);
+    CopyFixedText(first.ScaleDefinitionFile, "Horizontal");
+    first.Data[0].Calculation = 0;
+    first.Data[0].Subdivisions = 1;
+    first.Data[0].Q = {400, 800, 1200};
+    first.Data[0].Skt = {10, 20, 30};
+    first.Variables = {{"TYPE", ScaleText{"RA 99", false}},    {"KOM_NO", ScaleText{"6/4711.001", false}},
+                       {"TAG_NO", ScaleText{"FI 101", false}}, {"MEDIUM", ScaleText{"Wasser", false}},
+                       {"YEAR", ScaleText{"2019", false}},     {"FLOW_DIM", ScaleText{"l/h", false}}};
+    ScaleSeriesEntry second = first;
+    second.Variables["KOM_NO"] = ScaleText{"6/4711.002", false};
+    second.Variables["TAG_NO"] = ScaleText{"", false};
+    order.Calculations[0].Scales = {first, second};
+    ASSERT_TRUE(order.SaveXml(ProgramFolder() + "round-0.xml", false));
+    QByteArray text = m_programFolder.Read(QStringLiteral("round-0.xml"));
+    text.replace("<ownvariables />", "");
+    text.replace(" typed=\"1\"", "");
+    m_programFolder.Write(QStringLiteral("round-0.xml"), text);
+
+    const auto readSkt = [this](int factor) {
+        for (int row = 0; row < 5; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(factor * (row + 1)));
+    };
+    const auto field = [this](const char* name, const char* value) {
+        TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QString::fromLatin1(name)), 2,
+                     QString::fromLatin1(value));
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromLatin1(name));
+    };
+    const std::function<void()> changes[] = {
+        [&] {
+            field("MEDIUM", "Wasser-X");
+            readSkt(10);
+            Click(CPageScaleScale::IDC_NEXT_SCALE);
+            readSkt(11);
+        },
+        [&] {
+            conversion1("nur Skala");
+            field("TAG_NO", "FI 5");
+        },
+        [&] { conversion1("Wasser 20 C"); },
+        [] {},
+    };
+    ASSERT_TRUE(StartMainWindow());
+    QByteArray scales[5];
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(App().LoadOrderFile(ProgramFolder() + QStringLiteral("round-%1.xml").arg(round - 1)));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+        ASSERT_EQ(Editor().ActScaleSeries(), 0);
+        changes[round - 1]();
+        ClickCommand(kOrderPage);
+        const QString name = QStringLiteral("round-%1.xml").arg(round);
+        m_notifier.fileAnswers.push_back(ProgramFolder() + name);
+        TriggerMenu(ID_FILE_SAVE);
+        const QByteArray saved = m_programFolder.Read(name);
+        scales[round] = saved.mid(saved.indexOf("<scales>"), saved.indexOf("</scales>") - saved.indexOf("<scales>"));
+        EXPECT_EQ(scales[round].count("<point "), 10) << scales[round].toStdString();
+        EXPECT_EQ(scales[round].count("<sktrun "), round == 2 ? 1 : 0) << scales[round].toStdString();
+        COrderDocument reopened;
+        ASSERT_TRUE(reopened.LoadXml(ProgramFolder() + name));
+        ASSERT_EQ(reopened.Calculations[0].ScaleCount(), 2);
+        const ScaleSeriesEntry& one = reopened.Calculations[0].Scales[0];
+        const ScaleSeriesEntry& two = reopened.Calculations[0].Scales[1];
+        EXPECT_EQ(one.Variables, (std::map<std::string, ScaleText>{{"MEDIUM", ScaleText{"Wasser-X", true, 0}}}));
+        const std::map<std::string, ScaleText> own =
+            round >= 2 ? std::map<std::string, ScaleText>{{"TAG_NO", ScaleText{"FI 5", true, -1}}}
+                       : std::map<std::string, ScaleText>{};
+        EXPECT_EQ(one.OwnVariables, own);
+        EXPECT_TRUE(two.Variables.empty() && two.OwnVariables.empty());
+        EXPECT_EQ(one.Year, "2019");
+        EXPECT_EQ(two.Year, "2019");
+    }
+    EXPECT_EQ(scales[4], scales[3]);
+}
