@@ -383,7 +383,7 @@ void CScaleEditor::ShowEntryTexts()
     for (const std::string& name : names)
         m_scale.SetVariable(name, ShownText(name, given, entry, first));
     // The year the scale was made; a scale not stored yet is made now.
-    m_scale.SetVariable("YEAR", entry && !entry->Year.empty() ? entry->Year : std::to_string(Today().year()));
+    m_scale.SetVariable("YEAR", entry && entry->Year ? *entry->Year : std::to_string(Today().year()));
     Changed(PART_FIELDS | PART_VIEW);
 }
 

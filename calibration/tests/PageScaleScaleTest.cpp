@@ -2875,7 +2875,6 @@ TEST_F(PageScaleScaleTest, AScaleOfItsOwnShowsItsSeriesConversionOnBothBlocks)
     EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
 }
 
-
 // An order of the earlier layout with two scales, opened, changed and saved three times, then
 // opened and saved once more: each scale keeps one text per field typed and one reading per run,
 // and a round without a change writes the scales as the round before did.
@@ -2959,4 +2958,39 @@ TEST_F(PageScaleScaleTest, ThreeRoundsOfOpenChangeAndSaveDoubleNothing)
         EXPECT_EQ(two.Year, "2019");
     }
     EXPECT_EQ(scales[4], scales[3]);
+}
+
+// The year emptied by the user is an empty text wherever the scale goes: on the plate, in the
+// order file and after the page was left or the order opened again, not the year of that day.
+TEST_F(PageScaleScaleTest, AnEmptiedYearStaysEmpty)
+{
+    Start();
+    CalculateTenPercentSteps();
+    Editor().Today = [] { return QDate(2026, 11, 30); };
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Arc"), QStringLiteral("Wasser 20 C"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+    for (int row = 0; row < 10; ++row) {
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+        TypeIntoCell(Page().PointGrid(), row, 3, QString::number(10 * (row + 1)));
+    }
+    EXPECT_EQ(Variable("YEAR"), "2026");
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), "YEAR"), 2, "");
+    EXPECT_EQ(Variable("YEAR"), "");
+    Editor().Today = [] { return QDate(2027, 1, 2); };
+    ClickCommand(kOrderPage);
+    ClickCommand(kScalePage);
+    EXPECT_EQ(Variable("YEAR"), "") << "left and shown again";
+    const COrderDocument saved = SaveAndReload(QStringLiteral("year.xml"));
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Year, std::optional<std::string>(""));
+    ASSERT_TRUE(App().LoadOrderFile(ProgramFolder() + "year.xml"));
+    ProcessEvents();
+    ClickCommand(kScalePage);
+    EXPECT_EQ(Variable("YEAR"), "") << "opened again";
+    const Output output = PutOut(QStringLiteral("year"));
+    EXPECT_FALSE(output.laser.isEmpty());
+    for (const QString& year : {QStringLiteral("2026"), QStringLiteral("2027")}) {
+        EXPECT_FALSE(output.laser.contains(year));
+        EXPECT_FALSE(output.paper.contains(year));
+    }
 }
