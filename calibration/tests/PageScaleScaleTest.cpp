@@ -2759,6 +2759,15 @@ TEST_F(PageScaleScaleTest, ACellStillBeingEditedGoesToTheScaleBeforeTheNextStep)
              EXPECT_FALSE(output.laser.isEmpty());
              EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{10, 20, 30, 40, 97}));
          }},
+        {"another conversion chosen",
+         [&] {
+             CGridCtrl* fields = Page().FieldsGrid();
+             typeOpen(fields, RowOf(fields, QStringLiteral("MEDIUM")), 2, QStringLiteral("Wasser-X"));
+             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+             EXPECT_EQ(Variable("MEDIUM"), "Luft");
+             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Wasser 20 C"));
+             EXPECT_EQ(Variable("MEDIUM"), "Wasser-X") << "typed beside the conversion it was typed at";
+         }},
         {"the order saved from the menu",
          [&] {
              typeTag();
