@@ -4,6 +4,7 @@
 // arrays (FixedText.h); containers own their contents, so copies are deep.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,8 +209,9 @@ struct ScaleSeriesEntry
     // The texts kept for the scale while it is its own ("nur Skala"), by name. Those of a field
     // that depends on a conversion never show beside one.
     std::map<std::string, ScaleText> OwnVariables;
-    // "YEAR": when the scale was made; empty for a scale not shown yet.
-    std::string Year;
+    // "YEAR": when the scale was made, an empty text where the user emptied the field; none for a
+    // scale not shown yet.
+    std::optional<std::string> Year;
     ScaleData Data[2];
 
     // Empty file name and variables; both slots without conversion and subdivisions (-1).

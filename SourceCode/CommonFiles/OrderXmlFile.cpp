@@ -353,8 +353,8 @@ void WriteScales(TiXmlElement* calculation, const COrderDocument& document, cons
         SetXmlField(scale, "scaledefinitionfile", entry.ScaleDefinitionFile);
         std::map<std::string, ScaleText> texts = entry.Variables;
         // The year the scale was made is the scale's; every reader finds it among its texts.
-        if (!entry.Year.empty())
-            texts["YEAR"] = ScaleText{entry.Year};
+        if (entry.Year)
+            texts["YEAR"] = ScaleText{*entry.Year};
         WriteVariables(AddXmlElement(scale, "scalevariables"), texts);
         const bool ownScale = ScaleBlockConversion(document, owner, index, 0) < 0;
         for (int slot = 0; slot < 2; ++slot) {

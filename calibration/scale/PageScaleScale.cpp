@@ -1,6 +1,7 @@
 #include "PageScaleScale.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -275,11 +276,15 @@ LRESULT CPageScaleScale::getData()
     return 0;
 }
 
+void CPageScaleScale::TakeGridEdits()
+{
+    for (CGridCtrl* grid : {m_pointGrid, m_fieldsGrid, m_propertiesGrid})
+        grid->EndEditing();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void CPageScaleScale::Store(bool hidden)
 {
-    m_pointGrid->EndEditing();
-    m_fieldsGrid->EndEditing();
-    m_propertiesGrid->EndEditing();
     // Only a page that goes from the screen lets go of its scale; one that stays (the
     // order is saved or printed from it) goes on showing what it stored.
     if (hidden)

@@ -72,13 +72,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs an editor step, then shows its changes.
+    // Runs an editor step, then shows its changes. What the user typed into a grid goes to the
+    // editor first, also a cell still being edited: no step works on what the cell showed before.
     template <typename Step>
     void Run(Step step)
     {
+        TakeGridEdits();
         step();
         Sync();
     }
+    // Closes the grids' cell editors and hands their edits, queued until the editor has
+    // closed, to the editor now.
+    void TakeGridEdits();
     // Stores the shown scale; hidden: the page goes from the screen afterwards.
     void Store(bool hidden);
     void CreateControls();

@@ -339,42 +339,52 @@ void CScaleEditor::ShowEntryPoints()
     Changed(PART_POINTS);
 }
 
+const ScaleSeriesEntry* CScaleEditor::LaterScalesFirst()
+{
+    const CalculationRecord* conversion = BoundConversion();
+    return CurrentEntry() && m_actScaleSeries > 0 && conversion && conversion->ScaleCount() > 0 ? &conversion->Scales[0]
+                                                                                                : nullptr;
+}
+
+std::string CScaleEditor::ShownText(const std::string& name, const std::map<std::string, std::string>& given,
+                                    const ScaleSeriesEntry* entry, const ScaleSeriesEntry* first) const
+{
+    // A later scale follows the texts typed for the first one, apart from those of its own
+    // position and readings.
+    const auto followsFirst = [&name] {
+        return name != "KOM_NO" && !(name.size() > 7 && name.compare(0, 3, "_RP") == 0) &&
+               !(name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0);
+    };
+    // The rest-point labels say what generation gives them until a text is typed for them.
+    std::string shown = name == "RP1" || name == "RP2" ? std::string("RP") : std::string();
+    const auto text = given.find(name);
+    const bool orderGives = text != given.end() && !text->second.empty();
+    if (text != given.end())
+        shown = text->second;
+    const ScaleText* kept = entry ? KeptText(*entry, name) : nullptr;
+    if (!kept && first && followsFirst())
+        kept = KeptText(*first, name);
+    if (kept && (kept->Typed || !orderGives))
+        shown = kept->Value;
+    return shown;
+}
+
 void CScaleEditor::ShowEntryTexts()
 {
     const std::map<std::string, std::string> given = GivenTexts();
     ScaleSeriesEntry* entry = CurrentEntry();
     if (entry)
         SettleKeptTexts(*entry, given);
-    // A later scale follows the texts typed for the first one, apart from those of its own
-    // position and readings.
-    const CalculationRecord* conversion = BoundConversion();
-    const ScaleSeriesEntry* first =
-        entry && m_actScaleSeries > 0 && conversion && conversion->ScaleCount() > 0 ? &conversion->Scales[0] : nullptr;
-    const auto followsFirst = [](const std::string& name) {
-        return name != "KOM_NO" && !(name.size() > 7 && name.compare(0, 3, "_RP") == 0) &&
-               !(name.size() >= 5 && name.compare(name.size() - 5, 5, "_SKT_") == 0);
-    };
+    const ScaleSeriesEntry* first = LaterScalesFirst();
     std::vector<std::string> names;
     for (const ScaleVariable& variable : m_scale.Variables())
         if (!variable.name.empty() && variable.name != "YEAR" && !IsFlowMark(variable.name))
             names.push_back(variable.name);
-    for (const std::string& name : names) {
-        // Nothing another scale or mode showed stays; the rest-point labels say what
-        // generation gives them until a text is typed for them.
-        std::string shown = name == "RP1" || name == "RP2" ? std::string("RP") : std::string();
-        const auto text = given.find(name);
-        const bool orderGives = text != given.end() && !text->second.empty();
-        if (text != given.end())
-            shown = text->second;
-        const ScaleText* kept = entry ? KeptText(*entry, name) : nullptr;
-        if (!kept && first && followsFirst(name))
-            kept = KeptText(*first, name);
-        if (kept && (kept->Typed || !orderGives))
-            shown = kept->Value;
-        m_scale.SetVariable(name, shown);
-    }
+    // Nothing another scale or mode showed stays.
+    for (const std::string& name : names)
+        m_scale.SetVariable(name, ShownText(name, given, entry, first));
     // The year the scale was made; a scale not stored yet is made now.
-    m_scale.SetVariable("YEAR", entry && !entry->Year.empty() ? entry->Year : std::to_string(Today().year()));
+    m_scale.SetVariable("YEAR", entry && entry->Year ? *entry->Year : std::to_string(Today().year()));
     Changed(PART_FIELDS | PART_VIEW);
 }
 

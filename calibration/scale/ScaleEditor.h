@@ -268,6 +268,12 @@ private:
     // (an emptied field too); else, on a later scale, one typed for the first scale; else what
     // the order gives now; else a copy of the earlier layout. YEAR is when the scale was made.
     void ShowEntryTexts();
+    // The text a field shows: the one the entry keeps for it (none: null), else what follows
+    // the first scale (first: null on the first scale), the order and the conversions.
+    std::string ShownText(const std::string& name, const std::map<std::string, std::string>& given,
+                          const ScaleSeriesEntry* entry, const ScaleSeriesEntry* first) const;
+    // The first scale of the series while a later one is shown; else null.
+    const ScaleSeriesEntry* LaterScalesFirst();
     // The scale shows no conversion: its points and texts are its own.
     bool OwnScale() const { return !FillsFromConversions(); }
     // The definition has the block (0, 1) to graduate.

@@ -179,11 +179,22 @@ void CScaleEditor::OnFieldEdited(int row)
         return;
     }
     // Typed, an emptied field too, for the mode shown; a text of a field that depends on a
-    // conversion, for the conversion shown.
+    // conversion, for the conversion shown. A text of no conversion is the scale's in either
+    // mode: the one typed last shows in both.
     const bool own = OwnScale();
     const int block = ScaleTextBlock(name);
-    (own ? entry->OwnVariables : entry->Variables)[name] =
-        ScaleText{value, true, !own && block >= 0 ? BlockConversion(block) : -1};
+    std::map<std::string, ScaleText>& texts = own ? entry->OwnVariables : entry->Variables;
+    if (block < 0) {
+        entry->Variables.erase(name);
+        entry->OwnVariables.erase(name);
+    } else if (KeptText(*entry, name)) {
+        texts.erase(name);
+    }
+    // Typed as what gives the field now gives it: the field follows that again, also when the
+    // order or the conversion changes later.
+    if (value == ShownText(name, GivenTexts(), nullptr, LaterScalesFirst()))
+        return;
+    texts[name] = ScaleText{value, true, !own && block >= 0 ? BlockConversion(block) : -1};
 }
 
 void CScaleEditor::FillLayerGrid()

@@ -107,7 +107,13 @@ std::map<std::string, std::string> CScaleEditor::GivenTexts()
     const int first = fromConversions ? m_conversion1 : m_bound;
     if (!IsConversionIndex(first))
         return given;
-    const int secondIndex = fromConversions || IsConversionIndex(m_conversion2) ? m_conversion2 : m_bound;
+    // Its second block, through the conversion chosen for it before, else the same one; the
+    // page's conversion 2 stands for the first conversion while none is chosen.
+    int secondIndex = m_conversion2;
+    if (!fromConversions) {
+        const ScaleSeriesEntry* entry = CurrentEntry();
+        secondIndex = entry && IsConversionIndex(entry->Data[1].Calculation) ? entry->Data[1].Calculation : m_bound;
+    }
     // The device texts of the databases installed now, as the printed report reads them: an
     // update may have replaced them.
     FollowInstalledDatabases();

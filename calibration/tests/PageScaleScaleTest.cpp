@@ -2822,3 +2822,311 @@ TEST_F(PageScaleScaleTest, AScaleShownForAConversionWithoutAReadingOfItsRunGoesN
     PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
     EXPECT_EQ(PointColumn(1), Rows({"100,0", "60,0", "20,0"}));
 }
+
+// A text or an SKT value typed into a cell whose editor is still open when the user goes on
+// (another page, the next scale, an output, saving) is what that step works on.
+TEST_F(PageScaleScaleTest, ACellStillBeingEditedGoesToTheScaleBeforeTheNextStep)
+{
+    // Typed into the cell, the editor left open.
+    const auto typeOpen = [](CGridCtrl* grid, int row, int column, const QString& text) {
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<CGridCellEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+    };
+    const auto typeTag = [&] {
+        CGridCtrl* fields = Page().FieldsGrid();
+        typeOpen(fields, RowOf(fields, QStringLiteral("TAG_NO")), 2, QStringLiteral("FI 77"));
+    };
+    const auto tagOfFirstScale = [this] {
+        const auto& texts = Water().Scales[0].Variables;
+        return texts.count("TAG_NO") ? texts.at("TAG_NO").Value : std::string("-");
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> check;
+    } cases[] = {
+        {"the order page shown",
+         [&] {
+             typeTag();
+             ClickCommand(kOrderPage);
+             EXPECT_EQ(tagOfFirstScale(), "FI 77");
+             ClickCommand(kScalePage);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77");
+         }},
+        {"the next scale and back",
+         [&] {
+             typeTag();
+             Click(CPageScaleScale::IDC_NEXT_SCALE);
+             ASSERT_EQ(Editor().ActScaleSeries(), 1);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77") << "the later scale follows the first";
+             Click(CPageScaleScale::IDC_PREV_SCALE);
+             EXPECT_EQ(Variable("TAG_NO"), "FI 77");
+             EXPECT_EQ(tagOfFirstScale(), "FI 77");
+         }},
+        {"put out",
+         [&] {
+             typeTag();
+             const Output output = PutOut(QStringLiteral("open-cell"));
+             EXPECT_TRUE(output.laser.contains(QStringLiteral("FI 77"))) << output.laser.join('|').toStdString();
+             EXPECT_TRUE(output.paper.contains(QStringLiteral("FI 77")));
+         }},
+        {"an SKT value put out",
+         [&] {
+             for (int row = 0; row < 4; ++row)
+                 TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+             typeOpen(Page().PointGrid(), 4, 1, QStringLiteral("97"));
+             const Output output = PutOut(QStringLiteral("open-skt"));
+             EXPECT_FALSE(output.laser.isEmpty());
+             EXPECT_EQ(Water().Scales[0].Data[0].Skt, (std::vector<double>{10, 20, 30, 40, 97}));
+         }},
+        {"another conversion chosen",
+         [&] {
+             CGridCtrl* fields = Page().FieldsGrid();
+             typeOpen(fields, RowOf(fields, QStringLiteral("MEDIUM")), 2, QStringLiteral("Wasser-X"));
+             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+             EXPECT_EQ(Variable("MEDIUM"), "Luft");
+             PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Wasser 20 C"));
+             EXPECT_EQ(Variable("MEDIUM"), "Wasser-X") << "typed beside the conversion it was typed at";
+         }},
+        {"the order saved from the menu",
+         [&] {
+             typeTag();
+             const QString path = ProgramFolder() + "open-cell.xml";
+             m_notifier.fileAnswers.push_back(path);
+             TriggerMenu(ID_FILE_SAVE);
+             COrderDocument saved;
+             ASSERT_TRUE(saved.LoadXml(path));
+             EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "TAG_NO"), "FI 77");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartManualSeries(QStringLiteral("2"));
+        ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+        for (int row = 0; row < 5; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+        c.check();
+    }
+}
+
+// A text of no conversion is the scale's in either mode: the one typed last shows in both. A
+// text typed as what gives the field gives it now follows that again: the order corrected
+// later, the first scale's text changed later, shows.
+TEST_F(PageScaleScaleTest, TheTextTypedLastShowsAndATextTypedAsGivenFollowsAgain)
+{
+    StartManualSeries(QStringLiteral("2"));
+    ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("nur Skala"));
+    CGridCtrl* fields = Page().FieldsGrid();
+    const auto field = [&](const char* name, const char* text) {
+        TypeIntoCell(fields, RowOf(fields, QString::fromLatin1(name)), 2, QString::fromLatin1(text));
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromLatin1(name));
+    };
+    const auto correctOrder = [this](const char* tag) {
+        ClickCommand(kOrderPage);
+        TypeInto(Child<QLineEdit>(&Dialog().PageOrder(), CPageOrder::IDC_TAG_NO), QString::fromLatin1(tag));
+        ClickCommand(kScalePage);
+    };
+    field("TAG_NO", "FI 7");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+    field("TAG_NO", "FI 8");
+    conversion1("nur Skala");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 8") << "typed last, beside the conversion";
+
+    // Typed back to the order's text, in either mode: the scale follows the order again.
+    field("TAG_NO", "FI 101");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 101");
+    correctOrder("FI 202");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 202");
+    conversion1("nur Skala");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 202");
+    // Emptied, then typed as the order has it.
+    field("TAG_NO", "");
+    EXPECT_EQ(Variable("TAG_NO"), "");
+    field("TAG_NO", "FI 202");
+    correctOrder("FI 303");
+    EXPECT_EQ(Variable("TAG_NO"), "FI 303");
+    EXPECT_EQ(Water().Scales[0].Variables.count("TAG_NO") + Water().Scales[0].OwnVariables.count("TAG_NO"), 0u);
+
+    // A later scale typed as the first scale's text follows the first one's later text.
+    conversion1("Wasser 20 C");
+    field("TAG_NO", "FI 7");
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    ASSERT_EQ(Editor().ActScaleSeries(), 1);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 7");
+    field("TAG_NO", "FI 9");
+    field("TAG_NO", "FI 7");
+    Click(CPageScaleScale::IDC_PREV_SCALE);
+    field("TAG_NO", "FI 8");
+    Click(CPageScaleScale::IDC_NEXT_SCALE);
+    EXPECT_EQ(Variable("TAG_NO"), "FI 8");
+
+    // A medium typed as the conversion gives it follows the conversion.
+    field("MEDIUM", "Wasser-X");
+    field("MEDIUM", "Wasser");
+    CopyFixedText(Water().Media[0].Name, "Wasser 2");
+    conversion1("Wasser 20 C");
+    EXPECT_EQ(Variable("MEDIUM"), "Wasser 2");
+
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+    const COrderDocument saved = SaveAndReload(QStringLiteral("typed-as-given.xml"));
+    ASSERT_EQ(saved.CalculationCount(), 2);
+    ASSERT_EQ(saved.Calculations[0].ScaleCount(), 2);
+    EXPECT_EQ(VariableOf(saved.Calculations[0].Scales[0], "TAG_NO"), "FI 8");
+    const ScaleSeriesEntry& later = saved.Calculations[0].Scales[1];
+    for (const auto* texts : {&later.Variables, &later.OwnVariables})
+        for (const char* name : {"TAG_NO", "MEDIUM"})
+            EXPECT_EQ(texts->count(name), 0u) << name << ": kept nowhere";
+}
+
+// An "Arc" scale of its own in the series of the air conversion shows the air's texts on both
+// blocks while its second block has no conversion of its own.
+TEST_F(PageScaleScaleTest, AScaleOfItsOwnShowsItsSeriesConversionOnBothBlocks)
+{
+    COrderDocument order = TestOrder();
+    order.CurrentCalculation = 1;
+    Start(order);
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Arc"), QStringLiteral("nur Skala"));
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM")), QStringLiteral("Nm³/h"));
+    EXPECT_EQ(FromCp1252(Variable("FLOW_DIM2")), QStringLiteral("Nm³/h"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("Luft"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+    EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
+    // Its own again: the second block keeps the conversion chosen for it.
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QStringLiteral("nur Skala"));
+    EXPECT_EQ(Variable("FLOW_DIM2"), "l/h");
+}
+
+// An order of the earlier layout with two scales, opened, changed and saved three times, then
+// opened and saved once more: each scale keeps one text per field typed and one reading per run,
+// and a round without a change writes the scales as the round before did.
+TEST_F(PageScaleScaleTest, ThreeRoundsOfOpenChangeAndSaveDoubleNothing)
+{
+    COrderDocument order = OrderWithOil();
+    ScaleSeriesEntry first;
+    ScaleSeriesEntry::Init(&first);
+    CopyFixedText(first.ScaleDefinitionFile, "Horizontal");
+    first.Data[0].Calculation = 0;
+    first.Data[0].Subdivisions = 1;
+    first.Data[0].Q = {400, 800, 1200};
+    first.Data[0].Skt = {10, 20, 30};
+    first.Variables = {{"TYPE", ScaleText{"RA 99", false}},    {"KOM_NO", ScaleText{"6/4711.001", false}},
+                       {"TAG_NO", ScaleText{"FI 101", false}}, {"MEDIUM", ScaleText{"Wasser", false}},
+                       {"YEAR", ScaleText{"2019", false}},     {"FLOW_DIM", ScaleText{"l/h", false}}};
+    ScaleSeriesEntry second = first;
+    second.Variables["KOM_NO"] = ScaleText{"6/4711.002", false};
+    second.Variables["TAG_NO"] = ScaleText{"", false};
+    order.Calculations[0].Scales = {first, second};
+    ASSERT_TRUE(order.SaveXml(ProgramFolder() + "round-0.xml", false));
+    QByteArray text = m_programFolder.Read(QStringLiteral("round-0.xml"));
+    text.replace("<ownvariables />", "");
+    text.replace(" typed=\"1\"", "");
+    m_programFolder.Write(QStringLiteral("round-0.xml"), text);
+
+    const auto readSkt = [this](int factor) {
+        for (int row = 0; row < 5; ++row)
+            TypeIntoCell(Page().PointGrid(), row, 1, QString::number(factor * (row + 1)));
+    };
+    const auto field = [this](const char* name, const char* value) {
+        TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), QString::fromLatin1(name)), 2,
+                     QString::fromLatin1(value));
+    };
+    const auto conversion1 = [this](const char* name) {
+        PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION1), QString::fromLatin1(name));
+    };
+    const std::function<void()> changes[] = {
+        [&] {
+            field("MEDIUM", "Wasser-X");
+            readSkt(10);
+            Click(CPageScaleScale::IDC_NEXT_SCALE);
+            readSkt(11);
+        },
+        [&] {
+            conversion1("nur Skala");
+            field("TAG_NO", "FI 5");
+        },
+        [&] { conversion1("Wasser 20 C"); },
+        [] {},
+    };
+    ASSERT_TRUE(StartMainWindow());
+    QByteArray scales[5];
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(App().LoadOrderFile(ProgramFolder() + QStringLiteral("round-%1.xml").arg(round - 1)));
+        ProcessEvents();
+        ClickCommand(kScalePage);
+        ASSERT_EQ(Editor().ActScaleSeries(), 0);
+        changes[round - 1]();
+        ClickCommand(kOrderPage);
+        const QString name = QStringLiteral("round-%1.xml").arg(round);
+        m_notifier.fileAnswers.push_back(ProgramFolder() + name);
+        TriggerMenu(ID_FILE_SAVE);
+        const QByteArray saved = m_programFolder.Read(name);
+        scales[round] = saved.mid(saved.indexOf("<scales>"), saved.indexOf("</scales>") - saved.indexOf("<scales>"));
+        EXPECT_EQ(scales[round].count("<point "), 10) << scales[round].toStdString();
+        EXPECT_EQ(scales[round].count("<sktrun "), round == 2 ? 1 : 0) << scales[round].toStdString();
+        COrderDocument reopened;
+        ASSERT_TRUE(reopened.LoadXml(ProgramFolder() + name));
+        ASSERT_EQ(reopened.Calculations[0].ScaleCount(), 2);
+        const ScaleSeriesEntry& one = reopened.Calculations[0].Scales[0];
+        const ScaleSeriesEntry& two = reopened.Calculations[0].Scales[1];
+        EXPECT_EQ(one.Variables, (std::map<std::string, ScaleText>{{"MEDIUM", ScaleText{"Wasser-X", true, 0}}}));
+        const std::map<std::string, ScaleText> own =
+            round >= 2 ? std::map<std::string, ScaleText>{{"TAG_NO", ScaleText{"FI 5", true, -1}}}
+                       : std::map<std::string, ScaleText>{};
+        EXPECT_EQ(one.OwnVariables, own);
+        EXPECT_TRUE(two.Variables.empty() && two.OwnVariables.empty());
+        EXPECT_EQ(one.Year, "2019");
+        EXPECT_EQ(two.Year, "2019");
+    }
+    EXPECT_EQ(scales[4], scales[3]);
+}
+
+// The year emptied by the user is an empty text wherever the scale goes: on the plate, in the
+// order file and after the page was left or the order opened again, not the year of that day.
+TEST_F(PageScaleScaleTest, AnEmptiedYearStaysEmpty)
+{
+    Start();
+    CalculateTenPercentSteps();
+    Editor().Today = [] { return QDate(2026, 11, 30); };
+    ShowScalePage();
+    ChooseScale(QStringLiteral("Arc"), QStringLiteral("Wasser 20 C"));
+    PickInList(Control<QComboBox>(CPageScaleScale::IDC_CONVERSION2), QStringLiteral("Wasser 20 C"));
+    for (int row = 0; row < 10; ++row) {
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
+        TypeIntoCell(Page().PointGrid(), row, 3, QString::number(10 * (row + 1)));
+    }
+    EXPECT_EQ(Variable("YEAR"), "2026");
+    TypeIntoCell(Page().FieldsGrid(), RowOf(Page().FieldsGrid(), "YEAR"), 2, "");
+    EXPECT_EQ(Variable("YEAR"), "");
+    Editor().Today = [] { return QDate(2027, 1, 2); };
+    ClickCommand(kOrderPage);
+    ClickCommand(kScalePage);
+    EXPECT_EQ(Variable("YEAR"), "") << "left and shown again";
+    const COrderDocument saved = SaveAndReload(QStringLiteral("year.xml"));
+    EXPECT_EQ(saved.Calculations[0].Scales[0].Year, std::optional<std::string>(""));
+    ASSERT_TRUE(App().LoadOrderFile(ProgramFolder() + "year.xml"));
+    ProcessEvents();
+    ClickCommand(kScalePage);
+    EXPECT_EQ(Variable("YEAR"), "") << "opened again";
+    const Output output = PutOut(QStringLiteral("year"));
+    EXPECT_FALSE(output.laser.isEmpty());
+    for (const QString& year : {QStringLiteral("2026"), QStringLiteral("2027")}) {
+        EXPECT_FALSE(output.laser.contains(year));
+        EXPECT_FALSE(output.paper.contains(year));
+    }
+}

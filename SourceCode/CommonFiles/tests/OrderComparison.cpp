@@ -78,7 +78,10 @@ void CompareScales(CDifference& d, const std::string& at, const std::vector<Scal
         };
         texts("Variables", e.Variables, a.Variables);
         texts("OwnVariables", e.OwnVariables, a.OwnVariables);
-        d.Same(sat + ".Year", e.Year, a.Year);
+        const auto year = [](const std::optional<std::string>& text) {
+            return text ? '"' + *text + '"' : std::string("none");
+        };
+        d.Same(sat + ".Year", year(e.Year), year(a.Year));
         for (int slot = 0; slot < 2; ++slot) {
             const std::string dat = sat + ".Data[" + std::to_string(slot) + "]";
             d.Same(dat + ".Calculation", e.Data[slot].Calculation, a.Data[slot].Calculation);
