@@ -105,6 +105,7 @@ void CPageSubstance::OnAggregateSelected()
         return;
     const bool firstTime = Medium.Aggregate < 0;
     ClearValues();
+    m_valuesRevision.clear();
     OnAggregateChanged(true);
     if (!firstTime)
         ResetDeviceFeatures();
