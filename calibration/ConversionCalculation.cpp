@@ -191,25 +191,21 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     }
     if (!series)
         return false;
-    const DeviceSelection& device = m_document.Device;
-    const StateReader readState = [this, &device]() -> std::optional<DatabaseStateName> {
-        if (!m_deviceDatabase.ReadState(device.DeviceDataId, device.OutputSignalId, &m_state, true))
-            return std::nullopt;
-        return DatabaseStateName{m_state.Revision, m_state.Content};
-    };
-    if (m_followDatabases ? Failed(m_followDatabases(readState, m_versions[2], m_versions[3]), IDS_INIT_FAILED)
-                          : Failed(readState() ? S_OK : E_FAIL, IDS_INIT_FAILED))
-        return false;
-
-    m_results = m_document.GetCurrentCalculation()->Results;
-    if (!CalculateOperating(*series))
-        return false;
-    m_stepMedium = 1;
-    if (!CalculateReference())
-        return false;
-    m_stepMedium = 0;
-    if (!CalculateCurrentOutput())
-        return false;
+    // Another client may have the core reload between the follow and the calculations: the
+    // results are kept only when the core still holds the state they were followed to.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (!Calculate(*series))
+            return false;
+        if (!m_stillFollowed || m_stillFollowed())
+            break;
+        if (m_coreLost)
+            return false;
+        if (attempt == kAttempts) {
+            ShowError(LoadResString(IDS_INIT_FAILED));
+            return false;
+        }
+    }
 
     // Found again: a warning box of the run lets other events through.
     CalculationRecord* calculation = m_document.GetCurrentCalculation();
@@ -219,7 +215,10 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     SetFixedText(calculation->Version, m_versions[0]);
     SetFixedText(calculation->CoreVersion, m_versions[1]);
     SetFixedText(calculation->DbVersion, m_versions[2]);
-    SetFixedText(calculation->SubstDbVersion, m_versions[3]);
+    // The substance revision is the one the medium's values came with (the medium page keeps
+    // it); a conversion that names none takes the one installed now.
+    if (GetFixedText(calculation->SubstDbVersion).isEmpty())
+        SetFixedText(calculation->SubstDbVersion, m_versions[3]);
     // The conversion keeps the float data its results were calculated with: the device's
     // standard data of the state the core calculated with, or the order's own. With the
     // standard data the device page shows them as well.
@@ -245,6 +244,31 @@ bool CConversionCalculation::Run(const CPointSeries* series)
     for (int medium = 0; medium < 2; ++medium)
         m_texts[medium] = m_newTexts[medium];
     return true;
+}
+
+bool CConversionCalculation::Calculate(const CPointSeries& series)
+{
+    m_stepMedium = 0;
+    for (int medium = 0; medium < 2; ++medium)
+        m_newTexts[medium] = MediumTexts{};
+    const DeviceSelection& device = m_document.Device;
+    const StateReader readState = [this, &device]() -> std::optional<DatabaseStateName> {
+        if (!m_deviceDatabase.ReadState(device.DeviceDataId, device.OutputSignalId, &m_state, true))
+            return std::nullopt;
+        return DatabaseStateName{m_state.Revision, m_state.Content};
+    };
+    if (m_followDatabases ? Failed(m_followDatabases(readState, m_versions[2], m_versions[3]), IDS_INIT_FAILED)
+                          : Failed(readState() ? S_OK : E_FAIL, IDS_INIT_FAILED))
+        return false;
+
+    m_results = m_document.GetCurrentCalculation()->Results;
+    if (!CalculateOperating(series))
+        return false;
+    m_stepMedium = 1;
+    if (!CalculateReference())
+        return false;
+    m_stepMedium = 0;
+    return CalculateCurrentOutput();
 }
 
 bool CConversionCalculation::ValidateInputs()

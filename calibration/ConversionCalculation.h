@@ -52,11 +52,17 @@ public:
     // files, again when the core had to catch up, and gives the revisions of the device and
     // substance databases the run then calculates with, which the conversion stores. A failure
     // ends the run with box 161. Without a follower a run reads the state once and keeps the
-    // revisions as they are.
+    // revisions as they are. stillFollowed, asked once the run has calculated, tells whether the
+    // core still holds the state followed: when another client had it reload meanwhile, the run
+    // follows and calculates again, a few times at most, then ends with box 161.
     using StateReader = std::function<std::optional<DatabaseStateName>()>;
     using DatabaseFollower =
         std::function<HRESULT(const StateReader& readState, QString& deviceRevision, QString& substanceRevision)>;
-    void SetDatabaseFollower(DatabaseFollower follow) { m_followDatabases = std::move(follow); }
+    void SetDatabaseFollower(DatabaseFollower follow, std::function<bool()> stillFollowed = {})
+    {
+        m_followDatabases = std::move(follow);
+        m_stillFollowed = std::move(stillFollowed);
+    }
     // The language of the core's error and warning texts.
     void SetLanguage(const QString& languageCode) { m_language = languageCode; }
 
@@ -75,6 +81,8 @@ public:
 
 private:
     bool Run(const CPointSeries* series);
+    // The follow and the three steps of one attempt of a run.
+    bool Calculate(const CPointSeries& series);
     bool CalculateOperating(const CPointSeries& series);
     bool CalculateReference();
     bool CalculateCurrentOutput();
@@ -98,6 +106,7 @@ private:
     CDeviceDatabase& m_deviceDatabase;
     IOstrel32_CoreBase* m_core = nullptr;
     DatabaseFollower m_followDatabases;
+    std::function<bool()> m_stillFollowed;
     QString m_language = QStringLiteral("de");
     QString m_versions[4];
 

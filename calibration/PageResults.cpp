@@ -76,7 +76,8 @@ CPageResults::CPageResults(IOstrel32_CoreCreator& creator, QWidget* parent)
     m_connection = std::make_unique<CCoreConnection>(creator);
     m_calculation.SetDatabaseFollower(
         [this](const CConversionCalculation::StateReader& readState, QString& deviceRevision,
-               QString& substanceRevision) { return FollowDatabases(readState, deviceRevision, substanceRevision); });
+               QString& substanceRevision) { return FollowDatabases(readState, deviceRevision, substanceRevision); },
+        [this] { return m_connection->StillHoldsTheStateFollowed(); });
 }
 
 HRESULT CPageResults::FollowDatabases(const CConversionCalculation::StateReader& readState, QString& deviceRevision,
@@ -682,11 +683,14 @@ bool CPageResults::RecalculateValues()
     // The core calculates on the window thread, for many seconds on a busy one: the wait
     // shows, and what is clicked meanwhile was clicked on results that are going.
     const CWindowThreadWait wait;
+    // One use of the databases: a server found silent is waited for once in the whole run.
+    const CInstalledDatabase::Use use;
     ConnectCore();
     m_calculation.SetLanguage(DisplayLanguage());
+    // The revisions are those the run follows to (FollowDatabases): nothing is read before, so
+    // a silent server is met once, by the follow.
     m_calculation.SetVersionTexts(theApp ? theApp->GetFileVersion() : ProgramFileVersionText(),
-                                  m_connection->CoreVersionText(), m_connection->DbVersionText(),
-                                  g_substanceDb.IsOpen() ? g_substanceDb.GetRevision() : QStringLiteral("?"));
+                                  m_connection->CoreVersionText(), m_connection->DbVersionText(), QStringLiteral("?"));
     const bool complete = m_calculation.RecalculateValues(m_series.Find(m_seriesType));
     m_runTexts.Keep(g_orderDocument, g_orderDocument.CurrentCalculation, m_calculation);
     if (complete)

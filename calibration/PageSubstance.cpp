@@ -105,6 +105,7 @@ void CPageSubstance::OnAggregateSelected()
         return;
     const bool firstTime = Medium.Aggregate < 0;
     ClearValues();
+    m_valuesRevision.clear();
     OnAggregateChanged(true);
     if (!firstTime)
         ResetDeviceFeatures();
@@ -113,6 +114,7 @@ void CPageSubstance::OnAggregateSelected()
 void CPageSubstance::LoadFromDocument()
 {
     FollowInstalledUnits();
+    m_valuesRevision.clear();
     ClearValues();
     AddUserUnitItems();
     const int conversion = g_orderDocument.CurrentCalculation;
@@ -151,6 +153,9 @@ LRESULT CPageSubstance::StoreToDocument()
     if (!m_controls->CheckValues())
         return 1;
     CalculationRecord& record = g_orderDocument.Calculations[conversion];
+    // The revision travels with the values the dialog gave: the run and the record name it.
+    if (!m_valuesRevision.isEmpty())
+        SetFixedText(record.SubstDbVersion, m_valuesRevision);
     // The page shows what the document holds: the medium stays as it came, with the factors
     // its units were stored with (the order file keeps six decimals of the substance
     // database's) and so with the standardised values it was calculated with.
@@ -175,6 +180,7 @@ void CPageSubstance::SelectSubstance(const QString& searchColumn)
     CSubstanceDlg dialog(this);
     if (!m_controls->RunSubstanceDialog(dialog, searchColumn))
         return;
+    m_valuesRevision = dialog.ValuesRevision();
     // A substance of the other aggregate state changes the device variants as choosing the
     // state does.
     if (m_controls->TakeOver(dialog.Selection()))

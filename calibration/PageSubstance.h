@@ -75,4 +75,7 @@ private:
     bool HasCurrentConversion() const;
 
     CSubstanceControls* m_controls = nullptr;
+    // The substance database revision of the values the dialog gave since the page was loaded;
+    // empty while the values are the order's.
+    QString m_valuesRevision;
 };

@@ -201,6 +201,8 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
     }
 
     m_coreLost = false;
+    // One use of the databases: a server found silent is waited for once in the whole run.
+    const CInstalledDatabase::Use use;
     // The rows, the order and its record come from the one device database the core
     // calculates with, and carry its revision.
     const auto programState = []() -> std::optional<DatabaseStateName> {
@@ -210,15 +212,29 @@ bool CSelectionRun::RunSelectionCalculation(const std::function<void()>& fillLis
             return std::nullopt;
         return DatabaseStateName{state.Revision, state.Content};
     };
-    if (!StepGoesOn(m_connection.FollowDatabase(programState), IDS_INIT_FAILED, StepFailure::EndsRun))
-        return false;
-    QString mask;
-    for (qsizetype family = 0; family < g_candidateMasks.size(); ++family) {
-        for (int position = 0; GetToken(g_candidateMasks[family], mask, position, kMaskDelimiters); ++position) {
-            if (!RunMask(mask, static_cast<std::size_t>(family), position, *calculation)) {
-                m_rows.clear();
-                return false;
+    // Another client may have the core reload between the follow and the masks: the rows are
+    // kept only when the core still holds the state they were followed to, else the run
+    // follows and calculates again, a few times at most.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        m_rows.clear();
+        if (!StepGoesOn(m_connection.FollowDatabase(programState), IDS_INIT_FAILED, StepFailure::EndsRun))
+            return false;
+        QString mask;
+        for (qsizetype family = 0; family < g_candidateMasks.size(); ++family) {
+            for (int position = 0; GetToken(g_candidateMasks[family], mask, position, kMaskDelimiters); ++position) {
+                if (!RunMask(mask, static_cast<std::size_t>(family), position, *calculation)) {
+                    m_rows.clear();
+                    return false;
+                }
             }
+        }
+        if (m_connection.StillHoldsTheStateFollowed())
+            break;
+        if (attempt == kAttempts) {
+            m_rows.clear();
+            ShowError(LoadResString(IDS_INIT_FAILED));
+            return false;
         }
     }
     OSR_LOG(LOGLEVEL_DEBUG, "CSelectionRun: %d rows", static_cast<int>(m_rows.size()));

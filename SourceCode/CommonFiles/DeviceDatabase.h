@@ -63,6 +63,7 @@ public:
     // has waited for that server already).
     bool ReachesAServerThroughTheDataLink() const { return m_database.ReachesAServerThroughTheDataLink(); }
     void LetGo() { m_database.LetGo(); }
+    bool FoundSilentInThisUse() const { return m_database.FoundSilentInThisUse(); }
 
     // The text of record id of table (an "OSR_..." table) in languageTable (its "Mas_..."
     // table) for a language code ("de" or "DE"). Empty when the record has no text; "?" when

@@ -7,6 +7,36 @@
 #include "SubstanceDb.h"
 #include "TraceLog.h"
 
+namespace {
+
+// The uses open on this thread, and the serial of the outermost one (never 0 while one is open).
+thread_local int t_useDepth = 0;
+thread_local unsigned t_useSerial = 0;
+
+} // namespace
+
+CInstalledDatabase::Use::Use()
+{
+    if (t_useDepth++ == 0 && ++t_useSerial == 0)
+        t_useSerial = 1;
+}
+
+CInstalledDatabase::Use::~Use()
+{
+    --t_useDepth;
+}
+
+void CInstalledDatabase::FoundSilent()
+{
+    m_silent = true;
+    m_silentInUse = t_useDepth > 0 ? t_useSerial : 0;
+}
+
+bool CInstalledDatabase::FoundSilentInThisUse() const
+{
+    return m_silent && !IsOpen() && m_silentInUse != 0 && t_useDepth > 0 && m_silentInUse == t_useSerial;
+}
+
 HRESULT CInstalledDatabase::Open(const QString& fileName, const QString& passwordValueName,
                                  const QString& defaultPassword)
 {
@@ -61,7 +91,9 @@ HRESULT CInstalledDatabase::OpenAsNamedNow()
                   static_cast<unsigned>(hr));
         // What it was opened through stays known: the server that a use found silent.
         m_connection.Close();
-        m_silent = CSqlCallBound::PassedOnThisThread() != passedBefore;
+        m_silent = false;
+        if (CSqlCallBound::PassedOnThisThread() != passedBefore)
+            FoundSilent();
         return hr;
     }
     m_silent = false;
@@ -88,7 +120,7 @@ void CInstalledDatabase::LetGo()
 {
     OSR_WARNING("'%s': the server does not answer", qUtf8Printable(m_fileName));
     m_connection.Close();
-    m_silent = true;
+    FoundSilent();
 }
 
 bool CInstalledDatabase::IsStillTheOneOpened() const
@@ -98,7 +130,7 @@ bool CInstalledDatabase::IsStillTheOneOpened() const
 
 bool CInstalledDatabase::FollowInstalledFile(const std::function<void()>& beforeClosing)
 {
-    if (!m_followed)
+    if (!m_followed || FoundSilentInThisUse())
         return false;
     const CDatabaseOrigin::Reach reach = m_origin.Check(m_connection, DataLinkPathNow());
     if (reach == CDatabaseOrigin::Reach::Reaches)
@@ -133,6 +165,10 @@ bool CInstalledDatabase::Read(const std::function<bool(const QSqlDatabase&)>& re
         opened = true;
         ok = SUCCEEDED(OpenAsNamedNow()) && read(Session());
     }
+    // A read that waited for a server that did not answer found it silent: the rest of the use
+    // does not wait for it again.
+    if (!ok && !m_silent && m_followed && CSqlCallBound::PassedOnThisThread() != passedBefore)
+        LetGo();
     if (reopened)
         *reopened = opened;
     return ok;
@@ -140,12 +176,18 @@ bool CInstalledDatabase::Read(const std::function<bool(const QSqlDatabase&)>& re
 
 void FollowInstalledDatabases()
 {
+    // Both are reached through the one data link: a server that has let its bound pass for the
+    // one (just now, or earlier in the same use) is not waited for again for the other.
+    const bool oneServer =
+        g_osrDb.ReachesAServerThroughTheDataLink() && g_substanceDb.ReachesAServerThroughTheDataLink();
+    if (oneServer && g_osrDb.FoundSilentInThisUse()) {
+        g_substanceDb.LetGo();
+        return;
+    }
     const int passedBefore = CSqlCallBound::PassedOnThisThread();
     g_substanceDb.FollowInstalledFile();
-    // Both are reached through the one data link: a server that has just let its bound pass
-    // for the one is not waited for again for the other in the same use.
-    if (CSqlCallBound::PassedOnThisThread() != passedBefore && !g_substanceDb.IsOpen() &&
-        g_osrDb.ReachesAServerThroughTheDataLink() && g_substanceDb.ReachesAServerThroughTheDataLink()) {
+    if (oneServer && !g_substanceDb.IsOpen() &&
+        (CSqlCallBound::PassedOnThisThread() != passedBefore || g_substanceDb.FoundSilentInThisUse())) {
         g_osrDb.LetGo();
         return;
     }

@@ -11,7 +11,8 @@
 // server restarts. Before each use (a run, a dialog's calculation, a page's lists) a reader
 // asks FollowInstalledFile, and every read of the readers goes through Read: the connection
 // is opened anew when the name no longer leads to the database opened or its session is lost.
-// A server that does not answer is waited for once a use, within the link's time.
+// A server that does not answer is waited for once a use, within the link's time: a use that
+// reads and follows several times (a run, a dialog's calculation) holds a Use while it lasts.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -39,11 +40,25 @@ public:
     // Invalid while closed.
     QSqlDatabase Session() const { return m_connection.Database(); }
 
+    // One use of the databases, on the thread that makes it: a database found silent while it
+    // lives is neither read nor opened anew before it ends, whichever read or follow comes next.
+    // Uses nest; the outermost counts. Without one, each follow begins a use.
+    class Use
+    {
+    public:
+        Use();
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+    };
+
     // Whether it was opened through the data link file to a server (not the file beside the
     // program).
     bool ReachesAServerThroughTheDataLink() const;
     // The connection closed while it stays followed: the next use opens it anew.
     void LetGo();
+    // Closed since its server was found silent in the Use that lasts now.
+    bool FoundSilentInThisUse() const;
     // Whether the connection still reaches the database the data link or the file name leads
     // to now.
     bool IsStillTheOneOpened() const;
@@ -73,6 +88,9 @@ private:
     bool m_followed = false;
     // Closed after its server let a bound pass: reads fail at once until the next follow.
     bool m_silent = false;
+    // The Use it was found silent in (0: none); a follow within that use leaves it closed.
+    unsigned m_silentInUse = 0;
+    void FoundSilent();
     CDatabaseConnection m_connection;
     CDatabaseOrigin m_origin;
 };

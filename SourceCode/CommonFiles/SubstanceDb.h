@@ -77,6 +77,7 @@ public:
     // has waited for that server already).
     bool ReachesAServerThroughTheDataLink() const { return m_database.ReachesAServerThroughTheDataLink(); }
     void LetGo() { m_database.LetGo(); }
+    bool FoundSilentInThisUse() const { return m_database.FoundSilentInThisUse(); }
 
     // The newest revision (at most 15 characters) of the database opened, cached after the
     // first success until the next follow; "?" when the statement fails or finds none (the next call asks again).

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "CommonFilesStringIds.h"
+#include "InstalledDatabase.h"
 #include "MessageCaption.h"
 #include "Notifier.h"
 #include "NumberFields.h"
@@ -200,6 +201,8 @@ void CSubstanceDlg::FillUnits(QComboBox* combo, QuantityKind kind, int selectId)
 
 void CSubstanceDlg::OnInitDialog()
 {
+    // The lists and the first calculation are one use: a silent server is waited for once.
+    const CInstalledDatabase::Use use;
     // The lists and values of the database installed now: an update may have replaced it.
     g_substanceDb.FollowInstalledFile();
     FillUnits(m_temperatureUnit, QuantityKind::Temperature, m_selection.TemperatureUnitId);
@@ -262,6 +265,7 @@ void CSubstanceDlg::SetStatus(const QString& text)
 
 void CSubstanceDlg::OnCalculate()
 {
+    const CInstalledDatabase::Use use;
     const bool temperatureEntered = !m_temperature->text().isEmpty();
     const bool pressureEntered = !m_pressure->text().isEmpty();
     if (!temperatureEntered || !pressureEntered) {
@@ -290,6 +294,7 @@ void CSubstanceDlg::OnListClick()
     QTreeWidgetItem* item = m_list->currentItem();
     if (item == nullptr)
         return;
+    const CInstalledDatabase::Use use;
     m_selection.ChooseRow(m_list->indexOfTopLevelItem(item));
     OnCalculate();
 }

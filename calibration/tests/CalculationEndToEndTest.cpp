@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -48,7 +49,9 @@
 #include "ResultsPageFixture.h"
 #include "ScaleSeriesDlgs.h"
 #include "SerialNumber.h"
+#include "SqlCallBound.h"
 #include "SqlHelpers.h"
+#include "SubstanceDb.h"
 #include "SubstanceDlg.h"
 #include "TestSupport.h"
 
@@ -215,6 +218,27 @@ protected:
             ClickCommand(page);
     }
 
+    // Water at 20 °C and 1 bar taken from the substance dialog on the medium page shown.
+    void TakeWaterFromTheDialog()
+    {
+        CPageSubstance& substance = Dialog().PageSubstance();
+        TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME), "Was");
+        WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
+            TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
+            TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)),
+                              Qt::LeftButton);
+            QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << dialog->StatusText().toStdString();
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(Child<QPushButton>(&substance, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
+        ProcessEvents();
+        EXPECT_EQ(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME)->text(), "Wasser");
+    }
+
     // A new order as a person fills it in: water for both media from the substance dialog,
     // 2 m³/h typed, and device 201 chosen through its cascade.
     void FillWaterOrderOnThePages()
@@ -224,21 +248,7 @@ protected:
             ClickCommand(command);
             // A new order's reference medium is the standard water; this one is chosen.
             PickInList(Child<QComboBox>(&substance, CPageSubstance::IDC_AGGREGATE), QString::fromUtf8("flüssig"));
-            TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME), "Was");
-            WhenModal<CSubstanceDlg>([](CSubstanceDlg* dialog) {
-                TypeInto(dialog->Control(CSubstanceDlg::IDC_TEMPERATURE), "20");
-                TypeInto(dialog->Control(CSubstanceDlg::IDC_PRESSURE), "1");
-                QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(CSubstanceDlg::IDC_CALCULATE)),
-                                  Qt::LeftButton);
-                QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(IDOK)), Qt::LeftButton);
-                if (dialog->isVisible()) {
-                    ADD_FAILURE() << dialog->StatusText().toStdString();
-                    dialog->reject();
-                }
-            });
-            QTest::mouseClick(Child<QPushButton>(&substance, CPageSubstance::IDC_SELECT_BY_NAME), Qt::LeftButton);
-            ProcessEvents();
-            EXPECT_EQ(Child<QLineEdit>(&substance, CPageSubstance::IDC_NAME)->text(), "Wasser");
+            TakeWaterFromTheDialog();
             if (command == kOperatingMediumPage)
                 TypeInto(Child<QLineEdit>(&substance, CPageSubstance::IDC_MAX_FLOW), "2"); // m³/h
         }
@@ -745,6 +755,71 @@ TEST_F(InstalledDatabaseEndToEndTest, AnotherClientsReloadIsFollowedByTheNextRun
     EXPECT_TRUE(record.contains(QStringLiteral("31,0 g"))) << record.toStdString();
 }
 
+// Water taken from the substance dialog of the shipped substance database; an update installs
+// another revision of it before the run: the conversion and its record name the revision the
+// medium's values came from, not the one installed at the run.
+TEST_F(InstalledDatabaseEndToEndTest, TheSubstanceRevisionTravelsWithTheMediumValues)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kOperatingMediumPage);
+    TakeWaterFromTheDialog();
+    ASSERT_EQ(g_substanceDb.GetRevision(), "MDB 2026.3");
+    ASSERT_EQ(InstallChangedCopy(m_programFolder.File("Messstoffdatenbank.mdb"),
+                                 QStringLiteral("INSERT INTO MDB_REVISIONS (Revision, RevisionDate) VALUES ('MDB "
+                                                "2027.1', '2027-01-15');")),
+              QString());
+    ClickCommand(kResultsPage);
+    CalculateTheDivision();
+    EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2027.1") << "the program follows the installed file";
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    EXPECT_EQ(GetFixedText(calculation.SubstDbVersion), "MDB 2026.3");
+    const QString record = PrintedRecord(QStringLiteral("stoff"), true);
+    EXPECT_TRUE(record.contains(QStringLiteral("MDB 2026.3"))) << record.toStdString();
+    EXPECT_FALSE(record.contains(QStringLiteral("MDB 2027.1"))) << record.toStdString();
+}
+
+// Another client has the core reload a new revision with floats twice as heavy after the run
+// found the core holding the program's state and before it calculated: the run calculates
+// again, with the state the core now holds, and names it; its positions and float are those a
+// run of that state alone gives.
+TEST_F(InstalledDatabaseEndToEndTest, AReloadBetweenTheStateCheckAndTheCalculationIsCalculatedAgain)
+{
+    ASSERT_TRUE(StartMainWindow({m_orderPath}));
+    ClickCommand(kResultsPage);
+    const CalculationRecord& calculation = g_orderDocument.Calculations[0];
+    CalculateTheDivision();
+    ASSERT_EQ(calculation.Float.FloatMass, 31.0);
+    const std::vector<double> lighter = Results().Delta;
+
+    const auto reset = qScopeGuard([] { CCoreConnection::SetAfterFollowForTesting({}); });
+    int reloads = 0;
+    CCoreConnection::SetAfterFollowForTesting([&] {
+        if (reloads++ > 0)
+            return;
+        ASSERT_EQ(InstallChangedCopy(m_programFolder.File("OSR32DB.mdb"),
+                                     QStringLiteral("UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass * 2; INSERT INTO "
+                                                    "OSR_REVISIONS (Revision, RevisionDate) VALUES ('2027.1', "
+                                                    "'2027-01-15');")),
+                  QString());
+        CCoreClientCreator otherCreator(m_bus->Connect());
+        CCoreConnection other(otherCreator);
+        ASSERT_TRUE(other.Connect(m_programFolder.Path()));
+    });
+    CalculateTheDivision();
+    EXPECT_EQ(reloads, 2) << "followed and calculated once more";
+    EXPECT_EQ(GetFixedText(calculation.DbVersion), "2027.1");
+    EXPECT_EQ(calculation.Float.FloatMass, 62.0);
+    const std::vector<double> calculated = Results().Delta;
+    EXPECT_LT(calculated.at(0), lighter.at(0) - 1.0);
+
+    CalculateTheDivision();
+    ASSERT_EQ(Results().Delta.size(), calculated.size());
+    for (std::size_t k = 0; k < calculated.size(); ++k)
+        EXPECT_NEAR(Results().Delta[k], calculated[k], 1e-9) << k;
+}
+
 // The update with a new revision, and one in place under the revision the results name.
 TEST_F(InstalledDatabaseEndToEndTest, AnOrderOfTheEarlierLayoutPrintsNoFloatOfAnotherState)
 {
@@ -841,8 +916,8 @@ TEST_F(InstalledDatabaseEndToEndTest, TwoConversionsOnTwoRevisionsKeepTheirResul
 
 // Every process of the server holding the device database stopped (the machine still takes the
 // data, so only the program's own bound ends a wait): Berechnen ends with its box within the
-// link's time and the results shown stay; the program goes on, and once the server goes on the
-// next run reaches it and calculates with the core again.
+// link's time (one bound for the whole use) and the results shown stay; the program goes on,
+// and once the server goes on the next run reaches it and calculates with the core again.
 TEST_F(InstalledDatabaseEndToEndTest, ARunOnAServerThatStopsFailsWithinTheBoundAndTheNextOneCalculates)
 {
     OSR_OWN_SERVER_DATABASE(cluster, server);
@@ -858,6 +933,9 @@ TEST_F(InstalledDatabaseEndToEndTest, ARunOnAServerThatStopsFailsWithinTheBoundA
     ClickCommand(kResultsPage);
     CalculateTheDivision();
     const std::vector<QString> shown = Column(0);
+    // A medium page followed both databases while the server answered: they stay open.
+    ClickCommand(kOperatingMediumPage);
+    ClickCommand(kResultsPage);
     {
         CPausedCluster paused(cluster);
         ASSERT_TRUE(paused.IsPaused());
@@ -865,8 +943,10 @@ TEST_F(InstalledDatabaseEndToEndTest, ARunOnAServerThatStopsFailsWithinTheBoundA
         constexpr qint64 kHangingMs = 60000;
         QElapsedTimer timer;
         timer.start();
+        const int passed = CSqlCallBound::PassedOnThisThread();
         Click(CPageResults::IDC_CALCULATE);
         EXPECT_LT(timer.elapsed(), kHangingMs);
+        EXPECT_EQ(CSqlCallBound::PassedOnThisThread() - passed, 1) << "one use waits for the silent server once";
         EXPECT_EQ(
             m_notifier.Texts(),
             QStringList{QStringLiteral("Beim Initialisieren der Umrechnung ist im Kernmodul ein Fehler aufgetreten.")});

@@ -22,7 +22,18 @@ bool ReadText(IOstrel32_CoreBase& core, const QString& name, QString& text)
     return true;
 }
 
+std::function<void()>& AfterFollowForTesting()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void CCoreConnection::SetAfterFollowForTesting(std::function<void()> hook)
+{
+    AfterFollowForTesting() = std::move(hook);
+}
 
 CCoreConnection::CCoreConnection(IOstrel32_CoreCreator& creator) : m_creator(creator)
 {
@@ -120,8 +131,15 @@ bool CCoreConnection::HasTables() const
 
 HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState)
 {
+    m_followed.reset();
     if (!m_core)
         return E_POINTER;
+    const auto followed = [this](const DatabaseStateName& state) {
+        m_followed = state;
+        if (AfterFollowForTesting())
+            AfterFollowForTesting()();
+        return S_OK;
+    };
     // An update that lands while the core reloads is followed by the next attempt.
     constexpr int kReloads = 3;
     for (int reloads = 0;; ++reloads) {
@@ -133,7 +151,7 @@ HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<Databa
         // The core serves every client: what it holds now is what it says it loaded last,
         // whoever asked for that load.
         if (CoreHasLoaded(*state))
-            return S_OK;
+            return followed(*state);
         if (reloads == kReloads)
             break;
         Variant var;
@@ -146,12 +164,24 @@ HRESULT CCoreConnection::FollowDatabase(const std::function<std::optional<Databa
         // The core loaded what the program read, unless the database changed meanwhile: then the
         // program reads it as it is now.
         if (CoreHasLoaded(*state))
-            return S_OK;
+            return followed(*state);
     }
     OSR_WARNING("CCoreConnection: the core's tables stay of another state than the program's database (revision "
                 "%s)",
                 qUtf8Printable(m_dbVersion));
     return E_FAIL;
+}
+
+bool CCoreConnection::StillHoldsTheStateFollowed()
+{
+    if (!m_core || !m_followed)
+        return false;
+    const QString revisionFollowed = m_dbVersion;
+    if (CoreHasLoaded(*m_followed))
+        return true;
+    OSR_WARNING("CCoreConnection: the core's tables changed during the run (revision %s, now %s)",
+                qUtf8Printable(revisionFollowed), qUtf8Printable(m_dbVersion));
+    return false;
 }
 
 void CCoreConnection::Disconnect()

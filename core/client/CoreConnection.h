@@ -64,6 +64,13 @@ public:
     // database it cannot load), when the program could not read, or when the two stay on
     // different states: no run may go on.
     HRESULT FollowDatabase(const std::function<std::optional<DatabaseStateName>()>& programState);
+    // After a run's calculations: whether the core still names the state the last FollowDatabase
+    // found it holding (asked again: another client may have had it reload meanwhile). A run
+    // whose core no longer does was calculated, in part or whole, with other tables.
+    bool StillHoldsTheStateFollowed();
+    // Runs each time FollowDatabase has found the core holding the program's state, before it
+    // answers (tests put another client's reload there).
+    static void SetAfterFollowForTesting(std::function<void()> hook);
 
     // The four-part version of the core's answer "OSR(exe) 1.2.3.4; ".
     static QString TrimVersion(const QString& answer);
@@ -81,6 +88,9 @@ private:
     bool CoreHasLoaded(const DatabaseStateName& state);
     // Whether the core has its device tables loaded.
     bool HasTables() const;
+
+    // The state the last FollowDatabase found the core holding; none before one went through.
+    std::optional<DatabaseStateName> m_followed;
 
     QString m_coreVersion = QStringLiteral("0.0.0.0");
     QString m_dbVersion = QStringLiteral("0.0.0.0");

@@ -1025,6 +1025,52 @@ TEST_F(DunmereInstalledDatabaseTest, AnotherClientsReloadIsFollowedByTheNextRun)
     });
 }
 
+// Another client has the core reload a new revision with the chosen float 6 g heavier after the
+// run found the core holding the program's state and before its masks were calculated: the run
+// calculates again with the state the core now holds, and the order chosen names that state.
+TEST_F(DunmereInstalledDatabaseTest, AReloadBetweenTheStateCheckAndTheCalculationIsCalculatedAgain)
+{
+    Run([&](CSelectionWizardDlg& wizard) {
+        WalkToAChosenRow(wizard);
+        if (HasFailure())
+            return;
+        const SelectionRow before = m_chosen;
+        const auto reset = qScopeGuard([] { CCoreConnection::SetAfterFollowForTesting({}); });
+        int reloads = 0;
+        CCoreConnection::SetAfterFollowForTesting([&] {
+            if (reloads++ > 0)
+                return;
+            const QString installed = m_folder + "OSR32DB.mdb";
+            const QString copy = m_folder + "OSR32DB.mdb.neu";
+            ASSERT_TRUE(QFile::copy(installed, copy));
+            ASSERT_EQ(MakeAFloatHeavier(copy, before.FloatId, before.FloatMaterialId, before.FloatMass + 6.0),
+                      QString());
+            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+            CCoreClientCreator otherCreator(m_core->Bus().Connect());
+            CCoreConnection other(otherCreator);
+            ASSERT_TRUE(other.Connect(m_folder));
+        });
+
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reloads, 2) << "followed and calculated once more";
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        QTreeWidgetItem* item = nullptr;
+        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
+                item = list->topLevelItem(index);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        EXPECT_EQ(list->RowOf(item)->FloatMass, before.FloatMass + 6.0);
+        EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
+        const QString order = SavedOrderText(wizard, "neu-geladen");
+        EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    });
+}
+
 // Two devices chosen one after the other in one session and each saved: every file carries
 // the one save of its own order, none of the order saved before it.
 TEST_F(DunmereTest, EachSavedOrderCarriesOnlyItsOwnRevision)

@@ -142,4 +142,34 @@ TEST(InstalledDatabaseServerTest, AUseThatFindsItsServerSilentWaitsForItOnce)
     EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2026.3");
     EXPECT_EQ(g_osrDb.Revision(), "2026.2");
     EXPECT_EQ(CSqlCallBound::PassedOnThisThread(), passed);
+
+    // A use that reads first (the revision, read anew after a follow) and follows both after:
+    // the read finds the server silent, and neither the follow nor the reads after it wait again;
+    // the next use waits once again.
+    FollowInstalledDatabases();
+    {
+        CPausedCluster paused(cluster);
+        ASSERT_TRUE(paused.IsPaused());
+        for (const char* use : {"first use", "next use"}) {
+            SCOPED_TRACE(use);
+            const CInstalledDatabase::Use databaseUse;
+            const int before = CSqlCallBound::PassedOnThisThread();
+            EXPECT_EQ(g_substanceDb.GetRevision(), "?");
+            FollowInstalledDatabases();
+            EXPECT_EQ(g_osrDb.Revision(), "?");
+            EXPECT_EQ(g_substanceDb.GetRevision(), "?");
+            FollowInstalledDatabases();
+            EXPECT_EQ(CSqlCallBound::PassedOnThisThread() - before, 1);
+            EXPECT_FALSE(g_substanceDb.IsOpen());
+            EXPECT_FALSE(g_osrDb.IsOpen());
+        }
+    }
+    const CInstalledDatabase::Use databaseUse;
+    const int after = CSqlCallBound::PassedOnThisThread();
+    FollowInstalledDatabases();
+    ASSERT_TRUE(g_substanceDb.IsOpen());
+    ASSERT_TRUE(g_osrDb.IsOpen());
+    EXPECT_EQ(g_substanceDb.GetRevision(), "MDB 2026.3");
+    EXPECT_EQ(g_osrDb.Revision(), "2026.2");
+    EXPECT_EQ(CSqlCallBound::PassedOnThisThread(), after);
 }
