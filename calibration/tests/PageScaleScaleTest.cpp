@@ -887,39 +887,23 @@ TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce
     Start();
     ShowScalePage();
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    // SKT values read for the flows the scale shows, so that it goes out.
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(10 * (row + 1)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
     auto* output = Control<QPushButton>(CPageScaleScale::IDC_OUTPUT);
     ASSERT_NE(output, nullptr);
     const QPoint at = output->mapToGlobal(output->rect().center());
     CXInput person(qEnvironmentVariable("DISPLAY"));
     ASSERT_TRUE(person.IsOpen());
-    const QByteArray pipe = QFile::encodeName(ProgramFolder() + "laser.pipe");
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
-    ASSERT_TRUE(SetLaserStandInFile(QFile::decodeName(pipe)));
-
-    // The marking system: it reads each command as it comes; after the first, the person
-    // clicks "Ausgabe" again.
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    QByteArray marked;
-    std::thread laser([&] {
-        bool clicked = false;
-        for (;;) {
-            const int fd = ::open(pipe.constData(), O_RDONLY);
-            if (fd < 0)
-                return;
-            char buffer[4096];
-            ssize_t n = 0;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                marked.append(buffer, n);
-            }
-            ::close(fd);
-            if (!std::exchange(clicked, true))
-                person.Click(at);
-            if (stop)
-                return;
-        }
+    const QString file = ProgramFolder() + "laser.txt";
+    ASSERT_TRUE(SetLaserStandInFile(file));
+    // The marking system takes its first command while the window thread waits for it: the
+    // person clicks "Ausgabe" again then, and the display has the click before the wait ends.
+    bool clicked = false;
+    SetLaserStandInBeforeCommand([&] {
+        if (!std::exchange(clicked, true))
+            person.Click(at);
     });
     Click(CPageScaleScale::IDC_OUTPUT);
     // Input is read in the order it was given: once this one arrived, the click before it was read.
@@ -942,10 +926,12 @@ TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce
     person.Click(device->mapToGlobal(QPoint(-4, device->height() / 2)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.clicks == 1; }, 120000));
     ProcessEvents();
-    stop = true;
-    ::close(::open(pipe.constData(), O_WRONLY));
-    laser.join();
+    SetLaserStandInBeforeCommand({});
     SetLaserStandInFile(QString());
+    EXPECT_TRUE(clicked);
+    QFile marks(file);
+    ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
+    const QByteArray marked = marks.readAll();
     EXPECT_EQ(marked.count("#trigger 1"), 1) << marked.toStdString();
 }
 

@@ -8,6 +8,12 @@
 
 namespace {
 
+std::function<void()>& BeforeCommand()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 class CLaserMarkingStandIn : public IDispatchObject
 {
 public:
@@ -15,6 +21,8 @@ public:
 
     HRESULT Invoke(DISPID dispid, const std::vector<Variant>& arguments, Variant* result, QString* error) override
     {
+        if (BeforeCommand())
+            BeforeCommand()();
         QByteArray record;
         if (dispid == 17 && arguments.size() == 2 && arguments[0].vt() == VT_BSTR && arguments[1].vt() == VT_I4) {
             const std::string text = ToCp1252(arguments[0].bstr());
@@ -70,4 +78,9 @@ bool SetLaserStandInFile(const QString& path)
     if (path.isEmpty())
         return CRegistry::DeleteValue(RegistryRoot::CurrentUser, kLaserStandInKey, kLaserStandInFileValue);
     return CRegistry::WriteString(RegistryRoot::CurrentUser, kLaserStandInKey, kLaserStandInFileValue, path);
+}
+
+void SetLaserStandInBeforeCommand(std::function<void()> hook)
+{
+    BeforeCommand() = std::move(hook);
 }

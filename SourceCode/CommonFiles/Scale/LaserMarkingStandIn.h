@@ -4,6 +4,8 @@
 // people can see what would have been marked. Without that setting there is no marking
 // system, and creating the object fails.
 
+#include <functional>
+
 #include <QString>
 
 // HKEY_CURRENT_USER key and value that name the file.
@@ -14,3 +16,5 @@ inline constexpr const char* kLaserStandInFileValue = "CommandFile";
 void RegisterLaserMarkingStandIn();
 // Sets or (empty path) removes the setting.
 bool SetLaserStandInFile(const QString& path);
+// Tests: runs before each command the stand-in takes, on the thread that gives it (empty: none).
+void SetLaserStandInBeforeCommand(std::function<void()> hook);

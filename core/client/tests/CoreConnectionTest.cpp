@@ -251,7 +251,7 @@ void ExpectInPlaceChangesFollowed(const QString& connectionString)
     ASSERT_FALSE(original->Content.isEmpty());
     fake.ClearCalls();
     ASSERT_EQ(connection.FollowDatabase(programState), S_OK);
-    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable"}));
+    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable", "GetDatabaseStatus"}));
 
     const CoreDeviceRecord* before = DeviceOf(fake.Tables(), 205);
     ASSERT_NE(before, nullptr);
@@ -373,7 +373,7 @@ TEST(CoreConnectionTest, AnotherClientsReloadIsFollowed)
     ASSERT_TRUE(program.Connect(kFolder));
     fake.ClearCalls();
     EXPECT_EQ(program.FollowDatabase(programState), S_OK);
-    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable"}));
+    EXPECT_EQ(fake.CallNames(), QStringList({"GetResultVariable", "GetResultVariable", "GetDatabaseStatus"}));
 }
 
 } // namespace
@@ -389,7 +389,8 @@ TEST(CoreConnectionTest, TheCoreReloadsWhenAnotherClientsReloadLeftItWithoutTabl
     CCoreConnection connection(creator);
     ASSERT_TRUE(connection.Connect(kFolder));
     const QString revision = connection.DbVersionText();
-    const auto program = [&] { return std::optional(DatabaseStateName{revision, "A"}); };
+    // By the revision alone: whether the core holds tables at all decides.
+    const auto program = [&] { return std::optional(DatabaseStateName{revision, {}}); };
     ASSERT_EQ(connection.FollowDatabase(program), S_OK);
     const auto failedReload = [] {
         CCoreModuleState& state = CCoreModuleState::Instance();
