@@ -887,6 +887,9 @@ TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce
     Start();
     ShowScalePage();
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
+    // The values read, without which no plate goes out.
+    for (int row = 0; row < 5; ++row)
+        TypeIntoCell(Page().PointGrid(), row, 1, QString::number(row * 25));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
     auto* output = Control<QPushButton>(CPageScaleScale::IDC_OUTPUT);
     ASSERT_NE(output, nullptr);
