@@ -1,5 +1,6 @@
 #include "PageTransmitterProtocol.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +112,12 @@ public:
         if (!m_page)
             return;
         if (m_page->m_searching == 1) {
+            // A key pressed again to close a box of the search, or meant for the device before,
+            // presses no button for the device found: the keyboard focus goes from the buttons to
+            // the window (with none, the window would give it to the first in its chain).
+            QWidget* window = m_page->window();
+            if (qobject_cast<QAbstractButton*>(window->focusWidget()))
+                window->setFocus(Qt::OtherFocusReason);
             // What was clicked or typed while the window thread searched and the program has
             // read goes now, dropped; what the window system still holds, the drop's end keeps
             // from being carried out however late it comes.

@@ -17,6 +17,8 @@
 #include "HartPort.h"
 #include "TextCodec.h"
 #include "TraceLog.h"
+#include "UserInputDrop.h"
+#include "WindowThreadWait.h"
 
 namespace {
 
@@ -239,6 +241,10 @@ int CTransmitterModule::RunCommandQueue(BOOL showProgress)
         return count;
     }
     const CQueueWork work(*this);
+    // The window thread waits for the device: what is clicked or typed meanwhile was given on
+    // the page as it stood before the run, and is dropped however late it is read. The
+    // progress window takes its own (its cancel); the window's close goes as it did.
+    const CUserInputDrop drop(CWindowThreadWait::ReachesTheModalWindow, false);
     m_running = true;
     if (count > 1)
         SortQueue(0, count - 1, FALSE);

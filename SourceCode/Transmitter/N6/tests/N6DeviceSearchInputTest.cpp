@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolBar>
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "MainStatusBar.h"
 #include "N6PageFixture.h"
@@ -228,6 +231,7 @@ class N6DeviceSearchDisplayTest : public N6DeviceSearchInputTest
 {
 protected:
     static constexpr std::uint32_t kSpace = 0x20;
+    static constexpr int kZeroCurrent = 1104;
 
     // In the test's own run: the test again on an X server of its own, and its outcome.
     static void RunOnDisplay(const char* name)
@@ -280,6 +284,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_sentinel->clicks > before; }, 120000));
         ProcessEvents();
     }
+    // The input goes while the search's last box is answered, on the window thread itself: the
+    // program reads it only after the search's last step.
+    class CInputInTheBox final : public CBoxActingNotifier
+    {
+    public:
+        CInputInTheBox(CRecordingNotifier& record, std::function<void()> input)
+            : CBoxActingNotifier(record), m_input(std::move(input))
+        {
+        }
+        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+        {
+            if (const std::function<void()> input = std::exchange(m_input, nullptr))
+                std::thread(input).join();
+            return m_record.MessageBox(text, caption, flags);
+        }
+
+    private:
+        std::function<void()> m_input;
+    };
     void TearDown() override
     {
         simulator.SetBeforeAnswer({});
@@ -322,9 +345,12 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
         Input input;
         std::initializer_list<int> commands; // what the control sends
         int askedWhenGiven = 0;              // the search's request the input is given in
+        bool inTheLastBox = false;           // given as the box of discarded changes is answered
     } cases[] = {
         {"Test: Neustart", N6_PAGE_TEST, 1353, kClick, {42}},
         {"Test: Neustart, clicked while the search logs in", N6_PAGE_TEST, 1353, kClick, {42}, 166},
+        {"Test: Neustart, clicked at the search's last box", N6_PAGE_TEST, 1353, kClick, {42}, 0, true},
+        {"Test: Neustart by Space at the search's last box", N6_PAGE_TEST, 1353, kSpace, {42}, 0, true},
         {"Test: Neustart by Space", N6_PAGE_TEST, 1353, kSpace, {42}},
         {"Test: Space held on Neustart across the search", N6_PAGE_TEST, 1353, kSpaceHeld, {42}},
         {"Test: Standardwerte", N6_PAGE_TEST, 1360, kClick, {138}},
@@ -347,13 +373,15 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
         auto* target = Child<QAbstractButton>(page, c.control);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(target->isEnabled());
+        if (c.inTheLastBox)
+            TypeInto(Child<QLineEdit>(page, kZeroCurrent), QStringLiteral("4,5"));
         target->setFocus();
         const QPoint at = Centre(target);
         TakeBoxTexts();
 
         Identify(0x0B);
         simulator.ClearReceived();
-        WhenTheSearchAsks(c.askedWhenGiven, [&](CXInput& person) {
+        const auto give = [&](CXInput& person) {
             if (c.input == kClick) {
                 person.Click(at);
             } else {
@@ -361,8 +389,20 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
                 if (c.input == kSpace)
                     person.Key(kSpace, false);
             }
-        });
+        };
+        std::optional<CInputInTheBox> inTheBox;
+        std::optional<CScopedNotifier> scoped;
+        if (c.inTheLastBox) {
+            inTheBox.emplace(m_notifier, [&] { give(*m_person); });
+            scoped.emplace(&*inTheBox);
+        } else {
+            WhenTheSearchAsks(c.askedWhenGiven, give);
+        }
         ASSERT_NO_FATAL_FAILURE(SearchFromTheToolBar());
+        scoped.reset();
+        if (c.inTheLastBox) {
+            EXPECT_FALSE(TakeBoxTexts().empty());
+        }
         if (c.input == kSpaceHeld) {
             // The key repeats after the search, then is let go.
             m_person->Key(kSpace, true);
@@ -415,6 +455,120 @@ TEST_F(N6DeviceSearchDisplayTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheD
     for (const QString& row : rows.mid(1))
         EXPECT_EQ(row.split(QLatin1Char(',')).mid(1, 2), rowsOfA.value(1).split(QLatin1Char(',')).mid(1, 2))
             << row.toStdString();
+}
+
+// Space pressed twice to close the search's box of discarded changes: the first closes the box,
+// the second, given once the search is over, presses no button for the device found.
+TEST_F(N6DeviceSearchDisplayTest, ASecondKeyForTheSearchsBoxPressesNoButtonForTheDeviceFound)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        RunOnDisplay("ASecondKeyForTheSearchsBoxPressesNoButtonForTheDeviceFound");
+        return;
+    }
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
+    ASSERT_NO_FATAL_FAILURE(AtTheDisplay());
+    TypeInto(Child<QLineEdit>(page, kZeroCurrent), QStringLiteral("4,5"));
+    Child<QAbstractButton>(page, 1353)->setFocus();
+    TakeBoxTexts();
+
+    Identify(0x0B);
+    simulator.ClearReceived();
+    ASSERT_NO_FATAL_FAILURE(SearchFromTheToolBar());
+    const std::vector<std::string> boxes = TakeBoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Die Änderungen für das vorige Gerät", 0), 0u) << boxes[0];
+    // The box closed, the main window has the keyboard again, as a desktop gives it back.
+    Dialog().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog()));
+    m_person->Key(kSpace, true);
+    m_person->Key(kSpace, false);
+    ASSERT_NO_FATAL_FAILURE(AllInputRead());
+    EXPECT_EQ(simulator.ReceivedCommands({42}), std::vector<int>())
+        << testing::PrintToString(simulator.ReceivedCommands());
+}
+
+// A command of a page runs on the window thread while it waits for the device's answer: a click
+// given meanwhile was given on the page as it stood before, and is not carried out after it.
+TEST_F(N6DeviceSearchDisplayTest, AClickGivenWhileACommandRunsIsNotCarriedOutAfterIt)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        RunOnDisplay("AClickGivenWhileACommandRunsIsNotCarriedOutAfterIt");
+        return;
+    }
+    const struct
+    {
+        const char* name;
+        int clicked; // the button clicked first, and its command
+        int command;
+        int meanwhile; // the button clicked while that command waits for its answer
+        std::initializer_list<int> commands;
+    } cases[] = {
+        {"Selbsttest clicked again while it runs", 1356, 41, 1356, {41}},
+        {"Neustart clicked while Selbsttest runs", 1356, 41, 1353, {41, 42}},
+        {"Standardwerte clicked while the errors are acknowledged", 1110, 167, 1360, {167, 138}},
+    };
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
+    ASSERT_NO_FATAL_FAILURE(AtTheDisplay());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = Centre(Child<QWidget>(page, c.meanwhile));
+        simulator.ClearReceived();
+        WhenTheSearchAsks(c.command, [at](CXInput& person) { person.Click(at); });
+        m_person->Click(Centre(Child<QWidget>(page, c.clicked)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !simulator.ReceivedCommands({c.command}).empty(); }, 120000));
+        ASSERT_NO_FATAL_FAILURE(AllInputRead());
+        EXPECT_EQ(simulator.ReceivedCommands(c.commands), std::vector<int>{c.command})
+            << testing::PrintToString(simulator.ReceivedCommands());
+        TakeBoxTexts();
+    }
+}
+
+// "Daten Lesen" with its progress window: "Abbruch" clicked on the display while a record waits
+// for its answer ends the read after it.
+TEST_F(N6DeviceSearchDisplayTest, TheReadsProgressWindowTakesACancelGivenWhileARecordRuns)
+{
+    if (!IsXServerChildRun()) {
+        if (!CXServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        RunOnDisplay("TheReadsProgressWindowTakesACancelGivenWhileARecordRuns");
+        return;
+    }
+    Identify(0x0A);
+    ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
+    ShowPage<CN6Page>(N6_PAGE_TEST);
+    ASSERT_NO_FATAL_FAILURE(AtTheDisplay());
+    // The records read, without the poll's.
+    const auto reads = [&] {
+        const std::vector<int> all = simulator.ReceivedCommands();
+        return std::count_if(all.begin(), all.end(), [](int command) { return command != 3; });
+    };
+    simulator.ClearReceived();
+    ReadAll();
+    const auto all = reads();
+    ASSERT_GT(all, 6);
+    TakeBoxTexts();
+
+    simulator.ClearReceived();
+    CWhenDone cancel(2, [this](QProgressDialog& dialog) {
+        const QPoint at = Centre(dialog.findChild<QPushButton*>());
+        auto given = std::make_shared<std::atomic<bool>>(false);
+        simulator.SetBeforeAnswer([this, at, given](std::uint8_t) {
+            if (!given->exchange(true))
+                m_person->Click(at);
+        });
+    });
+    ReadAll();
+    ASSERT_TRUE(cancel.done);
+    ASSERT_NO_FATAL_FAILURE(AllInputRead());
+    EXPECT_LT(reads(), all);
 }
 
 } // namespace
