@@ -28,6 +28,7 @@
 #include "PageSubstance.h"
 #include "ResourceStrings.h"
 #include "ResultsPageFixture.h"
+#include "WidgetInput.h"
 #include "XInput.h"
 #include "XServer.h"
 
@@ -646,18 +647,7 @@ TEST_F(ResultsPageStartTest, TheWindowIsBuiltWithoutWaitingForTheCoreAndConnects
 // calculates (the window thread waits for its answer) starts no second run after the first.
 TEST_F(PageResultsTest, ACalculateClickGivenWhileTheCoreCalculatesIsNotCarriedOut)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        CXServer server;
-        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
-        QByteArray output;
-        EXPECT_TRUE(RunTestOnXServer(
-            server, QStringLiteral("PageResultsTest.ACalculateClickGivenWhileTheCoreCalculatesIsNotCarriedOut"),
-            output))
-            << output.toStdString();
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
     auto* calculate = Child<QPushButton>(&Page(), CPageResults::IDC_CALCULATE);
     ASSERT_NE(calculate, nullptr);
@@ -689,18 +679,7 @@ TEST_F(PageResultsTest, ACalculateClickGivenWhileTheCoreCalculatesIsNotCarriedOu
             label = candidate;
     }
     ASSERT_NE(label, nullptr);
-    class CClickCounter final : public QObject
-    {
-    public:
-        int clicks = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            clicks += event->type() == QEvent::MouseButtonRelease;
-            return false;
-        }
-    } counter;
+    CClickCounter counter;
     label->installEventFilter(&counter);
     person.Click(label->mapToGlobal(label->rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.clicks == 1; }, 120000));

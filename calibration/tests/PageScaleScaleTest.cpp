@@ -873,17 +873,7 @@ TEST_F(PageScaleScaleTest, PrintsOnThePrinterAndMarksWithTheLaser)
 // first output waits marks the scale once.
 TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        CXServer server;
-        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
-        QByteArray output;
-        EXPECT_TRUE(RunTestOnXServer(
-            server, QStringLiteral("PageScaleScaleTest.AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce"), output))
-            << output.toStdString();
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     Start();
     ShowScalePage();
     ChooseScale(QStringLiteral("Horizontal"), QStringLiteral("Wasser 20 C"));
@@ -908,18 +898,7 @@ TEST_F(PageScaleScaleTest, AnOutputClickGivenWhileTheLaserTakesTheScaleMarksOnce
     Click(CPageScaleScale::IDC_OUTPUT);
     // Input is read in the order it was given: once this one arrived, the click before it was read.
     auto* device = Control<QComboBox>(CPageScaleScale::IDC_OUTPUT_DEVICE);
-    class CClickCounter final : public QObject
-    {
-    public:
-        int clicks = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            clicks += event->type() == QEvent::MouseButtonRelease;
-            return false;
-        }
-    } counter;
+    CClickCounter counter;
     QWidget* sentinel = QApplication::widgetAt(device->mapToGlobal(QPoint(-4, device->height() / 2)));
     ASSERT_NE(sentinel, nullptr);
     sentinel->installEventFilter(&counter);

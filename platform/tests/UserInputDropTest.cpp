@@ -36,17 +36,7 @@ bool WaitFor(const std::function<bool()>& condition)
 
 TEST(UserInputDrop, InputGivenWhileTheWindowThreadWaitsIsNeverCarriedOut)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        CXServer server;
-        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
-        QByteArray output;
-        EXPECT_TRUE(RunTestOnXServer(
-            server, QStringLiteral("UserInputDrop.InputGivenWhileTheWindowThreadWaitsIsNeverCarriedOut"), output))
-            << output.toStdString();
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
 
     QWidget window;
     auto* waited = new QPushButton(QStringLiteral("Neustart"));

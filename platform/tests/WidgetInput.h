@@ -16,6 +16,21 @@
 
 #include "TextCodec.h"
 
+// Counts the clicks a widget is given (its mouse releases), so that a test knows a click it
+// gave on the display after others has been read, and with it every one before.
+class CClickCounter final : public QObject
+{
+public:
+    int clicks = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        clicks += event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
+
 // The control of that id of a window (a dialog or page with Control(int)) as the type; a test
 // failure when it has none of that type.
 template <typename T, typename Window>

@@ -2,6 +2,8 @@
 // An X server of the test's own (Xvfb) for what only a real display shows, such as a program's
 // end when its display goes. The server ends with the object, or earlier by Kill.
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -74,3 +76,23 @@ inline bool RunTestOnXServer(const CXServer& server, const QString& test, QByteA
     return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
            output.contains("[  PASSED  ] 1 test");
 }
+
+// The name ("Suite.Name") of the test that runs now.
+inline QString CurrentTestName()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(test->test_suite_name()) + '.' + QString::fromLatin1(test->name());
+}
+
+// Opens a test that needs a real display: in the test's own process it runs the test again on
+// an X server of its own and returns with that run's verdict; in that run it goes on.
+#define OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN()                                                                \
+    if (!IsXServerChildRun()) {                                                                            \
+        if (!CXServer::IsInstalled())                                                                      \
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";                           \
+        CXServer osrServer;                                                                                \
+        ASSERT_FALSE(osrServer.Start().isEmpty()) << osrServer.Errors().toStdString();                     \
+        QByteArray osrOutput;                                                                              \
+        EXPECT_TRUE(RunTestOnXServer(osrServer, CurrentTestName(), osrOutput)) << osrOutput.toStdString(); \
+        return;                                                                                            \
+    }

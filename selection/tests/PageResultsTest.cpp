@@ -20,6 +20,7 @@
 #include "SelectionPageResults.h"
 #include "SelectionRun.h"
 #include "SelectionStringIds.h"
+#include "WidgetInput.h"
 #include "XInput.h"
 #include "XServer.h"
 
@@ -347,17 +348,7 @@ TEST_F(PageResultsTest, TheWaitForTheCoreShowsACalculationAndNoRowsBefore)
 // row of the list built after it; what the person then chooses is what is chosen.
 TEST_F(PageResultsTest, AClickGivenWhileTheCoreCalculatesChoosesNothing)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        CXServer server;
-        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
-        QByteArray output;
-        EXPECT_TRUE(RunTestOnXServer(
-            server, QStringLiteral("PageResultsTest.AClickGivenWhileTheCoreCalculatesChoosesNothing"), output))
-            << output.toStdString();
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page->window()));
     Enter();
@@ -366,18 +357,7 @@ TEST_F(PageResultsTest, AClickGivenWhileTheCoreCalculatesChoosesNothing)
     const QPoint row = m_list->viewport()->mapToGlobal(m_list->visualItemRect(first).center());
     auto* status = m_page->Control(CPageResults::IDC_STATUS);
     const QPoint sentinel = status->mapToGlobal(status->rect().center());
-    class CClickCounter final : public QObject
-    {
-    public:
-        int clicks = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            clicks += event->type() == QEvent::MouseButtonRelease;
-            return false;
-        }
-    } counter;
+    CClickCounter counter;
     status->installEventFilter(&counter);
     CXInput person(qEnvironmentVariable("DISPLAY"));
     ASSERT_TRUE(person.IsOpen());

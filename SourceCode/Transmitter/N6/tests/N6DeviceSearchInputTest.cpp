@@ -14,6 +14,7 @@
 #include "MainStatusBar.h"
 #include "N6PageFixture.h"
 #include "RecordingNotifier.h"
+#include "WidgetInput.h"
 #include "XInput.h"
 #include "XServer.h"
 
@@ -233,16 +234,6 @@ protected:
     static constexpr std::uint32_t kSpace = 0x20;
     static constexpr int kZeroCurrent = 1104;
 
-    // In the test's own run: the test again on an X server of its own, and its outcome.
-    static void RunOnDisplay(const char* name)
-    {
-        CXServer server;
-        ASSERT_FALSE(server.Start().isEmpty()) << server.Errors().toStdString();
-        QByteArray output;
-        EXPECT_TRUE(
-            RunTestOnXServer(server, QStringLiteral("N6DeviceSearchDisplayTest.") + QLatin1String(name), output))
-            << output.toStdString();
-    }
     // The main window active on the display, and the person at it.
     void AtTheDisplay()
     {
@@ -310,19 +301,6 @@ protected:
         N6DeviceSearchInputTest::TearDown();
     }
 
-    class CClickCounter final : public QObject
-    {
-    public:
-        int clicks = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            clicks += event->type() == QEvent::MouseButtonRelease;
-            return false;
-        }
-    };
-
     std::unique_ptr<CXInput> m_person;
     std::unique_ptr<CClickCounter> m_sentinel;
     QPoint m_sentinelAt;
@@ -330,12 +308,7 @@ protected:
 
 TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevice)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        RunOnDisplay("InputGivenWhileTheDeviceIsSearchedReachesNoDevice");
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     enum Input { kClick, kSpace, kSpaceHeld };
     const struct
     {
@@ -420,12 +393,7 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
 // searched: A's rows stay, no row of B is written, and no recording runs for B.
 TEST_F(N6DeviceSearchDisplayTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheDeviceBefore)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        RunOnDisplay("ARecordingClickedInTheSearchKeepsTheRowsOfTheDeviceBefore");
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     const QString file = QStringLiteral("recA.csv");
     Identify(0x0A);
     simulator.SetPrimaryVariable(12.0f, 50.0f);
@@ -461,12 +429,7 @@ TEST_F(N6DeviceSearchDisplayTest, ARecordingClickedInTheSearchKeepsTheRowsOfTheD
 // the second, given once the search is over, presses no button for the device found.
 TEST_F(N6DeviceSearchDisplayTest, ASecondKeyForTheSearchsBoxPressesNoButtonForTheDeviceFound)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        RunOnDisplay("ASecondKeyForTheSearchsBoxPressesNoButtonForTheDeviceFound");
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     Identify(0x0A);
     ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
     CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
@@ -495,12 +458,7 @@ TEST_F(N6DeviceSearchDisplayTest, ASecondKeyForTheSearchsBoxPressesNoButtonForTh
 // given meanwhile was given on the page as it stood before, and is not carried out after it.
 TEST_F(N6DeviceSearchDisplayTest, AClickGivenWhileACommandRunsIsNotCarriedOutAfterIt)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        RunOnDisplay("AClickGivenWhileACommandRunsIsNotCarriedOutAfterIt");
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     const struct
     {
         const char* name;
@@ -535,12 +493,7 @@ TEST_F(N6DeviceSearchDisplayTest, AClickGivenWhileACommandRunsIsNotCarriedOutAft
 // for its answer ends the read after it.
 TEST_F(N6DeviceSearchDisplayTest, TheReadsProgressWindowTakesACancelGivenWhileARecordRuns)
 {
-    if (!IsXServerChildRun()) {
-        if (!CXServer::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-        RunOnDisplay("TheReadsProgressWindowTakesACancelGivenWhileARecordRuns");
-        return;
-    }
+    OSR_RUN_ON_AN_X_SERVER_OF_ITS_OWN();
     Identify(0x0A);
     ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
     ShowPage<CN6Page>(N6_PAGE_TEST);
