@@ -834,6 +834,50 @@ class DunmereInstalledDatabaseTest : public DunmereTest
 {
 protected:
     DunmereInstalledDatabaseTest() { m_corePlaced = CCoreOnPrivateBus::Placed::Copied; }
+
+    // The wizard's print of the chosen order as text.
+    QString Printed(CSelectionWizardDlg& wizard, const QString& name)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_work.File(name + ".pdf"));
+        wizard.SetPrinter(std::move(printer));
+        wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+    static QString MassText(double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; }
+
+    // The update program's way: a copy with the float heavier renamed over the installed file.
+    void InstallAHeavierFloat(const SelectionRow& row, double mass)
+    {
+        const QString installed = m_folder + "OSR32DB.mdb";
+        const QString copy = m_folder + "OSR32DB.mdb.neu";
+        ASSERT_TRUE(QFile::copy(installed, copy));
+        ASSERT_EQ(MakeAFloatHeavier(copy, row.FloatId, row.FloatMaterialId, mass), QString());
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+    }
+
+    // Back to the medium and on: the next run's row of that device (none when it has none).
+    QTreeWidgetItem* NextRunsRowOf(CSelectionWizardDlg& wizard, int deviceId)
+    {
+        Click(wizard.BackButton());
+        Click(wizard.NextButton());
+        QCoreApplication::processEvents();
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        for (int index = 0; index < list->topLevelItemCount(); ++index)
+            if (list->RowOf(list->topLevelItem(index))->DeviceId == deviceId)
+                return list->topLevelItem(index);
+        return nullptr;
+    }
+    // That row chosen as a person chooses it.
+    static void Choose(CResultListCtrl* list, QTreeWidgetItem* item)
+    {
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    }
 };
 
 // An update program installs a new device database by a rename while the program runs beside
@@ -846,52 +890,28 @@ TEST_F(DunmereInstalledDatabaseTest, TheNextRunTakesEverythingFromTheDatabaseIns
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        const auto printed = [&](const QString& name) {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(m_work.File(name + ".pdf"));
-            wizard.SetPrinter(std::move(printer));
-            wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
-            QProcess pdftotext;
-            pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
-            EXPECT_TRUE(pdftotext.waitForFinished(30000));
-            return QString::fromUtf8(pdftotext.readAllStandardOutput());
-        };
-        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
         const SelectionRow before = m_chosen;
         StandardDeviceData standard;
         ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
         const double heavier = standard.FloatMass + 6.0;
         EXPECT_TRUE(SavedOrderText(wizard, "vorher").contains("DbVersion=\"2026.2\""));
-        const QString first = printed("vorher");
-        EXPECT_TRUE(first.contains(massText(standard.FloatMass))) << first.toStdString();
+        const QString first = Printed(wizard, "vorher");
+        EXPECT_TRUE(first.contains(MassText(standard.FloatMass))) << first.toStdString();
 
-        // The update program's way: a changed copy renamed over the installed file.
-        const QString installed = m_folder + "OSR32DB.mdb";
-        const QString copy = m_folder + "OSR32DB.mdb.neu";
-        ASSERT_TRUE(QFile::copy(installed, copy));
-        ASSERT_EQ(MakeAFloatHeavier(copy, before.FloatId, before.FloatMaterialId, heavier), QString());
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+        ASSERT_NO_FATAL_FAILURE(InstallAHeavierFloat(before, heavier));
 
         // Back to the medium and on: the next run, and the same device chosen again.
-        Click(wizard.BackButton());
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
-        CResultListCtrl* list = wizard.PageResults()->ResultList();
-        QTreeWidgetItem* item = nullptr;
-        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
-            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
-                item = list->topLevelItem(index);
+        QTreeWidgetItem* item = NextRunsRowOf(wizard, before.DeviceId);
         ASSERT_NE(item, nullptr) << before.DeviceId;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        Choose(list, item);
         // The heavier float rises at a larger flow.
         EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
         const QString order = SavedOrderText(wizard, "nachher");
         EXPECT_TRUE(order.contains("DbVersion=\"2027.1\"")) << order.toStdString();
-        const QString record = printed("nachher");
-        EXPECT_TRUE(record.contains(massText(heavier))) << record.toStdString();
-        EXPECT_FALSE(record.contains(massText(standard.FloatMass))) << record.toStdString();
+        const QString record = Printed(wizard, "nachher");
+        EXPECT_TRUE(record.contains(MassText(heavier))) << record.toStdString();
+        EXPECT_FALSE(record.contains(MassText(standard.FloatMass))) << record.toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
 }
@@ -906,18 +926,6 @@ TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChang
         WalkToAChosenRow(wizard);
         if (HasFailure())
             return;
-        const auto printed = [&](const QString& name) {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(m_work.File(name + ".pdf"));
-            wizard.SetPrinter(std::move(printer));
-            wizard.OnCommand(CSelectionWizardDlg::ID_FILE_PRINT);
-            QProcess pdftotext;
-            pdftotext.start("pdftotext", {m_work.File(name + ".pdf"), "-"});
-            EXPECT_TRUE(pdftotext.waitForFinished(30000));
-            return QString::fromUtf8(pdftotext.readAllStandardOutput());
-        };
-        const auto massText = [](double mass) { return QString::number(mass, 'f', 1).replace('.', ',') + " g"; };
         const SelectionRow before = m_chosen;
         StandardDeviceData standard;
         ASSERT_TRUE(g_osrDb.GetStandardData(before.DeviceId, &standard));
@@ -931,9 +939,9 @@ TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChang
                   QString());
 
         const QString range = FormatDouble(before.MinFlow, ',') + " ... " + FormatDouble(before.MaxFlow, ',');
-        const QString record = printed("selected");
-        EXPECT_TRUE(record.contains(massText(standard.FloatMass))) << record.toStdString();
-        EXPECT_FALSE(record.contains(massText(heavier))) << record.toStdString();
+        const QString record = Printed(wizard, "selected");
+        EXPECT_TRUE(record.contains(MassText(standard.FloatMass))) << record.toStdString();
+        EXPECT_FALSE(record.contains(MassText(heavier))) << record.toStdString();
         EXPECT_TRUE(record.contains(range)) << range.toStdString() << "\n" << record.toStdString();
         SavedOrderText(wizard, "selected");
         COrderDocument saved;
@@ -944,20 +952,13 @@ TEST_F(DunmereInstalledDatabaseTest, AChosenRowKeepsItsFloatWhenTheDatabaseChang
         EXPECT_EQ(GetFixedText(kept.AlphaRuTable), standard.AlphaRuTable);
 
         // Back to the medium and on: the next run, and the same device chosen again.
-        Click(wizard.BackButton());
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
-        CResultListCtrl* list = wizard.PageResults()->ResultList();
-        QTreeWidgetItem* item = nullptr;
-        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
-            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
-                item = list->topLevelItem(index);
+        QTreeWidgetItem* item = NextRunsRowOf(wizard, before.DeviceId);
         ASSERT_NE(item, nullptr) << before.DeviceId;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        Choose(list, item);
         EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
-        const QString again = printed("again");
-        EXPECT_TRUE(again.contains(massText(heavier))) << again.toStdString();
+        const QString again = Printed(wizard, "again");
+        EXPECT_TRUE(again.contains(MassText(heavier))) << again.toStdString();
         EXPECT_FALSE(again.contains(range)) << again.toStdString();
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
     });
@@ -1009,15 +1010,9 @@ TEST_F(DunmereInstalledDatabaseTest, AnotherClientsReloadIsFollowedByTheNextRun)
         }
         ASSERT_EQ(InstallChangedCopy(installed, "UPDATE OSR_FLOAT_DATA SET FloatMass = FloatMass / 2;"), QString());
 
-        Click(wizard.BackButton());
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
-        CResultListCtrl* list = wizard.PageResults()->ResultList();
-        const SelectionRow* again = nullptr;
-        for (int index = 0; !again && index < list->topLevelItemCount(); ++index)
-            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
-                again = list->RowOf(list->topLevelItem(index));
-        ASSERT_NE(again, nullptr) << before.DeviceId;
+        QTreeWidgetItem* item = NextRunsRowOf(wizard, before.DeviceId);
+        ASSERT_NE(item, nullptr) << before.DeviceId;
+        const SelectionRow* again = wizard.PageResults()->ResultList()->RowOf(item);
         EXPECT_EQ(again->MinFlow, before.MinFlow);
         EXPECT_EQ(again->MaxFlow, before.MaxFlow);
         EXPECT_EQ(again->FloatMass, before.FloatMass);
@@ -1040,29 +1035,17 @@ TEST_F(DunmereInstalledDatabaseTest, AReloadBetweenTheStateCheckAndTheCalculatio
         CCoreConnection::SetAfterFollowForTesting([&] {
             if (reloads++ > 0)
                 return;
-            const QString installed = m_folder + "OSR32DB.mdb";
-            const QString copy = m_folder + "OSR32DB.mdb.neu";
-            ASSERT_TRUE(QFile::copy(installed, copy));
-            ASSERT_EQ(MakeAFloatHeavier(copy, before.FloatId, before.FloatMaterialId, before.FloatMass + 6.0),
-                      QString());
-            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(installed).constData()), 0);
+            ASSERT_NO_FATAL_FAILURE(InstallAHeavierFloat(before, before.FloatMass + 6.0));
             CCoreClientCreator otherCreator(m_core->Bus().Connect());
             CCoreConnection other(otherCreator);
             ASSERT_TRUE(other.Connect(m_folder));
         });
 
-        Click(wizard.BackButton());
-        Click(wizard.NextButton());
-        QCoreApplication::processEvents();
+        QTreeWidgetItem* item = NextRunsRowOf(wizard, before.DeviceId);
         EXPECT_EQ(reloads, 2) << "followed and calculated once more";
-        CResultListCtrl* list = wizard.PageResults()->ResultList();
-        QTreeWidgetItem* item = nullptr;
-        for (int index = 0; !item && index < list->topLevelItemCount(); ++index)
-            if (list->RowOf(list->topLevelItem(index))->DeviceId == before.DeviceId)
-                item = list->topLevelItem(index);
         ASSERT_NE(item, nullptr) << before.DeviceId;
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        CResultListCtrl* list = wizard.PageResults()->ResultList();
+        Choose(list, item);
         EXPECT_EQ(list->RowOf(item)->FloatMass, before.FloatMass + 6.0);
         EXPECT_GT(list->RowOf(item)->MinFlow, before.MinFlow);
         const QString order = SavedOrderText(wizard, "neu-geladen");
