@@ -47,6 +47,25 @@ protected:
     bool m_acted = false;
 };
 
+// Runs an action once, as the first box is answered, on the window thread itself.
+class CAtTheFirstBox final : public CBoxActingNotifier
+{
+public:
+    CAtTheFirstBox(CRecordingNotifier& record, std::function<void()> action)
+        : CBoxActingNotifier(record), m_action(std::move(action))
+    {
+    }
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override
+    {
+        if (const std::function<void()> action = std::exchange(m_action, nullptr))
+            action();
+        return m_record.MessageBox(text, caption, flags);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 TEST_F(N6DeviceSearchInputTest, InputGivenWhileTheDeviceIsSearchedReachesNoDevice)
 {
     constexpr int kClick = 0;
@@ -185,29 +204,12 @@ namespace {
 // the command was for the device before, and the new one gets none of it.
 TEST_F(N6DeviceSearchInputTest, TheStatusReadAfterACommandIsOfTheDeviceItWasGivenFor)
 {
-    class CSwapUnderBox final : public CBoxActingNotifier
-    {
-    public:
-        CSwapUnderBox(CRecordingNotifier& record, std::function<void()> swap)
-            : CBoxActingNotifier(record), m_swap(std::move(swap))
-        {
-        }
-        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
-        {
-            if (const std::function<void()> swap = std::exchange(m_swap, nullptr))
-                swap();
-            return m_record.MessageBox(text, caption, flags);
-        }
-
-    private:
-        std::function<void()> m_swap;
-    };
     Identify(0x0A);
     ASSERT_NO_FATAL_FAILURE(StartWithN6(2));
     CN6Page* page = ShowPage<CN6Page>(N6_PAGE_TEST);
     TakeBoxTexts();
     simulator.SetResponseCodeOf(41, 9);
-    CSwapUnderBox notifier(m_notifier, [this] {
+    CAtTheFirstBox notifier(m_notifier, [this] {
         Identify(0x0B);
         simulator.ClearReceived();
         Page().ToolBar()->GetButton(CPageTransmitter::ID_HART_INIT)->trigger();
@@ -275,25 +277,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_sentinel->clicks > before; }, 120000));
         ProcessEvents();
     }
-    // The input goes while the search's last box is answered, on the window thread itself: the
-    // program reads it only after the search's last step.
-    class CInputInTheBox final : public CBoxActingNotifier
-    {
-    public:
-        CInputInTheBox(CRecordingNotifier& record, std::function<void()> input)
-            : CBoxActingNotifier(record), m_input(std::move(input))
-        {
-        }
-        int MessageBox(const QString& text, const QString& caption, unsigned flags) override
-        {
-            if (const std::function<void()> input = std::exchange(m_input, nullptr))
-                std::thread(input).join();
-            return m_record.MessageBox(text, caption, flags);
-        }
-
-    private:
-        std::function<void()> m_input;
-    };
     void TearDown() override
     {
         simulator.SetBeforeAnswer({});
@@ -363,10 +346,12 @@ TEST_F(N6DeviceSearchDisplayTest, InputGivenWhileTheDeviceIsSearchedReachesNoDev
                     person.Key(kSpace, false);
             }
         };
-        std::optional<CInputInTheBox> inTheBox;
+        std::optional<CAtTheFirstBox> inTheBox;
         std::optional<CScopedNotifier> scoped;
         if (c.inTheLastBox) {
-            inTheBox.emplace(m_notifier, [&] { give(*m_person); });
+            // The input goes while the search's last box is answered, from another thread while
+            // the window thread waits there: the program reads it only after the search's last step.
+            inTheBox.emplace(m_notifier, [&] { std::thread([&] { give(*m_person); }).join(); });
             scoped.emplace(&*inTheBox);
         } else {
             WhenTheSearchAsks(c.askedWhenGiven, give);
